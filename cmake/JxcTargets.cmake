@@ -1,0 +1,21 @@
+# Business logic links Qt Core and Qt SQL only, so that no rule can reach a window;
+# windows live in a separate "forms" target per subsystem.
+function(jxc_logic_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql)
+endfunction()
+
+function(jxc_forms_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+endfunction()
+
+# One GoogleTest program per layer; each test case becomes a CTest test.
+function(jxc_gtest name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE GTest::gtest jxc_testsupport)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

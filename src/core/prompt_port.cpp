@@ -1,0 +1,29 @@
+#include "core/prompt_port.h"
+
+namespace core {
+
+namespace {
+
+class SilentPrompts : public PromptPort
+{
+public:
+    void message(const QString &, const QString &, Icon) override {}
+    bool ask(const QString &, const QString &, Default) override { return false; }
+};
+
+SilentPrompts g_silent;
+PromptPort *g_port = &g_silent;
+
+} // namespace
+
+PromptPort &prompts()
+{
+    return *g_port;
+}
+
+void setPrompts(PromptPort *port)
+{
+    g_port = port ? port : &g_silent;
+}
+
+} // namespace core

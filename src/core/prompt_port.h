@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// Questions and messages that a rule asks in the middle of its work. The windows
+// install the real message boxes; tests install scripted answers.
+class PromptPort
+{
+public:
+    enum class Icon { Information, Question, Warning, Error };
+    enum class Default { Yes, No };
+
+    virtual ~PromptPort() = default;
+
+    // A message with one OK button.
+    virtual void message(const QString &caption, const QString &text, Icon icon) = 0;
+    // A Yes/No question; returns true for Yes.
+    virtual bool ask(const QString &caption, const QString &text, Default defaultButton) = 0;
+};
+
+// The port in use. Until one is installed, messages are dropped and questions are
+// answered No, so that nothing destructive happens unasked.
+PromptPort &prompts();
+// Installs `port` (not owned); nullptr restores the silent default.
+void setPrompts(PromptPort *port);
+
+} // namespace core

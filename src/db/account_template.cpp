@@ -1,0 +1,70 @@
+#include "db/account_template.h"
+
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "db/schema.h"
+#include "db/seed_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace db {
+
+void createAccountSchema(Connection &conn)
+{
+    Transaction tx(conn);
+    conn.executeScript(renderAccountSchema(conn.dialect()));
+    seed::insertSeedRows(conn);
+    if (conn.backend() == Backend::Sqlite)
+        conn.execute(QStringLiteral("PRAGMA user_version = %1").arg(AccountSchemaVersion));
+    tx.commit();
+}
+
+void buildAccountSetFile(const QString &path)
+{
+    const QString tmp = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
+        + QStringLiteral(".tmp");
+    try {
+        {
+            auto conn = Connection::openSqlite(tmp);
+            createAccountSchema(*conn);
+            // A template is copied as one file: fold the write-ahead log back in.
+            conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        QFile::remove(path);
+        if (!QFile::rename(tmp, path))
+            throw DbError(QStringLiteral("cannot move %1 to %2").arg(tmp, path));
+    } catch (...) {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-wal"));
+        QFile::remove(tmp + QStringLiteral("-shm"));
+        throw;
+    }
+}
+
+int accountFileVersion(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return -1;
+    try {
+        // Read-only, so that looking never changes the file's journal mode.
+        auto conn = Connection::openSqlite(path, 1000, Connection::ReadOnly);
+        return conn->scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    } catch (const DbError &) {
+        return -1;
+    }
+}
+
+QString ensureTemplate(const QString &dataDir)
+{
+    QDir().mkpath(dataDir);
+    const QString path = QDir(dataDir).filePath(QStringLiteral("SampleData"));
+    if (accountFileVersion(path) != AccountSchemaVersion)
+        buildAccountSetFile(path);
+    return path;
+}
+
+} // namespace db

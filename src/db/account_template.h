@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+class Connection;
+
+// Version of the account-set schema that this program writes. Bumped with every change
+// of the schema source, so that an older template is built anew.
+constexpr int AccountSchemaVersion = 1;
+
+// Creates every table, index, guard and seed row of an account set on an empty
+// database, in one transaction.
+void createAccountSchema(Connection &conn);
+
+// Writes a complete new account-set database to `path` (SQLite). The file appears whole
+// or not at all.
+void buildAccountSetFile(const QString &path);
+
+// Makes sure `dataDir`/SampleData exists and is of the current schema version, building
+// it from the schema source when needed. Returns its path.
+QString ensureTemplate(const QString &dataDir);
+
+// The schema version stored in an SQLite account-set file, or -1 when unreadable.
+int accountFileVersion(const QString &path);
+
+} // namespace db

@@ -1,0 +1,190 @@
+#include "db/connection.h"
+
+#include "db/db_error.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace db {
+
+namespace {
+
+QString uniqueConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("jxc_conn_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString errorText(const QSqlError &e)
+{
+    QString text = e.databaseText();
+    if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
+        text = text.isEmpty() ? e.driverText() : text + QStringLiteral(" (") + e.driverText() + QLatin1Char(')');
+    return text;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busyTimeoutMs,
+                                                   OpenMode mode)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueConnectionName());
+    db.setDatabaseName(path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+    if (mode == ReadOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString msg = errorText(db.lastError());
+        const QString name = db.connectionName();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
+    }
+    auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Sqlite));
+    if (mode == ReadOnly)
+        return conn;
+    // WAL lets readers and one writer work side by side; FULL sync keeps every
+    // committed save on disk even through a power cut.
+    conn->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    conn->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    return conn;
+}
+
+Connection::Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> dialect)
+    : m_db(database)
+    , m_dialect(std::move(dialect))
+{}
+
+Connection::~Connection()
+{
+    if (m_inTransaction) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    const QString name = m_db.connectionName();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()), sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, m_dialect->toDb(params.at(i)));
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(m_db);
+    if (params.isEmpty()) {
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw DbError(errorText(q.lastError()), sql);
+        return q;
+    }
+    prepareAndBind(q, sql, params);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()), sql);
+    return q;
+}
+
+int Connection::execute(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = exec(sql, params);
+    return q.numRowsAffected();
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+void Connection::executeScript(const QStringList &statements)
+{
+    for (const QString &s : statements)
+        exec(s);
+}
+
+void Connection::beginWrite()
+{
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("transaction already open"));
+    exec(m_dialect->beginWriteSql());
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("no transaction to commit"));
+    exec(QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("ROLLBACK")))
+        throw DbError(errorText(q.lastError()), QStringLiteral("ROLLBACK"));
+}
+
+void Connection::lockTable(const QString &table)
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("lockTable outside a transaction"));
+    for (const QString &s : m_dialect->lockTableSql(table))
+        exec(s);
+}
+
+qint64 Connection::nextId(const QString &table, const QString &column)
+{
+    // Table and column names come from the program, never from input.
+    const QVariant v = scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(column, table));
+    return v.isNull() ? 1 : v.toLongLong() + 1;
+}
+
+bool Connection::tableExists(const QString &table)
+{
+    QSqlQuery q = exec(m_dialect->tableListSql());
+    while (q.next()) {
+        if (q.value(0).toString().compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+Transaction::Transaction(Connection &conn)
+    : m_conn(conn)
+{
+    m_conn.beginWrite();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_conn.rollback();
+        } catch (...) {
+            // A failed rollback leaves nothing committed; the connection's own
+            // teardown rolls back again.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_conn.commit();
+    m_done = true;
+}
+
+} // namespace db

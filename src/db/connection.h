@@ -1,0 +1,85 @@
+#pragma once
+
+#include "db/dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace db {
+
+// One database connection that knows its dialect. Every statement takes its outside
+// values as bound parameters ('?' placeholders); a failure throws DbError.
+class Connection
+{
+public:
+    // Opens (creating when missing) an SQLite database file in WAL mode with a busy
+    // timeout, so that several connections of this program can share it.
+    enum OpenMode { ReadWrite, ReadOnly };
+    static std::unique_ptr<Connection> openSqlite(const QString &path, int busyTimeoutMs = 10000,
+                                                  OpenMode mode = ReadWrite);
+
+    Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> dialect);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const Dialect &dialect() const { return *m_dialect; }
+    Backend backend() const { return m_dialect->backend(); }
+    QSqlDatabase database() const { return m_db; }
+    QString connectionName() const { return m_db.connectionName(); }
+    // The database file (SQLite) or database name (server).
+    QString databaseName() const { return m_db.databaseName(); }
+
+    // Runs a statement and returns the positioned-before-first query.
+    QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    // Runs a statement and returns the number of rows it changed.
+    int execute(const QString &sql, const QVariantList &params = {});
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Runs several statements without parameters (DDL scripts).
+    void executeScript(const QStringList &statements);
+
+    bool inTransaction() const { return m_inTransaction; }
+    void beginWrite();
+    void commit();
+    void rollback();
+    // Inside a write transaction: makes it the only one that may take new ids of
+    // `table` until it ends (the max(id)+1 protocol).
+    void lockTable(const QString &table);
+
+    // Largest id + 1 of `table`.`column` (1 for an empty table). Call inside a write
+    // transaction after lockTable when the id must stay unique across connections.
+    qint64 nextId(const QString &table, const QString &column = QStringLiteral("id"));
+
+    bool tableExists(const QString &table);
+
+private:
+    void prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params);
+
+    QSqlDatabase m_db;
+    std::unique_ptr<Dialect> m_dialect;
+    bool m_inTransaction = false;
+};
+
+// Rolls back on scope exit unless committed. Begins a write transaction.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &conn);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Connection &m_conn;
+    bool m_done = false;
+};
+
+} // namespace db

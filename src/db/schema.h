@@ -1,0 +1,64 @@
+#pragma once
+
+#include "db/dialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace db {
+
+struct ColumnDef
+{
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    int width = 0;
+    bool notNull = false;
+    QString defaultValue;   // SQL text of the default, empty for none
+    bool identity = false;  // assigned by the database, never reused
+};
+
+struct IndexDef
+{
+    QString name;
+    QStringList columns;
+    bool unique = false;
+    // Unique indexes only: these nullable columns count two nulls as equal.
+    QStringList nullsEqual;
+};
+
+struct TableDef
+{
+    QString name;
+    QVector<ColumnDef> columns;
+    QStringList primaryKey;
+    QVector<IndexDef> indexes;
+
+    const ColumnDef *column(const QString &name) const;
+};
+
+// A master row that other rows name by code may not be deleted, nor its code changed,
+// while any of them does.
+struct UseGuard
+{
+    QString table;
+    QString keyColumn;
+    struct User { QString table; QString column; };
+    QVector<User> users;
+};
+
+// Tables of an account-set database.
+const QVector<TableDef> &accountTables();
+// The account-set list, kept in the master database.
+const TableDef &accountSetListTable();
+const QVector<UseGuard> &useGuards();
+
+const TableDef *findAccountTable(const QString &name);
+
+// DDL statements for one table (create table and its indexes).
+QStringList renderTable(const TableDef &table, const Dialect &dialect);
+// DDL for the whole account-set schema: tables, indexes and use guards.
+QStringList renderAccountSchema(const Dialect &dialect);
+QStringList renderUseGuard(const UseGuard &guard, const Dialect &dialect);
+
+} // namespace db

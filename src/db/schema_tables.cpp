@@ -1,0 +1,397 @@
+// The account-set schema: configuration, operators and rights, masters, running
+// balances, document headers and line tables. Rendered for each dialect by
+// schema_render.cpp.
+#include "db/schema.h"
+
+namespace db {
+
+namespace {
+
+using K = ColumnKind;
+
+// Text: nullable, no default.
+ColumnDef txt(const char *name, int width = 0)
+{
+    return {QString::fromLatin1(name), K::Text, width, false, {}, false};
+}
+
+// Text key: never null.
+ColumnDef key(const char *name, int width)
+{
+    return {QString::fromLatin1(name), K::Text, width, true, {}, false};
+}
+
+// Numbers, flags and balances are NOT NULL with default 0, so that sums, flags and
+// counts never meet a NULL.
+ColumnDef num(const char *name, K kind, const char *def = "0")
+{
+    return {QString::fromLatin1(name), kind, 0, true, QString::fromLatin1(def), false};
+}
+
+ColumnDef flt(const char *name) { return num(name, K::Float); }
+ColumnDef amt(const char *name) { return num(name, K::Amount); }
+ColumnDef flag(const char *name) { return num(name, K::Flag); }
+ColumnDef integer(const char *name) { return num(name, K::Int); }
+
+ColumnDef date(const char *name)
+{
+    return {QString::fromLatin1(name), K::Date, 0, false, {}, false};
+}
+
+ColumnDef identity(const char *name, K kind = K::Int)
+{
+    return {QString::fromLatin1(name), kind, 0, true, {}, true};
+}
+
+IndexDef index(const char *name, QStringList columns, bool unique = false)
+{
+    return {QString::fromLatin1(name), std::move(columns), unique, {}};
+}
+
+// Goods lines of trade documents (purchase, sale, retail and their returns, held bills).
+QVector<ColumnDef> goodsLineColumns(bool withOrderQuantity)
+{
+    QVector<ColumnDef> cols{
+        num("id", K::BigInt), num("hh", K::SmallInt), txt("spbm", 50), date("scrq"),
+        {QStringLiteral("ph"), K::Text, 50, true, QStringLiteral("''"), false},
+        flt("sl"), flt("dj"), amt("je"), num("zk", K::Amount, "1"), flt("zkdj"), amt("zkje"),
+        num("sll", K::Decimal4), amt("sj"), flt("hsdj"), amt("hsje"), txt("bz", 50),
+    };
+    if (withOrderQuantity)
+        cols << flt("jhsl");
+    cols << amt("kpje") << flt("cbjj") << num("yyid", K::BigInt) << num("yyhh", K::SmallInt);
+    return cols;
+}
+
+// Lines of internal stock and loan documents.
+QVector<ColumnDef> stockLineColumns()
+{
+    return {
+        num("id", K::BigInt), num("hh", K::SmallInt), txt("spbm", 50), date("scrq"),
+        {QStringLiteral("ph"), K::Text, 50, true, QStringLiteral("''"), false},
+        flt("sl"), flt("dj"), amt("je"), txt("bz", 50),
+    };
+}
+
+QVector<ColumnDef> itemLineColumns()
+{
+    return {num("id", K::BigInt), num("hh", K::SmallInt), txt("bm", 10), amt("je"), txt("bz", 40)};
+}
+
+TableDef lineTable(const QString &name, QVector<ColumnDef> columns, bool indexGoods = true)
+{
+    TableDef t{name, std::move(columns), {QStringLiteral("id"), QStringLiteral("hh")}, {}};
+    if (indexGoods)
+        t.indexes << IndexDef{QStringLiteral("ix_%1_spbm").arg(name), {QStringLiteral("spbm")}, false, {}};
+    return t;
+}
+
+// Header columns shared by posted documents and held retail bills.
+QVector<ColumnDef> documentHeaderColumns()
+{
+    return {
+        num("id", K::BigInt), num("djlx", K::SmallInt), txt("djbh", 20), date("rq"),
+        txt("dwbm", 20), txt("ckbm", 10), txt("ckbm2", 20), txt("bmbm", 10), txt("jsr", 10),
+        txt("zy", 60), amt("je"), amt("sfje"), amt("ye"), amt("kpje"), txt("xjyhbm", 10),
+        txt("zdr", 10), flag("hcbz"), flag("hcd"), flag("dzbz"), txt("djgs", 6), date("skrq"),
+        txt("kh", 30), integer("UpLoadFlag"),
+    };
+}
+
+TableDef treeMaster(const char *table, const char *nameColumn)
+{
+    const QString t = QString::fromLatin1(table);
+    return {t,
+            {identity("ID"), integer("PARENT"), key(table, 10), txt(nameColumn, 60), txt("BZ", 200),
+             flt("sl"), amt("je")},
+            {QStringLiteral("ID")},
+            {IndexDef{QStringLiteral("ux_%1_code").arg(t), {t}, true, {}}}};
+}
+
+TableDef loanLedger(const char *table, bool consignment)
+{
+    QVector<ColumnDef> cols{key("dwbm", 20), key("spbm", 30), flt("sl"), amt("cbje"), flt("cbjj"),
+                            flag("gzbz"), flt("qcsl"), amt("qccbje"), flt("qccbjj")};
+    if (consignment)
+        cols << amt("dxje") << flt("dxjj") << amt("qcdxje") << flt("qcdxjj");
+    const QString t = QString::fromLatin1(table);
+    return {t, cols, {QStringLiteral("dwbm"), QStringLiteral("spbm")},
+            {IndexDef{QStringLiteral("ix_%1_spbm").arg(t), {QStringLiteral("spbm")}, false, {}}}};
+}
+
+QVector<TableDef> buildAccountTables()
+{
+    QVector<TableDef> tables;
+
+    // --- configuration ---
+    {
+        TableDef t{QStringLiteral("xtpz"),
+                   {integer("ID"), txt("DWJC", 50), txt("DWQC", 100), txt("DH", 50), txt("CZDH", 50),
+                    txt("DZ", 100), txt("SWDJH", 50), txt("KHH", 100), txt("YB", 10),
+                    txt("CBHSFF", 10), integer("SLL"), num("DJXS", K::Int, "2")},
+                   {QStringLiteral("ID")}, {}};
+        for (int i = 1; i <= 11; ++i)
+            t.columns << ColumnDef{QStringLiteral("KG%1").arg(i), K::Flag, 0, true, QStringLiteral("0"), false};
+        t.columns << flag("XGRQ") << flag("XGDW") << flag("XGCK") << flag("XGZH") << flag("XGZK")
+                  << flag("JRBBJ") << txt("DWBM", 20) << txt("CKBM", 10) << txt("ZHBM", 10)
+                  << txt("SBM", 10) << integer("SBMWS") << integer("TMWS") << integer("SJWS")
+                  << integer("ZLWS");
+        tables << t;
+    }
+    tables << TableDef{QStringLiteral("lpz"),
+                       {num("djlx", K::SmallInt), integer("hh"), txt("zdlm", 50), txt("ZDM", 50),
+                        integer("Width"), flag("xsbz"), flag("xtbz"), integer("zh")},
+                       {QStringLiteral("djlx"), QStringLiteral("hh")}, {}};
+    tables << TableDef{QStringLiteral("report"),
+                       {integer("id"), key("form", 50), txt("reportname", 50),
+                        {QStringLiteral("report"), K::Blob, 0, false, {}, false}},
+                       {QStringLiteral("form"), QStringLiteral("id")}, {}};
+    tables << TableDef{QStringLiteral("sjlog"),
+                       {integer("id"), txt("czy", 20), txt("title", 100),
+                        {QStringLiteral("rq"), K::DateTime, 0, false, {}, false}},
+                       {QStringLiteral("id")}, {}};
+    tables << TableDef{QStringLiteral("fxqj"), {integer("ID"), txt("MC", 20), integer("TS")},
+                       {QStringLiteral("ID")}, {}};
+
+    // --- operators and rights ---
+    {
+        // mm holds a salted slow hash of the password, never the password itself.
+        TableDef t{QStringLiteral("czyxx"), {integer("id"), txt("name", 10), txt("mm", 200)},
+                   {QStringLiteral("id")}, {}};
+        for (int i = 1; i <= 30; ++i)
+            t.columns << ColumnDef{QStringLiteral("bz%1").arg(i), K::Int, 0, true, QStringLiteral("0"), false};
+        tables << t;
+    }
+    tables << TableDef{QStringLiteral("zltPromises"),
+                       {identity("ID"), integer("ParentID"), txt("PromiseName", 50),
+                        txt("Description", 100)},
+                       {QStringLiteral("ID")},
+                       {index("ix_zltPromises_name", {QStringLiteral("PromiseName")})}};
+    tables << TableDef{QStringLiteral("UserPromis"),
+                       {integer("UserID"), integer("PromiseID"), integer("Enabled")},
+                       {QStringLiteral("UserID"), QStringLiteral("PromiseID")}, {}};
+
+    // --- masters ---
+    tables << treeMaster("dqbm", "dqmc") << treeMaster("bmbm", "bmmc") << treeMaster("flbm", "flmc");
+    tables << TableDef{QStringLiteral("ckbm"),
+                       {key("ckbm", 10), txt("ckmc", 50), txt("bz", 200), flt("sl")},
+                       {QStringLiteral("ckbm")}, {}};
+    tables << TableDef{QStringLiteral("ygbm"),
+                       {key("YGBM", 20), txt("YGMC", 10), txt("BM", 10), txt("DH", 20), txt("DZ", 60),
+                        date("CSRQ"), txt("BZ", 200), flag("ZZ"), flt("sl"), amt("je")},
+                       {QStringLiteral("YGBM")}, {}};
+    tables << TableDef{QStringLiteral("xjyhbm"),
+                       {key("bm", 10), txt("mc", 50), flt("qcye"), flt("qmye"), txt("bz", 200)},
+                       {QStringLiteral("bm")}, {}};
+    tables << TableDef{QStringLiteral("fybm"),
+                       {key("fybm", 10), txt("fymc", 50), txt("bz", 200), amt("je")},
+                       {QStringLiteral("fybm")}, {}};
+    tables << TableDef{QStringLiteral("sybm"),
+                       {key("sybm", 10), txt("symc", 50), txt("bz", 200), amt("je")},
+                       {QStringLiteral("sybm")}, {}};
+    // Renumbered 1..n by its window, so it has no key of its own.
+    tables << TableDef{QStringLiteral("jbdwbm"), {integer("bm"), txt("mc", 20)}, {}, {}};
+    tables << TableDef{QStringLiteral("wldwbm"),
+                       {key("dwbm", 20), txt("dwmc", 60), txt("dwjc", 30), txt("dq", 10),
+                        txt("lxr", 20), txt("dh", 30), txt("cz", 30), txt("dz", 100), txt("yb", 10),
+                        txt("khh", 100), txt("sh", 30), integer("skqx"), amt("ysksx"), amt("qcys"),
+                        amt("qcyf"), amt("qmys"), amt("qmyf"), txt("bz", 200), flag("zz"), flt("sl")},
+                       {QStringLiteral("dwbm")},
+                       {index("ix_wldwbm_dq", {QStringLiteral("dq")}),
+                        index("ix_wldwbm_dwmc", {QStringLiteral("dwmc")})}};
+    tables << TableDef{QStringLiteral("spbm"),
+                       {key("spbm", 30), txt("spmc", 60), txt("spjc", 30), txt("spgg", 50),
+                        txt("spxh", 30), txt("spcd", 20), txt("jbdw", 50), txt("sptm", 50),
+                        txt("fl", 10), txt("cbsf", 10), num("BZQ", K::SmallInt), integer("kcsx"),
+                        integer("kcxx"), flt("lsj"), flt("ysj1"), flt("ysj2"), flt("ysj3"),
+                        flt("zdsj"), flt("zxjj"), flt("qckcsl"), flt("qckcje"), flt("qccbjj"),
+                        flt("kcsl"), amt("kcje"), flt("cbjj"), flag("gzbz"), flag("tjbz"),
+                        flag("zz"), txt("bz", 200)},
+                       {QStringLiteral("spbm")},
+                       {index("ix_spbm_sptm", {QStringLiteral("sptm")}),
+                        index("ix_spbm_fl", {QStringLiteral("fl")}),
+                        index("ix_spbm_spmc", {QStringLiteral("spmc")})}};
+    tables << TableDef{QStringLiteral("hyk"),
+                       {key("kh", 30), txt("xm", 20), txt("dh", 30), txt("zjhm", 30), txt("zz", 100),
+                        date("fkrq"), date("yxrq"), flag("sybz"), amt("ljje"), amt("scje"),
+                        date("scrq"), txt("bz", 200)},
+                       {QStringLiteral("kh")}, {}};
+    // Exactly these five columns, no key and no defaults: older sets create it the same way.
+    tables << TableDef{QStringLiteral("CuXiaoFeiYong"),
+                       {txt("CustID", 50),
+                        {QStringLiteral("TransDate"), K::DateTime, 0, false, {}, false},
+                        {QStringLiteral("Amount"), K::Float, 0, false, {}, false},
+                        txt("Type", 50), txt("Notes", 200)},
+                       {},
+                       {index("ix_CuXiaoFeiYong_CustID", {QStringLiteral("CustID")})}};
+
+    // --- running-balance ledgers ---
+    tables << TableDef{QStringLiteral("sptz"),
+                       {key("ckbm", 10), key("spbm", 30), flt("sl"), flt("qcsl")},
+                       {QStringLiteral("ckbm"), QStringLiteral("spbm")},
+                       {index("ix_sptz_spbm", {QStringLiteral("spbm")})}};
+    {
+        TableDef t{QStringLiteral("sppctz"),
+                   {identity("ID", K::BigInt), key("CKBM", 20), key("SPBM", 30), flt("JJ"),
+                    {QStringLiteral("PH"), K::Text, 15, true, QStringLiteral("''"), false},
+                    date("SCRQ"), flt("SL"), flt("qcsl"), flag("GZBZ")},
+                   {QStringLiteral("ID")}, {}};
+        // A batch is (warehouse, goods, cost, number, production date); two batches without a
+        // production date are the same batch.
+        t.indexes << IndexDef{QStringLiteral("ux_sppctz_batch"),
+                              {QStringLiteral("CKBM"), QStringLiteral("SPBM"), QStringLiteral("JJ"),
+                               QStringLiteral("PH"), QStringLiteral("SCRQ")},
+                              true,
+                              {QStringLiteral("SCRQ")}};
+        t.indexes << index("ix_sppctz_spbm", {QStringLiteral("SPBM"), QStringLiteral("CKBM")});
+        tables << t;
+    }
+    tables << loanLedger("jcsptz", false) << loanLedger("jjsptz", false) << loanLedger("wtdxtz", true);
+
+    // --- documents ---
+    tables << TableDef{QStringLiteral("prindx"), documentHeaderColumns(), {QStringLiteral("id")},
+                       {index("ix_prindx_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
+                        index("ix_prindx_rq", {QStringLiteral("rq")}),
+                        index("ix_prindx_dwbm", {QStringLiteral("dwbm"), QStringLiteral("djlx")}),
+                        index("ix_prindx_ckbm", {QStringLiteral("ckbm")}),
+                        index("ix_prindx_jsr", {QStringLiteral("jsr")}),
+                        index("ix_prindx_xjyhbm", {QStringLiteral("xjyhbm")}),
+                        index("ix_prindx_upload", {QStringLiteral("UpLoadFlag")})}};
+    tables << TableDef{QStringLiteral("prindxdd"),
+                       {num("id", K::BigInt), num("djlx", K::SmallInt), txt("djbh", 20), date("rq"),
+                        date("jhrq"), txt("dwbm", 20), txt("jsr", 10), txt("zy", 60), amt("je"),
+                        txt("zdr", 10), flag("wcbz"), flag("yzxbz")},
+                       {QStringLiteral("id")},
+                       {index("ix_prindxdd_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
+                        index("ix_prindxdd_dwbm", {QStringLiteral("dwbm")})}};
+    tables << TableDef{QStringLiteral("prindxcg"), documentHeaderColumns(), {QStringLiteral("id")},
+                       {index("ix_prindxcg_zdr", {QStringLiteral("zdr")})}};
+
+    for (const char *t : {"jhd", "jhthd", "xsd", "xsthd", "lsd", "lsthd", "lsdcg"})
+        tables << lineTable(QString::fromLatin1(t), goodsLineColumns(false));
+    for (const char *t : {"jhdd", "xsdd"})
+        tables << lineTable(QString::fromLatin1(t), goodsLineColumns(true));
+    for (const char *t : {"fkd", "skd"}) {
+        QVector<ColumnDef> cols{num("id", K::BigInt), num("hh", K::SmallInt), num("djid", K::BigInt),
+                                flt("jsje")};
+        const QVector<ColumnDef> goods = goodsLineColumns(false);
+        // The goods columns from spbm to cbjj, which these windows never fill.
+        for (int i = 2; i < goods.size() - 2; ++i)
+            cols << goods.at(i);
+        cols << txt("ckbm", 50);
+        TableDef table = lineTable(QString::fromLatin1(t), cols, false);
+        table.indexes << IndexDef{QStringLiteral("ix_%1_djid").arg(QLatin1String(t)),
+                                  {QStringLiteral("djid")}, false, {}};
+        tables << table;
+    }
+    for (const char *t : {"lld", "tld", "ccprk", "bsd", "byd", "jjd", "jjhcd", "jcd", "jchrd"})
+        tables << lineTable(QString::fromLatin1(t), stockLineColumns());
+    for (const char *t : {"chyk", "chtj", "wtfh", "wtjs", "wtth", "wttj"}) {
+        QVector<ColumnDef> cols = stockLineColumns();
+        cols << flt("cbjj");
+        tables << lineTable(QString::fromLatin1(t), cols);
+    }
+    {
+        QVector<ColumnDef> cols = stockLineColumns();
+        cols << txt("rkckbz", 1);
+        tables << lineTable(QStringLiteral("zzcx"), cols);
+    }
+    for (const char *t : {"fyzc", "qtsy", "yfkzj", "yfkjs", "yskzj", "yskjs"}) {
+        TableDef table = lineTable(QString::fromLatin1(t), itemLineColumns(), false);
+        table.indexes << IndexDef{QStringLiteral("ix_%1_bm").arg(QLatin1String(t)),
+                                  {QStringLiteral("bm")}, false, {}};
+        tables << table;
+    }
+
+    // --- bills of materials ---
+    tables << TableDef{QStringLiteral("bomindex"),
+                       {integer("id"), {QStringLiteral("name"), K::Text, 30, true, {}, false}},
+                       {QStringLiteral("id")}, {}};
+    tables << TableDef{QStringLiteral("bomdetail"),
+                       {integer("id"), integer("hh"), key("spbm", 30), num("sl", K::Float, "1"),
+                        {QStringLiteral("rkbz"), K::Char, 4, true, {}, false}},
+                       {QStringLiteral("id"), QStringLiteral("hh")},
+                       {index("ix_bomdetail_spbm", {QStringLiteral("spbm")})}};
+    return tables;
+}
+
+QVector<UseGuard> buildUseGuards()
+{
+    const QStringList goodsLines{"jhd", "jhthd", "xsd", "xsthd", "lsd", "lsthd", "lsdcg", "jhdd",
+                                 "xsdd", "fkd", "skd", "lld", "tld", "ccprk", "bsd", "byd",
+                                 "jjd", "jjhcd", "jcd", "jchrd", "chyk", "chtj", "wtfh", "wtjs",
+                                 "wtth", "wttj", "zzcx", "sptz", "sppctz", "jcsptz", "jjsptz",
+                                 "wtdxtz", "bomdetail"};
+    UseGuard goods{QStringLiteral("spbm"), QStringLiteral("spbm"), {}};
+    for (const QString &t : goodsLines)
+        goods.users << UseGuard::User{t, QStringLiteral("spbm")};
+
+    const auto headers = [](const char *column, bool withOrders) {
+        QVector<UseGuard::User> users{{QStringLiteral("prindx"), QString::fromLatin1(column)},
+                                      {QStringLiteral("prindxcg"), QString::fromLatin1(column)}};
+        if (withOrders)
+            users << UseGuard::User{QStringLiteral("prindxdd"), QString::fromLatin1(column)};
+        return users;
+    };
+
+    UseGuard partners{QStringLiteral("wldwbm"), QStringLiteral("dwbm"), headers("dwbm", true)};
+    partners.users << UseGuard::User{QStringLiteral("jcsptz"), QStringLiteral("dwbm")}
+                   << UseGuard::User{QStringLiteral("jjsptz"), QStringLiteral("dwbm")}
+                   << UseGuard::User{QStringLiteral("wtdxtz"), QStringLiteral("dwbm")}
+                   << UseGuard::User{QStringLiteral("CuXiaoFeiYong"), QStringLiteral("CustID")};
+
+    UseGuard warehouses{QStringLiteral("ckbm"), QStringLiteral("ckbm"), headers("ckbm", false)};
+    warehouses.users << UseGuard::User{QStringLiteral("prindx"), QStringLiteral("ckbm2")}
+                     << UseGuard::User{QStringLiteral("sptz"), QStringLiteral("ckbm")}
+                     << UseGuard::User{QStringLiteral("sppctz"), QStringLiteral("CKBM")};
+
+    UseGuard accounts{QStringLiteral("xjyhbm"), QStringLiteral("bm"), headers("xjyhbm", false)};
+    accounts.users << UseGuard::User{QStringLiteral("prindx"), QStringLiteral("ckbm2")};
+
+    UseGuard expenses{QStringLiteral("fybm"), QStringLiteral("fybm"), {}};
+    for (const char *t : {"fyzc", "yfkzj", "yskjs"})
+        expenses.users << UseGuard::User{QString::fromLatin1(t), QStringLiteral("bm")};
+    UseGuard incomes{QStringLiteral("sybm"), QStringLiteral("sybm"), {}};
+    for (const char *t : {"qtsy", "yfkjs", "yskzj"})
+        incomes.users << UseGuard::User{QString::fromLatin1(t), QStringLiteral("bm")};
+
+    return {
+        goods,
+        partners,
+        warehouses,
+        accounts,
+        expenses,
+        incomes,
+        {QStringLiteral("ygbm"), QStringLiteral("YGBM"), headers("jsr", true)},
+        {QStringLiteral("bmbm"), QStringLiteral("bmbm"), headers("bmbm", false)},
+        {QStringLiteral("hyk"), QStringLiteral("kh"), headers("kh", false)},
+        {QStringLiteral("dqbm"), QStringLiteral("dqbm"), {{QStringLiteral("wldwbm"), QStringLiteral("dq")}}},
+        {QStringLiteral("flbm"), QStringLiteral("flbm"), {{QStringLiteral("spbm"), QStringLiteral("fl")}}},
+    };
+}
+
+} // namespace
+
+const QVector<TableDef> &accountTables()
+{
+    static const QVector<TableDef> tables = buildAccountTables();
+    return tables;
+}
+
+const TableDef &accountSetListTable()
+{
+    static const TableDef table{QStringLiteral("erp_ztmc"),
+                                {num("id", K::Int), key("code", 20), txt("ztmc", 50),
+                                 flag("IsDefault")},
+                                {QStringLiteral("id")},
+                                {index("ux_erp_ztmc_code", {QStringLiteral("code")}, true)}};
+    return table;
+}
+
+const QVector<UseGuard> &useGuards()
+{
+    static const QVector<UseGuard> guards = buildUseGuards();
+    return guards;
+}
+
+} // namespace db

@@ -1,0 +1,99 @@
+#include "db/sqlite_dialect.h"
+
+namespace db {
+
+QString SqliteDialect::beginWriteSql() const
+{
+    // IMMEDIATE takes the database's write lock at once: a second writer waits
+    // (busy timeout) instead of failing later at its first write.
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QStringList SqliteDialect::lockTableSql(const QString &) const
+{
+    // The write lock of BEGIN IMMEDIATE already covers every table.
+    return {};
+}
+
+QString SqliteDialect::columnType(ColumnKind kind, int width) const
+{
+    switch (kind) {
+    case ColumnKind::Text:
+        return width > 0 ? QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(width)
+                         : QStringLiteral("TEXT COLLATE NOCASE");
+    case ColumnKind::Char:
+        return QStringLiteral("CHAR(%1) COLLATE NOCASE").arg(width);
+    case ColumnKind::Int:
+    case ColumnKind::SmallInt:
+    case ColumnKind::BigInt:
+    case ColumnKind::Flag:
+        return QStringLiteral("INTEGER");
+    case ColumnKind::Float:
+        return QStringLiteral("REAL");
+    case ColumnKind::Amount:
+    case ColumnKind::Decimal4:
+        return QStringLiteral("NUMERIC");
+    case ColumnKind::Date:
+        return QStringLiteral("DATE");
+    case ColumnKind::DateTime:
+        return QStringLiteral("DATETIME");
+    case ColumnKind::Blob:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString SqliteDialect::identityColumn(ColumnKind) const
+{
+    // AUTOINCREMENT never hands out an id again, not even the id of a deleted last row.
+    return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString SqliteDialect::dateLiteral(const QDate &date) const
+{
+    return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+}
+
+QString SqliteDialect::addDays(const QString &dateExpr, const QString &daysExpr) const
+{
+    return QStringLiteral("date(%1, (%2) || ' days')").arg(dateExpr, daysExpr);
+}
+
+QString SqliteDialect::round(const QString &expr, int decimals) const
+{
+    return QStringLiteral("round(%1, %2)").arg(expr).arg(decimals);
+}
+
+QString SqliteDialect::equalsIgnoreCase(const QString &a, const QString &b) const
+{
+    return QStringLiteral("(%1) = (%2) COLLATE NOCASE").arg(a, b);
+}
+
+QString SqliteDialect::tableListSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                          "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+}
+
+QVariant SqliteDialect::toDb(const QVariant &value) const
+{
+    // Dates are stored as ISO text so that they compare and sort as text,
+    // date-only values without a time part.
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                            : QVariant();
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/prompt_port.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Prompt port for tests: records every message and question and answers questions
+// from a script (No once the script runs out). Installs itself for its lifetime.
+class ScriptedPrompts : public core::PromptPort
+{
+public:
+    struct Entry
+    {
+        QString caption;
+        QString text;
+        bool question;
+    };
+
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    void answer(bool yes) { m_answers << yes; }
+    const QList<Entry> &entries() const { return m_entries; }
+    QStringList texts() const;
+    QString lastText() const { return m_entries.isEmpty() ? QString() : m_entries.last().text; }
+    void clear() { m_entries.clear(); }
+
+    void message(const QString &caption, const QString &text, Icon icon) override;
+    bool ask(const QString &caption, const QString &text, Default defaultButton) override;
+
+private:
+    QList<Entry> m_entries;
+    QList<bool> m_answers;
+};
+
+} // namespace testsupport
