@@ -12,10 +12,13 @@ function(jxc_forms_library name)
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
 endfunction()
 
-# One GoogleTest program per layer; each test case becomes a CTest test.
+# One GoogleTest program per layer; each test case becomes a CTest test, once on SQLite
+# and once more (prefix "pg.") on the PostgreSQL test server, where one is configured.
 function(jxc_gtest name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest jxc_testsupport)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "pg."
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;JXC_TEST_BACKEND=postgres")
 endfunction()

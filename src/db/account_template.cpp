@@ -17,6 +17,12 @@ void createAccountSchema(Connection &conn)
     Transaction tx(conn);
     conn.executeScript(renderAccountSchema(conn.dialect()));
     seed::insertSeedRows(conn);
+    for (const TableDef &t : accountTables()) {
+        for (const ColumnDef &c : t.columns) {
+            if (c.identity)
+                conn.executeScript(conn.dialect().resetIdentitySql(t.name, c.name));
+        }
+    }
     if (conn.backend() == Backend::Sqlite)
         conn.execute(QStringLiteral("PRAGMA user_version = %1").arg(AccountSchemaVersion));
     tx.commit();

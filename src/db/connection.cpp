@@ -51,6 +51,28 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
     return conn;
 }
 
+std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
+                                                     const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), uniqueConnectionName());
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    db.setDatabaseName(database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        const QString msg = errorText(db.lastError());
+        const QString name = db.connectionName();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(QStringLiteral("cannot connect to %1 on %2: %3").arg(database, server.host, msg));
+    }
+    auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Postgres));
+    conn->execute(QStringLiteral("SET client_min_messages = warning"));
+    return conn;
+}
+
 Connection::Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> dialect)
     : m_db(database)
     , m_dialect(std::move(dialect))

@@ -12,6 +12,15 @@
 
 namespace db {
 
+// Where a PostgreSQL server is and who connects to it.
+struct ServerParams
+{
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+};
+
 // One database connection that knows its dialect. Every statement takes its outside
 // values as bound parameters ('?' placeholders); a failure throws DbError.
 class Connection
@@ -22,6 +31,10 @@ public:
     enum OpenMode { ReadWrite, ReadOnly };
     static std::unique_ptr<Connection> openSqlite(const QString &path, int busyTimeoutMs = 10000,
                                                   OpenMode mode = ReadWrite);
+
+    // Connects to `database` on a PostgreSQL server.
+    static std::unique_ptr<Connection> openPostgres(const ServerParams &server,
+                                                    const QString &database);
 
     Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> dialect);
     ~Connection();

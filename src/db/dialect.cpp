@@ -1,5 +1,6 @@
 #include "db/dialect.h"
 
+#include "db/postgres_dialect.h"
 #include "db/sqlite_dialect.h"
 
 namespace db {
@@ -10,7 +11,7 @@ std::unique_ptr<Dialect> makeDialect(Backend backend)
     case Backend::Sqlite:
         return std::make_unique<SqliteDialect>();
     case Backend::Postgres:
-        break;
+        return std::make_unique<PostgresDialect>();
     }
     return nullptr;
 }

@@ -48,6 +48,14 @@ public:
     // Identity column that never reuses a value.
     virtual QString identityColumn(ColumnKind kind) const = 0;
 
+    // Statements that make an identity column continue above rows inserted with explicit ids.
+    virtual QStringList resetIdentitySql(const QString &table, const QString &column) const
+    {
+        Q_UNUSED(table) Q_UNUSED(column) return {};
+    }
+    // Statements run once before the schema is created in an empty database.
+    virtual QStringList schemaPreludeSql() const { return {}; }
+
     // "select ... " + limitClause(n)
     virtual QString limitClause(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }
     // A date literal; only for constants written by the program itself.

@@ -96,7 +96,7 @@ QStringList renderUseGuard(const UseGuard &guard, const Dialect &dialect)
 
 QStringList renderAccountSchema(const Dialect &dialect)
 {
-    QStringList out;
+    QStringList out = dialect.schemaPreludeSql();
     for (const TableDef &t : accountTables())
         out << renderTable(t, dialect);
     for (const UseGuard &g : useGuards())

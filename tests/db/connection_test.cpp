@@ -65,7 +65,6 @@ TEST_F(ConnectionTest, NestedTransactionIsRefused)
 // commit and so never reads the same id.
 TEST_F(ConnectionTest, TwoConnectionsTakingNextIdGetDifferentIds)
 {
-    const QString path = accountSet().path();
     std::atomic<bool> firstHoldsLock{false};
     std::atomic<bool> secondDone{false};
     qint64 firstId = 0;
@@ -73,7 +72,7 @@ TEST_F(ConnectionTest, TwoConnectionsTakingNextIdGetDifferentIds)
     bool secondFinishedBeforeFirstCommit = false;
 
     std::thread first([&] {
-        auto c = db::Connection::openSqlite(path);
+        auto c = accountSet().openAnother();
         db::Transaction tx(*c);
         c->lockTable("prindx");
         firstId = c->nextId("prindx");
@@ -86,7 +85,7 @@ TEST_F(ConnectionTest, TwoConnectionsTakingNextIdGetDifferentIds)
     std::thread second([&] {
         while (!firstHoldsLock)
             std::this_thread::yield();
-        auto c = db::Connection::openSqlite(path);
+        auto c = accountSet().openAnother();
         db::Transaction tx(*c);
         c->lockTable("prindx");
         secondId = c->nextId("prindx");

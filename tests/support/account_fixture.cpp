@@ -2,6 +2,8 @@
 
 #include "db/account_template.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -9,7 +11,7 @@ namespace testsupport {
 
 namespace {
 
-// The template is built once per test program and copied for each test.
+// The SQLite template is built once per test program and copied for each test.
 QString templatePath()
 {
     static QTemporaryDir dir;
@@ -17,19 +19,72 @@ QString templatePath()
     return path;
 }
 
+std::unique_ptr<db::Connection> serverAdmin()
+{
+    return db::Connection::openPostgres(testServer(), QStringLiteral("postgres"));
+}
+
 } // namespace
+
+db::Backend testBackend()
+{
+    return qgetenv("JXC_TEST_BACKEND") == "postgres" ? db::Backend::Postgres : db::Backend::Sqlite;
+}
+
+bool testBackendAvailable()
+{
+    return testBackend() == db::Backend::Sqlite || !qgetenv("JXC_PG_PORT").isEmpty();
+}
+
+db::ServerParams testServer()
+{
+    db::ServerParams p;
+    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
+    p.user = qEnvironmentVariable("JXC_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
+    return p;
+}
 
 AccountSet::AccountSet()
 {
-    m_path = QDir(m_dir.path()).filePath(QStringLiteral("TEST.db"));
-    if (!QFile::copy(templatePath(), m_path))
-        throw std::runtime_error("cannot copy the account-set template");
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    m_conn = db::Connection::openSqlite(m_path);
+    if (testBackend() == db::Backend::Sqlite) {
+        m_path = QDir(m_dir.path()).filePath(QStringLiteral("TEST.db"));
+        if (!QFile::copy(templatePath(), m_path))
+            throw std::runtime_error("cannot copy the account-set template");
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        m_conn = db::Connection::openSqlite(m_path);
+        return;
+    }
+    static QAtomicInt counter;
+    m_path = QStringLiteral("jxc_t_%1_%2")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(counter.fetchAndAddRelaxed(1));
+    {
+        auto admin = serverAdmin();
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_path));
+        admin->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_path));
+    }
+    m_conn = db::Connection::openPostgres(testServer(), m_path);
+    db::createAccountSchema(*m_conn);
+}
+
+AccountSet::~AccountSet()
+{
+    m_conn.reset();
+    if (testBackend() == db::Backend::Postgres) {
+        try {
+            serverAdmin()->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_path));
+        } catch (...) {
+            // A database left behind is removed with the test server.
+        }
+    }
 }
 
 std::unique_ptr<db::Connection> AccountSet::openAnother() const
 {
+    if (testBackend() == db::Backend::Postgres)
+        return db::Connection::openPostgres(testServer(), m_path);
     return db::Connection::openSqlite(m_path);
 }
 

@@ -10,13 +10,23 @@
 
 namespace testsupport {
 
-// A fresh account set made from the template, in a temporary folder of its own.
+// The backend the logic tests run on: SQLite unless JXC_TEST_BACKEND=postgres, in which
+// case JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD name the test server.
+db::Backend testBackend();
+// Whether the chosen backend can be used (a PostgreSQL run needs JXC_PG_PORT).
+bool testBackendAvailable();
+db::ServerParams testServer();
+
+// A fresh account set made from the template: an SQLite file in a temporary folder, or a
+// new database on the test server that is dropped again afterwards.
 class AccountSet
 {
 public:
     AccountSet();
+    ~AccountSet();
 
     db::Connection &conn() { return *m_conn; }
+    // SQLite: the file; PostgreSQL: the database name.
     QString path() const { return m_path; }
     QString dir() const { return m_dir.path(); }
     // A second, independent connection to the same account set.
@@ -34,7 +44,12 @@ class AccountTest : public ::testing::Test
 protected:
     db::Connection &conn() { return m_set->conn(); }
     AccountSet &accountSet() { return *m_set; }
-    void SetUp() override { m_set = std::make_unique<AccountSet>(); }
+    void SetUp() override
+    {
+        if (!testBackendAvailable())
+            GTEST_SKIP() << "no PostgreSQL test server configured";
+        m_set = std::make_unique<AccountSet>();
+    }
     void TearDown() override { m_set.reset(); }
 
 private:

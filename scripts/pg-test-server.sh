@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts a throw-away PostgreSQL server for the tests on 127.0.0.1, in a folder of its own,
+# and prints the environment that points the tests at it. Each call starts a fresh one.
+# Usage: eval "$(bash scripts/pg-test-server.sh)"; bash scripts/pg-test-server.sh --stop
+set -euo pipefail
+
+port="${JXC_PG_PORT:-54329}"
+root="${JXC_PG_DIR:-/tmp/jxc-pg-test}"
+bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+if [ -z "$bindir" ]; then
+    echo "echo 'PostgreSQL is not installed: its tests are skipped' >&2"
+    exit 0
+fi
+
+# The server refuses to run as root: run it as the postgres user then.
+as_owner() {
+    if [ "$(id -u)" -eq 0 ]; then
+        su postgres -s /bin/sh -c "$*"
+    else
+        sh -c "$*"
+    fi
+}
+
+if [ -f "$root/data/postmaster.pid" ]; then
+    as_owner "'$bindir/pg_ctl' -D '$root/data' -m immediate stop" >/dev/null 2>&1 || true
+fi
+rm -rf "$root"
+if [ "${1:-}" = "--stop" ]; then
+    exit 0
+fi
+mkdir -p "$root"
+if [ "$(id -u)" -eq 0 ]; then chown postgres: "$root"; fi
+
+as_owner "'$bindir/initdb' -D '$root/data' -U postgres -A trust -E UTF8 --locale=C.UTF-8" \
+    >"$root/initdb.log" 2>&1
+# Durability is of no use for test data; turning it off keeps the tests quick.
+as_owner "'$bindir/pg_ctl' -D '$root/data' -l '$root/server.log' -w -o \
+    \"-p $port -k '$root' -c listen_addresses=127.0.0.1 -c fsync=off \
+    -c synchronous_commit=off -c full_page_writes=off -c max_connections=200\" start" \
+    >/dev/null
+
+echo "export JXC_PG_HOST=127.0.0.1 JXC_PG_PORT=$port JXC_PG_USER=postgres JXC_PG_PASSWORD="

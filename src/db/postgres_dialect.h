@@ -1,0 +1,26 @@
+#pragma once
+
+#include "db/dialect.h"
+
+namespace db {
+
+class PostgresDialect : public Dialect
+{
+public:
+    Backend backend() const override { return Backend::Postgres; }
+    QString name() const override { return QStringLiteral("postgres"); }
+    QString beginWriteSql() const override;
+    QStringList lockTableSql(const QString &table) const override;
+    QString columnType(ColumnKind kind, int width) const override;
+    QString identityColumn(ColumnKind kind) const override;
+    QStringList resetIdentitySql(const QString &table, const QString &column) const override;
+    QStringList schemaPreludeSql() const override;
+    QString dateLiteral(const QDate &date) const override;
+    QString addDays(const QString &dateExpr, const QString &daysExpr) const override;
+    QString round(const QString &expr, int decimals) const override;
+    QString equalsIgnoreCase(const QString &a, const QString &b) const override;
+    QString tableListSql() const override;
+    QVariant toDb(const QVariant &value) const override;
+};
+
+} // namespace db
