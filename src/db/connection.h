@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -71,12 +72,16 @@ public:
 
     bool tableExists(const QString &table);
 
+    // Keeps `resource` (a lock, say) alive until this connection is closed.
+    void holdUntilClosed(std::shared_ptr<void> resource) { m_held.push_back(std::move(resource)); }
+
 private:
     void prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params);
 
     QSqlDatabase m_db;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
+    std::vector<std::shared_ptr<void>> m_held;
 };
 
 // Rolls back on scope exit unless committed. Begins a write transaction.

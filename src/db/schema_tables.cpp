@@ -303,6 +303,10 @@ QVector<TableDef> buildAccountTables()
         tables << table;
     }
 
+    // The identity of the set, written when the set is created: a restore accepts only a
+    // backup that carries the code of the set it replaces.
+    tables << TableDef{QStringLiteral("ztxx"), {key("code", 20)}, {}, {}};
+
     // --- bills of materials ---
     tables << TableDef{QStringLiteral("bomindex"),
                        {integer("id"), {QStringLiteral("name"), K::Text, 30, true, {}, false}},

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/db_error.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <stdexcept>
+
+namespace db {
+
+struct AccountSetInfo
+{
+    int id = 0;
+    QString code;
+    QString name;
+    bool isDefault = false;
+};
+
+// The set is open in another program or connection; restore and delete wait for it.
+class SetInUseError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// Where account sets live: the list `erp_ztmc`, one database per set made from the
+// template, backup and restore. The windows drive these steps in their own order and
+// turn each failure into their own message.
+class AccountSetStore
+{
+public:
+    static inline const QString DemoCode = QStringLiteral("YS888888");
+    static inline const QString DemoName = QStringLiteral("演示数据库");
+
+    virtual ~AccountSetStore() = default;
+
+    // The connection to the list's database (the master connection).
+    virtual Connection &master() = 0;
+
+    // Whether the list table exists yet, and its creation.
+    bool listExists();
+    void createList();
+
+    bool isListed(const QString &code);
+    // The list, default sets first, then by id.
+    QVector<AccountSetInfo> listSets();
+    // Adds a row with id max+1 (1 for an empty list).
+    void addToList(const QString &code, const QString &name);
+    // Writes name and default flag of the row `info.code`.
+    void updateListRow(const AccountSetInfo &info);
+    void removeFromList(const QString &code);
+
+    // Creates the database of set `code` from the template, replacing a stale one
+    // that no list row names. Throws on failure.
+    virtual void createDatabase(const QString &code) = 0;
+    // Removes the database of set `code`; throws SetInUseError while anyone uses it.
+    virtual void dropDatabase(const QString &code) = 0;
+    // A new connection to set `code`, holding the set's shared use lock.
+    virtual std::unique_ptr<Connection> openSet(const QString &code) = 0;
+    // Writes a consistent copy of set `code`, as seen by `conn`, to `file`, replacing it.
+    virtual void backup(Connection &conn, const QString &code, const QString &file) = 0;
+    // Replaces set `code` by the backup in `file`. Refuses (throws) a file that is not a
+    // backup of this very set and a set that anyone still uses; the set is then unchanged.
+    virtual void restore(const QString &code, const QString &file) = 0;
+    // Whether `file` is a readable account-set backup taken from set `code`.
+    static bool isBackupOf(const QString &file, const QString &code);
+};
+
+// Writes the identity of set `code` into a freshly created set.
+void stampAccountSet(Connection &conn, const QString &code);
+
+// Backup file name proposed for set `code` on `date`: CODE-2008-3-5.bak.
+QString proposedBackupName(const QString &code, const QDate &date);
+
+} // namespace db

@@ -1,0 +1,184 @@
+#include "db/embedded_store.h"
+
+#include "db/account_template.h"
+#include "db/db_error.h"
+#include "db/set_lock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+void removeSqliteFiles(const QString &path)
+{
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path);
+}
+
+QString tempBeside(const QString &path)
+{
+    return path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+}
+
+sqlite3 *handleOf(Connection &conn)
+{
+    const QVariant v = conn.database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("not an SQLite connection"));
+    sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
+    if (!h)
+        throw DbError(QStringLiteral("connection is closed"));
+    return h;
+}
+
+// Copies database `src` into `dest` page by page, as one transaction on `dest`: readers of
+// `dest` see either all of the old or all of the new content.
+void copyDatabase(sqlite3 *src, sqlite3 *dest)
+{
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
+    if (!b)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)));
+    const int step = sqlite3_backup_step(b, -1);
+    const int finish = sqlite3_backup_finish(b);
+    if (step != SQLITE_DONE || finish != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)));
+}
+
+struct RawDb
+{
+    sqlite3 *h = nullptr;
+    explicit RawDb(const QString &path, int flags)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (sqlite3_open_v2(name.constData(), &h, flags, nullptr) != SQLITE_OK) {
+            const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+            sqlite3_close(h);
+            h = nullptr;
+            throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
+        }
+        sqlite3_busy_timeout(h, 10000);
+    }
+    ~RawDb() { sqlite3_close(h); }
+    void exec(const char *sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : "error");
+            sqlite3_free(err);
+            throw DbError(msg, QString::fromUtf8(sql));
+        }
+    }
+};
+
+} // namespace
+
+EmbeddedStore::EmbeddedStore(const QString &dataDir)
+    : m_dataDir(QDir(dataDir).absolutePath())
+{
+    QDir().mkpath(m_dataDir);
+    m_master = Connection::openSqlite(QDir(m_dataDir).filePath(QStringLiteral("master.db")));
+}
+
+QString EmbeddedStore::setPath(const QString &code) const
+{
+    // Codes are upper case by rule; the file name follows, whatever case is asked for.
+    return QDir(m_dataDir).filePath(code.toUpper() + QStringLiteral(".db"));
+}
+
+QString EmbeddedStore::lockPath(const QString &code) const
+{
+    return QDir(m_dataDir).filePath(code.toUpper() + QStringLiteral(".lock"));
+}
+
+void EmbeddedStore::createDatabase(const QString &code)
+{
+    auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
+    if (!lock)
+        throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+    const QString templ = ensureTemplate(m_dataDir);
+    const QString path = setPath(code);
+    const QString tmp = tempBeside(path);
+    try {
+        if (!QFile::copy(templ, tmp))
+            throw DbError(QStringLiteral("cannot copy the template to %1").arg(tmp));
+        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            auto conn = Connection::openSqlite(tmp);
+            stampAccountSet(*conn, code);
+            conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        removeSqliteFiles(path);
+        if (!QFile::rename(tmp, path))
+            throw DbError(QStringLiteral("cannot move %1 to %2").arg(tmp, path));
+    } catch (...) {
+        removeSqliteFiles(tmp);
+        throw;
+    }
+}
+
+void EmbeddedStore::dropDatabase(const QString &code)
+{
+    auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
+    if (!lock)
+        throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+    const QString path = setPath(code);
+    removeSqliteFiles(path);
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("cannot remove %1").arg(path));
+}
+
+std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
+{
+    std::shared_ptr<SetLock> lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Shared);
+    if (!lock)
+        throw SetInUseError(QStringLiteral("account set %1 is being restored or deleted").arg(code));
+    const QString path = setPath(code);
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("account set %1 has no database").arg(code));
+    auto conn = Connection::openSqlite(path);
+    conn->holdUntilClosed(lock);
+    return conn;
+}
+
+void EmbeddedStore::backup(Connection &conn, const QString &code, const QString &file)
+{
+    Q_UNUSED(code)
+    const QString tmp = tempBeside(file);
+    try {
+        {
+            RawDb dest(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            copyDatabase(handleOf(conn), dest.h);
+            // A backup is one self-contained file.
+            dest.exec("PRAGMA journal_mode=DELETE");
+        }
+        QFile::remove(file);
+        if (!QFile::rename(tmp, file))
+            throw DbError(QStringLiteral("cannot write %1").arg(file));
+    } catch (...) {
+        removeSqliteFiles(tmp);
+        throw;
+    }
+}
+
+void EmbeddedStore::restore(const QString &code, const QString &file)
+{
+    if (!isBackupOf(file, code))
+        throw DbError(QStringLiteral("%1 is not a backup of account set %2").arg(file, code));
+    auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
+    if (!lock)
+        throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+    RawDb src(file, SQLITE_OPEN_READONLY);
+    RawDb dest(setPath(code), SQLITE_OPEN_READWRITE);
+    copyDatabase(src.h, dest.h);
+    dest.exec("PRAGMA journal_mode=WAL");
+}
+
+} // namespace db
