@@ -22,3 +22,15 @@ function(jxc_gtest name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "pg."
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;JXC_TEST_BACKEND=postgres")
 endfunction()
+
+# One QtTest program per window layer, on the offscreen platform. The classes register
+# themselves with JXC_QTEST; the program runs once on SQLite and once on PostgreSQL.
+function(jxc_qttest name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE jxc_qttestsupport Qt6::Test Qt6::Widgets)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    add_test(NAME pg.${name} COMMAND ${name})
+    set_tests_properties(pg.${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;JXC_TEST_BACKEND=postgres")
+endfunction()
