@@ -1,9 +1,12 @@
 #include "db/account_set_store.h"
 #include "db/embedded_store.h"
+#include "db/server_store.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QSqlQuery>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,17 +15,43 @@
 
 namespace {
 
-class EmbeddedStoreTest : public ::testing::Test
+// The same account-set life on this computer's folder and on the test server.
+class AccountStoreTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    std::unique_ptr<db::EmbeddedStore> store;
+    std::unique_ptr<db::AccountSetStore> store;
+    QString master;
+    QString prefix;
 
     void SetUp() override
     {
-        if (testsupport::testBackend() != db::Backend::Sqlite)
-            GTEST_SKIP() << "embedded backend only";
-        store = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("data"));
+        if (!testsupport::testBackendAvailable())
+            GTEST_SKIP() << "no PostgreSQL test server configured";
+        if (testsupport::testBackend() == db::Backend::Sqlite) {
+            store = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("data"));
+            return;
+        }
+        static int counter = 0;
+        const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
+        master = QStringLiteral("jxct_master_") + tag;
+        prefix = QStringLiteral("jxct_") + tag + QLatin1Char('_');
+        store = std::make_unique<db::ServerStore>(testsupport::testServer(), master, prefix);
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        if (master.isEmpty())
+            return;
+        auto admin = db::Connection::openPostgres(testsupport::testServer(), "postgres");
+        QSqlQuery q = admin->exec("SELECT datname FROM pg_database WHERE datname LIKE ? OR datname = ?",
+                                  {prefix + "%", master});
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        for (const QString &n : names)
+            admin->execute("DROP DATABASE IF EXISTS " + db::quotedIdentifier(n) + " WITH (FORCE)");
     }
     QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
 
@@ -33,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(EmbeddedStoreTest, FirstStartCreatesListAndDemoSet)
+TEST_F(AccountStoreTest, FirstStartCreatesListAndDemoSet)
 {
     EXPECT_FALSE(store->listExists());
     store->createList();
@@ -50,7 +79,7 @@ TEST_F(EmbeddedStoreTest, FirstStartCreatesListAndDemoSet)
     EXPECT_EQ(conn->scalar("SELECT count(*) FROM xtpz").toInt(), 1);
 }
 
-TEST_F(EmbeddedStoreTest, ListOrderIdsAndEdits)
+TEST_F(AccountStoreTest, ListOrderIdsAndEdits)
 {
     store->createList();
     createListed("AA", "甲");
@@ -69,7 +98,7 @@ TEST_F(EmbeddedStoreTest, ListOrderIdsAndEdits)
     EXPECT_EQ(store->listSets().last().name, QStringLiteral("O'Brien; DROP TABLE erp_ztmc --"));
 }
 
-TEST_F(EmbeddedStoreTest, BackupChangeRestore)
+TEST_F(AccountStoreTest, BackupChangeRestore)
 {
     store->createList();
     createListed("ZT01", "一");
@@ -91,7 +120,7 @@ TEST_F(EmbeddedStoreTest, BackupChangeRestore)
     EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
 }
 
-TEST_F(EmbeddedStoreTest, RestoreRefusesForeignOrBrokenFiles)
+TEST_F(AccountStoreTest, RestoreRefusesForeignOrBrokenFiles)
 {
     store->createList();
     createListed("ZT01", "一");
@@ -116,7 +145,7 @@ TEST_F(EmbeddedStoreTest, RestoreRefusesForeignOrBrokenFiles)
     EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
 }
 
-TEST_F(EmbeddedStoreTest, DropRefusesSetInUse)
+TEST_F(AccountStoreTest, DropRefusesSetInUse)
 {
     store->createList();
     createListed("ZT01", "一");
@@ -131,6 +160,55 @@ TEST_F(EmbeddedStoreTest, DropRefusesSetInUse)
     // A set created again under the same code starts empty.
     createListed("ZT01", "一");
     EXPECT_EQ(store->openSet("ZT01")->scalar("SELECT count(*) FROM ckbm").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A shop that starts on one computer moves its set onto the server by a backup taken on
+// one backend and restored on the other, and back again.
+TEST_F(AccountStoreTest, BackupMovesBetweenBackends)
+{
+    if (testsupport::testBackend() != db::Backend::Postgres)
+        GTEST_SKIP() << "needs both backends";
+    db::EmbeddedStore local(QDir(dir.path()).filePath("local"));
+    local.createList();
+    local.createDatabase("ZT01");
+    const QString bak = file("move.bak");
+    {
+        auto conn = local.openSet("ZT01");
+        conn->execute("INSERT INTO spbm (spbm, spmc, kcsl, kcje, cbjj) VALUES (?, ?, ?, ?, ?)",
+                      {"SP00001", "苹果 'red'", 3.5, 7.25, 2.071429});
+        conn->execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (1, 4, ?, ?, ?)",
+                      {"XS-2008-03-05-1", QDate(2008, 3, 5), 12.34});
+        conn->execute("INSERT INTO report (id, form, reportname, report) VALUES (1, 'xsd', 'a', ?)",
+                      {QByteArray("\x00\x01\xff", 3)});
+        conn->execute("INSERT INTO dqbm (PARENT, dqbm, dqmc) VALUES (0, '01', '华东')");
+        local.backup(*conn, "ZT01", bak);
+    }
+
+    store->createList();
+    store->createDatabase("ZT01");
+    store->addToList("ZT01", "一");
+    store->restore("ZT01", bak);
+    {
+        auto conn = store->openSet("ZT01");
+        EXPECT_EQ(conn->scalar("SELECT spmc FROM spbm WHERE spbm = 'sp00001'").toString(),
+                  QStringLiteral("苹果 'red'"));
+        EXPECT_DOUBLE_EQ(conn->scalar("SELECT kcje FROM spbm").toDouble(), 7.25);
+        EXPECT_EQ(db::toDate(conn->scalar("SELECT rq FROM prindx WHERE id = 1")), QDate(2008, 3, 5));
+        EXPECT_EQ(conn->scalar("SELECT report FROM report").toByteArray(), QByteArray("\x00\x01\xff", 3));
+        // Identity values continue above the restored rows.
+        conn->execute("INSERT INTO dqbm (PARENT, dqbm, dqmc) VALUES (0, '02', '华南')");
+        EXPECT_EQ(conn->scalar("SELECT max(ID) FROM dqbm").toInt(), 2);
+        conn->execute("UPDATE spbm SET kcsl = 4");
+        store->backup(*conn, "ZT01", bak);
+    }
+    local.restore("ZT01", bak);
+    auto back = local.openSet("ZT01");
+    EXPECT_DOUBLE_EQ(back->scalar("SELECT kcsl FROM spbm").toDouble(), 4.0);
+    EXPECT_EQ(back->scalar("SELECT count(*) FROM dqbm").toInt(), 2);
 }
 
 } // namespace
