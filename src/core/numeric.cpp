@@ -11,6 +11,8 @@ double roundTo(double value, int decimals)
 {
     if (!std::isfinite(value) || decimals < 0)
         return value;
+    if (value == 0.0)
+        return 0.0;  // never a negative zero
     char buf[512];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (res.ec != std::errc())

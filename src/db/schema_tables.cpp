@@ -160,6 +160,8 @@ QVector<TableDef> buildAccountTables()
                    {QStringLiteral("id")}, {}};
         for (int i = 1; i <= 30; ++i)
             t.columns << ColumnDef{QStringLiteral("bz%1").arg(i), K::Int, 0, true, QStringLiteral("0"), false};
+        // Empty slot: the receipts-and-payments report selects it to type its amount columns.
+        t.columns << amt("je");
         tables << t;
     }
     tables << TableDef{QStringLiteral("zltPromises"),
@@ -249,7 +251,11 @@ QVector<TableDef> buildAccountTables()
     tables << loanLedger("jcsptz", false) << loanLedger("jjsptz", false) << loanLedger("wtdxtz", true);
 
     // --- documents ---
-    tables << TableDef{QStringLiteral("prindx"), documentHeaderColumns(), {QStringLiteral("id")},
+    // hh and dj are empty slots that the ledgers select from an empty header query to get a
+    // line number and typed quantity columns for the rows they build.
+    tables << TableDef{QStringLiteral("prindx"),
+                       documentHeaderColumns() << num("hh", K::SmallInt) << flt("dj"),
+                       {QStringLiteral("id")},
                        {index("ix_prindx_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
                         index("ix_prindx_rq", {QStringLiteral("rq")}),
                         index("ix_prindx_dwbm", {QStringLiteral("dwbm"), QStringLiteral("djlx")}),
@@ -260,12 +266,17 @@ QVector<TableDef> buildAccountTables()
     tables << TableDef{QStringLiteral("prindxdd"),
                        {num("id", K::BigInt), num("djlx", K::SmallInt), txt("djbh", 20), date("rq"),
                         date("jhrq"), txt("dwbm", 20), txt("jsr", 10), txt("zy", 60), amt("je"),
-                        txt("zdr", 10), flag("wcbz"), flag("yzxbz")},
+                        txt("zdr", 10), flag("wcbz"), flag("yzxbz"),
+                        // Empty slot for the quantity columns of the order drill-down.
+                        flt("dj")},
                        {QStringLiteral("id")},
                        {index("ix_prindxdd_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
                         index("ix_prindxdd_dwbm", {QStringLiteral("dwbm")})}};
     tables << TableDef{QStringLiteral("prindxcg"), documentHeaderColumns(), {QStringLiteral("id")},
                        {index("ix_prindxcg_zdr", {QStringLiteral("zdr")})}};
+    // Sales headers handed to the POS sync library; the POS counts the rows not yet uploaded.
+    tables << TableDef{QStringLiteral("xiaoshouzb"), documentHeaderColumns(), {QStringLiteral("id")},
+                       {index("ix_xiaoshouzb_upload", {QStringLiteral("UpLoadFlag")})}};
 
     for (const char *t : {"jhd", "jhthd", "xsd", "xsthd", "lsd", "lsthd", "lsdcg"})
         tables << lineTable(QString::fromLatin1(t), goodsLineColumns(false));

@@ -78,6 +78,31 @@ TEST_F(SchemaTest, HeaderAndMasterColumns)
     EXPECT_EQ(columnsOf("cuxiaofeiyong").size(), 5);
 }
 
+// Ledgers, statistics and the POS build typed result tables from these statements; each must
+// run on a fresh set.
+TEST_F(SchemaTest, ResultShellsOfLedgersAndStatisticsRun)
+{
+    const char *const statements[] = {
+        "select id,hh,djlx,hcbz,hcd,rq,djbh,zy,dj as rksl,dj as cksl,dj as cbjj,dj as kcsl, je "
+        "from prindx where 1=2",
+        "select id,hh,djlx,hcbz,rq,djbh,zy,dj as rksl,dj as cksl,dj as kcsl from prindx where 1=2",
+        "select id,djlx,hcbz,rq,djbh,zy,dj as rksl,dj as cksl,dj as jg,zy as dwmc from prindx "
+        "where 1=2",
+        "select id,djlx,rq,djbh,zy,dj as dhsl,dj as ydsl,dj as wdsl,dj as jg from prindxdd "
+        "where 1=2",
+        "select name,je as bYH001,je as bYH002,je as hj from czyxx order by id",
+        "SELECT Count(*) FROM xiaoshouzb WHERE UpLoadFlag = 0 ",
+    };
+    for (const char *sql : statements)
+        EXPECT_NO_THROW(conn().exec(QString::fromLatin1(sql))) << sql;
+
+    // The scratch columns read as numbers on every row.
+    QSqlQuery q = conn().exec("select name,je as hj from czyxx order by id");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toDouble(), 0.0);
+    EXPECT_FALSE(q.value(1).isNull());
+}
+
 TEST_F(SchemaTest, NamesAndCodesCompareWithoutCase)
 {
     conn().execute("INSERT INTO spbm (spbm, spmc) VALUES (?, ?)", {"SP00001", "Apple"});
