@@ -1,0 +1,47 @@
+#include "core/posting_support.h"
+
+#include "core/balance_postings.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace core::posting {
+
+bool isSkippedGoods(const QString &spbm)
+{
+    return spbm.trimmed().isEmpty() || spbm == QLatin1String("0") || IsNoStockGoodsCode(spbm);
+}
+
+void requireTransaction(const db::Connection &conn, const char *routine)
+{
+    if (!conn.inTransaction())
+        throw db::DbError(QStringLiteral("%1 called outside a transaction")
+                              .arg(QString::fromLatin1(routine)));
+}
+
+QString plusRounded(const db::Connection &conn, const QString &column, int decimals)
+{
+    return conn.dialect().round(column + QStringLiteral(" + ?"), decimals);
+}
+
+bool insertIfAbsent(db::Connection &conn, const QString &insertSql, const QVariantList &params)
+{
+    return conn.execute(insertSql + QStringLiteral(" ON CONFLICT DO NOTHING"), params) > 0;
+}
+
+QVariantList firstRow(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = conn.exec(sql, params);
+    QVariantList row;
+    if (q.next()) {
+        const int n = q.record().count();
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+    }
+    q.finish();
+    return row;
+}
+
+} // namespace core::posting
