@@ -17,10 +17,11 @@ endfunction()
 function(jxc_gtest name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest jxc_testsupport)
+    # One variable each: the test discovery splits a list of them apart.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "JXC_TEST_BACKEND=sqlite")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "pg."
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;JXC_TEST_BACKEND=postgres")
+        PROPERTIES ENVIRONMENT "JXC_TEST_BACKEND=postgres")
 endfunction()
 
 # One QtTest program per window layer, on the offscreen platform. The classes register
