@@ -1,0 +1,89 @@
+#include "core/bill_numbering.h"
+
+#include "core/document_types.h"
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+
+#include <QSqlQuery>
+
+namespace core {
+
+namespace {
+
+QString numberOf(const QString &prefix, const QDate &date, qint64 countOfDay)
+{
+    return prefix + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-')
+           + QString::number(countOfDay + 1);
+}
+
+qint64 lockedNextId(db::Connection &conn, const QString &table)
+{
+    conn.lockTable(table);  // throws outside a transaction
+    return conn.nextId(table);
+}
+
+} // namespace
+
+QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
+{
+    const DocumentTypeInfo *info = documentTypeInfo(djlx);
+    if (!info)
+        throw db::DbError(QStringLiteral("no document type %1").arg(djlx));
+    // Red-reversal documents keep the number of the document they reverse: not counted.
+    const qint64 count = conn.scalar(QStringLiteral("SELECT count(*) FROM prindx "
+                                                    "WHERE hcd <> 1 AND djlx = ? AND rq = ?"),
+                                     {djlx, date})
+                             .toLongLong();
+    return numberOf(info->prefix, date, count);
+}
+
+QString NewOrderNo(db::Connection &conn, int djlx, const QDate &date)
+{
+    const OrderTypeInfo *info = orderTypeInfo(djlx);
+    if (!info)
+        throw db::DbError(QStringLiteral("no order type %1").arg(djlx));
+    const qint64 count = conn.scalar(QStringLiteral("SELECT count(*) FROM prindxdd "
+                                                    "WHERE djlx = ? AND rq = ?"),
+                                     {djlx, date})
+                             .toLongLong();
+    return numberOf(info->prefix, date, count);
+}
+
+qint64 NextBillId(db::Connection &conn)
+{
+    return lockedNextId(conn, QStringLiteral("prindx"));
+}
+
+qint64 NextOrderId(db::Connection &conn)
+{
+    return lockedNextId(conn, QStringLiteral("prindxdd"));
+}
+
+qint64 NextHeldBillId(db::Connection &conn)
+{
+    return lockedNextId(conn, QStringLiteral("prindxcg"));
+}
+
+BillIdRange billIdRange(db::Connection &conn, const QDate &start, const QDate &end)
+{
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT max(id), min(id) FROM prindx "
+                                           "WHERE rq >= ? AND rq <= ?"),
+                            {start, end});
+    BillIdRange range;
+    if (q.next() && !q.value(0).isNull()) {
+        range.maxId = q.value(0).toLongLong();
+        range.minId = q.value(1).toLongLong();
+    }
+    return range;
+}
+
+bool GetBillIdRange(db::Connection &conn, const QDate &start, const QDate &end)
+{
+    const BillIdRange range = billIdRange(conn, start, end);
+    shared().OpenId = range.maxId;
+    shared().MinBillId = range.minId;
+    return true;
+}
+
+} // namespace core

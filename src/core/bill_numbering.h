@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+namespace db {
+class Connection;
+}
+
+namespace core {
+
+// Numbers and ids of documents, orders and held retail bills.
+//
+// A save takes its id first (NextBillId and its kin lock the header table for the rest of
+// the save transaction, so that a second workstation saving the same kind of header waits
+// until the first has committed) and its number after that, inside the same transaction:
+// the day's count then includes every document saved before.
+
+// The number of a new posted document of `djlx` (1 to 31) dated `date`: the type's prefix,
+// the date as yyyy-MM-dd, "-", and one more than the count of that day's documents of the
+// type that are not red-reversal documents (XS-2008-03-05-1). Throws db::DbError for a type
+// outside 1..31.
+QString NewBillNo(db::Connection &conn, int djlx, const QDate &date);
+
+// The number of a new order of kind `djlx` (1 purchase "JHD-", 2 sales "XSD-"), counted
+// like NewBillNo over the day's orders of the kind. Throws db::DbError for another kind.
+QString NewOrderNo(db::Connection &conn, int djlx, const QDate &date);
+
+// The next id of `prindx`, `prindxdd` and `prindxcg`: max(id) + 1, 1 for an empty table.
+// Must be called inside the caller's write transaction (throws db::DbError otherwise): the
+// header table stays locked against other savers until that transaction ends.
+qint64 NextBillId(db::Connection &conn);
+qint64 NextOrderId(db::Connection &conn);
+qint64 NextHeldBillId(db::Connection &conn);
+
+// Highest and lowest `prindx` id of the documents dated from `start` to `end`, both 0
+// when the period has none. Ledgers and statistics narrow their queries to this range.
+struct BillIdRange
+{
+    qint64 maxId = 0;
+    qint64 minId = 0;
+};
+BillIdRange billIdRange(db::Connection &conn, const QDate &start, const QDate &end);
+
+// billIdRange for windows: leaves the range in the shared state (`OpenId` the highest,
+// `MinBillId` the lowest id) and returns true.
+bool GetBillIdRange(db::Connection &conn, const QDate &start, const QDate &end);
+
+} // namespace core

@@ -1,0 +1,35 @@
+#include "core/message_boxes.h"
+
+#include "core/prompt_port.h"
+
+namespace core {
+
+namespace {
+
+const QString InfoCaption = QStringLiteral("提示信息");
+const QString ConfirmCaption = QStringLiteral("操作确认");
+const QString SaveCaption = QStringLiteral("确认");
+
+} // namespace
+
+void ShowInfo(const QString &text)
+{
+    prompts().message(InfoCaption, text, PromptPort::Icon::Information);
+}
+
+bool Confirm(const QString &text)
+{
+    return prompts().ask(ConfirmCaption, text, PromptPort::Default::Yes);
+}
+
+bool ConfirmDefaultNo(const QString &text)
+{
+    return prompts().ask(ConfirmCaption, text, PromptPort::Default::No);
+}
+
+bool ConfirmYesNo(const QString &text)
+{
+    return prompts().ask(SaveCaption, text, PromptPort::Default::Yes);
+}
+
+} // namespace core

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// The message boxes every window uses, asked through the prompt port. Texts are shown as
+// they stand, trailing blanks included.
+
+// Information box with one OK button, caption "提示信息": every validation failure and
+// refusal outside the point of sale.
+void ShowInfo(const QString &text);
+
+// Yes/No question, caption "操作确认", Yes as the default button: ordinary questions.
+bool Confirm(const QString &text);
+
+// Yes/No question, caption "操作确认", No as the default button, so that Enter answers No:
+// asked before destructive acts (red reversal, delete, cleanup).
+bool ConfirmDefaultNo(const QString &text);
+
+// Yes/No question, caption "确认", Yes as the default button: asked by the save buttons of
+// the trade, consignment and expense documents.
+bool ConfirmYesNo(const QString &text);
+
+} // namespace core
