@@ -1,0 +1,175 @@
+#include "core/ini_settings.h"
+
+#include "core/program_folder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStringList>
+#include <QSysInfo>
+#include <QTextStream>
+
+namespace core {
+
+namespace {
+
+QString programBaseName()
+{
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QString base = exe.isEmpty() ? QString() : QFileInfo(exe).completeBaseName();
+    return base.isEmpty() ? QStringLiteral("jxc") : base;
+}
+
+const QString Section = QStringLiteral("servers/");
+
+// Only the owner may read or write the password file; anything wider and it is not used.
+bool privateFile(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return (QFile::permissions(path) & others) == 0;
+}
+
+} // namespace
+
+QStringList splitPasswordLine(const QString &line)
+{
+    QStringList fields;
+    QString current;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+            current += line.at(++i);
+        } else if (c == QLatin1Char(':')) {
+            fields << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    fields << current;
+    return fields;
+}
+
+QString joinPasswordLine(const QStringList &fields)
+{
+    QStringList escaped;
+    for (QString f : fields) {
+        f.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        f.replace(QLatin1Char(':'), QStringLiteral("\\:"));
+        f.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        f.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        escaped << f;
+    }
+    return escaped.join(QLatin1Char(':'));
+}
+
+IniSettings::IniSettings()
+    : IniSettings(besideProgram(programBaseName() + QStringLiteral(".ini")),
+                  besideProgram(programBaseName() + QStringLiteral(".pass")))
+{
+}
+
+IniSettings::IniSettings(const QString &iniPath, const QString &passwordPath)
+    : m_iniPath(iniPath)
+    , m_passwordPath(passwordPath)
+{
+}
+
+ServerSettings IniSettings::read(const QString &defaultName) const
+{
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ServerSettings s;
+    s.name = ini.value(Section + QStringLiteral("name"), defaultName).toString();
+    s.user = ini.value(Section + QStringLiteral("user"), DefaultUser).toString();
+    s.provider = ini.value(Section + QStringLiteral("Provider"), DefaultProvider).toString();
+    bool found = false;
+    s.password = storedPassword(s.name, s.user, &found);
+    if (!found)
+        s.password = ini.value(Section + QStringLiteral("mm"), QString()).toString();
+    return s;
+}
+
+ServerSettings IniSettings::readForStartup() const
+{
+    return read(LocalServer);
+}
+
+ServerSettings IniSettings::readForDialog() const
+{
+    return read(LocalMarker);
+}
+
+QString IniSettings::storedPassword(const QString &server, const QString &user, bool *found) const
+{
+    *found = false;
+    QFile f(m_passwordPath);
+    if (!f.exists() || !privateFile(m_passwordPath) || !f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QStringList fields = splitPasswordLine(in.readLine());
+        if (fields.size() == 3 && fields[0] == server && fields[1] == user) {
+            *found = true;
+            return fields[2];
+        }
+    }
+    return QString();
+}
+
+bool IniSettings::writePassword(const QString &server, const QString &user, const QString &password)
+{
+    QStringList lines;
+    {
+        QFile old(m_passwordPath);
+        if (old.exists() && privateFile(m_passwordPath) && old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&old);
+            while (!in.atEnd()) {
+                const QString line = in.readLine();
+                const QStringList fields = splitPasswordLine(line);
+                if (fields.size() == 3 && fields[0] == server && fields[1] == user)
+                    continue;
+                if (!line.isEmpty())
+                    lines << line;
+            }
+        }
+    }
+    if (!password.isEmpty())
+        lines << joinPasswordLine({server, user, password});
+
+    QSaveFile out(m_passwordPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    // Private before a single byte of it is written.
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        out.cancelWriting();
+        return false;
+    }
+    QTextStream ts(&out);
+    for (const QString &l : lines)
+        ts << l << '\n';
+    ts.flush();
+    return out.commit();
+}
+
+bool IniSettings::write(const QString &name, const QString &user, const QString &password)
+{
+    QSettings ini(m_iniPath, QSettings::IniFormat);
+    ini.setValue(Section + QStringLiteral("name"), name);
+    ini.setValue(Section + QStringLiteral("user"), user);
+    ini.remove(Section + QStringLiteral("mm"));
+    ini.sync();
+    const bool iniOk = ini.status() == QSettings::NoError;
+    const bool passOk = writePassword(name, user, password);
+    return iniOk && passOk;
+}
+
+QString IniSettings::localComputerName()
+{
+    return QSysInfo::machineHostName();
+}
+
+} // namespace core

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// The server settings as the ini file and the password file hold them.
+struct ServerSettings
+{
+    QString name;      // server name; "(LOCAL)" is the embedded database beside the program
+    QString user;
+    QString password;
+    QString provider;
+};
+
+// The ini file named after the program file (x reads x.ini beside the program), section
+// `servers`: `name`, `user`, `Provider`. The password is not kept in the ini: it lives in a
+// file of its own beside it (x.pass), one line "server:user:password" per server and user,
+// that only its owner may read or write (mode 0600), the way PostgreSQL's password file
+// works; a password file that others can read is ignored. A `mm` key left in the ini by
+// an older version is read when the password file has no entry, and removed at the next
+// write. A missing or unreadable ini gives the defaults.
+class IniSettings
+{
+public:
+    static inline const QString LocalServer = QStringLiteral("(LOCAL)");
+    static inline const QString LocalMarker = QStringLiteral("#local#");
+    static inline const QString DefaultUser = QStringLiteral("sa");
+    static inline const QString DefaultProvider = QStringLiteral("SQLOLEDB.1");
+
+    // The files beside the program (programFolder()).
+    IniSettings();
+    IniSettings(const QString &iniPath, const QString &passwordPath);
+
+    QString iniPath() const { return m_iniPath; }
+    QString passwordPath() const { return m_passwordPath; }
+
+    // As the start-up step reads them: server "(LOCAL)", user "sa", no password by default.
+    ServerSettings readForStartup() const;
+    // As the connection windows show them: a missing server name reads "#local#", which is
+    // shown as this computer's name; the provider defaults to "SQLOLEDB.1".
+    ServerSettings readForDialog() const;
+
+    // Writes `name` and `user` to the ini and the password to the password file. Returns
+    // false when either file could not be written.
+    bool write(const QString &name, const QString &user, const QString &password);
+
+    // The computer's own network name, shown in place of "#local#".
+    static QString localComputerName();
+
+private:
+    ServerSettings read(const QString &defaultName) const;
+    QString storedPassword(const QString &server, const QString &user, bool *found) const;
+    bool writePassword(const QString &server, const QString &user, const QString &password);
+
+    QString m_iniPath;
+    QString m_passwordPath;
+};
+
+// Splits one line of the password file into its fields at unescaped ':' and undoes the
+// backslash escapes; and the reverse.
+QStringList splitPasswordLine(const QString &line);
+QString joinPasswordLine(const QStringList &fields);
+
+} // namespace core
