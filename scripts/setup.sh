@@ -8,7 +8,7 @@ packages=(
     libqt6sql6-sqlite libqt6sql6-psql
     libsqlite3-dev libxlsxwriter-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    fonts-wqy-microhei xvfb xauth
+    fonts-wqy-microhei xvfb xauth poppler-utils
     postgresql
 )
 

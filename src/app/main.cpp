@@ -1,12 +1,9 @@
-#include "app/main_window.h"
-
-#include <QApplication>
+#include "app/program.h"
+#include "app/shell_services.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("jxc"));
-    app::MainWindow window;
-    window.showMaximized();
-    return QApplication::exec();
+    // The start-up step (connection, account set, login) is set here, as
+    // app::services().startupStep, before the program starts.
+    return app::ProgramMain(argc, argv);
 }

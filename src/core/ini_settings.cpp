@@ -70,14 +70,12 @@ QString joinPasswordLine(const QStringList &fields)
 IniSettings::IniSettings()
     : IniSettings(besideProgram(programBaseName() + QStringLiteral(".ini")),
                   besideProgram(programBaseName() + QStringLiteral(".pass")))
-{
-}
+{}
 
 IniSettings::IniSettings(const QString &iniPath, const QString &passwordPath)
     : m_iniPath(iniPath)
     , m_passwordPath(passwordPath)
-{
-}
+{}
 
 ServerSettings IniSettings::read(const QString &defaultName) const
 {
@@ -107,7 +105,8 @@ QString IniSettings::storedPassword(const QString &server, const QString &user, 
 {
     *found = false;
     QFile f(m_passwordPath);
-    if (!f.exists() || !privateFile(m_passwordPath) || !f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.exists() || !privateFile(m_passwordPath)
+        || !f.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QTextStream in(&f);
     while (!in.atEnd()) {
@@ -125,7 +124,8 @@ bool IniSettings::writePassword(const QString &server, const QString &user, cons
     QStringList lines;
     {
         QFile old(m_passwordPath);
-        if (old.exists() && privateFile(m_passwordPath) && old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (old.exists() && privateFile(m_passwordPath)
+            && old.open(QIODevice::ReadOnly | QIODevice::Text)) {
             QTextStream in(&old);
             while (!in.atEnd()) {
                 const QString line = in.readLine();

@@ -7,7 +7,7 @@ namespace core {
 // The server settings as the ini file and the password file hold them.
 struct ServerSettings
 {
-    QString name;      // server name; "(LOCAL)" is the embedded database beside the program
+    QString name; // server name; "(LOCAL)" is the embedded database beside the program
     QString user;
     QString password;
     QString provider;

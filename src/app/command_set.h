@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/command_table.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+
+namespace app {
+
+// The main window's command items: one action per row of the command table. An item is
+// enabled when the operator's rights allow it (every item starts allowed; each login sets
+// the items that a right guards) and every window it needs has registered; an item whose
+// window registers later enables itself then.
+class CommandSet : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CommandSet(QObject *parent = nullptr);
+
+    QAction *action(const QString &id) const;
+    QList<QAction *> actions() const;
+    bool isEnabled(const QString &id) const;
+    // Whether the rights of the last login allow the item (true for items no right guards).
+    bool rightAllows(const QString &id) const;
+
+    // A click on the item: runs its action when it is enabled, else does nothing.
+    // Returns whether it ran. Errors inside the action are shown in the error box.
+    bool click(const QString &id);
+    // A click on a tool-bar list item with the entry chosen.
+    bool clickEntry(const QString &id, int entry);
+
+    // Sets every item that a right guards by `hasRight` (the login's step); items without a
+    // right keep their state.
+    void applyRights(const std::function<bool(const QString &right)> &hasRight);
+    // applyRights with the rights test of the logged-in operator, without messages.
+    void takeOperatorRights();
+
+    // What "导航窗口" does: bring the navigation panel forward.
+    void setNavigator(std::function<void()> navigator) { m_navigator = std::move(navigator); }
+
+private:
+    struct Item
+    {
+        const CommandSpec *spec = nullptr;
+        QAction *action = nullptr;
+        bool allowed = true;
+    };
+
+    void updateEnabled(Item &item);
+    void onRegistryChanged(const QString &name);
+    void run(const CommandSpec &spec, int entry);
+    void runForward(const CommandSpec &spec, int entry);
+    void setOpeningState(const CommandSpec &spec);
+
+    QHash<QString, Item> m_items;
+    QList<QAction *> m_order;
+    std::function<void()> m_navigator;
+};
+
+} // namespace app

@@ -1,0 +1,82 @@
+#include "app/program.h"
+
+#include "app/main_window.h"
+#include "app/resource_library.h"
+#include "app/screenshots.h"
+#include "app/shell_services.h"
+#include "app/splash_window.h"
+#include "core/prompt_port.h"
+#include "ui/prompt_boxes.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace app {
+
+Program::Program(const QString &workingFolder)
+    : m_folder(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder)
+{
+}
+
+Program::~Program() = default;
+
+bool Program::start()
+{
+    try {
+        LoadResourceLibrary(m_folder);
+    } catch (const ResourceError &e) {
+        core::prompts().message(QCoreApplication::applicationName(), fatalErrorText(e.text()),
+                                core::PromptPort::Icon::Error);
+        return false;
+    }
+
+    // The main window first: it becomes the application's main window.
+    m_main = std::make_unique<MainWindow>();
+
+    // The splash is on screen while the remaining windows are made; the windows of the
+    // subsystems are made by their openers when first needed, so it is brief.
+    {
+        SplashWindow splash;
+        splash.show();
+        splash.repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_splashShown = splash.isVisible();
+    }
+
+    m_main->showMaximized();
+    return true;
+}
+
+int ProgramMain(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("jxc"));
+    ui::MessageBoxPrompts boxes;
+    core::setPrompts(&boxes);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption shots(QStringLiteral("screenshots"),
+                                   QStringLiteral("Write pictures of the main window to DIR."),
+                                   QStringLiteral("DIR"));
+    parser.addOption(shots);
+    parser.process(app);
+
+    const bool screenshots = parser.isSet(shots);
+    if (screenshots)
+        services().startupStep = nullptr;
+
+    int result = 1;
+    {
+        Program program;
+        if (program.start()) {
+            result = screenshots ? takeScreenshots(*program.mainWindow(), parser.value(shots))
+                                 : QApplication::exec();
+        }
+    }
+    core::setPrompts(nullptr);
+    return result;
+}
+
+} // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+namespace db {
+class Connection;
+}
+
+namespace core {
+
+// The tables the account reset empties, in the order it empties them: every document
+// line table, every header table, the held retail bills and the operation log.
+const QStringList &accountResetTables();
+
+// The account reset (帐套清空): deletes every document and the operation log and sets
+// every running balance back to its opening value; ledger rows without an opening
+// quantity go. Master data with their opening columns, member cards, bills of materials,
+// settings, layouts, templates, operators and rights stay.
+// Runs in one transaction: on a database error nothing is changed and db::DbError is
+// thrown.
+void resetAccountSet(db::Connection &conn);
+
+} // namespace core

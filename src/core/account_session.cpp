@@ -1,0 +1,110 @@
+#include "core/account_session.h"
+
+#include "core/data_module.h"
+#include "core/program_folder.h"
+#include "db/account_set_store.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "db/embedded_store.h"
+
+namespace core {
+
+namespace {
+
+ServerStoreOpener &serverOpener()
+{
+    static ServerStoreOpener opener;
+    return opener;
+}
+
+} // namespace
+
+AccountSession &AccountSession::instance()
+{
+    static AccountSession session;
+    // The data module's services run on the program's set connection.
+    static const bool wired = [] {
+        session.setConnectionListener([](db::Connection *conn) { dm1().setConnection(conn); });
+        return true;
+    }();
+    Q_UNUSED(wired)
+    return session;
+}
+
+AccountSession::AccountSession() = default;
+
+AccountSession::~AccountSession()
+{
+    m_connection.reset();
+    m_store.reset();
+}
+
+void AccountSession::setStore(std::unique_ptr<db::AccountSetStore> store)
+{
+    closeSet();
+    m_store = std::move(store);
+}
+
+void AccountSession::openSet(const QString &code)
+{
+    closeSet();
+    if (!m_store)
+        throw db::DbError(QStringLiteral("no account-set store is open"));
+    m_connection = m_store->openSet(code);
+    m_code = code;
+    changed();
+}
+
+void AccountSession::closeSet()
+{
+    if (!m_connection)
+        return;
+    // Those who work on the connection let go of it before it goes.
+    std::unique_ptr<db::Connection> old = std::move(m_connection);
+    m_code.clear();
+    changed();
+    old.reset();
+}
+
+void AccountSession::setConnectionListener(ConnectionListener listener)
+{
+    m_listener = std::move(listener);
+    changed();
+}
+
+void AccountSession::changed()
+{
+    if (m_listener)
+        m_listener(m_connection.get());
+}
+
+QString embeddedDataFolder()
+{
+    return besideProgram(QStringLiteral("data"));
+}
+
+std::unique_ptr<db::AccountSetStore> openAccountSetStore(const ServerSettings &server)
+{
+    if (server.name.trimmed().compare(IniSettings::LocalServer, Qt::CaseInsensitive) == 0)
+        return std::make_unique<db::EmbeddedStore>(embeddedDataFolder());
+    if (!serverOpener())
+        throw db::DbError(QStringLiteral("no database server support for %1").arg(server.name));
+    auto store = serverOpener()(server);
+    if (!store)
+        throw db::DbError(QStringLiteral("cannot connect to %1").arg(server.name));
+    return store;
+}
+
+void setServerStoreOpener(ServerStoreOpener opener)
+{
+    serverOpener() = std::move(opener);
+}
+
+QString connectBaseText(const QString &provider, const ServerSettings &server)
+{
+    return QStringLiteral("Provider=") + provider
+           + QStringLiteral(";Persist Security Info=True;User ID=") + server.user
+           + QStringLiteral(";Data Source=") + server.name + QStringLiteral(";Initial Catalog=");
+}
+
+} // namespace core

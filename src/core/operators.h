@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace db {
+class Connection;
+}
+
+namespace core {
+
+// One operator (table `czyxx`). `mm` is the stored password value: a salted hash, the
+// empty text for "no password", or NULL (matches nothing).
+struct OperatorRow
+{
+    int id = 0;
+    QString name;
+    QVariant mm;
+};
+
+constexpr int MaxOperators = 10000000;
+inline const QString AdministratorName = QStringLiteral("管理员");
+
+// "select * from czyxx order by id"; with `administratorOnly` just the operator with id 1.
+QVector<OperatorRow> listOperators(db::Connection &conn, bool administratorOnly = false);
+
+// On an empty operator table: adds operator 1 "管理员" without password. True when added.
+bool ensureAdministrator(db::Connection &conn);
+
+int operatorCount(db::Connection &conn);
+
+// Adds an operator with id max+1 (1 for none), the flags bz1..bz30 at 0 and `password`
+// stored as a hash; a password that is empty after trimming is stored as the empty text,
+// any other as typed (blanks around it count). Returns the id.
+int addOperator(db::Connection &conn, const QString &name, const QString &password);
+// The edit dialog changes the name alone.
+void renameOperator(db::Connection &conn, int id, const QString &name);
+// Deletes the operator; its rights rows stay.
+void deleteOperator(db::Connection &conn, int id);
+// Sets the password to none.
+void clearOperatorPassword(db::Connection &conn, int id);
+
+// The value of `mm` to store for a typed password (empty after trimming: no password).
+QString storedPasswordFor(const QString &typed);
+
+// Change of the logged-in operator's own password. The checks run in this order and show
+// their message through the prompt port; the window stays open after a failed check.
+enum class PasswordChange {
+    WrongOldPassword, // "原密码不对！   "
+    ConfirmationDiffers, // "请重新输入新密码！   "
+    Changed, // "修该成功！     "
+    ChangedSilently, // all three entries empty: no message
+};
+// The stored password is read afresh; NULL reads as no password here.
+PasswordChange changeOwnPassword(db::Connection &conn, int operatorId, const QString &oldPassword,
+                                 const QString &newPassword, const QString &confirmation);
+
+} // namespace core

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+namespace db {
+class Connection;
+}
+
+namespace core {
+
+class SharedState;
+
+// Reloads the configuration of the shared state from the row of table `xtpz`. A switch
+// column holding NULL reads as off; any other trouble (no table, no row, NULL tax rate or
+// price decimals) throws db::DbError and leaves the previous configuration whole.
+// Always returns true otherwise.
+bool LoadSystemConfig(db::Connection &conn, SharedState &state,
+                      const QDate &today = QDate::currentDate());
+// The same on the program's shared state.
+bool LoadSystemConfig(db::Connection &conn);
+
+// The status-bar texts of the main window, built from the login and company state.
+struct StatusBarTexts
+{
+    QString accountSet; // "帐套（数据库）：" + AccountSetName
+    QString date; // "日期：" + BusinessDate in the short date format
+    QString operatorName; // "操作员：" + OperatorName
+    QString company; // CompanyName
+};
+StatusBarTexts statusBarTexts(const SharedState &state);
+
+// What RefreshStatusBar writes to. The main window implements it: it sets its caption to
+// the application title, its four panels to the texts and the navigation panel's company
+// label to `company`.
+class StatusBarTarget
+{
+public:
+    virtual ~StatusBarTarget() = default;
+    virtual void showStatus(const StatusBarTexts &texts) = 0;
+};
+// Installs the target (not owned); nullptr removes it.
+void setStatusBarTarget(StatusBarTarget *target);
+
+// Writes the status texts of the shared state to the installed target; always true.
+bool RefreshStatusBar();
+
+// The edited row of `xtpz` as the configuration window holds it. A null QVariant is NULL.
+struct SystemConfigRow
+{
+    QString DWJC, DWQC, DH, CZDH, DZ, SWDJH, KHH, CBHSFF, YB;
+    QVariant SLL; // whole percent
+    QVariant DJXS; // unit-price decimals 0..6
+    std::array<bool, 11> KG{}; // KG1 .. KG11
+};
+
+// Reads the row with ID 1; a missing row reads as an empty one.
+SystemConfigRow readSystemConfig(db::Connection &conn);
+// Writes the row with ID 1 (adding it when missing), with a NULL tax rate stored as 0,
+// NULL price decimals as 6 and KG10 always on. Throws db::DbError; nothing is written then.
+void saveSystemConfig(db::Connection &conn, const SystemConfigRow &row);
+
+} // namespace core

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "masterdata/master_defs.h"
+#include "masterdata/save_refusal.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace masterdata {
+
+// The editable values of one master row, by column name as the master's fields name
+// them: texts as QString, dates as QDate (null for none), flags as int 0 or 1.
+using MasterRecord = QVariantMap;
+
+// Add and edit modes of the master editors (the values of OpenMode).
+enum class EditorMode { Add = 1, Edit = 2, View = 3 };
+
+// The rules of one flat-coded master (warehouses, employees, accounts, expense and
+// income items): its next code, the editor's checks and saving, and deleting.
+class FlatMasterStore
+{
+public:
+    FlatMasterStore(db::Connection &conn, const FlatMasterDef &def);
+
+    const FlatMasterDef &def() const { return m_def; }
+
+    // The master's next free code (GetNextCode with its prefix and digits).
+    QString nextCode();
+    // A new row: the next code, flags 0, everything else empty.
+    MasterRecord newRecord();
+    std::optional<MasterRecord> read(const QString &code);
+
+    // Whether other records name this code: it can then be neither deleted nor changed.
+    bool isInUse(const QString &code);
+
+    // The editor's checks in their order: code empty, code taken (by another row in edit
+    // mode), name empty. The refusal names the box by its column.
+    CheckResult check(EditorMode mode, const MasterRecord &record, const QString &oldCode);
+
+    struct SaveResult
+    {
+        CheckResult refusal;  // set when a check failed; nothing was written then
+        QString code;         // the code saved
+    };
+    // Checks, then inserts (Add) or updates the row of `oldCode` (Edit). The code is
+    // saved as typed but for trailing blanks. Changing a code that is in use is refused
+    // by the database (db::DbError), as any other database error.
+    SaveResult save(EditorMode mode, const MasterRecord &record, const QString &oldCode);
+
+    // Deletes the row. False, deleting nothing, when the database refuses because other
+    // records name it.
+    bool remove(const QString &code);
+
+private:
+    QVariantList values(const MasterRecord &record) const;
+
+    db::Connection &m_conn;
+    const FlatMasterDef &m_def;
+};
+
+} // namespace masterdata

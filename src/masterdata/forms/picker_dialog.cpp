@@ -1,0 +1,145 @@
+#include "masterdata/forms/picker_dialog.h"
+
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "masterdata/forms/form_support.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace masterdata::forms {
+
+PickerDialog::PickerDialog(db::Connection &conn, const QString &caption, const QString &sql,
+                           const PickerSpec &spec, QWidget *parent)
+    : QDialog(parent)
+    , m_conn(conn)
+    , m_sql(sql)
+    , m_spec(spec)
+    , m_search(new QLineEdit(this))
+    , m_searchButton(new QToolButton(this))
+    , m_choose(new QPushButton(QStringLiteral("选中"), this))
+    , m_add(new QPushButton(QStringLiteral("新增"), this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+    , m_layout(new QVBoxLayout(this))
+{
+    setWindowTitle(caption);
+    m_searchButton->setText(QStringLiteral("查找"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_search, 1);
+    top->addWidget(m_searchButton);
+    m_layout->addLayout(top);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_choose);
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_cancel);
+    m_layout->addLayout(buttons);
+    for (QPushButton *b : {m_choose, m_add, m_cancel})
+        b->setAutoDefault(false);
+
+    connect(m_searchButton, &QToolButton::clicked, this, &PickerDialog::search);
+    connect(m_search, &QLineEdit::returnPressed, this, &PickerDialog::search);
+    connect(m_choose, &QPushButton::clicked, this, &PickerDialog::choose);
+    connect(m_add, &QPushButton::clicked, this, &PickerDialog::addRows);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        core::shared().DialogResult = 0;
+        reject();
+    });
+    resize(420, 460);
+}
+
+void PickerDialog::setRowView(QWidget *view)
+{
+    m_layout->insertWidget(1, view, 1);
+}
+
+QVector<int> PickerDialog::shownRows() const
+{
+    return masterdata::shownRows(m_spec, m_rows, m_filter);
+}
+
+void PickerDialog::reload()
+{
+    m_rows.clear();
+    QSqlQuery q = m_conn.exec(m_sql);
+    const int columns = q.record().count();
+    m_fields.clear();
+    for (int c = 0; c < columns; ++c)
+        m_fields << q.record().fieldName(c);
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c).toString();
+        m_rows << row;
+    }
+}
+
+void PickerDialog::applyFilter(const QString &filter)
+{
+    m_filter = filter;
+    showRows();
+    const QVector<int> shown = shownRows();
+    setCurrentRow(shown.isEmpty() ? -1 : shown.first());
+}
+
+void PickerDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    core::shared().DialogResult = 0;
+    try {
+        reload();
+    } catch (const db::DbError &e) {
+        showDbError(e);
+        m_rows.clear();
+    }
+    const PickerOpening opening = openPicker(m_spec, m_rows, core::shared().Param1);
+    m_search->setText(opening.searchText);
+    m_filter = opening.filter;
+    showRows();
+    setCurrentRow(opening.currentRow);
+    rowView()->setFocus();
+}
+
+void PickerDialog::search()
+{
+    applyFilter(searchFilter(m_search->text()));
+    rowView()->setFocus();
+}
+
+void PickerDialog::choose()
+{
+    const int row = shownRows().contains(currentRow()) ? currentRow() : -1;
+    const PickerChoice choice = choosePickerRow(row >= 0 ? &m_rows[row] : nullptr);
+    core::SharedState &s = core::shared();
+    s.DialogResult = choice.dialogResult;
+    if (choice.dialogResult > 0) {
+        s.Result1 = choice.code;
+        s.Result2 = choice.name;
+        accept();
+    } else {
+        reject();
+    }
+}
+
+void PickerDialog::addRows()
+{
+    if (m_addOpener)
+        m_addOpener();
+    try {
+        reload();
+    } catch (const db::DbError &e) {
+        showDbError(e);
+    }
+    // The search in force stays; the cursor goes to the first row shown.
+    applyFilter(m_filter);
+}
+
+} // namespace masterdata::forms

@@ -1,0 +1,374 @@
+#include "ui/data_grid.h"
+
+#include "core/all_text_filter.h"
+#include "core/prompt_port.h"
+#include "db/connection.h"
+#include "ui/grid_footer.h"
+#include "ui/grid_header.h"
+#include "ui/grid_proxy.h"
+
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace ui {
+
+GridView::GridView(QWidget *parent)
+    : QTableView(parent)
+{}
+
+void GridView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0) {
+        if (auto *h = qobject_cast<GridHeader *>(horizontalHeader()))
+            h->placeEditors();
+    }
+}
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new GridModel(this))
+    , m_proxy(new GridProxy(this))
+    , m_view(new GridView(this))
+{
+    m_proxy->setSourceModel(m_model);
+    m_header = new GridHeader(m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_proxy);
+    m_view->setSortingEnabled(true);
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(true);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->setWordWrap(false);
+    // Columns are sized to their title and the first rows, not to every row.
+    m_header->setResizeContentsPrecision(200);
+
+    m_footer = new GridFooter(m_view, this);
+    m_footer->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+
+    connect(m_header, &GridHeader::filterChanged, this, [this](int column, const QString &t) {
+        recordFilter(m_model->fieldName(column), t);
+        m_proxy->setColumnFilter(column, t);
+    });
+    auto shownChanged = [this] {
+        updateFooter();
+        Q_EMIT rowsShownChanged();
+    };
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, shownChanged);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, shownChanged);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, shownChanged);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, shownChanged);
+}
+
+QAbstractItemModel *DataGrid::shownModel() const
+{
+    return m_proxy;
+}
+
+void DataGrid::load(QSqlQuery &query)
+{
+    m_proxy->clearColumnFilters();
+    m_model->load(query);
+    reapplyColumnState();
+}
+
+void DataGrid::load(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = conn.exec(sql, params);
+    load(q);
+}
+
+void DataGrid::setCaption(const QString &field, const QString &caption)
+{
+    m_model->setCaption(field, caption);
+}
+
+void DataGrid::setCaptions(const QList<QPair<QString, QString>> &captions)
+{
+    m_model->setCaptions(captions);
+}
+
+void DataGrid::setDisplayFormat(const QString &field, const QString &pattern)
+{
+    m_model->setDisplayFormat(field, pattern);
+    updateFooter();
+}
+
+void DataGrid::setColumnVisible(const QString &field, bool visible)
+{
+    m_hidden.removeIf([&](const QString &f) {
+        return f.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (!visible)
+        m_hidden << field;
+    const int c = m_model->columnOf(field);
+    if (c >= 0)
+        m_view->setColumnHidden(c, !visible);
+    m_footer->update();
+}
+
+bool DataGrid::isColumnVisible(const QString &field) const
+{
+    const int c = m_model->columnOf(field);
+    return c >= 0 && !m_view->isColumnHidden(c);
+}
+
+void DataGrid::setColumnWidth(const QString &field, int width)
+{
+    m_widths.removeIf([&](const auto &w) {
+        return w.first.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    m_widths.append({field, width});
+    const int c = m_model->columnOf(field);
+    if (c >= 0)
+        m_view->setColumnWidth(c, width);
+}
+
+void DataGrid::applyColumnLayout(db::Connection &conn, int layout)
+{
+    QSqlQuery q = conn.exec(
+        QStringLiteral("select * from lpz where djlx=? and xtbz=0 order by hh"), {layout});
+    while (q.next()) {
+        const QString field = q.value(QStringLiteral("zdlm")).toString().trimmed();
+        if (field.isEmpty() || m_model->columnOf(field) < 0)
+            continue;
+        setColumnVisible(field, q.value(QStringLiteral("xsbz")).toInt() != 0);
+    }
+}
+
+void DataGrid::setFilterRowVisible(bool visible)
+{
+    m_header->setFilterRowVisible(visible);
+}
+
+void DataGrid::setColumnFilter(const QString &field, const QString &text)
+{
+    recordFilter(field, text);
+    const int c = m_model->columnOf(field);
+    if (c < 0)
+        return;
+    if (QLineEdit *e = m_header->filterEditor(c)) {
+        const QSignalBlocker block(e);
+        e->setText(text);
+    }
+    m_proxy->setColumnFilter(c, text);
+}
+
+void DataGrid::recordFilter(const QString &field, const QString &text)
+{
+    m_filters.removeIf([&](const auto &f) {
+        return f.first.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (!text.isEmpty())
+        m_filters.append({field, text});
+}
+
+void DataGrid::setFooter(const QString &field, Footer kind, const QString &text)
+{
+    m_footers.removeIf([&](const FooterSpec &f) {
+        return f.field.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (kind != Footer::None)
+        m_footers.append({field, kind, text});
+    m_footer->setVisible(!m_footers.isEmpty());
+    updateFooter();
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+}
+
+QString DataGrid::footerText(const QString &field) const
+{
+    const int c = m_model->columnOf(field);
+    return c < 0 ? QString() : m_footer->text(c);
+}
+
+void DataGrid::updateFooter()
+{
+    if (m_footers.isEmpty())
+        return;
+    const int columns = m_model->columnCount();
+    QStringList texts;
+    QVector<Qt::Alignment> alignments;
+    for (int c = 0; c < columns; ++c) {
+        texts << QString();
+        alignments << Qt::AlignLeft;
+    }
+    const int shown = m_proxy->rowCount();
+    for (const FooterSpec &f : std::as_const(m_footers)) {
+        const int c = m_model->columnOf(f.field);
+        if (c < 0)
+            continue;
+        switch (f.kind) {
+        case Footer::None:
+            break;
+        case Footer::Text:
+            texts[c] = f.text;
+            break;
+        case Footer::Count:
+            texts[c] = QString::number(shown);
+            alignments[c] = Qt::AlignRight;
+            break;
+        case Footer::Sum: {
+            // Sum in the decimal places the column shows, so that the footer agrees with
+            // the rows an operator adds up.
+            double sum = 0;
+            for (int r = 0; r < shown; ++r)
+                sum += m_model->value(sourceRow(r), c).toDouble();
+            const QString pattern = m_model->displayFormat(c);
+            texts[c] = GridModel::formatValue(sum, pattern);
+            alignments[c] = Qt::AlignRight;
+            break;
+        }
+        }
+    }
+    m_footer->setTexts(texts, alignments);
+}
+
+void DataGrid::filterAllText(const QString &text)
+{
+    // While there are no rows at all the search changes nothing.
+    if (m_model->rowCount() == 0)
+        return;
+    m_fullText = text;
+    applyFullText();
+}
+
+void DataGrid::applyFullText()
+{
+    // Dates kept as text are not searched, as no number or date column is.
+    QList<int> textColumns;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_model->isTextColumn(c))
+            textColumns << c;
+    }
+    if (textColumns.isEmpty() && !m_fullText.trimmed().isEmpty()) {
+        m_proxy->setRowMatcher([](int) { return false; });
+        return;
+    }
+    m_proxy->setRowMatcher(core::allTextMatcher(*m_model, m_fullText, textColumns));
+}
+
+bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QString *path,
+                        QString *error)
+{
+    const QString file = core::exportFileName(chosen, format);
+    if (path)
+        *path = file;
+    QList<core::ExportColumn> columns;
+    const QHeaderView *h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!h->isSectionHidden(c))
+            columns << core::ExportColumn{c, m_model->caption(c)};
+    }
+    QList<int> rows;
+    if (hasSelection()) {
+        for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+    }
+    return core::ExportGrid(*m_proxy, columns, rows, format, file, error);
+}
+
+void DataGrid::exportGrid()
+{
+    if (m_proxy->rowCount() == 0)
+        return;
+    QFileDialog dialog(this, QStringLiteral("导出"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = core::exportFilters();
+    dialog.setNameFilters(filters);
+    dialog.selectFile(core::ExportDefaultName);
+    // The export overwrites the file without a question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::optional<core::ExportFormat> format =
+        core::exportFormatOfEntry(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    if (!format)
+        return;
+    QString error;
+    if (!exportTo(dialog.selectedFiles().constFirst(), *format, nullptr, &error)) {
+        core::prompts().message(QStringLiteral("提示信息"), error,
+                                core::PromptPort::Icon::Warning);
+    }
+}
+
+void DataGrid::setRedRows(GridModel::RowPredicate predicate)
+{
+    m_model->setRedRows(std::move(predicate));
+}
+
+int DataGrid::shownRowCount() const
+{
+    return m_proxy->rowCount();
+}
+
+int DataGrid::sourceRow(int shownRow) const
+{
+    return m_proxy->mapToSource(m_proxy->index(shownRow, 0)).row();
+}
+
+int DataGrid::currentSourceRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? m_proxy->mapToSource(i).row() : -1;
+}
+
+void DataGrid::setCurrentSourceRow(int sourceRow)
+{
+    if (sourceRow < 0 || sourceRow >= m_model->rowCount())
+        return;
+    const QModelIndex i = m_proxy->mapFromSource(m_model->index(sourceRow, 0));
+    if (i.isValid())
+        m_view->setCurrentIndex(i);
+}
+
+bool DataGrid::hasSelection() const
+{
+    return m_view->selectionModel() && !m_view->selectionModel()->selectedRows().isEmpty();
+}
+
+void DataGrid::reapplyColumnState()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_view->setColumnHidden(c, false);
+    m_view->resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_view->setColumnWidth(c, std::min(m_view->columnWidth(c) + 8, 300));
+    for (const QString &f : std::as_const(m_hidden)) {
+        const int c = m_model->columnOf(f);
+        if (c >= 0)
+            m_view->setColumnHidden(c, true);
+    }
+    for (const auto &w : std::as_const(m_widths)) {
+        const int c = m_model->columnOf(w.first);
+        if (c >= 0)
+            m_view->setColumnWidth(c, w.second);
+    }
+    const auto filters = m_filters;
+    for (const auto &f : filters)
+        setColumnFilter(f.first, f.second);
+    if (!m_fullText.trimmed().isEmpty())
+        applyFullText();
+    updateFooter();
+}
+
+} // namespace ui

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/grid_export.h"
+#include "ui/grid_model.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTableView>
+#include <QVariantList>
+#include <QWidget>
+
+namespace db {
+class Connection;
+}
+
+namespace ui {
+
+class GridFooter;
+class GridHeader;
+class GridProxy;
+
+// The table view of a DataGrid; keeps the filter row under the titles while scrolling.
+class GridView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit GridView(QWidget *parent = nullptr);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+};
+
+// The one grid of the program: sortable titles with a filter row under them, a footer
+// with sums and counts, the column layout of table `lpz`, the full-text search, export,
+// red rows and Chinese captions. Rows are held in memory (GridModel) and shown through a
+// sorting and filtering proxy (GridProxy).
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Footer { None, Sum, Count, Text };
+
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    GridModel *gridModel() const { return m_model; }
+    GridProxy *proxy() const { return m_proxy; }
+    // The model the view shows (sorted and filtered); hand this to the print dialog.
+    QAbstractItemModel *shownModel() const;
+    GridView *view() const { return m_view; }
+    GridHeader *header() const { return m_header; }
+    GridFooter *footer() const { return m_footer; }
+
+    // Replaces the rows with a query's result (captions, formats, footers, hidden
+    // columns and filters by field name stay).
+    void load(QSqlQuery &query);
+    void load(db::Connection &conn, const QString &sql, const QVariantList &params = {});
+
+    void setCaption(const QString &field, const QString &caption);
+    void setCaptions(const QList<QPair<QString, QString>> &captions);
+    void setDisplayFormat(const QString &field, const QString &pattern);
+    void setColumnVisible(const QString &field, bool visible);
+    bool isColumnVisible(const QString &field) const;
+    void setColumnWidth(const QString &field, int width);
+
+    // Shows and hides columns by the layout's rows in `lpz` that are not system rows:
+    // a column named by a row is shown when the row's `xsbz` is set and hidden otherwise;
+    // rows naming no column of the grid are passed over, and columns not named keep
+    // their state.
+    void applyColumnLayout(db::Connection &conn, int layout);
+
+    void setFilterRowVisible(bool visible);
+    // Sets the title filter of a column (as typing into its box would).
+    void setColumnFilter(const QString &field, const QString &text);
+
+    // A footer cell: the sum of a numeric column or the number of shown rows (both over
+    // the rows that pass the filters), or a fixed text such as "合计".
+    void setFooter(const QString &field, Footer kind, const QString &text = {});
+    void setFooterVisible(bool visible);
+    QString footerText(const QString &field) const;
+
+    // The full-text search box: keeps the rows in which any text column contains `text`
+    // (without regard to case); a blank text shows every row again. While the grid has no
+    // rows at all nothing changes.
+    void filterAllText(const QString &text);
+    QString allTextFilter() const { return m_fullText; }
+
+    // The export command: asks for a file and a format (the five entries of the export
+    // dialog) and writes the shown columns of the selected rows, or of every shown row
+    // when none is selected. Nothing when no row is shown.
+    void exportGrid();
+    // The export without the dialog: `chosen` gets the format's extension unless it ends
+    // with it already; the name written goes to `path`. False with the reason in `error`.
+    bool exportTo(const QString &chosen, core::ExportFormat format, QString *path = nullptr,
+                  QString *error = nullptr);
+
+    void setRedRows(GridModel::RowPredicate predicate);
+
+    // Rows shown now; the source row of a shown row; the source row of the current one
+    // (-1 when none).
+    int shownRowCount() const;
+    int sourceRow(int shownRow) const;
+    int currentSourceRow() const;
+    void setCurrentSourceRow(int sourceRow);
+
+    bool hasSelection() const;
+
+Q_SIGNALS:
+    void rowsShownChanged();
+
+private:
+    struct FooterSpec
+    {
+        QString field;
+        Footer kind;
+        QString text;
+    };
+
+    void reapplyColumnState();
+    void applyFullText();
+    void recordFilter(const QString &field, const QString &text);
+    void updateFooter();
+
+    GridModel *m_model;
+    GridProxy *m_proxy;
+    GridView *m_view;
+    GridHeader *m_header;
+    GridFooter *m_footer;
+    QList<FooterSpec> m_footers;
+    QStringList m_hidden;
+    QList<QPair<QString, int>> m_widths;
+    QList<QPair<QString, QString>> m_filters;
+    QString m_fullText;
+};
+
+} // namespace ui

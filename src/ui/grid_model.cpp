@@ -1,0 +1,280 @@
+#include "ui/grid_model.h"
+
+#include "core/formats.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ui {
+
+namespace {
+
+bool isNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool looksLikeDate(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
+    return re.match(text).hasMatch();
+}
+
+// The driver's declared type, corrected by the first value: SQLite declares computed
+// columns as nothing and keeps dates as text.
+QMetaType::Type columnType(QMetaType::Type declared, const std::vector<GridModel::Row> &rows,
+                           int column)
+{
+    if (declared != QMetaType::QString && declared != QMetaType::UnknownType)
+        return declared;
+    for (const GridModel::Row &r : rows) {
+        const QVariant &v = r[column];
+        if (v.isNull())
+            continue;
+        if (isNumericType(v.typeId()))
+            return QMetaType::Double;
+        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+            return QMetaType::Type(v.typeId());
+        if (looksLikeDate(v.toString()))
+            return QMetaType::QDate;
+        return QMetaType::QString;
+    }
+    return declared == QMetaType::UnknownType ? QMetaType::QString : declared;
+}
+
+} // namespace
+
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
+
+void GridModel::load(QSqlQuery &query)
+{
+    const QSqlRecord rec = query.record();
+    QStringList fields;
+    QVector<QMetaType::Type> declared;
+    for (int i = 0; i < rec.count(); ++i) {
+        fields << rec.fieldName(i);
+        declared << QMetaType::Type(rec.field(i).metaType().id());
+    }
+    std::vector<Row> rows;
+    const int n = fields.size();
+    while (query.next()) {
+        Row r(n);
+        for (int i = 0; i < n; ++i)
+            r[i] = query.value(i);
+        rows.push_back(std::move(r));
+    }
+    setData(fields, std::move(rows));
+    for (int i = 0; i < n; ++i)
+        m_types[i] = columnType(declared[i], m_rows, i);
+}
+
+void GridModel::setData(const QStringList &fields, std::vector<Row> rows)
+{
+    beginResetModel();
+    m_fields = fields;
+    m_rows = std::move(rows);
+    m_types.fill(QMetaType::UnknownType, fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        m_types[i] = columnType(QMetaType::UnknownType, m_rows, i);
+    applyColumnSettings();
+    endResetModel();
+}
+
+void GridModel::clear()
+{
+    setData({}, {});
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_fields.size();
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int r = index.row();
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(r, c);
+    case Qt::EditRole:
+    case RawValueRole:
+        return m_rows[size_t(r)][c];
+    case Qt::ForegroundRole:
+        if (isRedRow(r))
+            return QBrush(Qt::red);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (isNumericType(m_types.value(c)))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < 0 || section >= m_fields.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return caption(section);
+    if (role == FieldNameRole)
+        return m_fields.at(section);
+    if (role == DisplayFormatRole)
+        return m_formats.value(section);
+    return {};
+}
+
+int GridModel::columnOf(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool GridModel::isTextColumn(int column) const
+{
+    return m_types.value(column) == QMetaType::QString;
+}
+
+void GridModel::setCaption(const QString &field, const QString &caption)
+{
+    m_captionByField.append({field, caption});
+    applyColumnSettings();
+    if (!m_fields.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_fields.size() - 1);
+}
+
+void GridModel::setCaptions(const QList<QPair<QString, QString>> &captions)
+{
+    m_captionByField.append(captions);
+    applyColumnSettings();
+    if (!m_fields.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_fields.size() - 1);
+}
+
+QString GridModel::caption(int column) const
+{
+    const QString c = m_captions.value(column);
+    return c.isEmpty() ? m_fields.value(column) : c;
+}
+
+void GridModel::setDisplayFormat(const QString &field, const QString &pattern)
+{
+    m_formatByField.append({field, pattern});
+    applyColumnSettings();
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::DisplayRole});
+}
+
+void GridModel::applyColumnSettings()
+{
+    m_captions = QStringList();
+    m_formats = QStringList();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        m_captions << QString();
+        m_formats << QString();
+    }
+    for (const auto &c : std::as_const(m_captionByField)) {
+        const int col = columnOf(c.first);
+        if (col >= 0)
+            m_captions[col] = c.second;
+    }
+    for (const auto &f : std::as_const(m_formatByField)) {
+        const int col = columnOf(f.first);
+        if (col >= 0)
+            m_formats[col] = f.second;
+    }
+}
+
+void GridModel::setRedRows(RowPredicate predicate)
+{
+    m_red = std::move(predicate);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::ForegroundRole});
+}
+
+bool GridModel::isRedRow(int row) const
+{
+    return m_red && m_red(*this, row);
+}
+
+QVariant GridModel::value(int r, const QString &field) const
+{
+    const int c = columnOf(field);
+    return c < 0 ? QVariant() : m_rows[size_t(r)][c];
+}
+
+QString GridModel::displayText(int r, int column) const
+{
+    return formatValue(m_rows[size_t(r)][column], m_formats.value(column));
+}
+
+QString GridModel::formatValue(const QVariant &value, const QString &pattern)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return core::formatNumber(value.toDouble(),
+                                  pattern.isEmpty() ? core::FormatRound6 : pattern);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        if (!pattern.isEmpty())
+            return core::formatNumber(value.toDouble(), pattern);
+        return value.toString();
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QByteArray:
+        return QString();
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <vector>
+
+class QSqlQuery;
+
+namespace ui {
+
+// Extra roles of the grid models.
+enum GridRole {
+    // headerData: the field name of a column (the caption is the display role).
+    FieldNameRole = Qt::UserRole + 100,
+    // data: the stored value, unformatted (also used for sorting).
+    RawValueRole,
+    // headerData: the number pattern the column is shown with (empty: the default).
+    DisplayFormatRole,
+};
+
+// A read-only table held whole in memory: rows are read from a query at once, so that
+// sorting, filtering and footers work on all rows without fetching more on scroll.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using Row = QVector<QVariant>;
+    // Whether a row is shown in red (a reversed document, a stock below its limit, ...).
+    using RowPredicate = std::function<bool(const GridModel &model, int row)>;
+
+    explicit GridModel(QObject *parent = nullptr);
+
+    // Replaces columns and rows with the result of an executed query.
+    void load(QSqlQuery &query);
+    // Replaces columns and rows with given ones (field names in column order).
+    void setData(const QStringList &fields, std::vector<Row> rows);
+    void clear();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // Column by field name, compared without regard to case; -1 when none.
+    int columnOf(const QString &field) const;
+    QString fieldName(int column) const { return m_fields.value(column); }
+    QStringList fieldNames() const { return m_fields; }
+    // Whether the column holds text (the full-text search looks at text columns only).
+    bool isTextColumn(int column) const;
+
+    // Chinese captions by field name; a field without one shows its name.
+    void setCaption(const QString &field, const QString &caption);
+    void setCaptions(const QList<QPair<QString, QString>> &captions);
+    QString caption(int column) const;
+
+    // Display pattern of a numeric column ("#.##", "0.######", "#,##0.00"; see
+    // core::formatNumber); without one numbers show "0.######".
+    void setDisplayFormat(const QString &field, const QString &pattern);
+    QString displayFormat(int column) const { return m_formats.value(column); }
+
+    void setRedRows(RowPredicate predicate);
+    bool isRedRow(int row) const;
+
+    const Row &row(int r) const { return m_rows[size_t(r)]; }
+    const QVariant &value(int r, int column) const { return m_rows[size_t(r)][column]; }
+    QVariant value(int r, const QString &field) const;
+    QString displayText(int r, int column) const;
+
+    // Formats a value as the grid shows it; `pattern` applies to numbers.
+    static QString formatValue(const QVariant &value, const QString &pattern = {});
+
+private:
+    QStringList m_fields;
+    QVector<QMetaType::Type> m_types;
+    QStringList m_captions;
+    QStringList m_formats;
+    QList<QPair<QString, QString>> m_captionByField;
+    QList<QPair<QString, QString>> m_formatByField;
+    std::vector<Row> m_rows;
+    RowPredicate m_red;
+
+    void applyColumnSettings();
+};
+
+} // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCollatorSortKey>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ui {
+
+class GridModel;
+
+// Sorts and filters a GridModel. Sorting compares the stored values (text in Chinese
+// collation order, numbers as numbers) from a per-column key cache, so that a click on a
+// title sorts 100,000 rows without a visible pause.
+class GridProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    // Whether a source row passes the full-text search.
+    using RowMatcher = std::function<bool(int sourceRow)>;
+
+    explicit GridProxy(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *model) override;
+    GridModel *gridModel() const { return m_grid; }
+
+    // The title filter row: a row passes when the column's shown text contains `text`
+    // (without regard to case); an empty text removes the column's filter.
+    void setColumnFilter(int column, const QString &text);
+    QString columnFilter(int column) const;
+    void clearColumnFilters();
+
+    // The full-text search; an empty matcher shows every row again.
+    void setRowMatcher(RowMatcher matcher);
+    bool hasRowMatcher() const { return bool(m_matcher); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    enum class KeyKind { None, Number, Collated, Plain };
+
+    void invalidateKeys();
+    void buildKeys(int column) const;
+
+    GridModel *m_grid = nullptr;
+    QStringList m_columnFilters;
+    RowMatcher m_matcher;
+
+    mutable int m_keyColumn = -1;
+    mutable KeyKind m_keyKind = KeyKind::None;
+    mutable std::vector<double> m_numberKeys;
+    mutable std::vector<QCollatorSortKey> m_collatedKeys;
+    mutable std::vector<QString> m_plainKeys;
+    mutable std::vector<bool> m_nullKeys;
+};
+
+} // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QDateEdit;
+class QPushButton;
+
+namespace ui {
+
+// The period dialog (caption "选择日期范围"): asks for a start and an end date. On
+// "确定" it leaves them in Result1 and Result2 as "yyyy-MM-dd" text with DialogResult 2;
+// "取消" leaves DialogResult 0. One instance lives for the whole run and shows the dates
+// of its last use; only dates never chosen start from BusinessDate (30 days before it
+// and the day itself).
+class Txzrq : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Txzrq(QWidget *parent = nullptr);
+
+    QDateEdit *startEdit() const { return m_start; }
+    QDateEdit *endEdit() const { return m_end; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void okClicked();
+    void fillEmpty();
+
+    QDateEdit *m_start;
+    QDateEdit *m_end;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    bool m_startSet = false;
+    bool m_endSet = false;
+};
+
+} // namespace ui

@@ -1,0 +1,108 @@
+#include "ui/report_data.h"
+
+#include "ui/grid_model.h"
+
+#include <QAbstractItemModel>
+
+namespace ui {
+
+ReportData::ReportData(const QStringList &fields, const QStringList &captions,
+                       QList<QVector<QVariant>> rows, const QStringList &formats)
+    : m_fields(fields)
+    , m_captions(captions)
+    , m_formats(formats)
+    , m_rows(std::move(rows))
+{
+    while (m_captions.size() < m_fields.size())
+        m_captions << m_fields.at(m_captions.size());
+}
+
+ReportData ReportData::fromModel(const QAbstractItemModel *model)
+{
+    if (!model)
+        return {};
+    QStringList fields;
+    QStringList captions;
+    QStringList formats;
+    const int columns = model->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const QString caption = model->headerData(c, Qt::Horizontal).toString();
+        QString field = model->headerData(c, Qt::Horizontal, FieldNameRole).toString();
+        if (field.isEmpty())
+            field = caption;
+        fields << field;
+        captions << caption;
+        formats << model->headerData(c, Qt::Horizontal, DisplayFormatRole).toString();
+    }
+    QList<QVector<QVariant>> rows;
+    const int n = model->rowCount();
+    rows.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex i = model->index(r, c);
+            QVariant v = model->data(i, RawValueRole);
+            if (!v.isValid())
+                v = model->data(i, Qt::EditRole);
+            if (!v.isValid())
+                v = model->data(i, Qt::DisplayRole);
+            row[c] = v;
+        }
+        rows << row;
+    }
+    return ReportData(fields, captions, std::move(rows), formats);
+}
+
+ReportData ReportData::head(int n) const
+{
+    return ReportData(m_fields, m_captions,
+                      m_rows.mid(0, std::min<qsizetype>(n, m_rows.size())), m_formats);
+}
+
+int ReportData::columnOf(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant ReportData::value(int row, const QString &field) const
+{
+    const int c = columnOf(field);
+    if (c < 0 || row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row).value(c);
+}
+
+void ReportVariables::set(const QString &name, const QString &value)
+{
+    for (auto &v : m_vars) {
+        if (v.first == name) {
+            v.second = value;
+            return;
+        }
+    }
+    m_vars.append({name, value});
+}
+
+bool ReportVariables::contains(const QString &name) const
+{
+    for (const auto &v : m_vars) {
+        if (v.first == name)
+            return true;
+    }
+    return false;
+}
+
+QString ReportVariables::value(const QString &name) const
+{
+    for (const auto &v : m_vars) {
+        if (v.first == name)
+            return v.second;
+    }
+    return QString();
+}
+
+} // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QAbstractItemModel;
+
+namespace ui {
+
+// The rows a report prints, read once from the caller's dataset: field names, their
+// captions and the values of every row, in the order the caller shows them.
+class ReportData
+{
+public:
+    ReportData() = default;
+    ReportData(const QStringList &fields, const QStringList &captions,
+               QList<QVector<QVariant>> rows, const QStringList &formats = {});
+
+    // Reads every row of a model in its current order. Field names come from the
+    // header's FieldNameRole (the caption where a model has none) and number patterns
+    // from its DisplayFormatRole; hidden columns of the caller's grid are read too, a
+    // template may print them.
+    static ReportData fromModel(const QAbstractItemModel *model);
+
+    // The first `n` rows (all when there are fewer).
+    ReportData head(int n) const;
+
+    const QStringList &fields() const { return m_fields; }
+    const QStringList &captions() const { return m_captions; }
+    // The number pattern the caller shows a column with (empty: the default).
+    QString format(int column) const { return m_formats.value(column); }
+    int rowCount() const { return int(m_rows.size()); }
+    int columnOf(const QString &field) const;
+    QVariant value(int row, const QString &field) const;
+    QVariant value(int row, int column) const { return m_rows.at(row).value(column); }
+
+private:
+    QStringList m_fields;
+    QStringList m_captions;
+    QStringList m_formats;
+    QList<QVector<QVariant>> m_rows;
+};
+
+// Report variables by name, in the order they were set; a name set again takes the
+// later value.
+class ReportVariables
+{
+public:
+    void set(const QString &name, const QString &value);
+    bool contains(const QString &name) const;
+    QString value(const QString &name) const;
+    const QList<QPair<QString, QString>> &all() const { return m_vars; }
+    int count() const { return int(m_vars.size()); }
+
+private:
+    QList<QPair<QString, QString>> m_vars;
+};
+
+} // namespace ui

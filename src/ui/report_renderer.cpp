@@ -1,0 +1,438 @@
+#include "ui/report_renderer.h"
+
+#include "core/formats.h"
+#include "ui/grid_model.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// A text whose brackets are filled in once the number of pages is known.
+struct Pending
+{
+    int page;
+    int index;
+    QString raw;
+    int row;  // the row fields are read from; -1 none
+};
+
+class Layouter
+{
+public:
+    Layouter(const ReportTemplate &tpl, const ReportData &data, const ReportVariables &vars,
+             const QDate &printDate)
+        : m_tpl(tpl)
+        , m_data(data)
+        , m_vars(vars)
+        , m_printDate(printDate)
+    {
+        m_doc.name = tpl.name;
+        m_doc.page = tpl.page;
+        m_paper = tpl.page.paperSize();
+        m_left = tpl.page.margins.left();
+        m_top = tpl.page.margins.top();
+        m_bottom = m_paper.height() - tpl.page.margins.bottom() - tpl.pageFooter.height;
+        for (const ReportColumn &c : tpl.columns)
+            m_columnIndex << data.columnOf(c.field);
+    }
+
+    ReportDocument run()
+    {
+        const int rows = m_data.rowCount();
+        startPage();
+        std::vector<double> groupSums(size_t(m_tpl.columns.size()), 0.0);
+        int groupStart = -1;
+        const int groupColumn = m_tpl.groupField.isEmpty() ? -1
+                                                           : m_data.columnOf(m_tpl.groupField);
+        for (int r = 0; r < rows; ++r) {
+            if (groupColumn >= 0
+                && (r == 0 || m_data.value(r, groupColumn) != m_data.value(r - 1, groupColumn))) {
+                if (r > 0)
+                    sumLine(m_tpl.groupFooter, groupSums, groupStart);
+                std::fill(groupSums.begin(), groupSums.end(), 0.0);
+                groupStart = r;
+                if (!m_tpl.groupHeader.isEmpty()) {
+                    need(m_tpl.rowHeight);
+                    const double w = detailWidth();
+                    addPending(QRectF(m_left, m_y, w, m_tpl.rowHeight), m_tpl.groupHeader, r,
+                               m_tpl.headerFont, Qt::AlignLeft | Qt::AlignVCenter,
+                               m_tpl.gridLines, false);
+                    m_y += m_tpl.rowHeight;
+                }
+            }
+            detailLine(r);
+            for (int c = 0; c < m_tpl.columns.size(); ++c) {
+                if (m_tpl.columns.at(c).sum && m_columnIndex.at(c) >= 0)
+                    groupSums[size_t(c)] += m_data.value(r, m_columnIndex.at(c)).toDouble();
+            }
+        }
+        if (groupColumn >= 0 && rows > 0)
+            sumLine(m_tpl.groupFooter, groupSums, groupStart);
+        if (m_tpl.totalLine && hasSums()) {
+            std::vector<double> totals(size_t(m_tpl.columns.size()), 0.0);
+            for (int c = 0; c < m_tpl.columns.size(); ++c)
+                totals[size_t(c)] = columnSum(m_columnIndex.at(c));
+            sumLine(m_tpl.totalText, totals, rows > 0 ? 0 : -1);
+        }
+        if (m_tpl.summary.height > 0) {
+            need(m_tpl.summary.height);
+            placeBand(m_tpl.summary, rows > 0 ? 0 : -1);
+            m_y += m_tpl.summary.height;
+        }
+        finishPage();
+        fillIn();
+        return m_doc;
+    }
+
+private:
+    double detailWidth() const
+    {
+        double w = 0;
+        for (const ReportColumn &c : m_tpl.columns)
+            w += c.width;
+        return w;
+    }
+
+    bool hasSums() const
+    {
+        return std::any_of(m_tpl.columns.begin(), m_tpl.columns.end(),
+                           [](const ReportColumn &c) { return c.sum; });
+    }
+
+    double columnSum(int column) const
+    {
+        if (column < 0)
+            return 0;
+        double s = 0;
+        for (int r = 0; r < m_data.rowCount(); ++r)
+            s += m_data.value(r, column).toDouble();
+        return s;
+    }
+
+    void startPage()
+    {
+        m_doc.pages.append(LaidOutPage{});
+        m_y = m_top;
+        if (m_doc.pages.size() == 1 && m_tpl.title.height > 0) {
+            placeBand(m_tpl.title, m_data.rowCount() > 0 ? 0 : -1);
+            m_y += m_tpl.title.height;
+        }
+        if (m_tpl.pageHeader.height > 0) {
+            placeBand(m_tpl.pageHeader, m_data.rowCount() > 0 ? 0 : -1);
+            m_y += m_tpl.pageHeader.height;
+        }
+        if (!m_tpl.columns.isEmpty()) {
+            double x = m_left;
+            for (const ReportColumn &c : m_tpl.columns) {
+                addText(QRectF(x, m_y, c.width, m_tpl.rowHeight), c.caption, m_tpl.headerFont,
+                        Qt::AlignCenter, m_tpl.gridLines);
+                x += c.width;
+            }
+            m_y += m_tpl.rowHeight;
+        }
+    }
+
+    void finishPage()
+    {
+        if (m_tpl.pageFooter.height > 0) {
+            m_y = m_bottom;
+            placeBand(m_tpl.pageFooter, m_data.rowCount() > 0 ? 0 : -1);
+        }
+    }
+
+    // Starts a new page when `height` does not fit above the page footer; a page that
+    // holds nothing but its headers keeps the line, so an oversized band cannot loop.
+    void need(double height)
+    {
+        if (m_y + height <= m_bottom + 1e-6 || m_lineOnPage == 0)
+            return;
+        finishPage();
+        startPage();
+        m_lineOnPage = 0;
+    }
+
+    void detailLine(int r)
+    {
+        need(m_tpl.rowHeight);
+        double x = m_left;
+        for (int c = 0; c < m_tpl.columns.size(); ++c) {
+            const ReportColumn &col = m_tpl.columns.at(c);
+            const int dc = m_columnIndex.at(c);
+            const QString text = dc < 0 ? QString()
+                                        : GridModel::formatValue(m_data.value(r, dc), col.format);
+            addText(QRectF(x, m_y, col.width, m_tpl.rowHeight), text, m_tpl.detailFont,
+                    col.align, m_tpl.gridLines);
+            x += col.width;
+        }
+        m_y += m_tpl.rowHeight;
+        ++m_lineOnPage;
+    }
+
+    void sumLine(const QString &label, const std::vector<double> &sums, int row)
+    {
+        need(m_tpl.rowHeight);
+        double x = m_left;
+        bool labelled = false;
+        for (int c = 0; c < m_tpl.columns.size(); ++c) {
+            const ReportColumn &col = m_tpl.columns.at(c);
+            const QRectF rect(x, m_y, col.width, m_tpl.rowHeight);
+            if (col.sum) {
+                addText(rect, GridModel::formatValue(sums[size_t(c)], col.format),
+                        m_tpl.headerFont, col.align, m_tpl.gridLines);
+            } else if (!labelled) {
+                addPending(rect, label, row, m_tpl.headerFont, Qt::AlignCenter, m_tpl.gridLines,
+                           false);
+                labelled = true;
+            } else {
+                addText(rect, QString(), m_tpl.headerFont, col.align, m_tpl.gridLines);
+            }
+            x += col.width;
+        }
+        m_y += m_tpl.rowHeight;
+        ++m_lineOnPage;
+    }
+
+    void placeBand(const ReportBand &band, int row)
+    {
+        for (const ReportItem &i : band.items) {
+            addPending(QRectF(m_left + i.x, m_y + i.y, i.width, i.height), i.text, row, i.font,
+                       i.align, i.frame, true);
+        }
+    }
+
+    void addText(const QRectF &rect, const QString &text, const ReportFont &font,
+                 Qt::Alignment align, bool frame)
+    {
+        m_doc.pages.last().texts.append(
+            LaidOutText{rect, text, fontIndex(font), align, frame, false});
+    }
+
+    void addPending(const QRectF &rect, const QString &raw, int row, const ReportFont &font,
+                    Qt::Alignment align, bool frame, bool wrap)
+    {
+        LaidOutPage &page = m_doc.pages.last();
+        m_pending.push_back(Pending{int(m_doc.pages.size()) - 1, int(page.texts.size()), raw, row});
+        page.texts.append(LaidOutText{rect, QString(), fontIndex(font), align, frame, wrap});
+    }
+
+    int fontIndex(const ReportFont &font)
+    {
+        const int i = int(m_doc.fonts.indexOf(font));
+        if (i >= 0)
+            return i;
+        m_doc.fonts.append(font);
+        return int(m_doc.fonts.size()) - 1;
+    }
+
+    void fillIn()
+    {
+        const int total = m_doc.pageCount();
+        for (const Pending &p : m_pending)
+            m_doc.pages[p.page].texts[p.index].text = expand(p.raw, p.row, p.page + 1, total);
+    }
+
+    QString expand(const QString &raw, int row, int page, int pages) const
+    {
+        static const QRegularExpression re(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+        QString out;
+        qsizetype last = 0;
+        auto it = re.globalMatch(raw);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            out += raw.mid(last, m.capturedStart() - last);
+            out += resolve(m.captured(1), row, page, pages);
+            last = m.capturedEnd();
+        }
+        out += raw.mid(last);
+        return out;
+    }
+
+    QString resolve(const QString &name, int row, int page, int pages) const
+    {
+        if (m_vars.contains(name))
+            return m_vars.value(name);
+        if (name == QStringLiteral("页码"))
+            return QString::number(page);
+        if (name == QStringLiteral("总页数"))
+            return QString::number(pages);
+        if (name == QStringLiteral("打印日期"))
+            return core::formatShortDate(m_printDate);
+        if (name == QStringLiteral("记录数"))
+            return QString::number(m_data.rowCount());
+        const QString sumPrefix = QStringLiteral("合计:");
+        if (name.startsWith(sumPrefix)) {
+            const QString field = name.mid(sumPrefix.size()).trimmed();
+            QString format;
+            for (const ReportColumn &c : m_tpl.columns) {
+                if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                    format = c.format;
+            }
+            return GridModel::formatValue(columnSum(m_data.columnOf(field)), format);
+        }
+        const int c = m_data.columnOf(name);
+        if (c >= 0 && row >= 0 && row < m_data.rowCount()) {
+            QString format;
+            for (const ReportColumn &col : m_tpl.columns) {
+                if (col.field.compare(name, Qt::CaseInsensitive) == 0)
+                    format = col.format;
+            }
+            return GridModel::formatValue(m_data.value(row, c), format);
+        }
+        return QString();
+    }
+
+    const ReportTemplate &m_tpl;
+    const ReportData &m_data;
+    const ReportVariables &m_vars;
+    QDate m_printDate;
+    ReportDocument m_doc;
+    QList<int> m_columnIndex;
+    std::vector<Pending> m_pending;
+    QSizeF m_paper;
+    double m_left = 0;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_y = 0;
+    int m_lineOnPage = 0;
+};
+
+QFont toQFont(const ReportFont &f)
+{
+    QFont font = f.family.isEmpty() ? QGuiApplication::font() : QFont(f.family);
+    font.setPointSizeF(f.size);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+} // namespace
+
+QString ReportDocument::text() const
+{
+    QStringList lines;
+    for (const LaidOutPage &p : pages) {
+        for (const LaidOutText &t : p.texts) {
+            if (!t.text.isEmpty())
+                lines << t.text;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+ReportDocument ReportRenderer::layout(const ReportTemplate &tpl, const ReportData &data,
+                                      const ReportVariables &variables, const QDate &printDate)
+{
+    return Layouter(tpl, data, variables, printDate).run();
+}
+
+void ReportRenderer::paintPage(QPainter &painter, const ReportDocument &doc, int page,
+                               double dotsPerMm)
+{
+    if (page < 0 || page >= doc.pageCount())
+        return;
+    painter.save();
+    QPen framePen(Qt::black);
+    framePen.setWidthF(std::max(1.0, 0.2 * dotsPerMm));
+    QList<QFont> fonts;
+    for (const ReportFont &f : doc.fonts)
+        fonts << toQFont(f);
+    for (const LaidOutText &t : doc.pages.at(page).texts) {
+        const QRectF r(t.rect.x() * dotsPerMm, t.rect.y() * dotsPerMm,
+                       t.rect.width() * dotsPerMm, t.rect.height() * dotsPerMm);
+        if (t.frame) {
+            painter.setPen(framePen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+        }
+        if (t.text.isEmpty())
+            continue;
+        painter.setPen(Qt::black);
+        painter.setFont(fonts.value(t.font));
+        const double pad = 0.8 * dotsPerMm;
+        const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+        painter.save();
+        painter.setClipRect(r);
+        const int flags = int(t.align) | (t.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+        painter.drawText(inner, flags, t.text);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+QPageLayout ReportRenderer::pageLayout(const ReportPage &page)
+{
+    const QPageSize size = page.size == QPageSize::Custom
+                               ? QPageSize(page.customSize, QPageSize::Millimeter)
+                               : QPageSize(page.size);
+    return QPageLayout(size, page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void ReportRenderer::print(const ReportDocument &doc, QPrinter *printer)
+{
+    printer->setFullPage(true);
+    printer->setPageLayout(pageLayout(doc.page));
+    printer->setDocName(doc.name);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    int first = 1;
+    int last = doc.pageCount();
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = std::max(1, printer->fromPage());
+        last = std::min(last, printer->toPage() > 0 ? printer->toPage() : last);
+    }
+    const double dpm = printer->resolution() / 25.4;
+    for (int p = first; p <= last; ++p) {
+        if (p > first)
+            printer->newPage();
+        paintPage(painter, doc, p - 1, dpm);
+    }
+    painter.end();
+}
+
+bool ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setTitle(doc.name);
+    writer.setCreator(QStringLiteral("jxc"));
+    writer.setPageLayout(pageLayout(doc.page));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const double dpm = writer.resolution() / 25.4;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        paintPage(painter, doc, p, dpm);
+    }
+    return painter.end();
+}
+
+QImage ReportRenderer::pageImage(const ReportDocument &doc, int page, double dpi)
+{
+    const QSizeF paper = doc.page.paperSize();
+    const double dpm = dpi / 25.4;
+    QImage image(QSize(int(paper.width() * dpm + 0.5), int(paper.height() * dpm + 0.5)),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(painter, doc, page, dpm);
+    return image;
+}
+
+} // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace shelltest {
+
+// What a window saw of the shared state when it was opened.
+struct Opened
+{
+    QString name;
+    int openMode = 0;
+    int reportKind = 0;
+    QString param1;
+    QString param2;
+    QString param3;
+    QString param4;
+    bool maximized = false;
+};
+
+// Registers stand-in windows that record their opening (and, with `showWidgets`, show a
+// real top-level widget for a moment, to see how it is shown). Removes them again.
+class RecordingWindows
+{
+public:
+    explicit RecordingWindows(const QStringList &names, bool showWidgets = false);
+    ~RecordingWindows();
+
+    std::vector<Opened> opened;
+    // Runs inside the opener of a window, after recording (e.g. to set DialogResult).
+    std::function<void(const QString &name)> onOpen;
+
+    QStringList names() const;
+    void clear() { opened.clear(); }
+
+private:
+    QStringList m_names;
+};
+
+// Every window and routine the command table, the navigation panel and the report centre
+// can open.
+QStringList allWindowNames();
+
+// Fresh shared state and shell services, no remembered maximised windows, and a log that
+// records into `log` (nullptr: no log).
+void resetShell(QStringList *log = nullptr);
+
+} // namespace shelltest

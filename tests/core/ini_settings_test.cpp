@@ -1,0 +1,112 @@
+#include "core/ini_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniSettingsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString ini() const { return QDir(dir.path()).filePath("jxc.ini"); }
+    QString pass() const { return QDir(dir.path()).filePath("jxc.pass"); }
+    QByteArray read(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(IniSettingsTest, MissingIniGivesTheDefaults)
+{
+    core::IniSettings s(ini(), pass());
+    const core::ServerSettings start = s.readForStartup();
+    EXPECT_EQ(start.name, QStringLiteral("(LOCAL)"));
+    EXPECT_EQ(start.user, QStringLiteral("sa"));
+    EXPECT_TRUE(start.password.isEmpty());
+    const core::ServerSettings dialog = s.readForDialog();
+    EXPECT_EQ(dialog.name, QStringLiteral("#local#"));
+    EXPECT_EQ(dialog.provider, QStringLiteral("SQLOLEDB.1"));
+    EXPECT_FALSE(QFile::exists(ini())) << "reading writes nothing";
+}
+
+TEST_F(IniSettingsTest, UnreadableIniGivesTheDefaults)
+{
+    {
+        QFile f(ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x00\xff\xfe garbage [[[\n=== \n", 20);
+    }
+    core::IniSettings s(ini(), pass());
+    EXPECT_EQ(s.readForStartup().name, QStringLiteral("(LOCAL)"));
+    EXPECT_EQ(s.readForStartup().user, QStringLiteral("sa"));
+}
+
+TEST_F(IniSettingsTest, PasswordStaysOutOfTheIniInAPrivateFile)
+{
+    core::IniSettings s(ini(), pass());
+    ASSERT_TRUE(
+        s.write(QStringLiteral("db.example"), QStringLiteral("erp"), QStringLiteral("s3:cr\\t")));
+    EXPECT_FALSE(read(ini()).contains("s3")) << "no password in the ini";
+    {
+        QSettings q(ini(), QSettings::IniFormat);
+        EXPECT_EQ(q.value("servers/name").toString(), QStringLiteral("db.example"));
+        EXPECT_EQ(q.value("servers/user").toString(), QStringLiteral("erp"));
+        EXPECT_FALSE(q.contains("servers/mm"));
+    }
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(pass()) & (others | QFile::ExeOwner), QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(pass()) & QFile::ReadOwner);
+    const core::ServerSettings back = s.readForStartup();
+    EXPECT_EQ(back.name, QStringLiteral("db.example"));
+    EXPECT_EQ(back.password, QStringLiteral("s3:cr\\t"));
+
+    // The password file holds one entry per server and user.
+    ASSERT_TRUE(s.write(QStringLiteral("other"), QStringLiteral("erp"), QStringLiteral("two")));
+    EXPECT_EQ(s.readForStartup().password, QStringLiteral("two"));
+    ASSERT_TRUE(
+        s.write(QStringLiteral("db.example"), QStringLiteral("erp"), QStringLiteral("three")));
+    EXPECT_EQ(s.readForStartup().password, QStringLiteral("three"));
+    EXPECT_EQ(read(pass()).count('\n'), 2);
+}
+
+TEST_F(IniSettingsTest, PasswordFileReadableByOthersIsIgnored)
+{
+    core::IniSettings s(ini(), pass());
+    ASSERT_TRUE(s.write(QStringLiteral("srv"), QStringLiteral("u"), QStringLiteral("pw")));
+    QFile::setPermissions(pass(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    EXPECT_TRUE(s.readForStartup().password.isEmpty());
+}
+
+TEST_F(IniSettingsTest, OldIniPasswordIsReadThenMovedOut)
+{
+    {
+        QSettings q(ini(), QSettings::IniFormat);
+        q.setValue("servers/name", "srv");
+        q.setValue("servers/user", "u");
+        q.setValue("servers/mm", "legacy");
+        q.setValue("servers/Provider", "PG");
+    }
+    core::IniSettings s(ini(), pass());
+    EXPECT_EQ(s.readForStartup().password, QStringLiteral("legacy"));
+    EXPECT_EQ(s.readForDialog().provider, QStringLiteral("PG"));
+    ASSERT_TRUE(s.write(QStringLiteral("srv"), QStringLiteral("u"), QStringLiteral("legacy")));
+    EXPECT_FALSE(read(ini()).contains("legacy"));
+    EXPECT_EQ(s.readForStartup().password, QStringLiteral("legacy"));
+    QSettings q(ini(), QSettings::IniFormat);
+    EXPECT_EQ(q.value("servers/Provider").toString(), QStringLiteral("PG")) << "Provider is kept";
+}
+
+TEST(PasswordLine, EscapesRoundTrip)
+{
+    const QStringList fields{QStringLiteral("a:b"), QStringLiteral("c\\d"), QStringLiteral("")};
+    EXPECT_EQ(core::splitPasswordLine(core::joinPasswordLine(fields)), fields);
+}
+
+} // namespace

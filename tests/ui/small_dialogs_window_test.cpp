@@ -1,0 +1,197 @@
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+#include "window_test_support.h"
+
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "ui/column_settings_dialog.h"
+#include "ui/period_dialog.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class ColumnSettingsWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    uitest::AccountHolder m_db;
+
+    // Layout 9281: hh, caption, shown, system row, group.
+    void addLayout()
+    {
+        struct R { int hh; const char *zdm; int xsbz; int xtbz; int zh; };
+        const R rows[] = {
+            {1, "商品编码", 1, 1, 1},  // system row
+            {2, "商品名称", 1, 0, 2},
+            {3, "规格", 1, 0, 3},
+            {4, "规格说明", 0, 1, 3},  // system row of group 3
+            {5, "产地", 0, 0, 5},
+            {6, "单位", 1, 0, 5},      // same group, other flag
+        };
+        for (const R &r : rows) {
+            m_db.conn().execute(
+                QStringLiteral("insert into lpz (djlx, hh, zdlm, ZDM, xsbz, xtbz, zh) "
+                               "values (9281, ?, ?, ?, ?, ?, ?)"),
+                {r.hh, QStringLiteral("f%1").arg(r.hh), QString::fromUtf8(r.zdm), r.xsbz, r.xtbz,
+                 r.zh});
+        }
+        // Another layout with the same groups stays untouched.
+        m_db.conn().execute(QStringLiteral("insert into lpz (djlx, hh, zdlm, ZDM, xsbz, xtbz, zh) "
+                                           "values (9282, 3, 'g3', 'x', 1, 0, 3)"));
+    }
+
+    QString shownFlags(int layout = 9281)
+    {
+        QString out;
+        QSqlQuery q = m_db.conn().exec(
+            QStringLiteral("select xsbz from lpz where djlx=? order by hh"), {layout});
+        while (q.next())
+            out += q.value(0).toInt() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!m_db.open())
+            QSKIP("no PostgreSQL test server configured");
+        addLayout();
+        core::shared().Param1 = QStringLiteral("9281");
+    }
+    void cleanup() { m_db.close(); }
+
+    void listsTheLayoutOfParam1()
+    {
+        ui::Tpzl dlg(m_db.conn());
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("单据列显示设置"));
+        QCOMPARE(dlg.layout(), 9281);
+        QTableWidget *g = dlg.grid();
+        QCOMPARE(g->rowCount(), 6);
+        QCOMPARE(g->horizontalHeaderItem(0)->text(), QStringLiteral("行号"));
+        QCOMPARE(g->horizontalHeaderItem(1)->text(), QStringLiteral("列名称"));
+        QCOMPARE(g->horizontalHeaderItem(2)->text(), QStringLiteral("是否显示"));
+        QCOMPARE(g->item(1, 1)->text(), QStringLiteral("商品名称"));
+        QCOMPARE(g->item(4, 2)->checkState(), Qt::Unchecked);
+        const auto buttons = dlg.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 2);
+        for (QPushButton *b : buttons)
+            QVERIFY(!b->isVisible());
+        uitest::saveShot(&dlg, QStringLiteral("column_settings"));
+    }
+
+    void toggleFlipsTheWholeGroupAndWritesAtOnce()
+    {
+        ui::Tpzl dlg(m_db.conn());
+        dlg.show();
+        QVERIFY(!dlg.toggle(0));  // a system row changes nothing
+        QCOMPARE(shownFlags(), QStringLiteral("111001"));
+
+        QVERIFY(dlg.toggle(2));  // group 3: its system row flips too
+        QCOMPARE(shownFlags(), QStringLiteral("110101"));
+        QCOMPARE(dlg.grid()->item(3, 2)->checkState(), Qt::Checked);
+
+        QVERIFY(dlg.toggle(4));  // group 5: both rows inverted, not made alike
+        QCOMPARE(shownFlags(), QStringLiteral("110110"));
+        QCOMPARE(shownFlags(9282), QStringLiteral("1"));
+    }
+
+    void clickAndEnterToggleTheCurrentRow()
+    {
+        ui::Tpzl dlg(m_db.conn());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTableWidget *g = dlg.grid();
+        const QRect cell = g->visualItemRect(g->item(1, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(shownFlags(), QStringLiteral("101001"));
+        QCOMPARE(g->currentRow(), 1);
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(shownFlags(), QStringLiteral("111001"));
+        QVERIFY(dlg.isVisible());
+    }
+};
+
+class PeriodDialogWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        core::SharedState &s = core::shared();
+        s.BusinessDate = QDate(2024, 3, 31);
+        s.DialogResult = 7;
+        s.Result1 = QStringLiteral("old");
+        s.Result2 = QStringLiteral("old");
+    }
+
+    void startsFromTheBusinessDateAndAcceptsEqualDates()
+    {
+        testsupport::ScriptedPrompts prompts;
+        ui::Txzrq dlg;
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("选择日期范围"));
+        QCOMPARE(core::shared().DialogResult, 0);
+        QCOMPARE(dlg.startEdit()->date(), QDate(2024, 3, 1));
+        QCOMPARE(dlg.endEdit()->date(), QDate(2024, 3, 31));
+        QCOMPARE(dlg.startEdit()->text(), QStringLiteral("2024-03-01"));
+        QVERIFY(dlg.okButton()->isDefault());
+        uitest::saveShot(&dlg, QStringLiteral("period_dialog"));
+
+        dlg.startEdit()->setDate(QDate(2024, 3, 31));
+        dlg.okButton()->click();
+        QVERIFY(prompts.entries().isEmpty());
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(core::shared().DialogResult, 2);
+        QCOMPARE(core::shared().Result1, QStringLiteral("2024-03-31"));
+        QCOMPARE(core::shared().Result2, QStringLiteral("2024-03-31"));
+    }
+
+    void refusesAStartAfterTheEnd()
+    {
+        testsupport::ScriptedPrompts prompts;
+        ui::Txzrq dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.startEdit()->setDate(QDate(2024, 4, 1));
+        dlg.okButton()->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("结束日期不能小于开始日期。  ")});
+        QCOMPARE(prompts.entries().at(0).caption, QStringLiteral("提示信息"));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(core::shared().DialogResult, 0);
+        QCOMPARE(core::shared().Result1, QStringLiteral("old"));
+        QVERIFY(dlg.startEdit()->hasFocus());
+
+        dlg.cancelButton()->click();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(core::shared().DialogResult, 0);
+    }
+
+    void showsTheDatesOfItsLastUseAgain()
+    {
+        ui::Txzrq dlg;
+        dlg.show();
+        dlg.startEdit()->setDate(QDate(2023, 1, 5));
+        dlg.endEdit()->setDate(QDate(2023, 2, 6));
+        dlg.okButton()->click();
+        core::shared().BusinessDate = QDate(2025, 6, 1);
+        dlg.show();
+        QCOMPARE(dlg.startEdit()->date(), QDate(2023, 1, 5));
+        QCOMPARE(dlg.endEdit()->date(), QDate(2023, 2, 6));
+        dlg.cancelButton()->click();
+        QCOMPARE(core::shared().DialogResult, 0);
+    }
+};
+
+} // namespace
+
+JXC_QTEST(ColumnSettingsWindowTest)
+JXC_QTEST(PeriodDialogWindowTest)
+#include "small_dialogs_window_test.moc"
