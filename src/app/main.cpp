@@ -1,9 +1,10 @@
 #include "app/program.h"
 #include "app/shell_services.h"
+#include "core/forms/startup_step.h"
 
 int main(int argc, char *argv[])
 {
-    // The start-up step (connection, account set, login) is set here, as
-    // app::services().startupStep, before the program starts.
+    // Connection, account set and operator login, run once by the main window's timer.
+    app::services().startupStep = [] { return core::forms::runStartupStep(); };
     return app::ProgramMain(argc, argv);
 }

@@ -5,6 +5,8 @@
 #include "app/screenshots.h"
 #include "app/shell_services.h"
 #include "app/splash_window.h"
+#include "core/forms/oem_values.h"
+#include "core/forms/operator_login_window.h"
 #include "core/prompt_port.h"
 #include "ui/prompt_boxes.h"
 
@@ -30,6 +32,17 @@ bool Program::start()
                                 core::PromptPort::Icon::Error);
         return false;
     }
+
+    // Windows below the shell receive what they show of the resource library.
+    const ResourceHolders &res = resources();
+    core::forms::Tlogin2::setBackgroundPicture(res.LoginBitmap);
+    core::forms::OemValues oem;
+    oem.softName = res.oemValue(QStringLiteral("SoftName"));
+    oem.ver = res.oemValue(QStringLiteral("Ver"));
+    oem.company = res.oemValue(QStringLiteral("Company"));
+    oem.homepage = res.oemValue(QStringLiteral("Homepage"));
+    oem.splash = res.SplashBitmap;
+    core::forms::setOemValues(oem);
 
     // The main window first: it becomes the application's main window.
     m_main = std::make_unique<MainWindow>();

@@ -1,6 +1,9 @@
 #include "app/window_opening.h"
 
+#include "app/resource_library.h"
+#include "core/prompt_port.h"
 #include "core/window_registry.h"
+#include "db/db_error.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -76,15 +79,30 @@ private:
     bool m_done = false;
 };
 
+// Runs the opener; an error that escapes the window (no account set open, a failed query)
+// reaches the application's error box instead of ending the program.
+bool openGuarded(const QString &name)
+{
+    try {
+        return core::windows().open(name);
+    } catch (const db::DbError &e) {
+        core::prompts().message(resources().title(), e.message(), core::PromptPort::Icon::Error);
+    } catch (const std::exception &e) {
+        core::prompts().message(resources().title(), QString::fromLocal8Bit(e.what()),
+                                core::PromptPort::Icon::Error);
+    }
+    return true;
+}
+
 bool openWith(const QString &name, bool maximize, bool waitCursor)
 {
     core::WindowRegistry &registry = core::windows();
     if (!registry.isRegistered(name))
         return false;
     if (!maximize && !waitCursor)
-        return registry.open(name);
+        return openGuarded(name);
     MaximizeOnShow watch(maximize, waitCursor);
-    return registry.open(name);
+    return openGuarded(name);
 }
 
 } // namespace

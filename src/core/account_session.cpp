@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/embedded_store.h"
+#include "db/server_store.h"
 
 namespace core {
 
@@ -83,13 +84,26 @@ QString embeddedDataFolder()
     return besideProgram(QStringLiteral("data"));
 }
 
+std::unique_ptr<db::AccountSetStore> openServerStore(const ServerSettings &server)
+{
+    // A server name is "host" or "host:port" of a PostgreSQL server.
+    db::ServerParams params;
+    const QString name = server.name.trimmed();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    bool portOk = false;
+    const int port = colon > 0 ? name.mid(colon + 1).toInt(&portOk) : 0;
+    params.host = portOk ? name.left(colon) : name;
+    params.port = portOk ? port : 5432;
+    params.user = server.user;
+    params.password = server.password;
+    return std::make_unique<db::ServerStore>(params);
+}
+
 std::unique_ptr<db::AccountSetStore> openAccountSetStore(const ServerSettings &server)
 {
     if (server.name.trimmed().compare(IniSettings::LocalServer, Qt::CaseInsensitive) == 0)
         return std::make_unique<db::EmbeddedStore>(embeddedDataFolder());
-    if (!serverOpener())
-        throw db::DbError(QStringLiteral("no database server support for %1").arg(server.name));
-    auto store = serverOpener()(server);
+    auto store = serverOpener() ? serverOpener()(server) : openServerStore(server);
     if (!store)
         throw db::DbError(QStringLiteral("cannot connect to %1").arg(server.name));
     return store;

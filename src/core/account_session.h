@@ -61,10 +61,13 @@ private:
 QString embeddedDataFolder();
 
 // Opens the account-set store that a server name stands for: "(LOCAL)" (in any letter
-// case) is the embedded store in embeddedDataFolder(); any other name is a database
-// server, opened through the installed server opener. Throws db::DbError when the store
-// cannot be reached (and when no server opener is installed).
+// case) is the embedded store in embeddedDataFolder(); any other name is a PostgreSQL
+// server, "host" or "host:port", opened through the installed server opener or else
+// openServerStore. Throws db::DbError when the store cannot be reached.
 std::unique_ptr<db::AccountSetStore> openAccountSetStore(const ServerSettings &server);
+
+// The PostgreSQL store of a server name "host" or "host:port" (port 5432 by default).
+std::unique_ptr<db::AccountSetStore> openServerStore(const ServerSettings &server);
 
 using ServerStoreOpener
     = std::function<std::unique_ptr<db::AccountSetStore>(const ServerSettings &)>;

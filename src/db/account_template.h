@@ -8,7 +8,7 @@ class Connection;
 
 // Version of the account-set schema that this program writes. Bumped with every change
 // of the schema source, so that an older template is built anew.
-constexpr int AccountSchemaVersion = 2;
+constexpr int AccountSchemaVersion = 3;
 
 // Creates every table, index, guard and seed row of an account set on an empty
 // database, in one transaction.

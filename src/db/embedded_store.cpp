@@ -87,15 +87,35 @@ EmbeddedStore::EmbeddedStore(const QString &dataDir)
     m_master = Connection::openSqlite(QDir(m_dataDir).filePath(QStringLiteral("master.db")));
 }
 
+namespace {
+
+// A code names a file in the data folder and nothing else: no folder separators, no way up,
+// no control characters.
+QString fileStem(const QString &code)
+{
+    const QString stem = code.trimmed().toUpper();
+    bool ok = !stem.isEmpty() && !stem.startsWith(QLatin1Char('.'));
+    for (const QChar c : stem) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20
+            || c.unicode() == 0x7f)
+            ok = false;
+    }
+    if (!ok)
+        throw DbError(QStringLiteral("%1 cannot be the code of an account set").arg(code));
+    return stem;
+}
+
+} // namespace
+
 QString EmbeddedStore::setPath(const QString &code) const
 {
     // Codes are upper case by rule; the file name follows, whatever case is asked for.
-    return QDir(m_dataDir).filePath(code.toUpper() + QStringLiteral(".db"));
+    return QDir(m_dataDir).filePath(fileStem(code) + QStringLiteral(".db"));
 }
 
 QString EmbeddedStore::lockPath(const QString &code) const
 {
-    return QDir(m_dataDir).filePath(code.toUpper() + QStringLiteral(".lock"));
+    return QDir(m_dataDir).filePath(fileStem(code) + QStringLiteral(".lock"));
 }
 
 void EmbeddedStore::createDatabase(const QString &code)

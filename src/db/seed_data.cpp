@@ -29,8 +29,9 @@ void insertSeedRows(Connection &conn)
                  {QString(), QString(), QStringLiteral("加权平均法"), QStringLiteral("20")});
 
     // The administrator, without a password until one is set.
-    conn.execute(QStringLiteral("INSERT INTO czyxx (id, name, mm) VALUES (1, ?, ?)"),
-                 {QStringLiteral("管理员"), QString()});
+    // An empty text, not NULL: a NULL password matches nothing and would lock him out.
+    conn.execute(QStringLiteral("INSERT INTO czyxx (id, name, mm) VALUES (1, ?, '')"),
+                 {QStringLiteral("管理员")});
 
     for (const RightItem &r : rightItems()) {
         conn.execute(QStringLiteral("INSERT INTO zltPromises (ID, ParentID, PromiseName, Description) "

@@ -212,3 +212,21 @@ TEST_F(AccountStoreTest, BackupMovesBetweenBackends)
 }
 
 } // namespace
+
+namespace {
+
+// A code names a file inside the data folder only.
+TEST_F(AccountStoreTest, CodeCannotLeaveTheDataFolder)
+{
+    if (testsupport::testBackend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "embedded backend only";
+    store->createList();
+    for (const QString code : {"/", "../ZT", "A/B", "A\\B", ".HIDDEN", "A\nB", ""})
+        EXPECT_THROW(store->createDatabase(code), db::DbError) << code.toStdString();
+    EXPECT_FALSE(QFile::exists(file("ZT.db")));
+    EXPECT_FALSE(QFile::exists("/.db"));
+    store->createDatabase("AB-");
+    EXPECT_NO_THROW(store->openSet("ab-"));
+}
+
+} // namespace
