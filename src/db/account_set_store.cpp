@@ -3,7 +3,9 @@
 #include "db/schema.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace db {
 
@@ -76,6 +78,28 @@ void stampAccountSet(Connection &conn, const QString &code)
     conn.execute(QStringLiteral("DELETE FROM ztxx"));
     conn.execute(QStringLiteral("INSERT INTO ztxx (code) VALUES (?)"), {code});
     tx.commit();
+}
+
+void removeSqliteFiles(const QString &path)
+{
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path);
+}
+
+void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write)
+{
+    const QString tmp = file + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128)
+        + QStringLiteral(".tmp");
+    try {
+        write(tmp);
+        QFile::remove(file);
+        if (!QFile::rename(tmp, file))
+            throw DbError(QStringLiteral("cannot write %1").arg(file));
+    } catch (...) {
+        removeSqliteFiles(tmp);
+        throw;
+    }
 }
 
 QString proposedBackupName(const QString &code, const QDate &date)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -68,6 +69,12 @@ public:
     // Whether `file` is a readable account-set backup taken from set `code`.
     static bool isBackupOf(const QString &file, const QString &code);
 };
+
+// Writes `file` through `write`, which fills a temporary file beside it: the file is then
+// replaced whole, and a failed write leaves the old file and no temporary one.
+void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write);
+// Removes an SQLite database file with its write-ahead log and shared-memory files.
+void removeSqliteFiles(const QString &path);
 
 // Writes the identity of set `code` into a freshly created set.
 void stampAccountSet(Connection &conn, const QString &code);

@@ -1,5 +1,6 @@
 #include "db/account_template.h"
 
+#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/schema.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace db {
 
@@ -30,25 +30,13 @@ void createAccountSchema(Connection &conn)
 
 void buildAccountSetFile(const QString &path)
 {
-    const QString tmp = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
-        + QStringLiteral(".tmp");
-    try {
-        {
-            auto conn = Connection::openSqlite(tmp);
-            createAccountSchema(*conn);
-            // A template is copied as one file: fold the write-ahead log back in.
-            conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        }
-        QFile::remove(path);
-        if (!QFile::rename(tmp, path))
-            throw DbError(QStringLiteral("cannot move %1 to %2").arg(tmp, path));
-    } catch (...) {
-        QFile::remove(tmp);
-        QFile::remove(tmp + QStringLiteral("-wal"));
-        QFile::remove(tmp + QStringLiteral("-shm"));
-        throw;
-    }
+    replaceFileWith(path, [](const QString &tmp) {
+        auto conn = Connection::openSqlite(tmp);
+        createAccountSchema(*conn);
+        // A template is copied as one file: fold the write-ahead log back in.
+        conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    });
 }
 
 int accountFileVersion(const QString &path)

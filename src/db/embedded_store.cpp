@@ -8,25 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
-#include <QUuid>
 
 #include <sqlite3.h>
 
 namespace db {
 
 namespace {
-
-void removeSqliteFiles(const QString &path)
-{
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path);
-}
-
-QString tempBeside(const QString &path)
-{
-    return path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
-}
 
 sqlite3 *handleOf(Connection &conn)
 {
@@ -125,23 +112,15 @@ void EmbeddedStore::createDatabase(const QString &code)
         throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
     const QString templ = ensureTemplate(m_dataDir);
     const QString path = setPath(code);
-    const QString tmp = tempBeside(path);
-    try {
+    removeSqliteFiles(path);
+    replaceFileWith(path, [&](const QString &tmp) {
         if (!QFile::copy(templ, tmp))
             throw DbError(QStringLiteral("cannot copy the template to %1").arg(tmp));
         QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            auto conn = Connection::openSqlite(tmp);
-            stampAccountSet(*conn, code);
-            conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
-        removeSqliteFiles(path);
-        if (!QFile::rename(tmp, path))
-            throw DbError(QStringLiteral("cannot move %1 to %2").arg(tmp, path));
-    } catch (...) {
-        removeSqliteFiles(tmp);
-        throw;
-    }
+        auto conn = Connection::openSqlite(tmp);
+        stampAccountSet(*conn, code);
+        conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    });
 }
 
 void EmbeddedStore::dropDatabase(const QString &code)
@@ -171,21 +150,12 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
 void EmbeddedStore::backup(Connection &conn, const QString &code, const QString &file)
 {
     Q_UNUSED(code)
-    const QString tmp = tempBeside(file);
-    try {
-        {
-            RawDb dest(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            copyDatabase(handleOf(conn), dest.h);
-            // A backup is one self-contained file.
-            dest.exec("PRAGMA journal_mode=DELETE");
-        }
-        QFile::remove(file);
-        if (!QFile::rename(tmp, file))
-            throw DbError(QStringLiteral("cannot write %1").arg(file));
-    } catch (...) {
-        removeSqliteFiles(tmp);
-        throw;
-    }
+    replaceFileWith(file, [&](const QString &tmp) {
+        RawDb dest(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        copyDatabase(handleOf(conn), dest.h);
+        // A backup is one self-contained file.
+        dest.exec("PRAGMA journal_mode=DELETE");
+    });
 }
 
 void EmbeddedStore::restore(const QString &code, const QString &file)

@@ -5,23 +5,10 @@
 
 #include <QFile>
 #include <QSqlRecord>
-#include <QUuid>
 
 namespace db {
 
 namespace {
-
-QString tempBeside(const QString &path)
-{
-    return path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
-}
-
-void removeSqliteFiles(const QString &path)
-{
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path);
-}
 
 QStringList columnNames(const TableDef &t)
 {
@@ -158,34 +145,25 @@ std::unique_ptr<Connection> ServerStore::openSet(const QString &code)
 void ServerStore::backup(Connection &conn, const QString &code, const QString &file)
 {
     Q_UNUSED(code)
-    const QString tmp = tempBeside(file);
-    try {
-        {
-            auto out = Connection::openSqlite(tmp);
-            Transaction tx(*out);
-            out->executeScript(renderAccountSchema(out->dialect()));
-            out->execute(QStringLiteral("PRAGMA user_version = %1").arg(AccountSchemaVersion));
-            // One snapshot of the whole set, however long the copy takes.
-            conn.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-            try {
-                for (const TableDef &t : accountTables())
-                    copyRows(conn, *out, t);
-                conn.exec(QStringLiteral("COMMIT"));
-            } catch (...) {
-                conn.exec(QStringLiteral("ROLLBACK"));
-                throw;
-            }
-            tx.commit();
-            out->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            out->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    replaceFileWith(file, [&](const QString &tmp) {
+        auto out = Connection::openSqlite(tmp);
+        Transaction tx(*out);
+        out->executeScript(renderAccountSchema(out->dialect()));
+        out->execute(QStringLiteral("PRAGMA user_version = %1").arg(AccountSchemaVersion));
+        // One snapshot of the whole set, however long the copy takes.
+        conn.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        try {
+            for (const TableDef &t : accountTables())
+                copyRows(conn, *out, t);
+            conn.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            conn.exec(QStringLiteral("ROLLBACK"));
+            throw;
         }
-        QFile::remove(file);
-        if (!QFile::rename(tmp, file))
-            throw DbError(QStringLiteral("cannot write %1").arg(file));
-    } catch (...) {
-        removeSqliteFiles(tmp);
-        throw;
-    }
+        tx.commit();
+        out->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        out->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    });
 }
 
 void ServerStore::restore(const QString &code, const QString &file)
