@@ -152,6 +152,12 @@ void DataGrid::applyColumnLayout(db::Connection &conn, int layout)
 
 void DataGrid::setFilterRowVisible(bool visible)
 {
+    // Closing the filter row ends its filtering: no row stays hidden by a box that is no
+    // longer there, and the row opens again empty.
+    if (!visible) {
+        m_filters.clear();
+        m_proxy->clearColumnFilters();
+    }
     m_header->setFilterRowVisible(visible);
 }
 
@@ -226,8 +232,7 @@ void DataGrid::updateFooter()
             alignments[c] = Qt::AlignRight;
             break;
         case Footer::Sum: {
-            // Sum in the decimal places the column shows, so that the footer agrees with
-            // the rows an operator adds up.
+            // The sum of the values held, shown in the column's display format.
             double sum = 0;
             for (int r = 0; r < shown; ++r)
                 sum += m_model->value(sourceRow(r), c).toDouble();

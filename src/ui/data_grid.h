@@ -70,6 +70,7 @@ public:
     // their state.
     void applyColumnLayout(db::Connection &conn, int layout);
 
+    // Shows or hides the title filter row; hiding it also ends its filtering.
     void setFilterRowVisible(bool visible);
     // Sets the title filter of a column (as typing into its box would).
     void setColumnFilter(const QString &field, const QString &text);

@@ -110,7 +110,8 @@ QString ReportTemplateList::nameFromFile(const QString &path)
 {
     const QString file = QFileInfo(path).fileName();
     const int dot = file.indexOf(QLatin1Char('.'));
-    return dot < 0 ? file : file.left(dot);
+    // The name column holds 50 characters; a longer file name would make the whole save fail.
+    return (dot < 0 ? file : file.left(dot)).left(50);
 }
 
 std::optional<QByteArray> ReportTemplateList::readFile(const QString &path, QString *error)

@@ -145,6 +145,24 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("升级成功！ ")});
     }
 
+    void bomUpgradeFailureIsReportedAndTakesBackWhatItCreated()
+    {
+        // A view holds the name of the second table: the first is created, the second
+        // cannot be.
+        conn().execute(QStringLiteral("DROP TABLE bomdetail"));
+        conn().execute(QStringLiteral("DROP TABLE bomindex"));
+        conn().execute(QStringLiteral("CREATE VIEW bomdetail AS SELECT spbm FROM spbm"));
+        testsupport::ScriptedPrompts prompts;
+        core::forms::Tsjksj window(conn());
+        window.show();
+        window.okButton()->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("升级失败！ ")});
+        QCOMPARE(prompts.entries().last().caption, QStringLiteral("提示信息"));
+        QVERIFY(window.isVisible());
+        QVERIFY(!conn().tableExists(QStringLiteral("bomindex")));
+        QVERIFY(!conn().inTransaction());
+    }
+
     void upgradeWindowLogsItsSteps()
     {
         conn().execute(QStringLiteral("DROP TABLE CuXiaoFeiYong"));

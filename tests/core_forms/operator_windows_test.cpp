@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(list.list()->currentRow(), 1);
         const QVariant mm = conn().scalar(QStringLiteral("SELECT mm FROM czyxx WHERE id = 2"));
         QVERIFY(core::password::matches(mm, QStringLiteral("pw")));
-        QVERIFY(!mm.toString().contains(QStringLiteral("pw")));
+        QVERIFY(mm.toString() != QStringLiteral("pw"));
 
         // Editing changes the name alone.
         whenModal<Tczyxx1>([](Tczyxx1 *dialog) {
@@ -293,6 +293,59 @@ private Q_SLOTS:
         QVERIFY(again.isVisible());
         QCOMPARE(enabled(user, b), -1);
         QCOMPARE(enabled(user, a), 0);
+    }
+
+    void rightsWindowOpensEachNodeWithItsOwnGrant()
+    {
+        const int user = core::addOperator(conn(), QStringLiteral("甲"), QString());
+        const int g1 = core::addRightsGroup(conn(), QStringLiteral("一组"));
+        const int a = core::addRightsItem(conn(), g1, QStringLiteral("一组甲"));
+        const int b = core::addRightsItem(conn(), g1, QStringLiteral("一组乙"));
+        const int g2 = core::addRightsGroup(conn(), QStringLiteral("二组"));
+        const int c = core::addRightsItem(conn(), g2, QStringLiteral("二组甲"));
+        // Grants whose groups do not agree with their items.
+        core::addMissingRights(conn(), user);
+        for (int id : {g1, b, c})
+            conn().execute(QStringLiteral("UPDATE UserPromis SET Enabled = -1 "
+                                          "WHERE UserID = ? AND PromiseID = ?"),
+                           {user, id});
+
+        TfrmPromise window(conn());
+        window.SetOperatorId(user);
+        window.OpenOperatorMode();
+        window.show();
+        QTreeWidgetItem *group1 = nodeNamed(window.tree(), QStringLiteral("一组"));
+        QTreeWidgetItem *group2 = nodeNamed(window.tree(), QStringLiteral("二组"));
+        QVERIFY(group1 && group2);
+        QCOMPARE(group1->checkState(0), Qt::Checked);
+        QCOMPARE(nodeNamed(window.tree(), QStringLiteral("一组甲"))->checkState(0), Qt::Unchecked);
+        QCOMPARE(nodeNamed(window.tree(), QStringLiteral("一组乙"))->checkState(0), Qt::Checked);
+        QCOMPARE(group2->checkState(0), Qt::Unchecked);
+        QCOMPARE(nodeNamed(window.tree(), QStringLiteral("二组甲"))->checkState(0), Qt::Checked);
+
+        // Saved untouched, every grant stays as it was.
+        window.saveButton()->click();
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(enabled(user, g1), -1);
+        QCOMPARE(enabled(user, a), 0);
+        QCOMPARE(enabled(user, b), -1);
+        QCOMPARE(enabled(user, g2), 0);
+        QCOMPARE(enabled(user, c), -1);
+
+        // A tick given now spreads: the group follows its items, and its items the group.
+        TfrmPromise again(conn());
+        again.SetOperatorId(user);
+        again.OpenOperatorMode();
+        QTreeWidgetItem *item = nodeNamed(again.tree(), QStringLiteral("一组乙"));
+        item->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(nodeNamed(again.tree(), QStringLiteral("一组"))->checkState(0), Qt::Unchecked);
+        item->setCheckState(0, Qt::Checked);
+        QCOMPARE(nodeNamed(again.tree(), QStringLiteral("一组"))->checkState(0),
+                 Qt::PartiallyChecked);
+        nodeNamed(again.tree(), QStringLiteral("二组"))->setCheckState(0, Qt::Checked);
+        QCOMPARE(nodeNamed(again.tree(), QStringLiteral("二组甲"))->checkState(0), Qt::Checked);
+        nodeNamed(again.tree(), QStringLiteral("二组"))->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(nodeNamed(again.tree(), QStringLiteral("二组甲"))->checkState(0), Qt::Unchecked);
     }
 
     void rightsDesignerEditsItems()

@@ -152,6 +152,31 @@ private Q_SLOTS:
         uitest::saveShot(&grid, QStringLiteral("data_grid"));
     }
 
+    void closingTheFilterRowEndsItsFiltering()
+    {
+        ui::DataGrid grid;
+        grid.setFooter(QStringLiteral("spmc"), ui::DataGrid::Footer::Count);
+        loadGoods(grid);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTest::keyClicks(grid.header()->filterEditor(0), QStringLiteral("sp00"));
+        grid.setColumnFilter(QStringLiteral("spmc"), QStringLiteral("苹果"));
+        QCOMPARE(grid.shownRowCount(), 2);
+
+        grid.setFilterRowVisible(false);
+        QVERIFY(!grid.header()->filterEditor(0));
+        QCOMPARE(grid.shownRowCount(), 4);
+        QCOMPARE(grid.footerText(QStringLiteral("spmc")), QStringLiteral("4"));
+        // Neither a reload nor opening the row again brings the old filters back.
+        grid.load(m_db.conn(), QStringLiteral("select spbm, spmc, sl, je, rq from t_grid"));
+        QCOMPARE(grid.shownRowCount(), 4);
+        grid.setFilterRowVisible(true);
+        QVERIFY(grid.header()->filterEditor(0));
+        QCOMPARE(grid.header()->filterEditor(0)->text(), QString());
+        QCOMPARE(grid.header()->filterEditor(1)->text(), QString());
+        QCOMPARE(grid.shownRowCount(), 4);
+    }
+
     void fullTextSearchLooksAtTextColumnsOnly()
     {
         ui::DataGrid grid;

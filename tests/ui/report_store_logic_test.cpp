@@ -124,6 +124,9 @@ TEST(ReportTemplateFiles, NameIsTheFileNameCutBeforeItsFirstDot)
         {"a.b.c", "a"},
         {"noext", "noext"},
         {"/x.y/dir/plain", "plain"},
+        // The name column holds 50 characters.
+        {"/t/12345678901234567890123456789012345678901234567890123.rep",
+         "12345678901234567890123456789012345678901234567890"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReportTemplateList::nameFromFile(QString::fromUtf8(c.first)),
