@@ -14,10 +14,12 @@ namespace core {
 // partner receivables and payables, cash and bank balances, goods borrowed in or lent out,
 // goods on consignment.
 //
-// Every routine runs inside the caller's write transaction and never begins, commits or
-// rolls back; called outside one it throws db::DbError. A routine that refuses returns
-// false without a message and may already have written part of its statements: the caller
-// rolls its whole transaction back. Unexpected database errors throw db::DbError.
+// Every routine runs inside the caller's write transaction (document windows: on the
+// account-set connection, dm1().connection(), after db::Transaction has begun) and never
+// begins, commits or rolls back; called outside one it throws db::DbError. A routine that
+// refuses returns false without a message and may already have written part of its
+// statements: the caller rolls its whole transaction back. Unexpected database errors
+// throw db::DbError.
 //
 // Balances move by relative updates computed by the database from the stored value, so
 // two workstations posting to the same row at the same moment lose nothing; values
@@ -38,6 +40,9 @@ bool IsNoStockGoodsCode(const QString &code);
 // (`ckbm`, `spbm`, unit cost, batch number `ph`, production date `scrq`; a null date means
 // none) moves too, and is created when missing. Refuses (false) only a negative quantity
 // for a batch that has no row. Negative stock is always allowed otherwise.
+// The production date is a date, a null QDate for a batch without one; a line that holds
+// it as text "yyyy-MM-dd" (empty for none) passes parseShortDate(text) of formats.h, after
+// making sure that a text which is not empty reads as a date.
 // Goods totals: kcsl += qty, kcje += round(qty x unitCost, 2), cbjj := round(kcje/kcsl, 6)
 // while kcsl is not 0; when kcsl reaches 0 the unit cost keeps its last value and kcje
 // is set to 0, so that no value without quantity flows into the next average.
@@ -65,7 +70,10 @@ bool AddCashBalance(db::Connection &conn, const QString &bm, double amount);
 // Out takes it away. Both refuse (false, nothing written) when the quantity would go below
 // zero: the loan ledgers never turn negative. The cost amount may. The unit cost `cbjj` is
 // recomputed while the quantity is not 0; at 0 the cost amount is set to 0.
-// Argument order as StockIn: unit cost first, then quantity.
+// Mind the order of the two numbers, which the compiler cannot check: the unit cost comes
+// first and the quantity last, as in StockIn, although a line is usually spoken of as
+// "quantity at unit cost". A line of `sl` at `cbjj`:
+//     LoanLedgerIn(conn, spbm, dwbm, "jj", cbjj, sl)
 bool LoanLedgerIn(db::Connection &conn, const QString &spbm, const QString &dwbm,
                   const QString &kind, double unitCost, double qty);
 bool LoanLedgerOut(db::Connection &conn, const QString &spbm, const QString &dwbm,
@@ -80,7 +88,12 @@ double LoanLedgerCost(db::Connection &conn, const QString &spbm, const QString &
 // a value moves the value only (a price adjustment). Refuses (false, nothing written) when
 // the quantity would go below zero. The unit cost `cbjj` and the consignment unit price
 // `dxjj` are recomputed while the quantity is not 0; at 0 both amounts are set to 0.
-// Argument order: sale amount, cost amount, quantity.
+// Mind the order of the three numbers, which the compiler cannot check: the two amounts
+// come first, the consignment (sale) amount before the cost amount, and the quantity last,
+// the reverse of "quantity, cost, value". A line of `sl` with cost `cbje` and value `dxje`,
+// and a price adjustment:
+//     ConsignLedgerIn(conn, spbm, dwbm, dxje, cbje, sl)
+//     ConsignLedgerIn(conn, spbm, dwbm, dxje, 0, 0)
 bool ConsignLedgerIn(db::Connection &conn, const QString &spbm, const QString &dwbm,
                      double saleAmount, double costAmount, double qty);
 bool ConsignLedgerOut(db::Connection &conn, const QString &spbm, const QString &dwbm,

@@ -17,6 +17,14 @@ QString numberOf(const QString &prefix, const QDate &date, qint64 countOfDay)
            + QString::number(countOfDay + 1);
 }
 
+QDate periodDate(const QString &text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw db::DbError(QStringLiteral("\"%1\" is no date of a period").arg(text));
+    return date;
+}
+
 qint64 lockedNextId(db::Connection &conn, const QString &table)
 {
     conn.lockTable(table);  // throws outside a transaction
@@ -84,6 +92,11 @@ bool GetBillIdRange(db::Connection &conn, const QDate &start, const QDate &end)
     shared().OpenId = range.maxId;
     shared().MinBillId = range.minId;
     return true;
+}
+
+bool GetBillIdRange(db::Connection &conn, const QString &start, const QString &end)
+{
+    return GetBillIdRange(conn, periodDate(start), periodDate(end));
 }
 
 } // namespace core

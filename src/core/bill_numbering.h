@@ -10,7 +10,8 @@ class Connection;
 
 namespace core {
 
-// Numbers and ids of documents, orders and held retail bills.
+// Numbers and ids of documents, orders and held retail bills. Windows pass the account-set
+// connection, dm1().connection(), on which their save transaction runs.
 //
 // A save takes its id first (NextBillId and its kin lock the header table for the rest of
 // the save transaction, so that a second workstation saving the same kind of header waits
@@ -46,5 +47,8 @@ BillIdRange billIdRange(db::Connection &conn, const QDate &start, const QDate &e
 // billIdRange for windows: leaves the range in the shared state (`OpenId` the highest,
 // `MinBillId` the lowest id) and returns true.
 bool GetBillIdRange(db::Connection &conn, const QDate &start, const QDate &end);
+// The same for a period given as texts "yyyy-MM-dd" (as the period dialogs return it).
+// A text that is no such date throws db::DbError and leaves the shared state alone.
+bool GetBillIdRange(db::Connection &conn, const QString &start, const QString &end);
 
 } // namespace core

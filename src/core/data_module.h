@@ -74,11 +74,14 @@ private:
     RightsCache m_rights;
 };
 
-// The one data module of the program.
+// The one data module of the program. Its connection, dm1().connection(), is the one every
+// document, ledger and statistics window reads and saves on.
 DataModule &dm1();
 
 // True when `model` has no row or the text of `column`, trimmed, is empty in every row.
-// Document windows ask it on their goods-code column to see whether any line was entered.
+// Document windows ask it on their goods-code (or item-code) column to see whether any line
+// was entered; a window that knows the field by name passes its column
+// (ui::GridModel::columnOf("BM")). Rows are read, never moved to: the current row stays.
 bool AllRowsBlank(const QAbstractItemModel &model, int column);
 
 // The folder of the program file, with a trailing "/".

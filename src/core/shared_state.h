@@ -58,8 +58,9 @@ public:
     // Fills the configuration from the one row of table `xtpz`: company texts, default
     // cost method and tax rate, PriceFormat from DJXS (a value outside 0..6 keeps the
     // previous format), the switches KG1..KG9, AllowNegativeStock := true, and both
-    // date limits := today - 40000 days. Throws db::DbError, changing nothing, when
-    // `sll`, `DJXS` or a switch column is missing or NULL.
+    // date limits := today - 40000 days. A NULL tax rate reads as 0, a NULL switch as off
+    // and a NULL DJXS keeps the price format. Throws db::DbError, changing nothing, when a
+    // column is missing or `sll` or `DJXS` holds no number.
     void loadConfig(const QSqlRecord &xtpz, const QDate &today = QDate::currentDate());
 
     // ---- login state ----

@@ -49,12 +49,18 @@ TEST_F(BillNumberingTest, SaleNumberCountsTheDaysSalesButNotReversals)
 
 TEST_F(BillNumberingTest, EveryTypeNumbersWithItsPrefix)
 {
-    qint64 id = 0;
-    for (const core::DocumentTypeInfo &t : core::documentTypes()) {
-        const int djlx = core::djlx(t.type);
-        EXPECT_EQ(core::NewBillNo(conn(), djlx, Day), t.prefix + "2008-03-05-1") << djlx;
-        addBill(++id, djlx, Day);
-        EXPECT_EQ(core::NewBillNo(conn(), djlx, Day), t.prefix + "2008-03-05-2") << djlx;
+    // Written out here, not taken from the type table, so that a wrong prefix there shows.
+    const QStringList prefixes = {
+        "JH-",  "JT-",  "FK-",  "XS-", "XT-",  "SK-",  "LS-",  "LT-",  "LL-",  "TL-", "CC-",
+        "BS-",  "BY-",  "YK-",  "TJ-", "ZC-",  "JJ-",  "JJH-", "JC-",  "JCH-", "FY-", "SR-",
+        "YX-",  "YFZ-", "YFJ-", "YSZ-", "YSJ-", "WF-", "WJ-",  "WT-",  "WTJ-",
+    };
+    ASSERT_EQ(prefixes.size(), 31);
+    for (int djlx = 1; djlx <= 31; ++djlx) {
+        const QString prefix = prefixes.at(djlx - 1);
+        EXPECT_EQ(core::NewBillNo(conn(), djlx, Day), prefix + "2008-03-05-1") << djlx;
+        addBill(djlx, djlx, Day);
+        EXPECT_EQ(core::NewBillNo(conn(), djlx, Day), prefix + "2008-03-05-2") << djlx;
     }
     EXPECT_EQ(core::NewBillNo(conn(), 16, Day), "ZC-2008-03-05-2");
     EXPECT_EQ(core::NewBillNo(conn(), 31, Day), "WTJ-2008-03-05-2");
@@ -169,6 +175,18 @@ TEST_F(BillNumberingTest, IdRangeOfAPeriod)
     const core::BillIdRange all = core::billIdRange(conn(), QDate(2008, 1, 1), QDate(2008, 12, 31));
     EXPECT_EQ(all.maxId, 12);
     EXPECT_EQ(all.minId, 3);
+
+    // The period as the date dialogs hand it over: texts, both ends inclusive.
+    EXPECT_TRUE(core::GetBillIdRange(conn(), QString("2008-03-01"), QString("2008-03-05")));
+    EXPECT_EQ(core::shared().OpenId, 5);
+    EXPECT_EQ(core::shared().MinBillId, 3);
+    EXPECT_TRUE(core::GetBillIdRange(conn(), "2008-03-11", "2008-03-31"));
+    EXPECT_EQ(core::shared().OpenId, 0);
+    EXPECT_EQ(core::shared().MinBillId, 0);
+    core::shared().OpenId = 42;
+    EXPECT_THROW(core::GetBillIdRange(conn(), "2008-03-01", "2008-3-5'"), db::DbError);
+    EXPECT_THROW(core::GetBillIdRange(conn(), "", "2008-03-05"), db::DbError);
+    EXPECT_EQ(core::shared().OpenId, 42);
 }
 
 } // namespace

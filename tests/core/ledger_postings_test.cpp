@@ -194,6 +194,49 @@ TEST_F(LedgerPostings, ConsignmentWithoutRow)
     EXPECT_EQ(row->dxjj, 6);
 }
 
+// Partner, goods and account codes as people type them are stored and found literally.
+TEST_F(LedgerPostings, AwkwardCodesAreTakenLiterally)
+{
+    const QString partner = "CT'%_;--";
+    const QString goods = "SP'%_;--";
+    const QString account = "YH'_%";
+    conn().execute("INSERT INTO wldwbm (dwbm, dwmc) VALUES (?, '怪单位')", {partner});
+    conn().execute("INSERT INTO xjyhbm (bm, mc) VALUES (?, '怪账户')", {account});
+    addGoods(goods);
+
+    ASSERT_TRUE(LoanLedgerIn(conn(), goods, partner, "jj", 2, 5));
+    ASSERT_TRUE(LoanLedgerIn(conn(), "SP00001", "CT00001", "jj", 3, 1));
+    ASSERT_TRUE(LoanLedgerOut(conn(), goods, partner, "jj", 2, 2));
+    EXPECT_FALSE(LoanLedgerOut(conn(), "SP00001", "CT%", "jj", 3, 1));  // no such partner
+    EXPECT_FALSE(LoanLedgerOut(conn(), "SP_0001", "CT00001", "jj", 3, 1));
+    ASSERT_TRUE(ConsignLedgerIn(conn(), goods, partner, 30, 20, 10));
+    EXPECT_FALSE(ConsignLedgerOut(conn(), goods, "CT_00001", 3, 2, 1));
+
+    auto loan = ledger("jjsptz", partner, goods);
+    ASSERT_TRUE(loan.has_value());
+    EXPECT_EQ(loan->sl, 3);
+    EXPECT_EQ(loan->cbje, 6);
+    EXPECT_EQ(ledger("jjsptz", "CT00001", "SP00001")->sl, 1);
+    EXPECT_EQ(count("jjsptz"), 2);
+    EXPECT_EQ(LoanLedgerCost(conn(), goods, partner, "jj"), 2);
+    EXPECT_EQ(LoanLedgerCost(conn(), "SP%", "CT%", "jj"), 0);
+    auto consigned = ledger("wtdxtz", partner, goods);
+    ASSERT_TRUE(consigned.has_value());
+    EXPECT_EQ(consigned->sl, 10);
+    EXPECT_EQ(ConsignLedgerCost(conn(), goods, partner).dxjj, 3);
+    EXPECT_EQ(count("wtdxtz"), 1);
+
+    ASSERT_TRUE(core::AddPartnerBalance(conn(), partner, "ys", 7));
+    ASSERT_TRUE(core::AddPartnerBalance(conn(), "CT%", "ys", 100));
+    ASSERT_TRUE(core::AddCashBalance(conn(), account, 8));
+    ASSERT_TRUE(core::AddCashBalance(conn(), "YH%", 100));
+    ASSERT_TRUE(core::AddCashBalance(conn(), "YH00_", 100));
+    EXPECT_EQ(conn().scalar("SELECT qmys FROM wldwbm WHERE dwbm = ?", {partner}).toDouble(), 7);
+    EXPECT_EQ(conn().scalar("SELECT qmys FROM wldwbm WHERE dwbm = 'CT00001'").toDouble(), 0);
+    EXPECT_EQ(conn().scalar("SELECT qmye FROM xjyhbm WHERE bm = ?", {account}).toDouble(), 8);
+    EXPECT_EQ(conn().scalar("SELECT qmye FROM xjyhbm WHERE bm = 'YH001'").toDouble(), 0);
+}
+
 // --- partners and cash --------------------------------------------------------------------
 
 TEST_F(LedgerPostings, PartnerBalances)

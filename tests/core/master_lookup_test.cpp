@@ -78,6 +78,25 @@ TEST_F(MasterLookupTest, BlankValueRunsNoQuery)
     EXPECT_THROW(core::LookupGoods(conn(), "SP1", "code"), db::DbError);
 }
 
+// With the tables gone any query would fail: a blank value must not reach the database.
+TEST_F(MasterLookupTest, BlankValueNeverReachesTheDatabase)
+{
+    db::Transaction tx(conn());
+    conn().execute("DROP TABLE wldwbm");
+    conn().execute("DROP TABLE spbm");
+    for (const QString blank : {"", " ", "   ", "\t"}) {
+        EXPECT_FALSE(core::LookupCodeName(conn(), "wldw", blank, "bm"));
+        EXPECT_FALSE(core::LookupCodeName(conn(), "wldw", blank, "mc"));
+        EXPECT_FALSE(core::LookupGoods(conn(), blank, "bm"));
+        EXPECT_FALSE(core::LookupGoods(conn(), blank, "tm"));
+        EXPECT_FALSE(core::LookupGoods(conn(), blank, "mc"));
+    }
+    // The same calls with a value do query, and fail.
+    EXPECT_THROW(core::LookupCodeName(conn(), "wldw", "CT00001", "bm"), db::DbError);
+    EXPECT_THROW(core::LookupGoods(conn(), "SP00001", "bm"), db::DbError);
+    EXPECT_EQ(core::shared().Result1, "before1");
+}
+
 TEST_F(MasterLookupTest, EveryKindReadsItsOwnTable)
 {
     struct Kind
@@ -123,10 +142,25 @@ TEST_F(MasterLookupTest, AwkwardValuesAreFoundLiterally)
         const auto byName = core::lookupCodeName(conn(), "wldw", v, "mc");
         ASSERT_TRUE(byName) << v.toStdString();
         EXPECT_EQ(byName->code, code);
+        const auto byCode = core::lookupCodeName(conn(), "wldw", code, "bm");
+        ASSERT_TRUE(byCode) << v.toStdString();
+        EXPECT_EQ(byCode->name, v);
         const auto goods = core::lookupGoods(conn(), "TM" + v, "tm");
         ASSERT_TRUE(goods) << v.toStdString();
         EXPECT_EQ(goods->GoodsCode, "SP" + v);
+        const auto goodsByCode = core::lookupGoods(conn(), "SP" + v, "bm");
+        ASSERT_TRUE(goodsByCode) << v.toStdString();
+        EXPECT_EQ(goodsByCode->GoodsName, "商品" + v);
+        const auto goodsByName = core::lookupGoods(conn(), "商品" + v, "mc");
+        ASSERT_TRUE(goodsByName) << v.toStdString();
+        EXPECT_EQ(goodsByName->GoodsCode, "SP" + v);
     }
+    // '%' and '_' stand for no other characters: as patterns each of these would find one
+    // record ("CT2100%", "SP100%", "SPA_1").
+    EXPECT_FALSE(core::lookupCodeName(conn(), "wldw", "CT2100_", "bm"));
+    EXPECT_FALSE(core::lookupCodeName(conn(), "wldw", "CT3A%", "bm"));
+    EXPECT_FALSE(core::lookupGoods(conn(), "SP100_", "bm"));
+    EXPECT_FALSE(core::lookupGoods(conn(), "SPA__", "bm"));
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM spbm").toInt(), Awkward.size());
 }
 

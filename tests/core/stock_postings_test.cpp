@@ -280,6 +280,39 @@ TEST_F(StockPostings, IssueWithEmptyDateFindsOnlyTheUndatedBatch)
     EXPECT_EQ(rows[1].sl, 5);
 }
 
+// Codes and batch numbers as people type them are stored and found again as they stand:
+// a quote ends no text, '%' and '_' match only themselves, ';' and "--" are characters.
+TEST_F(StockPostings, AwkwardCodesAndBatchNumbersAreTakenLiterally)
+{
+    const QString goods = "SP'%_;--";
+    const QString store = "CK'; --";
+    conn().execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, '怪仓')", {store});
+    addGoods(goods, Batch);
+    addGoods("SP00001", Batch);  // what a pattern "SP%" or "SP___..." would also reach
+    const QStringList numbers = {"P'1", "P%", "P_", "P;--", "P1", "PX"};
+    for (int i = 0; i < numbers.size(); ++i) {
+        ASSERT_TRUE(StockIn(conn(), goods, store, numbers[i], QDate(), 2, 10 + i));
+        ASSERT_TRUE(StockIn(conn(), "SP00001", "CK001", numbers[i], QDate(), 2, 1));
+    }
+    ASSERT_TRUE(StockOut(conn(), goods, store, "P%", QDate(), 2, 5));
+    ASSERT_TRUE(StockOut(conn(), goods, store, "P_", QDate(), 2, 5));
+    ASSERT_TRUE(StockOut(conn(), goods, store, "P'1", QDate(), 2, 5));
+
+    const auto rows = batches(goods);
+    ASSERT_EQ(rows.size(), size_t(numbers.size()));
+    const double expected[] = {5, 6, 7, 13, 14, 15};
+    for (int i = 0; i < numbers.size(); ++i) {
+        EXPECT_EQ(rows[size_t(i)].ph, numbers[i]);
+        EXPECT_EQ(rows[size_t(i)].ckbm, store);
+        EXPECT_EQ(rows[size_t(i)].sl, expected[i]) << numbers[i].toStdString();
+    }
+    EXPECT_EQ(*warehouseQty(store, goods), 75 - 15);
+    EXPECT_EQ(totals(goods).kcsl, 60);
+    EXPECT_EQ(totals("SP00001").kcsl, 6);
+    EXPECT_EQ(*warehouseQty("CK001", "SP00001"), 6);
+    EXPECT_EQ(count("sptz"), 2);
+}
+
 // --- codes that are not posted, and misuse ----------------------------------------------
 
 TEST(NoStockGoodsCode, Table)
