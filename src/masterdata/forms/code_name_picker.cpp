@@ -37,7 +37,7 @@ void CodeNamePicker::showRows()
     }
     m_grid->gridModel()->setData(fields(), std::move(data));
     const QVector<int> shown = shownRows();
-    if (filter().isEmpty()) {
+    if (!isFiltered()) {
         m_grid->proxy()->setRowMatcher({});
     } else {
         m_grid->proxy()->setRowMatcher([shown](int row) { return shown.contains(row); });

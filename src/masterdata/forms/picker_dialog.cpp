@@ -27,6 +27,7 @@ PickerDialog::PickerDialog(db::Connection &conn, const QString &caption, const Q
     , m_add(new QPushButton(QStringLiteral("新增"), this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
     , m_layout(new QVBoxLayout(this))
+    , m_buttons(new QHBoxLayout)
 {
     setWindowTitle(caption);
     m_searchButton->setText(QStringLiteral("查找"));
@@ -36,12 +37,11 @@ PickerDialog::PickerDialog(db::Connection &conn, const QString &caption, const Q
     top->addWidget(m_searchButton);
     m_layout->addLayout(top);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_choose);
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_cancel);
-    m_layout->addLayout(buttons);
+    m_buttons->addStretch(1);
+    m_buttons->addWidget(m_choose);
+    m_buttons->addWidget(m_add);
+    m_buttons->addWidget(m_cancel);
+    m_layout->addLayout(m_buttons);
     for (QPushButton *b : {m_choose, m_add, m_cancel})
         b->setAutoDefault(false);
 
@@ -61,9 +61,30 @@ void PickerDialog::setRowView(QWidget *view)
     m_layout->insertWidget(1, view, 1);
 }
 
+QPushButton *PickerDialog::addExtraButton(const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setAutoDefault(false);
+    m_buttons->insertWidget(m_buttons->indexOf(m_cancel), b);
+    return b;
+}
+
 QVector<int> PickerDialog::shownRows() const
 {
-    return masterdata::shownRows(m_spec, m_rows, m_filter);
+    if (!m_keep)
+        return masterdata::shownRows(m_spec, m_rows, m_filter);
+    QVector<int> out;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_keep(m_rows[r]))
+            out << r;
+    }
+    return out;
+}
+
+void PickerDialog::applyRowFilter(std::function<bool(const QStringList &row)> keep)
+{
+    m_keep = std::move(keep);
+    applyFilter(QString());
 }
 
 void PickerDialog::reload()
@@ -100,6 +121,7 @@ void PickerDialog::showEvent(QShowEvent *event)
         showDbError(e);
         m_rows.clear();
     }
+    m_keep = {};
     const PickerOpening opening = openPicker(m_spec, m_rows, core::shared().Param1);
     m_search->setText(opening.searchText);
     m_filter = opening.filter;
@@ -110,6 +132,7 @@ void PickerDialog::showEvent(QShowEvent *event)
 
 void PickerDialog::search()
 {
+    m_keep = {};
     applyFilter(searchFilter(m_search->text()));
     rowView()->setFocus();
 }
@@ -131,6 +154,25 @@ void PickerDialog::choose()
 
 void PickerDialog::addRows()
 {
+    if (m_addEditor) {
+        const QString code = m_addEditor();
+        if (code.isEmpty())
+            return;
+        try {
+            reload();
+        } catch (const db::DbError &e) {
+            showDbError(e);
+        }
+        showRows();
+        const QVector<int> shown = shownRows();
+        int row = shown.isEmpty() ? -1 : shown.first();
+        for (int r : shown) {
+            if (m_rows[r].value(0).compare(code, Qt::CaseInsensitive) == 0)
+                row = r;
+        }
+        setCurrentRow(row);
+        return;
+    }
     if (m_addOpener)
         m_addOpener();
     try {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -33,6 +34,10 @@ public:
 
     // 新增 shows this (the master's list window); the picker then rereads its rows.
     void setAddOpener(std::function<void()> opener) { m_addOpener = std::move(opener); }
+    // 新增 shows this instead (the master's editor), which returns the code it saved ('' for
+    // none); after a save the picker rereads its rows, keeps its filter and puts the cursor
+    // on that code.
+    void setAddEditor(std::function<QString()> editor) { m_addEditor = std::move(editor); }
 
     QLineEdit *searchBox() const { return m_search; }
     QToolButton *searchButton() const { return m_searchButton; }
@@ -46,6 +51,12 @@ public:
     // The filter in force and the rows it shows.
     QString filter() const { return m_filter; }
     QVector<int> shownRows() const;
+    // Whether a search or a row filter (below) is in force.
+    bool isFiltered() const { return bool(m_keep) || !m_filter.isEmpty(); }
+    // A filter of the subclass's own (a category node, say) in place of the search: the
+    // rows `keep` accepts are shown, the cursor goes to the first. The next search, and
+    // the next opening, replace it.
+    void applyRowFilter(std::function<bool(const QStringList &row)> keep);
     // The row under the cursor (index into rows()), -1 when none.
     virtual int currentRow() const = 0;
     virtual void setCurrentRow(int row) = 0;
@@ -62,6 +73,8 @@ protected:
     virtual QWidget *rowView() const = 0;
     // Places the subclass's view between the search row and the buttons.
     void setRowView(QWidget *view);
+    // Adds a button of the subclass before 取消.
+    QPushButton *addExtraButton(const QString &text);
 
 private:
     void reload();
@@ -74,6 +87,8 @@ private:
     QStringList m_fields;
     QString m_filter;
     std::function<void()> m_addOpener;
+    std::function<QString()> m_addEditor;
+    std::function<bool(const QStringList &row)> m_keep;
 
     QLineEdit *m_search;
     QToolButton *m_searchButton;
@@ -81,6 +96,7 @@ private:
     QPushButton *m_add;
     QPushButton *m_cancel;
     QVBoxLayout *m_layout;
+    QHBoxLayout *m_buttons;
 };
 
 } // namespace masterdata::forms

@@ -1,0 +1,348 @@
+#include "masterdata/forms/goods_list_window.h"
+
+#include "core/formats.h"
+#include "core/grid_export.h"
+#include "core/message_boxes.h"
+#include "core/prompt_port.h"
+#include "core/shared_state.h"
+#include "core/window_registry.h"
+#include "db/db_error.h"
+#include "masterdata/forms/form_support.h"
+#include "masterdata/forms/goods_editor.h"
+#include "masterdata/forms/goods_filter_dialog.h"
+#include "masterdata/forms/grid_rows.h"
+#include "masterdata/forms/master_tree_view.h"
+#include "masterdata/forms/tree_master_windows.h"
+#include "masterdata/goods_partner_texts.h"
+#include "masterdata/goods_store.h"
+#include "masterdata/master_texts.h"
+#include "ui/data_grid.h"
+#include "ui/grid_proxy.h"
+#include "ui/print_form.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace masterdata::forms {
+
+namespace {
+
+// What the list keeps from one opening to the next.
+struct KeptView
+{
+    BoundStatement statement = goodsListStatement();
+    QString category;  // the category filter ('' for none)
+};
+
+KeptView &kept()
+{
+    static KeptView view;
+    return view;
+}
+
+const QList<GridColumn> &goodsColumns()
+{
+    using T = GridColumn::Type;
+    static const QList<GridColumn> columns{
+        {QStringLiteral("spbm"), QStringLiteral("商品编码"), T::Plain},
+        {QStringLiteral("spmc"), QStringLiteral("商品名称"), T::Plain},
+        {QStringLiteral("spjc"), QStringLiteral("简称"), T::Plain},
+        {QStringLiteral("spxh"), QStringLiteral("商品型号"), T::Plain},
+        {QStringLiteral("spgg"), QStringLiteral("商品规格"), T::Plain},
+        {QStringLiteral("jbdw"), QStringLiteral("基本单位"), T::Plain},
+        {QStringLiteral("flmc"), QStringLiteral("类别"), T::Plain},
+        {QStringLiteral("spcd"), QStringLiteral("产地"), T::Plain},
+        {QStringLiteral("sptm"), QStringLiteral("商品条码"), T::Plain},
+        {QStringLiteral("cbsf"), QStringLiteral("成本算法"), T::Plain},
+        {QStringLiteral("BZQ"), QStringLiteral("保质期"), T::Plain},
+        {QStringLiteral("bz"), QStringLiteral("备注"), T::Plain},
+        {QStringLiteral("ysj1"), QStringLiteral("预设售价1"), T::Plain},
+        {QStringLiteral("ysj2"), QStringLiteral("预设售价2"), T::Plain},
+        {QStringLiteral("ysj3"), QStringLiteral("预设售价3"), T::Plain},
+        {QStringLiteral("lsj"), QStringLiteral("零售价"), T::Plain},
+        {QStringLiteral("zz"), QStringLiteral("非使用中"), T::Flag},
+        {QStringLiteral("kcsx"), QStringLiteral("库存上限"), T::Plain},
+        {QStringLiteral("kcxx"), QStringLiteral("库存下限"), T::Plain},
+        {QStringLiteral("fl"), QStringLiteral("fl"), T::Plain},
+    };
+    return columns;
+}
+
+} // namespace
+
+Tspbm::Tspbm(db::Connection &conn, QWidget *parent)
+    : QDialog(parent)
+    , m_conn(conn)
+    , m_grid(new ui::DataGrid(this))
+    , m_tree(new MasterTreeView(conn, categoryMaster(), QStringLiteral("商品分类"), this))
+    , m_codeLabel(new QLabel(this))
+{
+    setWindowTitle(QStringLiteral("商品资料"));
+    m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->view()->installEventFilter(this);
+    for (const QString &f : {QStringLiteral("ysj1"), QStringLiteral("ysj2"),
+                             QStringLiteral("ysj3"), QStringLiteral("lsj")})
+        m_grid->setDisplayFormat(f, core::FormatQuantity);
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &Tspbm::editGoods);
+    connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &Tspbm::updateCodeLabel);
+    connect(m_tree, &MasterTreeView::nodeChosen, this, &Tspbm::filterByCategory);
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(m_tree);
+    auto *right = new QWidget(splitter);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_grid, 1);
+    rightLayout->addWidget(m_codeLabel);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const QList<QPair<QString, void (Tspbm::*)()>> actions{
+        {QStringLiteral("编辑商品分类"), &Tspbm::editCategories},
+        {QStringLiteral("过滤"), &Tspbm::filter},
+        {QStringLiteral("增加"), &Tspbm::addGoods},
+        {QStringLiteral("修改"), &Tspbm::editGoods},
+        {QStringLiteral("删除"), &Tspbm::deleteGoods},
+        {QStringLiteral("打印预览"), &Tspbm::printPreview},
+        {QStringLiteral("返回"), nullptr},
+        {QStringLiteral("全部"), &Tspbm::showAll},
+        {QStringLiteral("导出"), &Tspbm::exportToFile},
+    };
+    for (const auto &a : actions) {
+        auto *b = new QPushButton(a.first, this);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        m_buttons << b;
+        if (a.second)
+            connect(b, &QPushButton::clicked, this, a.second);
+        else
+            connect(b, &QPushButton::clicked, this, &QDialog::accept);
+    }
+    buttons->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    resize(900, 560);
+}
+
+void Tspbm::setStatement(const BoundStatement &statement)
+{
+    kept().statement = statement;
+}
+
+void Tspbm::forgetKeptView()
+{
+    kept() = KeptView();
+}
+
+QPushButton *Tspbm::button(const QString &text) const
+{
+    for (QPushButton *b : m_buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+void Tspbm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_tree->reload();
+    reload();
+    filterByCategory(kept().category);
+    m_grid->view()->setFocus();
+}
+
+bool Tspbm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editGoods();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString Tspbm::currentCode() const
+{
+    const int row = m_grid->currentSourceRow();
+    return row < 0 ? QString()
+                   : m_grid->gridModel()->value(row, QStringLiteral("spbm")).toString();
+}
+
+void Tspbm::updateCodeLabel()
+{
+    m_codeLabel->setText(currentCode());
+}
+
+void Tspbm::reload(const QString &code)
+{
+    try {
+        loadGridRows(*m_grid, m_conn, kept().statement, goodsColumns());
+    } catch (const db::DbError &e) {
+        showDbError(e);
+    }
+    m_grid->setColumnVisible(QStringLiteral("fl"), false);
+    locateRow(*m_grid, QStringLiteral("spbm"), code);
+    updateCodeLabel();
+}
+
+void Tspbm::filterByCategory(const QString &code)
+{
+    // With no categories there is nothing to filter by.
+    if (m_tree->isEmpty() && !code.isEmpty())
+        return;
+    kept().category = code;
+    if (code.isEmpty()) {
+        m_grid->proxy()->setRowMatcher({});
+    } else {
+        const ui::GridModel *model = m_grid->gridModel();
+        m_grid->proxy()->setRowMatcher([model, code](int row) {
+            return model->value(row, QStringLiteral("fl"))
+                .toString()
+                .startsWith(code, Qt::CaseInsensitive);
+        });
+    }
+    if (m_grid->currentSourceRow() < 0 && m_grid->shownRowCount() > 0)
+        m_grid->setCurrentSourceRow(m_grid->sourceRow(0));
+    updateCodeLabel();
+}
+
+void Tspbm::showAll()
+{
+    if (!m_tree->isEmpty())
+        filterByCategory(QString());
+}
+
+void Tspbm::editCategories()
+{
+    Tflbm categories(m_conn, this);
+    categories.exec();
+    m_tree->reload();
+}
+
+void Tspbm::filter()
+{
+    Tspbmgl dialog(m_conn, this);
+    dialog.exec();
+    if (core::shared().DialogResult == 1) {
+        filterByCategory(QString());
+        kept().statement = goodsFilterStatement(dialog.filter());
+        reload();
+    }
+    m_grid->view()->setFocus();
+}
+
+QString Tspbm::runEditor()
+{
+    Tspbm1 editor(m_conn, this);
+    editor.exec();
+    return core::shared().RefreshKey;
+}
+
+void Tspbm::afterEditor(const QString &saved)
+{
+    if (!saved.isEmpty())
+        reload(saved);
+}
+
+void Tspbm::addGoods()
+{
+    if (m_tree->isEmpty()) {
+        core::prompts().message(QGuiApplication::applicationDisplayName(),
+                                texts::AddCategoryFirst, core::PromptPort::Icon::Information);
+        return;
+    }
+    core::SharedState &s = core::shared();
+    s.OpenMode = 1;
+    s.RefreshKey.clear();
+    s.DefaultGroupCode = m_tree->currentCode();
+    afterEditor(runEditor());
+}
+
+void Tspbm::editGoods()
+{
+    if (m_grid->shownRowCount() == 0 || currentCode().isEmpty())
+        return;
+    core::SharedState &s = core::shared();
+    s.OpenMode = 2;
+    s.RefreshKey.clear();
+    s.Param1 = currentCode();
+    afterEditor(runEditor());
+}
+
+void Tspbm::deleteGoods()
+{
+    const QString code = currentCode();
+    if (m_grid->shownRowCount() == 0 || code.isEmpty())
+        return;
+    if (!core::Confirm(texts::ConfirmDelete))
+        return;
+    try {
+        GoodsStore store(m_conn);
+        if (!store.remove(code)) {
+            core::ShowInfo(texts::InUse);
+            return;
+        }
+    } catch (const db::DbError &e) {
+        showDbError(e);
+        return;
+    }
+    const int row = m_grid->view()->currentIndex().row();
+    reload();
+    if (m_grid->shownRowCount() > 0)
+        m_grid->setCurrentSourceRow(m_grid->sourceRow(qMin(row, m_grid->shownRowCount() - 1)));
+}
+
+void Tspbm::printPreview()
+{
+    if (m_grid->shownRowCount() == 0)
+        return;
+    core::SharedState &s = core::shared();
+    s.PrintFormKey = QStringLiteral("spbm");
+    s.PrintVarCount = 0;
+    ui::Tprintform print(m_conn, this);
+    print.setDataSet(m_grid->shownModel());
+    print.exec();
+}
+
+bool Tspbm::exportRows(const QString &path, QString *error)
+{
+    QList<core::ExportColumn> columns;
+    const QHeaderView *h = m_grid->view()->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!h->isSectionHidden(c))
+            columns << core::ExportColumn{c, m_grid->gridModel()->caption(c)};
+    }
+    return core::ExportGrid(*m_grid->shownModel(), columns, {}, core::ExportFormat::Excel, path,
+                            error);
+}
+
+void Tspbm::exportToFile()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, QString(), QString(), QStringLiteral("EXCEL文件(*.xls);;所有文件(*.*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportRows(path, &error))
+        core::prompts().message(QStringLiteral("错误"), error, core::PromptPort::Icon::Error);
+}
+
+JXC_REGISTER_WINDOW(Tspbm, showModal<Tspbm>)
+
+} // namespace masterdata::forms

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "masterdata/partner_store.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace masterdata::forms {
+
+// Twldwbm1 "往来单位资料编辑": one partner. It opens in the mode of OpenMode: 1 a new
+// partner (its category preset from DefaultGroupCode), 2 the partner Param1, 3 the
+// partner Param1 to look at (增加 and 确定 disabled). Each save leaves the saved code in
+// RefreshKey. The code of a partner that records name is locked.
+class Twldwbm1 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Twldwbm1(db::Connection &conn, QWidget *parent = nullptr);
+
+    EditorMode mode() const { return m_mode; }
+    bool isNew() const { return m_isNew; }
+    bool isModified() const { return m_modified; }
+    QString categoryCode() const { return m_categoryCode; }
+
+    // The box of a column (dwbm, dwjc, dwmc, lxr, dh, yb, dz, dq, sh, khh, skqx, ysksx, cz,
+    // bz: QLineEdit; zz: QCheckBox).
+    QWidget *box(const QString &column) const { return m_boxes.value(column.toLower()); }
+    QLineEdit *edit(const QString &column) const;
+    QToolButton *categoryButton() const { return m_categoryButton; }
+    QCheckBox *inactiveBox() const { return m_inactive; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+    bool save();
+
+public Q_SLOTS:
+    void addPartner();
+    void confirm();
+    void chooseCategory();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Shows the region picker (Param1 set; Result1/Result2 read by the caller).
+    virtual void runCategoryPicker();
+
+private:
+    void showPartner(const Partner &partner, const QString &categoryName);
+    Partner typedPartner() const;
+
+    PartnerStore m_store;
+    db::Connection &m_conn;
+    EditorMode m_mode;
+    QString m_oldCode;
+    QString m_categoryCode;
+    bool m_isNew = false;
+    bool m_modified = false;
+    bool m_loading = false;
+    QHash<QString, QWidget *> m_boxes;
+    QToolButton *m_categoryButton;
+    QCheckBox *m_inactive;
+    QPushButton *m_add;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+};
+
+} // namespace masterdata::forms

@@ -1,0 +1,128 @@
+#include "masterdata/price_management.h"
+
+#include "core/formats.h"
+#include "core/numeric.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+
+#include <QSqlQuery>
+
+namespace masterdata {
+
+namespace {
+
+const QString Columns =
+    QStringLiteral("spbm,spmc,spgg,spxh,spcd,jbdw,ysj1,ysj2,ysj3,lsj,zdsj,zxjj,kcsl,cbjj");
+
+bool isOneOf(const QStringList &names, const QString &name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+double grossMargin(double price, double cost)
+{
+    if (price == 0)
+        return 0;
+    return (price - cost) / price * 100;
+}
+
+BoundStatement priceListStatement()
+{
+    return {QStringLiteral("select  ") + Columns
+                + QStringLiteral(" \nfrom spbm \nwhere zz=0\norder by spbm"),
+            {}};
+}
+
+BoundStatement priceListStatement(const GoodsFilter &filter)
+{
+    const BoundStatement where = filter.where();
+    if (where.sql.isEmpty()) {
+        return {QStringLiteral(" select ") + Columns
+                    + QStringLiteral(" from spbm where zz=0  order by spbm"),
+                {}};
+    }
+    return {QStringLiteral(" select ") + Columns + QStringLiteral(" from spbm where zz=0 and ")
+                + where.sql + QStringLiteral(" order by spbm"),
+            where.params};
+}
+
+const QStringList &PriceFormula::targets()
+{
+    static const QStringList names{QStringLiteral("ysj1"), QStringLiteral("ysj2"),
+                                   QStringLiteral("ysj3"), QStringLiteral("lsj"),
+                                   QStringLiteral("zdsj")};
+    return names;
+}
+
+const QStringList &PriceFormula::sources()
+{
+    static const QStringList names{QStringLiteral("cbjj"), QStringLiteral("zxjj"),
+                                   QStringLiteral("lsj"),  QStringLiteral("ysj1"),
+                                   QStringLiteral("ysj2"), QStringLiteral("ysj3")};
+    return names;
+}
+
+QString PriceFormula::roundingPattern() const
+{
+    const int d = qBound(0, decimals, 6);
+    if (d == 0)
+        return QStringLiteral("0");
+    return QStringLiteral("0.") + QString(d, QLatin1Char('#'));
+}
+
+double PriceFormula::apply(double sourceValue) const
+{
+    switch (op) {
+    case Op::Add:
+        return sourceValue + constant;
+    case Op::Subtract:
+        return sourceValue - constant;
+    case Op::Multiply:
+        return core::roundToPattern(sourceValue * constant, roundingPattern());
+    case Op::Divide:
+        return core::roundToPattern(sourceValue / constant, roundingPattern());
+    }
+    return sourceValue;
+}
+
+PriceStore::PriceStore(db::Connection &conn)
+    : m_conn(conn)
+{}
+
+void PriceStore::setPrices(const QString &code, const GoodsPrices &p)
+{
+    m_conn.execute(QStringLiteral("update spbm set ysj1 = ?, ysj2 = ?, ysj3 = ?, lsj = ?, "
+                                  "zdsj = ? where spbm = ?"),
+                   {core::roundQuantity(p.ysj1), core::roundQuantity(p.ysj2),
+                    core::roundQuantity(p.ysj3), core::roundQuantity(p.lsj),
+                    core::roundQuantity(p.zdsj), code});
+}
+
+int PriceStore::applyFormula(const PriceFormula &formula, const QStringList &codes)
+{
+    // The column names are the program's own and never typed text.
+    if (!isOneOf(PriceFormula::targets(), formula.target)
+        || !isOneOf(PriceFormula::sources(), formula.source))
+        throw db::DbError(QStringLiteral("unknown price column"));
+    if (formula.changesNothing())
+        return 0;
+
+    const QString read = QStringLiteral("select %1 from spbm where spbm = ?").arg(formula.source);
+    const QString write = QStringLiteral("update spbm set %1 = ? where spbm = ?")
+                              .arg(formula.target);
+    db::Transaction tx(m_conn);
+    int changed = 0;
+    for (const QString &code : codes) {
+        QSqlQuery q = m_conn.exec(read, {code});
+        if (!q.next())
+            continue;
+        const double value = core::roundQuantity(formula.apply(q.value(0).toDouble()));
+        changed += m_conn.execute(write, {value, code});
+    }
+    tx.commit();
+    return changed;
+}
+
+} // namespace masterdata

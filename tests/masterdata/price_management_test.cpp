@@ -1,0 +1,167 @@
+#include "masterdata/price_management.h"
+#include "db/db_error.h"
+#include "support/account_fixture.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using masterdata::PriceFormula;
+using Op = masterdata::PriceFormula::Op;
+
+TEST(PriceMargin, IsTheShareOfThePriceAboveCost)
+{
+    EXPECT_DOUBLE_EQ(masterdata::grossMargin(10, 8), 20);
+    EXPECT_DOUBLE_EQ(masterdata::grossMargin(0, 8), 0);
+    EXPECT_DOUBLE_EQ(masterdata::grossMargin(8, 10), -25);
+}
+
+TEST(PriceFormulaRule, MultipliesAndDividesRoundedButAddsUnrounded)
+{
+    const struct
+    {
+        Op op;
+        double source;
+        double constant;
+        int decimals;
+        double expected;
+        const char *pattern;
+    } cases[] = {
+        {Op::Multiply, 8.333, 1.2, 2, 10, "0.##"},       // 9.9996
+        {Op::Multiply, 8.333, 1.2, 3, 10, "0.###"},      // 9.9996 -> 10.000
+        {Op::Multiply, 8.333, 1.2, 4, 9.9996, "0.####"},
+        {Op::Multiply, 2.5, 1, 0, 3, "0"},              // half away from zero
+        {Op::Multiply, -2.5, 1, 0, -3, "0"},
+        {Op::Divide, 10, 3, 2, 3.33, "0.##"},
+        {Op::Divide, 10, 3, 6, 3.333333, "0.######"},
+        {Op::Add, 1.23, 0.005, 2, 1.235, "0.##"},       // sums are not rounded
+        {Op::Subtract, 5, -1, 0, 6, "0"},
+        {Op::Add, 5, -1, 2, 4, "0.##"},                 // a negative constant as any other
+    };
+    for (const auto &c : cases) {
+        PriceFormula f;
+        f.op = c.op;
+        f.constant = c.constant;
+        f.decimals = c.decimals;
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(f.roundingPattern(), QString::fromLatin1(c.pattern));
+        EXPECT_DOUBLE_EQ(f.apply(c.source), c.expected);
+    }
+    PriceFormula zero;
+    EXPECT_TRUE(zero.changesNothing());
+}
+
+class Prices : public testsupport::AccountTest
+{
+protected:
+    void addGoods(const char *code, double cbjj, double ysj1, int zz = 0)
+    {
+        conn().execute(QStringLiteral("insert into spbm (spbm, spmc, cbjj, ysj1, zz) "
+                                      "values (?, ?, ?, ?, ?)"),
+                       {QString::fromLatin1(code), QString::fromLatin1(code), cbjj, ysj1, zz});
+    }
+    double price(const char *column, const char *code)
+    {
+        return conn()
+            .scalar(QStringLiteral("select %1 from spbm where spbm = ?").arg(QLatin1String(column)),
+                    {QString::fromLatin1(code)})
+            .toDouble();
+    }
+};
+
+TEST_F(Prices, FormulaChangesTheGivenGoodsFromTheirStoredSource)
+{
+    addGoods("SP00001", 8.333, 1);
+    addGoods("SP00002", 4, 2);
+    addGoods("SP00003", 5, 3);
+    masterdata::PriceStore store(conn());
+    PriceFormula f;
+    f.target = QStringLiteral("ysj1");
+    f.source = QStringLiteral("cbjj");
+    f.op = Op::Multiply;
+    f.constant = 1.2;
+    f.decimals = 2;
+    EXPECT_EQ(store.applyFormula(f, {QStringLiteral("SP00001"), QStringLiteral("SP00002")}), 2);
+    EXPECT_DOUBLE_EQ(price("ysj1", "SP00001"), 10);
+    EXPECT_DOUBLE_EQ(price("ysj1", "SP00002"), 4.8);
+    EXPECT_DOUBLE_EQ(price("ysj1", "SP00003"), 3);  // not listed, not changed
+
+    f.target = QStringLiteral("lsj");
+    f.source = QStringLiteral("ysj1");
+    f.op = Op::Add;
+    f.constant = 0.005;
+    store.applyFormula(f, {QStringLiteral("SP00001")});
+    EXPECT_DOUBLE_EQ(price("lsj", "SP00001"), 10.005);
+
+    // A constant of 0 changes nothing.
+    f.constant = 0;
+    EXPECT_EQ(store.applyFormula(f, {QStringLiteral("SP00002")}), 0);
+    EXPECT_DOUBLE_EQ(price("lsj", "SP00002"), 0);
+
+    // Only the program's own price columns are accepted.
+    f.constant = 1;
+    f.target = QStringLiteral("kcsl");
+    EXPECT_THROW(store.applyFormula(f, {QStringLiteral("SP00002")}), db::DbError);
+}
+
+TEST_F(Prices, AFailedFormulaChangesNoGoods)
+{
+    addGoods("SP00001", 1, 1);
+    addGoods("SP00002", 2, 2);
+    // The second goods item refuses every change.
+    if (conn().backend() == db::Backend::Sqlite) {
+        conn().executeScript({QStringLiteral(
+            "CREATE TRIGGER refuse_sp2 BEFORE UPDATE ON spbm WHEN NEW.spbm = 'SP00002' "
+            "BEGIN SELECT RAISE(ABORT, 'no'); END")});
+    } else {
+        conn().executeScript(
+            {QStringLiteral("CREATE FUNCTION refuse_sp2() RETURNS trigger AS $$ BEGIN "
+                            "IF NEW.spbm = 'SP00002' THEN RAISE EXCEPTION 'no'; END IF; "
+                            "RETURN NEW; END $$ LANGUAGE plpgsql"),
+             QStringLiteral("CREATE TRIGGER refuse_sp2 BEFORE UPDATE ON spbm FOR EACH ROW "
+                            "EXECUTE FUNCTION refuse_sp2()")});
+    }
+    masterdata::PriceStore store(conn());
+    PriceFormula f;
+    f.op = Op::Add;
+    f.constant = 5;
+    EXPECT_THROW(store.applyFormula(f, {QStringLiteral("SP00001"), QStringLiteral("SP00002")}),
+                 db::DbError);
+    EXPECT_DOUBLE_EQ(price("ysj1", "SP00001"), 1);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_F(Prices, OneByOneAndTheListOfActiveGoods)
+{
+    addGoods("SP00001", 8, 10);
+    addGoods("SP00002", 1, 1, 1);
+    conn().execute(QStringLiteral("update spbm set spmc = 'O''Brien_1' where spbm = 'SP00001'"));
+    addGoods("SP00003", 1, 1);
+    masterdata::PriceStore store(conn());
+    store.setPrices(QStringLiteral("SP00003"), {-1, 2.1234567, 3, 4, 5});
+    EXPECT_DOUBLE_EQ(price("ysj1", "SP00003"), -1);  // no checks on these prices
+    EXPECT_DOUBLE_EQ(price("ysj2", "SP00003"), 2.123457);
+    EXPECT_DOUBLE_EQ(price("zdsj", "SP00003"), 5);
+
+    const auto codes = [this](const masterdata::BoundStatement &s) {
+        QStringList out;
+        QSqlQuery q = conn().exec(s.sql, s.params);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    EXPECT_EQ(codes(masterdata::priceListStatement()),
+              (QStringList{QStringLiteral("SP00001"), QStringLiteral("SP00003")}));
+    masterdata::GoodsFilter all;
+    EXPECT_EQ(codes(masterdata::priceListStatement(all)),
+              (QStringList{QStringLiteral("SP00001"), QStringLiteral("SP00003")}));
+    masterdata::GoodsFilter f;
+    f.name = QStringLiteral("'Brien_");
+    EXPECT_EQ(codes(masterdata::priceListStatement(f)), QStringList{QStringLiteral("SP00001")});
+    f.name = QStringLiteral("Brien%");
+    EXPECT_TRUE(codes(masterdata::priceListStatement(f)).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+#include "core/shared_state.h"
+#include "masterdata/forms/goods_editor.h"
+#include "masterdata/forms/goods_filter_dialog.h"
+#include "masterdata/forms/goods_list_window.h"
+#include "masterdata/forms/goods_picker.h"
+#include "masterdata/forms/master_tree_view.h"
+#include "masterdata/forms/number_box.h"
+#include "masterdata/goods_partner_texts.h"
+#include "masterdata/goods_store.h"
+#include "masterdata/master_texts.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+#include "ui/data_grid.h"
+#include "window_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace masterdata::forms;
+namespace texts = masterdata::texts;
+
+namespace {
+
+// The goods editor with a stand-in for the category picker.
+class GoodsEditor : public Tspbm1
+{
+public:
+    using Tspbm1::Tspbm1;
+
+protected:
+    void runCategoryPicker() override
+    {
+        core::SharedState &s = core::shared();
+        s.Result1 = QStringLiteral("02");
+        s.Result2 = QStringLiteral("电器");
+        s.DialogResult = 2;
+    }
+};
+
+void addCategories(db::Connection &conn)
+{
+    conn.execute(QStringLiteral("insert into flbm (flbm, flmc, parent) values ('01', '五金', -1)"));
+    conn.execute(QStringLiteral("insert into flbm (flbm, flmc, parent) values ('02', '电器', -1)"));
+}
+
+void addGoods(db::Connection &conn, const char *code, const char *name, const char *fl,
+              const char *barcode = "", int zz = 0)
+{
+    conn.execute(QStringLiteral("insert into spbm (spbm, spmc, fl, sptm, zz, kcsl) "
+                                "values (?, ?, ?, ?, ?, 7)"),
+                 {QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(fl),
+                  QString::fromUtf8(barcode), zz});
+}
+
+void resetShared()
+{
+    core::SharedState &s = core::shared();
+    s.DefaultCostMethod = masterdata::CostMovingAverage;
+    s.DefaultGroupCode.clear();
+    s.RefreshKey.clear();
+    s.Param1.clear();
+    s.Param2.clear();
+    s.ShowStockInPicker = true;
+    Tspbm::forgetKeptView();
+    Tspbmcx::forgetKeptFilter();
+}
+
+} // namespace
+
+class GoodsWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { resetShared(); }
+
+    void editorChecksAddsAndSwitchesKind()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01", "6901");
+        addGoods(conn, "FW00011", "安装费", "01");
+        core::SharedState &s = core::shared();
+        s.OpenMode = 1;
+        s.DefaultGroupCode = QStringLiteral("01");
+
+        GoodsEditor editor(conn);
+        editor.show();
+        QCOMPARE(editor.windowTitle(), QStringLiteral("商品资料编辑"));
+        QCOMPARE(editor.codeBox()->text(), QStringLiteral("SP00002"));
+        QCOMPARE(editor.categoryBox()->text(), QStringLiteral("五金"));
+        QCOMPARE(editor.costMethodBox()->currentText(), masterdata::CostMovingAverage);
+        QVERIFY(editor.costMethodBox()->isEnabled());
+        QVERIFY(!editor.noStockBox()->isChecked());
+        QCOMPARE(editor.focusWidget(), editor.nameBox());
+
+        // The tick gives the next FW code, the untick the next SP code.
+        QTest::mouseClick(editor.noStockBox(), Qt::LeftButton);
+        QCOMPARE(editor.codeBox()->text(), QStringLiteral("FW00012"));
+        QTest::mouseClick(editor.noStockBox(), Qt::LeftButton);
+        QCOMPARE(editor.codeBox()->text(), QStringLiteral("SP00002"));
+
+        // A negative price is refused before the duplicate code, with its box focused.
+        editor.codeBox()->setText(QStringLiteral("SP00001"));
+        editor.numberBox(QStringLiteral("ysj2"))->setText(QStringLiteral("-1"));
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), texts::Price2Negative);
+        QCOMPARE(editor.focusWidget(), editor.numberBox(QStringLiteral("ysj2")));
+        editor.numberBox(QStringLiteral("ysj2"))->setText(QStringLiteral("2.5"));
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), texts::GoodsCodeTaken);
+        QCOMPARE(editor.focusWidget(), editor.codeBox());
+
+        editor.codeBox()->setText(QStringLiteral("SP00002"));
+        editor.numberBox(QStringLiteral("kcsx"))->setText(QStringLiteral("5"));
+        editor.numberBox(QStringLiteral("kcxx"))->setText(QStringLiteral("6"));
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), texts::LimitsReversed);
+        QCOMPARE(editor.focusWidget(), editor.numberBox(QStringLiteral("kcxx")));
+        editor.numberBox(QStringLiteral("kcxx"))->setText(QStringLiteral("5"));
+
+        // Another goods item's barcode; then a barcode of blanks is none.
+        editor.barcodeBox()->setText(QStringLiteral("6901"));
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), texts::BarcodeTaken);
+        editor.barcodeBox()->setText(QStringLiteral("   "));
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), texts::GoodsNameMissing);
+        QCOMPARE(editor.focusWidget(), editor.nameBox());
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from spbm")), 2);
+
+        editor.nameBox()->setText(QStringLiteral("O'Brien 扳手"));
+        editor.unitBox()->setEditText(QStringLiteral("把"));
+        QTest::mouseClick(editor.categoryButton(), Qt::LeftButton);
+        QCOMPARE(editor.categoryBox()->text(), QStringLiteral("电器"));
+        QCOMPARE(s.DialogResult, 0);
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(s.RefreshKey, QStringLiteral("SP00002"));
+        QCOMPARE(mdtest::count(conn,
+                               QStringLiteral("select count(*) from spbm where spbm = 'SP00002' "
+                                              "and spmc = ? and fl = '02' and jbdw = ? "
+                                              "and ysj2 = 2.5 and kcsx = 5 and kcxx = 5 "
+                                              "and coalesce(sptm, '') = '' and cbsf = ?"),
+                               {QStringLiteral("O'Brien 扳手"), QStringLiteral("把"),
+                                masterdata::CostMovingAverage}),
+                 1);
+    }
+
+    void editorLocksCostMethodCodeAndKindAndViewsReadOnly()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01");
+        addGoods(conn, "FW00001", "安装费", "01");
+        conn.execute(QStringLiteral("update spbm set gzbz = 1 where spbm = 'SP00001'"));
+        conn.execute(QStringLiteral("update spbm set qckcsl = 5 where spbm = 'FW00001'"));
+        conn.execute(QStringLiteral("insert into xsd (id, hh, spbm, sl) "
+                                    "values (1, 1, 'SP00001', 1)"));
+        core::SharedState &s = core::shared();
+
+        // Posted and in use: cost method, code and kind stay as they are.
+        s.OpenMode = 2;
+        s.Param1 = QStringLiteral("SP00001");
+        {
+            GoodsEditor editor(conn);
+            editor.show();
+            QVERIFY(!editor.costMethodBox()->isEnabled());
+            QVERIFY(!editor.codeBox()->isEnabled());
+            QVERIFY(!editor.noStockBox()->isEnabled());
+            QCOMPARE(editor.categoryBox()->text(), QStringLiteral("五金"));
+            // Unchanged: 确定 just closes, nothing saved.
+            QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+            QVERIFY(!editor.isVisible());
+            QVERIFY(s.RefreshKey.isEmpty());
+        }
+
+        // Opening stock locks the cost method too; the box shows the FW kind. 增加 starts
+        // an unlocked new SP record.
+        s.Param1 = QStringLiteral("FW00001");
+        {
+            GoodsEditor editor(conn);
+            editor.show();
+            QVERIFY(editor.noStockBox()->isChecked());
+            QVERIFY(editor.noStockBox()->isEnabled());
+            QVERIFY(!editor.costMethodBox()->isEnabled());
+            QCOMPARE(editor.codeBox()->text(), QStringLiteral("FW00001"));
+            QTest::mouseClick(editor.addButton(), Qt::LeftButton);
+            QCOMPARE(editor.mode(), masterdata::EditorMode::Add);
+            QCOMPARE(editor.codeBox()->text(), QStringLiteral("SP00002"));
+            QVERIFY(!editor.noStockBox()->isChecked());
+            QVERIFY(editor.costMethodBox()->isEnabled());
+            QCOMPARE(editor.costMethodBox()->currentText(), masterdata::CostMovingAverage);
+        }
+
+        // View mode: nothing can be saved.
+        s.OpenMode = 3;
+        s.Param1 = QStringLiteral("FW00001");
+        GoodsEditor viewer(conn);
+        viewer.show();
+        QCOMPARE(viewer.nameBox()->text(), QStringLiteral("安装费"));
+        QVERIFY(!viewer.addButton()->isEnabled());
+        QVERIFY(!viewer.okButton()->isEnabled());
+        QVERIFY(!viewer.noStockBox()->isEnabled());
+    }
+
+    void listFiltersByCategoryAndGoodsFilterAndRefusesDeletingUsedGoods()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        {
+            // Without categories nothing can be added.
+            Tspbm list(conn);
+            list.show();
+            QTest::mouseClick(list.button(QStringLiteral("增加")), Qt::LeftButton);
+            QCOMPARE(prompts.lastText(), texts::AddCategoryFirst);
+        }
+        addCategories(conn);
+        conn.execute(QStringLiteral("insert into flbm (flbm, flmc, parent) values ('0101', '螺', "
+                                    "(select id from flbm where flbm = '01'))"));
+        addGoods(conn, "SP00001", "螺丝", "0101");
+        addGoods(conn, "SP00002", "灯泡", "02");
+        addGoods(conn, "SP00003", "旧货", "99", "", 1);  // its category is gone
+        conn.execute(QStringLiteral("insert into sptz (ckbm, spbm, sl) "
+                                    "values ('CK001', 'SP00002', 1)"));
+
+        Tspbm list(conn);
+        list.show();
+        QCOMPARE(list.grid()->shownRowCount(), 2);
+        list.filterByCategory(QStringLiteral("01"));
+        QCOMPARE(list.grid()->shownRowCount(), 1);
+        QCOMPARE(list.currentCode(), QStringLiteral("SP00001"));
+        QTest::mouseClick(list.button(QStringLiteral("全部")), Qt::LeftButton);
+        QCOMPARE(list.grid()->shownRowCount(), 2);
+
+        // 增加 presets the tree's category; the saved goods becomes the current row.
+        list.tree()->setCurrentItem(list.tree()->topLevelItem(1));
+        mdtest::onNextModal([](QWidget *w) {
+            auto *editor = qobject_cast<Tspbm1 *>(w);
+            QVERIFY(editor);
+            QCOMPARE(editor->categoryCode(), QStringLiteral("02"));
+            editor->nameBox()->setText(QStringLiteral("插座"));
+            QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(list.button(QStringLiteral("增加")), Qt::LeftButton);
+        QCOMPARE(list.currentCode(), QStringLiteral("SP00004"));
+
+        // The goods filter: every goods, inactive first; the category filter is dropped.
+        mdtest::onNextModal([](QWidget *w) {
+            auto *f = qobject_cast<Tspbmgl *>(w);
+            QVERIFY(f);
+            QTest::mouseClick(f->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(list.button(QStringLiteral("过滤")), Qt::LeftButton);
+        QCOMPARE(list.grid()->shownRowCount(), 4);
+        QCOMPARE(list.currentCode(), QStringLiteral("SP00003"));
+
+        // Goods in use stay.
+        list.reload(QStringLiteral("SP00002"));
+        prompts.answer(true);
+        QTest::mouseClick(list.button(QStringLiteral("删除")), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), texts::InUse);
+        QCOMPARE(list.grid()->shownRowCount(), 4);
+        // The statement lasts to the next opening.
+        Tspbm again(conn);
+        again.show();
+        QCOMPARE(again.grid()->shownRowCount(), 4);
+    }
+
+    void pickerFindsByBarcodeShowsWarehouseStockAndKeepsItsSearch()
+    {
+        MD_OPEN_SET(conn)
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01", "6901");
+        addGoods(conn, "SP00002", "螺母", "01", "6902");
+        addGoods(conn, "SP00003", "灯泡", "02", "6903");
+        addGoods(conn, "SP00004", "停用品", "02", "6904", 1);
+        conn.execute(QStringLiteral("insert into sptz (ckbm, spbm, sl) "
+                                    "values ('CK001', 'SP00002', 4)"));
+        core::SharedState &s = core::shared();
+        s.Param1 = QStringLiteral("CK001");
+        s.Param2 = QStringLiteral("6902");
+
+        {
+            Tspbmcx picker(conn);
+            picker.show();
+            QCOMPARE(picker.windowTitle(), QStringLiteral("商品查询"));
+            QCOMPARE(picker.grid()->shownRowCount(), 3);  // inactive goods are never offered
+            QCOMPARE(picker.currentCode(), QStringLiteral("SP00002"));
+            const auto *m = picker.grid()->gridModel();
+            QCOMPARE(m->value(1, QStringLiteral("kcsl")).toDouble(), 4.0);
+            QCOMPARE(m->value(0, QStringLiteral("kcsl")).toDouble(), 0.0);
+            QVERIFY(picker.grid()->isColumnVisible(QStringLiteral("kcsl")));
+            QTest::keyClick(picker.grid()->view(), Qt::Key_Return);
+            QCOMPARE(s.DialogResult, 2);
+            QCOMPARE(s.Result1, QStringLiteral("SP00002"));
+            QCOMPARE(s.Result2, QStringLiteral("螺母"));
+        }
+
+        // Without a warehouse the total stock shows; a search lasts to the next use.
+        s.Param1.clear();
+        s.Param2 = QStringLiteral("不存在");
+        s.ShowStockInPicker = false;
+        {
+            Tspbmcx picker(conn);
+            picker.show();
+            QCOMPARE(picker.currentCode(), QStringLiteral("SP00001"));
+            QCOMPARE(picker.grid()->gridModel()->value(0, QStringLiteral("kcsl")).toDouble(), 7.0);
+            QVERIFY(!picker.grid()->isColumnVisible(QStringLiteral("kcsl")));
+            picker.searchBox()->setText(QStringLiteral("690_"));
+            QTest::mouseClick(picker.searchButton(), Qt::LeftButton);
+            QCOMPARE(picker.grid()->shownRowCount(), 0);  // "_" is a plain character
+            QTest::mouseClick(picker.chooseButton(), Qt::LeftButton);
+            QCOMPARE(s.DialogResult, 0);
+        }
+        s.Param2.clear();
+        {
+            Tspbmcx picker(conn);
+            picker.show();
+            QCOMPARE(picker.searchBox()->text(), QStringLiteral("690_"));
+            QCOMPARE(picker.grid()->shownRowCount(), 0);
+            picker.searchBox()->setText(QStringLiteral("螺"));
+            QTest::keyClick(picker.searchBox(), Qt::Key_Return);
+            QCOMPARE(picker.grid()->shownRowCount(), 2);
+            // A category replaces the search.
+            picker.filterByCategory(QStringLiteral("02"));
+            QCOMPARE(picker.grid()->shownRowCount(), 1);
+            QCOMPARE(picker.currentCode(), QStringLiteral("SP00003"));
+
+            // 新增 adds through the editor and lands on the new goods; the picker stays.
+            s.DefaultGroupCode = QStringLiteral("02");
+            mdtest::onNextModal([](QWidget *w) {
+                auto *editor = qobject_cast<Tspbm1 *>(w);
+                QVERIFY(editor);
+                editor->nameBox()->setText(QStringLiteral("灯管"));
+                QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+            });
+            QTest::mouseClick(picker.addButton(), Qt::LeftButton);
+            QVERIFY(picker.isVisible());
+            QCOMPARE(picker.grid()->shownRowCount(), 2);
+            QCOMPARE(picker.currentCode(), QStringLiteral("SP00005"));
+
+            // 商品详情 shows the goods read-only.
+            mdtest::onNextModal([](QWidget *w) {
+                auto *editor = qobject_cast<Tspbm1 *>(w);
+                QVERIFY(editor);
+                QCOMPARE(editor->codeBox()->text(), QStringLiteral("SP00005"));
+                QVERIFY(!editor->okButton()->isEnabled());
+                editor->reject();
+            });
+            QTest::mouseClick(picker.detailButton(), Qt::LeftButton);
+            QTest::mouseClick(picker.cancelButton(), Qt::LeftButton);
+            QCOMPARE(s.DialogResult, 0);
+        }
+    }
+};
+
+JXC_QTEST(GoodsWindowsTest)
+#include "goods_windows_test.moc"
