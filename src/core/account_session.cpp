@@ -99,9 +99,20 @@ std::unique_ptr<db::AccountSetStore> openServerStore(const ServerSettings &serve
     return std::make_unique<db::ServerStore>(params);
 }
 
+bool isLocalServerName(const QString &name)
+{
+    const QString n = name.trimmed();
+    if (n.compare(IniSettings::LocalServer, Qt::CaseInsensitive) == 0)
+        return true;
+    // The connection windows offer this computer's own name for the local server; saved
+    // unchanged, it must lead back to the same sets.
+    const QString computer = IniSettings::localComputerName();
+    return !computer.isEmpty() && n.compare(computer, Qt::CaseInsensitive) == 0;
+}
+
 std::unique_ptr<db::AccountSetStore> openAccountSetStore(const ServerSettings &server)
 {
-    if (server.name.trimmed().compare(IniSettings::LocalServer, Qt::CaseInsensitive) == 0)
+    if (isLocalServerName(server.name))
         return std::make_unique<db::EmbeddedStore>(embeddedDataFolder());
     auto store = serverOpener() ? serverOpener()(server) : openServerStore(server);
     if (!store)

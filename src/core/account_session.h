@@ -60,10 +60,14 @@ private:
 // The folder of the embedded account sets: `data/` beside the program.
 QString embeddedDataFolder();
 
-// Opens the account-set store that a server name stands for: "(LOCAL)" (in any letter
-// case) is the embedded store in embeddedDataFolder(); any other name is a PostgreSQL
-// server, "host" or "host:port", opened through the installed server opener or else
-// openServerStore. Throws db::DbError when the store cannot be reached.
+// Whether a server name stands for the local server: "(LOCAL)" or this computer's own name
+// (the name the connection windows show for it), in any letter case.
+bool isLocalServerName(const QString &name);
+
+// Opens the account-set store that a server name stands for: the local server
+// (isLocalServerName) is the embedded store in embeddedDataFolder(); any other name is a
+// PostgreSQL server, "host" or "host:port", opened through the installed server opener or
+// else openServerStore. Throws db::DbError when the store cannot be reached.
 std::unique_ptr<db::AccountSetStore> openAccountSetStore(const ServerSettings &server);
 
 // The PostgreSQL store of a server name "host" or "host:port" (port 5432 by default).

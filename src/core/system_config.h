@@ -15,8 +15,10 @@ namespace core {
 class SharedState;
 
 // Reloads the configuration of the shared state from the row of table `xtpz`. A switch
-// column holding NULL reads as off; any other trouble (no table, no row, NULL tax rate or
-// price decimals) throws db::DbError and leaves the previous configuration whole.
+// column holding NULL reads as off, a NULL tax rate as 0 and NULL price decimals keep the
+// price format in use, so that one empty column never stops the load half way; any other
+// trouble (no table, no row, a value that is no number) throws db::DbError and leaves the
+// previous configuration whole.
 // Always returns true otherwise.
 bool LoadSystemConfig(db::Connection &conn, SharedState &state,
                       const QDate &today = QDate::currentDate());

@@ -316,4 +316,37 @@ TEST_F(AccountSetsTest, RestoreRefusedWhileAnotherConnectionUsesTheSet)
               QStringLiteral("kept"));
 }
 
+TEST(AccountSetStoreChoice, ThisComputersNameIsTheLocalServer)
+{
+    QTemporaryDir dir;
+    core::setProgramFolder(dir.path());
+    int serverOpened = 0;
+    core::setServerStoreOpener([&](const core::ServerSettings &) {
+        ++serverOpened;
+        return std::unique_ptr<db::AccountSetStore>();
+    });
+    // The connection windows show this computer's name for the local server; saved as it
+    // stands, it leads to the same sets as "(LOCAL)".
+    const QString computer = core::IniSettings::localComputerName();
+    ASSERT_FALSE(computer.isEmpty());
+    for (const QString &name : {QStringLiteral("(LOCAL)"), QStringLiteral(" (local) "), computer,
+                                computer.toUpper(), computer.toLower()}) {
+        core::ServerSettings server;
+        server.name = name;
+        server.user = QStringLiteral("sa");
+        std::unique_ptr<db::AccountSetStore> store;
+        EXPECT_NO_THROW(store = core::openAccountSetStore(server)) << name.toStdString();
+        EXPECT_NE(dynamic_cast<db::EmbeddedStore *>(store.get()), nullptr) << name.toStdString();
+    }
+    EXPECT_EQ(serverOpened, 0);
+
+    // Any other name is a server of its own.
+    core::ServerSettings other;
+    other.name = computer + QStringLiteral(".invalid");
+    EXPECT_THROW(core::openAccountSetStore(other), db::DbError);
+    EXPECT_EQ(serverOpened, 1);
+    core::setServerStoreOpener(nullptr);
+    core::setProgramFolder(QString());
+}
+
 } // namespace

@@ -46,20 +46,22 @@ TEST_F(OperatorsTest, EmptyTableGetsItsAdministratorWithoutPassword)
 TEST_F(OperatorsTest, AddedOperatorsKeepTheirPasswordOnlyAsHash)
 {
     const QString name = QStringLiteral("O'Brien");
-    const int a = core::addOperator(conn(), name, " pw ");
+    // "!" never occurs in a stored hash (base64 and the scheme's name), so the clear text
+    // cannot show up in it by chance.
+    const int a = core::addOperator(conn(), name, " pw! ");
     const int b = core::addOperator(conn(), "二号", "   ");
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(row(a).name, name) << "stored literally";
-    EXPECT_FALSE(storedPassword(a).toString().contains("pw"));
-    EXPECT_TRUE(core::password::matches(storedPassword(a), " pw ")) << "blanks around count";
-    EXPECT_FALSE(core::password::matches(storedPassword(a), "pw"));
+    EXPECT_FALSE(storedPassword(a).toString().contains("pw!"));
+    EXPECT_TRUE(core::password::matches(storedPassword(a), " pw! ")) << "blanks around count";
+    EXPECT_FALSE(core::password::matches(storedPassword(a), "pw!"));
     EXPECT_EQ(storedPassword(b).toString(), QString()) << "blank-only means no password";
     EXPECT_FALSE(storedPassword(b).isNull());
     EXPECT_EQ(conn().scalar("SELECT bz1 + bz30 FROM czyxx WHERE id = ?", {a}).toInt(), 0);
 
     core::renameOperator(conn(), a, "三号");
     EXPECT_EQ(row(a).name, QStringLiteral("三号"));
-    EXPECT_TRUE(core::password::matches(storedPassword(a), " pw "))
+    EXPECT_TRUE(core::password::matches(storedPassword(a), " pw! "))
         << "renaming keeps the password";
     core::clearOperatorPassword(conn(), a);
     EXPECT_TRUE(core::password::matches(storedPassword(a), QString()));

@@ -499,6 +499,37 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(!f.readAll().contains("geheim"));
     }
+
+    void settingsSavedAsShownKeepTheLocalSets()
+    {
+        testsupport::ScriptedPrompts prompts;
+        {
+            core::forms::Tloginpz window;
+            window.show();
+            window.acceptButton()->click();
+        }
+        QCOMPARE(core::IniSettings().readForStartup().name,
+                 core::IniSettings::localComputerName());
+
+        // The next start reaches the same sets without asking for a connection.
+        session().setStore(nullptr);
+        auto connectionAsked = std::make_shared<bool>(false);
+        whenModal<core::forms::Tlogin>([connectionAsked](core::forms::Tlogin *dialog) {
+            *connectionAsked = true;
+            dialog->cancelButton()->click();
+        });
+        auto chooserShown = std::make_shared<bool>(false);
+        whenModal<Tlogin1>([chooserShown](Tlogin1 *chooser) {
+            *chooserShown = true;
+            chooser->reject();
+        });
+        QVERIFY(!core::forms::runStartupStep());
+        QVERIFY(!*connectionAsked);
+        QVERIFY(*chooserShown);
+        QVERIFY(dynamic_cast<db::EmbeddedStore *>(session().store()));
+        QVERIFY(QFile::exists(QDir(m_dir->path()).filePath(QStringLiteral("data/master.db"))));
+        QVERIFY(prompts.texts().isEmpty());
+    }
 };
 
 JXC_QTEST(AccountSetWindowsTest)

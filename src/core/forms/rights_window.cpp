@@ -25,6 +25,29 @@ void showError(const db::DbError &e)
     prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
 }
 
+void setBelow(QTreeWidgetItem *node, Qt::CheckState state)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        node->child(i)->setCheckState(0, state);
+        setBelow(node->child(i), state);
+    }
+}
+
+// Ticked when all of a group's items are, clear when none is, else mixed.
+Qt::CheckState stateOfItems(const QTreeWidgetItem *group)
+{
+    bool anyTicked = false;
+    bool anyClear = false;
+    for (int i = 0; i < group->childCount(); ++i) {
+        const Qt::CheckState s = group->child(i)->checkState(0);
+        anyTicked |= s != Qt::Unchecked;
+        anyClear |= s != Qt::Checked;
+    }
+    if (anyTicked && anyClear)
+        return Qt::PartiallyChecked;
+    return anyTicked ? Qt::Checked : Qt::Unchecked;
+}
+
 } // namespace
 
 TfrmPromise::TfrmPromise(db::Connection &conn, QWidget *parent)
@@ -76,6 +99,7 @@ TfrmPromise::TfrmPromise(db::Connection &conn, QWidget *parent)
     connect(m_editDescription, &QAction::triggered, this, &TfrmPromise::editDescription);
     connect(m_delete, &QAction::triggered, this, &TfrmPromise::deleteNode);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TfrmPromise::updateActions);
+    connect(m_tree, &QTreeWidget::itemChanged, this, &TfrmPromise::checkChanged);
     updateActions();
 }
 
@@ -116,7 +140,7 @@ void TfrmPromise::addNodes(QTreeWidgetItem *parent, const QVector<RightsNode> &n
         }
         if (!m_design) {
             node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-            // The grants as stored, without letting a group's state spread yet.
+            // The grants as stored, without letting a group's state spread.
             node->setCheckState(0, n.item.enabled ? Qt::Checked : Qt::Unchecked);
         }
         addNodes(node, n.children);
@@ -126,19 +150,30 @@ void TfrmPromise::addNodes(QTreeWidgetItem *parent, const QVector<RightsNode> &n
 void TfrmPromise::buildTree(const QVector<RightsItem> &rows)
 {
     m_tree->setUpdatesEnabled(false);
+    // Each node shows its own stored grant, a group too, whatever its items say; only a
+    // tick given afterwards spreads (checkChanged).
+    m_spreading = true;
     m_tree->clear();
     addNodes(nullptr, buildRightsTree(rows));
-    if (!m_design) {
-        // From now on a group ticks or clears its items and shows them mixed.
-        QTreeWidgetItemIterator it(m_tree);
-        for (; *it; ++it) {
-            if ((*it)->childCount() > 0)
-                (*it)->setFlags((*it)->flags() | Qt::ItemIsAutoTristate);
-        }
-    }
+    m_spreading = false;
     m_tree->expandAll();
     m_tree->setUpdatesEnabled(true);
     updateActions();
+}
+
+void TfrmPromise::checkChanged(QTreeWidgetItem *node, int column)
+{
+    if (m_design || m_spreading || column != 0 || !node)
+        return;
+    m_spreading = true;
+    // Ticking or clearing a group sets all its items; every group above then shows
+    // whether its items are all, none or some ticked.
+    const Qt::CheckState state = node->checkState(0);
+    if (state != Qt::PartiallyChecked)
+        setBelow(node, state);
+    for (QTreeWidgetItem *group = node->parent(); group; group = group->parent())
+        group->setCheckState(0, stateOfItems(group));
+    m_spreading = false;
 }
 
 void TfrmPromise::OpenOperatorMode()

@@ -18,9 +18,10 @@ class Connection;
 namespace core::forms {
 
 // The rights tree window. In operator mode it shows every rights item of the account set
-// with the operator's grants as tri-state check boxes (a group ticks or clears all its
-// items and shows mixed items as partly ticked) and "确定(&Y)" saves them at once. In design
-// mode it edits the tree of rights items through its pop-up menu.
+// with the operator's grants as tri-state check boxes: each node opens with its own stored
+// grant; from then on ticking or clearing a group sets all its items, and a group whose
+// items are mixed shows partly ticked. "确定(&Y)" saves them at once. In design mode it edits
+// the tree of rights items through its pop-up menu.
 class TfrmPromise : public QDialog
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     void addNodes(QTreeWidgetItem *parent, const QVector<RightsNode> &nodes);
     void reloadDesign();
     void updateActions();
+    void checkChanged(QTreeWidgetItem *node, int column);
     void saveClicked();
     void addGroup();
     void addItem();
@@ -67,6 +69,7 @@ private:
     int m_operatorId = 0;
     QString m_operatorName;
     bool m_design = false;
+    bool m_spreading = false; // the tree is being filled or a tick is spreading
     QTreeWidget *m_tree;
     QLabel *m_header;
     QPushButton *m_save;
