@@ -1,0 +1,96 @@
+#include "documents/forms/unit_price_dialog.h"
+
+#include "core/prompt_port.h"
+#include "documents/unit_price.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace documents::forms {
+
+Tnew_danjia_frm::Tnew_danjia_frm(QWidget *parent)
+    : QDialog(parent)
+    , m_oldPrice(new QLineEdit(QStringLiteral("0"), this))
+    , m_discount(new QLineEdit(QStringLiteral("1"), this))
+    , m_newPrice(new QLineEdit(QStringLiteral("0"), this))
+    , m_ok(new QPushButton(QStringLiteral("确定"), this))
+{
+    setWindowTitle(QStringLiteral("单价"));
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("原单价："), this), 0, 0);
+    grid->addWidget(m_oldPrice, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("折  扣："), this), 1, 0);
+    grid->addWidget(m_discount, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("现单价："), this), 2, 0);
+    grid->addWidget(m_newPrice, 2, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(new QLabel(QStringLiteral("提示：0.8代表8折"), this));
+    layout->addWidget(m_ok, 0, Qt::AlignCenter);
+    setTabOrder(m_oldPrice, m_discount);
+    setTabOrder(m_discount, m_newPrice);
+    setTabOrder(m_newPrice, m_ok);
+    m_ok->setAutoDefault(false);
+    for (QWidget *w : {static_cast<QWidget *>(m_oldPrice), static_cast<QWidget *>(m_discount),
+                       static_cast<QWidget *>(m_newPrice), static_cast<QWidget *>(m_ok)})
+        w->installEventFilter(this);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString Tnew_danjia_frm::newPrice() const
+{
+    return m_newPrice->text().trimmed();
+}
+
+void Tnew_danjia_frm::recompute()
+{
+    const std::optional<QString> price = discountedPrice(m_oldPrice->text(), m_discount->text());
+    if (!price) {
+        // The conversion error names the first text that is no number.
+        bool oldIsNumber = false;
+        m_oldPrice->text().trimmed().toDouble(&oldIsNumber);
+        core::prompts().message(
+            QStringLiteral("错误"),
+            notANumberMessage(oldIsNumber ? m_discount->text() : m_oldPrice->text()),
+            core::PromptPort::Icon::Error);
+        return;
+    }
+    m_newPrice->setText(*price);
+}
+
+bool Tnew_danjia_frm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                       && key->modifiers() == Qt::NoModifier;
+    const QString text = key->text();
+    // A character typed into the discount recomputes the price from the texts as they
+    // stand before it; Enter so leaves the price of the whole discount.
+    if (watched == m_discount && (enter || !text.isEmpty()))
+        recompute();
+    if (enter) {
+        if (watched == m_ok) {
+            m_ok->click();
+        } else {
+            QWidget *next = watched == m_oldPrice   ? static_cast<QWidget *>(m_discount)
+                            : watched == m_discount ? static_cast<QWidget *>(m_newPrice)
+                                                    : static_cast<QWidget *>(m_ok);
+            next->setFocus();
+        }
+        return true;
+    }
+    if (watched != m_ok && !text.isEmpty() && key->key() != Qt::Key_Backspace) {
+        const QChar c = text.at(0);
+        if (c.isPrint() && !acceptsPriceCharacter(c))
+            return true;  // discarded
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace documents::forms

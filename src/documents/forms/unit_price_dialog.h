@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace documents::forms {
+
+// Tnew_danjia_frm "单价": turns an old unit price and a discount ratio into a new unit
+// price. The caller creates it, shows it modally and, when it was accepted (确定), takes
+// the trimmed text of the new-price edit (RzEdit3) as the new price. The edits take only
+// digits, the decimal point and backspace; Enter moves to the next control. A key in the
+// discount edit sets the new price to the old price times the discount as both edits read
+// before that key; a text that is no number there shows an error box instead.
+class Tnew_danjia_frm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tnew_danjia_frm(QWidget *parent = nullptr);
+
+    QLineEdit *RzEdit1() const { return m_oldPrice; }   // 原单价
+    QLineEdit *RzEdit2() const { return m_discount; }   // 折扣
+    QLineEdit *RzEdit3() const { return m_newPrice; }   // 现单价
+    QPushButton *RzBitBtn1() const { return m_ok; }     // 确定
+    // The new price as the caller takes it.
+    QString newPrice() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void recompute();
+
+    QLineEdit *m_oldPrice;
+    QLineEdit *m_discount;
+    QLineEdit *m_newPrice;
+    QPushButton *m_ok;
+};
+
+} // namespace documents::forms

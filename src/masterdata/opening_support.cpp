@@ -1,0 +1,40 @@
+#include "masterdata/opening_support.h"
+
+#include "core/formats.h"
+#include "core/numeric.h"
+#include "db/connection.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace masterdata::opening {
+
+QVariantList firstRow(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = conn.exec(sql, params);
+    QVariantList row;
+    if (q.next()) {
+        const int n = q.record().count();
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+    }
+    q.finish();
+    return row;
+}
+
+int lockRows(db::Connection &conn, const QString &table, const QString &touchedColumn,
+             const QString &where, const QVariantList &params)
+{
+    // An update that changes nothing still takes the row lock of a server database; an
+    // embedded database holds the write lock for the whole transaction anyway.
+    return conn.execute(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3")
+                            .arg(table, touchedColumn, where),
+                        params);
+}
+
+double roundPrice(double value, const QString &priceFormat)
+{
+    return core::roundQuantity(core::roundToPattern(value, priceFormat));
+}
+
+} // namespace masterdata::opening

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace db {
+class Connection;
+}
+
+// What the opening-balance rules share.
+namespace masterdata::opening {
+
+// How the 确定 of an opening entry ended.
+enum class SaveOutcome {
+    Unchanged,  // nothing was changed: the dialog closes without writing
+    Saved,      // written in one transaction
+    Refused,    // a check failed; its message was shown; nothing written
+    Declined,   // a question was answered No; nothing written
+};
+
+// The amount filters of the opening lists: 全部, 金额为0, 金额不为0.
+enum class AmountFilter { All, Zero, NonZero };
+
+// The first row of a query (empty when there is none); the query is finished.
+QVariantList firstRow(db::Connection &conn, const QString &sql, const QVariantList &params);
+
+// Inside a write transaction: makes the rows of `table` that `where` selects this
+// transaction's until it ends, so that opening values read next cannot be changed by a
+// posting of another workstation before the relative update is written. Returns the
+// number of rows found.
+int lockRows(db::Connection &conn, const QString &table, const QString &touchedColumn,
+             const QString &where, const QVariantList &params);
+
+// A unit price as the price format (PriceFormat) rounds it, and never to more than six
+// decimals. An empty format rounds to six decimals only.
+double roundPrice(double value, const QString &priceFormat);
+
+} // namespace masterdata::opening

@@ -1,0 +1,129 @@
+#include "core/balance_postings.h"
+#include "masterdata/forms/opening_balance_windows.h"
+#include "opening_window_support.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+#include "window_support.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace masterdata::forms;
+
+class OpeningBalanceWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList headers(QTableWidget *grid)
+    {
+        QStringList h;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            h << grid->horizontalHeaderItem(c)->text();
+        return h;
+    }
+
+private Q_SLOTS:
+    void partnerOpeningsAreTypedFilteredAndSavedByTheirChange()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        openingtest::addMasters(conn);
+        conn.execute(QStringLiteral("UPDATE wldwbm SET qcyf = 20, qmyf = 20 "
+                                    "WHERE dwbm = 'CT00002'"));
+        Tqcysyf window(conn);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("期初应收应付"));
+        QCOMPARE(headers(window.grid()),
+                 (QStringList{"单位编码", "单位名称", "期初应收金额", "期初应付金额", "电话",
+                              "联系人"}));
+        QCOMPARE(window.grid()->rowCount(), 2);  // the inactive partner is not listed
+        QVERIFY(window.allButton()->isChecked());
+        QCOMPARE(window.footerText(QStringLiteral("dwbm")), QStringLiteral("合计"));
+        QCOMPARE(window.footerText(QStringLiteral("dwmc")), QStringLiteral("2"));
+        QCOMPARE(window.footerText(QStringLiteral("qcyf")), QStringLiteral("20"));
+        QVERIFY(!(window.grid()->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(window.grid()->item(0, 2)->flags() & Qt::ItemIsEditable);
+
+        // Typed amounts: two decimals, an emptied cell is 0, text is refused.
+        QTableWidgetItem *ys = window.grid()->item(0, 2);
+        ys->setText(QStringLiteral("3.14159"));
+        QCOMPARE(ys->text(), QStringLiteral("3.14"));
+        ys->setText(QStringLiteral("abc"));
+        QCOMPARE(ys->text(), QStringLiteral("3.14"));
+        QCOMPARE(prompts.lastText(), QStringLiteral("“abc”不是有效的数值。"));
+        ys->setText(QString());
+        QCOMPARE(ys->text(), QStringLiteral("0"));
+        ys->setText(QStringLiteral("1000"));
+        QCOMPARE(window.footerText(QStringLiteral("qcys")), QStringLiteral("1000"));
+
+        // 金额为0 shows only the partners whose opening values are both 0 (as typed).
+        window.zeroButton()->setChecked(true);
+        QVERIFY(window.grid()->isRowHidden(0));
+        QVERIFY(window.grid()->isRowHidden(1));
+        QCOMPARE(window.footerText(QStringLiteral("dwmc")), QStringLiteral("0"));
+        window.nonZeroButton()->setChecked(true);
+        QVERIFY(!window.grid()->isRowHidden(0));
+
+        // A sale is posted while the window is open; saving keeps it in the running value.
+        {
+            db::Transaction t(conn);
+            core::AddPartnerBalance(conn, QStringLiteral("CT00001"), QStringLiteral("ys"), 500);
+            t.commit();
+        }
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QVERIFY(window.allButton()->isChecked());
+        QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qmys FROM wldwbm "
+                                                          "WHERE dwbm = 'CT00001'")),
+                 1500.0);
+        QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qmyf FROM wldwbm "
+                                                          "WHERE dwbm = 'CT00002'")),
+                 20.0);
+
+        // Shown again: reads the stored values; 800 then moves the running value to 1300.
+        window.show();
+        QCOMPARE(window.grid()->item(0, 2)->text(), QStringLiteral("1000"));
+        window.grid()->item(0, 2)->setText(QStringLiteral("800"));
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qmys FROM wldwbm "
+                                                          "WHERE dwbm = 'CT00001'")),
+                 1300.0);
+
+        // Typed and closed without saving: nothing is written.
+        window.show();
+        window.grid()->item(0, 2)->setText(QStringLiteral("5"));
+        window.close();
+        QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qcys FROM wldwbm "
+                                                          "WHERE dwbm = 'CT00001'")),
+                 800.0);
+    }
+
+    void cashOpeningsAreSaved()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        openingtest::addMasters(conn);
+        Tqcxjyh window(conn);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("期初现金银行"));
+        QCOMPARE(headers(window.grid()), (QStringList{"编码", "现金银行名称", "期初金额"}));
+        QCOMPARE(window.grid()->rowCount(), 2);
+        window.grid()->item(1, 2)->setText(QStringLiteral("250.5"));
+        QCOMPARE(window.footerText(QStringLiteral("qcye")), QStringLiteral("250.5"));
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qmye FROM xjyhbm "
+                                                          "WHERE bm = 'YH002'")),
+                 250.5);
+        QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qmye FROM xjyhbm "
+                                                          "WHERE bm = 'YH001'")),
+                 0.0);
+    }
+};
+
+JXC_QTEST(OpeningBalanceWindowsTest)
+#include "opening_balance_windows_test.moc"
