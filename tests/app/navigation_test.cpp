@@ -240,6 +240,222 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // Every launcher, opened from its button: its class, caption and buttons in reading
+    // order, and what each button fires (window, OpenMode, ReportKind, Param1, Param3).
+    void launchersFireTheirItems_data()
+    {
+        QTest::addColumn<int>("page"); // -1: the top bar
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QStringList>("fired");
+        using Button = std::pair<const char *, QString>;
+        auto r = [](const char *window, int mode = 0, int kind = 0, const char *p1 = "",
+                    const char *p3 = "") {
+            return QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(QString::fromUtf8(window)).arg(mode).arg(kind)
+                .arg(QString::fromUtf8(p1), QString::fromUtf8(p3));
+        };
+        auto row = [](int page, const char *opener, const char *className, const char *caption,
+                      std::initializer_list<Button> buttons) {
+            QStringList captions;
+            QStringList fired;
+            for (const auto &[c, f] : buttons) {
+                captions << QString::fromUtf8(c);
+                fired << f;
+            }
+            QTest::newRow(className) << page << QString::fromUtf8(opener)
+                                     << QString::fromUtf8(className) << QString::fromUtf8(caption)
+                                     << captions << fired;
+        };
+        row(0, "采购单查询", "Tcgdjcx_frm", "采购订单查询",
+            {{"采购进货单查询", r("Tjhxsdjtj", 1)}, {"采购退货单查询", r("Tjhxsdjtj", 2)}});
+        row(0, "采购统计", "Tcgtj_frm", "采购统计",
+            {{"商品进货统计", r("Tdwjhtj", 1, 1)}, {"单位进货统计", r("Tdwjhtj", 2, 1)},
+             {"仓库进货统计", r("Tdwjhtj", 3, 1)}, {"业务员进货统计", r("Tdwjhtj", 4, 1)},
+             {"商品进货订单统计", r("Tdwjhddtj", 1, 1)}, {"单位进货订单统计", r("Tdwjhddtj", 2, 1)},
+             {"业务员订单统计", r("Tdwjhddtj", 4, 1)}});
+        row(1, "委托销售管理", "Twtxs_frm", "委托销售管理",
+            {{"委托发货单", r("Twtfh", 1, 0, "28")}, {"委托退货单", r("Twtfh", 1, 0, "30")},
+             {"委托结算", r("Twtfh", 1, 0, "29")}, {"委托调价", r("Twtfh", 1, 0, "31")}});
+        row(1, "销售单查询", "Txsdcx_frm", "销售单查询",
+            {{"销售单查询", r("Tjhxsdjtj", 3)}, {"销售退货单查询", r("Tjhxsdjtj", 4)}});
+        row(1, "销售统计", "Txstj_frm", "销售统计",
+            {{"商品销售统计", r("Tdwjhtj", 1, 2)}, {"单位销售统计", r("Tdwjhtj", 2, 2)},
+             {"仓库销售统计", r("Tdwjhtj", 3, 2)}, {"业务员销售统计", r("Tdwjhtj", 4, 2)},
+             {"部门销售统计", r("Tfldqtj", 3)}, {"地区销售统计", r("Tfldqtj", 2)},
+             {"商品销售订单统计", r("Tdwjhddtj", 1, 2)}, {"单位销售订单统计", r("Tdwjhddtj", 2, 2)},
+             {"商品分类销售统计", r("Tfldqtj", 1)}, {"业务员订单统计", r("Tdwjhddtj", 4, 2)}});
+        row(2, "原材料管理", "Tyclgl_frm", "原材料管理",
+            {{"领料单", r("Tlld", 1, 0, "9")}, {"退料单", r("Tlld", 1, 0, "10")},
+             {"产品进仓单", r("Tlld", 1, 0, "11")}});
+        row(2, "借入借出管理", "Tjrjcgl_frm", "借入借出管理",
+            {{"借进单", r("Tjjjc", 1, 0, "17")}, {"借进还出单", r("Tjjjc", 1, 0, "18")},
+             {"借进商品查询", r("Tjjjccx", 0, 0, "jj")}, {"借出单", r("Tjjjc", 1, 0, "19")},
+             {"借出还入单", r("Tjjjc", 1, 0, "20")}, {"借出商品查询", r("Tjjjccx", 0, 0, "jc")}});
+        row(3, "收入费用查询", "Tqtsrfy_frm", "其它收入费用",
+            {{"其它收入查询", r("Tsrfytj", 1)}, {"历月其它收入", r("Tlysrfytj", 1)},
+             {"员工其它收入", r("Tjsrbmsrfytj", 0, 0, "", "sr")},
+             {"部门其它收入", r("Tbmsrfytj", 0, 0, "", "sr")}, {"费用支出查询", r("Tsrfytj", 2)},
+             {"历月费用开支", r("Tlysrfytj", 2)}, {"员工费用开支", r("Tjsrbmsrfytj", 0, 0, "", "fy")},
+             {"部门费用开支", r("Tbmsrfytj", 0, 0, "", "fy")}});
+        const std::initializer_list<Button> receivables = {
+            {"未结算单据查询", r("Tdjjscx")}, {"超期应收款", r("Tcqys")},
+            {"客户往来分析", r("Twlfx")}, {"帐龄分析", r("Tyszlfx")}, {"应收应付表", r("Tysyf")}};
+        row(3, "应收应付状况", "Tysyf_frm", "应收应付", receivables);
+        row(3, "资金拆借", "Tcjgl_frm", "拆借管理",
+            {{"应收款增加", r("Tyfys", 1, 0, "26")}, {"应收款减少", r("Tyfys", 1, 0, "27")},
+             {"应付款增加", r("Tyfys", 1, 0, "24")}, {"应付款减少", r("Tyfys", 1, 0, "25")}});
+        row(4, "委托代销查询", "Twtdx_frm", "委托代销",
+            {{"委托客户查询", r("Twtkh")}, {"委托往来分析", r("Twtfx")},
+             {"委托库存查询", r("Twtsp", 0, 0, "qm")}});
+        row(4, "借入借出查询", "Tjrjc_frm", "借入借出",
+            {{"借进查询", r("Tjjjcdjtj", 1)}, {"借进还出查询", r("Tjjjcdjtj", 2)},
+             {"借出查询", r("Tjjjcdjtj", 3)}, {"借出还入查询", r("Tjjjcdjtj", 4)}});
+        row(4, "业务员考核", "Tywykh_frm", "业务员考核",
+            {{"业绩查询", r("Tjsrhktj", 1)}, {"应收帐款查询", r("Tjsrysk")},
+             {"回款查询", r("Tjsrhktj", 2)}});
+        row(4, "进销存统计", "Tjxctj_frm", "进销存统计",
+            {{"所有商品统计", r("Tjxctj", 1)}, {"指定商品统计", r("Tjxctj", 2)}});
+        row(4, "销售排名统计", "Txspmtj_frm", "销售排名统计",
+            {{"按商品排名", r("Txsphtj", 1)}, {"按单位排名", r("Txsphtj", 2)},
+             {"按仓库排名", r("Txsphtj", 3)}, {"按业务员排名", r("Txsphtj", 4)}});
+        row(4, "销售分析", "Txsfx_frm", "销售分析",
+            {{"单位回款统计", r("Tdwhktj", 2)}, {"商品销售成本", r("Txscbfx")},
+             {"畅销商品查询", r("Tcxzxsp", 1)}, {"单位经营情况", r("Tdwhktj", 1)},
+             {"商品销售分布", r("Tspxsckfb")}, {"滞销商品查询", r("Tcxzxsp", 2)},
+             {"销售开票查询", r("Tkpcx")}});
+        row(5, "期初建帐", "Tqcjz_frm", "期初建帐",
+            {{"库存商品（期初）", r("Tqcsp", 0, 0, "qc")}, {"委托商品（期初）", r("Twtsp", 0, 0, "qc")},
+             {"借出商品（期初）", r("Tjcsp")}, {"应收应付（期初）", r("Tqcysyf")},
+             {"现金银行（期初）", r("Tqcxjyh")}, {"借进商品（期初）", r("Tjrsp")}});
+        row(5, "收支设置", "Tszsz_frm", "收支设置",
+            {{"现金银行管理", r("Txjyh")}, {"费用项目", r("Tfybm")}, {"其它收入", r("Tsybm")}});
+        QTest::newRow("Tysyf_frm from the top bar")
+            << -1 << QStringLiteral("应收应付") << QStringLiteral("Tysyf_frm")
+            << QStringLiteral("应收应付")
+            << QStringList{QStringLiteral("未结算单据查询"), QStringLiteral("超期应收款"),
+                           QStringLiteral("客户往来分析"), QStringLiteral("帐龄分析"),
+                           QStringLiteral("应收应付表")}
+            << QStringList{r("Tdjjscx"), r("Tcqys"), r("Twlfx"), r("Tyszlfx"), r("Tysyf")};
+    }
+    void launchersFireTheirItems()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, opener);
+        RecordingWindows windows(allWindowNames());
+        app::services().checkRight = [](const QString &, bool) { return true; };
+        app::CommandSet commands;
+        app::NavigationPanel panel(commands);
+        QString className;
+        QString caption;
+        QStringList buttons;
+        QStringList fired;
+        QTimer::singleShot(0, this, [&] {
+            auto *launcher = qobject_cast<app::LauncherWindow *>(QApplication::activeModalWidget());
+            if (!launcher)
+                return;
+            className = launcher->objectName();
+            caption = launcher->windowTitle();
+            for (app::SkinButton *b : launcher->findChildren<app::SkinButton *>()) {
+                buttons << b->text();
+                core::SharedState &s = core::shared();
+                s.OpenMode = s.ReportKind = 0;
+                s.Param1.clear();
+                s.Param3.clear();
+                windows.clear();
+                b->click();
+                if (windows.opened.size() != 1) {
+                    fired << QStringLiteral("(%1 windows)").arg(windows.opened.size());
+                    continue;
+                }
+                const Opened &o = windows.opened.front();
+                fired << QStringLiteral("%1|%2|%3|%4|%5")
+                             .arg(o.name).arg(o.openMode).arg(o.reportKind)
+                             .arg(o.param1, o.param3);
+            }
+            launcher->close();
+        });
+        QAbstractButton *b = page < 0 ? panel.topBarButton(opener) : panel.pageButton(page, opener);
+        QVERIFY(b);
+        b->click();
+        QTEST(className, "className");
+        QTEST(caption, "caption");
+        QTEST(buttons, "buttons");
+        QTEST(fired, "fired");
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Each page holds the buttons its table names, and nothing else.
+    void pagesHoldTheirButtons_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("captions");
+        auto row = [](int page, const char *title, std::initializer_list<const char *> captions) {
+            QStringList list;
+            for (const char *c : captions)
+                list << QString::fromUtf8(c);
+            list.sort();
+            QTest::newRow(title) << page << QString::fromUtf8(title) << list;
+        };
+        row(0, "采购管理", {"采购订单", "采购进货单", "采购退货单", "库存状况", "采购订单查询",
+                             "采购单查询", "采购统计"});
+        row(1, "销售管理", {"销售订单", "销售单", "POS销售", "销售退货单", "库存状况",
+                             "委托销售管理", "销售订单查询", "销售单查询", "销售统计"});
+        row(2, "库存管理", {"调拨管理", "商品拆装", "调价管理", "库存状况", "原材料管理", "报溢单",
+                             "报损单", "借入借出管理", "商品仓库分布", "商品保质期查询",
+                             "入库出库列表", "库存下限报警", "库存上限报警"});
+        row(3, "财务管理", {"银行存取款", "收入费用查询", "应收应付状况", "现金银行", "收付款日报",
+                             "资金拆借", "采购付款单", "销售收款单", "其它收入", "费用支出"});
+        row(4, "统计报表", {"业务单据查询", "委托代销查询", "借入借出查询", "库存状况",
+                             "业务员考核", "经营情况统计", "进销存统计", "销售排名统计",
+                             "销售分析"});
+        row(5, "基本资料", {"员工管理", "往来单位管理", "商品管理", "仓库管理", "期初建帐",
+                             "会员卡管理", "物价管理", "收支设置", "部门管理"});
+        row(6, "系统设置", {"系统配置", "数据库连接配置", "数据库升级", "帐套清空", "数据清理",
+                             "更换帐套", "更换操作员", "操作员授权", "修改密码", "数据备份",
+                             "数据恢复"});
+    }
+    void pagesHoldTheirButtons()
+    {
+        QFETCH(int, page);
+        app::CommandSet commands;
+        app::NavigationPanel panel(commands);
+        QCOMPARE(app::navigationPages().at(size_t(page)).title, QString(QTest::currentDataTag()));
+        QStringList captions;
+        for (QAbstractButton *b : panel.pageButtons(page))
+            captions << b->text();
+        captions.sort();
+        QTEST(captions, "captions");
+    }
+
+    // The top bar in order, and the small pictures of the left column.
+    void topBarAndLeftColumn()
+    {
+        RecordingWindows windows(allWindowNames());
+        app::CommandSet commands;
+        app::NavigationPanel panel(commands);
+        QStringList top;
+        for (const app::NavButton &b : app::topBarButtons())
+            top << b.caption;
+        QCOMPARE(top, (QStringList{QStringLiteral("客户管理"), QStringLiteral("销售单"),
+                                   QStringLiteral("入库单"), QStringLiteral("库存状态"),
+                                   QStringLiteral("营业统计"), QStringLiteral("应收应付"),
+                                   QStringLiteral("退出"), QStringLiteral("报表中心")}));
+        for (const QString &caption : top)
+            QVERIFY2(panel.topBarButton(caption), qPrintable(caption));
+        panel.leftPicture(QStringLiteral("在线咨询购买"))->click();
+        panel.leftPicture(QStringLiteral("便签"))->click();
+        auto *label = panel.findChild<QLabel *>(QStringLiteral("inquiryLabel"));
+        QVERIFY(label);
+        Q_EMIT label->linkActivated(QStringLiteral("#"));
+        QCOMPARE(windows.names(), (QStringList{QStringLiteral("ShowInquiryForm"),
+                                               QStringLiteral("ShowNotepad"),
+                                               QStringLiteral("ShowInquiryForm")}));
+    }
+
     void launcherButtonsFollowRights()
     {
         testsupport::ScriptedPrompts prompts;

@@ -132,6 +132,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, expected);
+        // A good library read before: a failed read leaves nothing of it either.
+        QVERIFY(app::LoadResourceLibrary(QFileInfo(QStringLiteral(JXC_RESOURCE_FILE)).path()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("Resuorce.dll"));
         const QByteArray oem("SoftName=x\n");
@@ -158,7 +160,9 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(expected), qPrintable(error));
         // No partial state is used.
         QVERIFY(app::resources().SplashBitmap.isNull());
+        QVERIFY(app::resources().LoginBitmap.isNull());
         QVERIFY(app::resources().OemInfoLines.isEmpty());
+        QCOMPARE(app::resources().title(), QString());
     }
 
     // The library is read once: replacing the file afterwards changes nothing.
@@ -173,6 +177,28 @@ private Q_SLOTS:
         QCOMPARE(app::resources().title(), QStringLiteral("测试程序V9"));
         QCOMPARE(app::resources().SplashBitmap.size(), QSize(20, 10));
         QCOMPARE(app::resources().LoginBitmap.pixelColor(0, 0), QColor(Qt::blue));
+    }
+
+    // A library whose OEM text lacks keys: each missing key reads as the empty text, the
+    // title is what is there, and the main window takes it as its caption.
+    void libraryWithoutSomeKeys()
+    {
+        QTemporaryDir dir;
+        const QByteArray oem("SOFTNAME=单机版\nHomepage=www.example.com\n");
+        QVERIFY(makeLibrary(dir.path(), true, true, &oem));
+        QVERIFY(app::LoadResourceLibrary(dir.path()));
+        QCOMPARE(app::resources().oemValue(QStringLiteral("Ver")), QString());
+        QCOMPARE(app::resources().oemValue(QStringLiteral("Company")), QString());
+        QCOMPARE(app::resources().oemValue(QStringLiteral("homepage")),
+                 QStringLiteral("www.example.com"));
+        QCOMPARE(app::resources().title(), QStringLiteral("单机版"));
+        app::MainWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("单机版"));
+
+        const QByteArray neither("Company=c\n");
+        QVERIFY(makeLibrary(dir.path(), true, true, &neither));
+        QVERIFY(app::LoadResourceLibrary(dir.path()));
+        QCOMPARE(app::resources().title(), QString());
     }
 
     void builtLibraryHoldsEverything()
