@@ -16,8 +16,9 @@ PickerSpec goodsPickerSpec()
 {
     PickerSpec spec;
     spec.matches = {{GoodsPickCode, 30}, {GoodsPickBarcode, 30}, {GoodsPickName, 60}};
-    spec.searchColumns = {GoodsPickCode, GoodsPickName,   GoodsPickSpec,
-                          GoodsPickModel, GoodsPickOrigin, GoodsPickBarcode};
+    spec.searchColumns = {GoodsPickCode,   GoodsPickName,    GoodsPickSpec,
+                          GoodsPickModel,  GoodsPickOrigin,  GoodsPickBarcode,
+                          GoodsPickCategory};
     spec.searchWhenUnmatched = false;
     return spec;
 }

@@ -26,7 +26,7 @@ enum GoodsPickerColumn {
 
 // How the goods picker finds the row of a typed text: the whole code (first 30
 // characters), else the barcode (30), else the name (60); when nothing matches the list
-// stays whole. The search box looks in the texts shown.
+// stays whole. The search box looks in every text column, the category code too.
 PickerSpec goodsPickerSpec();
 
 // Stock of each goods item in warehouse `ckbm`, by goods code in lower case; goods

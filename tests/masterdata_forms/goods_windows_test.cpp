@@ -359,6 +359,74 @@ private Q_SLOTS:
             QCOMPARE(s.DialogResult, 0);
         }
     }
+
+    void pickerSearchLooksInEveryTextColumn()
+    {
+        MD_OPEN_SET(conn)
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "A9");
+        addGoods(conn, "SP00002", "螺母", "01");
+        Tspbmcx picker(conn);
+        picker.show();
+        QCOMPARE(picker.grid()->shownRowCount(), 2);
+
+        // The category code is a text of the rows, though not shown: it is searched.
+        picker.searchBox()->setText(QStringLiteral("a9"));
+        QTest::keyClick(picker.searchBox(), Qt::Key_Return);
+        QCOMPARE(picker.grid()->shownRowCount(), 1);
+        QCOMPARE(picker.currentCode(), QStringLiteral("SP00001"));
+
+        // The stock is a number: never searched.
+        picker.searchBox()->setText(QStringLiteral("7"));
+        QTest::mouseClick(picker.searchButton(), Qt::LeftButton);
+        QCOMPARE(picker.grid()->shownRowCount(), 0);
+        picker.searchBox()->clear();
+        QTest::mouseClick(picker.searchButton(), Qt::LeftButton);
+        QCOMPARE(picker.grid()->shownRowCount(), 2);
+    }
+
+    void editorEnterFollowsTheBoxOrderAndStopsInTheBarcode()
+    {
+        MD_OPEN_SET(conn)
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01");
+        conn.execute(QStringLiteral("update spbm set gzbz = 1 where spbm = 'SP00001'"));
+        core::SharedState &s = core::shared();
+        const auto enterFrom = [](Tspbm1 &editor, QWidget *from) {
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            return editor.focusWidget();
+        };
+
+        s.OpenMode = 1;
+        GoodsEditor editor(conn);
+        editor.show();
+        QCOMPARE(enterFrom(editor, editor.codeBox()), editor.box(QStringLiteral("spjc")));
+        QCOMPARE(enterFrom(editor, editor.nameBox()), editor.unitBox());
+        QCOMPARE(enterFrom(editor, editor.unitBox()), editor.box(QStringLiteral("spxh")));
+        QCOMPARE(enterFrom(editor, editor.box(QStringLiteral("spcd"))),
+                 editor.box(QStringLiteral("ysj1")));
+        // 预售价2 → category → 预售价3 → 零售价 → cost method → barcode.
+        QCOMPARE(enterFrom(editor, editor.box(QStringLiteral("ysj2"))), editor.categoryBox());
+        QCOMPARE(enterFrom(editor, editor.categoryBox()), editor.box(QStringLiteral("ysj3")));
+        QCOMPARE(enterFrom(editor, editor.box(QStringLiteral("ysj3"))),
+                 editor.box(QStringLiteral("lsj")));
+        QCOMPARE(enterFrom(editor, editor.box(QStringLiteral("lsj"))), editor.costMethodBox());
+        QCOMPARE(enterFrom(editor, editor.costMethodBox()), editor.barcodeBox());
+        // A scanner's Enter stays in the barcode box.
+        QCOMPARE(enterFrom(editor, editor.barcodeBox()), editor.barcodeBox());
+        QCOMPARE(enterFrom(editor, editor.box(QStringLiteral("bzq"))),
+                 editor.box(QStringLiteral("kcsx")));
+        QCOMPARE(enterFrom(editor, editor.box(QStringLiteral("bz"))), editor.addButton());
+
+        // A locked cost method is passed over.
+        s.OpenMode = 2;
+        s.Param1 = QStringLiteral("SP00001");
+        GoodsEditor posted(conn);
+        posted.show();
+        QVERIFY(!posted.costMethodBox()->isEnabled());
+        QCOMPARE(enterFrom(posted, posted.box(QStringLiteral("lsj"))), posted.barcodeBox());
+    }
 };
 
 JXC_QTEST(GoodsWindowsTest)

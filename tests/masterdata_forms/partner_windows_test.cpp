@@ -245,10 +245,16 @@ private Q_SLOTS:
             QTest::mouseClick(expenses.button(QStringLiteral("全部")), Qt::LeftButton);
             QCOMPARE(expenses.grid()->shownRowCount(), 2);
 
-            // Nothing is deleted before a row is picked.
+            // Asked, but nothing is deleted before a row is picked.
             prompts.clear();
+            prompts.answer(true);
             QTest::mouseClick(expenses.button(QStringLiteral("删除")), Qt::LeftButton);
-            QVERIFY(prompts.entries().isEmpty());
+            QCOMPARE(prompts.entries().size(), 1);
+            QCOMPARE(prompts.lastText(), texts::ConfirmDelete);
+            QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from CuXiaoFeiYong")), 2);
+            // The query of the period runs again.
+            QCOMPARE(expenses.grid()->shownRowCount(), 1);
+            prompts.clear();
             const QRect cell = expenses.grid()->view()->visualRect(
                 expenses.grid()->view()->model()->index(0, 0));
             QTest::mouseClick(expenses.grid()->view()->viewport(), Qt::LeftButton, {},

@@ -189,6 +189,16 @@ private Q_SLOTS:
         Tdqbmcx regions(conn);
         regions.show();
         QCOMPARE(regions.tree()->topLevelItemCount(), 2);
+        // The tree picker leaves the focus where it is, at opening and after a search.
+        QVERIFY(regions.focusWidget() != regions.tree());
+        regions.searchBox()->setText(QStringLiteral("华"));
+        regions.searchBox()->setFocus();
+        QTest::keyClick(regions.searchBox(), Qt::Key_Return);
+        QCOMPARE(regions.focusWidget(), regions.searchBox());
+        QCOMPARE(regions.tree()->topLevelItemCount(), 2);
+        QCOMPARE(regions.tree()->topLevelItem(0)->childCount(), 0);
+        regions.hide();
+        regions.show();
         QTest::mouseClick(regions.chooseButton(), Qt::LeftButton);
         QCOMPARE(s.DialogResult, 2);
         QCOMPARE(s.Result1, QStringLiteral("0101"));
@@ -204,6 +214,13 @@ private Q_SLOTS:
         departments.show();
         QCOMPARE(departments.searchBox()->text(), QStringLiteral("销售"));
         QCOMPARE(departments.grid()->shownRowCount(), 1);
+        // The department picker puts the focus on its grid, after a search too.
+        QCOMPARE(departments.focusWidget(), departments.grid()->view());
+        departments.searchBox()->setText(QStringLiteral("部"));
+        departments.searchBox()->setFocus();
+        QTest::keyClick(departments.searchBox(), Qt::Key_Return);
+        QCOMPARE(departments.grid()->shownRowCount(), 2);
+        QCOMPARE(departments.focusWidget(), departments.grid()->view());
         QTest::mouseClick(departments.cancelButton(), Qt::LeftButton);
         QCOMPARE(s.DialogResult, 0);
     }

@@ -54,11 +54,13 @@ const QStringList &fields()
     return names;
 }
 
-// The columns the search box looks in: the texts shown.
+// The columns the search box looks in: every text column of the rows, the hidden
+// category code too (the stock is a number and never searched).
 const QList<int> &textColumns()
 {
-    static const QList<int> columns{GoodsPickCode, GoodsPickName, GoodsPickSpec,
-                                    GoodsPickModel, GoodsPickOrigin, GoodsPickBarcode};
+    static const QList<int> columns{GoodsPickCode,   GoodsPickName,    GoodsPickSpec,
+                                    GoodsPickModel,  GoodsPickOrigin,  GoodsPickBarcode,
+                                    GoodsPickCategory};
     return columns;
 }
 

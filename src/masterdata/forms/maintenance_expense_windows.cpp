@@ -227,13 +227,14 @@ void TfrmAccountCuXiaoBrowser::addExpense()
 
 void TfrmAccountCuXiaoBrowser::deleteExpense()
 {
-    // Nothing is deleted before the operator has picked an expense.
-    if (m_grid->shownRowCount() == 0 || m_noted.isEmpty())
+    if (m_grid->shownRowCount() == 0)
         return;
     if (!core::Confirm(texts::ConfirmDelete))
         return;
     try {
-        MaintenanceExpenseStore(m_conn).remove(m_noted);
+        // Nothing is deleted before the operator has picked an expense.
+        if (!m_noted.isEmpty())
+            MaintenanceExpenseStore(m_conn).remove(m_noted);
     } catch (const db::DbError &e) {
         showDbError(e);
         return;

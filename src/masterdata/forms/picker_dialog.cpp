@@ -127,14 +127,16 @@ void PickerDialog::showEvent(QShowEvent *event)
     m_filter = opening.filter;
     showRows();
     setCurrentRow(opening.currentRow);
-    rowView()->setFocus();
+    if (m_rowsTakeFocus)
+        rowView()->setFocus();
 }
 
 void PickerDialog::search()
 {
     m_keep = {};
     applyFilter(searchFilter(m_search->text()));
-    rowView()->setFocus();
+    if (m_rowsTakeFocus)
+        rowView()->setFocus();
 }
 
 void PickerDialog::choose()

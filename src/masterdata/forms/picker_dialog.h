@@ -73,6 +73,9 @@ protected:
     virtual QWidget *rowView() const = 0;
     // Places the subclass's view between the search row and the buttons.
     void setRowView(QWidget *view);
+    // Whether the rows take the focus at opening and after a search (they do unless a
+    // subclass says otherwise; the focus then stays where it is).
+    void setRowsTakeFocus(bool take) { m_rowsTakeFocus = take; }
     // Adds a button of the subclass before 取消.
     QPushButton *addExtraButton(const QString &text);
 
@@ -89,6 +92,7 @@ private:
     std::function<void()> m_addOpener;
     std::function<QString()> m_addEditor;
     std::function<bool(const QStringList &row)> m_keep;
+    bool m_rowsTakeFocus = true;
 
     QLineEdit *m_search;
     QToolButton *m_searchButton;

@@ -27,6 +27,8 @@ TreePicker::TreePicker(db::Connection &conn, const QString &caption, const QStri
     m_tree->setHeaderLabels({nameCaption, QStringLiteral("备注")});
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     setRowView(m_tree);
+    // Opening and searching leave the focus where it is: the tree is chosen from by 选中.
+    setRowsTakeFocus(false);
 }
 
 void TreePicker::showRows()

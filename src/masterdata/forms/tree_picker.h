@@ -8,7 +8,7 @@ namespace masterdata::forms {
 
 // A code/name picker over a tree: the nodes placed by ID/PARENT, showing name and note.
 // A node whose parent is filtered away stands at the top while the search is in force.
-// Choosing is by 选中 only.
+// Choosing is by 选中 only; opening and searching do not move the focus to the tree.
 class TreePicker : public PickerDialog
 {
     Q_OBJECT
