@@ -2,10 +2,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QResource>
+#include <QSet>
+#include <QVector>
 
 #include <atomic>
 
@@ -21,13 +24,77 @@ QString freshRoot()
     return QStringLiteral("/jxc-resource-library-%1").arg(++counter);
 }
 
+// Whether `b` is a sound binary resource file: a header, and a tree of names whose every
+// node, name and data block lies inside the file, with no node reached twice. Qt's own
+// lookup trusts these offsets and can loop forever over a damaged tree.
+bool isSoundResourceFile(const QByteArray &b)
+{
+    const qint64 size = b.size();
+    const auto u16 = [&](qint64 pos, quint32 *out) {
+        if (pos < 0 || pos + 2 > size)
+            return false;
+        *out = (quint32(quint8(b[pos])) << 8) | quint32(quint8(b[pos + 1]));
+        return true;
+    };
+    const auto u32 = [&](qint64 pos, quint32 *out) {
+        if (pos < 0 || pos + 4 > size)
+            return false;
+        *out = (quint32(quint8(b[pos])) << 24) | (quint32(quint8(b[pos + 1])) << 16)
+            | (quint32(quint8(b[pos + 2])) << 8) | quint32(quint8(b[pos + 3]));
+        return true;
+    };
+    quint32 version = 0, tree = 0, data = 0, names = 0;
+    if (!b.startsWith("qres") || !u32(4, &version) || !u32(8, &tree) || !u32(12, &data)
+        || !u32(16, &names) || version < 1 || version > 3)
+        return false;
+    const qint64 nodeSize = version >= 2 ? 22 : 14;
+    constexpr quint32 Directory = 0x02;
+    constexpr int MaxNodes = 100000;
+
+    QSet<quint32> seen;
+    QVector<quint32> pending{0};
+    while (!pending.isEmpty()) {
+        const quint32 index = pending.takeLast();
+        if (seen.contains(index) || seen.size() >= MaxNodes)
+            return false;
+        seen.insert(index);
+        const qint64 node = qint64(tree) + qint64(index) * nodeSize;
+        if (node + nodeSize > size)
+            return false;
+        quint32 nameOffset = 0, flags = 0;
+        if (!u32(node, &nameOffset) || !u16(node + 4, &flags))
+            return false;
+        if (index != 0) {
+            quint32 length = 0;
+            const qint64 name = qint64(names) + nameOffset;
+            if (!u16(name, &length) || name + 6 + qint64(length) * 2 > size)
+                return false;
+        }
+        if (flags & Directory) {
+            quint32 count = 0, first = 0;
+            if (!u32(node + 6, &count) || !u32(node + 10, &first) || count > MaxNodes)
+                return false;
+            for (quint32 i = 0; i < count; ++i)
+                pending << first + i;
+        } else {
+            quint32 offset = 0, length = 0;
+            const qint64 block = qint64(data);
+            if (!u32(node + 10, &offset) || !u32(block + offset, &length)
+                || block + offset + 4 + qint64(length) > size)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Unmaps the library when the load ends, however it ends.
 class MappedLibrary
 {
 public:
+    // An empty root maps nothing.
     MappedLibrary(const QString &file, const QString &root) : m_file(file), m_root(root)
     {
-        m_ok = QResource::registerResource(file, root);
+        m_ok = !root.isEmpty() && QResource::registerResource(file, root);
     }
     ~MappedLibrary()
     {
@@ -130,9 +197,12 @@ bool LoadResourceLibrary(const QString &folder)
             QStringLiteral("程序依赖的文件: \"%1\" 没有找到").arg(ResourceLibraryName));
     }
 
+    QFile raw(info.absoluteFilePath());
+    const bool sound = raw.open(QIODevice::ReadOnly) && isSoundResourceFile(raw.readAll());
+    raw.close();
     const QString root = freshRoot();
-    MappedLibrary library(info.absoluteFilePath(), root);
-    if (!library.ok()) {
+    MappedLibrary library(info.absoluteFilePath(), sound ? root : QString());
+    if (!sound || !library.ok()) {
         throw ResourceError(
             QStringLiteral("不能加载文件: \"%1\", 可能文件已经损坏").arg(ResourceLibraryName));
     }

@@ -122,6 +122,8 @@ private Q_SLOTS:
         QTest::newRow("missing") << "missing" << "程序依赖的文件: \"Resuorce.dll\" 没有找到";
         QTest::newRow("empty file") << "empty" << "不能加载文件: \"Resuorce.dll\", 可能文件已经损坏";
         QTest::newRow("corrupt file") << "corrupt" << "不能加载文件: \"Resuorce.dll\", 可能文件已经损坏";
+        QTest::newRow("damaged index") << "index" << "不能加载文件: \"Resuorce.dll\", 可能文件已经损坏";
+        QTest::newRow("damaged names") << "names" << "不能加载文件: \"Resuorce.dll\", 可能文件已经损坏";
         QTest::newRow("a folder of that name") << "folder" << "程序依赖的文件: \"Resuorce.dll\" 没有找到";
         QTest::newRow("no splash") << "nosplash" << "位图 BMPSPLASH";
         QTest::newRow("no login") << "nologin" << "位图 BMPLOGIN";
@@ -145,6 +147,21 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("MZ this is no resource library at all").repeated(20));
+        } else if (kind == QLatin1String("index") || kind == QLatin1String("names")) {
+            // A sound header over a damaged tree of names or a damaged name table.
+            QFile good(QStringLiteral(JXC_RESOURCE_FILE));
+            QVERIFY(good.open(QIODevice::ReadOnly));
+            QByteArray bytes = good.readAll();
+            const auto at = [&](int pos) {
+                return (quint32(quint8(bytes[pos])) << 24) | (quint32(quint8(bytes[pos + 1])) << 16)
+                    | (quint32(quint8(bytes[pos + 2])) << 8) | quint32(quint8(bytes[pos + 3]));
+            };
+            const int offset = int(kind == QLatin1String("index") ? at(8) : at(16));
+            for (int i = 0; i < 64 && offset + i < bytes.size(); ++i)
+                bytes[offset + i] = char(0xff);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Resuorce.dll")));
         } else if (kind == QLatin1String("nosplash")) {
