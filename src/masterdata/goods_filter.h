@@ -11,7 +11,7 @@
 namespace masterdata {
 
 // A set of goods described by the goods filter dialog: each non-empty input (trimmed)
-// adds one condition, all joined by "and". Code, name, specification, model and origin
+// adds one condition, all joined by "and". Code, name, 规格, model and origin
 // match when the column contains the text; the barcode when it equals it; the category
 // when the goods' category code begins with it (the category and all below it).
 struct GoodsFilter
@@ -36,7 +36,7 @@ struct GoodsFilter
         QString value;  // trimmed, never empty
     };
 
-    // The conditions in their fixed order: code, barcode, name, specification, model,
+    // The conditions in their fixed order: code, barcode, name, 规格, model,
     // origin, category.
     QVector<Condition> conditions(Naming naming = Naming::Goods) const;
     bool isEmpty() const { return conditions().isEmpty(); }

@@ -34,7 +34,7 @@ struct GoodsItem
     QString spmc;   // name
     QString jbdw;   // unit
     QString spxh;   // model
-    QString spgg;   // specification
+    QString spgg;   // 规格
     QString spcd;   // origin
     double ysj1 = 0;  // preset sale prices
     double ysj2 = 0;

@@ -15,7 +15,7 @@ class Connection;
 
 namespace masterdata::forms {
 
-// Tspbmgl "过滤条件": describes a set of goods by code, barcode, name, specification,
+// Tspbmgl "过滤条件": describes a set of goods by code, barcode, name, 规格 (spgg),
 // model, origin and category. 确定 leaves DialogResult 1, the condition over the goods
 // table's columns in Result1 and the same over the aliases `bm` and `mc` in Result2
 // (values quoted, so typed quotes and wildcards stay literal); the condition itself is
