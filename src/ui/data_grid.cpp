@@ -3,6 +3,7 @@
 #include "core/all_text_filter.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
+#include "ui/frozen_columns.h"
 #include "ui/grid_footer.h"
 #include "ui/grid_header.h"
 #include "ui/grid_proxy.h"
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -27,6 +29,24 @@ void GridView::scrollContentsBy(int dx, int dy)
         if (auto *h = qobject_cast<GridHeader *>(horizontalHeader()))
             h->placeEditors();
     }
+}
+
+void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (m_frozenWidth <= 0 || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar *bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    if (horizontalHeader()->sectionPosition(index.column()) < m_frozenWidth) {
+        bar->setValue(before);
+        return;
+    }
+    const int left = visualRect(index).left();
+    if (left < m_frozenWidth)
+        bar->setValue(bar->value() - (m_frozenWidth - left));
 }
 
 DataGrid::DataGrid(QWidget *parent)
@@ -118,6 +138,8 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
     const int c = m_model->columnOf(field);
     if (c >= 0)
         m_view->setColumnHidden(c, !visible);
+    if (m_frozen)
+        m_frozen->sync();
     m_footer->update();
 }
 
@@ -136,6 +158,38 @@ void DataGrid::setColumnWidth(const QString &field, int width)
     const int c = m_model->columnOf(field);
     if (c >= 0)
         m_view->setColumnWidth(c, width);
+}
+
+void DataGrid::setFrozenColumns(int count)
+{
+    if (!m_frozen) {
+        if (count <= 0)
+            return;
+        // Columns scroll by the pixel so that none hides half under the frozen ones.
+        m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_frozen = new FrozenColumns(m_view, m_footer);
+        connect(m_frozen, &FrozenColumns::filterChanged, this,
+                [this](int column, const QString &t) {
+                    if (QLineEdit *e = m_header->filterEditor(column)) {
+                        const QSignalBlocker block(e);
+                        e->setText(t);
+                    }
+                    recordFilter(m_model->fieldName(column), t);
+                    m_proxy->setColumnFilter(column, t);
+                });
+    }
+    m_frozen->setCount(count);
+    updateFooter();
+}
+
+int DataGrid::frozenColumns() const
+{
+    return m_frozen ? m_frozen->count() : 0;
+}
+
+GridView *DataGrid::frozenView() const
+{
+    return m_frozen ? m_frozen->view() : nullptr;
 }
 
 void DataGrid::applyColumnLayout(db::Connection &conn, int layout)
@@ -159,6 +213,8 @@ void DataGrid::setFilterRowVisible(bool visible)
         m_proxy->clearColumnFilters();
     }
     m_header->setFilterRowVisible(visible);
+    if (m_frozen)
+        m_frozen->setFilterRowVisible(visible);
 }
 
 void DataGrid::setColumnFilter(const QString &field, const QString &text)
@@ -171,6 +227,8 @@ void DataGrid::setColumnFilter(const QString &field, const QString &text)
         const QSignalBlocker block(e);
         e->setText(text);
     }
+    if (m_frozen)
+        m_frozen->showFilterText(c, text);
     m_proxy->setColumnFilter(c, text);
 }
 
@@ -197,6 +255,8 @@ void DataGrid::setFooter(const QString &field, Footer kind, const QString &text)
 void DataGrid::setFooterVisible(bool visible)
 {
     m_footer->setVisible(visible);
+    if (m_frozen)
+        m_frozen->sync();
 }
 
 QString DataGrid::footerText(const QString &field) const
@@ -244,6 +304,8 @@ void DataGrid::updateFooter()
         }
     }
     m_footer->setTexts(texts, alignments);
+    if (m_frozen)
+        m_frozen->setFooterTexts(texts, alignments);
 }
 
 void DataGrid::filterAllText(const QString &text)
@@ -373,6 +435,8 @@ void DataGrid::reapplyColumnState()
         setColumnFilter(f.first, f.second);
     if (!m_fullText.trimmed().isEmpty())
         applyFullText();
+    if (m_frozen)
+        m_frozen->sync();
     updateFooter();
 }
 

@@ -15,6 +15,7 @@ class Connection;
 
 namespace ui {
 
+class FrozenColumns;
 class GridFooter;
 class GridHeader;
 class GridProxy;
@@ -27,8 +28,18 @@ class GridView : public QTableView
 public:
     explicit GridView(QWidget *parent = nullptr);
 
+    // The width of the frozen columns laid over the left of the view: a cell scrolled to
+    // is brought out from under them, and a frozen cell scrolls the rows only.
+    void setFrozenWidth(int width) { m_frozenWidth = width; }
+    int frozenWidth() const { return m_frozenWidth; }
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int m_frozenWidth = 0;
 };
 
 // The one grid of the program: sortable titles with a filter row under them, a footer
@@ -63,6 +74,13 @@ public:
     void setColumnVisible(const QString &field, bool visible);
     bool isColumnVisible(const QString &field) const;
     void setColumnWidth(const QString &field, int width);
+
+    // Keeps the first `count` visible columns in view while the others scroll
+    // horizontally; 0 (the default) lets every column scroll.
+    void setFrozenColumns(int count);
+    int frozenColumns() const;
+    // The view that shows the frozen columns; nullptr while none were ever frozen.
+    GridView *frozenView() const;
 
     // Shows and hides columns by the layout's rows in `lpz` that are not system rows:
     // a column named by a row is shown when the row's `xsbz` is set and hidden otherwise;
@@ -128,6 +146,7 @@ private:
     GridView *m_view;
     GridHeader *m_header;
     GridFooter *m_footer;
+    FrozenColumns *m_frozen = nullptr;
     QList<FooterSpec> m_footers;
     QStringList m_hidden;
     QList<QPair<QString, int>> m_widths;

@@ -93,6 +93,7 @@ Tqcsp::Tqcsp(db::Connection &conn, QWidget *parent)
                       QStringLiteral("    合计"));
     m_grid->setFooter(QStringLiteral("qckcsl"), ui::DataGrid::Footer::Sum);
     m_grid->setFooter(QStringLiteral("qckcje"), ui::DataGrid::Footer::Sum);
+    m_grid->setFrozenColumns(1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_allWarehouses);

@@ -276,6 +276,7 @@ Twjgl::Twjgl(db::Connection &conn, QWidget *parent)
     m_grid->setFooter(QStringLiteral("spbm"), ui::DataGrid::Footer::Text,
                       QStringLiteral("    合计"));
     m_grid->setFooterVisible(true);
+    m_grid->setFrozenColumns(2);
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &Twjgl::editPrices);
 
     auto *buttons = new QHBoxLayout;
