@@ -3,9 +3,9 @@
 #include "core/data_module.h"
 #include "core/numeric.h"
 #include "db/connection.h"
-#include "db/db_error.h"
 #include "masterdata/code_use.h"
 #include "masterdata/goods_partner_texts.h"
+#include "masterdata/master_rows.h"
 
 #include <QSqlQuery>
 
@@ -18,10 +18,12 @@ const QString EditorColumns = QStringLiteral(
     "kcxx, bz, zz, fl");
 constexpr int EditorColumnCount = 19;
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+// A new row starts unposted and without opening stock.
+const EditorRowTable GoodsTable{QStringLiteral("spbm"),
+                                QStringLiteral("spbm"),
+                                EditorColumns,
+                                {{QStringLiteral("gzbz"), QStringLiteral("0")},
+                                 {QStringLiteral("qckcsl"), QStringLiteral("0")}}};
 
 // The barcode as saved: none when it is blank.
 QString barcodeAsStored(const QString &typed)
@@ -102,13 +104,13 @@ GoodsItem GoodsStore::newGoods(const QString &groupCode, const QString &defaultC
     GoodsItem g;
     if (categoryName)
         categoryName->clear();
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT flbm, flmc FROM flbm WHERE flbm = ?")
-                                  + m_conn.dialect().limitClause(1),
-                              {groupCode});
-    if (q.next()) {
-        g.fl = q.value(0).toString();
+    const std::optional<CategoryRow> category =
+        findCategory(m_conn, QStringLiteral("flbm"), QStringLiteral("flbm"),
+                     QStringLiteral("flmc"), groupCode);
+    if (category) {
+        g.fl = category->code;
         if (categoryName)
-            *categoryName = textOf(q.value(1));
+            *categoryName = category->name;
     }
     g.cbsf = defaultCostMethod;
     g.spbm = nextCode(false);
@@ -123,25 +125,25 @@ std::optional<GoodsItem> GoodsStore::read(const QString &code)
     if (!q.next())
         return std::nullopt;
     GoodsItem g;
-    g.spbm = textOf(q.value(0));
-    g.spjc = textOf(q.value(1));
-    g.spmc = textOf(q.value(2));
-    g.jbdw = textOf(q.value(3));
-    g.spxh = textOf(q.value(4));
-    g.spgg = textOf(q.value(5));
-    g.spcd = textOf(q.value(6));
+    g.spbm = textOrEmpty(q.value(0));
+    g.spjc = textOrEmpty(q.value(1));
+    g.spmc = textOrEmpty(q.value(2));
+    g.jbdw = textOrEmpty(q.value(3));
+    g.spxh = textOrEmpty(q.value(4));
+    g.spgg = textOrEmpty(q.value(5));
+    g.spcd = textOrEmpty(q.value(6));
     g.ysj1 = q.value(7).toDouble();
     g.ysj2 = q.value(8).toDouble();
     g.ysj3 = q.value(9).toDouble();
     g.lsj = q.value(10).toDouble();
-    g.cbsf = textOf(q.value(11));
-    g.sptm = textOf(q.value(12));
+    g.cbsf = textOrEmpty(q.value(11));
+    g.sptm = textOrEmpty(q.value(12));
     g.BZQ = q.value(13).toInt();
     g.kcsx = q.value(14).toInt();
     g.kcxx = q.value(15).toInt();
-    g.bz = textOf(q.value(16));
+    g.bz = textOrEmpty(q.value(16));
     g.zz = q.value(17).toInt() != 0;
-    g.fl = textOf(q.value(18));
+    g.fl = textOrEmpty(q.value(18));
     g.gzbz = q.value(EditorColumnCount).toInt() != 0;
     g.qckcsl = q.value(EditorColumnCount + 1).toDouble();
     return g;
@@ -149,9 +151,8 @@ std::optional<GoodsItem> GoodsStore::read(const QString &code)
 
 QString GoodsStore::categoryName(const QString &code)
 {
-    if (code.isEmpty())
-        return {};
-    return textOf(m_conn.scalar(QStringLiteral("select flmc from flbm where flbm = ?"), {code}));
+    return categoryNameOf(m_conn, QStringLiteral("flbm"), QStringLiteral("flbm"),
+                          QStringLiteral("flmc"), code);
 }
 
 QStringList GoodsStore::units()
@@ -159,7 +160,7 @@ QStringList GoodsStore::units()
     QStringList out;
     QSqlQuery q = m_conn.exec(QStringLiteral(" SELECT DISTINCT JBDW FROM spbm "));
     while (q.next()) {
-        const QString unit = textOf(q.value(0));
+        const QString unit = textOrEmpty(q.value(0));
         if (!unit.isEmpty())
             out << unit;
     }
@@ -205,28 +206,14 @@ CheckResult GoodsStore::check(EditorMode mode, const GoodsItem &goods, const QSt
 
     const bool adding = mode == EditorMode::Add;
     const QString code = codeAsStored(goods.spbm);
-    const qint64 codeTaken =
-        adding ? m_conn.scalar(QStringLiteral("select count(*) from spbm where spbm = ?"), {code})
-                     .toLongLong()
-               : m_conn.scalar(QStringLiteral("select count(*) from spbm where spbm = ? "
-                                              "and spbm <> ?"),
-                               {code, oldCode})
-                     .toLongLong();
-    if (codeTaken > 0)
+    const auto taken = [&](const QString &column, const QString &value) {
+        return isValueTaken(m_conn, GoodsTable.table, column, value, adding,
+                            GoodsTable.codeColumn, oldCode);
+    };
+    if (taken(QStringLiteral("spbm"), code))
         return Refusal{texts::GoodsCodeTaken, f::Code};
-
-    if (!barcode.isEmpty()) {
-        const qint64 barcodeTaken =
-            adding ? m_conn.scalar(QStringLiteral("select count(*) from spbm where sptm = ?"),
-                                   {barcode})
-                         .toLongLong()
-                   : m_conn.scalar(QStringLiteral("select count(*) from spbm where sptm = ? "
-                                                  "and spbm <> ?"),
-                                   {barcode, oldCode})
-                         .toLongLong();
-        if (barcodeTaken > 0)
-            return Refusal{texts::BarcodeTaken, f::Barcode};
-    }
+    if (!barcode.isEmpty() && taken(QStringLiteral("sptm"), barcode))
+        return Refusal{texts::BarcodeTaken, f::Barcode};
 
     if (goods.spmc.trimmed().isEmpty())
         return Refusal{texts::GoodsNameMissing, f::Name};
@@ -241,38 +228,14 @@ GoodsStore::SaveResult GoodsStore::save(EditorMode mode, const GoodsItem &goods,
     if (result.refusal)
         return result;
 
-    QVariantList params = editorValues(goods);
-    const QStringList columns = EditorColumns.split(QStringLiteral(", "));
-    if (mode == EditorMode::Add) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        m_conn.execute(QStringLiteral("insert into spbm (%1, gzbz, qckcsl) values (%2, 0, 0)")
-                           .arg(EditorColumns, marks.join(QStringLiteral(", "))),
-                       params);
-    } else {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral(" = ?");
-        params << oldCode;
-        m_conn.execute(QStringLiteral("update spbm set %1 where spbm = ?")
-                           .arg(sets.join(QStringLiteral(", "))),
-                       params);
-    }
+    writeEditorRow(m_conn, GoodsTable, mode, editorValues(goods), oldCode);
     result.code = codeAsStored(goods.spbm);
     return result;
 }
 
 bool GoodsStore::remove(const QString &code)
 {
-    try {
-        m_conn.execute(QStringLiteral("delete from spbm where spbm = ?"), {code});
-    } catch (const db::DbError &) {
-        if (isInUse(code))
-            return false;
-        throw;
-    }
-    return true;
+    return removeUnlessInUse(m_conn, GoodsTable.table, GoodsTable.codeColumn, code);
 }
 
 } // namespace masterdata

@@ -3,9 +3,9 @@
 #include "core/data_module.h"
 #include "core/numeric.h"
 #include "db/connection.h"
-#include "db/db_error.h"
 #include "masterdata/code_use.h"
 #include "masterdata/goods_partner_texts.h"
+#include "masterdata/master_rows.h"
 
 #include <QSqlQuery>
 
@@ -16,10 +16,8 @@ namespace {
 const QString EditorColumns = QStringLiteral(
     "dwbm, dwjc, dwmc, lxr, dh, yb, dz, dq, sh, khh, skqx, ysksx, cz, bz, zz");
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+const EditorRowTable PartnerTable{QStringLiteral("wldwbm"), QStringLiteral("dwbm"),
+                                  EditorColumns, {}};
 
 // A number box's text as the number saved: empty (or not a number) is 0.
 QString numberText(const QVariant &v)
@@ -83,13 +81,13 @@ Partner PartnerStore::newPartner(const QString &groupCode, QString *categoryName
     Partner p;
     if (categoryName)
         categoryName->clear();
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT DQBM, DQMC FROM dqbm WHERE DQBM = ?")
-                                  + m_conn.dialect().limitClause(1),
-                              {groupCode});
-    if (q.next()) {
-        p.dq = q.value(0).toString();
+    const std::optional<CategoryRow> category =
+        findCategory(m_conn, QStringLiteral("dqbm"), QStringLiteral("DQBM"),
+                     QStringLiteral("DQMC"), groupCode);
+    if (category) {
+        p.dq = category->code;
         if (categoryName)
-            *categoryName = textOf(q.value(1));
+            *categoryName = category->name;
     }
     p.dwbm = nextCode();
     p.skqx = QStringLiteral("0");
@@ -105,29 +103,28 @@ std::optional<Partner> PartnerStore::read(const QString &code)
     if (!q.next())
         return std::nullopt;
     Partner p;
-    p.dwbm = textOf(q.value(0));
-    p.dwjc = textOf(q.value(1));
-    p.dwmc = textOf(q.value(2));
-    p.lxr = textOf(q.value(3));
-    p.dh = textOf(q.value(4));
-    p.yb = textOf(q.value(5));
-    p.dz = textOf(q.value(6));
-    p.dq = textOf(q.value(7));
-    p.sh = textOf(q.value(8));
-    p.khh = textOf(q.value(9));
+    p.dwbm = textOrEmpty(q.value(0));
+    p.dwjc = textOrEmpty(q.value(1));
+    p.dwmc = textOrEmpty(q.value(2));
+    p.lxr = textOrEmpty(q.value(3));
+    p.dh = textOrEmpty(q.value(4));
+    p.yb = textOrEmpty(q.value(5));
+    p.dz = textOrEmpty(q.value(6));
+    p.dq = textOrEmpty(q.value(7));
+    p.sh = textOrEmpty(q.value(8));
+    p.khh = textOrEmpty(q.value(9));
     p.skqx = numberText(q.value(10));
     p.ysksx = numberText(q.value(11));
-    p.cz = textOf(q.value(12));
-    p.bz = textOf(q.value(13));
+    p.cz = textOrEmpty(q.value(12));
+    p.bz = textOrEmpty(q.value(13));
     p.zz = q.value(14).toInt() != 0;
     return p;
 }
 
 QString PartnerStore::categoryName(const QString &code)
 {
-    if (code.isEmpty())
-        return {};
-    return textOf(m_conn.scalar(QStringLiteral("select dqmc from dqbm where dqbm = ?"), {code}));
+    return categoryNameOf(m_conn, QStringLiteral("dqbm"), QStringLiteral("dqbm"),
+                          QStringLiteral("dqmc"), code);
 }
 
 bool PartnerStore::isInUse(const QString &code)
@@ -146,15 +143,8 @@ CheckResult PartnerStore::check(EditorMode mode, const Partner &partner, const Q
         return Refusal{texts::CreditNegative, f::Credit};
 
     const QString code = codeAsStored(partner.dwbm);
-    const qint64 taken =
-        mode == EditorMode::Add
-            ? m_conn.scalar(QStringLiteral("select count(*) from wldwbm where dwbm = ?"), {code})
-                  .toLongLong()
-            : m_conn.scalar(QStringLiteral("select count(*) from wldwbm where dwbm = ? "
-                                           "and dwbm <> ?"),
-                            {code, oldCode})
-                  .toLongLong();
-    if (taken > 0)
+    if (isValueTaken(m_conn, PartnerTable.table, PartnerTable.codeColumn, code,
+                     mode == EditorMode::Add, PartnerTable.codeColumn, oldCode))
         return Refusal{texts::PartnerCodeTaken, f::Code};
 
     if (partner.dwmc.trimmed().isEmpty())
@@ -170,38 +160,14 @@ PartnerStore::SaveResult PartnerStore::save(EditorMode mode, const Partner &part
     if (result.refusal)
         return result;
 
-    QVariantList params = editorValues(partner);
-    const QStringList columns = EditorColumns.split(QStringLiteral(", "));
-    if (mode == EditorMode::Add) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        m_conn.execute(QStringLiteral("insert into wldwbm (%1) values (%2)")
-                           .arg(EditorColumns, marks.join(QStringLiteral(", "))),
-                       params);
-    } else {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral(" = ?");
-        params << oldCode;
-        m_conn.execute(QStringLiteral("update wldwbm set %1 where dwbm = ?")
-                           .arg(sets.join(QStringLiteral(", "))),
-                       params);
-    }
+    writeEditorRow(m_conn, PartnerTable, mode, editorValues(partner), oldCode);
     result.code = codeAsStored(partner.dwbm);
     return result;
 }
 
 bool PartnerStore::remove(const QString &code)
 {
-    try {
-        m_conn.execute(QStringLiteral("delete from wldwbm where dwbm = ?"), {code});
-    } catch (const db::DbError &) {
-        if (isInUse(code))
-            return false;
-        throw;
-    }
-    return true;
+    return removeUnlessInUse(m_conn, PartnerTable.table, PartnerTable.codeColumn, code);
 }
 
 } // namespace masterdata

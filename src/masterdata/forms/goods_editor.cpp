@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/number_box.h"
 #include "masterdata/forms/tree_master_windows.h"
@@ -23,15 +24,6 @@
 namespace masterdata::forms {
 
 namespace {
-
-EditorMode modeOf(int openMode)
-{
-    if (openMode == int(EditorMode::Add))
-        return EditorMode::Add;
-    if (openMode == int(EditorMode::View))
-        return EditorMode::View;
-    return EditorMode::Edit;
-}
 
 QLineEdit *textBox(const QString &column, QWidget *parent)
 {
@@ -58,7 +50,7 @@ Tspbm1::Tspbm1(db::Connection &conn, QWidget *parent)
     : QDialog(parent)
     , m_store(conn)
     , m_conn(conn)
-    , m_mode(modeOf(core::shared().OpenMode))
+    , m_state(editorModeOf(core::shared().OpenMode))
     , m_code(textBox(QStringLiteral("spbm"), this))
     , m_shortName(textBox(QStringLiteral("spjc"), this))
     , m_name(textBox(QStringLiteral("spmc"), this))
@@ -87,29 +79,29 @@ Tspbm1::Tspbm1(db::Connection &conn, QWidget *parent)
     setWindowTitle(QStringLiteral("商品资料编辑"));
     buildForm();
 
-    const bool viewing = m_mode == EditorMode::View;
+    const bool viewing = m_state.mode == EditorMode::View;
     try {
         const QStringList units = m_store.units();
         m_unit->addItems(units);
-        if (m_mode == EditorMode::Add) {
+        if (m_state.mode == EditorMode::Add) {
             startNew();
         } else {
-            m_oldCode = core::shared().Param1;
-            const std::optional<GoodsItem> goods = m_store.read(m_oldCode);
+            m_state.oldCode = core::shared().Param1;
+            const std::optional<GoodsItem> goods = m_store.read(m_state.oldCode);
             if (goods) {
                 showGoods(*goods, m_store.categoryName(goods->fl));
-                const bool used = m_store.isInUse(m_oldCode);
+                const bool used = m_store.isInUse(m_state.oldCode);
                 m_code->setEnabled(!used);
                 m_noStock->setEnabled(!used && !viewing);
             } else {
                 // Nothing to edit: the boxes stay empty and nothing can be saved.
-                m_mode = EditorMode::View;
+                m_state.mode = EditorMode::View;
             }
         }
     } catch (const db::DbError &e) {
         showDbError(e);
     }
-    if (m_mode == EditorMode::View) {
+    if (m_state.mode == EditorMode::View) {
         m_add->setEnabled(false);
         m_ok->setEnabled(false);
         m_noStock->setEnabled(false);
@@ -227,8 +219,7 @@ bool Tspbm1::eventFilter(QObject *watched, QEvent *event)
 
 void Tspbm1::markModified()
 {
-    if (!m_loading)
-        m_modified = true;
+    m_state.markModified();
 }
 
 void Tspbm1::setCostMethod(const QString &method)
@@ -241,9 +232,7 @@ void Tspbm1::startNew()
     QString categoryName;
     const GoodsItem goods = m_store.newGoods(core::shared().DefaultGroupCode,
                                              core::shared().DefaultCostMethod, &categoryName);
-    m_mode = EditorMode::Add;
-    m_isNew = true;
-    m_oldCode.clear();
+    m_state.beginNew();
     showGoods(goods, categoryName);
     m_code->setEnabled(true);
     m_noStock->setEnabled(true);
@@ -251,7 +240,7 @@ void Tspbm1::startNew()
 
 void Tspbm1::showGoods(const GoodsItem &g, const QString &categoryName)
 {
-    m_loading = true;
+    m_state.loading = true;
     m_code->setText(g.spbm);
     m_shortName->setText(g.spjc);
     m_name->setText(g.spmc);
@@ -270,15 +259,15 @@ void Tspbm1::showGoods(const GoodsItem &g, const QString &categoryName)
     m_lower->setValue(g.kcxx);
     m_note->setText(g.bz);
     m_inactive->setChecked(g.zz);
-    m_categoryCode = g.fl;
+    m_state.categoryCode = g.fl;
     m_category->setText(categoryName);
     m_gzbz = g.gzbz;
     m_qckcsl = g.qckcsl;
     m_costMethod->setEnabled(!costMethodLocked(g));
     // The box shows the kind of the goods; only a click changes its code.
     m_noStock->setChecked(core::IsNoStockGoodsCode(g.spbm));
-    m_loading = false;
-    m_modified = false;
+    m_state.loading = false;
+    m_state.modified = false;
 }
 
 GoodsItem Tspbm1::typedGoods() const
@@ -302,7 +291,7 @@ GoodsItem Tspbm1::typedGoods() const
     g.kcxx = int(m_lower->value());
     g.bz = m_note->text();
     g.zz = m_inactive->isChecked();
-    g.fl = m_categoryCode;
+    g.fl = m_state.categoryCode;
     g.gzbz = m_gzbz;
     g.qckcsl = m_qckcsl;
     return g;
@@ -312,7 +301,7 @@ void Tspbm1::noStockClicked(bool checked)
 {
     std::optional<QString> code;
     try {
-        code = m_store.codeForKind(m_isNew ? QString() : m_oldCode, checked);
+        code = m_store.codeForKind(m_state.isNew ? QString() : m_state.oldCode, checked);
     } catch (const db::DbError &e) {
         showDbError(e);
     }
@@ -322,21 +311,13 @@ void Tspbm1::noStockClicked(bool checked)
         return;
     }
     m_code->setText(*code);
-    m_modified = true;
+    m_state.modified = true;
 }
 
 void Tspbm1::chooseCategory()
 {
-    core::SharedState &s = core::shared();
-    s.Param1 = m_category->text();
-    runCategoryPicker();
-    if (s.DialogResult > 0) {
-        m_categoryCode = s.Result1;
-        m_category->setText(s.Result2);
-        m_modified = true;
-    }
-    // The picker's answer is not the editor's.
-    s.DialogResult = 0;
+    if (pickCategory(m_category, m_state.categoryCode, [this] { runCategoryPicker(); }))
+        m_state.modified = true;
 }
 
 void Tspbm1::runCategoryPicker()
@@ -347,32 +328,19 @@ void Tspbm1::runCategoryPicker()
 
 bool Tspbm1::save()
 {
-    try {
-        const GoodsStore::SaveResult r = m_store.save(m_mode, typedGoods(), m_oldCode);
-        if (r.refusal) {
-            showRefusal(*r.refusal, m_boxes);
-            return false;
-        }
-        core::shared().RefreshKey = r.code;
-        m_mode = EditorMode::Edit;
-        m_isNew = false;
-        m_oldCode = r.code;
-        m_loading = true;
-        m_code->setText(r.code);
-        if (m_barcode->text().trimmed().isEmpty())
-            m_barcode->clear();
-        m_loading = false;
-        m_modified = false;
-        return true;
-    } catch (const db::DbError &e) {
-        showDbError(e);
-        return false;
-    }
+    return saveEditorRow(
+        m_state, m_boxes,
+        [this] { return m_store.save(m_state.mode, typedGoods(), m_state.oldCode); },
+        [this](const QString &code) {
+            m_code->setText(code);
+            if (m_barcode->text().trimmed().isEmpty())
+                m_barcode->clear();
+        });
 }
 
 void Tspbm1::addGoods()
 {
-    if ((m_isNew || m_modified) && !save())
+    if (m_state.pending() && !save())
         return;
     try {
         startNew();
@@ -385,12 +353,7 @@ void Tspbm1::addGoods()
 
 void Tspbm1::confirm()
 {
-    if (!m_isNew && !m_modified) {
-        accept();
-        return;
-    }
-    if (save())
-        accept();
+    confirmEditor(*this, m_state.pending(), [this] { return save(); });
 }
 
 JXC_REGISTER_WINDOW(Tspbm1, showModal<Tspbm1>)

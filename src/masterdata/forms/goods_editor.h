@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/goods_store.h"
 
 #include <QDialog>
@@ -27,10 +28,10 @@ class Tspbm1 : public QDialog
 public:
     explicit Tspbm1(db::Connection &conn, QWidget *parent = nullptr);
 
-    EditorMode mode() const { return m_mode; }
-    bool isNew() const { return m_isNew; }
-    bool isModified() const { return m_modified; }
-    QString categoryCode() const { return m_categoryCode; }
+    EditorMode mode() const { return m_state.mode; }
+    bool isNew() const { return m_state.isNew; }
+    bool isModified() const { return m_state.modified; }
+    QString categoryCode() const { return m_state.categoryCode; }
 
     // The box of a field by column name (spbm, spjc, spmc, jbdw, spxh, spgg, spcd, ysj1,
     // ysj2, ysj3, lsj, cbsf, sptm, bzq, kcsx, kcxx, bz, zz, fl).
@@ -74,12 +75,7 @@ private:
 
     GoodsStore m_store;
     db::Connection &m_conn;
-    EditorMode m_mode;
-    QString m_oldCode;
-    QString m_categoryCode;
-    bool m_isNew = false;
-    bool m_modified = false;
-    bool m_loading = false;
+    EditorState m_state;
     bool m_gzbz = false;
     double m_qckcsl = 0;
 

@@ -2,7 +2,6 @@
 
 #include "core/formats.h"
 #include "core/grid_export.h"
-#include "core/message_boxes.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
@@ -11,20 +10,15 @@
 #include "masterdata/forms/goods_editor.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/grid_rows.h"
+#include "masterdata/forms/list_window_support.h"
 #include "masterdata/forms/master_tree_view.h"
 #include "masterdata/forms/tree_master_windows.h"
-#include "masterdata/goods_partner_texts.h"
 #include "masterdata/goods_store.h"
-#include "masterdata/master_texts.h"
 #include "ui/data_grid.h"
-#include "ui/grid_proxy.h"
-#include "ui/print_form.h"
 
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -85,9 +79,7 @@ Tspbm::Tspbm(db::Connection &conn, QWidget *parent)
     , m_codeLabel(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("商品资料"));
-    m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->view()->installEventFilter(this);
+    setUpListGrid(*m_grid, this);
     for (const QString &f : {QStringLiteral("ysj1"), QStringLiteral("ysj2"),
                              QStringLiteral("ysj3"), QStringLiteral("lsj")})
         m_grid->setDisplayFormat(f, core::FormatQuantity);
@@ -118,16 +110,7 @@ Tspbm::Tspbm(db::Connection &conn, QWidget *parent)
         {QStringLiteral("全部"), &Tspbm::showAll},
         {QStringLiteral("导出"), &Tspbm::exportToFile},
     };
-    for (const auto &a : actions) {
-        auto *b = new QPushButton(a.first, this);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        m_buttons << b;
-        if (a.second)
-            connect(b, &QPushButton::clicked, this, a.second);
-        else
-            connect(b, &QPushButton::clicked, this, &QDialog::accept);
-    }
+    m_buttons = addActionButtons(this, buttons, actions);
     buttons->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -148,11 +131,7 @@ void Tspbm::forgetKeptView()
 
 QPushButton *Tspbm::button(const QString &text) const
 {
-    for (QPushButton *b : m_buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
+    return buttonWithText(m_buttons, text);
 }
 
 void Tspbm::showEvent(QShowEvent *event)
@@ -166,21 +145,16 @@ void Tspbm::showEvent(QShowEvent *event)
 
 bool Tspbm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            editGoods();
-            return true;
-        }
+    if (isEnterInGrid(*m_grid, watched, event)) {
+        editGoods();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
 QString Tspbm::currentCode() const
 {
-    const int row = m_grid->currentSourceRow();
-    return row < 0 ? QString()
-                   : m_grid->gridModel()->value(row, QStringLiteral("spbm")).toString();
+    return currentValue(*m_grid, QStringLiteral("spbm"));
 }
 
 void Tspbm::updateCodeLabel()
@@ -206,18 +180,7 @@ void Tspbm::filterByCategory(const QString &code)
     if (m_tree->isEmpty() && !code.isEmpty())
         return;
     kept().category = code;
-    if (code.isEmpty()) {
-        m_grid->proxy()->setRowMatcher({});
-    } else {
-        const ui::GridModel *model = m_grid->gridModel();
-        m_grid->proxy()->setRowMatcher([model, code](int row) {
-            return model->value(row, QStringLiteral("fl"))
-                .toString()
-                .startsWith(code, Qt::CaseInsensitive);
-        });
-    }
-    if (m_grid->currentSourceRow() < 0 && m_grid->shownRowCount() > 0)
-        m_grid->setCurrentSourceRow(m_grid->sourceRow(0));
+    showRowsBeginningWith(*m_grid, QStringLiteral("fl"), code);
     updateCodeLabel();
 }
 
@@ -261,62 +224,27 @@ void Tspbm::afterEditor(const QString &saved)
 
 void Tspbm::addGoods()
 {
-    if (m_tree->isEmpty()) {
-        core::prompts().message(QGuiApplication::applicationDisplayName(),
-                                texts::AddCategoryFirst, core::PromptPort::Icon::Information);
-        return;
-    }
-    core::SharedState &s = core::shared();
-    s.OpenMode = 1;
-    s.RefreshKey.clear();
-    s.DefaultGroupCode = m_tree->currentCode();
-    afterEditor(runEditor());
+    if (readyEditorForNew(*m_tree))
+        afterEditor(runEditor());
 }
 
 void Tspbm::editGoods()
 {
-    if (m_grid->shownRowCount() == 0 || currentCode().isEmpty())
-        return;
-    core::SharedState &s = core::shared();
-    s.OpenMode = 2;
-    s.RefreshKey.clear();
-    s.Param1 = currentCode();
-    afterEditor(runEditor());
+    if (readyEditorForRow(*m_grid, currentCode()))
+        afterEditor(runEditor());
 }
 
 void Tspbm::deleteGoods()
 {
     const QString code = currentCode();
-    if (m_grid->shownRowCount() == 0 || code.isEmpty())
-        return;
-    if (!core::Confirm(texts::ConfirmDelete))
-        return;
-    try {
-        GoodsStore store(m_conn);
-        if (!store.remove(code)) {
-            core::ShowInfo(texts::InUse);
-            return;
-        }
-    } catch (const db::DbError &e) {
-        showDbError(e);
-        return;
-    }
-    const int row = m_grid->view()->currentIndex().row();
-    reload();
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentSourceRow(m_grid->sourceRow(qMin(row, m_grid->shownRowCount() - 1)));
+    deleteListedRow(
+        *m_grid, code, [this, &code] { return GoodsStore(m_conn).remove(code); },
+        [this] { reload(); });
 }
 
 void Tspbm::printPreview()
 {
-    if (m_grid->shownRowCount() == 0)
-        return;
-    core::SharedState &s = core::shared();
-    s.PrintFormKey = QStringLiteral("spbm");
-    s.PrintVarCount = 0;
-    ui::Tprintform print(m_conn, this);
-    print.setDataSet(m_grid->shownModel());
-    print.exec();
+    previewShownRows(m_conn, *m_grid, QStringLiteral("spbm"), this);
 }
 
 bool Tspbm::exportRows(const QString &path, QString *error)

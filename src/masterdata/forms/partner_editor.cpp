@@ -3,6 +3,7 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/tree_master_windows.h"
 
@@ -19,15 +20,6 @@
 namespace masterdata::forms {
 
 namespace {
-
-EditorMode modeOf(int openMode)
-{
-    if (openMode == int(EditorMode::Add))
-        return EditorMode::Add;
-    if (openMode == int(EditorMode::View))
-        return EditorMode::View;
-    return EditorMode::Edit;
-}
 
 struct Field
 {
@@ -49,7 +41,7 @@ Twldwbm1::Twldwbm1(db::Connection &conn, QWidget *parent)
     : QDialog(parent)
     , m_store(conn)
     , m_conn(conn)
-    , m_mode(modeOf(core::shared().OpenMode))
+    , m_state(editorModeOf(core::shared().OpenMode))
     , m_categoryButton(new QToolButton(this))
     , m_inactive(new QCheckBox(QStringLiteral("非使用中"), this))
     , m_add(new QPushButton(QStringLiteral("增加"), this))
@@ -101,18 +93,12 @@ Twldwbm1::Twldwbm1(db::Connection &conn, QWidget *parent)
                 e->setMaxLength(width);
             grid->addWidget(e, row, 1);
         }
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            if (!m_loading)
-                m_modified = true;
-        });
+        connect(e, &QLineEdit::textChanged, this, [this] { m_state.markModified(); });
         ++row;
     }
     grid->addWidget(m_inactive, row, 1);
     m_boxes.insert(QStringLiteral("zz"), m_inactive);
-    connect(m_inactive, &QCheckBox::toggled, this, [this] {
-        if (!m_loading)
-            m_modified = true;
-    });
+    connect(m_inactive, &QCheckBox::toggled, this, [this] { m_state.markModified(); });
     chain << m_add;
     new EnterChain(chain, this);
 
@@ -132,26 +118,26 @@ Twldwbm1::Twldwbm1(db::Connection &conn, QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
-        if (m_mode == EditorMode::Add) {
+        if (m_state.mode == EditorMode::Add) {
             QString categoryName;
             const Partner p = m_store.newPartner(core::shared().DefaultGroupCode, &categoryName);
-            m_isNew = true;
+            m_state.isNew = true;
             showPartner(p, categoryName);
         } else {
-            m_oldCode = core::shared().Param1;
-            const std::optional<Partner> p = m_store.read(m_oldCode);
+            m_state.oldCode = core::shared().Param1;
+            const std::optional<Partner> p = m_store.read(m_state.oldCode);
             if (p) {
                 showPartner(*p, m_store.categoryName(p->dq));
-                edit(QStringLiteral("dwbm"))->setEnabled(!m_store.isInUse(m_oldCode));
+                edit(QStringLiteral("dwbm"))->setEnabled(!m_store.isInUse(m_state.oldCode));
             } else {
                 // Nothing to edit: the boxes stay empty and nothing can be saved.
-                m_mode = EditorMode::View;
+                m_state.mode = EditorMode::View;
             }
         }
     } catch (const db::DbError &e) {
         showDbError(e);
     }
-    if (m_mode == EditorMode::View) {
+    if (m_state.mode == EditorMode::View) {
         m_add->setEnabled(false);
         m_ok->setEnabled(false);
     }
@@ -170,7 +156,7 @@ void Twldwbm1::showEvent(QShowEvent *event)
 
 void Twldwbm1::showPartner(const Partner &p, const QString &categoryName)
 {
-    m_loading = true;
+    m_state.loading = true;
     const QList<QPair<QString, QString>> texts{
         {QStringLiteral("dwbm"), p.dwbm}, {QStringLiteral("dwjc"), p.dwjc},
         {QStringLiteral("dwmc"), p.dwmc}, {QStringLiteral("lxr"), p.lxr},
@@ -183,9 +169,9 @@ void Twldwbm1::showPartner(const Partner &p, const QString &categoryName)
     for (const auto &t : texts)
         edit(t.first)->setText(t.second);
     m_inactive->setChecked(p.zz);
-    m_categoryCode = p.dq;
-    m_loading = false;
-    m_modified = false;
+    m_state.categoryCode = p.dq;
+    m_state.loading = false;
+    m_state.modified = false;
 }
 
 Partner Twldwbm1::typedPartner() const
@@ -198,7 +184,7 @@ Partner Twldwbm1::typedPartner() const
     p.dh = edit(QStringLiteral("dh"))->text();
     p.yb = edit(QStringLiteral("yb"))->text();
     p.dz = edit(QStringLiteral("dz"))->text();
-    p.dq = m_categoryCode;
+    p.dq = m_state.categoryCode;
     p.sh = edit(QStringLiteral("sh"))->text();
     p.khh = edit(QStringLiteral("khh"))->text();
     p.skqx = edit(QStringLiteral("skqx"))->text();
@@ -211,16 +197,9 @@ Partner Twldwbm1::typedPartner() const
 
 void Twldwbm1::chooseCategory()
 {
-    core::SharedState &s = core::shared();
-    s.Param1 = edit(QStringLiteral("dq"))->text();
-    runCategoryPicker();
-    if (s.DialogResult > 0) {
-        m_categoryCode = s.Result1;
-        edit(QStringLiteral("dq"))->setText(s.Result2);
-        m_modified = true;
-    }
-    // The picker's answer is not the editor's.
-    s.DialogResult = 0;
+    QLineEdit *categoryBox = edit(QStringLiteral("dq"));
+    if (pickCategory(categoryBox, m_state.categoryCode, [this] { runCategoryPicker(); }))
+        m_state.modified = true;
 }
 
 void Twldwbm1::runCategoryPicker()
@@ -231,37 +210,20 @@ void Twldwbm1::runCategoryPicker()
 
 bool Twldwbm1::save()
 {
-    try {
-        const PartnerStore::SaveResult r = m_store.save(m_mode, typedPartner(), m_oldCode);
-        if (r.refusal) {
-            showRefusal(*r.refusal, m_boxes);
-            return false;
-        }
-        core::shared().RefreshKey = r.code;
-        m_mode = EditorMode::Edit;
-        m_isNew = false;
-        m_oldCode = r.code;
-        m_loading = true;
-        edit(QStringLiteral("dwbm"))->setText(r.code);
-        m_loading = false;
-        m_modified = false;
-        return true;
-    } catch (const db::DbError &e) {
-        showDbError(e);
-        return false;
-    }
+    return saveEditorRow(
+        m_state, m_boxes,
+        [this] { return m_store.save(m_state.mode, typedPartner(), m_state.oldCode); },
+        [this](const QString &code) { edit(QStringLiteral("dwbm"))->setText(code); });
 }
 
 void Twldwbm1::addPartner()
 {
-    if ((m_isNew || m_modified) && !save())
+    if (m_state.pending() && !save())
         return;
     try {
         // No category is preset for the further partners of one opening.
         const Partner p = m_store.newPartner(QString());
-        m_mode = EditorMode::Add;
-        m_isNew = true;
-        m_oldCode.clear();
+        m_state.beginNew();
         showPartner(p, QString());
         edit(QStringLiteral("dwbm"))->setEnabled(true);
     } catch (const db::DbError &e) {
@@ -273,12 +235,7 @@ void Twldwbm1::addPartner()
 
 void Twldwbm1::confirm()
 {
-    if (!m_isNew && !m_modified) {
-        accept();
-        return;
-    }
-    if (save())
-        accept();
+    confirmEditor(*this, m_state.pending(), [this] { return save(); });
 }
 
 JXC_REGISTER_WINDOW(Twldwbm1, showModal<Twldwbm1>)

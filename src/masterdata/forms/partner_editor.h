@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/partner_store.h"
 
 #include <QDialog>
@@ -23,10 +24,10 @@ class Twldwbm1 : public QDialog
 public:
     explicit Twldwbm1(db::Connection &conn, QWidget *parent = nullptr);
 
-    EditorMode mode() const { return m_mode; }
-    bool isNew() const { return m_isNew; }
-    bool isModified() const { return m_modified; }
-    QString categoryCode() const { return m_categoryCode; }
+    EditorMode mode() const { return m_state.mode; }
+    bool isNew() const { return m_state.isNew; }
+    bool isModified() const { return m_state.modified; }
+    QString categoryCode() const { return m_state.categoryCode; }
 
     // The box of a column (dwbm, dwjc, dwmc, lxr, dh, yb, dz, dq, sh, khh, skqx, ysksx, cz,
     // bz: QLineEdit; zz: QCheckBox).
@@ -56,12 +57,7 @@ private:
 
     PartnerStore m_store;
     db::Connection &m_conn;
-    EditorMode m_mode;
-    QString m_oldCode;
-    QString m_categoryCode;
-    bool m_isNew = false;
-    bool m_modified = false;
-    bool m_loading = false;
+    EditorState m_state;
     QHash<QString, QWidget *> m_boxes;
     QToolButton *m_categoryButton;
     QCheckBox *m_inactive;

@@ -1,27 +1,20 @@
 #include "masterdata/forms/partner_list_window.h"
 
-#include "core/message_boxes.h"
-#include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/grid_rows.h"
+#include "masterdata/forms/list_window_support.h"
 #include "masterdata/forms/maintenance_expense_windows.h"
 #include "masterdata/forms/master_tree_view.h"
 #include "masterdata/forms/partner_editor.h"
 #include "masterdata/forms/tree_master_windows.h"
-#include "masterdata/goods_partner_texts.h"
-#include "masterdata/master_texts.h"
 #include "masterdata/partner_store.h"
 #include "ui/data_grid.h"
-#include "ui/grid_proxy.h"
-#include "ui/print_form.h"
 
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -116,9 +109,7 @@ Twldwbm::Twldwbm(db::Connection &conn, QWidget *parent)
     , m_tree(new MasterTreeView(conn, regionMaster(), QStringLiteral("单位分类"), this))
 {
     setWindowTitle(QStringLiteral("往来单位资料"));
-    m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->view()->installEventFilter(this);
+    setUpListGrid(*m_grid, this);
     m_grid->setDisplayFormat(QStringLiteral("ysksx"), QStringLiteral("##"));
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &Twldwbm::editPartner);
     connect(m_tree, &MasterTreeView::nodeChosen, this, &Twldwbm::filterByCategory);
@@ -140,16 +131,7 @@ Twldwbm::Twldwbm(db::Connection &conn, QWidget *parent)
         {QStringLiteral("公关维护费用"), &Twldwbm::showExpenses},
         {QStringLiteral("返回"), nullptr},
     };
-    for (const auto &a : actions) {
-        auto *b = new QPushButton(a.first, this);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        m_buttons << b;
-        if (a.second)
-            connect(b, &QPushButton::clicked, this, a.second);
-        else
-            connect(b, &QPushButton::clicked, this, &QDialog::accept);
-    }
+    m_buttons = addActionButtons(this, buttons, actions);
     buttons->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -170,11 +152,7 @@ void Twldwbm::forgetKeptStatement()
 
 QPushButton *Twldwbm::button(const QString &text) const
 {
-    for (QPushButton *b : m_buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
+    return buttonWithText(m_buttons, text);
 }
 
 void Twldwbm::showEvent(QShowEvent *event)
@@ -188,28 +166,21 @@ void Twldwbm::showEvent(QShowEvent *event)
 
 bool Twldwbm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            editPartner();
-            return true;
-        }
+    if (isEnterInGrid(*m_grid, watched, event)) {
+        editPartner();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
 QString Twldwbm::currentCode() const
 {
-    const int row = m_grid->currentSourceRow();
-    return row < 0 ? QString()
-                   : m_grid->gridModel()->value(row, QStringLiteral("dwbm")).toString();
+    return currentValue(*m_grid, QStringLiteral("dwbm"));
 }
 
 QString Twldwbm::currentName() const
 {
-    const int row = m_grid->currentSourceRow();
-    return row < 0 ? QString()
-                   : m_grid->gridModel()->value(row, QStringLiteral("dwmc")).toString();
+    return currentValue(*m_grid, QStringLiteral("dwmc"));
 }
 
 void Twldwbm::reload(const QString &code)
@@ -227,18 +198,7 @@ void Twldwbm::filterByCategory(const QString &code)
 {
     if (m_tree->isEmpty() && !code.isEmpty())
         return;
-    if (code.isEmpty()) {
-        m_grid->proxy()->setRowMatcher({});
-    } else {
-        const ui::GridModel *model = m_grid->gridModel();
-        m_grid->proxy()->setRowMatcher([model, code](int row) {
-            return model->value(row, QStringLiteral("dq"))
-                .toString()
-                .startsWith(code, Qt::CaseInsensitive);
-        });
-    }
-    if (m_grid->currentSourceRow() < 0 && m_grid->shownRowCount() > 0)
-        m_grid->setCurrentSourceRow(m_grid->sourceRow(0));
+    showRowsBeginningWith(*m_grid, QStringLiteral("dq"), code);
 }
 
 void Twldwbm::showAll()
@@ -260,50 +220,22 @@ void Twldwbm::runEditor()
 
 void Twldwbm::addPartner()
 {
-    if (m_tree->isEmpty()) {
-        core::prompts().message(QGuiApplication::applicationDisplayName(),
-                                texts::AddCategoryFirst, core::PromptPort::Icon::Information);
-        return;
-    }
-    core::SharedState &s = core::shared();
-    s.OpenMode = 1;
-    s.RefreshKey.clear();
-    s.DefaultGroupCode = m_tree->currentCode();
-    runEditor();
+    if (readyEditorForNew(*m_tree))
+        runEditor();
 }
 
 void Twldwbm::editPartner()
 {
-    if (m_grid->shownRowCount() == 0 || currentCode().isEmpty())
-        return;
-    core::SharedState &s = core::shared();
-    s.OpenMode = 2;
-    s.RefreshKey.clear();
-    s.Param1 = currentCode();
-    runEditor();
+    if (readyEditorForRow(*m_grid, currentCode()))
+        runEditor();
 }
 
 void Twldwbm::deletePartner()
 {
     const QString code = currentCode();
-    if (m_grid->shownRowCount() == 0 || code.isEmpty())
-        return;
-    if (!core::Confirm(texts::ConfirmDelete))
-        return;
-    try {
-        PartnerStore store(m_conn);
-        if (!store.remove(code)) {
-            core::ShowInfo(texts::InUse);
-            return;
-        }
-    } catch (const db::DbError &e) {
-        showDbError(e);
-        return;
-    }
-    const int row = m_grid->view()->currentIndex().row();
-    reload();
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentSourceRow(m_grid->sourceRow(qMin(row, m_grid->shownRowCount() - 1)));
+    deleteListedRow(
+        *m_grid, code, [this, &code] { return PartnerStore(m_conn).remove(code); },
+        [this] { reload(); });
 }
 
 void Twldwbm::query()
@@ -316,14 +248,7 @@ void Twldwbm::query()
 
 void Twldwbm::printPreview()
 {
-    if (m_grid->shownRowCount() == 0)
-        return;
-    core::SharedState &s = core::shared();
-    s.PrintFormKey = QStringLiteral("wldwbm");
-    s.PrintVarCount = 0;
-    ui::Tprintform print(m_conn, this);
-    print.setDataSet(m_grid->shownModel());
-    print.exec();
+    previewShownRows(m_conn, *m_grid, QStringLiteral("wldwbm"), this);
 }
 
 void Twldwbm::editCategories()

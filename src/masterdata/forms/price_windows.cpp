@@ -9,15 +9,14 @@
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/grid_rows.h"
+#include "masterdata/forms/list_window_support.h"
 #include "masterdata/forms/number_box.h"
 #include "masterdata/goods_partner_texts.h"
 #include "ui/data_grid.h"
-#include "ui/print_form.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -263,9 +262,7 @@ Twjgl::Twjgl(db::Connection &conn, QWidget *parent)
     // The formula acts on every listed goods item, so the list is narrowed by the goods
     // filter alone.
     m_grid->setFilterRowVisible(false);
-    m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->view()->installEventFilter(this);
+    setUpListGrid(*m_grid, this);
     m_grid->setCaptions(listCaptions());
     for (const QString &f : {QStringLiteral("ysj1"), QStringLiteral("ysj2"),
                              QStringLiteral("ysj3"), QStringLiteral("lsj"),
@@ -288,16 +285,7 @@ Twjgl::Twjgl(db::Connection &conn, QWidget *parent)
         {QStringLiteral("退出"), nullptr},
     };
     buttons->addStretch(1);
-    for (const auto &a : actions) {
-        auto *b = new QPushButton(a.first, this);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        m_buttons << b;
-        if (a.second)
-            connect(b, &QPushButton::clicked, this, a.second);
-        else
-            connect(b, &QPushButton::clicked, this, &QDialog::accept);
-    }
+    m_buttons = addActionButtons(this, buttons, actions);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
@@ -311,11 +299,7 @@ void Twjgl::forgetKeptStatement()
 
 QPushButton *Twjgl::button(const QString &text) const
 {
-    for (QPushButton *b : m_buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
+    return buttonWithText(m_buttons, text);
 }
 
 void Twjgl::showEvent(QShowEvent *event)
@@ -327,21 +311,16 @@ void Twjgl::showEvent(QShowEvent *event)
 
 bool Twjgl::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            editPrices();
-            return true;
-        }
+    if (isEnterInGrid(*m_grid, watched, event)) {
+        editPrices();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
 QString Twjgl::currentCode() const
 {
-    const int row = m_grid->currentSourceRow();
-    return row < 0 ? QString()
-                   : m_grid->gridModel()->value(row, QStringLiteral("spbm")).toString();
+    return currentValue(*m_grid, QStringLiteral("spbm"));
 }
 
 QStringList Twjgl::listedCodes() const
@@ -418,14 +397,7 @@ void Twjgl::applyFormula()
 
 void Twjgl::printPreview()
 {
-    if (m_grid->shownRowCount() == 0)
-        return;
-    core::SharedState &s = core::shared();
-    s.PrintFormKey = QStringLiteral("wjgl");
-    s.PrintVarCount = 0;
-    ui::Tprintform print(m_conn, this);
-    print.setDataSet(m_grid->shownModel());
-    print.exec();
+    previewShownRows(m_conn, *m_grid, QStringLiteral("wjgl"), this);
 }
 
 JXC_REGISTER_WINDOW(Twjgl, showModal<Twjgl>)

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "masterdata/flat_master_store.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace masterdata {
+
+// The part of a master table an editor writes: the table, its code column and the
+// editor's columns in the order of their values.
+struct EditorRowTable
+{
+    QString table;
+    QString codeColumn;
+    QString columns;  // "a, b, c"
+    // Columns a new row starts with whatever the editor holds: column and SQL constant.
+    QList<QPair<QString, QString>> insertConstants;
+};
+
+// A nullable text column's value: '' for NULL.
+QString textOrEmpty(const QVariant &value);
+
+// Inserts (Add) the editor's `values` as a new row, or updates (Edit) the row of
+// `oldCode` with them. Database errors are db::DbError.
+void writeEditorRow(db::Connection &conn, const EditorRowTable &table, EditorMode mode,
+                    QVariantList values, const QString &oldCode);
+
+// Whether another row of `table` than the one of `oldCode` (when `adding` is false)
+// holds `value` in `column`.
+bool isValueTaken(db::Connection &conn, const QString &table, const QString &column,
+                  const QString &value, bool adding, const QString &codeColumn,
+                  const QString &oldCode);
+
+// Deletes the row of `code`; false, deleting nothing, when the database refuses since
+// other records name it. Other errors are db::DbError.
+bool removeUnlessInUse(db::Connection &conn, const QString &table, const QString &codeColumn,
+                       const QString &code);
+
+// A category master's row: its code and name.
+struct CategoryRow
+{
+    QString code;
+    QString name;
+};
+
+// The row of category `code` of `table` (its code and name columns as given), if any.
+std::optional<CategoryRow> findCategory(db::Connection &conn, const QString &table,
+                                        const QString &codeColumn, const QString &nameColumn,
+                                        const QString &code);
+
+// The name of category `code` of `table` ('' when there is none or `code` is empty).
+QString categoryNameOf(db::Connection &conn, const QString &table, const QString &codeColumn,
+                       const QString &nameColumn, const QString &code);
+
+} // namespace masterdata
