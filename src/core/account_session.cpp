@@ -8,6 +8,8 @@
 #include "db/embedded_store.h"
 #include "db/server_store.h"
 
+#include <vector>
+
 namespace core {
 
 namespace {
@@ -18,7 +20,18 @@ ServerStoreOpener &serverOpener()
     return opener;
 }
 
+std::vector<std::function<void()>> &setChangeHandlers()
+{
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
 } // namespace
+
+void AccountSession::addSetChangeHandler(std::function<void()> handler)
+{
+    setChangeHandlers().push_back(std::move(handler));
+}
 
 AccountSession &AccountSession::instance()
 {
@@ -54,6 +67,11 @@ void AccountSession::openSet(const QString &code)
     m_connection = m_store->openSet(code);
     m_code = code;
     changed();
+    if (code.compare(m_lastOpened, Qt::CaseInsensitive) != 0) {
+        m_lastOpened = code;
+        for (const auto &handler : setChangeHandlers())
+            handler();
+    }
 }
 
 void AccountSession::closeSet()

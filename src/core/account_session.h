@@ -48,12 +48,17 @@ public:
     using ConnectionListener = std::function<void(db::Connection *)>;
     void setConnectionListener(ConnectionListener listener);
 
+    // Runs `handler` each time a set other than the one opened last is opened, so that
+    // windows forget what they kept of the previous set (queries, filters, choices).
+    static void addSetChangeHandler(std::function<void()> handler);
+
 private:
     void changed();
 
     std::unique_ptr<db::AccountSetStore> m_store;
     std::unique_ptr<db::Connection> m_connection;
     QString m_code;
+    QString m_lastOpened;
     ConnectionListener m_listener;
 };
 
