@@ -59,19 +59,12 @@ LedgerOpeningStore::LedgerOpeningStore(db::Connection &conn, OpeningLedger ledge
 
 QVector<LedgerGoodsRow> LedgerOpeningStore::goods()
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, jbdw, sptm, fl "
-                                             "FROM spbm WHERE zz = 0 ORDER BY spbm"));
+    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT %1 FROM spbm WHERE zz = 0 ORDER BY spbm")
+                                  .arg(opening::GoodsInfoColumns));
     QVector<LedgerGoodsRow> rows;
     while (q.next()) {
         LedgerGoodsRow r;
-        r.spbm = q.value(0).toString();
-        r.spmc = q.value(1).toString();
-        r.spgg = q.value(2).toString();
-        r.spxh = q.value(3).toString();
-        r.spcd = q.value(4).toString();
-        r.jbdw = q.value(5).toString();
-        r.sptm = q.value(6).toString();
-        r.fl = q.value(7).toString();
+        opening::readGoodsInfo(q, r);
         rows.append(r);
     }
     return rows;

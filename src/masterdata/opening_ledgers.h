@@ -29,16 +29,8 @@ const OpeningLedgerDef &openingLedgerDef(OpeningLedger ledger);
 // One goods row of a ledger's opening list: the totals of the chosen partner (or of all
 // partners). The consignment list shows opening or running totals by its mode; the loan
 // lists always show opening totals and no consignment value.
-struct LedgerGoodsRow
+struct LedgerGoodsRow : opening::GoodsInfoRow
 {
-    QString spbm;
-    QString spmc;
-    QString spgg;
-    QString spxh;
-    QString spcd;
-    QString jbdw;
-    QString sptm;
-    QString fl;
     double sl = 0;
     double cbje = 0;
     double dxje = 0;

@@ -36,21 +36,13 @@ QVector<StockGoodsRow> loadStockGoods(db::Connection &conn, StockListMode mode)
 {
     const QString price = mode == StockListMode::Opening ? QStringLiteral("qccbjj")
                                                          : QStringLiteral("cbjj");
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, sptm, jbdw, fl, "
-                                           "qckcsl, qckcje, %1, cbsf FROM spbm WHERE zz = 0 "
-                                           "ORDER BY spbm")
-                                .arg(price));
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, qckcsl, qckcje, %2, cbsf FROM spbm "
+                                           "WHERE zz = 0 ORDER BY spbm")
+                                .arg(opening::GoodsInfoColumns, price));
     QVector<StockGoodsRow> rows;
     while (q.next()) {
         StockGoodsRow r;
-        r.spbm = q.value(0).toString();
-        r.spmc = q.value(1).toString();
-        r.spgg = q.value(2).toString();
-        r.spxh = q.value(3).toString();
-        r.spcd = q.value(4).toString();
-        r.sptm = q.value(5).toString();
-        r.jbdw = q.value(6).toString();
-        r.fl = q.value(7).toString();
+        opening::readGoodsInfo(q, r);
         r.qckcsl = roundQuantity(q.value(8).toDouble());
         r.qckcje = roundQuantity(q.value(9).toDouble());
         r.qccbjj = roundQuantity(q.value(10).toDouble());

@@ -25,16 +25,8 @@ QString stockListModeWord(StockListMode mode);
 // One goods row of the stock list. In the opening mode `qckcsl` is the opening quantity
 // and `qccbjj` the opening cost price; in the current mode the running quantity and the
 // running average cost. `qckcje` is always quantity x cost price.
-struct StockGoodsRow
+struct StockGoodsRow : opening::GoodsInfoRow
 {
-    QString spbm;
-    QString spmc;
-    QString spgg;
-    QString spxh;
-    QString spcd;
-    QString sptm;
-    QString jbdw;
-    QString fl;
     double qckcsl = 0;
     double qckcje = 0;
     double qccbjj = 0;

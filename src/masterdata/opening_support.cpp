@@ -37,4 +37,18 @@ double roundPrice(double value, const QString &priceFormat)
     return core::roundQuantity(core::roundToPattern(value, priceFormat));
 }
 
+const QString GoodsInfoColumns = QStringLiteral("spbm, spmc, spgg, spxh, spcd, sptm, jbdw, fl");
+
+void readGoodsInfo(const QSqlQuery &q, GoodsInfoRow &row)
+{
+    row.spbm = q.value(0).toString();
+    row.spmc = q.value(1).toString();
+    row.spgg = q.value(2).toString();
+    row.spxh = q.value(3).toString();
+    row.spcd = q.value(4).toString();
+    row.sptm = q.value(5).toString();
+    row.jbdw = q.value(6).toString();
+    row.fl = q.value(7).toString();
+}
+
 } // namespace masterdata::opening

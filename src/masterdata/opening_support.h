@@ -8,6 +8,8 @@ class Connection;
 }
 
 // What the opening-balance rules share.
+class QSqlQuery;
+
 namespace masterdata::opening {
 
 // How the 确定 of an opening entry ended.
@@ -34,5 +36,23 @@ int lockRows(db::Connection &conn, const QString &table, const QString &touchedC
 // A unit price as the price format (PriceFormat) rounds it, and never to more than six
 // decimals. An empty format rounds to six decimals only.
 double roundPrice(double value, const QString &priceFormat);
+
+// The describing columns of a goods item, shared by the stock and ledger opening lists.
+struct GoodsInfoRow
+{
+    QString spbm;
+    QString spmc;
+    QString spgg;
+    QString spxh;
+    QString spcd;
+    QString sptm;
+    QString jbdw;
+    QString fl;
+};
+
+// The columns of GoodsInfoRow in the order readGoodsInfo takes them, for a SELECT list.
+extern const QString GoodsInfoColumns;
+// Fills `row` from the first columns of the current row of `q` (GoodsInfoColumns).
+void readGoodsInfo(const QSqlQuery &q, GoodsInfoRow &row);
 
 } // namespace masterdata::opening
