@@ -88,40 +88,44 @@ std::optional<BomRefusal> BomStore::check(const BomDraft &draft)
 int BomStore::save(const BomDraft &draft)
 {
     const QString name = draft.name.trimmed().left(BomNameLength);
-    db::Transaction t(m_conn);
-    m_conn.lockTable(QStringLiteral("bomindex"));
-    int id = draft.id;
-    bool exists = false;
-    if (id > 0) {
-        exists = m_conn.execute(QStringLiteral("UPDATE bomindex SET name = ? WHERE id = ?"),
-                                {name, id}) > 0;
-    } else {
-        id = int(m_conn.nextId(QStringLiteral("bomindex")));
-    }
-    // A list deleted at another workstation while it was edited here is written again.
-    if (!exists) {
-        m_conn.execute(QStringLiteral("INSERT INTO bomindex (id, name) VALUES (?, ?)"),
-                       {id, name});
-    }
-    m_conn.execute(QStringLiteral("DELETE FROM bomdetail WHERE id = ?"), {id});
-    int hh = 0;
-    for (const BomLine &line : draft.lines) {
-        if (!hasGoods(line))
-            continue;
-        m_conn.execute(QStringLiteral("INSERT INTO bomdetail (id, hh, spbm, sl, rkbz) "
-                                      "VALUES (?, ?, ?, ?, ?)"),
-                       {id, ++hh, line.spbm.trimmed(), core::roundQuantity(line.sl), line.rkbz});
-    }
-    t.commit();
+    int id = 0;
+    db::runInWriteTransaction(m_conn, [&] {
+        m_conn.lockTable(QStringLiteral("bomindex"));
+        id = draft.id;
+        bool exists = false;
+        if (id > 0) {
+            exists = m_conn.execute(QStringLiteral("UPDATE bomindex SET name = ? WHERE id = ?"),
+                                    {name, id}) > 0;
+        } else {
+            id = int(m_conn.nextId(QStringLiteral("bomindex")));
+        }
+        // A list deleted at another workstation while it was edited here is written again.
+        if (!exists) {
+            m_conn.execute(QStringLiteral("INSERT INTO bomindex (id, name) VALUES (?, ?)"),
+                           {id, name});
+        }
+        m_conn.execute(QStringLiteral("DELETE FROM bomdetail WHERE id = ?"), {id});
+        int hh = 0;
+        for (const BomLine &line : draft.lines) {
+            if (!hasGoods(line))
+                continue;
+            m_conn.execute(QStringLiteral("INSERT INTO bomdetail (id, hh, spbm, sl, rkbz) "
+                                          "VALUES (?, ?, ?, ?, ?)"),
+                           {id, ++hh, line.spbm.trimmed(), core::roundQuantity(line.sl),
+                            line.rkbz});
+        }
+        return true;
+    });
     return id;
 }
 
 void BomStore::remove(int id)
 {
-    db::Transaction t(m_conn);
-    m_conn.execute(QStringLiteral("DELETE FROM bomindex WHERE id = ?"), {id});
-    m_conn.execute(QStringLiteral("DELETE FROM bomdetail WHERE id = ?"), {id});
-    t.commit();
+    db::runInWriteTransaction(m_conn, [&] {
+        m_conn.execute(QStringLiteral("DELETE FROM bomindex WHERE id = ?"), {id});
+        m_conn.execute(QStringLiteral("DELETE FROM bomdetail WHERE id = ?"), {id});
+        return true;
+    });
 }
 
 } // namespace stockdocs
