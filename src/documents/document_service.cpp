@@ -8,22 +8,9 @@
 #include "db/db_error.h"
 #include "documents/document_store.h"
 
-#include <functional>
-
 namespace documents {
 
 namespace {
-
-// One write transaction around `body`: committed when it returns true, rolled back when
-// it returns false or throws.
-bool runWrite(db::Connection &conn, const std::function<bool()> &body)
-{
-    db::Transaction tx(conn);
-    if (!body())
-        return false;
-    tx.commit();
-    return true;
-}
 
 SaveResult refused(const QString &message, int line = -1)
 {
@@ -196,7 +183,7 @@ SaveResult DocumentService::save(Document &doc)
         return true;
     };
     try {
-        if (!runWrite(m_conn, body))
+        if (!db::runInWriteTransaction(m_conn, body))
             return result;
     } catch (const BadValueError &) {
         return failed(BadNumberMessage);
@@ -264,7 +251,7 @@ SaveResult DocumentService::reverse(qint64 id)
         return true;
     };
     try {
-        if (!runWrite(m_conn, body))
+        if (!db::runInWriteTransaction(m_conn, body))
             return result;
     } catch (const BadValueError &) {
         return failed(BadNumberMessage);

@@ -3,6 +3,7 @@
 #include "core/balance_postings.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
+#include "documents/invariant_checker.h"
 #include "support/account_fixture.h"
 
 #include <QDate>
@@ -35,7 +36,8 @@ protected:
         c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK002', '门店')"));
         c.execute(QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc, ysksx) "
                                  "VALUES ('CT001', '甲公司', 1000000)"));
-        c.execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qmye) VALUES ('YH001', '现金', 1000)"));
+        c.execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) "
+                                 "VALUES ('YH001', '现金', 1000, 1000)"));
         c.execute(QStringLiteral("INSERT INTO hyk (kh, xm, yxrq, sybz) "
                                  "VALUES ('VIP1', '王五', ?, 0)"),
                   {QDate(2030, 1, 1)});
@@ -52,8 +54,11 @@ protected:
         m_settings.priceFormat = QStringLiteral("0.##");
         m_service = std::make_unique<documents::DocumentService>(c, m_settings);
     }
+    // Whatever a test did, the balances agree with each other and with the documents.
     void TearDown() override
     {
+        if (m_service)
+            EXPECT_EQ(documents::checkInvariants(conn()), QStringList());
         m_service.reset();
         AccountTest::TearDown();
     }
