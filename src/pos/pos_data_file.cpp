@@ -116,32 +116,36 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
                                                                 const QDateTime &now)
 {
     ExportResult result;
-    db::Transaction tx(conn);
-    const QVector<TransferDocument> docs =
-        readTransferDocuments(conn, QStringLiteral("UpLoadFlag = 0"));
-    if (docs.isEmpty())
-        return result;
+    db::runInWriteTransaction(conn, [&] {
+        result = ExportResult();
+        const QVector<TransferDocument> docs =
+            readTransferDocuments(conn, QStringLiteral("UpLoadFlag = 0"));
+        if (docs.isEmpty())
+            return false;
 
-    m_root = XmlElement(Root);
-    XmlElement &info = m_root.add(Info);
-    info.add(QStringLiteral("CreateDate"), createDateText(now));
-    info.add(QStringLiteral("SiteID"), siteId);
-    XmlElement &contents = m_root.add(Contents);
-    for (const TransferDocument &d : docs) {
-        addRow(contents, QStringLiteral("Invoice"), headerTableDef(), d.header);
-        XmlElement &invoice = contents.children.back();
-        for (const QVariantList &line : d.lines)
-            addRow(invoice, QStringLiteral("Item"), lineTableDef(), line);
-    }
-    StampIntegrity(false);
+        m_root = XmlElement(Root);
+        XmlElement &info = m_root.add(Info);
+        info.add(QStringLiteral("CreateDate"), createDateText(now));
+        info.add(QStringLiteral("SiteID"), siteId);
+        XmlElement &contents = m_root.add(Contents);
+        for (const TransferDocument &d : docs) {
+            addRow(contents, QStringLiteral("Invoice"), headerTableDef(), d.header);
+            XmlElement &invoice = contents.children.back();
+            for (const QVariantList &line : d.lines)
+                addRow(invoice, QStringLiteral("Item"), lineTableDef(), line);
+        }
+        StampIntegrity(false);
 
-    result.error = writeFile(m_fileName, documentBytes());
-    if (!result.error.isEmpty())
-        return result;  // the transaction rolls back: nothing is marked
-    for (const TransferDocument &d : docs)
-        conn.execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id = ?"), {d.id()});
-    tx.commit();
-    result.documents = docs.size();
+        // The file is in place before anything is marked; a file that could not be
+        // written marks nothing.
+        result.error = writeFile(m_fileName, documentBytes());
+        if (!result.error.isEmpty())
+            return false;
+        for (const TransferDocument &d : docs)
+            conn.execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id = ?"), {d.id()});
+        result.documents = docs.size();
+        return true;
+    });
     return result;
 }
 
@@ -258,13 +262,12 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     if (!m_verified || !m_parsed)
         throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
     ImportResult result;
-    {
-        db::Transaction tx(conn);
+    db::runInWriteTransaction(conn, [&] {
         const InsertCounts counts = insertAbsentDocuments(conn, m_parsed->documents);
-        tx.commit();
         result.inserted = counts.inserted;
         result.skipped = counts.skipped;
-    }
+        return true;
+    });
     StampIntegrity(true);
     result.stampError = writeFile(m_fileName, documentBytes());
     return result;
