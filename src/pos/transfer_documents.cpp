@@ -253,4 +253,25 @@ InsertCounts insertAbsentDocuments(db::Connection &conn, const QVector<TransferD
     return counts;
 }
 
+int queueSalesForUpload(db::Connection &conn)
+{
+    const db::TableDef &queue = *db::findAccountTable(QStringLiteral("xiaoshouzb"));
+    QStringList selected;
+    for (const db::ColumnDef &c : queue.columns) {
+        selected << (c.name == QLatin1String("UpLoadFlag") ? QStringLiteral("0")
+                                                           : QStringLiteral("p.") + c.name);
+    }
+    int unsent = 0;
+    db::runInWriteTransaction(conn, [&] {
+        conn.execute(QStringLiteral("INSERT INTO xiaoshouzb (%1) SELECT %2 FROM prindx p"
+                                    " WHERE p.djlx IN (4, 5) AND NOT EXISTS"
+                                    " (SELECT 1 FROM xiaoshouzb x WHERE x.id = p.id)")
+                         .arg(columnList(queue), selected.join(QLatin1String(", "))));
+        unsent = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0"))
+                     .toInt();
+        return true;
+    });
+    return unsent;
+}
+
 } // namespace pos

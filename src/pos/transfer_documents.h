@@ -52,6 +52,11 @@ struct InsertCounts
 InsertCounts insertAbsentDocuments(db::Connection &conn, const QVector<TransferDocument> &docs,
                                    const std::function<void(int)> &afterEach = {});
 
+// Puts every sale and sales return that the upload queue `xiaoshouzb` does not hold yet
+// into it, not yet uploaded (`UpLoadFlag` 0); returns how many the queue holds unsent.
+// Runs its own write transaction.
+int queueSalesForUpload(db::Connection &conn);
+
 // Column values as the data files write them: empty for null, numbers in their shortest
 // decimal form with '.', dates "yyyy-MM-dd", flags "True"/"False".
 QString columnText(const db::ColumnDef &column, const QVariant &value);
