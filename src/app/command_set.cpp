@@ -6,7 +6,7 @@
 #include "core/program_folder.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
-#include "core/system_config.h"
+#include "system/system_config.h"
 #include "core/window_registry.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/program.h"
 #include "app/shell_services.h"
-#include "core/forms/startup_step.h"
+#include "system/forms/startup_step.h"
 
 int main(int argc, char *argv[])
 {

@@ -4,7 +4,7 @@
 #include "app/navigation_panel.h"
 #include "app/resource_library.h"
 #include "app/shell_services.h"
-#include "core/login.h"
+#include "system/login.h"
 #include "core/prompt_port.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system_config.h"
+#include "system/system_config.h"
 
 #include <QMainWindow>
 #include <QTimer>

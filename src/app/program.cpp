@@ -5,8 +5,8 @@
 #include "app/screenshots.h"
 #include "app/shell_services.h"
 #include "app/splash_window.h"
-#include "core/forms/oem_values.h"
-#include "core/forms/operator_login_window.h"
+#include "system/forms/oem_values.h"
+#include "system/forms/operator_login_window.h"
 #include "core/prompt_port.h"
 #include "ui/prompt_boxes.h"
 

@@ -8,7 +8,7 @@
 #include "app/resource_library.h"
 #include "app/shell_services.h"
 #include "core/shared_state.h"
-#include "core/system_config.h"
+#include "system/system_config.h"
 #include "core/window_registry.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"

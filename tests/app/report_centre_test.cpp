@@ -5,7 +5,7 @@
 #include "app/shell_services.h"
 #include "app/window_opening.h"
 #include "core/data_module.h"
-#include "core/rights_admin.h"
+#include "system/rights_admin.h"
 #include "core/rights_cache.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"

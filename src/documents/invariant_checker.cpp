@@ -1,0 +1,332 @@
+#include "documents/invariant_checker.h"
+
+#include "core/document_types.h"
+#include "db/connection.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <map>
+
+namespace documents {
+
+namespace {
+
+using core::DocumentType;
+
+// Quantities are stored to 6 decimals and amounts to 2, so sums of them agree to well
+// within half a unit of their last place.
+constexpr double QuantityTolerance = 5e-7;
+constexpr double AmountTolerance = 0.005;
+
+const QString BatchCostMethod = QStringLiteral("指定批次法");
+
+// Text keys compare case-insensitively in both databases.
+QString keyOf(const QString &code)
+{
+    return code.toCaseFolded();
+}
+
+QString qty(double v)
+{
+    return QString::number(v, 'f', 6);
+}
+
+QString money(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+// What one document does to its partner's receivable or payable and to its cash or bank
+// account, as multiples of the header's total `je` and amount paid or received `sfje`.
+// Reversals carry negated amounts, so the same factors undo the original.
+struct Effect
+{
+    DocumentType type;
+    char side;          // 's' receivable (qmys), 'f' payable (qmyf), 0 no partner posting
+    double partnerJe;
+    double partnerSfje;
+    double cashJe;      // on the header's account xjyhbm
+    double cashSfje;
+};
+
+// Types 9 to 20, 28, 30 and 31 move goods or the loan and consignment ledgers only. The
+// cash and bank transfer (23) moves two accounts and is handled on its own.
+const Effect Effects[] = {
+    {DocumentType::PurchaseReceipt, 'f', 1, -1, 0, -1},
+    {DocumentType::PurchaseReturn, 'f', -1, 1, 0, 1},
+    {DocumentType::SupplierPayment, 'f', 0, -1, 0, -1},
+    {DocumentType::Sale, 's', 1, -1, 0, 1},
+    {DocumentType::SalesReturn, 's', -1, 1, 0, -1},
+    {DocumentType::CustomerReceipt, 's', 0, -1, 0, 1},
+    {DocumentType::RetailSale, 0, 0, 0, 0, 1},
+    {DocumentType::RetailReturn, 0, 0, 0, 0, -1},
+    {DocumentType::ExpensePayment, 0, 0, 0, -1, 0},
+    {DocumentType::OtherIncome, 0, 0, 0, 1, 0},
+    {DocumentType::PayableIncrease, 'f', 1, 0, 0, 0},
+    {DocumentType::PayableDecrease, 'f', -1, 0, 0, 0},
+    {DocumentType::ReceivableIncrease, 's', 1, 0, 0, 0},
+    {DocumentType::ReceivableDecrease, 's', -1, 0, 0, 0},
+    // The open balance ye of a settlement falls as receipts settle it, so its posting is
+    // derived from je and sfje, which never change.
+    {DocumentType::ConsignmentSettlement, 's', 1, -1, 0, 1},
+};
+
+const Effect *effectOf(int djlx)
+{
+    for (const Effect &e : Effects) {
+        if (core::djlx(e.type) == djlx)
+            return &e;
+    }
+    return nullptr;
+}
+
+struct Expected
+{
+    QString code;  // as first seen
+    double amount = 0;
+};
+
+using Balances = QHash<QString, Expected>;
+
+void add(Balances &b, const QString &code, double amount)
+{
+    if (amount == 0 || code.isEmpty())
+        return;
+    Expected &e = b[keyOf(code)];
+    if (e.code.isEmpty())
+        e.code = code;
+    e.amount += amount;
+}
+
+class Checker
+{
+public:
+    explicit Checker(db::Connection &conn)
+        : m_conn(conn)
+    {}
+
+    QStringList run()
+    {
+        checkGoodsTotals();
+        checkBatches();
+        checkBalances();
+        checkDocumentsWhole();
+        return m_problems;
+    }
+
+private:
+    void report(const QString &text) { m_problems << text; }
+
+    void checkGoodsTotals()
+    {
+        QHash<QString, double> warehouses;
+        QSqlQuery w = m_conn.exec(QStringLiteral("SELECT spbm, sum(sl) FROM sptz GROUP BY spbm"));
+        while (w.next())
+            warehouses.insert(keyOf(w.value(0).toString()), w.value(1).toDouble());
+
+        QSqlQuery g = m_conn.exec(
+            QStringLiteral("SELECT spbm, kcsl, kcje, cbjj FROM spbm ORDER BY spbm"));
+        QSet<QString> goods;
+        while (g.next()) {
+            const QString spbm = g.value(0).toString();
+            const double kcsl = g.value(1).toDouble();
+            const double kcje = g.value(2).toDouble();
+            const double cbjj = g.value(3).toDouble();
+            goods.insert(keyOf(spbm));
+            const double held = warehouses.value(keyOf(spbm), 0.0);
+            if (std::fabs(held - kcsl) > QuantityTolerance)
+                report(QStringLiteral("goods %1: total quantity %2, warehouses hold %3")
+                           .arg(spbm, qty(kcsl), qty(held)));
+            // kcje is kcsl x cbjj to the cent, give or take the cost's last decimal.
+            const double slack = AmountTolerance + QuantityTolerance * std::fabs(kcsl);
+            if (std::fabs(kcsl) <= QuantityTolerance) {
+                if (std::fabs(kcje) > QuantityTolerance)
+                    report(QStringLiteral("goods %1: no quantity but an amount of %2")
+                               .arg(spbm, money(kcje)));
+            } else if (std::fabs(kcje - kcsl * cbjj) > slack) {
+                report(QStringLiteral("goods %1: amount %2 disagrees with %3 at unit cost %4")
+                           .arg(spbm, money(kcje), qty(kcsl), qty(cbjj)));
+            }
+        }
+        for (auto it = warehouses.cbegin(); it != warehouses.cend(); ++it) {
+            if (!goods.contains(it.key()))
+                report(QStringLiteral("warehouse rows of unknown goods %1").arg(it.key()));
+        }
+    }
+
+    void checkBatches()
+    {
+        // (warehouse, goods) -> quantity, for goods costed by batch only.
+        std::map<std::pair<QString, QString>, std::pair<double, double>> rows;
+        QSqlQuery w = m_conn.exec(
+            QStringLiteral("SELECT t.ckbm, t.spbm, t.sl FROM sptz t JOIN spbm g "
+                           "ON g.spbm = t.spbm WHERE trim(coalesce(g.cbsf, '')) = ?"),
+            {BatchCostMethod});
+        while (w.next())
+            rows[{w.value(0).toString(), w.value(1).toString()}].first += w.value(2).toDouble();
+        QSqlQuery b = m_conn.exec(
+            QStringLiteral("SELECT b.CKBM, b.SPBM, sum(b.SL) FROM sppctz b JOIN spbm g "
+                           "ON g.spbm = b.SPBM WHERE trim(coalesce(g.cbsf, '')) = ? "
+                           "GROUP BY b.CKBM, b.SPBM"),
+            {BatchCostMethod});
+        while (b.next())
+            rows[{b.value(0).toString(), b.value(1).toString()}].second += b.value(2).toDouble();
+
+        // Rows of the same key in another case fold together.
+        std::map<std::pair<QString, QString>, std::pair<double, double>> folded;
+        std::map<std::pair<QString, QString>, std::pair<QString, QString>> names;
+        for (const auto &[key, sums] : rows) {
+            const std::pair<QString, QString> k{keyOf(key.first), keyOf(key.second)};
+            folded[k].first += sums.first;
+            folded[k].second += sums.second;
+            names.emplace(k, key);
+        }
+        for (const auto &[key, sums] : folded) {
+            if (std::fabs(sums.first - sums.second) > QuantityTolerance) {
+                const auto &name = names.at(key);
+                report(QStringLiteral("goods %1 in warehouse %2: warehouse row %3, batches %4")
+                           .arg(name.second, name.first, qty(sums.first), qty(sums.second)));
+            }
+        }
+    }
+
+    void checkBalances()
+    {
+        Balances receivable;
+        Balances payable;
+        Balances cash;
+        QSqlQuery p = m_conn.exec(QStringLiteral(
+            "SELECT djlx, dwbm, xjyhbm, sum(je), sum(sfje) FROM prindx "
+            "GROUP BY djlx, dwbm, xjyhbm"));
+        while (p.next()) {
+            const int djlx = p.value(0).toInt();
+            const QString dwbm = p.value(1).toString();
+            const QString xjyhbm = p.value(2).toString();
+            const double je = p.value(3).toDouble();
+            const double sfje = p.value(4).toDouble();
+            if (djlx == core::djlx(DocumentType::CashBankTransfer)) {
+                add(cash, xjyhbm, -je);
+                continue;
+            }
+            const Effect *e = effectOf(djlx);
+            if (!e)
+                continue;
+            const double toPartner = e->partnerJe * je + e->partnerSfje * sfje;
+            if (e->side == 's')
+                add(receivable, dwbm, toPartner);
+            else if (e->side == 'f')
+                add(payable, dwbm, toPartner);
+            add(cash, xjyhbm, e->cashJe * je + e->cashSfje * sfje);
+        }
+        // The receiving account of a transfer.
+        QSqlQuery t = m_conn.exec(
+            QStringLiteral("SELECT ckbm2, sum(je) FROM prindx WHERE djlx = ? GROUP BY ckbm2"),
+            {core::djlx(DocumentType::CashBankTransfer)});
+        while (t.next())
+            add(cash, t.value(0).toString(), t.value(1).toDouble());
+
+        compare(QStringLiteral("SELECT dwbm, qcys, qmys FROM wldwbm"), receivable,
+                QStringLiteral("receivable of partner"));
+        compare(QStringLiteral("SELECT dwbm, qcyf, qmyf FROM wldwbm"), payable,
+                QStringLiteral("payable of partner"));
+        compare(QStringLiteral("SELECT bm, qcye, qmye FROM xjyhbm"), cash,
+                QStringLiteral("balance of account"));
+    }
+
+    // Every row of `sql` (code, opening, running) must hold its opening plus `moved`.
+    // Documents of codes that match no row moved nothing, as the postings do.
+    void compare(const QString &sql, const Balances &moved, const QString &what)
+    {
+        QSqlQuery q = m_conn.exec(sql);
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            const double opening = q.value(1).toDouble();
+            const double running = q.value(2).toDouble();
+            const double expected = opening + moved.value(keyOf(code)).amount;
+            if (std::fabs(running - expected) > AmountTolerance)
+                report(QStringLiteral("%1 %2: %3, opening plus documents give %4")
+                           .arg(what, code, money(running), money(expected)));
+        }
+    }
+
+    // Line tables of the goods and item documents; the POS keeps the lines of its sales
+    // and returns (types 4 and 5) in the sales lines.
+    static bool linesMayBeIn(int djlx, const QString &table)
+    {
+        const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
+        if (!info)
+            return false;
+        if (info->lineTable.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+        return table == QLatin1String("xsd")
+            && (djlx == core::djlx(DocumentType::Sale)
+                || djlx == core::djlx(DocumentType::SalesReturn));
+    }
+
+    static bool hasLines(const core::DocumentTypeInfo &info)
+    {
+        // Payments and receipts may settle nothing, and their reversal deletes their lines.
+        return info.lines == core::LinesKind::Goods || info.lines == core::LinesKind::Stock
+            || info.lines == core::LinesKind::Item;
+    }
+
+    void checkDocumentsWhole()
+    {
+        QSet<QString> tables;
+        for (const core::DocumentTypeInfo &info : core::documentTypes()) {
+            if (!info.lineTable.isEmpty())
+                tables.insert(info.lineTable);
+        }
+        QHash<qint64, int> lineCounts;  // header id -> tables holding its lines
+        for (const QString &table : tables) {
+            // Table names come from the program's own type list.
+            QSqlQuery q = m_conn.exec(
+                QStringLiteral("SELECT l.id, p.djlx FROM (SELECT DISTINCT id FROM %1) l "
+                               "LEFT JOIN prindx p ON p.id = l.id ORDER BY l.id")
+                    .arg(table));
+            while (q.next()) {
+                const qint64 id = q.value(0).toLongLong();
+                if (q.value(1).isNull()) {
+                    report(QStringLiteral("lines of %1 id %2 have no header")
+                               .arg(table).arg(id));
+                    continue;
+                }
+                const int djlx = q.value(1).toInt();
+                if (!linesMayBeIn(djlx, table)) {
+                    report(QStringLiteral("lines of %1 id %2 belong to a document of type %3")
+                               .arg(table).arg(id).arg(djlx));
+                    continue;
+                }
+                ++lineCounts[id];
+            }
+        }
+        QSqlQuery h = m_conn.exec(QStringLiteral("SELECT id, djlx, djbh FROM prindx ORDER BY id"));
+        while (h.next()) {
+            const qint64 id = h.value(0).toLongLong();
+            const int djlx = h.value(1).toInt();
+            const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
+            if (!info) {
+                report(QStringLiteral("document id %1 has no valid type (%2)").arg(id).arg(djlx));
+                continue;
+            }
+            if (hasLines(*info) && !lineCounts.contains(id))
+                report(QStringLiteral("document %1 (id %2) has no lines")
+                           .arg(h.value(2).toString()).arg(id));
+        }
+    }
+
+    db::Connection &m_conn;
+    QStringList m_problems;
+};
+
+} // namespace
+
+QStringList checkInvariants(db::Connection &conn)
+{
+    return Checker(conn).run();
+}
+
+} // namespace documents

@@ -1,0 +1,55 @@
+#include "system/account_reset.h"
+
+#include "db/connection.h"
+
+namespace core {
+
+const QStringList &accountResetTables()
+{
+    static const QStringList tables{
+        QStringLiteral("jhdd"),  QStringLiteral("jhd"),   QStringLiteral("jhthd"),
+        QStringLiteral("fkd"),   QStringLiteral("xsdd"),  QStringLiteral("xsd"),
+        QStringLiteral("xsthd"), QStringLiteral("skd"),   QStringLiteral("lsd"),
+        QStringLiteral("lsthd"), QStringLiteral("wtfh"),  QStringLiteral("wtjs"),
+        QStringLiteral("wtth"),  QStringLiteral("wttj"),  QStringLiteral("lld"),
+        QStringLiteral("tld"),   QStringLiteral("ccprk"), QStringLiteral("bsd"),
+        QStringLiteral("byd"),   QStringLiteral("chyk"),  QStringLiteral("chtj"),
+        QStringLiteral("zzcx"),  QStringLiteral("jjd"),   QStringLiteral("jjhcd"),
+        QStringLiteral("jcd"),   QStringLiteral("jchrd"), QStringLiteral("fyzc"),
+        QStringLiteral("qtsy"),  QStringLiteral("yfkzj"), QStringLiteral("yfkjs"),
+        QStringLiteral("yskzj"), QStringLiteral("yskjs"), QStringLiteral("prindx"),
+        QStringLiteral("prindxcg"), QStringLiteral("prindxdd"), QStringLiteral("lsdcg"),
+        QStringLiteral("sjlog"),
+    };
+    return tables;
+}
+
+void resetAccountSet(db::Connection &conn)
+{
+    // Running balances back to their openings, after the documents that moved them.
+    static const QStringList balances{
+        QStringLiteral("update sptz set sl=qcsl"),
+        QStringLiteral("delete from sptz where qcsl=0"),
+        QStringLiteral("update sppctz set sl=qcsl,gzbz=0"),
+        QStringLiteral("delete from sppctz where qcsl=0"),
+        QStringLiteral("update spbm set kcsl=qckcsl,cbjj=qccbjj,kcje=qckcje,gzbz=0"),
+        QStringLiteral("update wldwbm set qmys=qcys,qmyf=qcyf"),
+        QStringLiteral("update xjyhbm set qmye=qcye"),
+        QStringLiteral("update jjsptz set sl=qcsl,cbjj=qccbjj,cbje=qccbje,gzbz=0"),
+        QStringLiteral("delete from jjsptz where qcsl=0"),
+        QStringLiteral("update jcsptz set sl=qcsl,cbjj=qccbjj,cbje=qccbje,gzbz=0"),
+        QStringLiteral("delete from jcsptz where qcsl=0"),
+        QStringLiteral("update wtdxtz set sl=qcsl,cbjj=qccbjj,cbje=qccbje,dxjj=qcdxjj,"
+                       "dxje=qcdxje,gzbz=0"),
+        QStringLiteral("delete from wtdxtz where qcsl=0"),
+    };
+
+    db::Transaction tx(conn);
+    for (const QString &table : accountResetTables())
+        conn.execute(QStringLiteral("delete from ") + table);
+    for (const QString &sql : balances)
+        conn.execute(sql);
+    tx.commit();
+}
+
+} // namespace core

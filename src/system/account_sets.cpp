@@ -1,0 +1,166 @@
+#include "system/account_sets.h"
+
+#include "core/account_session.h"
+#include "system/account_set_code.h"
+#include "core/message_boxes.h"
+#include "core/program_folder.h"
+#include "core/prompt_port.h"
+#include "system/system_config.h"
+#include "db/account_set_store.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace core {
+
+namespace {
+
+// The error itself, after the message that names what failed.
+void showError(const db::DbError &e)
+{
+    prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+}
+
+} // namespace
+
+bool prepareAccountSetList(db::AccountSetStore &store)
+{
+    try {
+        if (!store.listExists())
+            store.createList();
+    } catch (const db::DbError &e) {
+        ShowInfo(QStringLiteral("初始化帐套出现错误。   "));
+        showError(e);
+        return false;
+    }
+    const QString demo = db::AccountSetStore::DemoCode;
+    if (store.isListed(demo))
+        return true;
+    try {
+        // A database left behind by a deleted demo set is replaced.
+        store.createDatabase(demo);
+        store.addToList(demo, db::AccountSetStore::DemoName);
+    } catch (const db::DbError &e) {
+        ShowInfo(QStringLiteral("建立演示数据库帐套出现错误，请再试一下。   "));
+        showError(e);
+        return false;
+    }
+    return true;
+}
+
+NewSetOutcome createAccountSet(db::AccountSetStore &store, const QString &typedCode,
+                               const QString &typedName)
+{
+    const QString code = typedCode.trimmed().toUpper();
+    if (code.isEmpty()) {
+        ShowInfo(QStringLiteral("请输入帐套代号。   "));
+        return NewSetOutcome::EmptyCode;
+    }
+    if (typedName.trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("请输入帐套名称。   "));
+        return NewSetOutcome::EmptyName;
+    }
+    const AccountSetCodeProblem problem = checkAccountSetCode(code);
+    if (problem != AccountSetCodeProblem::None) {
+        ShowInfo(accountSetCodeMessage(problem));
+        return NewSetOutcome::BadCode;
+    }
+    if (store.isListed(code)) {
+        ShowInfo(QStringLiteral("帐套代码已经使用。   "));
+        return NewSetOutcome::CodeInUse;
+    }
+    try {
+        if (code.size() > AccountSetCodeMaxLength)
+            throw db::DbError(QStringLiteral("account-set code %1 is too long").arg(code));
+        store.createDatabase(code);
+    } catch (const db::DbError &) {
+        ShowInfo(QStringLiteral("建立帐套出现错误，请重新输入一个新的帐套代码再试。   "));
+        return NewSetOutcome::CreateFailed;
+    }
+    // The name is kept as typed.
+    store.addToList(code, typedName);
+    try {
+        store.openSet(code);
+    } catch (const db::DbError &) {
+        ShowInfo(QStringLiteral("数据库连接失败！    "));
+        return NewSetOutcome::ConnectFailed;
+    }
+    ShowInfo(QStringLiteral("成功完成！   "));
+    return NewSetOutcome::Created;
+}
+
+DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
+                               const QString &openCode,
+                               const std::function<bool(db::Connection &)> &administratorLogin)
+{
+    if (!openCode.isEmpty() && code.compare(openCode, Qt::CaseInsensitive) == 0) {
+        ShowInfo(QStringLiteral("正在打开的帐套不能在这里删除！    "));
+        return DeleteOutcome::OpenSet;
+    }
+    if (!ConfirmDefaultNo(QStringLiteral("确实要删除吗?    ")))
+        return DeleteOutcome::NotConfirmed;
+    session.closeSet();
+    db::AccountSetStore &store = *session.store();
+    {
+        std::unique_ptr<db::Connection> conn;
+        try {
+            conn = store.openSet(code);
+        } catch (const db::DbError &) {
+            ShowInfo(QStringLiteral("数据库连接失败！    "));
+            return DeleteOutcome::ConnectFailed;
+        }
+        if (!administratorLogin(*conn))
+            return DeleteOutcome::NotAuthorised;
+    }
+    try {
+        store.dropDatabase(code);
+    } catch (const db::DbError &) {
+        ShowInfo(QStringLiteral("删除出错！    "));
+        return DeleteOutcome::DropFailed;
+    }
+    store.removeFromList(code);
+    return DeleteOutcome::Deleted;
+}
+
+bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QString &code,
+                      const QString &file)
+{
+    try {
+        store.backup(conn, code, file);
+        return true;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+bool restoreAccountSet(AccountSession &session, const QString &file)
+{
+    const QString code = session.connectionCode();
+    if (code.isEmpty() || !session.store())
+        return false;
+    session.closeSet();
+    bool restored = true;
+    try {
+        session.store()->restore(code, file);
+    } catch (const db::DbError &) {
+        restored = false;
+    }
+    session.openSet(code);
+    if (restored)
+        LoadSystemConfig(*session.connection());
+    return restored;
+}
+
+QString backupFolder()
+{
+    return besideProgram(QStringLiteral("bak"));
+}
+
+QString proposedBackupPath(const QString &code, const QDate &today)
+{
+    return QDir(backupFolder()).filePath(db::proposedBackupName(code, today));
+}
+
+} // namespace core

@@ -1,0 +1,127 @@
+#include "system/forms/account_set_commands.h"
+
+#include "core/account_session.h"
+#include "system/account_sets.h"
+#include "system/forms/account_set_chooser.h"
+#include "system/forms/wait_window.h"
+#include "core/message_boxes.h"
+#include "core/operation_log.h"
+#include "core/prompt_port.h"
+#include "core/shared_state.h"
+#include "core/window_registry.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace core::forms {
+
+namespace {
+
+const QString BackupFilter = QStringLiteral("帐套备份文件(*.bak);;所有文件(*)");
+
+QString chooseWithDialog(QWidget *parent, bool save, const QString &proposed)
+{
+    return save ? QFileDialog::getSaveFileName(parent, QString(), proposed, BackupFilter)
+                : QFileDialog::getOpenFileName(parent, QString(), proposed, BackupFilter);
+}
+
+BackupFileChooser &fileChooser()
+{
+    static BackupFileChooser chooser = chooseWithDialog;
+    return chooser;
+}
+
+void logOperation(db::Connection &conn, const QString &title)
+{
+    try {
+        LogOperation(conn, shared().OperatorName, title);
+    } catch (const db::DbError &e) {
+        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+    }
+}
+
+} // namespace
+
+void setBackupFileChooser(BackupFileChooser chooser)
+{
+    fileChooser() = chooser ? std::move(chooser) : BackupFileChooser(chooseWithDialog);
+}
+
+void backupOpenAccountSet(QWidget *parent)
+{
+    AccountSession &session = AccountSession::instance();
+    if (!session.connection() || !session.store())
+        return;
+    if (!Confirm(QStringLiteral("确认进行帐套备份吗？  ")))
+        return;
+    logOperation(*session.connection(), QStringLiteral("进行备份"));
+    QDir().mkpath(backupFolder());
+    const QString code = shared().AccountSetCode;
+    const QString file
+        = fileChooser()(parent, true, proposedBackupPath(code, QDate::currentDate()));
+    if (file.isEmpty())
+        return;
+    bool done = false;
+    {
+        WaitWindowScope wait;
+        done = backupAccountSet(*session.store(), *session.connection(), code, file);
+    }
+    ShowInfo(done ? QStringLiteral("备份完成！   ") : QStringLiteral("备份出错！   "));
+}
+
+void restoreOpenAccountSet(QWidget *parent)
+{
+    AccountSession &session = AccountSession::instance();
+    if (!session.connection() || !session.store())
+        return;
+    if (!Confirm(QStringLiteral("确认进行帐套恢复吗？  ")))
+        return;
+    logOperation(*session.connection(), QStringLiteral("进行恢复"));
+    QDir().mkpath(backupFolder());
+    const QString file = fileChooser()(parent, false, backupFolder());
+    if (file.isEmpty())
+        return;
+    bool done = false;
+    {
+        WaitWindowScope wait;
+        try {
+            done = restoreAccountSet(session, file);
+        } catch (const db::DbError &e) {
+            // The set could not be opened again, or its configuration not read.
+            wait.close();
+            prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        }
+    }
+    ShowInfo(done ? QStringLiteral("恢复完成！   ") : QStringLiteral("恢复出错！   "));
+}
+
+bool changeAccountSet(QWidget *parent)
+{
+    AccountSession &session = AccountSession::instance();
+    const QString previous = session.connectionCode();
+    session.closeSet();
+    bool terminated = false;
+    if (runAccountSetChooser(session, parent, &terminated))
+        return true;
+    if (terminated)
+        return false;
+    // The chooser closed without a choice: back to the set in use before.
+    if (!previous.isEmpty()) {
+        try {
+            session.openSet(previous);
+        } catch (const db::DbError &e) {
+            prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        }
+    }
+    return false;
+}
+
+} // namespace core::forms
+
+JXC_REGISTER_WINDOW(BackupAccountSet, [] { core::forms::backupOpenAccountSet(); })
+JXC_REGISTER_WINDOW(RestoreAccountSet, [] { core::forms::restoreOpenAccountSet(); })
+JXC_REGISTER_WINDOW(ChangeAccountSet, [] { core::forms::changeAccountSet(); })

@@ -1,0 +1,129 @@
+#include "system/system_config.h"
+
+#include "core/formats.h"
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace core {
+
+namespace {
+
+StatusBarTarget *g_statusBar = nullptr;
+
+QString text(const QSqlRecord &r, const char *name)
+{
+    const QVariant v = r.value(QString::fromLatin1(name));
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool flagValue(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? i != 0 : v.toBool();
+}
+
+} // namespace
+
+bool LoadSystemConfig(db::Connection &conn, SharedState &state, const QDate &today)
+{
+    QSqlQuery q = conn.exec(QStringLiteral("select * from xtpz "));
+    if (!q.next())
+        throw db::DbError(QStringLiteral("xtpz: the settings row is missing"));
+    const QSqlRecord row = q.record();
+    q.finish();
+    state.loadConfig(row, today);
+    return true;
+}
+
+bool LoadSystemConfig(db::Connection &conn)
+{
+    return LoadSystemConfig(conn, shared());
+}
+
+StatusBarTexts statusBarTexts(const SharedState &state)
+{
+    StatusBarTexts t;
+    t.accountSet = QStringLiteral("帐套（数据库）：") + state.AccountSetName;
+    t.date = QStringLiteral("日期：") + formatShortDate(state.BusinessDate);
+    t.operatorName = QStringLiteral("操作员：") + state.OperatorName;
+    t.company = state.CompanyName;
+    return t;
+}
+
+void setStatusBarTarget(StatusBarTarget *target)
+{
+    g_statusBar = target;
+}
+
+bool RefreshStatusBar()
+{
+    if (g_statusBar)
+        g_statusBar->showStatus(statusBarTexts(shared()));
+    return true;
+}
+
+SystemConfigRow readSystemConfig(db::Connection &conn)
+{
+    SystemConfigRow out;
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT * FROM xtpz WHERE ID = ?"), {1});
+    if (!q.next())
+        return out;
+    const QSqlRecord r = q.record();
+    out.DWJC = text(r, "DWJC");
+    out.DWQC = text(r, "DWQC");
+    out.DH = text(r, "DH");
+    out.CZDH = text(r, "CZDH");
+    out.DZ = text(r, "DZ");
+    out.SWDJH = text(r, "SWDJH");
+    out.KHH = text(r, "KHH");
+    out.CBHSFF = text(r, "CBHSFF");
+    out.YB = text(r, "YB");
+    out.SLL = r.value(QStringLiteral("SLL"));
+    out.DJXS = r.value(QStringLiteral("DJXS"));
+    for (int i = 0; i < 11; ++i)
+        out.KG[i] = flagValue(r.value(QStringLiteral("KG%1").arg(i + 1)));
+    return out;
+}
+
+void saveSystemConfig(db::Connection &conn, const SystemConfigRow &row)
+{
+    const QVariant sll = row.SLL.isNull() ? QVariant(0) : row.SLL;
+    const QVariant djxs = row.DJXS.isNull() ? QVariant(6) : row.DJXS;
+    QVariantList values{row.DWJC, row.DWQC,   row.DH, row.CZDH, row.DZ, row.SWDJH,
+                        row.KHH,  row.CBHSFF, row.YB, sll,      djxs};
+    QStringList sets{
+        QStringLiteral("DWJC = ?"), QStringLiteral("DWQC = ?"),   QStringLiteral("DH = ?"),
+        QStringLiteral("CZDH = ?"), QStringLiteral("DZ = ?"),     QStringLiteral("SWDJH = ?"),
+        QStringLiteral("KHH = ?"),  QStringLiteral("CBHSFF = ?"), QStringLiteral("YB = ?"),
+        QStringLiteral("SLL = ?"),  QStringLiteral("DJXS = ?")};
+    for (int i = 0; i < 11; ++i) {
+        sets << QStringLiteral("KG%1 = ?").arg(i + 1);
+        // Negative stock is always allowed, whatever the row said.
+        values << ((i == 9 || row.KG[i]) ? 1 : 0);
+    }
+    db::Transaction tx(conn);
+    const int changed = conn.execute(
+        QStringLiteral("UPDATE xtpz SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))),
+        values + QVariantList{1});
+    if (changed == 0) {
+        QStringList cols{QStringLiteral("ID")};
+        QStringList marks{QStringLiteral("?")};
+        for (const QString &s : sets) {
+            cols << s.section(QLatin1Char(' '), 0, 0);
+            marks << QStringLiteral("?");
+        }
+        conn.execute(QStringLiteral("INSERT INTO xtpz (%1) VALUES (%2)")
+                         .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     QVariantList{1} + values);
+    }
+    tx.commit();
+}
+
+} // namespace core

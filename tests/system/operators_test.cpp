@@ -1,0 +1,195 @@
+#include "system/login.h"
+#include "system/operators.h"
+#include "system/password_hash.h"
+#include "system/rights_admin.h"
+#include "core/rights_cache.h"
+#include "core/shared_state.h"
+#include "db/db_error.h"
+#include "support/account_fixture.h"
+#include "support/scripted_prompts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OperatorsTest : public testsupport::AccountTest
+{
+protected:
+    testsupport::ScriptedPrompts prompts;
+
+    QVariant storedPassword(int id)
+    {
+        return conn().scalar("SELECT mm FROM czyxx WHERE id = ?", {id});
+    }
+    core::OperatorRow row(int id)
+    {
+        for (const core::OperatorRow &r : core::listOperators(conn()))
+            if (r.id == id)
+                return r;
+        return {};
+    }
+};
+
+TEST_F(OperatorsTest, EmptyTableGetsItsAdministratorWithoutPassword)
+{
+    conn().execute("DELETE FROM czyxx");
+    EXPECT_TRUE(core::ensureAdministrator(conn()));
+    EXPECT_FALSE(core::ensureAdministrator(conn()));
+    const QVector<core::OperatorRow> ops = core::listOperators(conn());
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(ops[0].id, 1);
+    EXPECT_EQ(ops[0].name, QStringLiteral("管理员"));
+    EXPECT_FALSE(ops[0].mm.isNull());
+    EXPECT_TRUE(core::checkOperatorPassword(&ops[0], QString()));
+}
+
+TEST_F(OperatorsTest, AddedOperatorsKeepTheirPasswordOnlyAsHash)
+{
+    const QString name = QStringLiteral("O'Brien");
+    // "!" never occurs in a stored hash (base64 and the scheme's name), so the clear text
+    // cannot show up in it by chance.
+    const int a = core::addOperator(conn(), name, " pw! ");
+    const int b = core::addOperator(conn(), "二号", "   ");
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(row(a).name, name) << "stored literally";
+    EXPECT_FALSE(storedPassword(a).toString().contains("pw!"));
+    EXPECT_TRUE(core::password::matches(storedPassword(a), " pw! ")) << "blanks around count";
+    EXPECT_FALSE(core::password::matches(storedPassword(a), "pw!"));
+    EXPECT_EQ(storedPassword(b).toString(), QString()) << "blank-only means no password";
+    EXPECT_FALSE(storedPassword(b).isNull());
+    EXPECT_EQ(conn().scalar("SELECT bz1 + bz30 FROM czyxx WHERE id = ?", {a}).toInt(), 0);
+
+    core::renameOperator(conn(), a, "三号");
+    EXPECT_EQ(row(a).name, QStringLiteral("三号"));
+    EXPECT_TRUE(core::password::matches(storedPassword(a), " pw! "))
+        << "renaming keeps the password";
+    core::clearOperatorPassword(conn(), a);
+    EXPECT_TRUE(core::password::matches(storedPassword(a), QString()));
+    core::deleteOperator(conn(), a);
+    EXPECT_EQ(core::listOperators(conn()).size(), 2);
+}
+
+TEST_F(OperatorsTest, PasswordChangeChecksInOrder)
+{
+    const int id = core::addOperator(conn(), "甲", "old");
+    struct Case
+    {
+        QString oldPw, newPw, confirm;
+        core::PasswordChange outcome;
+        QStringList texts;
+        QString after;
+    };
+    const Case cases[] = {
+        {"OLD", "n", "n", core::PasswordChange::WrongOldPassword, {"原密码不对！   "}, "old"},
+        {"old",
+         "n1",
+         "n2",
+         core::PasswordChange::ConfirmationDiffers,
+         {"请重新输入新密码！   "},
+         "old"},
+        {"old", "old", "old", core::PasswordChange::Changed, {"修该成功！     "}, "old"},
+        {"old", "new ", "new ", core::PasswordChange::Changed, {"修该成功！     "}, "new "},
+        {"new ", "", "", core::PasswordChange::Changed, {"修该成功！     "}, ""},
+        {"", "", "", core::PasswordChange::ChangedSilently, {}, ""},
+    };
+    for (const Case &c : cases) {
+        prompts.clear();
+        EXPECT_EQ(core::changeOwnPassword(conn(), id, c.oldPw, c.newPw, c.confirm), c.outcome)
+            << c.oldPw.toStdString() << "/" << c.newPw.toStdString();
+        EXPECT_EQ(prompts.texts(), c.texts);
+        EXPECT_TRUE(core::password::matches(storedPassword(id), c.after)) << c.after.toStdString();
+    }
+    // The change reads NULL as no password, unlike the login.
+    conn().execute("UPDATE czyxx SET mm = NULL WHERE id = ?", {id});
+    EXPECT_EQ(core::changeOwnPassword(conn(), id, "", "x", "x"), core::PasswordChange::Changed);
+    EXPECT_TRUE(core::password::matches(storedPassword(id), "x"));
+}
+
+class LoginTest : public OperatorsTest
+{
+protected:
+    core::SharedState state;
+    core::RightsCache rights;
+    int updates = 0;
+    QString operatorSeenByUpdate;
+
+    void SetUp() override
+    {
+        OperatorsTest::SetUp();
+        if (IsSkipped())
+            return;
+        core::setCommandRightsUpdater([this] {
+            ++updates;
+            operatorSeenByUpdate = state.OperatorName;
+        });
+    }
+    void TearDown() override
+    {
+        core::setCommandRightsUpdater(nullptr);
+        OperatorsTest::TearDown();
+    }
+    core::LoginOutcome login(int id, const QString &typed, const QDate &date = QDate(2008, 1, 31))
+    {
+        const core::OperatorRow op = row(id);
+        return core::loginOperator(
+            &op, typed, date, [this](int uid) { rights.load(conn(), uid); }, state);
+    }
+    void grant(int user, const QString &right, bool granted)
+    {
+        core::addMissingRights(conn(), user);
+        conn().execute("UPDATE UserPromis SET Enabled = ? WHERE UserID = ? AND PromiseID = "
+                       "(SELECT ID FROM zltPromises WHERE PromiseName = ?)",
+                       {granted ? -1 : 0, user, right});
+    }
+};
+
+TEST_F(LoginTest, PasswordRulesOfTheLogin)
+{
+    const int a = core::addOperator(conn(), "甲", "same");
+    const int b = core::addOperator(conn(), "乙", "same");
+    const int c = core::addOperator(conn(), "丙", "tail ");
+    conn().execute("UPDATE czyxx SET mm = NULL WHERE id = ?", {b});
+
+    EXPECT_EQ(login(b, "same"), core::LoginOutcome::WrongPassword) << "NULL matches nothing";
+    EXPECT_EQ(login(b, ""), core::LoginOutcome::WrongPassword);
+    EXPECT_EQ(login(c, "tail"), core::LoginOutcome::WrongPassword);
+    EXPECT_EQ(prompts.texts(), QStringList(3, "密码错误！        "));
+    EXPECT_TRUE(state.OperatorName.isEmpty());
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(core::loginOperator(
+                  nullptr, "", QDate(2008, 1, 31), [](int) {}, state),
+              core::LoginOutcome::WrongPassword)
+        << "an empty list has no current operator";
+
+    ASSERT_EQ(login(a, "same", QDate(2008, 1, 31)), core::LoginOutcome::LoggedIn);
+    EXPECT_EQ(state.OperatorName, QStringLiteral("甲"));
+    EXPECT_EQ(state.OperatorId, a);
+    EXPECT_EQ(state.BusinessDate, QDate(2008, 1, 31));
+    EXPECT_EQ(state.LoginResult, QStringLiteral("1"));
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(operatorSeenByUpdate, QStringLiteral("甲")) << "commands follow the new operator";
+    EXPECT_EQ(login(c, "tail "), core::LoginOutcome::LoggedIn);
+}
+
+TEST_F(LoginTest, FailedRightsLoadKeepsThePreviousOperatorAndHisRights)
+{
+    const int a = core::addOperator(conn(), "甲", "a");
+    const int b = core::addOperator(conn(), "乙", "b");
+    grant(a, "销售单", true);
+    grant(b, "销售单", false);
+    ASSERT_EQ(login(a, "a"), core::LoginOutcome::LoggedIn);
+    ASSERT_TRUE(rights.CheckRight("销售单"));
+
+    conn().execute("DROP TABLE UserPromis");
+    state.LoginResult = "0";
+    EXPECT_THROW(login(b, "b", QDate(2009, 9, 9)), db::DbError);
+    EXPECT_EQ(state.OperatorName, QStringLiteral("甲"));
+    EXPECT_EQ(state.OperatorId, a);
+    EXPECT_EQ(state.BusinessDate, QDate(2008, 1, 31));
+    EXPECT_EQ(state.LoginResult, QStringLiteral("0"));
+    EXPECT_EQ(rights.operatorId(), a);
+    EXPECT_TRUE(rights.CheckRight("销售单")) << "the rights still are the logged-in operator's";
+    EXPECT_EQ(updates, 1);
+}
+
+} // namespace

@@ -1,0 +1,537 @@
+#include "login_window_support.h"
+
+#include "core/account_session.h"
+#include "system/account_sets.h"
+#include "core/data_module.h"
+#include "system/forms/account_set_chooser.h"
+#include "system/forms/account_set_commands.h"
+#include "system/forms/connection_dialog.h"
+#include "system/forms/connection_settings_window.h"
+#include "system/forms/new_account_set_dialog.h"
+#include "system/forms/operator_login_window.h"
+#include "system/forms/startup_step.h"
+#include "system/forms/wait_window.h"
+#include "core/ini_settings.h"
+#include "system/password_hash.h"
+#include "core/program_folder.h"
+#include "core/shared_state.h"
+#include "db/embedded_store.h"
+#include "support/account_fixture.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using core::AccountSession;
+using core::forms::Tlogin1;
+using core::forms::Tlogin2;
+using core::forms::Tlogin3;
+using testsupport::whenModal;
+
+// The account-set windows over a data folder of their own, with the embedded store.
+class AccountSetWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_terminations = 0;
+    int m_mainWindowCloses = 0;
+
+    AccountSession &session() { return AccountSession::instance(); }
+    db::AccountSetStore &store() { return *session().store(); }
+
+    // Gives the administrator of set `code` the password `pw`.
+    void setAdminPassword(const QString &code, const QString &pw)
+    {
+        auto conn = store().openSet(code);
+        conn->execute(QStringLiteral("UPDATE czyxx SET mm = ? WHERE id = 1"),
+                      {core::password::hash(pw, 1000)});
+    }
+
+    // Logs in on the next login window: first `wrong` (when given), then `right`.
+    void loginWhenAsked(const QString &right, const QString &wrong = QString())
+    {
+        whenModal<Tlogin2>([right, wrong](Tlogin2 *login) {
+            if (!wrong.isNull()) {
+                login->passwordEdit()->setText(wrong);
+                login->okButton()->click();
+            }
+            login->passwordEdit()->setText(right);
+            login->okButton()->click();
+        });
+    }
+
+    QStringList listedCodes(Tlogin1 &chooser)
+    {
+        QStringList out;
+        for (int r = 0; r < chooser.list()->rowCount(); ++r)
+            out << chooser.list()->item(r, 0)->text();
+        return out;
+    }
+
+    int rowOf(Tlogin1 &chooser, const QString &code)
+    {
+        for (int r = 0; r < chooser.list()->rowCount(); ++r)
+            if (chooser.list()->item(r, 0)->text() == code)
+                return r;
+        return -1;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (testsupport::testBackend() != db::Backend::Sqlite)
+            QSKIP("these windows are tried on the embedded store");
+        m_dir = std::make_unique<QTemporaryDir>();
+        core::setProgramFolder(m_dir->path());
+        session().setStore(std::make_unique<db::EmbeddedStore>(core::embeddedDataFolder()));
+        core::shared() = core::SharedState();
+        m_terminations = 0;
+        m_mainWindowCloses = 0;
+        Tlogin1::setTerminationHandler([this] { ++m_terminations; });
+        core::forms::setStartupCloseHandler([this](QWidget *) { ++m_mainWindowCloses; });
+    }
+
+    void cleanup()
+    {
+        Tlogin1::setTerminationHandler(nullptr);
+        core::forms::setStartupCloseHandler(nullptr);
+        core::forms::setBackupFileChooser(nullptr);
+        session().setStore(nullptr);
+        core::setProgramFolder(QString());
+        m_dir.reset();
+    }
+
+    void chooserMakesTheDemoSetAndListsIt()
+    {
+        testsupport::ScriptedPrompts prompts;
+        Tlogin1 chooser(session());
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("选择帐套"));
+        QVERIFY(!(chooser.windowFlags() & Qt::WindowCloseButtonHint));
+        chooser.show();
+        QCOMPARE(chooser.list()->horizontalHeaderItem(0)->text(), QStringLiteral("帐套代码"));
+        QCOMPARE(chooser.list()->horizontalHeaderItem(1)->text(), QStringLiteral("帐套名称"));
+        QCOMPARE(chooser.list()->horizontalHeaderItem(2)->text(), QStringLiteral("默认帐套"));
+        QCOMPARE(listedCodes(chooser), QStringList{QStringLiteral("YS888888")});
+        QCOMPARE(chooser.list()->item(0, 1)->text(), QStringLiteral("演示数据库"));
+        QVERIFY(!(chooser.list()->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(prompts.texts().isEmpty());
+
+        // Name and default flag are edited in the list and written at once.
+        chooser.list()->item(0, 1)->setText(QStringLiteral("演示'帐套"));
+        chooser.list()->item(0, 2)->setCheckState(Qt::Checked);
+        const db::AccountSetInfo info = store().listSets().first();
+        QCOMPARE(info.name, QStringLiteral("演示'帐套"));
+        QVERIFY(info.isDefault);
+
+        chooser.cancelButton()->click();
+        QCOMPARE(m_terminations, 1);
+        QVERIFY(chooser.terminationRequested());
+    }
+
+    void newSetDialogChecksTheCodeAsTheFieldIsLeft()
+    {
+        testsupport::ScriptedPrompts prompts;
+        store().createList();
+        Tlogin3 dialog(store());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("帐套基本信息"));
+        QVERIFY(!dialog.findChildren<QLabel *>().isEmpty());
+        bool noteShown = false;
+        for (QLabel *l : dialog.findChildren<QLabel *>())
+            noteShown
+                |= l->text() == QStringLiteral("注意：帐套代码不能用汉字并且第一位不能用数字");
+        QVERIFY(noteShown);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        dialog.codeEdit()->setFocus();
+        QTest::keyClicks(dialog.codeEdit(), QStringLiteral("ab12"));
+        QCOMPARE(dialog.codeEdit()->text(), QStringLiteral("AB12"));
+
+        struct Case
+        {
+            QString typed;
+            QString message;
+        };
+        const Case cases[] = {
+            {QStringLiteral("1ab"), QStringLiteral("帐套代号第一位不能用数字")},
+            {QStringLiteral("AB中"), QStringLiteral("注意：帐套代码不能用汉字  ")},
+        };
+        for (const Case &c : cases) {
+            prompts.clear();
+            dialog.codeEdit()->clear();
+            dialog.codeEdit()->setFocus();
+            testsupport::typeText(dialog.codeEdit(), c.typed);
+            dialog.nameEdit()->setFocus();
+            QTRY_COMPARE(prompts.texts(), QStringList{c.message});
+            QCOMPARE(dialog.codeEdit()->text(), QString());
+            QTRY_VERIFY(dialog.codeEdit()->hasFocus());
+        }
+
+        // A trailing sign passes; Enter moves from the code to the name.
+        prompts.clear();
+        testsupport::typeText(dialog.codeEdit(), QStringLiteral("ab-"));
+        QCOMPARE(dialog.codeEdit()->text(), QStringLiteral("AB-"));
+        QTest::keyClick(dialog.codeEdit(), Qt::Key_Return);
+        QTRY_VERIFY(dialog.nameEdit()->hasFocus());
+        QTest::qWait(20);
+        QVERIFY(prompts.texts().isEmpty());
+    }
+
+    void newSetDialogRefusalsAndSuccess()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::prepareAccountSetList(store());
+        Tlogin3 dialog(store());
+        dialog.show();
+
+        dialog.okButton()->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("请输入帐套代号。   "));
+        dialog.codeEdit()->setText(QStringLiteral("ZT01"));
+        dialog.okButton()->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("请输入帐套名称。   "));
+        dialog.codeEdit()->setText(QStringLiteral("YS888888"));
+        dialog.nameEdit()->setText(QStringLiteral("重复"));
+        dialog.okButton()->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("帐套代码已经使用。   "));
+        QVERIFY(dialog.isVisible());
+
+        dialog.codeEdit()->setText(QStringLiteral("ZT01"));
+        testsupport::typeText(dialog.nameEdit(), QStringLiteral("一号"));
+        QTest::keyClick(dialog.nameEdit(), Qt::Key_Return);
+        QCOMPARE(prompts.lastText(), QStringLiteral("成功完成！   "));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.codeEdit()->text().isEmpty());
+        QVERIFY(store().isListed(QStringLiteral("ZT01")));
+        QCOMPARE(session().connection(), nullptr);
+    }
+
+    void chooserRunsTheLoginAndOpensTheSet()
+    {
+        testsupport::ScriptedPrompts prompts;
+        testsupport::RecordingStatusBar bar;
+        core::prepareAccountSetList(store());
+        setAdminPassword(QStringLiteral("YS888888"), QStringLiteral("pw"));
+        core::shared().BusinessDate = QDate(2000, 1, 1);
+
+        Tlogin1 chooser(session());
+        chooser.show();
+
+        // A cancelled login keeps the chooser open, on the chosen set.
+        whenModal<Tlogin2>([](Tlogin2 *login) {
+            QCOMPARE(login->windowTitle(), QStringLiteral("登陆"));
+            QCOMPARE(login->operatorList()->count(), 1);
+            QCOMPARE(login->operatorList()->currentItem()->text(), QStringLiteral("管理员"));
+            QCOMPARE(login->dateEdit()->date(), QDate::currentDate());
+            QCOMPARE(login->dateEdit()->displayFormat(), QStringLiteral("yyyy年MM月dd日"));
+            QCOMPARE(login->passwordEdit()->echoMode(), QLineEdit::Password);
+            login->cancelButton()->click();
+        });
+        // A double click on the row chooses it.
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        const QRect cell = chooser.list()->visualItemRect(chooser.list()->item(0, 1));
+        QTest::mouseClick(chooser.list()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(chooser.list()->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(chooser.isVisible());
+        QCOMPARE(core::shared().LoginResult, QStringLiteral("0"));
+        QCOMPARE(session().connectionCode(), QStringLiteral("YS888888"));
+        QVERIFY(core::shared().AccountSetCode.isEmpty());
+
+        // Wrong, then right password.
+        whenModal<Tlogin2>([](Tlogin2 *login) {
+            login->passwordEdit()->setText(QStringLiteral("x"));
+            login->okButton()->click();
+            QVERIFY(login->isVisible());
+            login->dateEdit()->setDate(QDate(2008, 1, 31));
+            login->passwordEdit()->setText(QStringLiteral("pw"));
+            login->okButton()->click();
+        });
+        chooser.okButton()->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("密码错误！        ")});
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        core::SharedState &s = core::shared();
+        QCOMPARE(s.LoginResult, QStringLiteral("1"));
+        QCOMPARE(s.AccountSetCode, QStringLiteral("YS888888"));
+        QCOMPARE(s.AccountSetName, QStringLiteral("演示数据库"));
+        QCOMPARE(s.OperatorName, QStringLiteral("管理员"));
+        QCOMPARE(s.OperatorId, 1);
+        QCOMPARE(s.BusinessDate, QDate(2008, 1, 31));
+        QCOMPARE(s.PriceFormat, QStringLiteral("0.##")); // the configuration is loaded
+        QCOMPARE(bar.last.date, QStringLiteral("日期：2008-01-31"));
+        QCOMPARE(bar.last.accountSet, QStringLiteral("帐套（数据库）：演示数据库"));
+        QCOMPARE(bar.last.operatorName, QStringLiteral("操作员：管理员"));
+        QVERIFY(core::dm1().CheckRight(QStringLiteral("销售单")));
+    }
+
+    void chooserDeleteAsksTheAdministratorOfThatSet()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::prepareAccountSetList(store());
+        core::createAccountSet(store(), QStringLiteral("ZT01"), QStringLiteral("一号"));
+        setAdminPassword(QStringLiteral("ZT01"), QStringLiteral("adm"));
+        core::shared().AccountSetCode = QStringLiteral("YS888888");
+        Tlogin1 chooser(session());
+        chooser.show();
+
+        // The set in use here cannot go.
+        prompts.clear();
+        chooser.list()->setCurrentCell(rowOf(chooser, QStringLiteral("YS888888")), 1);
+        chooser.deleteButton()->click();
+        QCOMPARE(prompts.texts(),
+                 QStringList{QStringLiteral("正在打开的帐套不能在这里删除！    ")});
+
+        // A wrong password and "取消" keep the set.
+        prompts.clear();
+        prompts.answer(true);
+        chooser.list()->setCurrentCell(rowOf(chooser, QStringLiteral("ZT01")), 1);
+        whenModal<Tlogin2>([](Tlogin2 *login) {
+            QCOMPARE(login->operatorList()->count(), 1);
+            login->passwordEdit()->setText(QStringLiteral("bad"));
+            login->okButton()->click();
+            login->cancelButton()->click();
+        });
+        chooser.deleteButton()->click();
+        QCOMPARE(prompts.texts(), (QStringList{QStringLiteral("确实要删除吗?    "),
+                                               QStringLiteral("密码错误！        ")}));
+        QCOMPARE(prompts.entries().first().caption, QStringLiteral("操作确认"));
+        QCOMPARE(listedCodes(chooser),
+                 (QStringList{QStringLiteral("YS888888"), QStringLiteral("ZT01")}));
+
+        // Used by another connection: refused.
+        {
+            auto other = store().openSet(QStringLiteral("ZT01"));
+            prompts.clear();
+            prompts.answer(true);
+            loginWhenAsked(QStringLiteral("adm"));
+            chooser.deleteButton()->click();
+            QCOMPARE(prompts.lastText(), QStringLiteral("删除出错！    "));
+            QVERIFY(store().isListed(QStringLiteral("ZT01")));
+        }
+
+        // With the administrator's password it goes.
+        prompts.clear();
+        prompts.answer(true);
+        loginWhenAsked(QStringLiteral("adm"));
+        chooser.deleteButton()->click();
+        QCOMPARE(listedCodes(chooser), QStringList{QStringLiteral("YS888888")});
+        QVERIFY(!store().isListed(QStringLiteral("ZT01")));
+        // Checking the password logs nobody in.
+        QCOMPARE(core::shared().OperatorName, QString());
+    }
+
+    void backupAndRestoreCommands()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::prepareAccountSetList(store());
+        core::createAccountSet(store(), QStringLiteral("ZT01"), QStringLiteral("一号"));
+        session().openSet(QStringLiteral("YS888888"));
+        core::shared().AccountSetCode = QStringLiteral("YS888888");
+        core::shared().OperatorName = QStringLiteral("管理员");
+        db::Connection *conn = session().connection();
+
+        QString proposed;
+        QString answer;
+        core::forms::setBackupFileChooser([&](QWidget *, bool, const QString &p) {
+            proposed = p;
+            return answer;
+        });
+
+        // No stops before anything happens.
+        prompts.clear();
+        core::forms::backupOpenAccountSet();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("确认进行帐套备份吗？  ")});
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM sjlog")).toInt(), 0);
+
+        prompts.clear();
+        prompts.answer(true);
+        const QDate today = QDate::currentDate();
+        answer = QDir(m_dir->path()).filePath(QStringLiteral("bak/ys.bak"));
+        core::forms::backupOpenAccountSet();
+        QCOMPARE(proposed, QDir(m_dir->path())
+                               .filePath(QStringLiteral("bak/YS888888-%1-%2-%3.bak")
+                                             .arg(today.year())
+                                             .arg(today.month())
+                                             .arg(today.day())));
+        QCOMPARE(prompts.texts(), (QStringList{QStringLiteral("确认进行帐套备份吗？  "),
+                                               QStringLiteral("备份完成！   ")}));
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT title FROM sjlog")).toString(),
+                 QStringLiteral("进行备份"));
+        QVERIFY(QFile::exists(answer));
+
+        // Change, restore: the data of the backup is back.
+        conn->execute(QStringLiteral("UPDATE xtpz SET DWQC = 'changed'"));
+        prompts.clear();
+        prompts.answer(true);
+        core::forms::restoreOpenAccountSet();
+        QCOMPARE(prompts.texts(), (QStringList{QStringLiteral("确认进行帐套恢复吗？  "),
+                                               QStringLiteral("恢复完成！   ")}));
+        QVERIFY(session().connection());
+        QCOMPARE(session().connection()->scalar(QStringLiteral("SELECT DWQC FROM xtpz")).toString(),
+                 QString());
+        QCOMPARE(core::dm1().connection().databaseName(), session().connection()->databaseName());
+
+        // Another set's backup is refused and the open set keeps working.
+        {
+            auto zt = store().openSet(QStringLiteral("ZT01"));
+            store().backup(*zt, QStringLiteral("ZT01"),
+                           QDir(m_dir->path()).filePath(QStringLiteral("zt.bak")));
+        }
+        session().connection()->execute(QStringLiteral("UPDATE xtpz SET DWQC = 'kept'"));
+        answer = QDir(m_dir->path()).filePath(QStringLiteral("zt.bak"));
+        prompts.clear();
+        prompts.answer(true);
+        core::forms::restoreOpenAccountSet();
+        QCOMPARE(prompts.lastText(), QStringLiteral("恢复出错！   "));
+        QCOMPARE(session().connection()->scalar(QStringLiteral("SELECT DWQC FROM xtpz")).toString(),
+                 QStringLiteral("kept"));
+        // The entry of the first restore went with the data it replaced; this one stays.
+        QCOMPARE(session()
+                     .connection()
+                     ->scalar(QStringLiteral("SELECT count(*) FROM sjlog WHERE title = '进行恢复'"))
+                     .toInt(),
+                 1);
+    }
+
+    void waitWindowText()
+    {
+        core::forms::Tjdt wait;
+        QCOMPARE(wait.textLabel()->text(), QStringLiteral("正在处理，请稍候 ……"));
+        QVERIFY(wait.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(wait.size(), QSize(421, 65));
+    }
+
+    void startupWithoutIniUsesTheLocalSetsAndLogsIn()
+    {
+        testsupport::ScriptedPrompts prompts;
+        session().setStore(nullptr);
+        // The administrator of the demo set is given a password as soon as it exists.
+        whenModal<Tlogin1>([this](Tlogin1 *chooser) {
+            setAdminPassword(QStringLiteral("YS888888"), QStringLiteral("pw"));
+            loginWhenAsked(QStringLiteral("pw"));
+            chooser->okButton()->click();
+        });
+        QVERIFY(core::forms::runStartupStep());
+        QCOMPARE(core::shared().AccountSetCode, QStringLiteral("YS888888"));
+        QCOMPARE(core::shared().ConnectBase,
+                 QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Data "
+                                "Source=(LOCAL);Initial Catalog="));
+        QVERIFY(QFile::exists(QDir(m_dir->path()).filePath(QStringLiteral("data/master.db"))));
+        QCOMPARE(m_mainWindowCloses, 0);
+    }
+
+    void startupGivesUpWhenTheChooserIsLeft()
+    {
+        session().setStore(nullptr);
+        whenModal<Tlogin1>([](Tlogin1 *chooser) { chooser->reject(); });
+        QVERIFY(!core::forms::runStartupStep());
+        QCOMPARE(m_mainWindowCloses, 1);
+
+        // "取消" ends the program without the main window's question.
+        whenModal<Tlogin1>([](Tlogin1 *chooser) { chooser->cancelButton()->click(); });
+        QVERIFY(!core::forms::runStartupStep());
+        QCOMPARE(m_terminations, 1);
+        QCOMPARE(m_mainWindowCloses, 1);
+    }
+
+    void startupShowsTheConnectionDialogWhenTheServerFails()
+    {
+        testsupport::ScriptedPrompts prompts;
+        session().setStore(nullptr);
+        core::IniSettings ini;
+        ini.write(QStringLiteral("no-such-server"), QStringLiteral("erp"),
+                  QStringLiteral("secret"));
+
+        // Cancelled: the main window is asked to close.
+        whenModal<core::forms::Tlogin>([](core::forms::Tlogin *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("设置数据库链接"));
+            QCOMPARE(dialog->serverEdit()->text(), QStringLiteral("no-such-server"));
+            QCOMPARE(dialog->userEdit()->text(), QStringLiteral("erp"));
+            QCOMPARE(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
+            dialog->cancelButton()->click();
+        });
+        QVERIFY(!core::forms::runStartupStep());
+        QCOMPARE(m_mainWindowCloses, 1);
+
+        // A server that fails again keeps the dialog open; "(LOCAL)" connects and is kept.
+        whenModal<core::forms::Tlogin>([](core::forms::Tlogin *dialog) {
+            dialog->acceptButton()->click();
+            QVERIFY(dialog->isVisible());
+            dialog->serverEdit()->setText(QStringLiteral("(LOCAL)"));
+            dialog->passwordEdit()->clear();
+            whenModal<Tlogin1>([](Tlogin1 *chooser) { chooser->reject(); });
+            dialog->acceptButton()->click();
+        });
+        QVERIFY(!core::forms::runStartupStep());
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("数据库连接失败！    ")});
+        QCOMPARE(core::IniSettings().readForStartup().name, QStringLiteral("(LOCAL)"));
+        QVERIFY(session().store());
+    }
+
+    void connectionSettingsWindowWritesTheIniOnly()
+    {
+        core::forms::Tloginpz window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("数据库链接设置"));
+        QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        window.show();
+        QCOMPARE(window.serverEdit()->text(), core::IniSettings::localComputerName());
+        QCOMPARE(window.userEdit()->text(), QStringLiteral("sa"));
+        QCOMPARE(window.acceptButton()->text(), QStringLiteral("保存"));
+        window.serverEdit()->setText(QStringLiteral("db1"));
+        window.passwordEdit()->setText(QStringLiteral("geheim"));
+        window.acceptButton()->click();
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        const core::IniSettings ini;
+        QCOMPARE(ini.readForStartup().name, QStringLiteral("db1"));
+        QCOMPARE(ini.readForStartup().password, QStringLiteral("geheim"));
+        QFile f(ini.iniPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("geheim"));
+    }
+
+    void settingsSavedAsShownKeepTheLocalSets()
+    {
+        testsupport::ScriptedPrompts prompts;
+        {
+            core::forms::Tloginpz window;
+            window.show();
+            window.acceptButton()->click();
+        }
+        QCOMPARE(core::IniSettings().readForStartup().name,
+                 core::IniSettings::localComputerName());
+
+        // The next start reaches the same sets without asking for a connection.
+        session().setStore(nullptr);
+        auto connectionAsked = std::make_shared<bool>(false);
+        whenModal<core::forms::Tlogin>([connectionAsked](core::forms::Tlogin *dialog) {
+            *connectionAsked = true;
+            dialog->cancelButton()->click();
+        });
+        auto chooserShown = std::make_shared<bool>(false);
+        whenModal<Tlogin1>([chooserShown](Tlogin1 *chooser) {
+            *chooserShown = true;
+            chooser->reject();
+        });
+        QVERIFY(!core::forms::runStartupStep());
+        QVERIFY(!*connectionAsked);
+        QVERIFY(*chooserShown);
+        QVERIFY(dynamic_cast<db::EmbeddedStore *>(session().store()));
+        QVERIFY(QFile::exists(QDir(m_dir->path()).filePath(QStringLiteral("data/master.db"))));
+        QVERIFY(prompts.texts().isEmpty());
+    }
+};
+
+JXC_QTEST(AccountSetWindowsTest)
+
+#include "account_set_windows_test.moc"
