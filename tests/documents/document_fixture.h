@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         if (m_service)
-            EXPECT_EQ(documents::checkInvariants(conn()), QStringList());
+            EXPECT_EQ(documents::checkInvariants(conn()).join(QLatin1Char('\n')).toStdString(), "");
         m_service.reset();
         AccountTest::TearDown();
     }
