@@ -591,6 +591,15 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void DocumentFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        exitWindow();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 int DocumentFrame::currentRow() const
 {
     const QModelIndex cur = m_grid->currentIndex();

@@ -191,6 +191,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Esc leaves like 退出, so that a document entered is not dropped unasked.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::optional<Document> runCheck();

@@ -153,11 +153,11 @@ void Txsd::takeCost(int row)
     DocumentLine &line = document().lines[row];
     core::SharedState &s = core::shared();
     const QString method = s.Goods.GoodsCostMethod;
-    if (method == QLatin1String("加权平均法")) {
+    if (method == QStringLiteral("加权平均法")) {
         line.cbjj = s.Goods.GoodsCostPrice;
         line.ph.clear();
         line.scrq = QDate();
-    } else if (method == QLatin1String("指定批次法")) {
+    } else if (method == QStringLiteral("指定批次法")) {
         readHeader();
         s.Param1 = document().header.ckbm;
         s.Param2 = s.Goods.GoodsCode;
