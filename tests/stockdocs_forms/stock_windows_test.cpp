@@ -1,5 +1,6 @@
 #include "sales_window_support.h"
 
+#include "core/bill_forms.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_view.h"
 #include "stockdocs/bom_store.h"
@@ -154,6 +155,9 @@ private Q_SLOTS:
         QVERIFY(saved.reversedStamp()->isVisible());
         QCOMPARE(stockRows(conn), before);
         QCOMPARE(core::shared().RefreshKey, QStringLiteral("hc"));
+        // The saved documents of every stock type open through their windows.
+        for (int djlx = 9; djlx <= 16; ++djlx)
+            QVERIFY(core::hasBillForm(djlx));
     }
 
     // A transfer between one warehouse and itself is refused; between two it moves stock.
@@ -268,13 +272,26 @@ private Q_SLOTS:
         w.button(QStringLiteral("bom"))->click();
         QCOMPARE(cell(w.lineModel(), 0, QStringLiteral("sl")), QStringLiteral("15"));
         QCOMPARE(cell(w.lineModel(), 1, QStringLiteral("sl")), QStringLiteral("5"));
+        QCOMPARE(cell(w.lineModel(), 1, QStringLiteral("spmc")), QStringLiteral("笔芯"));
         QCOMPARE(cell(w.inModel(), 0, QStringLiteral("spmc")), QStringLiteral("套装"));
         QCOMPARE(w.inLines().lines[0].dj, 17.0);
         QCOMPARE(w.inLines().lines[0].je, 85.0);
         uitest::saveShot(&w, QStringLiteral("Tzzcx-assembly"));
 
-        w.button(QStringLiteral("save"))->click();
+        // Printing a new document saves it and prints the out lines, then the in lines.
+        QStringList printed;
+        FrameDialogs dialogs = refusingDialogs(&shown);
+        dialogs.printDialog = [&printed](const QAbstractItemModel *lines) {
+            for (int r = 0; r < lines->rowCount(); ++r)
+                printed << lines->index(r, 0).data().toString();
+        };
+        w.setDialogs(dialogs);
+        w.button(QStringLiteral("print"))->click();
         QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(printed, (QStringList{"SP01", "SP03", "SP04"}));
+        QCOMPARE(core::shared().PrintFormKey, QStringLiteral("zzcx"));
+        QCOMPARE(core::shared().PrintVarNames[1], QStringLiteral("入货仓库"));
+        QCOMPARE(core::shared().PrintVarValues[1], QStringLiteral("门店"));
         QCOMPARE(number(conn, "SELECT je FROM prindx"), 85.0);
         QSqlQuery q = conn.exec(QStringLiteral("SELECT rkckbz, hh, spbm FROM zzcx "
                                                "ORDER BY rkckbz, hh"));

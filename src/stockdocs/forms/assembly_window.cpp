@@ -198,7 +198,7 @@ void Tzzcx::pullList()
     QVector<DocumentLine> in;
     for (const DocumentLine &l : lines)
         (isAssemblyInLine(l) ? in : out) << l;
-    setLines(out);
+    showPulledLines(out);
     m_in.lines = in;
     m_inModel->reload();
     for (int i = 0; i < in.size(); ++i)
