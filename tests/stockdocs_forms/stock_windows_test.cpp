@@ -25,6 +25,8 @@ using documents::forms::FrameDialogs;
 using documents::forms::HeaderSlot;
 using salestest::enter;
 using salestest::focused;
+using salestest::refusingDialogs;
+using salestest::showActive;
 using salestest::type;
 using stockdocs::forms::StockDialogs;
 using stockdocs::forms::Tchyk;
@@ -56,38 +58,6 @@ QStringList stockRows(db::Connection &conn)
     return out;
 }
 
-// No picker or print dialog is expected unless a test scripts one.
-FrameDialogs refusingDialogs(QStringList *shown)
-{
-    FrameDialogs d;
-    d.codePicker = [shown](const QString &kind, const QString &typed) {
-        *shown << QStringLiteral("picker %1 %2").arg(kind, typed);
-        return false;
-    };
-    d.goodsPicker = [shown](const QString &warehouse, const QString &typed) {
-        *shown << QStringLiteral("goods %1 %2").arg(warehouse, typed);
-        return false;
-    };
-    d.printDialog = [shown](const QAbstractItemModel *) { *shown << QStringLiteral("print"); };
-    d.memberCard = [] { return false; };
-    return d;
-}
-
-void open(int mode, int type, qint64 id = 0)
-{
-    core::SharedState &s = core::shared();
-    s.OpenMode = mode;
-    s.OpenId = id;
-    s.Param1 = QString::number(type);
-}
-
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-
 QString cell(const documents::forms::LineGridModel *m, int row, const QString &field)
 {
     return m->data(m->index(row, m->columnOf(field))).toString();
@@ -107,7 +77,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
         const QStringList before = stockRows(conn);
-        open(1, 9);
+        salestest::openDocument(1, 9);
         {
             Tlld w(conn);
             w.setDialogs(refusingDialogs(&shown));
@@ -143,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01'"), 90.0);
         const qint64 id = conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong();
 
-        open(2, 9, id);
+        salestest::openDocument(2, 9, id);
         Tlld saved(conn);
         saved.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(saved));
@@ -166,7 +136,7 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
-        open(1, 14);
+        salestest::openDocument(1, 14);
         Tchyk w(conn);
         w.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(w));
@@ -204,7 +174,7 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
-        open(1, 15);
+        salestest::openDocument(1, 15);
         Tchyk w(conn);
         w.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(w));
@@ -252,7 +222,7 @@ private Q_SLOTS:
             uitest::saveShot(&list, QStringLiteral("Tbom"));
         }
 
-        open(1, 16);
+        salestest::openDocument(1, 16);
         Tzzcx w(conn);
         w.setDialogs(refusingDialogs(&shown));
         StockDialogs stock;
@@ -304,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(w.inLines().lines.at(0).isBlank());
 
         // Saved: the two directions are shown apart again.
-        open(3, 16, conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong());
+        salestest::openDocument(3, 16, conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong());
         Tzzcx view(conn);
         view.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(view));
@@ -319,7 +289,7 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
-        open(1, 16);
+        salestest::openDocument(1, 16);
         Tzzcx w(conn);
         w.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(w));
