@@ -48,6 +48,15 @@ std::optional<int> DocumentPolicy::postLines(PolicyContext &ctx, const DocumentH
     return std::nullopt;
 }
 
+void DocumentPolicy::numberLines(QVector<DocumentLine> &lines) const
+{
+    int n = 0;
+    for (DocumentLine &line : lines) {
+        if (!line.isBlank())
+            line.hh = ++n;
+    }
+}
+
 QString DocumentPolicy::refusalMessage(const DocumentLine &line) const
 {
     return line.spbm + QStringLiteral("商品库存数量不够。");

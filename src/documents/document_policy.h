@@ -67,6 +67,10 @@ public:
     // Defaults of a new header beyond the common ones (the sale's collection date).
     virtual void fillNewHeader(DocumentHeader &, const DocumentSettings &) const {}
 
+    // Numbers the lines with goods 1..n in their order; blank lines keep their number.
+    // A type whose line table numbers groups of lines apart overrides it.
+    virtual void numberLines(QVector<DocumentLine> &lines) const;
+
     // The line's share of the header total: the tax-inclusive amount of a goods line.
     virtual double lineTotal(const DocumentLine &line) const { return line.hsje; }
 

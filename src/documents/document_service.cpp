@@ -125,7 +125,7 @@ std::optional<CheckFailure> DocumentService::check(Document &doc)
     double total = 0;
     int numbered = 0;
     for (int i = 0; i < doc.lines.size(); ++i) {
-        DocumentLine &line = doc.lines[i];
+        const DocumentLine &line = doc.lines[i];
         if (line.isBlank())
             continue;
         if (line.sl <= 0)
@@ -136,11 +136,12 @@ std::optional<CheckFailure> DocumentService::check(Document &doc)
             return failure("单价不能小于等于0。  ", Field::Lines, i);
         if (auto f = policy->checkLine(ctx, doc, i))
             return f;
-        line.hh = ++numbered;
+        ++numbered;
         total += policy->lineTotal(line);
     }
     if (numbered == 0 && rules.requiresLines)
         return failure("没有录入入库商品。  ", Field::Lines);
+    policy->numberLines(doc.lines);
 
     h.je = core::roundAmount(total);
     if (rules.setsOutstanding)
@@ -170,8 +171,7 @@ SaveResult DocumentService::save(Document &doc)
         DocumentHeader &h = work.header;
         h.id = core::NextBillId(m_conn);
         h.djbh = core::NewBillNo(m_conn, h.djlx, h.rq);
-        for (int i = 0; i < work.lines.size(); ++i)
-            work.lines[i].hh = i + 1;
+        policy->numberLines(work.lines);
         if (const std::optional<int> bad =
                 policy->postLines(ctx, h, work.lines, Direction::Save)) {
             result = refused(policy->refusalMessage(work.lines.at(*bad)), *bad);
