@@ -50,11 +50,8 @@ std::optional<int> DocumentPolicy::postLines(PolicyContext &ctx, const DocumentH
 
 void DocumentPolicy::numberLines(QVector<DocumentLine> &lines) const
 {
-    int n = 0;
-    for (DocumentLine &line : lines) {
-        if (!line.isBlank())
-            line.hh = ++n;
-    }
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i].hh = i + 1;
 }
 
 QString DocumentPolicy::refusalMessage(const DocumentLine &line) const
