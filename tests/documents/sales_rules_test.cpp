@@ -218,10 +218,21 @@ TEST_F(SalesRules, OverpaymentLowersTheReceivable)
 
 TEST_F(SalesRules, NumbersThatCannotBeStoredAreRefusedBeforeAnythingIsWritten)
 {
-    for (const double bad : {std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN(), 1e300}) {
+    const struct
+    {
+        double DocumentLine::*member;
+        double value;
+    } cases[] = {
+        {&DocumentLine::hsje, std::numeric_limits<double>::infinity()},
+        {&DocumentLine::je, std::numeric_limits<double>::quiet_NaN()},
+        {&DocumentLine::hsje, 1e300},
+        {&DocumentLine::sl, 1e13},  // beyond what a quantity column keeps exactly
+        {&DocumentLine::cbjj, -1e12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
         Document doc = document(4, {line(QStringLiteral("SP01"), 2, 10, 5)});
-        doc.lines[0].hsje = bad;
+        doc.lines[0].*c.member = c.value;
         const QStringList before = balances();
         const SaveResult r = service().save(doc);
         EXPECT_EQ(r.status, SaveResult::Status::Failed);
