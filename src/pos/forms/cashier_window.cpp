@@ -137,7 +137,10 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
     for (int i = 0; i < 4; ++i) {
         sbPanel[i] = new QLabel(texts[i], sb_pos);
         sbPanel[i]->setMinimumWidth(widths[i]);
-        sb_pos->addWidget(sbPanel[i], i == 3 ? 0 : 0);
+        if (i == 3)
+            sb_pos->addPermanentWidget(sbPanel[i]);
+        else
+            sb_pos->addWidget(sbPanel[i]);
     }
 
     auto *layout = new QVBoxLayout(this);
