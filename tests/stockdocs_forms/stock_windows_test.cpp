@@ -2,6 +2,7 @@
 
 #include "core/bill_forms.h"
 #include "documents/forms/header_code_edit.h"
+#include "documents/invariant_checker.h"
 #include "documents/forms/line_grid_view.h"
 #include "stockdocs/bom_store.h"
 #include "stockdocs/forms/assembly_window.h"
@@ -128,6 +129,7 @@ private Q_SLOTS:
         // The saved documents of every stock type open through their windows.
         for (int djlx = 9; djlx <= 16; ++djlx)
             QVERIFY(core::hasBillForm(djlx));
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // Leaving a new document with entries asks whether to save it; No drops it.
@@ -188,6 +190,7 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT kcje FROM spbm WHERE spbm = 'SP01'"), 500.0);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT ckbm2 FROM prindx")).toString(),
                  QStringLiteral("CK002"));
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // A cost adjustment has one warehouse and a typed new cost.
@@ -217,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT kcje FROM spbm WHERE spbm = 'SP01'"), 510.0);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT ckbm2 FROM prindx")).toString(),
                  QStringLiteral("CK001"));
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // A bill of materials pulled into an assembly: 5 sets of 3 and 1, the product carrying
@@ -303,6 +307,7 @@ private Q_SLOTS:
         QCOMPARE(cell(view.lineModel(), 1, QStringLiteral("spbm")), QStringLiteral("SP03"));
         QCOMPARE(cell(view.inModel(), 0, QStringLiteral("spbm")), QStringLiteral("SP04"));
         QVERIFY(!view.button(QStringLiteral("hc"))->isEnabled());
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // An assembly without products is refused with the focus on the lower grid's side.
@@ -348,6 +353,7 @@ private Q_SLOTS:
         w.button(QStringLiteral("save"))->click();
         QCOMPARE(number(conn, "SELECT sl FROM sppctz WHERE ph = 'A1'"), 1.0);
         QCOMPARE(number(conn, "SELECT je FROM prindx"), 10.0);
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 };
 
