@@ -248,6 +248,7 @@ private Q_SLOTS:
             uitest::saveShot(&list, QStringLiteral("Tbom"));
         }
 
+        conn.execute(QStringLiteral("UPDATE lpz SET xsbz = 0 WHERE djlx = 16 AND zdlm = 'spgg'"));
         salestest::openDocument(1, 16);
         Tzzcx w(conn);
         w.setDialogs(refusingDialogs(&shown));
@@ -259,6 +260,10 @@ private Q_SLOTS:
         };
         w.setStockDialogs(stock);
         QVERIFY(showActive(w));
+        // The column layout of the assembly hides a column in both grids alike.
+        QVERIFY(w.grid()->isColumnHidden(w.lineModel()->columnOf("spgg")));
+        QVERIFY(w.inGrid()->isColumnHidden(w.inModel()->columnOf("spgg")));
+        QVERIFY(!w.inGrid()->isColumnHidden(w.inModel()->columnOf("spxh")));
         type(QStringLiteral("CK001"));
         enter();
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::SecondWarehouse)->edit());
