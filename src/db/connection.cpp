@@ -3,8 +3,13 @@
 #include "db/db_error.h"
 
 #include <QAtomicInt>
+#include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <chrono>
+#include <thread>
 
 namespace db {
 
@@ -43,7 +48,31 @@ QVariantList takeFirstRow(QSqlQuery &q)
     return row;
 }
 
+// SQLITE_BUSY and SQLITE_LOCKED with their extended codes: another connection held the
+// database longer than the busy time-out.
+bool isSqliteBusy(const QString &code)
+{
+    bool ok = false;
+    const int primary = code.toInt(&ok) & 0xff;
+    return ok && (primary == 5 || primary == 6);
+}
+
 } // namespace
+
+QString dataBusyMessage()
+{
+    return QStringLiteral("数据正忙，请稍后再试。");
+}
+
+DbError Connection::failure(const QSqlError &error, const QString &sql)
+{
+    if (m_inTransaction)
+        m_transactionFailed = true;
+    const QString code = error.nativeErrorCode();
+    if (backend() == Backend::Sqlite && isSqliteBusy(code))
+        return DbError(dataBusyMessage(), sql, code);
+    return DbError(errorText(error), sql, code);
+}
 
 std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busyTimeoutMs,
                                                    OpenMode mode)
@@ -115,7 +144,7 @@ void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariant
 {
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        throw failure(q.lastError(), sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, m_dialect->toDb(params.at(i)));
 }
@@ -126,12 +155,12 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
     if (params.isEmpty()) {
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()), sql);
+            throw failure(q.lastError(), sql);
         return q;
     }
     prepareAndBind(q, sql, params);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), sql);
+        throw failure(q.lastError(), sql);
     return q;
 }
 
@@ -144,18 +173,15 @@ QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
         auto q = std::make_unique<QSqlQuery>(m_db);
         q->setForwardOnly(true);
         if (!q->prepare(sql))
-            throw DbError(errorText(q->lastError()), sql);
+            throw failure(q->lastError(), sql);
         it = m_kept.emplace(sql, std::move(q)).first;
     }
     QSqlQuery &q = *it->second;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, m_dialect->toDb(params.at(i)));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        // Prepared afresh next time, in case the failure left the statement unusable.
-        m_kept.erase(it);
-        throw DbError(errorText(error), sql);
-    }
+    // A failed run leaves the statement prepared: the next call binds and runs it again.
+    if (!q.exec())
+        throw failure(q.lastError(), sql);
     return q;
 }
 
@@ -196,13 +222,35 @@ void Connection::beginWrite()
         throw DbError(QStringLiteral("transaction already open"));
     exec(m_dialect->beginWriteSql());
     m_inTransaction = true;
+    m_transactionFailed = false;
 }
 
 void Connection::commit()
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("no transaction to commit"));
-    exec(QStringLiteral("COMMIT"));
+    if (m_transactionFailed) {
+        rollback();
+        throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
+                      QStringLiteral("COMMIT"));
+    }
+    if (backend() == Backend::Postgres) {
+        // The driver reads the server's answer: a COMMIT that the server turned into a
+        // ROLLBACK (a transaction it had aborted) fails here instead of passing silently.
+        m_inTransaction = false;
+        if (!m_db.commit()) {
+            const QSqlError error = m_db.lastError();
+            throw DbError(errorText(error), QStringLiteral("COMMIT"), error.nativeErrorCode());
+        }
+        return;
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        // SQLite keeps the transaction open when COMMIT fails (busy): end it, nothing saved.
+        rollback();
+        throw;
+    }
     m_inTransaction = false;
 }
 
@@ -211,6 +259,7 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_transactionFailed = false;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("ROLLBACK")))
         throw DbError(errorText(q.lastError()), QStringLiteral("ROLLBACK"));
@@ -263,6 +312,28 @@ void Transaction::commit()
 {
     m_conn.commit();
     m_done = true;
+}
+
+bool runInWriteTransaction(Connection &conn, const std::function<bool()> &body, int attempts)
+{
+    if (conn.inTransaction())
+        throw DbError(QStringLiteral("transaction already open"));
+    for (int run = 1;; ++run) {
+        try {
+            Transaction tx(conn);
+            if (!body())
+                return false;  // the refusal rolls back with tx
+            tx.commit();
+            return true;
+        } catch (const DbError &e) {
+            if (!e.isTransient() || run >= attempts)
+                throw;
+        }
+        // The other transaction of the deadlock goes on; a short random pause keeps the
+        // two from meeting again at once.
+        const int pauseMs = 5 + int(QRandomGenerator::global()->bounded(20 * run));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
 }
 
 } // namespace db

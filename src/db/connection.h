@@ -1,13 +1,16 @@
 #pragma once
 
+#include "db/db_error.h"
 #include "db/dialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +72,10 @@ public:
 
     bool inTransaction() const { return m_inTransaction; }
     void beginWrite();
+    // Throws DbError (and rolls back) when a statement of the transaction failed, even
+    // if its caller caught that failure: PostgreSQL has then discarded the whole
+    // transaction, and on SQLite its work is incomplete. A save that did not happen is
+    // never reported as done.
     void commit();
     void rollback();
     // Inside a write transaction: makes it the only one that may take new ids of
@@ -88,10 +95,13 @@ private:
     void prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params);
     // Runs `sql` on its kept statement; the caller reads what it needs and finishes it.
     QSqlQuery &runKept(const QString &sql, const QVariantList &params);
+    // The exception for a failed statement; marks an open transaction as failed.
+    DbError failure(const QSqlError &error, const QString &sql);
 
     QSqlDatabase m_db;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
+    bool m_transactionFailed = false;
     std::vector<std::shared_ptr<void>> m_held;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
 };
@@ -111,5 +121,16 @@ private:
     Connection &m_conn;
     bool m_done = false;
 };
+
+// The message of a write that waited for another workstation longer than the busy time-out.
+QString dataBusyMessage();
+
+// Begins a write transaction (SQLite: BEGIN IMMEDIATE), runs body, commits when body returns
+// true and rolls back when it returns false (a refusal); returns what body returned. On a
+// deadlock or serialization failure (PostgreSQL 40P01 / 40001) the whole transaction is rolled
+// back and body runs again, up to `attempts` runs in all, then the error is thrown. Any other
+// exception rolls back and is rethrown. Body must therefore be re-runnable: it keeps no state
+// across runs except what it resets at its start. Refused (DbError) inside an open transaction.
+bool runInWriteTransaction(Connection &conn, const std::function<bool()> &body, int attempts = 5);
 
 } // namespace db

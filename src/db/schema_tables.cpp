@@ -305,7 +305,10 @@ QVector<TableDef> buildAccountTables()
     {
         QVector<ColumnDef> cols = stockLineColumns();
         cols << txt("rkckbz", 1);
-        tables << lineTable(QStringLiteral("zzcx"), cols);
+        // Lines taken out of stock and lines put into stock are numbered 1..n each.
+        TableDef table = lineTable(QStringLiteral("zzcx"), cols);
+        table.primaryKey = {QStringLiteral("id"), QStringLiteral("rkckbz"), QStringLiteral("hh")};
+        tables << table;
     }
     for (const char *t : {"fyzc", "qtsy", "yfkzj", "yfkjs", "yskzj", "yskjs"}) {
         TableDef table = lineTable(QString::fromLatin1(t), itemLineColumns(), false);

@@ -1,0 +1,104 @@
+#include "documents/document_policy.h"
+
+#include "core/document_types.h"
+#include "core/numeric.h"
+#include "documents/sales_policies.h"
+
+#include <map>
+
+namespace documents {
+
+namespace {
+
+using Registry = std::map<int, std::shared_ptr<const DocumentPolicy>>;
+
+Registry &registry()
+{
+    static Registry policies = [] {
+        Registry r;
+        for (auto &policy : salesPolicies())
+            r[policy->djlx()] = policy;
+        return r;
+    }();
+    return policies;
+}
+
+double negated(double v)
+{
+    return v == 0 ? 0.0 : -v;
+}
+
+} // namespace
+
+QString DocumentPolicy::lineTable() const
+{
+    const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx());
+    return info ? info->lineTable : QString();
+}
+
+std::optional<int> DocumentPolicy::postLines(PolicyContext &ctx, const DocumentHeader &header,
+                                             const QVector<DocumentLine> &lines,
+                                             Direction direction) const
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!postLine(ctx, header, lines.at(i), direction))
+            return i;
+        lineExtras(ctx, header, lines.at(i), direction);
+    }
+    return std::nullopt;
+}
+
+QString DocumentPolicy::refusalMessage(const DocumentLine &line) const
+{
+    return line.spbm + QStringLiteral("商品库存数量不够。");
+}
+
+DocumentHeader DocumentPolicy::reversalHeader(const DocumentHeader &saved,
+                                              const DocumentSettings &settings) const
+{
+    DocumentHeader r;
+    r.rq = settings.businessDate;
+    r.djbh = saved.djbh;
+    r.djlx = saved.djlx;
+    r.dwbm = saved.dwbm;
+    r.ckbm = saved.ckbm;
+    r.bmbm = saved.bmbm;
+    r.jsr = saved.jsr;
+    r.xjyhbm = saved.xjyhbm;
+    r.djgs = saved.djgs;
+    r.zy = ReversalSummary;
+    r.je = negated(saved.je);
+    r.sfje = negated(saved.sfje);
+    r.ye = checkRules().setsOutstanding ? core::roundAmount(r.je - r.sfje) : negated(saved.ye);
+    r.zdr = settings.operatorName;
+    r.hcbz = true;
+    r.hcd = true;
+    return r;
+}
+
+DocumentLine DocumentPolicy::reversalLine(const DocumentLine &saved) const
+{
+    DocumentLine r = saved;
+    r.sl = negated(saved.sl);
+    r.je = negated(saved.je);
+    r.zkje = negated(saved.zkje);
+    r.sj = negated(saved.sj);
+    r.hsje = negated(saved.hsje);
+    r.kpje = negated(saved.kpje);
+    return r;
+}
+
+const DocumentPolicy *policyFor(int djlx)
+{
+    const Registry &r = registry();
+    const auto it = r.find(djlx);
+    return it == r.end() ? nullptr : it->second.get();
+}
+
+void registerPolicy(std::shared_ptr<const DocumentPolicy> policy)
+{
+    if (policy)
+        registry()[policy->djlx()] = std::move(policy);
+}
+
+} // namespace documents

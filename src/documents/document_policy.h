@@ -1,0 +1,131 @@
+#pragma once
+
+#include "documents/document_model.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace documents {
+
+// What a rule of a document type works with: the saving connection (inside the save or
+// reversal transaction for the postings) and the configuration.
+struct PolicyContext
+{
+    db::Connection &conn;
+    const DocumentSettings &settings;
+};
+
+// Whether postings are made for a save or for the red reversal of a saved document. A
+// reversal posts the negated values of the reversal document.
+enum class Direction { Save, Reversal };
+
+// What the save check demands of a line's unit price.
+enum class PriceRule {
+    Any,
+    NotNegative,  // "单价不能小于0。  " (stock documents)
+    Positive,     // "单价不能小于等于0。  " (retail desks)
+};
+
+// The parts of the save check that differ between document types; the order of the check
+// is the same for all (DocumentService::check).
+struct CheckRules
+{
+    QString partnerMessage;    // empty: the type has no partner to check
+    QString warehouseMessage = QStringLiteral("仓库不能为空。  ");  // empty: no warehouse
+    bool checksPayment = false;            // amount paid now: not below 0, needs an account
+    Field accountFailureField = Field::Account;  // where "付款账户不能为空。  " sends the focus
+    bool checksDepartmentAndHandler = true; // "部门不能为空。  " / "经手人不能为空。  " by the switches
+    PriceRule priceRule = PriceRule::Any;  // what a line's unit price must be
+    bool requiresLines = true;             // "没有录入入库商品。  " when no line has goods
+    bool setsOutstanding = false;          // ye := je - sfje; a reversal then also has
+                                           // ye := je - sfje, other types negate ye
+};
+
+// The behaviour of one document type: its line table, its checks, the postings of each
+// line and of the header, and how its red reversal is built. One object serves every
+// document of its type; it keeps no state between calls.
+//
+// The postings run inside the service's transaction; they return false for a refusal
+// (the whole transaction is rolled back) and throw db::DbError for a database failure.
+class DocumentPolicy
+{
+public:
+    virtual ~DocumentPolicy() = default;
+
+    virtual int djlx() const = 0;
+    // The line table; by default the one the type lists. Empty: a header-only type.
+    virtual QString lineTable() const;
+    virtual CheckRules checkRules() const = 0;
+
+    // Defaults of a new header beyond the common ones (the sale's collection date).
+    virtual void fillNewHeader(DocumentHeader &, const DocumentSettings &) const {}
+
+    // The line's share of the header total: the tax-inclusive amount of a goods line.
+    virtual double lineTotal(const DocumentLine &line) const { return line.hsje; }
+
+    // The type's own checks: of the header fields, right after the warehouse check; of a
+    // line with goods, after its quantity check; of the whole document, after the totals.
+    // A question answered No gives a failure without a message.
+    virtual std::optional<CheckFailure> checkHeaderFields(PolicyContext &, const Document &) const
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<CheckFailure> checkLine(PolicyContext &, const Document &, int) const
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<CheckFailure> checkDocument(PolicyContext &, const Document &) const
+    {
+        return std::nullopt;
+    }
+
+    // Posts the lines with goods (blank lines are never passed) in their order. Returns the
+    // index of the line whose posting refused, or nothing. By default each line is posted
+    // by postLine and then lineExtras.
+    virtual std::optional<int> postLines(PolicyContext &ctx, const DocumentHeader &header,
+                                         const QVector<DocumentLine> &lines,
+                                         Direction direction) const;
+    // A line's stock (or ledger) posting; false refuses.
+    virtual bool postLine(PolicyContext &, const DocumentHeader &, const DocumentLine &,
+                          Direction) const
+    {
+        return true;
+    }
+    // A line's other statements (price write-back, order linkage).
+    virtual void lineExtras(PolicyContext &, const DocumentHeader &, const DocumentLine &,
+                            Direction) const
+    {}
+    // The header's postings (partner, cash, member card), made after the lines.
+    virtual void postHeader(PolicyContext &, const DocumentHeader &, Direction) const {}
+
+    // The message of a refused line posting.
+    virtual QString refusalMessage(const DocumentLine &line) const;
+
+    // The reversal document's header and lines, built from the saved document. By default:
+    // the business date, number, type, partner, warehouse, department, handler, account
+    // and print format copied, summary "（红字反冲）", je and sfje negated, ye := je - sfje
+    // (types without an outstanding amount: -ye), both flags set; the lines copy
+    // everything but negate sl, je, zkje, sj, hsje and kpje.
+    virtual DocumentHeader reversalHeader(const DocumentHeader &saved,
+                                          const DocumentSettings &settings) const;
+    virtual DocumentLine reversalLine(const DocumentLine &saved) const;
+};
+
+// The policy of document type `djlx`, nullptr when none is registered. The sales types
+// (4, 5, 7, 8) are built in; other types register theirs with registerPolicy.
+const DocumentPolicy *policyFor(int djlx);
+// Registers (or replaces) the policy of its type. Call at start-up, before documents of the
+// type are checked or saved; the registry is not guarded for calls from several threads.
+void registerPolicy(std::shared_ptr<const DocumentPolicy> policy);
+
+// The summary of every reversal document.
+inline const QString ReversalSummary = QStringLiteral("（红字反冲）");
+
+} // namespace documents

@@ -1,0 +1,292 @@
+#include "documents/document_service.h"
+
+#include "core/bill_numbering.h"
+#include "core/document_types.h"
+#include "core/numeric.h"
+#include "core/rights_cache.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "documents/document_store.h"
+
+namespace documents {
+
+namespace {
+
+SaveResult refused(const QString &message, int line = -1)
+{
+    SaveResult r;
+    r.status = SaveResult::Status::Refused;
+    r.message = message;
+    r.line = line;
+    return r;
+}
+
+SaveResult failed(const QString &message)
+{
+    SaveResult r;
+    r.status = SaveResult::Status::Failed;
+    r.message = message;
+    return r;
+}
+
+CheckFailure failure(const char *message, Field field, int line = -1)
+{
+    return CheckFailure{QString::fromUtf8(message), field, line};
+}
+
+QString lineTableOf(int djlx)
+{
+    if (const DocumentPolicy *policy = policyFor(djlx))
+        return policy->lineTable();
+    const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
+    return info ? info->lineTable : QString();
+}
+
+QVector<DocumentLine> withGoods(const QVector<DocumentLine> &lines)
+{
+    QVector<DocumentLine> kept;
+    for (const DocumentLine &line : lines) {
+        if (!line.isBlank())
+            kept << line;
+    }
+    return kept;
+}
+
+} // namespace
+
+DocumentService::DocumentService(db::Connection &conn, DocumentSettings settings)
+    : m_conn(conn)
+    , m_settings(std::move(settings))
+{}
+
+Document DocumentService::newDocument(int djlx)
+{
+    Document doc;
+    DocumentHeader &h = doc.header;
+    h.djlx = djlx;
+    h.rq = m_settings.businessDate;
+    h.zdr = m_settings.operatorName;
+    h.dwbm = h.ckbm = h.bmbm = h.jsr = h.xjyhbm = QStringLiteral("");
+    if (core::documentTypeInfo(djlx) && m_settings.businessDate.isValid())
+        h.djbh = core::NewBillNo(m_conn, djlx, m_settings.businessDate);
+    if (const DocumentPolicy *policy = policyFor(djlx))
+        policy->fillNewHeader(h, m_settings);
+    return doc;
+}
+
+std::optional<Document> DocumentService::load(qint64 id)
+{
+    const std::optional<int> djlx = documentType(m_conn, id);
+    if (!djlx)
+        return std::nullopt;
+    std::optional<Document> doc = loadDocument(m_conn, id, lineTableOf(*djlx));
+    if (doc)
+        fillGoodsCache(m_conn, *doc);
+    return doc;
+}
+
+std::optional<CheckFailure> DocumentService::check(Document &doc)
+{
+    DocumentHeader &h = doc.header;
+    const DocumentPolicy *policy = policyFor(h.djlx);
+    if (!policy)
+        return CheckFailure{NoPolicyMessage, Field::None, -1};
+    const CheckRules rules = policy->checkRules();
+    PolicyContext ctx{m_conn, m_settings};
+
+    // A date is always set (a cleared date edit returns to the business date); a document
+    // without one could not be numbered.
+    if (!h.rq.isValid())
+        return failure("单据日期不能为空。  ", Field::Date);
+    if (m_settings.openAccountDate.isValid() && h.rq < m_settings.openAccountDate)
+        return failure("单据日期不能小于开帐日期。  ", Field::Date);
+    if (m_settings.lastCloseDate.isValid() && h.rq < m_settings.lastCloseDate)
+        return failure("单据日期不能小于上次月结日期。  ", Field::Date);
+    if (!rules.partnerMessage.isEmpty() && h.dwbm.trimmed().isEmpty())
+        return CheckFailure{rules.partnerMessage, Field::Partner, -1};
+    if (!rules.warehouseMessage.isEmpty() && h.ckbm.trimmed().isEmpty())
+        return CheckFailure{rules.warehouseMessage, Field::Warehouse, -1};
+    if (auto f = policy->checkHeaderFields(ctx, doc))
+        return f;
+    if (rules.checksDepartmentAndHandler) {
+        if (m_settings.deptRequired && h.bmbm.trimmed().isEmpty())
+            return failure("部门不能为空。  ", Field::Department);
+        if (m_settings.handlerRequired && h.jsr.trimmed().isEmpty())
+            return failure("经手人不能为空。  ", Field::Handler);
+    }
+    if (rules.checksPayment) {
+        if (h.sfje < 0)
+            return failure("付款金额不能小于0。  ", Field::Amount);
+        if (h.sfje > 0 && h.xjyhbm.trimmed().isEmpty())
+            return failure("付款账户不能为空。  ", rules.accountFailureField);
+    }
+
+    fillGoodsCache(m_conn, doc);
+    double total = 0;
+    int numbered = 0;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        DocumentLine &line = doc.lines[i];
+        if (line.isBlank())
+            continue;
+        if (line.sl <= 0)
+            return failure("数量不能小于等于0。  ", Field::Lines, i);
+        if (rules.priceRule == PriceRule::NotNegative && line.dj < 0)
+            return failure("单价不能小于0。  ", Field::Lines, i);
+        if (rules.priceRule == PriceRule::Positive && line.dj <= 0)
+            return failure("单价不能小于等于0。  ", Field::Lines, i);
+        if (auto f = policy->checkLine(ctx, doc, i))
+            return f;
+        line.hh = ++numbered;
+        total += policy->lineTotal(line);
+    }
+    if (numbered == 0 && rules.requiresLines)
+        return failure("没有录入入库商品。  ", Field::Lines);
+
+    h.je = core::roundAmount(total);
+    if (rules.setsOutstanding)
+        h.ye = core::roundAmount(h.je - h.sfje);
+    return policy->checkDocument(ctx, doc);
+}
+
+SaveResult DocumentService::save(Document &doc)
+{
+    const DocumentPolicy *policy = policyFor(doc.header.djlx);
+    if (!policy)
+        return failed(NoPolicyMessage);
+    try {
+        requireStorableNumbers(doc);
+    } catch (const BadValueError &) {
+        return failed(BadNumberMessage);
+    }
+
+    PolicyContext ctx{m_conn, m_settings};
+    const QString lineTable = policy->lineTable();
+    Document work;
+    SaveResult result;
+    // Re-runnable: every attempt starts again from the document as entered.
+    const auto body = [&]() -> bool {
+        work = doc;
+        work.lines = withGoods(doc.lines);
+        DocumentHeader &h = work.header;
+        h.id = core::NextBillId(m_conn);
+        h.djbh = core::NewBillNo(m_conn, h.djlx, h.rq);
+        for (int i = 0; i < work.lines.size(); ++i)
+            work.lines[i].hh = i + 1;
+        if (const std::optional<int> bad =
+                policy->postLines(ctx, h, work.lines, Direction::Save)) {
+            result = refused(policy->refusalMessage(work.lines.at(*bad)), *bad);
+            return false;
+        }
+        policy->postHeader(ctx, h, Direction::Save);
+        insertHeader(m_conn, h);
+        insertLines(m_conn, lineTable, h.id, work.lines);
+        return true;
+    };
+    try {
+        if (!db::runInWriteTransaction(m_conn, body))
+            return result;
+    } catch (const BadValueError &) {
+        return failed(BadNumberMessage);
+    } catch (const db::DbError &) {
+        return failed(NotSavedMessage);
+    }
+    doc.header.id = work.header.id;
+    doc.header.djbh = work.header.djbh;
+    doc.lines = work.lines;
+    result.status = SaveResult::Status::Saved;
+    result.id = work.header.id;
+    result.djbh = work.header.djbh;
+    return result;
+}
+
+SaveResult DocumentService::reverse(qint64 id)
+{
+    const std::optional<int> djlx = documentType(m_conn, id);
+    if (!djlx)
+        return refused(DocumentMissingMessage);
+    const DocumentPolicy *policy = policyFor(*djlx);
+    if (!policy)
+        return failed(NoPolicyMessage);
+
+    PolicyContext ctx{m_conn, m_settings};
+    const QString lineTable = policy->lineTable();
+    Document reversal;
+    SaveResult result;
+    const auto body = [&]() -> bool {
+        // The id first: from here on no other workstation saves or reverses until we end,
+        // so the flags read below are the final word.
+        const qint64 newId = core::NextBillId(m_conn);
+        const std::optional<Document> saved = loadDocument(m_conn, id, lineTable);
+        if (!saved) {
+            result = refused(DocumentMissingMessage);
+            return false;
+        }
+        if (saved->header.hcd) {
+            result = refused(ReversalNotReversibleMessage);
+            return false;
+        }
+        if (saved->header.hcbz) {
+            result = refused(AlreadyReversedMessage);
+            return false;
+        }
+        reversal = Document{};
+        reversal.header = policy->reversalHeader(saved->header, m_settings);
+        reversal.header.id = newId;
+        for (const DocumentLine &line : withGoods(saved->lines))
+            reversal.lines << policy->reversalLine(line);
+        if (const std::optional<int> bad =
+                policy->postLines(ctx, reversal.header, reversal.lines, Direction::Reversal)) {
+            result = refused(policy->refusalMessage(reversal.lines.at(*bad)), *bad);
+            return false;
+        }
+        policy->postHeader(ctx, reversal.header, Direction::Reversal);
+        if (m_conn.execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = ? AND hcbz = 0"),
+                           {id})
+            != 1) {
+            result = refused(AlreadyReversedMessage);
+            return false;
+        }
+        insertHeader(m_conn, reversal.header);
+        insertLines(m_conn, lineTable, newId, reversal.lines);
+        return true;
+    };
+    try {
+        if (!db::runInWriteTransaction(m_conn, body))
+            return result;
+    } catch (const BadValueError &) {
+        return failed(BadNumberMessage);
+    } catch (const db::DbError &) {
+        return failed(NotSavedMessage);
+    }
+    result.status = SaveResult::Status::Saved;
+    result.id = reversal.header.id;
+    result.djbh = reversal.header.djbh;
+    return result;
+}
+
+std::optional<qint64> DocumentService::previousId(int djlx, qint64 id)
+{
+    const QVariant v = m_conn.scalar(
+        QStringLiteral("SELECT max(id) FROM prindx WHERE djlx = ? AND id < ?"), {djlx, id});
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+std::optional<qint64> DocumentService::nextId(int djlx, qint64 id)
+{
+    const QVariant v = m_conn.scalar(
+        QStringLiteral("SELECT min(id) FROM prindx WHERE djlx = ? AND id > ?"), {djlx, id});
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+bool reversalAllowed(const DocumentHeader &header, int openMode, const core::RightsCache &rights,
+                     const QString &openerRight)
+{
+    if (openMode != 2 || header.hcbz || header.hcd || header.id <= 0)
+        return false;
+    const core::DocumentTypeInfo *info = core::documentTypeInfo(header.djlx);
+    if (info && !info->right.isEmpty() && rights.CheckRight(info->right))
+        return true;
+    return !openerRight.isEmpty() && rights.CheckRight(openerRight);
+}
+
+} // namespace documents

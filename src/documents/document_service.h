@@ -1,0 +1,113 @@
+#pragma once
+
+#include "documents/document_model.h"
+#include "documents/document_policy.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace core {
+class RightsCache;
+}
+namespace db {
+class Connection;
+}
+
+namespace documents {
+
+// How a save or a red reversal ended.
+struct SaveResult
+{
+    enum class Status {
+        Saved,    // committed
+        Refused,  // a posting or a re-check refused: nothing was written; `message` says why
+        Failed,   // a database error: nothing was written; `message` is NotSavedMessage
+    };
+    Status status = Status::Failed;
+    QString message;
+    qint64 id = 0;       // the id of the saved document or of the reversal
+    QString djbh;        // its number
+    int line = -1;       // Refused by a line posting: the index of that line
+
+    bool saved() const { return status == Status::Saved; }
+};
+
+// Our texts for what the layer refuses beyond the checks.
+inline const QString NotSavedMessage =
+    QStringLiteral("数据库出错，单据没有保存，请检查后重新保存。");
+inline const QString BadNumberMessage =
+    QStringLiteral("单据中有无法保存的数值（超出范围），单据没有保存。");
+inline const QString AlreadyReversedMessage =
+    QStringLiteral("该单据已经冲红（可能是其他工作站刚刚冲红），不能再次冲红。");
+inline const QString ReversalNotReversibleMessage =
+    QStringLiteral("红字反冲单据不能再冲红。");
+inline const QString DocumentMissingMessage = QStringLiteral("单据不存在，可能已被删除。");
+inline const QString NoPolicyMessage = QStringLiteral("这种单据不能在这里保存。");
+
+// Questions the windows ask before a save and a red reversal (through core::ConfirmYesNo
+// and core::ConfirmDefaultNo).
+inline const QString SaveQuestion = QStringLiteral("     确认保存  ?   ");
+inline const QString ReverseQuestion = QStringLiteral("自动产生一张红冲票，是否继续？");
+
+// The one document layer: every window and desk that saves a posted document (trade, stock,
+// money, retail, point of sale) checks, saves, reverses and browses it here. The rules of
+// each type come from its DocumentPolicy.
+//
+// A save runs in one write transaction: the document id first (which locks the header
+// table until the end, so that saves from several workstations queue there), then the
+// number of the document's date, the postings of the lines and of the header, then the
+// header and line rows. A refused posting or a database error rolls all of it back.
+class DocumentService
+{
+public:
+    DocumentService(db::Connection &conn, DocumentSettings settings);
+
+    db::Connection &connection() { return m_conn; }
+    const DocumentSettings &settings() const { return m_settings; }
+    void setSettings(const DocumentSettings &settings) { m_settings = settings; }
+
+    // An empty new document of type `djlx`: business date, print format "自定义", the maker,
+    // nothing paid, a provisional number of the business date (the save numbers it anew)
+    // and the type's own defaults. No lines.
+    Document newDocument(int djlx);
+
+    // Document `id` with its lines (by line number) and the goods cache filled; nothing
+    // when there is no such document.
+    std::optional<Document> load(qint64 id);
+
+    // The save check, in its fixed order: dates, partner, warehouse, the type's header
+    // fields, department, handler, amount paid and account, each line with goods
+    // (quantity, price, the type's line check; then hh := its number among the lines with
+    // goods), at least one line, the totals (je, and ye where the type keeps it), the
+    // type's document check. The questions of the type go through the prompt port; a No
+    // refuses without a message. Fills the goods cache for the lines.
+    std::optional<CheckFailure> check(Document &doc);
+
+    // Saves a checked document. On success the document holds its id and final number and
+    // only its lines with goods, numbered 1..n; otherwise it is left as it was.
+    SaveResult save(Document &doc);
+
+    // Red reversal of document `id`: a reversal document with the same number, the business
+    // date, "（红字反冲）" and negated values, posted like the save so that the postings undo
+    // it, and the document flagged reversed. Refused (nothing written) when the document is
+    // a reversal or has been reversed meanwhile, as read inside the transaction.
+    SaveResult reverse(qint64 id);
+
+    // The id of the document of the same type before or after `id`; nothing at either end.
+    std::optional<qint64> previousId(int djlx, qint64 id);
+    std::optional<qint64> nextId(int djlx, qint64 id);
+
+private:
+    db::Connection &m_conn;
+    DocumentSettings m_settings;
+};
+
+// Whether the 红冲 button of a window is enabled: only in the opening mode that allows it
+// (2), on a document that is neither reversed nor a reversal, for an operator holding the
+// right of the document's type or, when a query opened it, that query's right
+// (`openerRight`, empty when none).
+bool reversalAllowed(const DocumentHeader &header, int openMode, const core::RightsCache &rights,
+                     const QString &openerRight = QString());
+
+} // namespace documents

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "documents/document_model.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace db {
+class Connection;
+}
+
+namespace documents {
+
+// Reading and writing document rows: the header in `prindx`, the lines in the type's line
+// table. Only the columns the table has are written; a column of `extra` that the table
+// lacks is ignored, one that is null leaves the column's default.
+//
+// Numbers are rounded to their column (amounts 2, four-place decimals 4, quantities and
+// prices 6 decimals) before they are bound.
+
+// A value that cannot be stored: not finite, or too large for its column.
+class BadValueError : public std::runtime_error
+{
+public:
+    explicit BadValueError(const QString &column)
+        : std::runtime_error(column.toStdString()), m_column(column)
+    {}
+    QString column() const { return m_column; }
+
+private:
+    QString m_column;
+};
+
+// The header of document `id` and its lines from `lineTable` (none when the table name is
+// empty), ordered by line number; nothing when there is no such header.
+std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable);
+
+// The header's type, nothing when there is no document `id`.
+std::optional<int> documentType(db::Connection &conn, qint64 id);
+
+// Inserts the header row. Empty department, handler, account and second-warehouse codes
+// are stored as null. Throws BadValueError before writing anything when a number cannot be
+// stored.
+void insertHeader(db::Connection &conn, const DocumentHeader &header);
+// Inserts the lines under the header id (which every line takes), with their hh.
+void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
+                 const QVector<DocumentLine> &lines);
+
+// Throws BadValueError when a number of the header or of a line is not finite or is too
+// large for any column.
+void requireStorableNumbers(const Document &doc);
+
+// Fills the goods cache with the describing columns of every goods code of the lines that
+// it does not hold yet.
+void fillGoodsCache(db::Connection &conn, Document &doc);
+
+} // namespace documents

@@ -1,0 +1,337 @@
+#include "stockdocs/forms/bom_editor.h"
+
+#include "core/formats.h"
+#include "core/master_lookup.h"
+#include "core/message_boxes.h"
+#include "core/shared_state.h"
+#include "db/db_error.h"
+#include "masterdata/forms/goods_picker.h"
+#include "stockdocs/stock_texts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace stockdocs::forms {
+
+namespace {
+
+// The 入库/出库 column: a pick list of the two flags.
+class FlagDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        box->addItems({texts::BomOut, texts::BomIn});
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = static_cast<QComboBox *>(editor);
+        const int i = box->findText(index.data().toString());
+        box->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
+    }
+};
+
+QTableWidgetItem *readOnlyItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+} // namespace
+
+Tbom1::Tbom1(db::Connection &conn, QWidget *parent)
+    : QDialog(parent)
+    , m_conn(conn)
+    , m_name(new QLineEdit(this))
+    , m_grid(new QTableWidget(0, ColumnCount, this))
+    , m_ok(new QPushButton(QStringLiteral("确定"), this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+{
+    setWindowTitle(QStringLiteral("BOM清单编辑"));
+    resize(760, 480);
+    m_name->setMaxLength(BomNameLength);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("入库/出库"), QStringLiteral("商品编码"),
+                                       QStringLiteral("商品名称"), QStringLiteral("规格"),
+                                       QStringLiteral("型号"), QStringLiteral("单位"),
+                                       QStringLiteral("数量")});
+    m_grid->setItemDelegateForColumn(FlagColumn, new FlagDelegate(m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("组装拆卸清单名称:"), this));
+    top->addWidget(m_name, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    for (QPushButton *b : {m_ok, m_cancel})
+        b->setAutoDefault(false);
+
+    connect(m_ok, &QPushButton::clicked, this, &Tbom1::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &QTableWidget::cellChanged, this, &Tbom1::cellChanged);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == CodeColumn)
+            pickGoods(row, code(row));
+    });
+    m_name->installEventFilter(this);
+    m_grid->installEventFilter(this);
+    for (QPushButton *b : {m_ok, m_cancel})
+        b->installEventFilter(this);
+}
+
+void Tbom1::showEvent(QShowEvent *event)
+{
+    load();
+    m_name->setFocus();
+    QDialog::showEvent(event);
+}
+
+void Tbom1::load()
+{
+    m_filling = true;
+    m_grid->setRowCount(0);
+    m_name->clear();
+    m_id = 0;
+    int blanks = 20;
+    if (core::shared().OpenMode == 2) {
+        if (const std::optional<BomDraft> d = BomStore(m_conn).load(core::shared().DialogResult)) {
+            m_id = d->id;
+            m_name->setText(d->name);
+            for (const BomLine &line : d->lines) {
+                m_grid->insertRow(m_grid->rowCount());
+                setLine(m_grid->rowCount() - 1, line);
+            }
+        }
+        blanks = 16;
+    }
+    m_filling = false;
+    appendBlankLines(blanks);
+    m_grid->setCurrentCell(0, FlagColumn);
+}
+
+void Tbom1::appendBlankLines(int count)
+{
+    m_filling = true;
+    for (int i = 0; i < count; ++i) {
+        const int row = m_grid->rowCount();
+        m_grid->insertRow(row);
+        setLine(row, {});
+    }
+    m_filling = false;
+}
+
+void Tbom1::setLine(int row, const BomLine &line)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    m_grid->setItem(row, FlagColumn, new QTableWidgetItem(line.rkbz));
+    m_grid->setItem(row, CodeColumn, new QTableWidgetItem(line.spbm));
+    const auto goods = core::lookupGoods(m_conn, line.spbm, QStringLiteral("bm"));
+    m_grid->setItem(row, NameColumn, readOnlyItem(goods ? goods->GoodsName : QString()));
+    m_grid->setItem(row, SpecColumn, readOnlyItem(goods ? goods->GoodsSpec : QString()));
+    m_grid->setItem(row, ModelColumn, readOnlyItem(goods ? goods->GoodsModel : QString()));
+    m_grid->setItem(row, UnitColumn, readOnlyItem(goods ? goods->GoodsUnit : QString()));
+    auto *qty = new QTableWidgetItem(core::formatNumber(line.sl, core::FormatQuantity));
+    qty->setData(Qt::UserRole, line.sl);
+    qty->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->setItem(row, QuantityColumn, qty);
+    m_grid->item(row, CodeColumn)->setData(Qt::UserRole, line.spbm);
+    m_filling = filling;
+}
+
+QString Tbom1::code(int row) const
+{
+    const QTableWidgetItem *item = m_grid->item(row, CodeColumn);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+BomDraft Tbom1::draft() const
+{
+    BomDraft d;
+    d.id = m_id;
+    d.name = m_name->text();
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        BomLine line;
+        line.spbm = code(row);
+        line.rkbz = m_grid->item(row, FlagColumn) ? m_grid->item(row, FlagColumn)->text()
+                                                    : QString();
+        line.sl = m_grid->item(row, QuantityColumn)->data(Qt::UserRole).toDouble();
+        d.lines.push_back(line);
+    }
+    return d;
+}
+
+bool Tbom1::resolve(int row, const QString &text, const QStringList &kinds)
+{
+    for (const QString &by : kinds) {
+        if (const auto goods = core::LookupGoods(m_conn, text, by)) {
+            BomLine line = draft().lines.at(row);
+            line.spbm = goods->GoodsCode;
+            if (line.sl == 0)
+                line.sl = 1;
+            setLine(row, line);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tbom1::clearLine(int row)
+{
+    setLine(row, {});
+}
+
+void Tbom1::enterGoods(int row, const QString &text)
+{
+    if (resolve(row, text, {QStringLiteral("tm"), QStringLiteral("bm"), QStringLiteral("mc")})) {
+        m_grid->setCurrentCell(row, QuantityColumn);
+        return;
+    }
+    pickGoods(row, text);
+}
+
+void Tbom1::pickGoods(int row, const QString &text)
+{
+    const QStringList codeFirst{QStringLiteral("bm"), QStringLiteral("tm"), QStringLiteral("mc")};
+    if (runPicker(text)) {
+        resolve(row, core::shared().Result1, codeFirst);
+        m_grid->setCurrentCell(row, QuantityColumn);
+    } else if (!resolve(row, text, codeFirst)) {
+        clearLine(row);
+        m_grid->setCurrentCell(row, CodeColumn);
+    }
+}
+
+bool Tbom1::runPicker(const QString &text)
+{
+    core::shared().Param1.clear();
+    core::shared().Param2 = text;
+    masterdata::forms::Tspbmcx picker(m_conn, this);
+    picker.exec();
+    return core::shared().DialogResult > 0;
+}
+
+void Tbom1::cellChanged(int row, int column)
+{
+    if (m_filling)
+        return;
+    QTableWidgetItem *item = m_grid->item(row, column);
+    if (!item)
+        return;
+    const bool hasGoods = !code(row).isEmpty();
+    if (column == CodeColumn) {
+        const QString text = item->text().trimmed();
+        m_filling = true;
+        item->setText(code(row));
+        m_filling = false;
+        if (text.isEmpty())
+            clearLine(row);
+        else if (text.compare(code(row), Qt::CaseInsensitive) != 0)
+            // Typed text is taken once Enter resolves it (the grid's key handler).
+            QMetaObject::invokeMethod(this, [this, row, text] { enterGoods(row, text); },
+                                      Qt::QueuedConnection);
+    } else if (column == QuantityColumn) {
+        bool ok = false;
+        double v = item->text().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || !hasGoods)
+            v = 0;
+        v = core::roundToPattern(v, core::FormatRound6);
+        m_filling = true;
+        item->setData(Qt::UserRole, v);
+        item->setText(core::formatNumber(v, core::FormatRound6));
+        m_filling = false;
+    } else if (column == FlagColumn && !hasGoods && !item->text().isEmpty()) {
+        m_filling = true;
+        item->setText({});
+        m_filling = false;
+    }
+}
+
+void Tbom1::confirm()
+{
+    const BomDraft d = draft();
+    if (const std::optional<BomRefusal> refusal = BomStore::check(d)) {
+        core::ShowInfo(refusal->message);
+        if (refusal->field == BomField::Name) {
+            m_name->setFocus();
+        } else {
+            m_grid->setFocus();
+        }
+        return;
+    }
+    try {
+        BomStore(m_conn).save(d);
+    } catch (const db::DbError &) {
+        // Rolled back; the editor stays open with what was typed.
+        return;
+    }
+    accept();
+}
+
+bool Tbom1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (watched == m_name) {
+        m_grid->setFocus();
+        m_grid->setCurrentCell(0, FlagColumn);
+        return true;
+    }
+    if (auto *b = qobject_cast<QPushButton *>(watched)) {
+        b->click();
+        return true;
+    }
+    // While a cell is edited its editor has the keys and passes Enter on to the grid after
+    // committing; only the grid's own Enter moves on here.
+    if (watched == m_grid && QApplication::focusWidget() == m_grid) {
+        const int row = m_grid->currentRow();
+        const int column = m_grid->currentColumn();
+        if (column == FlagColumn) {
+            m_grid->setCurrentCell(row, CodeColumn);
+        } else if (column == CodeColumn) {
+            if (code(row).isEmpty())
+                pickGoods(row, {});
+            else
+                m_grid->setCurrentCell(row, QuantityColumn);
+        } else if (row + 1 < m_grid->rowCount()) {
+            m_grid->setCurrentCell(row + 1, FlagColumn);
+        } else {
+            m_ok->setFocus();
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace stockdocs::forms

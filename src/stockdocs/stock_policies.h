@@ -1,0 +1,46 @@
+#pragma once
+
+#include "documents/document_policy.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace stockdocs {
+
+// The stock documents: goods move into or out of warehouses at cost, without a partner or
+// money. Every line's amount is its quantity times its unit cost, rounded to two decimals,
+// and the header total is the sum of the amounts (of an assembly: of the lines put into
+// stock). A reversal posts the negated quantities through the same routines.
+//
+//  9 requisition, 12 loss        out of `ckbm` at the line's cost `dj`
+// 10 return, 11 finished goods,
+// 13 overage                     into `ckbm` at `dj`
+// 14 transfer                    out of `ckbm` at `cbjj`, into `ckbm2` at `dj` (= `cbjj`)
+// 15 cost adjustment             the same inside one warehouse (`ckbm2` := `ckbm`): out at
+//                                the old cost `cbjj`, in at the new cost `dj`
+// 16 assembly and dismantling    lines with `rkckbz` "0" out of `ckbm`, "1" into `ckbm2`,
+//                                both at `dj`
+
+// The column of DocumentHeader::extra that holds the second warehouse.
+inline const QString SecondWarehouse = QStringLiteral("ckbm2");
+// The column of DocumentLine::extra that tells an assembly line's direction.
+inline const QString AssemblyDirection = QStringLiteral("rkckbz");
+inline const QString AssemblyOut = QStringLiteral("0");
+inline const QString AssemblyIn = QStringLiteral("1");
+
+// Whether an internal stock document of type `djlx` (9 to 13) takes goods out of stock.
+bool isOutgoingStockDocument(int djlx);
+// Whether an assembly line goes into stock.
+bool isAssemblyInLine(const documents::DocumentLine &line);
+
+// A stock line's amount: round(sl x dj, 2).
+double stockLineAmount(double sl, double dj);
+
+// The policies of types 9 to 16.
+std::vector<std::shared_ptr<const documents::DocumentPolicy>> stockPolicies();
+// Registers them with the document layer (once; later calls do nothing).
+void registerStockPolicies();
+
+} // namespace stockdocs

@@ -1,0 +1,164 @@
+#include "core/shared_state.h"
+#include "stockdocs/bom_store.h"
+#include "stockdocs/forms/bom_editor.h"
+#include "stockdocs/forms/bom_list_window.h"
+#include "stockdocs/stock_texts.h"
+#include "support/account_fixture.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+#include "ui/data_grid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+namespace texts = stockdocs::texts;
+using stockdocs::forms::Tbom;
+using stockdocs::forms::Tbom1;
+
+// The editor with the goods picker replaced by a scripted answer.
+class ScriptedEditor : public Tbom1
+{
+public:
+    using Tbom1::Tbom1;
+    QString pickAnswer;  // empty: the picker is cancelled
+    QStringList asked;
+
+protected:
+    bool runPicker(const QString &text) override
+    {
+        asked << text;
+        core::shared().Result1 = pickAnswer;
+        return !pickAnswer.isEmpty();
+    }
+};
+
+// Types as a user would: each key goes to the widget that has the focus then (the first
+// key of a grid cell opens its editor).
+void typeText(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+class BomWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::AccountSet> m_set;
+    db::Connection &conn() { return m_set->conn(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set.reset();
+        if (!testsupport::testBackendAvailable())
+            QSKIP("no PostgreSQL test server configured");
+        m_set = std::make_unique<testsupport::AccountSet>();
+        conn().execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, sptm, cbsf, jbdw) VALUES "
+                                      "('SP00001', '螺丝', '690001', '加权平均法', '个'), "
+                                      "('SP00002', '螺母', '690002', '加权平均法', '个')"));
+    }
+    void cleanup() { m_set.reset(); }
+
+    // A list typed from the keyboard: name, Enter into the grid, flag, barcode, quantity.
+    void editorBuildsAListFromTheKeyboard()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::shared().OpenMode = 1;
+        ScriptedEditor editor(conn());
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTableWidget *grid = editor.grid();
+        QCOMPARE(grid->rowCount(), 20);
+
+        // Saving without a name, then without lines, is refused.
+        editor.okButton()->click();
+        QCOMPARE(prompts.lastText(), texts::BomNameMissing);
+        editor.nameEdit()->setText(QStringLiteral("组装"));
+        editor.okButton()->click();
+        QCOMPARE(prompts.lastText(), texts::BomNoLines);
+
+        // A barcode typed into the code cell becomes the code, with quantity 1.
+        grid->setFocus();
+        grid->setCurrentCell(0, Tbom1::CodeColumn);
+        typeText(QStringLiteral("690001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(editor.draft().lines.at(0).spbm, QStringLiteral("SP00001"));
+        QCOMPARE(grid->item(0, Tbom1::NameColumn)->text(), QStringLiteral("螺丝"));
+        QCOMPARE(editor.draft().lines.at(0).sl, 1.0);
+        QCOMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
+
+        // Without a flag the save is refused.
+        editor.okButton()->click();
+        QCOMPARE(prompts.lastText(), texts::BomFlagMissing);
+        grid->item(0, Tbom1::FlagColumn)->setText(texts::BomOut);
+
+        // Unknown text opens the picker with it; a cancelled picker clears the line.
+        grid->setCurrentCell(1, Tbom1::CodeColumn);
+        editor.enterGoods(1, QStringLiteral("无此商品"));
+        QCOMPARE(editor.asked, QStringList{QStringLiteral("无此商品")});
+        QVERIFY(editor.draft().lines.at(1).spbm.isEmpty());
+        editor.pickAnswer = QStringLiteral("SP00002");
+        editor.enterGoods(1, QStringLiteral("螺"));
+        QCOMPARE(editor.draft().lines.at(1).spbm, QStringLiteral("SP00002"));
+        grid->item(1, Tbom1::FlagColumn)->setText(texts::BomIn);
+        grid->item(1, Tbom1::QuantityColumn)->setText(QStringLiteral("2.5"));
+
+        editor.okButton()->click();
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        const auto saved = stockdocs::BomStore(conn()).load(1);
+        QVERIFY(saved);
+        QCOMPARE(saved->lines.size(), 2);
+        QCOMPARE(saved->lines.at(1).sl, 2.5);
+        QCOMPARE(saved->lines.at(1).rkbz, texts::BomIn);
+    }
+
+    // The list window as the pull-in's picker: the set count must be a whole number.
+    void listWindowReturnsListAndSetCount()
+    {
+        testsupport::ScriptedPrompts prompts;
+        stockdocs::BomStore store(conn());
+        store.save({0, QStringLiteral("甲"), {{QStringLiteral("SP00001"), 3, texts::BomOut}}});
+        store.save({0, QStringLiteral("乙"), {{QStringLiteral("SP00002"), 1, texts::BomOut}}});
+        Tbom window(conn());
+        window.show();
+        QCOMPARE(window.listGrid()->gridModel()->rowCount(), 2);
+        QCOMPARE(window.lineGrid()->gridModel()->rowCount(), 1);
+        window.listGrid()->setCurrentSourceRow(1);
+        QCOMPARE(window.lineGrid()->gridModel()->value(0, QStringLiteral("spmc")).toString(),
+                 QStringLiteral("螺母"));
+
+        for (const char *bad : {"", "0", "x"}) {
+            window.setCountEdit()->setText(QString::fromLatin1(bad));
+            QTest::keyClick(window.setCountEdit(), Qt::Key_Return);
+            QCOMPARE(prompts.lastText(), texts::SetCountInvalid);
+            QVERIFY(window.isVisible());
+        }
+        window.setCountEdit()->setText(QStringLiteral("5"));
+        QTest::keyClick(window.setCountEdit(), Qt::Key_Return);
+        QCOMPARE(core::shared().DialogResult, 2);
+        QCOMPARE(core::shared().ResultInt, 5);
+
+        // Deleting asks first and removes the list with its lines.
+        window.show();
+        prompts.answer(true);
+        window.deleteButton()->click();
+        QCOMPARE(prompts.lastText(), texts::ConfirmDelete);
+        QCOMPARE(window.listGrid()->gridModel()->rowCount(), 1);
+        QCOMPARE(conn().scalar(QStringLiteral("SELECT count(*) FROM bomdetail")).toInt(), 1);
+    }
+};
+
+} // namespace
+
+JXC_QTEST(BomWindowsTest)
+#include "bom_windows_test.moc"
