@@ -11,6 +11,14 @@ namespace core {
 
 namespace {
 
+// A number without its date ("XS--1") would be counted over the documents without a date
+// and repeat: refused.
+void requireDate(const QDate &date)
+{
+    if (!date.isValid())
+        throw db::DbError(QStringLiteral("单据日期不能为空。"));
+}
+
 QString numberOf(const QString &prefix, const QDate &date, qint64 countOfDay)
 {
     return prefix + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-')
@@ -38,6 +46,7 @@ QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
     const DocumentTypeInfo *info = documentTypeInfo(djlx);
     if (!info)
         throw db::DbError(QStringLiteral("no document type %1").arg(djlx));
+    requireDate(date);
     // Red-reversal documents keep the number of the document they reverse: not counted.
     const qint64 count = conn.scalar(QStringLiteral("SELECT count(*) FROM prindx "
                                                     "WHERE hcd <> 1 AND djlx = ? AND rq = ?"),
@@ -51,6 +60,7 @@ QString NewOrderNo(db::Connection &conn, int djlx, const QDate &date)
     const OrderTypeInfo *info = orderTypeInfo(djlx);
     if (!info)
         throw db::DbError(QStringLiteral("no order type %1").arg(djlx));
+    requireDate(date);
     const qint64 count = conn.scalar(QStringLiteral("SELECT count(*) FROM prindxdd "
                                                     "WHERE djlx = ? AND rq = ?"),
                                      {djlx, date})

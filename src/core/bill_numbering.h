@@ -21,11 +21,12 @@ namespace core {
 // The number of a new posted document of `djlx` (1 to 31) dated `date`: the type's prefix,
 // the date as yyyy-MM-dd, "-", and one more than the count of that day's documents of the
 // type that are not red-reversal documents (XS-2008-03-05-1). Throws db::DbError for a type
-// outside 1..31.
+// outside 1..31 and for a null or invalid date.
 QString NewBillNo(db::Connection &conn, int djlx, const QDate &date);
 
 // The number of a new order of kind `djlx` (1 purchase "JHD-", 2 sales "XSD-"), counted
-// like NewBillNo over the day's orders of the kind. Throws db::DbError for another kind.
+// like NewBillNo over the day's orders of the kind. Throws db::DbError for another kind and
+// for a null or invalid date.
 QString NewOrderNo(db::Connection &conn, int djlx, const QDate &date);
 
 // The next id of `prindx`, `prindxdd` and `prindxcg`: max(id) + 1, 1 for an empty table.

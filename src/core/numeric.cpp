@@ -7,9 +7,15 @@
 
 namespace core {
 
+InvalidNumber::InvalidNumber(double value)
+    : db::DbError(QStringLiteral("数值无效或超出范围：%1").arg(value, 0, 'g', 17))
+{}
+
 double roundTo(double value, int decimals)
 {
-    if (!std::isfinite(value) || decimals < 0)
+    if (!std::isfinite(value))
+        throw InvalidNumber(value);
+    if (decimals < 0)
         return value;
     if (value == 0.0)
         return 0.0;  // never a negative zero
@@ -47,6 +53,32 @@ double roundTo(double value, int decimals)
     if (r == 0.0)
         return 0.0;
     return negative ? -r : r;
+}
+
+bool fitsAmount(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < AmountLimit;
+}
+
+bool fitsQuantity(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < QuantityLimit;
+}
+
+double roundAmount(double value)
+{
+    const double r = roundTo(value, AmountDecimals);
+    if (!fitsAmount(r))
+        throw InvalidNumber(value);
+    return r;
+}
+
+double roundQuantity(double value)
+{
+    const double r = roundTo(value, QuantityDecimals);
+    if (!fitsQuantity(r))
+        throw InvalidNumber(value);
+    return r;
 }
 
 } // namespace core

@@ -11,6 +11,7 @@ namespace {
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
+constexpr int MaxHashBytes = 64;  // more output costs more runs of the whole count
 constexpr int BlockSize = 64; // SHA-256 block size, the HMAC pad length
 
 class HmacSha256
@@ -111,13 +112,13 @@ bool matches(const QVariant &stored, const QString &typed)
         return false;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1)
+    if (!ok || iterations < MinIterations || iterations > MaxIterations)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
                                                      QByteArray::AbortOnBase64DecodingErrors);
     const auto expected = QByteArray::fromBase64Encoding(parts[3].toLatin1(),
                                                          QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !expected || expected.decoded.isEmpty())
+    if (!salt || !expected || expected.decoded.isEmpty() || expected.decoded.size() > MaxHashBytes)
         return false;
     const QByteArray derived
         = pbkdf2Sha256(typed.toUtf8(), salt.decoded, iterations, int(expected.decoded.size()));

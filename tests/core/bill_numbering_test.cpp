@@ -81,6 +81,16 @@ TEST_F(BillNumberingTest, OrderNumbersCountOrdersOfTheirKind)
     EXPECT_THROW(core::NewOrderNo(conn(), 3, Day), db::DbError);
 }
 
+// A number needs its date: without one it would read "XS--1" and be given again and again.
+TEST_F(BillNumberingTest, NumbersWithoutADateAreRefused)
+{
+    addBill(1, 4, QDate());
+    for (const QDate &date : {QDate(), QDate(2008, 2, 30)}) {
+        EXPECT_THROW(core::NewBillNo(conn(), 4, date), db::DbError);
+        EXPECT_THROW(core::NewOrderNo(conn(), 2, date), db::DbError);
+    }
+}
+
 TEST_F(BillNumberingTest, IdsAreOneAboveTheHighestOfTheirTable)
 {
     {

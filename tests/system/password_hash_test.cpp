@@ -62,4 +62,29 @@ TEST(PasswordHash, MatchingRules)
     EXPECT_FALSE(hash(QString()).isNull()) << "empty, not NULL";
 }
 
+// A stored value made with `iterations` rounds and `hashBytes` of output for "pw".
+QString storedWith(int iterations, int hashBytes = 32)
+{
+    const QByteArray salt = "0123456789abcdef";
+    const QByteArray derived = pbkdf2Sha256("pw", salt, iterations, hashBytes);
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derived.toBase64()));
+}
+
+// A planted or damaged hash must not keep the login busy: counts outside the program's own
+// range are refused before anything is computed.
+TEST(PasswordHash, IterationCountOutsideTheProgramsRangeMatchesNothing)
+{
+    EXPECT_TRUE(matches(storedWith(MinIterations), "pw"));
+    EXPECT_FALSE(matches(storedWith(MinIterations - 1), "pw"));
+    EXPECT_FALSE(matches(storedWith(MinIterations, 4096), "pw")) << "overlong hash";
+    const QString planted = storedWith(MinIterations).replace(
+        QStringLiteral("$1000$"), QStringLiteral("$2000000000$"));
+    EXPECT_FALSE(matches(planted, "pw"));
+    EXPECT_FALSE(matches(storedWith(MinIterations).replace(QStringLiteral("$1000$"),
+                                                           QStringLiteral("$-5$")),
+                         "pw"));
+}
+
 } // namespace
