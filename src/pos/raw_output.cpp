@@ -107,6 +107,24 @@ QString sendToQueue(const QString &name, const QByteArray &bytes, const QString 
 
 } // namespace
 
+QStringList printerQueues()
+{
+    QStringList names;
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                PrintSystemWaitMs, nullptr);
+    if (http == nullptr)
+        return names;
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(http, &dests);
+    for (int i = 0; i < count; ++i) {
+        if (dests[i].instance == nullptr)
+            names << QString::fromUtf8(dests[i].name);
+    }
+    cupsFreeDests(count, dests);
+    httpClose(http);
+    return names;
+}
+
 RawTarget printerTarget(const QString &setting)
 {
     const QString name = setting.trimmed();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace pos {
 
@@ -32,6 +33,9 @@ QString printerUnreachableMessage(const QString &name);
 // not exist is never created). Never waits more than a few seconds for a device or the
 // print system. Returns an empty text when everything was sent, else what went wrong.
 QString sendRaw(const RawTarget &target, const QByteArray &bytes, const QString &title);
+
+// The printer queues the print system knows, empty when there is none (or no print system).
+QStringList printerQueues();
 
 // The receipt job's title.
 inline const QString ReceiptJobTitle = QStringLiteral("zelto POS Printer");

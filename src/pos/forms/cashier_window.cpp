@@ -5,6 +5,7 @@
 #include "db/db_error.h"
 #include "pos/forms/checkout_dialog.h"
 #include "pos/forms/held_invoice_picker.h"
+#include "pos/forms/pos_options_dialog.h"
 #include "pos/pos_data_module.h"
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"
@@ -186,6 +187,10 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
         return ShowCheckOut(this, m_dm.settings().role, due, paid, quantity, factor);
     };
     m_dialogs.pickHeld = [this] { return SelectHoldInvoice(this, engine().HeldHeaders()); };
+    m_dialogs.options = [this] {
+        TFrm_PosOptions dialog(m_dm.settings(), m_dm.connection(), this);
+        dialog.exec();
+    };
     m_dialogs.sync = [] { core::windows().open(QStringLiteral("TFrm_Sync")); };
 
     edtCore->installEventFilter(this);
