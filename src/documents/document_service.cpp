@@ -87,10 +87,17 @@ std::optional<Document> DocumentService::load(qint64 id)
 
 std::optional<CheckFailure> DocumentService::check(Document &doc)
 {
-    DocumentHeader &h = doc.header;
-    const DocumentPolicy *policy = policyFor(h.djlx);
+    const DocumentPolicy *policy = policyFor(doc.header.djlx);
     if (!policy)
         return CheckFailure{NoPolicyMessage, Field::None, -1};
+    return check(doc, *policy);
+}
+
+std::optional<CheckFailure> DocumentService::check(Document &doc,
+                                                   const DocumentPolicy &typePolicy)
+{
+    DocumentHeader &h = doc.header;
+    const DocumentPolicy *policy = &typePolicy;
     const CheckRules rules = policy->checkRules();
     PolicyContext ctx{m_conn, m_settings};
 
@@ -145,6 +152,7 @@ std::optional<CheckFailure> DocumentService::check(Document &doc)
     h.je = core::roundAmount(total);
     if (rules.setsOutstanding)
         h.ye = core::roundAmount(h.je - h.sfje);
+    policy->completeHeader(h);
     return policy->checkDocument(ctx, doc);
 }
 
@@ -153,6 +161,12 @@ SaveResult DocumentService::save(Document &doc)
     const DocumentPolicy *policy = policyFor(doc.header.djlx);
     if (!policy)
         return failed(NoPolicyMessage);
+    return save(doc, *policy);
+}
+
+SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy)
+{
+    const DocumentPolicy *policy = &typePolicy;
     try {
         requireStorableNumbers(doc);
     } catch (const BadValueError &) {
@@ -170,8 +184,7 @@ SaveResult DocumentService::save(Document &doc)
         DocumentHeader &h = work.header;
         h.id = core::NextBillId(m_conn);
         h.djbh = core::NewBillNo(m_conn, h.djlx, h.rq);
-        for (int i = 0; i < work.lines.size(); ++i)
-            work.lines[i].hh = i + 1;
+        policy->numberLines(work.lines);
         if (const std::optional<int> bad =
                 policy->postLines(ctx, h, work.lines, Direction::Save)) {
             result = refused(policy->refusalMessage(work.lines.at(*bad)), *bad);

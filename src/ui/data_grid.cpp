@@ -10,6 +10,8 @@
 
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -29,6 +31,50 @@ void GridView::scrollContentsBy(int dx, int dy)
         if (auto *h = qobject_cast<GridHeader *>(horizontalHeader()))
             h->placeEditors();
     }
+}
+
+namespace {
+const char ChosenSelectionProperty[] = "jxcChosenSelection";
+}
+
+bool GridView::chosenSelection() const
+{
+    return selectionModel() && selectionModel()->property(ChosenSelectionProperty).toBool();
+}
+
+void GridView::forgetChosenSelection()
+{
+    if (selectionModel())
+        selectionModel()->setProperty(ChosenSelectionProperty, false);
+}
+
+QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex &index,
+                                                               const QEvent *event) const
+{
+    if (selectionModel()) {
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        // Without an event the program moves the cursor: that chooses nothing.
+        bool userAction = !event;
+        switch (event ? event->type() : QEvent::None) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            modifiers = static_cast<const QMouseEvent *>(event)->modifiers();
+            userAction = true;
+            break;
+        case QEvent::KeyPress:
+            modifiers = static_cast<const QKeyEvent *>(event)->modifiers();
+            userAction = true;
+            break;
+        default:
+            break;
+        }
+        if (userAction) {
+            selectionModel()->setProperty(
+                ChosenSelectionProperty,
+                bool(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)));
+        }
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
@@ -103,6 +149,7 @@ void DataGrid::load(QSqlQuery &query)
 {
     m_proxy->clearColumnFilters();
     m_model->load(query);
+    m_view->forgetChosenSelection();
     reapplyColumnState();
 }
 
@@ -410,7 +457,10 @@ void DataGrid::setCurrentSourceRow(int sourceRow)
 
 bool DataGrid::hasSelection() const
 {
-    return m_view->selectionModel() && !m_view->selectionModel()->selectedRows().isEmpty();
+    if (!m_view->selectionModel())
+        return false;
+    const qsizetype rows = m_view->selectionModel()->selectedRows().size();
+    return rows > 1 || (rows == 1 && m_view->chosenSelection());
 }
 
 void DataGrid::reapplyColumnState()

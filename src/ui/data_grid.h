@@ -35,8 +35,16 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // Whether the operator chose the selected rows with Ctrl or Shift (a plain click, or
+    // the program moving the cursor, selects the current row without choosing it). Kept
+    // on the selection model, which the frozen columns' view shares.
+    bool chosenSelection() const;
+    void forgetChosenSelection();
+
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
 
 private:
     int m_frozenWidth = 0;
@@ -123,6 +131,8 @@ public:
     int currentSourceRow() const;
     void setCurrentSourceRow(int sourceRow);
 
+    // Whether the operator selected rows: several rows, or rows chosen with Ctrl or
+    // Shift. The one row that a plain click or a load makes current is no selection.
     bool hasSelection() const;
 
 Q_SIGNALS:

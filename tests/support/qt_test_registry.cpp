@@ -15,9 +15,14 @@ std::vector<QtTestFactory> &qtTestRegistry()
 
 int runQtTests(int argc, char **argv)
 {
+    // JXC_QTEST_CLASS=Name runs only the classes whose name contains Name, so that single
+    // test functions of one class can be named on the command line.
+    const QString only = qEnvironmentVariable("JXC_QTEST_CLASS");
     int failed = 0;
     for (const QtTestFactory &make : qtTestRegistry()) {
         std::unique_ptr<QObject> test(make());
+        if (!only.isEmpty() && !QString::fromLatin1(test->metaObject()->className()).contains(only))
+            continue;
         if (QTest::qExec(test.get(), argc, argv) != 0)
             ++failed;
     }

@@ -1,0 +1,480 @@
+#include "pos/pos_sale_engine.h"
+
+#include "core/numeric.h"
+#include "core/prompt_port.h"
+#include "db/connection.h"
+#include "documents/sales_policies.h"
+#include "pos/pos_checkout_posting.h"
+#include "pos/pos_data_module.h"
+#include "pos/pos_settings.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace pos {
+
+namespace {
+
+const QString BatchCostMethod = QStringLiteral("指定批次法");
+const QString SystemCaption = QStringLiteral("系统提示");
+
+void stockMessage(const QString &text)
+{
+    core::prompts().message(SystemCaption, text, core::PromptPort::Icon::Warning);
+}
+
+// Two decimals, as the bill discount is shown and used.
+double twoDecimals(double value)
+{
+    return core::roundTo(value, 2);
+}
+
+} // namespace
+
+QString saleStateName(PosSaleState state)
+{
+    switch (state) {
+    case PosSaleState::StateNormal:
+        return QStringLiteral("正常销售");
+    case PosSaleState::StateMember:
+        return QStringLiteral("会员卡");
+    case PosSaleState::StateReturn:
+        return QStringLiteral("销售退货");
+    case PosSaleState::StatePractice:
+        return QStringLiteral("练习模式");
+    }
+    return {};
+}
+
+PosSaleEngine::PosSaleEngine(PosDataModule &dm) : m_dm(dm) {}
+
+QDate PosSaleEngine::today() const
+{
+    return m_today ? m_today() : QDate::currentDate();
+}
+
+void PosSaleEngine::NewInvoice()
+{
+    const PosDefValue &defaults = m_dm.settings().defaults;
+    m_header = PosHeader{};
+    m_header.RQ = today();
+    m_header.JSR = defaults.EmployeeID;
+    m_header.CKBM = defaults.DepotID;
+    m_header.DWBM = defaults.CustomerID;
+    m_header.ID = m_dm.NextPosBillId();
+    m_header.DJBH = m_dm.MakePosBillNo(4, m_header.RQ);
+    m_lines.clear();
+    m_current = -1;
+    // A bill discount belongs to the sale it was given for.
+    m_billDiscount = 1;
+    if (m_state == PosSaleState::StateMember || m_state == PosSaleState::StateReturn)
+        SetSaleState(PosSaleState::StateNormal);
+    RecalcTotals();
+}
+
+void PosSaleEngine::setCurrentLine(int row)
+{
+    if (row >= 0 && row < m_lines.size())
+        m_current = row;
+}
+
+PosLine *PosSaleEngine::current()
+{
+    if (m_current < 0 || m_current >= m_lines.size())
+        return nullptr;
+    return &m_lines[m_current];
+}
+
+int PosSaleEngine::locateGoodsLine(const PosLine &candidate) const
+{
+    // Batch goods share a line only with the same batch: another batch is another line.
+    auto sameBatch = [&](const PosLine &line) {
+        return !candidate.batchGoods
+            || (line.PH == candidate.PH && line.SCRQ == candidate.SCRQ
+                && core::roundQuantity(line.CBJJ) == core::roundQuantity(candidate.CBJJ));
+    };
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (m_lines.at(i).SPBM.compare(candidate.SPBM, Qt::CaseInsensitive) == 0
+            && sameBatch(m_lines.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+bool PosSaleEngine::AddByBarcode(const QString &text)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return false;
+    db::Connection &conn = m_dm.connection();
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT spbm, spmc, spxh, spgg, sptm, lsj, cbjj, kcsl, cbsf FROM spbm "
+                       "WHERE sptm = ? ORDER BY spbm"),
+        {code});
+    if (!q.next())
+        return false;
+    QVariantList row;
+    for (int i = 0; i < 9; ++i)
+        row << q.value(i);
+    q.finish();
+
+    PosLine line;
+    line.SPBM = row.at(0).toString();
+    line.SPMC = row.at(1).toString();
+    line.SPXH = row.at(2).toString();
+    line.SPGG = row.at(3).toString();
+    line.SPTM = row.at(4).toString();
+    line.DJ = moneyOf(row.at(5).toDouble());
+    line.CBJJ = row.at(6).toDouble();
+    line.SL = 1;
+    line.ZK = 1;
+    const double kcsl = row.at(7).toDouble();
+    line.batchGoods = row.at(8).toString().trimmed() == BatchCostMethod;
+    const bool returning = m_state == PosSaleState::StateReturn;
+
+    if (line.batchGoods) {
+        if (!m_batchPicker)
+            return false;
+        const std::optional<PosBatchChoice> choice = m_batchPicker(
+            PosBatchRequest{m_dm.settings().defaults.DepotID, line.SPBM, QStringLiteral("lrdj")});
+        // Without a batch the line could never be posted: nothing is added.
+        if (!choice)
+            return false;
+        if (!returning && kcsl < 0) {
+            stockMessage(QStringLiteral("商品数量不足！"));
+            return false;
+        }
+        line.PH = choice->ph;
+        line.SCRQ = choice->scrq;
+        line.CBJJ = choice->jj;
+        line.DJ = moneyOf(choice->jj);
+    } else if (!returning && kcsl <= 0) {
+        stockMessage(QStringLiteral("商品数量不足！"));
+        return false;
+    }
+
+    const int found = m_dm.settings().role.SameGoodsAddNewLine ? -1 : locateGoodsLine(line);
+    if (found >= 0) {
+        m_current = found;
+        m_lines[found].SL += 1;
+    } else {
+        m_lines.append(line);
+        m_current = m_lines.size() - 1;
+    }
+    RecalcLine(true);
+    return true;
+}
+
+void PosSaleEngine::SetLineQty(qint64 n)
+{
+    PosLine *line = current();
+    if (line == nullptr || n < 1)
+        return;
+    line->SL = n;
+    RecalcLine(true);
+}
+
+double PosSaleEngine::stockLimit(const PosLine &line)
+{
+    db::Connection &conn = m_dm.connection();
+    if (line.batchGoods) {
+        const bool dated = line.SCRQ.isValid();
+        QVariantList key{m_dm.settings().defaults.DepotID, line.SPBM,
+                         core::roundQuantity(line.CBJJ), line.PH};
+        if (dated)
+            key << line.SCRQ;
+        const QVariant sl = conn.scalar(
+            QStringLiteral("SELECT SL FROM sppctz WHERE CKBM = ? AND SPBM = ? AND JJ = ? "
+                           "AND PH = ? AND ")
+                + (dated ? QStringLiteral("SCRQ = ?") : QStringLiteral("SCRQ IS NULL")),
+            key);
+        return sl.toDouble();
+    }
+    return conn.scalar(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = ?"), {line.SPBM})
+        .toDouble();
+}
+
+bool PosSaleEngine::IncLineQty()
+{
+    PosLine *line = current();
+    if (line == nullptr)
+        return false;
+    if (m_state != PosSaleState::StateReturn && double(line->SL) >= stockLimit(*line)) {
+        stockMessage(QStringLiteral("库存数量不足!"));
+        return false;
+    }
+    SetLineQty(line->SL + 1);
+    return true;
+}
+
+void PosSaleEngine::DecLineQty()
+{
+    PosLine *line = current();
+    if (line == nullptr || line->SL <= 1)
+        return;
+    line->SL -= 1;
+    RecalcLine(true);
+}
+
+void PosSaleEngine::SetLinePrice(Money price)
+{
+    PosLine *line = current();
+    if (line == nullptr)
+        return;
+    line->DJ = price;
+    RecalcLine(true);
+}
+
+void PosSaleEngine::SetLineDiscount(double zk)
+{
+    PosLine *line = current();
+    if (line == nullptr)
+        return;
+    line->ZK = zk;
+    RecalcLine(true);
+}
+
+void PosSaleEngine::DeleteLine()
+{
+    if (current() == nullptr)
+        return;
+    m_lines.removeAt(m_current);
+    if (m_current >= m_lines.size())
+        m_current = m_lines.size() - 1;
+    RecalcTotals();
+}
+
+void PosSaleEngine::RecalcLine(bool recalcTotals)
+{
+    if (PosLine *line = current()) {
+        if (!(line->ZK > 0 && line->ZK <= 1))
+            line->ZK = 1;
+        line->JE = scaleMoney(line->DJ * line->SL, line->ZK);
+    }
+    if (recalcTotals)
+        RecalcTotals();
+}
+
+void PosSaleEngine::RecalcTotals()
+{
+    Money total = 0;
+    for (PosLine &line : m_lines)
+        total += line.JE;
+    m_header.je = total;
+    m_header.DWBM = m_dm.settings().defaults.CustomerID;
+    if (m_state == PosSaleState::StateNormal)
+        m_header.DJLX = 4;
+    else if (m_state == PosSaleState::StateReturn)
+        m_header.DJLX = 5;
+}
+
+qint64 PosSaleEngine::totalQuantity() const
+{
+    qint64 total = 0;
+    for (const PosLine &line : m_lines)
+        total += line.SL;
+    return total;
+}
+
+Money PosSaleEngine::amountDue() const
+{
+    return scaleMoney(m_header.je, m_billDiscount);
+}
+
+PosCommandResult PosSaleEngine::commandQuantity(const QString &text)
+{
+    qint64 n = -1;
+    if (!parseWholeNumber(text, &n) || n < 1)
+        return PosCommandResult::refused(QStringLiteral("请输入正确的数量!"));
+    PosLine *line = current();
+    if (line == nullptr)
+        return {};
+    if (m_state != PosSaleState::StateReturn && double(n) > stockLimit(*line)) {
+        stockMessage(QStringLiteral("库存数量不足！"));
+        return {};
+    }
+    SetLineQty(n);
+    return {};
+}
+
+PosCommandResult PosSaleEngine::commandPrice(const QString &text)
+{
+    double p = 0;
+    if (!parseNumber(text, &p) || moneyOf(p) <= 0)
+        return PosCommandResult::refused(QStringLiteral("请输入正确的售价!"));
+    const Money price = moneyOf(p);
+    PosLine *line = current();
+    if (line == nullptr)
+        return {};
+    if (m_dm.settings().role.LimitLowPrice && price < line->DJ)
+        return PosCommandResult::refused(QStringLiteral("售价不能低于最低限价!"));
+    SetLinePrice(price);
+    return {};
+}
+
+PosCommandResult PosSaleEngine::commandDiscount(const QString &text)
+{
+    double d = 0;
+    if (!parseNumber(text, &d))
+        d = 0;
+    if (d < 0 || d > 1)
+        return PosCommandResult::refused(QStringLiteral("请输入正确的折扣!"));
+    SetLineDiscount(d);
+    return {};
+}
+
+PosCommandResult PosSaleEngine::commandBillDiscount(const QString &text)
+{
+    double d = 0;
+    if (!parseNumber(text, &d))
+        d = 0;
+    if (d < 0 || d > 1)
+        return PosCommandResult::refused(QStringLiteral("请输入正确的折扣!"));
+    // As a line discount, 0 (or text that is no number) means no discount: the till never
+    // gives goods away through the discount key.
+    d = twoDecimals(d);
+    m_billDiscount = d > 0 ? d : 1;
+    return {};
+}
+
+PosCommandResult PosSaleEngine::commandSaleState()
+{
+    if (HasLines())
+        return PosCommandResult::refused(QStringLiteral("更改销售模式前必须结束当前单据!"));
+    SetSaleState(m_state == PosSaleState::StateNormal ? PosSaleState::StateReturn
+                                                      : PosSaleState::StateNormal);
+    return {};
+}
+
+PosCommandResult PosSaleEngine::commandPractice()
+{
+    if (m_state == PosSaleState::StatePractice)
+        return {};
+    if (HasLines())
+        return PosCommandResult::refused(QStringLiteral("请先结束当前单据, 再进入学习模式!"));
+    SetSaleState(PosSaleState::StatePractice);
+    return {};
+}
+
+PosCommandResult PosSaleEngine::commandUnHold(int holdNo)
+{
+    if (HasLines())
+        return PosCommandResult::refused(
+            QStringLiteral("当前有交易数据, 不能取单! 请先完成或者取消本次交易!"));
+    UnHoldInvoice(holdNo);
+    return {};
+}
+
+bool PosSaleEngine::HoldInvoice()
+{
+    if (!HasLines())
+        return false;
+    ++m_holdCount;
+    HeldInvoice held;
+    held.holdNo = m_holdCount;
+    held.header = m_header;
+    held.billDiscount = m_billDiscount;
+    for (int i = m_lines.size() - 1; i >= 0; --i)
+        held.lines.append(m_lines.at(i));
+    m_held.append(held);
+    NewInvoice();
+    return true;
+}
+
+bool PosSaleEngine::UnHoldInvoice(int holdNo)
+{
+    const auto it = std::find_if(m_held.begin(), m_held.end(),
+                                 [&](const HeldInvoice &h) { return h.holdNo == holdNo; });
+    if (it == m_held.end())
+        return false;
+    const HeldInvoice held = *it;
+    m_held.erase(it);
+    NewInvoice();
+    const qint64 workingId = m_header.ID;
+    const QString workingNo = m_header.DJBH;
+    m_header = held.header;
+    m_header.ID = workingId;
+    m_header.DJBH = workingNo;
+    m_header.RQ = today();
+    m_lines = held.lines;
+    m_billDiscount = held.billDiscount;
+    m_current = m_lines.isEmpty() ? -1 : 0;
+    RecalcTotals();
+    return true;
+}
+
+void PosSaleEngine::SetSaleState(PosSaleState state)
+{
+    m_state = state;
+    if (m_state != PosSaleState::StateMember)
+        m_header.KH.clear();
+    RecalcTotals();
+    if (m_onStateChange)
+        m_onStateChange(*this);
+}
+
+void PosSaleEngine::SetStateHandler(std::function<void(PosSaleEngine &)> handler)
+{
+    m_onStateChange = std::move(handler);
+}
+
+bool PosSaleEngine::CheckMemberCard(const QString &card)
+{
+    const QString kh = card.trimmed();
+    if (kh.isEmpty())
+        return false;
+    const QVariant found = m_dm.connection().scalar(
+        QStringLiteral("SELECT kh FROM hyk WHERE kh = ?"), {kh});
+    if (found.isNull() || !documents::memberCardUsable(m_dm.connection(), found.toString(),
+                                                       today()))
+        return false;
+    // A return or a practice sale stays what it is; a sale becomes a member's sale.
+    if (m_state == PosSaleState::StateNormal || m_state == PosSaleState::StateMember) {
+        SetSaleState(PosSaleState::StateMember);
+        m_header.KH = found.toString();
+    }
+    return true;
+}
+
+void PosSaleEngine::FillCheckoutHeader(Money due)
+{
+    m_header.RQ = today();
+    m_header.DJLX = m_state == PosSaleState::StateReturn ? 5 : 4;
+    m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
+    m_header.ID = m_dm.NextPosBillId();
+    // What is stored and posted is the cent: the cash account gets exactly what the
+    // header says, and a reversal takes exactly that out again.
+    m_header.je = roundToCent(due);
+    m_header.SFJE = m_header.je;
+    m_header.YE = 0;
+    m_header.DWBM = m_dm.settings().defaults.CustomerID;
+}
+
+PosCommandResult PosSaleEngine::commandMemberCard(const QString &text)
+{
+    if (CheckMemberCard(text))
+        return {};
+    const QString kh = text.trimmed();
+    if (!kh.isEmpty()
+        && !m_dm.connection()
+                .scalar(QStringLiteral("SELECT kh FROM hyk WHERE kh = ?"), {kh})
+                .isNull())
+        return PosCommandResult::refused(documents::MemberCardRefusedMessage);
+    return PosCommandResult::refused(QStringLiteral("没有找到会员卡 \"%1\"").arg(text));
+}
+
+PosPostResult PosSaleEngine::PostUnlessPractice()
+{
+    if (m_state == PosSaleState::StatePractice)
+        return {};
+    const PosPostResult result = postCheckout(m_dm, m_header, m_lines);
+    if (result.posted) {
+        m_header.ID = result.id;
+        m_header.DJBH = result.djbh;
+    }
+    return result;
+}
+
+} // namespace pos

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "pos/pos_money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+namespace pos {
+
+class PosDataModule;
+
+// The sale state of the open invoice.
+enum class PosSaleState {
+    StateNormal = 0,    // "正常销售"
+    StateMember = 1,    // "会员卡": a member card was read for this sale
+    StateReturn = 2,    // "销售退货": checkout posts a sales return
+    StatePractice = 3,  // "练习模式": checkout posts nothing
+};
+QString saleStateName(PosSaleState state);
+
+// One goods line of the open invoice.
+struct PosLine
+{
+    QString SPBM;  // goods code
+    QString SPMC;  // name
+    QString SPXH;  // model
+    QString SPGG;  // specification
+    QString SPTM;  // barcode
+    qint64 SL = 0;    // quantity, always whole
+    Money DJ = 0;     // unit price
+    double ZK = 1;    // discount factor in (0, 1]; 1 is no discount
+    Money JE = 0;     // ZK x SL x DJ
+    double CBJJ = 0;  // cost price (the batch's cost for batch goods)
+    QString PH;       // batch number, empty for other goods
+    QDate SCRQ;       // production date, null when none
+    bool batchGoods = false;  // costed "指定批次法"
+};
+
+// The header of the open invoice.
+struct PosHeader
+{
+    qint64 ID = 0;     // working id; the posting takes the real one
+    QDate RQ;
+    QString DJBH;      // working number; the posting takes the real one
+    int DJLX = 4;      // 4 sale, 5 sales return
+    QString JSR;       // handler
+    QString CKBM;      // warehouse
+    QString DWBM;      // customer
+    QString KH;        // member card, empty when none was read
+    Money je = 0;      // total of the lines (before checkout), amount due (after)
+    Money SFJE = 0;    // amount received
+    Money YE = 0;
+};
+
+// A held invoice: its hold number, header and lines (kept from the last line to the first,
+// so a resumed invoice lists its lines in reverse order) and its bill discount.
+struct HeldInvoice
+{
+    int holdNo = 0;
+    PosHeader header;
+    QVector<PosLine> lines;
+    double billDiscount = 1;
+};
+
+// The answer to a typed command: accepted, or refused with the message for the cashier's
+// message line (the entry text then stays selected for retyping).
+struct PosCommandResult
+{
+    bool accepted = true;
+    QString message;
+    static PosCommandResult refused(const QString &text) { return {false, text}; }
+};
+
+// What the batch picker is asked: the till's warehouse, the goods, and the picker's mode
+// word ("lrdj": a sale line takes a batch out of stock).
+struct PosBatchRequest
+{
+    QString ckbm;
+    QString spbm;
+    QString mode;
+};
+// The batch chosen in the picker.
+struct PosBatchChoice
+{
+    QString ph;
+    QDate scrq;      // null when the batch has none
+    double jj = 0;   // batch cost price
+};
+using PosBatchPicker = std::function<std::optional<PosBatchChoice>(const PosBatchRequest &)>;
+
+// The outcome of a checkout's posting.
+struct PosPostResult
+{
+    bool posted = false;   // false: refused (message says why) or practice mode
+    QString message;       // the refusal for the cashier; empty when posted
+    qint64 id = 0;         // the posted document's id and number
+    QString djbh;
+};
+
+// The sale engine of the till: the invoice being built (header, lines, current line), goods
+// lines from barcodes, quantity, price and discount of the current line, the bill discount,
+// totals, held invoices (in memory, lost with the data module), the sale states and the
+// checkout's posting. It reads goods and stock on the till's connection and asks its
+// questions through the prompt port; it never shows a window (the batch picker is a port).
+class PosSaleEngine
+{
+public:
+    explicit PosSaleEngine(PosDataModule &dm);
+
+    // --- the invoice ---
+    void NewInvoice();
+    void CancelInvoice() { NewInvoice(); }
+    const PosHeader &header() const { return m_header; }
+    const QVector<PosLine> &lines() const { return m_lines; }
+    bool HasLines() const { return !m_lines.isEmpty(); }
+    // The current line (-1 on an empty invoice); the window's arrows move it.
+    int currentLine() const { return m_current; }
+    void setCurrentLine(int row);
+
+    // Adds goods by barcode (or goods code): the same goods again adds 1 to its line unless
+    // every scan makes a new line (SameGoodsAddNewLine); batch goods ask the batch picker
+    // and share a line only with the same batch. True when a line changed. Goods without
+    // stock are refused with "商品数量不足！" (a return takes them back whatever the stock).
+    bool AddByBarcode(const QString &text);
+
+    // Changes of the current line; each does nothing on an empty invoice.
+    void SetLineQty(qint64 n);        // n >= 1
+    bool IncLineQty();                // + 1 within the stock limit, else "库存数量不足!"
+    void DecLineQty();                // - 1 while above 1
+    void SetLinePrice(Money price);
+    void SetLineDiscount(double zk);  // outside (0, 1] means no discount
+    void DeleteLine();
+    void RecalcLine(bool recalcTotals = true);
+    void RecalcTotals();
+
+    // The quantity the current line may reach: the goods' stock, or for batch goods the
+    // chosen batch's own quantity in the till's warehouse.
+    double stockLimit(const PosLine &line);
+
+    // --- the bill discount and totals ---
+    double billDiscount() const { return m_billDiscount; }
+    qint64 totalQuantity() const;
+    // The bill discount x the lines' total, to four decimals.
+    Money amountDue() const;
+
+    // --- the cashier's typed commands (text from the entry box) ---
+    PosCommandResult commandQuantity(const QString &text);
+    PosCommandResult commandPrice(const QString &text);
+    PosCommandResult commandDiscount(const QString &text);
+    PosCommandResult commandBillDiscount(const QString &text);
+    // The sale-state key: normal <-> return, only on an empty invoice.
+    PosCommandResult commandSaleState();
+    // Practice mode, only on an empty invoice.
+    PosCommandResult commandPractice();
+    // Resume held invoice `holdNo`; refused while the open invoice has lines.
+    PosCommandResult commandUnHold(int holdNo);
+
+    // --- held invoices ---
+    bool HoldInvoice();                 // only with lines; opens a new invoice
+    bool UnHoldInvoice(int holdNo);     // opens the held invoice; false when unknown
+    bool HasHeldInvoices() const { return !m_held.isEmpty(); }
+    const QVector<HeldInvoice> &HeldHeaders() const { return m_held; }
+
+    // --- states ---
+    PosSaleState saleState() const { return m_state; }
+    void SetSaleState(PosSaleState state);
+    void SetStateHandler(std::function<void(PosSaleEngine &)> handler);
+    // Whether `card` is a member card of the account set; a known card is recorded on the
+    // sale and puts it into StateMember.
+    bool CheckMemberCard(const QString &card);
+    // The member-card key: a card that is no card of the set gives "没有找到会员卡 " and the
+    // text in double quotes; a card that is disabled or expired is refused as such.
+    PosCommandResult commandMemberCard(const QString &text);
+
+    // --- checkout ---
+    // Fills the header for posting with the amount due (after bill discount and dropped
+    // change): type 4, or 5 in return mode, and the amount received.
+    void FillCheckoutHeader(Money due);
+    // Posts the filled invoice through the document layer in one transaction on the till's
+    // connection, unless in practice mode (then nothing is written and `posted` is false
+    // without a message). A refusal (a line's stock, a missing cash account or warehouse) or
+    // a database error writes nothing and says why. When posted, the header holds the
+    // document's id and number (for the receipt).
+    PosPostResult PostUnlessPractice();
+
+    // --- ports ---
+    void setBatchPicker(PosBatchPicker picker) { m_batchPicker = std::move(picker); }
+    // The business date of new invoices; today by default (tests fix it).
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    QDate today() const;
+
+    PosDataModule &dataModule() const { return m_dm; }
+
+private:
+    PosLine *current();
+    int locateGoodsLine(const PosLine &candidate) const;
+    PosCommandResult quantityRefusal(qint64 n);
+
+    PosDataModule &m_dm;
+    PosHeader m_header;
+    QVector<PosLine> m_lines;
+    int m_current = -1;
+    double m_billDiscount = 1;
+    PosSaleState m_state = PosSaleState::StateNormal;
+    std::function<void(PosSaleEngine &)> m_onStateChange;
+    QVector<HeldInvoice> m_held;
+    int m_holdCount = 0;
+    PosBatchPicker m_batchPicker;
+    std::function<QDate()> m_today;
+};
+
+} // namespace pos

@@ -1,0 +1,446 @@
+#include "pos_fixture.h"
+
+#include "db/db_error.h"
+#include "pos/pos_money.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pos::Money;
+using pos::PosSaleState;
+using testsupport::PosTest;
+
+Money yuan(double v)
+{
+    return pos::moneyOf(v);
+}
+
+TEST(PosMoney, FourDecimalsAndCents)
+{
+    struct Case
+    {
+        double value;
+        Money money;
+        Money cent;
+    };
+    const Case cases[] = {
+        {5.6715, 56715, 56700}, {5.675, 56750, 56800}, {2.00005, 20001, 20000},
+        {-5.675, -56750, -56800}, {0.1 + 0.2, 3000, 3000}, {1e300, 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(pos::moneyOf(c.value), c.money) << c.value;
+        EXPECT_EQ(pos::roundToCent(c.money), c.cent) << c.value;
+    }
+    EXPECT_EQ(pos::scaleMoney(yuan(3.3), 0.9), yuan(2.97));
+    EXPECT_EQ(pos::scaleMoney(yuan(99.9999), 0.5), yuan(50));  // 49.99995 rounds up
+    EXPECT_EQ(pos::moneyText(yuan(1234.5)), QStringLiteral("1,234.50"));
+
+    double d = 0;
+    qint64 n = 0;
+    EXPECT_TRUE(pos::parseNumber(QStringLiteral(" 9.5 "), &d));
+    EXPECT_EQ(d, 9.5);
+    for (const char *bad : {"", "abc", "1,5", "inf", "nan", "1e5x"})
+        EXPECT_FALSE(pos::parseNumber(QString::fromLatin1(bad), &d)) << bad;
+    EXPECT_TRUE(pos::parseWholeNumber(QStringLiteral("3"), &n));
+    EXPECT_EQ(n, 3);
+    for (const char *bad : {"", "2.5", "abc", "3a"})
+        EXPECT_FALSE(pos::parseWholeNumber(QString::fromLatin1(bad), &n)) << bad;
+}
+
+TEST_F(PosTest, NewInvoiceTakesTheTillDefaults)
+{
+    const pos::PosHeader &h = engine().header();
+    EXPECT_EQ(h.RQ, Today);
+    EXPECT_EQ(h.CKBM, QStringLiteral("CK001"));
+    EXPECT_EQ(h.JSR, QStringLiteral("YG0001"));
+    EXPECT_EQ(h.DWBM, QStringLiteral("CT00001"));
+    EXPECT_EQ(h.DJLX, 4);
+    EXPECT_EQ(h.DJBH, QStringLiteral("XS-2026-12-12-1"));
+    EXPECT_FALSE(engine().HasLines());
+    EXPECT_EQ(engine().currentLine(), -1);
+}
+
+TEST_F(PosTest, ScanningBarcodes)
+{
+    EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690001")));
+    EXPECT_TRUE(engine().AddByBarcode(QStringLiteral(" 690001 ")));
+    ASSERT_EQ(engine().lines().size(), 1);
+    EXPECT_EQ(line(0).SL, 2);
+    EXPECT_EQ(line(0).DJ, yuan(12.5));
+    EXPECT_EQ(line(0).JE, yuan(25));
+    EXPECT_EQ(line(0).CBJJ, 8);
+    EXPECT_EQ(line(0).SPMC, QStringLiteral("商品A"));
+    EXPECT_EQ(engine().header().je, yuan(25));
+
+    // Nothing for an empty text or an unknown barcode, and no message either; a barcode is a
+    // bound value, so quotes in it are just characters.
+    for (const char *text : {"", "   ", "999", "' OR '1'='1"})
+        EXPECT_FALSE(engine().AddByBarcode(QString::fromLatin1(text))) << text;
+    EXPECT_TRUE(m_prompts.entries().isEmpty());
+
+    // Goods without stock are refused with a message.
+    EXPECT_FALSE(engine().AddByBarcode(QStringLiteral("690009")));
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品数量不足！"));
+    EXPECT_EQ(m_prompts.entries().last().caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(engine().lines().size(), 1);
+
+    EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690002")));
+    EXPECT_EQ(engine().currentLine(), 1);
+    EXPECT_EQ(engine().header().je, yuan(25 + 3.3333));
+}
+
+TEST_F(PosTest, EveryScanANewLineWhenSoSet)
+{
+    m_settings.role.SameGoodsAddNewLine = true;
+    engine().AddByBarcode(QStringLiteral("690001"));
+    engine().AddByBarcode(QStringLiteral("690001"));
+    ASSERT_EQ(engine().lines().size(), 2);
+    EXPECT_EQ(line(0).SL, 1);
+    EXPECT_EQ(line(1).SL, 1);
+}
+
+TEST_F(PosTest, LineDiscountsAndAmountsToFourDecimals)
+{
+    struct Case
+    {
+        double zk;         // as given
+        double kept;       // as the line keeps it
+        qint64 sl;
+        Money je;
+    };
+    // Goods B at 3.3333.
+    const Case cases[] = {
+        {0, 1, 3, yuan(9.9999)},    {0.5, 0.5, 3, yuan(4.99995)}, {1, 1, 3, yuan(9.9999)},
+        {1.2, 1, 3, yuan(9.9999)},  {-0.3, 1, 3, yuan(9.9999)},   {0.9, 0.9, 3, yuan(8.9999)},
+        {0.85, 0.85, 1, yuan(2.8333)},
+    };
+    engine().AddByBarcode(QStringLiteral("690002"));
+    for (const Case &c : cases) {
+        engine().SetLineQty(c.sl);
+        engine().SetLineDiscount(c.zk);
+        EXPECT_EQ(line(0).ZK, c.kept) << c.zk;
+        EXPECT_EQ(line(0).JE, c.je) << c.zk;
+        EXPECT_EQ(engine().header().je, c.je) << c.zk;
+    }
+}
+
+TEST_F(PosTest, TypedCommandsCheckTheirText)
+{
+    engine().AddByBarcode(QStringLiteral("690001"));  // 12.50, 10 in stock
+    struct Case
+    {
+        const char *command;
+        const char *text;
+        const char *message;  // empty: accepted
+        qint64 sl;
+        double dj;
+        double zk;
+    };
+    const Case cases[] = {
+        {"qty", "3", "", 3, 12.5, 1},
+        {"qty", "abc", "请输入正确的数量!", 3, 12.5, 1},
+        {"qty", "0", "请输入正确的数量!", 3, 12.5, 1},
+        {"qty", "2.5", "请输入正确的数量!", 3, 12.5, 1},
+        {"price", "9.5", "售价不能低于最低限价!", 3, 12.5, 1},
+        {"price", "abc", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "0", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "13.45678", "", 3, 13.4568, 1},
+        {"discount", "1.2", "请输入正确的折扣!", 3, 13.4568, 1},
+        {"discount", "-0.1", "请输入正确的折扣!", 3, 13.4568, 1},
+        {"discount", "0.5", "", 3, 13.4568, 0.5},
+        {"discount", "abc", "", 3, 13.4568, 1},  // no number reads 0: no discount
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        const QString command = QString::fromLatin1(c.command);
+        pos::PosCommandResult r;
+        if (command == QLatin1String("qty"))
+            r = engine().commandQuantity(text);
+        else if (command == QLatin1String("price"))
+            r = engine().commandPrice(text);
+        else
+            r = engine().commandDiscount(text);
+        const QString expected = QString::fromUtf8(c.message);
+        EXPECT_EQ(r.accepted, expected.isEmpty()) << c.command << " " << c.text;
+        EXPECT_EQ(r.message, expected) << c.command << " " << c.text;
+        EXPECT_EQ(line(0).SL, c.sl) << c.command << " " << c.text;
+        EXPECT_EQ(line(0).DJ, yuan(c.dj)) << c.command << " " << c.text;
+        EXPECT_EQ(line(0).ZK, c.zk) << c.command << " " << c.text;
+    }
+    // Without the lower limit a lower price is taken.
+    m_settings.role.LimitLowPrice = false;
+    EXPECT_TRUE(engine().commandPrice(QStringLiteral("9.5")).accepted);
+    EXPECT_EQ(line(0).DJ, yuan(9.5));
+}
+
+TEST_F(PosTest, QuantityStaysWithinStock)
+{
+    engine().AddByBarcode(QStringLiteral("690001"));  // 10 in stock
+    // More than the stock: the box, and the quantity stays.
+    EXPECT_TRUE(engine().commandQuantity(QStringLiteral("11")).accepted);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("库存数量不足！"));
+    EXPECT_EQ(line(0).SL, 1);
+
+    engine().SetLineQty(9);
+    EXPECT_TRUE(engine().IncLineQty());
+    EXPECT_EQ(line(0).SL, 10);
+    m_prompts.clear();
+    EXPECT_FALSE(engine().IncLineQty());
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("库存数量不足!"));
+    EXPECT_EQ(line(0).SL, 10);
+
+    engine().SetLineQty(1);
+    engine().DecLineQty();
+    EXPECT_EQ(line(0).SL, 1);
+    engine().SetLineQty(0);  // never below 1
+    EXPECT_EQ(line(0).SL, 1);
+}
+
+TEST_F(PosTest, LineOperationsOnAnEmptyInvoiceDoNothing)
+{
+    engine().SetLineQty(3);
+    EXPECT_FALSE(engine().IncLineQty());
+    engine().DecLineQty();
+    engine().SetLinePrice(yuan(5));
+    engine().SetLineDiscount(0.5);
+    engine().DeleteLine();
+    EXPECT_TRUE(engine().commandQuantity(QStringLiteral("2")).accepted);
+    EXPECT_FALSE(engine().HasLines());
+    EXPECT_EQ(engine().header().je, 0);
+}
+
+TEST_F(PosTest, DeletingLinesMovesTheCurrentLine)
+{
+    engine().AddByBarcode(QStringLiteral("690001"));
+    engine().AddByBarcode(QStringLiteral("690002"));
+    engine().setCurrentLine(0);
+    engine().DeleteLine();
+    ASSERT_EQ(engine().lines().size(), 1);
+    EXPECT_EQ(line(0).SPBM, QStringLiteral("B"));
+    EXPECT_EQ(engine().currentLine(), 0);
+    EXPECT_EQ(engine().header().je, yuan(3.3333));
+    engine().DeleteLine();
+    EXPECT_EQ(engine().currentLine(), -1);
+    EXPECT_EQ(engine().header().je, 0);
+}
+
+TEST_F(PosTest, BillDiscount)
+{
+    engine().AddByBarcode(QStringLiteral("690001"));
+    engine().SetLineQty(4);  // 50.00
+    struct Case
+    {
+        const char *text;
+        bool accepted;
+        double factor;
+        double due;
+    };
+    const Case cases[] = {
+        {"0.9", true, 0.9, 45},   {"1.2", false, 0.9, 45}, {"-1", false, 0.9, 45},
+        {"0.855", true, 0.86, 43}, {"1", true, 1, 50},     {"0", true, 1, 50},
+        {"abc", true, 1, 50},
+    };
+    for (const Case &c : cases) {
+        const pos::PosCommandResult r = engine().commandBillDiscount(QString::fromLatin1(c.text));
+        EXPECT_EQ(r.accepted, c.accepted) << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(r.message, QStringLiteral("请输入正确的折扣!"));
+        }
+        EXPECT_EQ(engine().billDiscount(), c.factor) << c.text;
+        EXPECT_EQ(engine().amountDue(), yuan(c.due)) << c.text;
+    }
+    // The next sale starts without it.
+    engine().commandBillDiscount(QStringLiteral("0.5"));
+    engine().CancelInvoice();
+    EXPECT_EQ(engine().billDiscount(), 1);
+}
+
+TEST_F(PosTest, HoldAndResume)
+{
+    EXPECT_FALSE(engine().HoldInvoice());  // nothing to hold
+    engine().AddByBarcode(QStringLiteral("690001"));
+    engine().AddByBarcode(QStringLiteral("690002"));
+    engine().commandBillDiscount(QStringLiteral("0.9"));
+    ASSERT_TRUE(engine().HoldInvoice());
+    EXPECT_FALSE(engine().HasLines());
+    EXPECT_EQ(engine().billDiscount(), 1);
+    engine().AddByBarcode(QStringLiteral("690002"));
+    ASSERT_TRUE(engine().HoldInvoice());
+    ASSERT_EQ(engine().HeldHeaders().size(), 2);
+    EXPECT_EQ(engine().HeldHeaders().at(0).holdNo, 1);
+    EXPECT_EQ(engine().HeldHeaders().at(0).header.je, yuan(12.5 + 3.3333));
+    EXPECT_EQ(engine().HeldHeaders().at(1).holdNo, 2);
+
+    // Not while the open invoice has lines.
+    engine().AddByBarcode(QStringLiteral("690001"));
+    const pos::PosCommandResult refused = engine().commandUnHold(1);
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.message,
+              QStringLiteral("当前有交易数据, 不能取单! 请先完成或者取消本次交易!"));
+    engine().CancelInvoice();
+
+    // The first comes back with its lines in reverse order and its discount; the second
+    // stays held.
+    EXPECT_TRUE(engine().commandUnHold(1).accepted);
+    ASSERT_EQ(engine().lines().size(), 2);
+    EXPECT_EQ(line(0).SPBM, QStringLiteral("B"));
+    EXPECT_EQ(line(1).SPBM, QStringLiteral("A"));
+    EXPECT_EQ(engine().header().je, yuan(12.5 + 3.3333));
+    EXPECT_EQ(engine().billDiscount(), 0.9);
+    ASSERT_EQ(engine().HeldHeaders().size(), 1);
+    EXPECT_EQ(engine().HeldHeaders().at(0).holdNo, 2);
+    EXPECT_FALSE(engine().UnHoldInvoice(1));  // gone
+
+    // Hold numbers go on counting.
+    engine().HoldInvoice();
+    EXPECT_EQ(engine().HeldHeaders().last().holdNo, 3);
+}
+
+TEST_F(PosTest, SaleStates)
+{
+    QList<PosSaleState> seen;
+    engine().SetStateHandler([&](pos::PosSaleEngine &e) { seen << e.saleState(); });
+
+    EXPECT_TRUE(engine().commandSaleState().accepted);
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateReturn);
+    engine().AddByBarcode(QStringLiteral("690001"));
+    EXPECT_EQ(engine().header().DJLX, 5);
+    const pos::PosCommandResult refused = engine().commandSaleState();
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.message, QStringLiteral("更改销售模式前必须结束当前单据!"));
+    EXPECT_FALSE(engine().commandPractice().accepted);
+    EXPECT_EQ(engine().commandPractice().message,
+              QStringLiteral("请先结束当前单据, 再进入学习模式!"));
+
+    // A new invoice ends a return; practice mode stays until the state key ends it.
+    engine().NewInvoice();
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
+    EXPECT_EQ(engine().header().DJLX, 4);
+    EXPECT_TRUE(engine().commandPractice().accepted);
+    engine().NewInvoice();
+    EXPECT_EQ(engine().saleState(), PosSaleState::StatePractice);
+    engine().commandSaleState();
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
+
+    EXPECT_EQ(seen, (QList<PosSaleState>{PosSaleState::StateReturn, PosSaleState::StateNormal,
+                                          PosSaleState::StatePractice,
+                                          PosSaleState::StateNormal}));
+    EXPECT_EQ(pos::saleStateName(PosSaleState::StateReturn), QStringLiteral("销售退货"));
+    EXPECT_EQ(pos::saleStateName(PosSaleState::StatePractice), QStringLiteral("练习模式"));
+}
+
+TEST_F(PosTest, AReturnTakesGoodsBackWhateverTheStock)
+{
+    engine().commandSaleState();
+    EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690009")));  // no stock
+    EXPECT_TRUE(engine().commandQuantity(QStringLiteral("20")).accepted);
+    EXPECT_EQ(line(0).SL, 20);
+    EXPECT_TRUE(m_prompts.entries().isEmpty());
+}
+
+TEST_F(PosTest, MemberCards)
+{
+    EXPECT_FALSE(engine().CheckMemberCard(QStringLiteral("NOPE")));
+    EXPECT_FALSE(engine().CheckMemberCard(QStringLiteral("' OR 1=1 --")));
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
+    EXPECT_TRUE(engine().CheckMemberCard(QStringLiteral("vip001")));
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateMember);
+    EXPECT_EQ(engine().header().KH, QStringLiteral("VIP001"));
+    EXPECT_EQ(engine().header().DJLX, 4);
+    engine().NewInvoice();
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
+    EXPECT_TRUE(engine().header().KH.isEmpty());
+
+    EXPECT_EQ(engine().commandMemberCard(QStringLiteral("NOPE")).message,
+              QStringLiteral("没有找到会员卡 \"NOPE\""));
+    EXPECT_EQ(engine().commandMemberCard(QStringLiteral("OLD001")).message,
+              QStringLiteral("会员卡已停用，请与会员卡管理中心联系！  "));
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
+    EXPECT_TRUE(engine().commandMemberCard(QStringLiteral("VIP001")).accepted);
+}
+
+TEST_F(PosTest, BatchGoodsThroughThePicker)
+{
+    // Cancelled: nothing is added.
+    EXPECT_FALSE(engine().AddByBarcode(QStringLiteral("690003")));
+    EXPECT_FALSE(engine().HasLines());
+    ASSERT_EQ(m_batchRequests.size(), 1);
+    EXPECT_EQ(m_batchRequests.at(0).ckbm, QStringLiteral("CK001"));
+    EXPECT_EQ(m_batchRequests.at(0).spbm, QStringLiteral("P"));
+    EXPECT_EQ(m_batchRequests.at(0).mode, QStringLiteral("lrdj"));
+
+    chooseBatch(QStringLiteral("P1"), {}, 8);
+    chooseBatch(QStringLiteral("P2"), QDate(2026, 1, 5), 9);
+    chooseBatch(QStringLiteral("P1"), {}, 8);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690003")));
+    ASSERT_EQ(engine().lines().size(), 2);
+    EXPECT_EQ(line(0).PH, QStringLiteral("P1"));
+    EXPECT_FALSE(line(0).SCRQ.isValid());
+    EXPECT_EQ(line(0).SL, 2);
+    EXPECT_EQ(line(0).DJ, yuan(8));  // sold at the batch cost
+    EXPECT_EQ(line(1).PH, QStringLiteral("P2"));
+    EXPECT_EQ(line(1).SCRQ, QDate(2026, 1, 5));
+    EXPECT_EQ(line(1).SL, 1);
+
+    // The limit is the chosen batch in the till's warehouse: P1 holds 3 in CK001 (50 more
+    // lie in CK002), P2 holds 1.
+    engine().setCurrentLine(0);
+    EXPECT_EQ(engine().stockLimit(line(0)), 3);
+    EXPECT_TRUE(engine().IncLineQty());
+    EXPECT_FALSE(engine().IncLineQty());
+    EXPECT_EQ(line(0).SL, 3);
+    engine().setCurrentLine(1);
+    EXPECT_FALSE(engine().IncLineQty());
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("库存数量不足!"));
+}
+
+TEST_F(PosTest, DataModuleRoutines)
+{
+    EXPECT_EQ(dm().NewPosInvoiceId(Today), QStringLiteral("02026121200001"));
+    EXPECT_EQ(dm().command().execute(QStringLiteral("   ")), -1);
+    try {
+        dm().command().getDataSet(QStringLiteral(" "));
+        FAIL() << "a blank query must throw";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("PosCommand.GetDataSet Params ACommandText is Empty!"));
+    }
+    EXPECT_EQ(dm().MakePosBillNo(5, Today), QStringLiteral("XT-2026-12-12-1"));
+    EXPECT_EQ(dm().NextPosBillId(), 1);
+
+    pos::PosDataModule closed(nullptr, m_settings);
+    EXPECT_FALSE(closed.isOpen());
+    EXPECT_THROW(closed.command().execute(QStringLiteral("SELECT 1")), db::DbError);
+}
+
+TEST(PosInsertBuilder, BindsValuesAndNamesOnlySchemaColumns)
+{
+    QVariantMap header{{QStringLiteral("ID"), 7},
+                       {QStringLiteral("djbh"), QStringLiteral("XS-'1")},
+                       {QStringLiteral("kh"), QVariant()},
+                       {QStringLiteral("je) VALUES (1); DROP TABLE prindx; --"), 1}};
+    pos::InsertStatement st = pos::buildInsert(QStringLiteral("PRINDX"), header,
+                                               pos::InsertMode::RecordFields);
+    EXPECT_EQ(st.sql, QStringLiteral("INSERT INTO prindx (id,djbh) VALUES (?,?)"));
+    EXPECT_EQ(st.params, (QVariantList{7, QStringLiteral("XS-'1")}));
+
+    QVariantMap line{{QStringLiteral("id"), 7}, {QStringLiteral("SPBM"), QStringLiteral("A")},
+                     {QStringLiteral("bz"), QVariant()}};
+    st = pos::buildInsert(QStringLiteral("xsd"), line, pos::InsertMode::TableColumns);
+    EXPECT_TRUE(st.sql.startsWith(QStringLiteral("INSERT INTO xsd (id,hh,spbm,scrq,ph,sl,")));
+    EXPECT_EQ(st.params.at(0), 7);
+    EXPECT_EQ(st.params.at(1), 0);                     // hh: a number
+    EXPECT_EQ(st.params.at(2), QStringLiteral("A"));
+    EXPECT_TRUE(st.params.at(3).isNull());             // scrq: no date stays no date
+    EXPECT_EQ(st.params.at(4), QStringLiteral(""));    // ph: text
+    EXPECT_EQ(st.sql.count(QLatin1Char('?')), st.params.size());
+
+    EXPECT_TRUE(pos::buildInsert(QStringLiteral("xsd"), {}, pos::InsertMode::TableColumns)
+                    .sql.isEmpty());
+    EXPECT_THROW(pos::buildInsert(QStringLiteral("xsd; DROP TABLE spbm"), line,
+                                  pos::InsertMode::TableColumns),
+                 db::DbError);
+}
+
+} // namespace
