@@ -386,11 +386,10 @@ void DocumentFrame::applyMode()
 
 bool DocumentFrame::rightToReverse() const
 {
-    const auto *info = core::documentTypeInfo(djlx());
-    const core::RightsCache &rights = core::dm1().rights();
-    return reversalAllowed(m_doc.header, m_mode, rights,
-                           info && info->right.isEmpty() ? QStringLiteral("业务单据查询")
-                                                         : QString());
+    // A saved document reaches a window in mode 2 from the business-document query (or a
+    // window it opened), whose right also allows the reversal.
+    return reversalAllowed(m_doc.header, m_mode, core::dm1().rights(),
+                           QStringLiteral("业务单据查询"));
 }
 
 void DocumentFrame::updateReverseButton()
@@ -423,6 +422,7 @@ void DocumentFrame::startNew()
         m_doc.header.ckbm = code;
     newHeaderDefaults(m_doc.header);
     m_savedId = 0;
+    documentReplaced();
     m_model->reload();
     m_model->padBlankLines(16);
     showHeader();
@@ -440,6 +440,7 @@ void DocumentFrame::showSaved(qint64 id)
         return;
     }
     m_doc = std::move(*loaded);
+    documentReplaced();
     m_model->reload();
     m_model->padBlankLines(16);
     showHeader();
@@ -566,6 +567,8 @@ void DocumentFrame::focusField(Field field, int line)
     case Field::CollectionDate: to = m_collectionDate; break;
     case Field::Summary: to = m_summary; break;
     case Field::Lines:
+        if (line >= 0 && focusLine(line))
+            return;
         to = m_grid;
         if (line >= 0 && line < m_model->rowCount())
             m_grid->setCurrentIndex(m_model->index(line, m_grid->firstColumn()));
