@@ -15,6 +15,7 @@
 #include "support/scripted_prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -191,6 +192,26 @@ private Q_SLOTS:
         list.deleteButton()->click();
         QCOMPARE(prompts.texts(), QStringList(2, QStringLiteral("确实要删除吗?")));
         QCOMPARE(names(list), QStringList{QStringLiteral("管理员")});
+
+        // From the keyboard: Enter in the name moves on to the password, Enter there to
+        // 确定, and Enter on 确定 saves the operator with his password.
+        whenModal<Tczyxx1>([](Tczyxx1 *dialog) {
+            dialog->nameEdit()->setFocus();
+            testsupport::typeText(dialog->nameEdit(), QStringLiteral("王五"));
+            QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(QApplication::focusWidget(), dialog->passwordEdit());
+            QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("k9"));
+            QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), dialog->okButton());
+            QTest::keyClick(dialog->okButton(), Qt::Key_Return);
+        });
+        list.addButton()->click();
+        QCOMPARE(names(list), (QStringList{QStringLiteral("管理员"), QStringLiteral("王五")}));
+        QVERIFY(core::password::matches(
+            conn().scalar(QStringLiteral("SELECT mm FROM czyxx WHERE name = ?"),
+                          {QStringLiteral("王五")}),
+            QStringLiteral("k9")));
     }
 
     void loginWindowOfTheAdministratorCheck()
