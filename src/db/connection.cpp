@@ -16,8 +16,14 @@ namespace {
 
 QString uniqueConnectionName()
 {
+    // The sync library carries its own copy of this layer, and so its own counter: a name
+    // that the other copy holds already is skipped, so that neither closes the other's.
     static QAtomicInt counter;
-    return QStringLiteral("jxc_conn_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    QString name;
+    do {
+        name = QStringLiteral("jxc_conn_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    } while (QSqlDatabase::contains(name));
+    return name;
 }
 
 QString errorText(const QSqlError &e)

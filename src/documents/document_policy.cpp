@@ -48,6 +48,12 @@ std::optional<int> DocumentPolicy::postLines(PolicyContext &ctx, const DocumentH
     return std::nullopt;
 }
 
+void DocumentPolicy::numberLines(QVector<DocumentLine> &lines) const
+{
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i].hh = i + 1;
+}
+
 QString DocumentPolicy::refusalMessage(const DocumentLine &line) const
 {
     return line.spbm + QStringLiteral("商品库存数量不够。");

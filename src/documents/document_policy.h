@@ -67,6 +67,12 @@ public:
     // Defaults of a new header beyond the common ones (the sale's collection date).
     virtual void fillNewHeader(DocumentHeader &, const DocumentSettings &) const {}
 
+    // Numbers the lines with goods (blank lines are never passed): hh 1..n by default.
+    virtual void numberLines(QVector<DocumentLine> &lines) const;
+    // Completes the header of a document that passed the line checks (a column that copies
+    // another, say), right before the type's document check.
+    virtual void completeHeader(DocumentHeader &) const {}
+
     // The line's share of the header total: the tax-inclusive amount of a goods line.
     virtual double lineTotal(const DocumentLine &line) const { return line.hsje; }
 

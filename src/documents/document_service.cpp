@@ -145,6 +145,7 @@ std::optional<CheckFailure> DocumentService::check(Document &doc)
     h.je = core::roundAmount(total);
     if (rules.setsOutstanding)
         h.ye = core::roundAmount(h.je - h.sfje);
+    policy->completeHeader(h);
     return policy->checkDocument(ctx, doc);
 }
 
@@ -170,8 +171,7 @@ SaveResult DocumentService::save(Document &doc)
         DocumentHeader &h = work.header;
         h.id = core::NextBillId(m_conn);
         h.djbh = core::NewBillNo(m_conn, h.djlx, h.rq);
-        for (int i = 0; i < work.lines.size(); ++i)
-            work.lines[i].hh = i + 1;
+        policy->numberLines(work.lines);
         if (const std::optional<int> bad =
                 policy->postLines(ctx, h, work.lines, Direction::Save)) {
             result = refused(policy->refusalMessage(work.lines.at(*bad)), *bad);

@@ -3,6 +3,8 @@
 #include "core/master_lookup.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "documents/line_arithmetic.h"
+#include "stockdocs/stock_policies.h"
 #include "stockdocs/stock_texts.h"
 
 #include <QSqlQuery>
@@ -58,6 +60,40 @@ std::optional<double> rolledUpUnitCost(double outTotal, const QVector<double> &i
     if (inQuantities.size() != 1 || inQuantities.first() == 0)
         return std::nullopt;
     return core::roundQuantity(outTotal / inQuantities.first());
+}
+
+QVector<documents::DocumentLine> pulledDocumentLines(const PullIn &pull, bool withInLines,
+                                                     const OutLineCost &costOut)
+{
+    QVector<documents::DocumentLine> out;
+    QVector<documents::DocumentLine> in;
+    double outTotal = 0;
+    for (const PulledLine &p : pull.lines) {
+        if (!p.out && !withInLines)
+            continue;
+        documents::DocumentLine line;
+        line.spbm = p.goods.GoodsCode;
+        line.sl = p.sl;
+        if (p.out && costOut)
+            costOut(line, p.goods);
+        documents::recalcStockLine(line);
+        if (withInLines)
+            line.extra.insert(AssemblyDirection, p.out ? AssemblyOut : AssemblyIn);
+        if (p.out) {
+            outTotal += line.je;
+            out << line;
+        } else {
+            in << line;
+        }
+    }
+    QVector<double> inQuantities;
+    for (const documents::DocumentLine &l : in)
+        inQuantities << l.sl;
+    if (const std::optional<double> cost = rolledUpUnitCost(outTotal, inQuantities)) {
+        in[0].dj = *cost;
+        documents::recalcStockLine(in[0]);
+    }
+    return out + in;
 }
 
 } // namespace stockdocs

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/shared_state.h"
+#include "documents/document_model.h"
 
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -41,5 +43,14 @@ PullIn pullInBom(db::Connection &conn, int id, int sets);
 // stock and its quantity is not 0, the components' total amount divided by that quantity
 // to six decimals; otherwise nothing (the user types the costs).
 std::optional<double> rolledUpUnitCost(double outTotal, const QVector<double> &inQuantities);
+
+// The document lines of a pull-in, out lines first. `costOut` gives each out line its cost,
+// batch and date (the cost by costing method; the windows ask for a batch there); the
+// amount follows. A requisition (`withInLines` false) leaves the list's in lines out; an
+// assembly takes them at cost 0 with the direction in `rkckbz`, and when exactly one in
+// line results its cost is rolled up from the out lines.
+using OutLineCost = std::function<void(documents::DocumentLine &, const core::GoodsRecord &)>;
+QVector<documents::DocumentLine> pulledDocumentLines(const PullIn &pull, bool withInLines,
+                                                     const OutLineCost &costOut);
 
 } // namespace stockdocs

@@ -35,8 +35,9 @@ bool isOutgoingStockDocument(int djlx);
 // Whether an assembly line goes into stock.
 bool isAssemblyInLine(const documents::DocumentLine &line);
 
-// A stock line's amount: round(sl x dj, 2).
-double stockLineAmount(double sl, double dj);
+inline const QString SameWarehouseMessage = QStringLiteral("发货、收货仓库不能一样。  ");
+inline const QString NoOutLinesMessage = QStringLiteral("没有录入出库商品。  ");
+inline const QString NoInLinesMessage = QStringLiteral("没有录入入库商品。  ");
 
 // The policies of types 9 to 16.
 std::vector<std::shared_ptr<const documents::DocumentPolicy>> stockPolicies();

@@ -1,0 +1,609 @@
+#include "documents/forms/document_frame.h"
+
+#include "core/data_module.h"
+#include "core/document_types.h"
+#include "core/formats.h"
+#include "core/message_boxes.h"
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "documents/document_service.h"
+#include "documents/forms/line_grid_view.h"
+#include "documents/forms/member_card_entry_dialog.h"
+#include "documents/line_arithmetic.h"
+#include "masterdata/forms/date_box.h"
+#include "masterdata/forms/goods_picker.h"
+#include "masterdata/forms/number_box.h"
+#include "ui/grid_footer.h"
+#include "ui/print_form.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace documents::forms {
+
+using masterdata::forms::DateBox;
+using masterdata::forms::NumberBox;
+
+namespace {
+
+QString kindOf(HeaderSlot slot)
+{
+    switch (slot) {
+    case HeaderSlot::Partner: return QStringLiteral("wldw");
+    case HeaderSlot::Warehouse:
+    case HeaderSlot::SecondWarehouse: return QStringLiteral("ckbm");
+    case HeaderSlot::Department: return QStringLiteral("bmbm");
+    case HeaderSlot::Handler: return QStringLiteral("ygbm");
+    case HeaderSlot::Account: return QStringLiteral("xjyhbm");
+    }
+    return {};
+}
+
+QString &headerCode(DocumentHeader &h, HeaderSlot slot, QString &scratch)
+{
+    switch (slot) {
+    case HeaderSlot::Partner: return h.dwbm;
+    case HeaderSlot::Warehouse: return h.ckbm;
+    case HeaderSlot::Department: return h.bmbm;
+    case HeaderSlot::Handler: return h.jsr;
+    case HeaderSlot::Account: return h.xjyhbm;
+    case HeaderSlot::SecondWarehouse:
+        scratch = h.textExtra(QStringLiteral("ckbm2"));
+        return scratch;
+    }
+    return scratch;
+}
+
+QLabel *makeStamp(const QString &text, bool ellipse, QWidget *parent)
+{
+    auto *stamp = new QLabel(text, parent);
+    stamp->setAlignment(Qt::AlignCenter);
+    stamp->setFixedSize(ellipse ? QSize(110, 52) : QSize(120, 40));
+    stamp->setStyleSheet(
+        QStringLiteral("QLabel { color: red; font-size: 18px; font-weight: bold;"
+                       " border: 3px solid red; border-radius: %1px; background: transparent; }")
+            .arg(ellipse ? 26 : 2));
+    stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stamp->hide();
+    return stamp;
+}
+
+} // namespace
+
+DocumentFrame::DocumentFrame(db::Connection &conn, QWidget *parent)
+    : QDialog(parent)
+    , m_conn(conn)
+{
+    m_dialogs.codePicker = defaultCodePicker(conn, this);
+    m_dialogs.goodsPicker = [this](const QString &warehouse, const QString &typed) {
+        core::SharedState &s = core::shared();
+        s.Param1 = warehouse;
+        s.Param2 = typed;
+        s.DialogResult = 0;
+        masterdata::forms::Tspbmcx picker(m_conn, this);
+        picker.exec();
+        return s.DialogResult > 0;
+    };
+    m_dialogs.printDialog = [this](const QAbstractItemModel *lines) {
+        ui::Tprintform dialog(m_conn, this);
+        dialog.setDataSet(lines);
+        dialog.exec();
+    };
+    m_dialogs.memberCard = [this] {
+        Tsrhykh dialog(this);
+        dialog.exec();
+        return core::shared().DialogResult > 0;
+    };
+}
+
+DocumentFrame::~DocumentFrame() = default;
+
+void DocumentFrame::setDialogs(const FrameDialogs &dialogs)
+{
+    if (dialogs.codePicker)
+        m_dialogs.codePicker = dialogs.codePicker;
+    if (dialogs.goodsPicker)
+        m_dialogs.goodsPicker = dialogs.goodsPicker;
+    if (dialogs.printDialog)
+        m_dialogs.printDialog = dialogs.printDialog;
+    if (dialogs.memberCard)
+        m_dialogs.memberCard = dialogs.memberCard;
+    for (HeaderCodeEdit *edit : std::as_const(m_codes))
+        edit->setPicker(m_dialogs.codePicker);
+}
+
+DocumentSettings DocumentFrame::settings() const
+{
+    return DocumentSettings::fromShared(core::shared());
+}
+
+ColumnFlags DocumentFrame::columnFlags() const
+{
+    ColumnFlags flags;
+    const int zk = m_model->columnOf(QStringLiteral("zk"));
+    const int sll = m_model->columnOf(QStringLiteral("sll"));
+    flags.discountShown = zk >= 0 && !m_grid->isColumnHidden(zk);
+    flags.taxShown = sll >= 0 && !m_grid->isColumnHidden(sll);
+    return flags;
+}
+
+void DocumentFrame::build(const FrameConfig &config)
+{
+    m_config = config;
+    m_doc.header.djlx = config.djlx;
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    m_title = new QLabel(config.title, this);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+
+    m_model = new LineGridModel(m_doc, this);
+    m_model->setColumns(config.columns);
+    m_grid = new LineGridView(this);
+    m_grid->setLineModel(m_model);
+    for (int c = 0; c < config.columns.size(); ++c)
+        m_grid->setColumnWidth(c, config.columns[c].width);
+    if (config.memberCard)
+        m_grid->setTakenKeys({Qt::Key_F2});
+    connect(m_grid, &LineGridView::keyTaken, this, [this](int key) {
+        if (key == Qt::Key_F2)
+            enterMemberCard();
+    });
+    connect(m_grid, &LineGridView::goodsCodeEntered, this, &DocumentFrame::goodsCodeEntered);
+    connect(m_grid, &LineGridView::goodsPickRequested, this,
+            [this](int row) { pickGoods(row); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &DocumentFrame::gridDoubleClicked);
+    connect(m_model, &LineGridModel::cellRefused, this, [] {
+        core::ShowInfo(QStringLiteral("请输入数字。"));
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    buildHeader();
+    layout->addWidget(m_grid->container(), 1);
+    if (!config.hint.isEmpty())
+        layout->addWidget(new QLabel(config.hint, this));
+    buildButtons();
+    layout->addLayout(m_buttonBar);
+
+    m_reversedStamp = makeStamp(QStringLiteral("已冲红"), true, this);
+    m_reversalStamp = makeStamp(QStringLiteral("红字反冲"), false, this);
+    resize(1000, 620);
+}
+
+void DocumentFrame::buildHeader()
+{
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    auto label = [this](const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    m_date = new DateBox(this);
+    m_number = new QLineEdit(this);
+    m_number->setReadOnly(true);
+    m_number->setFocusPolicy(Qt::ClickFocus);
+    m_summary = new QLineEdit(this);
+    m_summary->setMaxLength(100);
+    if (!m_config.amountCaption.isEmpty())
+        m_amount = new NumberBox(2, 12, QStringLiteral("0.##"), this);
+    if (!m_config.collectionDateCaption.isEmpty())
+        m_collectionDate = new DateBox(this);
+
+    // Three fields to a row: the code fields first, then the dates and the amount.
+    QList<QPair<QString, QWidget *>> fields;
+    for (const HeaderField &f : m_config.header) {
+        auto *edit = new HeaderCodeEdit(m_conn, kindOf(f.slot), this);
+        edit->setPicker(m_dialogs.codePicker);
+        m_codes.insert(int(f.slot), edit);
+        connect(edit, &HeaderCodeEdit::movedOn, this, [this, edit] { moveFocusFrom(edit); });
+        fields << qMakePair(f.caption, static_cast<QWidget *>(edit));
+    }
+    fields.insert(qMin(1, int(fields.size())), qMakePair(QStringLiteral("录入日期"),
+                                                          static_cast<QWidget *>(m_date)));
+    fields.insert(qMin(2, int(fields.size())), qMakePair(QStringLiteral("编号"),
+                                                          static_cast<QWidget *>(m_number)));
+    if (m_amount)
+        fields << qMakePair(m_config.amountCaption, static_cast<QWidget *>(m_amount));
+    if (m_collectionDate)
+        fields << qMakePair(m_config.collectionDateCaption,
+                            static_cast<QWidget *>(m_collectionDate));
+    for (int i = 0; i < fields.size(); ++i) {
+        grid->addWidget(label(fields[i].first), i / 3, (i % 3) * 2);
+        grid->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    const int summaryRow = int(fields.size() + 2) / 3;
+    grid->addWidget(label(QStringLiteral("说明")), summaryRow, 0);
+    grid->addWidget(m_summary, summaryRow, 1, 1, 5);
+    for (int c = 1; c < 6; c += 2)
+        grid->setColumnStretch(c, 1);
+    static_cast<QVBoxLayout *>(layout())->addLayout(grid);
+
+    for (QWidget *w : {static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_summary),
+                       static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_collectionDate)}) {
+        if (w)
+            w->installEventFilter(this);
+    }
+    for (HeaderCodeEdit *edit : std::as_const(m_codes))
+        edit->edit()->installEventFilter(this);
+
+    // A cleared date becomes the business date.
+    connect(m_date, &DateBox::valueEdited, this, [this] {
+        if (m_date->isEmpty())
+            m_date->setValue(core::shared().BusinessDate);
+    });
+    if (m_collectionDate) {
+        connect(m_collectionDate, &DateBox::valueEdited, this, [this] {
+            if (m_collectionDate->isEmpty())
+                m_collectionDate->setValue(core::shared().BusinessDate);
+        });
+    }
+}
+
+void DocumentFrame::buildButtons()
+{
+    m_buttonBar = new QHBoxLayout;
+    auto add = [this](const QString &key, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        m_buttons.insert(key, b);
+        m_buttonBar->addWidget(b);
+        return b;
+    };
+    if (m_config.goodsLines) {
+        connect(add(QStringLiteral("newLine"), QStringLiteral("新增商品明细")),
+                &QPushButton::clicked, this, &DocumentFrame::newLine);
+        connect(add(QStringLiteral("deleteLine"), QStringLiteral("删除商品明细")),
+                &QPushButton::clicked, this, &DocumentFrame::deleteLine);
+    }
+    m_buttonBar->addStretch();
+    connect(add(QStringLiteral("hc"), QStringLiteral("红冲")), &QPushButton::clicked, this,
+            &DocumentFrame::reverse);
+    connect(add(QStringLiteral("prev"), QStringLiteral("前一张")), &QPushButton::clicked, this,
+            &DocumentFrame::previous);
+    connect(add(QStringLiteral("next"), QStringLiteral("后一张")), &QPushButton::clicked, this,
+            &DocumentFrame::next);
+    connect(add(QStringLiteral("config"), QStringLiteral("配置")), &QPushButton::clicked, this,
+            &DocumentFrame::configureColumns);
+    for (const FrameButton &b : std::as_const(m_config.buttons)) {
+        if (b.place == ButtonPlace::BeforePrint)
+            add(b.key, b.text);
+    }
+    connect(add(QStringLiteral("print"), QStringLiteral("打印(&P)")), &QPushButton::clicked,
+            this, &DocumentFrame::print);
+    for (const FrameButton &b : std::as_const(m_config.buttons)) {
+        if (b.place == ButtonPlace::AfterPrint)
+            add(b.key, b.text);
+    }
+    connect(add(QStringLiteral("save"), QStringLiteral("保存(&S)")), &QPushButton::clicked, this,
+            [this] { save(); });
+    connect(add(QStringLiteral("exit"), QStringLiteral("退出(&Q)")), &QPushButton::clicked,
+            this, &DocumentFrame::exitWindow);
+}
+
+void DocumentFrame::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_opened)
+        openFromShared();
+    const int x = width() - m_reversedStamp->width() - 24;
+    m_reversedStamp->move(x, 8);
+    m_reversalStamp->move(x - 10, 8);
+}
+
+void DocumentFrame::openFromShared()
+{
+    m_opened = true;
+    const core::SharedState &s = core::shared();
+    m_mode = core::documentOpenMode(s.OpenMode).value_or(core::OpenNew);
+    bool ok = false;
+    const int type = s.Param1.toInt(&ok);
+    const auto *info = core::documentTypeInfo(m_config.djlx);
+    // A window serving several types takes its type from Param1.
+    if (ok && info && !info->param1.isEmpty() && core::documentTypeInfo(type)
+        && core::documentTypeInfo(type)->entryForm == info->entryForm) {
+        m_doc.header.djlx = type;
+    }
+    applyLayout();
+    if (m_mode == core::OpenNew)
+        startNew();
+    else
+        showSaved(s.OpenId);
+    applyMode();
+    focusPartner();
+}
+
+void DocumentFrame::applyLayout()
+{
+    const auto *info = core::documentTypeInfo(djlx());
+    const int layout = info && info->layout ? *info->layout : m_config.layout;
+    QSqlQuery q = m_conn.exec(
+        QStringLiteral("SELECT zdlm, xsbz FROM lpz WHERE djlx = ? AND xtbz = 0 ORDER BY hh"),
+        {layout});
+    while (q.next()) {
+        const int c = m_model->columnOf(q.value(0).toString().trimmed());
+        if (c >= 0)
+            m_grid->setColumnHidden(c, q.value(1).toInt() == 0);
+    }
+}
+
+void DocumentFrame::applyMode()
+{
+    const bool isNew = m_mode == core::OpenNew;
+    for (const char *key : {"prev", "next"})
+        m_buttons.value(QLatin1String(key))->setEnabled(!isNew);
+    for (const char *key : {"save", "config"})
+        m_buttons.value(QLatin1String(key))->setEnabled(isNew);
+    for (const FrameButton &b : std::as_const(m_config.buttons)) {
+        if (QPushButton *button = m_buttons.value(b.key)) {
+            button->setEnabled(b.mode == ButtonMode::Always
+                               || (b.mode == ButtonMode::NewOnly) == isNew);
+        }
+    }
+    for (const char *key : {"newLine", "deleteLine"}) {
+        if (QPushButton *b = m_buttons.value(QLatin1String(key)))
+            b->setVisible(isNew);
+    }
+    for (HeaderCodeEdit *edit : std::as_const(m_codes))
+        edit->setEditable(isNew);
+    m_date->setReadOnly(!isNew);
+    if (m_collectionDate)
+        m_collectionDate->setReadOnly(!isNew);
+    if (m_amount)
+        m_amount->setReadOnly(!isNew);
+    m_summary->setReadOnly(!isNew);
+    m_model->setEditable(isNew);
+    m_grid->setContextMenuPolicy(isNew ? Qt::ActionsContextMenu : Qt::NoContextMenu);
+    if (isNew && m_grid->actions().isEmpty()) {
+        auto *add = new QAction(QStringLiteral("新增商品明细"), m_grid);
+        auto *del = new QAction(QStringLiteral("删除商品明细"), m_grid);
+        connect(add, &QAction::triggered, this, &DocumentFrame::newLine);
+        connect(del, &QAction::triggered, this, &DocumentFrame::deleteLine);
+        m_grid->addActions({add, del});
+    }
+    updateReverseButton();
+    modeApplied();
+}
+
+bool DocumentFrame::rightToReverse() const
+{
+    const auto *info = core::documentTypeInfo(djlx());
+    const core::RightsCache &rights = core::dm1().rights();
+    return reversalAllowed(m_doc.header, m_mode, rights,
+                           info && info->right.isEmpty() ? QStringLiteral("业务单据查询")
+                                                         : QString());
+}
+
+void DocumentFrame::updateReverseButton()
+{
+    m_buttons.value(QStringLiteral("hc"))->setEnabled(m_mode != core::OpenNew
+                                                      && m_doc.header.id > 0
+                                                      && rightToReverse());
+    showStamps();
+}
+
+void DocumentFrame::showStamps()
+{
+    m_reversalStamp->setVisible(m_mode != core::OpenNew && m_doc.header.isReversal());
+    m_reversedStamp->setVisible(m_mode != core::OpenNew && m_doc.header.isReversed());
+    m_reversedStamp->raise();
+    m_reversalStamp->raise();
+}
+
+void DocumentFrame::startNew()
+{
+    DocumentService service(m_conn, settings());
+    const int type = djlx();
+    m_doc = service.newDocument(type);
+    m_doc.header.djlx = type;
+    QString code;
+    QString name;
+    if (core::dm1().hasConnection() ? core::dm1().GetFirstCashAccount(code, name) : false)
+        m_doc.header.xjyhbm = code;
+    if (core::dm1().hasConnection() && core::dm1().GetFirstWarehouse(code, name))
+        m_doc.header.ckbm = code;
+    newHeaderDefaults(m_doc.header);
+    m_savedId = 0;
+    m_model->reload();
+    m_model->padBlankLines(16);
+    showHeader();
+    setWindowTitle(QStringLiteral("制单：") + core::shared().OperatorName);
+    showStamps();
+    m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
+}
+
+void DocumentFrame::showSaved(qint64 id)
+{
+    DocumentService service(m_conn, settings());
+    std::optional<Document> loaded = service.load(id);
+    if (!loaded) {
+        core::ShowInfo(DocumentMissingMessage);
+        return;
+    }
+    m_doc = std::move(*loaded);
+    m_model->reload();
+    m_model->padBlankLines(16);
+    showHeader();
+    setWindowTitle(QStringLiteral("制单：") + m_doc.header.zdr);
+    applyLayout();
+    revealSavedColumns();
+    if (m_opened)
+        updateReverseButton();
+    m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
+}
+
+void DocumentFrame::revealSavedColumns()
+{
+    const ColumnFlags reveal = columnsToReveal(m_doc.lines);
+    const QStringList discount{"zk", "zkdj", "zkje"};
+    const QStringList tax{"sll", "sj", "hsdj", "hsje"};
+    for (const auto &[shown, fields] : {std::pair{reveal.discountShown, discount},
+                                        std::pair{reveal.taxShown, tax}}) {
+        if (!shown)
+            continue;
+        for (const QString &f : fields) {
+            const int c = m_model->columnOf(f);
+            if (c >= 0)
+                m_grid->setColumnHidden(c, false);
+        }
+    }
+}
+
+void DocumentFrame::showHeader()
+{
+    const DocumentHeader &h = m_doc.header;
+    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
+        QString scratch;
+        it.value()->setCode(headerCode(m_doc.header, HeaderSlot(it.key()), scratch));
+    }
+    m_date->setValue(h.rq);
+    m_number->setText(h.djbh);
+    m_summary->setText(h.zy);
+    if (m_amount)
+        m_amount->setValue(h.sfje);
+    if (m_collectionDate)
+        m_collectionDate->setValue(h.dateExtra(QStringLiteral("skrq")));
+}
+
+void DocumentFrame::readHeader()
+{
+    DocumentHeader &h = m_doc.header;
+    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
+        const HeaderSlot slot = HeaderSlot(it.key());
+        if (slot == HeaderSlot::SecondWarehouse) {
+            h.extra.insert(QStringLiteral("ckbm2"), it.value()->code());
+            continue;
+        }
+        QString scratch;
+        headerCode(h, slot, scratch) = it.value()->code();
+    }
+    h.rq = m_date->value().isValid() ? m_date->value() : core::shared().BusinessDate;
+    h.zy = m_summary->text();
+    if (m_amount)
+        h.sfje = m_amount->value();
+    if (m_collectionDate) {
+        const QDate skrq = m_collectionDate->value();
+        h.extra.insert(QStringLiteral("skrq"),
+                       skrq.isValid() ? skrq : core::shared().BusinessDate);
+    }
+}
+
+void DocumentFrame::focusPartner()
+{
+    HeaderCodeEdit *first = m_config.header.isEmpty() ? nullptr
+                                                      : headerEdit(m_config.header[0].slot);
+    if (m_mode == core::OpenNew && first)
+        first->setFocus();
+    else
+        m_grid->setFocus();
+}
+
+// Where Enter in a header field goes: partner, warehouse, then the department and the
+// handler when they must be filled, else the lines; handler to summary, account to amount,
+// summary to the lines.
+void DocumentFrame::moveFocusFrom(QWidget *from)
+{
+    const core::SharedState &s = core::shared();
+    auto edit = [this](HeaderSlot slot) -> QWidget * { return headerEdit(slot); };
+    auto afterWarehouse = [&]() -> QWidget * {
+        if (s.DeptRequired && edit(HeaderSlot::Department))
+            return edit(HeaderSlot::Department);
+        if (s.HandlerRequired && edit(HeaderSlot::Handler))
+            return edit(HeaderSlot::Handler);
+        return m_grid;
+    };
+    QWidget *to = m_grid;
+    if (from == edit(HeaderSlot::Partner)) {
+        to = edit(HeaderSlot::Warehouse) ? edit(HeaderSlot::Warehouse) : m_grid;
+    } else if (from == edit(HeaderSlot::Warehouse)) {
+        to = edit(HeaderSlot::SecondWarehouse) ? edit(HeaderSlot::SecondWarehouse)
+                                               : afterWarehouse();
+    } else if (from == edit(HeaderSlot::SecondWarehouse)) {
+        to = afterWarehouse();
+    } else if (from == edit(HeaderSlot::Department)) {
+        to = s.HandlerRequired && edit(HeaderSlot::Handler) ? edit(HeaderSlot::Handler) : m_grid;
+    } else if (from == edit(HeaderSlot::Handler)) {
+        to = m_summary;
+    } else if (from == edit(HeaderSlot::Account)) {
+        to = m_amount ? static_cast<QWidget *>(m_amount) : m_summary;
+    } else if (from == m_amount || from == m_collectionDate || from == m_date) {
+        to = m_summary;
+    }
+    to->setFocus();
+}
+
+void DocumentFrame::focusField(Field field, int line)
+{
+    QWidget *to = nullptr;
+    switch (field) {
+    case Field::Date: to = m_date; break;
+    case Field::Partner: to = headerEdit(HeaderSlot::Partner); break;
+    case Field::Warehouse: to = headerEdit(HeaderSlot::Warehouse); break;
+    case Field::SecondWarehouse: to = headerEdit(HeaderSlot::SecondWarehouse); break;
+    case Field::Department: to = headerEdit(HeaderSlot::Department); break;
+    case Field::Handler: to = headerEdit(HeaderSlot::Handler); break;
+    case Field::Account: to = headerEdit(HeaderSlot::Account); break;
+    case Field::Amount: to = m_amount; break;
+    case Field::CollectionDate: to = m_collectionDate; break;
+    case Field::Summary: to = m_summary; break;
+    case Field::Lines:
+        to = m_grid;
+        if (line >= 0 && line < m_model->rowCount())
+            m_grid->setCurrentIndex(m_model->index(line, m_grid->firstColumn()));
+        break;
+    case Field::None: break;
+    }
+    if (to)
+        to->setFocus();
+}
+
+bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F2 && m_config.memberCard && watched != m_number) {
+            enterMemberCard();
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        QWidget *w = qobject_cast<QWidget *>(watched);
+        if (enter && w && (w == m_summary || w == m_amount || w == m_collectionDate
+                           || w == m_date || (m_date && w->parent() == m_date))) {
+            if (w == m_summary)
+                m_grid->setFocus();
+            else
+                moveFocusFrom(w);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DocumentFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        exitWindow();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+int DocumentFrame::currentRow() const
+{
+    const QModelIndex cur = m_grid->currentIndex();
+    return cur.isValid() ? cur.row() : -1;
+}
+
+} // namespace documents::forms

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "documents/document_model.h"
+#include "documents/forms/header_code_edit.h"
+#include "documents/forms/line_grid_model.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class QAbstractItemModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QHBoxLayout;
+
+namespace db {
+class Connection;
+}
+
+namespace masterdata::forms {
+class DateBox;
+class NumberBox;
+}
+
+namespace documents::forms {
+
+class LineGridView;
+
+// The header code fields a document window may have.
+enum class HeaderSlot { Partner, Warehouse, SecondWarehouse, Department, Handler, Account };
+
+struct HeaderField
+{
+    HeaderSlot slot;
+    QString caption;
+};
+
+// When a window's own button is usable: only on a new document (the buttons that bring
+// lines in), only on a saved one (settlement history), or always.
+enum class ButtonMode { NewOnly, SavedOnly, Always };
+// Where it sits in the bottom bar: before 打印 or between 打印 and 保存.
+enum class ButtonPlace { BeforePrint, AfterPrint };
+
+struct FrameButton
+{
+    QString key;
+    QString text;
+    ButtonMode mode = ButtonMode::NewOnly;
+    ButtonPlace place = ButtonPlace::BeforePrint;
+};
+
+// What a document window shows. A window fills one and hands it to DocumentFrame::build.
+struct FrameConfig
+{
+    int djlx = 0;
+    QString title;                    // the title label ("____销售单____")
+    int layout = 0;                   // column layout of table `lpz`
+    QString reportKey;                // templates of the shared print dialog
+    QVector<HeaderField> header;      // code fields, in the order they are laid out
+    QString amountCaption;            // amount paid or received now; empty: none
+    QString collectionDateCaption;    // the sale's collection date (`skrq`); empty: none
+    QString hint;                     // a hint line above the buttons; empty: none
+    QVector<LineColumn> columns;      // the line grid
+    QVector<FrameButton> buttons;     // the window's own buttons
+    QString exitQuestion = QStringLiteral("单据是否保存?   ");
+    bool memberCard = false;          // F2 enters a member card number (`kh`)
+    bool goodsLines = true;           // goods lookup, picker and line arithmetic
+};
+
+// The dialogs the frame shows, replaceable so that a test can script them. Each returns
+// true on a choice and leaves its answer in the shared state as the real dialog does.
+struct FrameDialogs
+{
+    CodePicker codePicker;                                              // Result1, Result2
+    std::function<bool(const QString &warehouse, const QString &typed)> goodsPicker; // Result1
+    std::function<void(const QAbstractItemModel *lines)> printDialog;  // shared print dialog
+    std::function<bool()> memberCard;                                   // Result1
+};
+
+// The one frame of the document windows: header fields with code/name lookup and pickers,
+// the line grid with blank lines after the document's own, the footer sums, the stamps of
+// reversed and reversal documents, the bottom buttons enabled per mode, save, red
+// reversal, browsing, column settings, printing and the exit question. The document itself
+// is checked, saved, reversed and loaded by the document layer; the frame never computes a
+// posting. A window derives from it, calls build() with its configuration and adds what is
+// its own through the hooks below.
+//
+// Mode, document id and type are taken from OpenMode, OpenId and Param1 of the shared state
+// when the window is first shown (a window serving one type passes it in the config).
+class DocumentFrame : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Standard button keys: "hc" 红冲, "prev" 前一张, "next" 后一张, "config" 配置,
+    // "print" 打印, "save" 保存, "exit" 退出, "newLine" 新增商品明细, "deleteLine" 删除商品明细.
+    explicit DocumentFrame(db::Connection &conn, QWidget *parent = nullptr);
+    ~DocumentFrame() override;
+
+    int mode() const { return m_mode; }
+    int djlx() const { return m_doc.header.djlx; }
+    const FrameConfig &config() const { return m_config; }
+    const Document &document() const { return m_doc; }
+    Document &document() { return m_doc; }
+
+    HeaderCodeEdit *headerEdit(HeaderSlot slot) const { return m_codes.value(int(slot)); }
+    masterdata::forms::DateBox *dateBox() const { return m_date; }
+    masterdata::forms::DateBox *collectionDateBox() const { return m_collectionDate; }
+    masterdata::forms::NumberBox *amountBox() const { return m_amount; }
+    QLineEdit *numberEdit() const { return m_number; }
+    QLineEdit *summaryEdit() const { return m_summary; }
+    LineGridView *grid() const { return m_grid; }
+    LineGridModel *lineModel() const { return m_model; }
+    QPushButton *button(const QString &key) const { return m_buttons.value(key); }
+    QLabel *reversedStamp() const { return m_reversedStamp; }
+    QLabel *reversalStamp() const { return m_reversalStamp; }
+    QLabel *titleLabel() const { return m_title; }
+
+    void setDialogs(const FrameDialogs &dialogs);
+    const FrameDialogs &dialogs() const { return m_dialogs; }
+
+    // The whole flow of the buttons, callable from code (the buttons run these).
+    bool save();
+    void exitWindow();
+    void reverse();
+    void previous();
+    void next();
+    void configureColumns();
+    void print();
+    void newLine();
+    void deleteLine();
+    void enterMemberCard();
+
+    // Shows the window for OpenMode/OpenId/Param1 (the first showing does this itself).
+    void openFromShared();
+
+protected:
+    // Builds the window's controls; called once by the derived window's constructor.
+    void build(const FrameConfig &config);
+
+    // ---- hooks of the windows ----
+    // A new header: the window's own defaults (the sale's collection date).
+    virtual void newHeaderDefaults(DocumentHeader &) {}
+    // The price a new line takes when its goods are found (before discount and tax).
+    virtual void applyPriceDefault(DocumentLine &) {}
+    // The line's unit cost (and batch) by the document's cost rule, after its goods were
+    // found on a new document. Returns false when the line was left without goods.
+    virtual void takeCost(int) {}
+    // A double-click on a cell of a line with goods, other than the goods code.
+    virtual void cellDoubleClicked(int, const QString &) {}
+    // After the controls were set for the mode and the document was shown.
+    virtual void modeApplied() {}
+    // The report variables of a print, by default the fourteen document pairs.
+    virtual QList<QPair<QString, QString>> printVariables();
+
+    // ---- services for the windows ----
+    db::Connection &connection() const { return m_conn; }
+    DocumentSettings settings() const;
+    ColumnFlags columnFlags() const;
+    // Looks the goods of line `row` up (by "tm" first, or by "bm" first), caches them and,
+    // on a new document, sets the found code and the line defaults. False when nothing
+    // matches; the line then stays as it was.
+    bool findGoods(int row, const QString &by);
+    // Empties line `row`.
+    void clearRow(int row);
+    // Replaces the lines (pulled in or copied) and pads them with blank lines.
+    void setLines(const QVector<DocumentLine> &lines);
+    // The current line (-1 when none).
+    int currentRow() const;
+    // Runs the check and, when it passes, the save without the question; false when either
+    // refuses (the refusal has been shown). A saved document's id is then in savedId().
+    bool checkAndSave();
+    // Runs the check alone (questions included); false when it refuses.
+    bool runCheckOnly() { return runCheck().has_value(); }
+    qint64 savedId() const { return m_savedId; }
+    // Starts an empty new document (after a save, a print).
+    void startNew();
+    // Loads saved document `id` for viewing.
+    void showSaved(qint64 id);
+    // Reads the header edits into the document.
+    void readHeader();
+    QHBoxLayout *buttonBar() const { return m_buttonBar; }
+    void focusPartner();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Esc leaves like 退出, so that a document entered is not dropped unasked.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::optional<Document> runCheck();
+    bool runSave(Document &draft);
+    void buildHeader();
+    void buildButtons();
+    void applyMode();
+    void applyLayout();
+    void revealSavedColumns();
+    void showHeader();
+    void showStamps();
+    void moveFocusFrom(QWidget *from);
+    void focusField(Field field, int line);
+    void goodsCodeEntered(int row, const QString &text);
+    void pickGoods(int row);
+    QString currentWarehouse();
+    void gridDoubleClicked(const QModelIndex &index);
+    bool browse(bool forward);
+    void updateReverseButton();
+    bool rightToReverse() const;
+
+    db::Connection &m_conn;
+    FrameConfig m_config;
+    FrameDialogs m_dialogs;
+    Document m_doc;
+    int m_mode = 1;
+    qint64 m_savedId = 0;
+    bool m_opened = false;
+
+    QLabel *m_title = nullptr;
+    QHash<int, HeaderCodeEdit *> m_codes;
+    masterdata::forms::DateBox *m_date = nullptr;
+    masterdata::forms::DateBox *m_collectionDate = nullptr;
+    masterdata::forms::NumberBox *m_amount = nullptr;
+    QLineEdit *m_number = nullptr;
+    QLineEdit *m_summary = nullptr;
+    LineGridModel *m_model = nullptr;
+    LineGridView *m_grid = nullptr;
+    QHash<QString, QPushButton *> m_buttons;
+    QHBoxLayout *m_buttonBar = nullptr;
+    QLabel *m_reversedStamp = nullptr;
+    QLabel *m_reversalStamp = nullptr;
+};
+
+} // namespace documents::forms

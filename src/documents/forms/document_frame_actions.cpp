@@ -1,0 +1,243 @@
+// The buttons of the document frame: save, exit, red reversal, browsing, column settings,
+// printing and the member card.
+
+#include "documents/forms/document_frame.h"
+
+#include "core/document_types.h"
+#include "core/formats.h"
+#include "core/message_boxes.h"
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "documents/document_service.h"
+#include "documents/forms/line_grid_view.h"
+#include "documents/line_arithmetic.h"
+#include "documents/sales_policies.h"
+#include "masterdata/forms/date_box.h"
+#include "masterdata/forms/number_box.h"
+#include "ui/column_settings_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace documents::forms {
+
+std::optional<Document> DocumentFrame::runCheck()
+{
+    readHeader();
+    DocumentService service(m_conn, settings());
+    Document draft = m_doc;
+    std::optional<CheckFailure> failure;
+    try {
+        failure = service.check(draft);
+    } catch (const db::DbError &) {
+        core::ShowInfo(NotSavedMessage);
+        return std::nullopt;
+    }
+    if (failure) {
+        if (!failure->message.isEmpty())
+            core::ShowInfo(failure->message);
+        focusField(failure->field, failure->line);
+        return std::nullopt;
+    }
+    return draft;
+}
+
+bool DocumentFrame::runSave(Document &draft)
+{
+    DocumentService service(m_conn, settings());
+    const SaveResult result = service.save(draft);
+    if (!result.saved()) {
+        // Whatever went wrong, the operator is told that nothing was saved; the entries stay.
+        core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
+        if (result.line >= 0)
+            focusField(Field::Lines, result.line);
+        return false;
+    }
+    m_savedId = result.id;
+    m_doc = draft;
+    m_model->reload();
+    return true;
+}
+
+bool DocumentFrame::checkAndSave()
+{
+    std::optional<Document> draft = runCheck();
+    return draft && runSave(*draft);
+}
+
+bool DocumentFrame::save()
+{
+    if (m_mode != 1)
+        return false;
+    std::optional<Document> draft = runCheck();
+    if (!draft || !core::ConfirmYesNo(SaveQuestion))
+        return false;
+    if (!runSave(*draft))
+        return false;
+    startNew();
+    focusPartner();
+    return true;
+}
+
+void DocumentFrame::exitWindow()
+{
+    if (m_mode != 1) {
+        reject();
+        return;
+    }
+    readHeader();
+    bool allBlank = true;
+    for (const DocumentLine &line : std::as_const(m_doc.lines))
+        allBlank = allBlank && line.isBlank();
+    const bool noHeader = m_doc.header.dwbm.isEmpty() && m_doc.header.ckbm.isEmpty();
+    if (noHeader || allBlank) {
+        reject();
+        return;
+    }
+    if (!core::Confirm(m_config.exitQuestion)) {
+        reject();
+        return;
+    }
+    if (checkAndSave())
+        accept();
+}
+
+void DocumentFrame::reverse()
+{
+    if (m_mode != 2 || m_doc.header.id <= 0 || !rightToReverse())
+        return;
+    if (!core::ConfirmDefaultNo(ReverseQuestion))
+        return;
+    DocumentService service(m_conn, settings());
+    const SaveResult result = service.reverse(m_doc.header.id);
+    if (!result.saved()) {
+        core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
+        return;
+    }
+    m_doc.header.hcbz = true;
+    core::shared().RefreshKey = QStringLiteral("hc");
+    updateReverseButton();
+}
+
+bool DocumentFrame::browse(bool forward)
+{
+    if (m_mode == 1 || m_doc.header.id <= 0)
+        return false;
+    DocumentService service(m_conn, settings());
+    const std::optional<qint64> id = forward ? service.nextId(djlx(), m_doc.header.id)
+                                             : service.previousId(djlx(), m_doc.header.id);
+    if (!id)
+        return false;
+    showSaved(*id);
+    return true;
+}
+
+void DocumentFrame::previous()
+{
+    browse(false);
+}
+
+void DocumentFrame::next()
+{
+    browse(true);
+}
+
+void DocumentFrame::configureColumns()
+{
+    if (m_mode != 1)
+        return;
+    const auto *info = core::documentTypeInfo(djlx());
+    core::shared().Param1 = QString::number(info && info->layout ? *info->layout
+                                                                 : m_config.layout);
+    {
+        ui::Tpzl dialog(m_conn, this);
+        dialog.exec();
+    }
+    applyLayout();
+    if (applyHiddenColumns(m_doc.lines, columnFlags(), settings().priceFormat) > 0)
+        m_model->reload();
+}
+
+QList<QPair<QString, QString>> DocumentFrame::printVariables()
+{
+    QStringList partner(7);
+    QSqlQuery q = m_conn.exec(
+        QStringLiteral("SELECT dwmc, dz, lxr, dh, khh, sh, yb FROM wldwbm WHERE dwbm = ?"),
+        {m_doc.header.dwbm});
+    const bool found = q.next();
+    if (found) {
+        for (int i = 0; i < 7; ++i)
+            partner[i] = q.value(i).toString();
+    }
+    auto text = [](QWidget *w) {
+        if (auto *edit = qobject_cast<HeaderCodeEdit *>(w))
+            return edit->text();
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            return edit->text();
+        return QString();
+    };
+    const QString summary = found ? m_doc.header.zy : QString();
+    return {
+        {QStringLiteral("单位名称"), partner[0]},
+        {QStringLiteral("单位地址"), partner[1]},
+        {QStringLiteral("单位电话"), partner[3]},
+        {QStringLiteral("单位帐号"), partner[4]},
+        {QStringLiteral("单位税号"), partner[5]},
+        {QStringLiteral("单位邮编"), partner[6]},
+        {QStringLiteral("收付款账户"), text(headerEdit(HeaderSlot::Account))},
+        {QStringLiteral("收付金额"), amountBox() ? amountBox()->text() : QString()},
+        {QStringLiteral("制单日期"), core::formatShortDate(m_doc.header.rq)},
+        {QStringLiteral("单据编号"), m_doc.header.djbh},
+        {QStringLiteral("仓库"), text(headerEdit(HeaderSlot::Warehouse))},
+        {QStringLiteral("客户联系人"), partner[2]},
+        {QStringLiteral("单据经办人"), found ? text(headerEdit(HeaderSlot::Handler)) : QString()},
+        {QStringLiteral("备注"), summary},
+    };
+}
+
+void DocumentFrame::print()
+{
+    if (m_mode == 1) {
+        if (!checkAndSave())
+            return;
+    }
+    // Only the document's own lines are printed, never the blank ones.
+    Document printed = m_doc;
+    printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
+                                       [](const DocumentLine &l) { return l.isBlank(); }),
+                        printed.lines.end());
+    LineGridModel lines(printed);
+    lines.setColumns(m_model->columns());
+    core::SharedState &s = core::shared();
+    const auto *info = core::documentTypeInfo(djlx());
+    s.PrintFormKey = info ? info->reportKey : m_config.reportKey;
+    const QList<QPair<QString, QString>> vars = printVariables();
+    s.PrintVarCount = int(qMin(vars.size(), qsizetype(core::PrintVarCapacity)));
+    for (int i = 0; i < s.PrintVarCount; ++i) {
+        s.PrintVarNames[i] = vars[i].first;
+        s.PrintVarValues[i] = vars[i].second;
+    }
+    m_dialogs.printDialog(&lines);
+    if (m_mode == 1) {
+        startNew();
+        focusPartner();
+    }
+}
+
+void DocumentFrame::enterMemberCard()
+{
+    if (m_mode != 1 || !m_config.memberCard)
+        return;
+    if (!m_dialogs.memberCard())
+        return;
+    const QString kh = core::shared().Result1;
+    if (!memberCardUsable(m_conn, kh, core::shared().BusinessDate)) {
+        core::ShowInfo(MemberCardRefusedMessage);
+        return;
+    }
+    m_doc.header.extra.insert(QStringLiteral("kh"), kh);
+}
+
+} // namespace documents::forms

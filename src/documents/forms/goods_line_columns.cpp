@@ -1,0 +1,33 @@
+#include "documents/forms/goods_line_columns.h"
+
+namespace documents::forms {
+
+QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
+{
+    const QString money = QStringLiteral("0.00");
+    const QString sum = QStringLiteral("#.##");
+    return {
+        {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, {}, 90},
+        {QStringLiteral("spmc"), QStringLiteral("商品名称"), false, {}, {}, 130},
+        {QStringLiteral("spgg"), QStringLiteral("规格"), false, {}, {}, 70},
+        {QStringLiteral("spxh"), QStringLiteral("型号"), false, {}, {}, 70},
+        {QStringLiteral("spcd"), QStringLiteral("产地"), false, {}, {}, 60},
+        {QStringLiteral("jbdw"), QStringLiteral("单位"), false, {}, {}, 45},
+        {QStringLiteral("ph"), QStringLiteral("批号"), look.batchTyped, {}, {}, 80},
+        {QStringLiteral("scrq"), QStringLiteral("生产日期"), look.batchTyped, {}, {}, 85},
+        {QStringLiteral("sl"), QStringLiteral("数量"), true, look.quantityFormat,
+         QStringLiteral("#.######"), 70},
+        {QStringLiteral("dj"), QStringLiteral("单价"), true, money, {}, 70},
+        {QStringLiteral("je"), QStringLiteral("金额"), false, money, sum, 80},
+        {QStringLiteral("zk"), QStringLiteral("折扣"), true, look.discountFormat, {}, 60},
+        {QStringLiteral("zkdj"), QStringLiteral("折扣单价"), false, money, {}, 70},
+        {QStringLiteral("zkje"), QStringLiteral("折扣金额"), false, money, sum, 80},
+        {QStringLiteral("sll"), QStringLiteral("税率"), true, money, {}, 55},
+        {QStringLiteral("sj"), QStringLiteral("税金"), false, money, sum, 70},
+        {QStringLiteral("hsdj"), QStringLiteral("含税单价"), false, money, {}, 70},
+        {QStringLiteral("hsje"), QStringLiteral("含税金额"), false, money, sum, 80},
+        {QStringLiteral("bz"), QStringLiteral("备注"), true, {}, {}, 120},
+    };
+}
+
+} // namespace documents::forms

@@ -1,0 +1,185 @@
+#include "documents/forms/header_code_edit.h"
+
+#include "core/master_lookup.h"
+#include "core/shared_state.h"
+#include "masterdata/forms/flat_master_windows.h"
+#include "masterdata/forms/partner_picker.h"
+#include "masterdata/forms/tree_master_windows.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace documents::forms {
+
+namespace {
+
+std::unique_ptr<QDialog> makePicker(db::Connection &conn, const QString &kind, QWidget *parent)
+{
+    using namespace masterdata::forms;
+    if (kind == QLatin1String("wldw"))
+        return std::make_unique<Twldwbmcx>(conn, parent);
+    if (kind == QLatin1String("ckbm"))
+        return std::make_unique<Tckbmcx>(conn, parent);
+    if (kind == QLatin1String("bmbm"))
+        return std::make_unique<Tbmbmcx>(conn, parent);
+    if (kind == QLatin1String("ygbm"))
+        return std::make_unique<Tygbmcx>(conn, parent);
+    if (kind == QLatin1String("xjyhbm"))
+        return std::make_unique<Txjyhbmcx>(conn, parent);
+    return nullptr;
+}
+
+} // namespace
+
+CodePicker defaultCodePicker(db::Connection &conn, QWidget *parent)
+{
+    QPointer<QWidget> owner(parent);
+    return [&conn, owner](const QString &kind, const QString &typed) {
+        core::SharedState &s = core::shared();
+        s.Param1 = typed;
+        s.DialogResult = 0;
+        std::unique_ptr<QDialog> picker = makePicker(conn, kind, owner.data());
+        if (!picker)
+            return false;
+        picker->exec();
+        return s.DialogResult > 0;
+    };
+}
+
+HeaderCodeEdit::HeaderCodeEdit(db::Connection &conn, const QString &kind, QWidget *parent)
+    : QWidget(parent)
+    , m_conn(conn)
+    , m_kind(kind)
+    , m_edit(new QLineEdit(this))
+    , m_button(new QToolButton(this))
+{
+    m_picker = defaultCodePicker(conn, this);
+    m_button->setText(QStringLiteral("…"));
+    m_button->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_button);
+    setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+    connect(m_button, &QToolButton::clicked, this, &HeaderCodeEdit::pick);
+}
+
+QString HeaderCodeEdit::text() const
+{
+    return m_edit->text();
+}
+
+void HeaderCodeEdit::setCode(const QString &code)
+{
+    m_code = code;
+    const auto found = code.isEmpty() ? std::nullopt
+                                      : core::lookupCodeName(m_conn, m_kind, code,
+                                                             QStringLiteral("bm"));
+    m_shown = found ? found->name : QString();
+    m_edit->setText(m_shown);
+}
+
+void HeaderCodeEdit::setChoice(const QString &code, const QString &name)
+{
+    m_code = code;
+    m_shown = name;
+    m_edit->setText(name);
+}
+
+void HeaderCodeEdit::clearChoice()
+{
+    setChoice(QString(), QString());
+}
+
+void HeaderCodeEdit::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_edit->setReadOnly(!editable);
+    m_button->setEnabled(editable);
+}
+
+void HeaderCodeEdit::take(const QString &code, const QString &name)
+{
+    setChoice(code, name);
+    emit changed();
+    emit movedOn();
+}
+
+void HeaderCodeEdit::pick()
+{
+    if (!m_editable || m_picking)
+        return;
+    m_picking = true;
+    const bool chosen = m_picker && m_picker(m_kind, m_edit->text().trimmed());
+    m_picking = false;
+    if (!chosen) {
+        m_edit->setFocus();
+        return;
+    }
+    const core::SharedState &s = core::shared();
+    take(s.Result1, s.Result2);
+}
+
+void HeaderCodeEdit::enterPressed()
+{
+    const QString typed = m_edit->text().trimmed();
+    if (typed == m_shown.trimmed() && !m_code.isEmpty()) {
+        emit movedOn();  // the choice shown is confirmed as it stands
+        return;
+    }
+    for (const QString &by : {QStringLiteral("bm"), QStringLiteral("mc")}) {
+        if (const auto found = core::lookupCodeName(m_conn, m_kind, typed, by)) {
+            take(found->code, found->name);
+            return;
+        }
+    }
+    pick();
+}
+
+void HeaderCodeEdit::leave()
+{
+    if (m_picking || m_edit->text() == m_shown)
+        return;
+    const QString previous = m_code;
+    const bool typed = !m_edit->text().trimmed().isEmpty();
+    clearChoice();
+    if (typed && !previous.isEmpty())
+        setCode(previous);
+    if (m_code != previous)
+        emit changed();
+}
+
+bool HeaderCodeEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && m_editable) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                enterPressed();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            pick();
+            return true;
+        case QEvent::FocusOut:
+            leave();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace documents::forms

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QToolButton;
+
+namespace db {
+class Connection;
+}
+
+namespace documents::forms {
+
+// Shows the code picker of master `kind` ("wldw", "ckbm", "bmbm", "ygbm", "xjyhbm") with
+// the typed text in Param1; true on a choice, which it leaves in Result1 (code) and
+// Result2 (name).
+using CodePicker = std::function<bool(const QString &kind, const QString &typed)>;
+
+// The pickers of the masters, shown modally over `parent`.
+CodePicker defaultCodePicker(db::Connection &conn, QWidget *parent);
+
+// A header code field of a document: holds a master code and shows its name.
+// Enter takes a whole code, else a whole name, that finds exactly one record; otherwise,
+// and by the button or a double-click, the picker opens. Either way a choice moves the
+// focus on (movedOn). Text typed and left without Enter or a pick is dropped for the
+// previous choice; an emptied field clears the choice.
+class HeaderCodeEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    HeaderCodeEdit(db::Connection &conn, const QString &kind, QWidget *parent = nullptr);
+
+    QString kind() const { return m_kind; }
+    QLineEdit *edit() const { return m_edit; }
+    QToolButton *button() const { return m_button; }
+
+    // How the picker is shown (tests script it).
+    void setPicker(CodePicker picker) { m_picker = std::move(picker); }
+
+    QString code() const { return m_code; }
+    QString text() const;
+    // Holds `code` and shows its name (nothing shown when the code is not found).
+    void setCode(const QString &code);
+    void setChoice(const QString &code, const QString &name);
+    void clearChoice();
+
+    // Typing and picking act only while the field is editable.
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+
+    // Runs the picker as the button does.
+    void pick();
+
+Q_SIGNALS:
+    void movedOn();
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void enterPressed();
+    void leave();
+    void take(const QString &code, const QString &name);
+
+    db::Connection &m_conn;
+    QString m_kind;
+    QString m_code;
+    QString m_shown;
+    bool m_editable = true;
+    bool m_picking = false;
+    CodePicker m_picker;
+    QLineEdit *m_edit;
+    QToolButton *m_button;
+};
+
+} // namespace documents::forms

@@ -1,0 +1,393 @@
+#include "documents/forms/sales_window.h"
+
+#include "core/formats.h"
+#include "core/message_boxes.h"
+#include "core/shared_state.h"
+#include "core/window_registry.h"
+#include "db/connection.h"
+#include "documents/document_service.h"
+#include "documents/forms/batch_picker_window.h"
+#include "documents/forms/goods_line_columns.h"
+#include "documents/forms/line_grid_view.h"
+#include "documents/forms/price_reference_dialog.h"
+#include "documents/forms/sales_template_print.h"
+#include "documents/line_arithmetic.h"
+#include "masterdata/forms/form_support.h"
+#include "masterdata/forms/number_box.h"
+#include "ui/report_designer.h"
+#include "ui/report_renderer.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace documents::forms {
+
+namespace {
+
+const QString OrderButton = QStringLiteral("order");
+const QString CopyButton = QStringLiteral("copy");
+const QString ReceiptsButton = QStringLiteral("receipts");
+const QString TemplateButton = QStringLiteral("template");
+
+FrameConfig salesConfig()
+{
+    FrameConfig c;
+    c.djlx = 4;
+    c.title = QStringLiteral("____销售单____");
+    c.layout = 4;
+    c.reportKey = QStringLiteral("xsd");
+    c.header = {{HeaderSlot::Partner, QStringLiteral("购货单位")},
+                {HeaderSlot::Warehouse, QStringLiteral("出货仓库")},
+                {HeaderSlot::Department, QStringLiteral("部门")},
+                {HeaderSlot::Handler, QStringLiteral("经手人")},
+                {HeaderSlot::Account, QStringLiteral("收款账户")}};
+    c.amountCaption = QStringLiteral("收款金额");
+    c.collectionDateCaption = QStringLiteral("收款日期");
+    c.hint = QStringLiteral("提示：在‘打印’按钮上点鼠标右键可以自行设计单据打印样式。");
+    c.columns = goodsLineColumns();
+    c.buttons = {{OrderButton, QStringLiteral("订单"), ButtonMode::NewOnly},
+                 {CopyButton, QStringLiteral("参照格式"), ButtonMode::NewOnly},
+                 {ReceiptsButton, QStringLiteral("收款过程"), ButtonMode::SavedOnly},
+                 {TemplateButton, QStringLiteral("其他打印"), ButtonMode::Always,
+                  ButtonPlace::AfterPrint}};
+    c.memberCard = true;
+    return c;
+}
+
+// A line as pulled in from an order line or copied from an earlier sale.
+DocumentLine takenLine(const DocumentLine &from, const ColumnFlags &flags)
+{
+    DocumentLine line;
+    line.spbm = from.spbm;
+    line.sl = from.sl;
+    line.dj = from.dj;
+    line.ph = from.ph;
+    line.scrq = from.scrq;
+    line.zk = flags.discountShown ? from.zk : 1;
+    line.sll = flags.taxShown ? from.sll : 0;
+    return line;
+}
+
+} // namespace
+
+Txsd::Txsd(db::Connection &conn, QWidget *parent)
+    : DocumentFrame(conn, parent)
+{
+    build(salesConfig());
+    m_sales.batchPicker = [this] {
+        Txzpc picker(connection(), this);
+        picker.exec();
+        return core::shared().DialogResult >= 1;
+    };
+    m_sales.priceReference = [this] {
+        Tjgck dialog(connection(), this);
+        dialog.exec();
+        return core::shared().DialogResult > 0;
+    };
+    m_sales.templatePreview = [this](const ui::ReportDocument &doc) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(ui::ReportRenderer::pageLayout(doc.page));
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setWindowTitle(QStringLiteral("打印预览"));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&doc](QPrinter *p) { ui::ReportRenderer::print(doc, p); });
+        preview.resize(1000, 760);
+        preview.exec();
+    };
+    m_sales.templateDesigner = [this](ui::ReportTemplate &tpl, const ui::ReportData &data,
+                                      const ui::ReportVariables &vars) {
+        ui::ReportDesigner designer(tpl, data, vars, this);
+        designer.exec();
+        if (designer.reportTemplate() == tpl)
+            return false;
+        tpl = designer.reportTemplate();
+        return core::Confirm(QStringLiteral("再次确认，是否保存修改?    "));
+    };
+    connect(button(OrderButton), &QPushButton::clicked, this, &Txsd::pullOrder);
+    connect(button(CopyButton), &QPushButton::clicked, this, &Txsd::copyEarlierSale);
+    connect(button(ReceiptsButton), &QPushButton::clicked, this, &Txsd::showReceipts);
+    connect(button(TemplateButton), &QPushButton::clicked, this, &Txsd::printTemplate);
+    auto *design = new QAction(QStringLiteral("设计打印样式"), button(QStringLiteral("print")));
+    connect(design, &QAction::triggered, this, &Txsd::designTemplate);
+    button(QStringLiteral("print"))->addAction(design);
+    button(QStringLiteral("print"))->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Txsd::setSalesDialogs(const SalesDialogs &dialogs)
+{
+    if (dialogs.batchPicker)
+        m_sales.batchPicker = dialogs.batchPicker;
+    if (dialogs.priceReference)
+        m_sales.priceReference = dialogs.priceReference;
+    if (dialogs.templatePreview)
+        m_sales.templatePreview = dialogs.templatePreview;
+    if (dialogs.templateDesigner)
+        m_sales.templateDesigner = dialogs.templateDesigner;
+}
+
+void Txsd::modeApplied()
+{
+    // The pickers of orders and earlier documents and the receipt history are windows of
+    // their own; until they are built their buttons stay disabled.
+    const core::WindowRegistry &reg = core::windows();
+    for (const auto &[key, window] : {std::pair{OrderButton, QStringLiteral("Tddyy")},
+                                      std::pair{CopyButton, QStringLiteral("Tdjyy")},
+                                      std::pair{ReceiptsButton, QStringLiteral("Tfkgc")}}) {
+        if (!reg.isRegistered(window))
+            button(key)->setEnabled(false);
+    }
+}
+
+void Txsd::applyPriceDefault(DocumentLine &line)
+{
+    const core::SharedState &s = core::shared();
+    if (line.dj == 0 && s.SalesPriceFromGoods)
+        line.dj = s.Goods.GoodsPresetPrices[0];
+}
+
+void Txsd::takeCost(int row)
+{
+    DocumentLine &line = document().lines[row];
+    core::SharedState &s = core::shared();
+    const QString method = s.Goods.GoodsCostMethod;
+    if (method == QStringLiteral("加权平均法")) {
+        line.cbjj = s.Goods.GoodsCostPrice;
+        line.ph.clear();
+        line.scrq = QDate();
+    } else if (method == QStringLiteral("指定批次法")) {
+        readHeader();
+        s.Param1 = document().header.ckbm;
+        s.Param2 = s.Goods.GoodsCode;
+        s.Param3 = QStringLiteral("lrdj");
+        s.DialogResult = 0;
+        DocumentLine &picked = document().lines[row];
+        if (!m_sales.batchPicker()) {
+            picked.cbjj = 0;
+            picked.ph.clear();
+            picked.scrq = QDate();
+        } else {
+            picked.cbjj = s.ResultFloat;
+            picked.ph = s.Result1;
+            picked.scrq = s.Result2.isEmpty() ? QDate() : s.ResultDate;
+        }
+    }
+    lineModel()->lineChanged(row);
+}
+
+void Txsd::cellDoubleClicked(int row, const QString &field)
+{
+    const core::SharedState &s = core::shared();
+    if (field != QLatin1String("dj") || !s.SalesPriceFromGoods)
+        return;
+    core::shared().Param1 = document().lines[row].spbm;
+    if (!m_sales.priceReference())
+        return;
+    DocumentLine &line = document().lines[row];
+    line.dj = core::shared().ResultFloat;
+    recalcLine(line, settings().priceFormat);
+    lineModel()->lineChanged(row);
+}
+
+void Txsd::takeLines(QVector<DocumentLine> lines, bool keepEntered)
+{
+    QVector<DocumentLine> kept;
+    if (keepEntered) {
+        for (const DocumentLine &line : std::as_const(document().lines)) {
+            if (!line.isBlank())
+                kept << line;
+        }
+    }
+    const int first = int(kept.size());
+    setLines(kept + lines);
+    for (int row = first; row < first + lines.size(); ++row) {
+        findGoods(row, QStringLiteral("bm"));
+        takeCost(row);
+        recalcLine(document().lines[row], settings().priceFormat);
+        lineModel()->lineChanged(row);
+    }
+    grid()->setCurrentIndex(lineModel()->index(0, grid()->firstColumn()));
+}
+
+void Txsd::pullOrder()
+{
+    if (mode() != 1)
+        return;
+    readHeader();
+    core::SharedState &s = core::shared();
+    if (document().header.dwbm.isEmpty()) {
+        core::ShowInfo(QStringLiteral("请选择往来单位。  "));
+        headerEdit(HeaderSlot::Partner)->setFocus();
+        return;
+    }
+    s.Param1 = QStringLiteral("2");
+    s.Param2 = document().header.dwbm;
+    s.DialogResult = 0;
+    if (!core::windows().open(QStringLiteral("Tddyy")) || s.DialogResult == 0)
+        return;
+    const qint64 orderId = s.OpenId;
+    const QString orderNo = s.Result1;
+    const ColumnFlags flags = columnFlags();
+    QVector<DocumentLine> lines;
+    QSqlQuery q = connection().exec(
+        QStringLiteral("SELECT hh, spbm, sl, dj, ph, scrq, zk, sll FROM xsdd WHERE id = ? "
+                       "ORDER BY hh"),
+        {orderId});
+    while (q.next()) {
+        DocumentLine from;
+        from.spbm = q.value(1).toString();
+        from.sl = q.value(2).toDouble();
+        from.dj = q.value(3).toDouble();
+        from.ph = q.value(4).toString();
+        from.scrq = q.value(5).toDate();
+        from.zk = q.value(6).toDouble();
+        from.sll = q.value(7).toDouble();
+        DocumentLine line = takenLine(from, flags);
+        line.cbjj = 0;
+        line.yyid = orderId;
+        line.yyhh = q.value(0).toInt();
+        line.bz = orderNo;
+        lines << line;
+    }
+    takeLines(lines, true);
+}
+
+void Txsd::copyEarlierSale()
+{
+    if (mode() != 1)
+        return;
+    core::SharedState &s = core::shared();
+    s.Param1 = QStringLiteral("4");
+    s.Param2.clear();
+    s.Param3.clear();
+    s.DialogResult = 0;
+    if (!core::windows().open(QStringLiteral("Tdjyy")) || s.DialogResult == 0)
+        return;
+    DocumentService service(connection(), settings());
+    const std::optional<Document> earlier = service.load(s.OpenId);
+    if (!earlier)
+        return;
+    const ColumnFlags flags = columnFlags();
+    QVector<DocumentLine> lines;
+    for (const DocumentLine &from : earlier->lines)
+        lines << takenLine(from, flags);
+    readHeader();
+    DocumentHeader &h = document().header;
+    h.dwbm = earlier->header.dwbm;
+    h.jsr = earlier->header.jsr;
+    h.bmbm = earlier->header.bmbm;
+    h.djgs = earlier->header.djgs;
+    h.xjyhbm = earlier->header.xjyhbm;
+    h.ckbm = earlier->header.ckbm;
+    h.zy = earlier->header.zy;
+    h.zdr = s.OperatorName;
+    for (HeaderSlot slot : {HeaderSlot::Partner, HeaderSlot::Warehouse, HeaderSlot::Department,
+                            HeaderSlot::Handler, HeaderSlot::Account}) {
+        const QString code = slot == HeaderSlot::Partner     ? h.dwbm
+                             : slot == HeaderSlot::Warehouse ? h.ckbm
+                             : slot == HeaderSlot::Department ? h.bmbm
+                             : slot == HeaderSlot::Handler    ? h.jsr
+                                                              : h.xjyhbm;
+        headerEdit(slot)->setCode(code);
+    }
+    summaryEdit()->setText(h.zy);
+    takeLines(lines, false);
+}
+
+void Txsd::showReceipts()
+{
+    if (mode() == 1 || document().header.id <= 0)
+        return;
+    core::SharedState &s = core::shared();
+    s.OpenId = document().header.id;
+    s.Param1 = QStringLiteral("2");
+    core::windows().open(QStringLiteral("Tfkgc"));
+}
+
+QList<QPair<QString, QString>> Txsd::templateVariables()
+{
+    QStringList partner(7);
+    QSqlQuery q = connection().exec(
+        QStringLiteral("SELECT dwmc, lxr, dz, dh, khh, sh, yb FROM wldwbm WHERE dwbm = ?"),
+        {document().header.dwbm});
+    if (q.next()) {
+        for (int i = 0; i < 7; ++i)
+            partner[i] = q.value(i).toString();
+    }
+    const core::SharedState &s = core::shared();
+    const DocumentHeader &h = document().header;
+    return {
+        {QStringLiteral("单位名称"), headerEdit(HeaderSlot::Partner)->text()},
+        {QStringLiteral("单位地址"), partner[2]},
+        {QStringLiteral("单位电话"), partner[3]},
+        {QStringLiteral("单位帐号"), partner[4]},
+        {QStringLiteral("单位税号"), partner[5]},
+        {QStringLiteral("单位邮编"), partner[6]},
+        {QStringLiteral("收付款账户"), headerEdit(HeaderSlot::Account)->text()},
+        {QStringLiteral("收付金额"), amountBox()->text()},
+        {QStringLiteral("制单日期"), core::formatShortDate(h.rq)},
+        {QStringLiteral("单据编号"), h.djbh},
+        {QStringLiteral("仓库"), headerEdit(HeaderSlot::Warehouse)->text()},
+        {QStringLiteral("备注"), h.zy},
+        {QStringLiteral("Company"), s.CompanyName},
+        {QStringLiteral("Phone"), s.CompanyPhone},
+        {QStringLiteral("Address"), s.CompanyAddress},
+        {QStringLiteral("PostCode"), s.CompanyPostcode},
+        {QStringLiteral("客户名称"), partner[1]},
+        {QStringLiteral("经办人"), headerEdit(HeaderSlot::Handler)->text()},
+    };
+}
+
+// The lines of the template: in a new document the check (and for printing the save) runs
+// first; nothing is printed or designed when it refuses.
+bool Txsd::prepareTemplate(bool saving, ui::ReportData &data)
+{
+    if (mode() == 1) {
+        if (saving ? !checkAndSave() : !runCheckOnly())
+            return false;
+    }
+    Document printed = document();
+    printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
+                                       [](const DocumentLine &l) { return l.isBlank(); }),
+                        printed.lines.end());
+    LineGridModel lines(printed);
+    lines.setColumns(lineModel()->columns());
+    data = detailDataSet(ui::ReportData::fromModel(&lines));
+    return true;
+}
+
+void Txsd::printTemplate()
+{
+    ui::ReportData data;
+    if (!prepareTemplate(true, data))
+        return;
+    ui::ReportVariables vars;
+    for (const auto &[name, value] : templateVariables())
+        vars.set(name, value);
+    const ui::ReportTemplate tpl = readTemplateFile(saleTemplatePath(core::shared().DefaultTaxRate));
+    m_sales.templatePreview(ui::ReportRenderer::layout(tpl, data, vars));
+    if (mode() == 1) {
+        startNew();
+        focusPartner();
+    }
+}
+
+void Txsd::designTemplate()
+{
+    ui::ReportData data;
+    if (!prepareTemplate(false, data))
+        return;
+    ui::ReportVariables vars;
+    for (const auto &[name, value] : templateVariables())
+        vars.set(name, value);
+    const QString path = saleTemplatePath(core::shared().DefaultTaxRate);
+    ui::ReportTemplate tpl = readTemplateFile(path);
+    if (m_sales.templateDesigner(tpl, data, vars) && !writeTemplateFile(path, tpl))
+        core::ShowInfo(QStringLiteral("打印样式文件不能写入：") + path);
+}
+
+} // namespace documents::forms
+
+JXC_REGISTER_WINDOW(Txsd, masterdata::forms::showModal<documents::forms::Txsd>)

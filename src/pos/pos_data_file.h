@@ -1,0 +1,90 @@
+#pragma once
+
+#include "pos/data_file_xml.h"
+#include "pos/integrity_code.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
+namespace pos {
+
+// A POS data file: the sales and sales returns of one site that it has not exported
+// before, with their lines, under an integrity code that detects any change made to the
+// file after it was written. One site exports, another imports the documents whose ids
+// it does not hold yet.
+class TPosDataInExport
+{
+public:
+    explicit TPosDataInExport(QString fileName = {}, quint16 integrityKey = DefaultIntegrityKey);
+
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    QString fileName() const { return m_fileName; }
+
+    // The name the save dialog's choice is exported under: ".xml" appended unless the
+    // name ends in it already (in any case).
+    static QString exportFileName(const QString &chosen);
+
+    // Documents that an export would write now.
+    static int countUnexported(db::Connection &conn);
+
+    struct ExportResult
+    {
+        int documents = 0;  // 0: nothing to export, no file written
+        QString error;      // the file could not be written; nothing was marked
+    };
+    // Writes the file (replacing it whole, never half) and, in the same transaction, marks
+    // the exported documents (`UpLoadFlag` 1) once the file is in place.
+    ExportResult ExportInvoices(db::Connection &conn, const QString &siteId,
+                                const QDateTime &now = QDateTime::currentDateTime());
+
+    struct Verification
+    {
+        bool passed = false;
+        QDateTime exportTime;
+        QString siteId;
+        bool completed = false;
+        QString message;  // why it did not pass
+    };
+    // Loads the file and checks its structure, its integrity code, its encoding and every
+    // value against its column. Nothing is written.
+    Verification VerifyDataFile();
+
+    struct ImportResult
+    {
+        int inserted = 0;
+        int skipped = 0;     // ids the set holds already
+        QString stampError;  // the documents are in, but the file could not be marked
+    };
+    // After VerifyDataFile passed: inserts, in one transaction, every document whose id
+    // the set does not hold, then marks the file as imported. A database error rolls the
+    // whole file back and is thrown.
+    ImportResult ImportInvoices(db::Connection &conn);
+
+    // Sets "Completed" and a new integrity code in the loaded document.
+    void StampIntegrity(bool completed);
+
+    // The file's bytes as they would be saved now.
+    QByteArray documentBytes() const { return writeXmlDocument(m_root); }
+
+    static inline const QString BadStructure = QStringLiteral("无法导入, 错误的文件结构!");
+    static inline const QString Tampered = QStringLiteral("文件已被非法修改, 导入失败!");
+    static inline const QString NotGbk = QStringLiteral("无法导入, 文件不是 GBK 编码的数据文件!");
+
+private:
+    QString readDocuments();
+
+    QString m_fileName;
+    quint16 m_key;
+    XmlElement m_root;
+    bool m_verified = false;
+    struct Parsed;
+    std::shared_ptr<Parsed> m_parsed;
+};
+
+} // namespace pos

@@ -1,0 +1,177 @@
+#include "pos/sync/sync_operations.h"
+
+#include "db/connection.h"
+#include "db/schema.h"
+#include "pos/transfer_documents.h"
+
+#include <QStringList>
+#include <QVector>
+
+namespace possync {
+
+namespace {
+
+struct MasterTable
+{
+    const char *table;
+    QStringList key;
+    QStringList siteOwned;  // running balances and marks of the site itself
+};
+
+struct Rows
+{
+    QVector<const db::ColumnDef *> columns;
+    QVector<QVariantList> values;
+};
+
+Rows readCentral(db::Connection &central, const MasterTable &m)
+{
+    const db::TableDef &def = *db::findAccountTable(QString::fromLatin1(m.table));
+    Rows rows;
+    QStringList names;
+    for (const db::ColumnDef &c : def.columns) {
+        if (m.siteOwned.contains(c.name, Qt::CaseInsensitive))
+            continue;
+        rows.columns << &c;
+        names << c.name;
+    }
+    QSqlQuery q = central.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                   .arg(names.join(QLatin1String(", ")), def.name,
+                                        m.key.join(QLatin1String(", "))));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < rows.columns.size(); ++i)
+            row << pos::normalizedValue(*rows.columns.at(i), q.value(i));
+        rows.values << row;
+    }
+    return rows;
+}
+
+void download(db::Connection &site, db::Connection &central, const QVector<MasterTable> &tables,
+              const QString &what, const Progress &progress)
+{
+    progress(QStringLiteral("正在读取%1...").arg(what), 0);
+    QVector<Rows> all;
+    int total = 0;
+    for (const MasterTable &m : tables) {
+        all << readCentral(central, m);
+        total += all.back().values.size();
+    }
+
+    db::runInWriteTransaction(site, [&] {
+        int done = 0;
+        for (int t = 0; t < tables.size(); ++t) {
+            const MasterTable &m = tables.at(t);
+            const Rows &rows = all.at(t);
+            QStringList sets, keys, names, marks;
+            QVector<int> setIndex, keyIndex;
+            for (int i = 0; i < rows.columns.size(); ++i) {
+                const QString name = rows.columns.at(i)->name;
+                names << name;
+                marks << QStringLiteral("?");
+                if (m.key.contains(name)) {
+                    keys << name + QStringLiteral(" = ?");
+                    keyIndex << i;
+                } else {
+                    sets << name + QStringLiteral(" = ?");
+                    setIndex << i;
+                }
+            }
+            const QString table = QString::fromLatin1(m.table);
+            const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                       .arg(table, sets.join(QLatin1String(", ")),
+                                            keys.join(QLatin1String(" AND ")));
+            const QString exists = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                       .arg(table, keys.join(QLatin1String(" AND ")));
+            const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table, names.join(QLatin1String(", ")),
+                                            marks.join(QLatin1String(", ")));
+            for (const QVariantList &row : rows.values) {
+                QVariantList keyValues;
+                for (int i : keyIndex)
+                    keyValues << row.at(i);
+                if (site.scalar(exists, keyValues).toInt() > 0) {
+                    if (!sets.isEmpty()) {
+                        QVariantList params;
+                        for (int i : setIndex)
+                            params << row.at(i);
+                        site.execute(update, params + keyValues);
+                    }
+                } else {
+                    site.execute(insert, row);
+                }
+                ++done;
+                if (done % 50 == 0 || done == total)
+                    progress(QStringLiteral("%1 %2/%3").arg(what).arg(done).arg(total),
+                             total ? done * 100 / total : 100);
+            }
+        }
+        return true;
+    });
+    progress(QStringLiteral("%1完成").arg(what), 100);
+}
+
+} // namespace
+
+void downloadGoods(db::Connection &site, db::Connection &central, const Progress &progress)
+{
+    download(site, central,
+             {{"spbm",
+               {QStringLiteral("spbm")},
+               {QStringLiteral("qckcsl"), QStringLiteral("qckcje"), QStringLiteral("qccbjj"),
+                QStringLiteral("kcsl"), QStringLiteral("kcje"), QStringLiteral("cbjj"),
+                QStringLiteral("tjbz")}}},
+             QStringLiteral("商品"), progress);
+}
+
+void downloadEmployees(db::Connection &site, db::Connection &central, const Progress &progress)
+{
+    download(site, central,
+             {{"ygbm", {QStringLiteral("YGBM")}, {QStringLiteral("sl"), QStringLiteral("je")}}},
+             QStringLiteral("员工"), progress);
+}
+
+void downloadMembers(db::Connection &site, db::Connection &central, const Progress &progress)
+{
+    download(site, central,
+             {{"hyk", {QStringLiteral("kh")},
+               {QStringLiteral("ljje"), QStringLiteral("scje"), QStringLiteral("scrq")}},
+              {"ckbm", {QStringLiteral("ckbm")}, {QStringLiteral("sl")}},
+              {"xjyhbm", {QStringLiteral("bm")}, {QStringLiteral("qcye"), QStringLiteral("qmye")}},
+              {"czyxx", {QStringLiteral("id")}, {QStringLiteral("je")}},
+              {"UserPromis", {QStringLiteral("UserID"), QStringLiteral("PromiseID")}, {}}},
+             QStringLiteral("会员、仓库、账户和登录"), progress);
+}
+
+int uploadSales(db::Connection &site, db::Connection &central, const Progress &progress)
+{
+    progress(QStringLiteral("正在准备销售数据..."), 0);
+    pos::queueSalesForUpload(site);
+    const QVector<pos::TransferDocument> docs = pos::readTransferDocuments(
+        site, QStringLiteral("id IN (SELECT id FROM xiaoshouzb WHERE UpLoadFlag = 0)"));
+    if (docs.isEmpty()) {
+        progress(QStringLiteral("没有需要上传的销售数据"), 100);
+        return 0;
+    }
+
+    db::runInWriteTransaction(central, [&] {
+        pos::insertAbsentDocuments(central, docs, [&](int i) {
+            progress(QStringLiteral("上传销售单据 %1/%2").arg(i + 1).arg(docs.size()),
+                     (i + 1) * 90 / docs.size());
+        });
+        return true;
+    });
+    progress(QStringLiteral("服务器已保存, 正在标记已上传的单据..."), 95);
+
+    db::runInWriteTransaction(site, [&] {
+        for (const pos::TransferDocument &d : docs) {
+            site.execute(QStringLiteral("UPDATE xiaoshouzb SET UpLoadFlag = 1 WHERE id = ?"),
+                         {d.id()});
+        }
+        return true;
+    });
+    progress(QStringLiteral("上传完成 %1 张单据").arg(docs.size()), 100);
+    return docs.size();
+}
+
+} // namespace possync

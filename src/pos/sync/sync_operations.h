@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace possync {
+
+// What an operation reports while it works: a text and a position from 0 to 100.
+using Progress = std::function<void(const QString &text, int position)>;
+
+// Master data from the central set replaces the site's rows of the same key, one
+// transaction on the site per call; the site's own running balances (stock, account and
+// member totals) stay as they are. Site rows the central set does not know are kept.
+void downloadGoods(db::Connection &site, db::Connection &central, const Progress &progress);
+void downloadEmployees(db::Connection &site, db::Connection &central, const Progress &progress);
+// Members, warehouses, cash accounts, login users and their rights.
+void downloadMembers(db::Connection &site, db::Connection &central, const Progress &progress);
+
+// Sends the site's sales and returns that the upload queue holds unsent to the central
+// set in one transaction there (documents the central set holds already are left alone),
+// and marks them sent on the site only after that transaction committed. Returns how many
+// documents were sent.
+int uploadSales(db::Connection &site, db::Connection &central, const Progress &progress);
+
+} // namespace possync

@@ -1,0 +1,277 @@
+#include "pos/transfer_documents.h"
+
+#include "core/numeric.h"
+#include "db/connection.h"
+#include "db/schema.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace pos {
+
+using db::ColumnKind;
+
+bool isTransferType(int djlx)
+{
+    return djlx == 4 || djlx == 5;
+}
+
+QString lineTableOf(int djlx)
+{
+    return djlx == 5 ? QStringLiteral("xsthd") : QStringLiteral("xsd");
+}
+
+const db::TableDef &headerTableDef()
+{
+    return *db::findAccountTable(QStringLiteral("prindx"));
+}
+
+const db::TableDef &lineTableDef()
+{
+    return *db::findAccountTable(QStringLiteral("xsd"));
+}
+
+qint64 TransferDocument::id() const
+{
+    return header.value(0).toLongLong();
+}
+
+int TransferDocument::djlx() const
+{
+    return header.value(1).toInt();
+}
+
+namespace {
+
+QString columnList(const db::TableDef &t, const QString &prefix = {})
+{
+    QStringList names;
+    for (const db::ColumnDef &c : t.columns)
+        names << prefix + c.name;
+    return names.join(QLatin1String(", "));
+}
+
+QVariantList readRow(const QSqlQuery &q, const db::TableDef &t)
+{
+    QVariantList row;
+    row.reserve(t.columns.size());
+    for (int i = 0; i < t.columns.size(); ++i)
+        row << normalizedValue(t.columns.at(i), q.value(i));
+    return row;
+}
+
+bool isWhole(ColumnKind k)
+{
+    return k == ColumnKind::Int || k == ColumnKind::SmallInt || k == ColumnKind::BigInt;
+}
+
+int decimalsOf(ColumnKind k)
+{
+    switch (k) {
+    case ColumnKind::Amount: return core::AmountDecimals;
+    case ColumnKind::Decimal4: return 4;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+QVariant normalizedValue(const db::ColumnDef &column, const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (column.kind) {
+    case ColumnKind::Int:
+    case ColumnKind::SmallInt:
+    case ColumnKind::BigInt:
+    case ColumnKind::Flag:
+        return value.toLongLong();
+    case ColumnKind::Float:
+    case ColumnKind::Amount:
+    case ColumnKind::Decimal4:
+        return value.toDouble();
+    case ColumnKind::Date: {
+        const QDate d = db::toDate(value);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case ColumnKind::DateTime: {
+        const QDateTime dt = db::toDateTime(value);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case ColumnKind::Text:
+    case ColumnKind::Char:
+        return value.toString();
+    case ColumnKind::Blob:
+        return value.toByteArray();
+    }
+    return value;
+}
+
+QString columnText(const db::ColumnDef &column, const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (column.kind) {
+    case ColumnKind::Int:
+    case ColumnKind::SmallInt:
+    case ColumnKind::BigInt:
+        return QString::number(value.toLongLong());
+    case ColumnKind::Flag:
+        return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case ColumnKind::Float:
+    case ColumnKind::Amount:
+    case ColumnKind::Decimal4:
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case ColumnKind::Date:
+        return db::toDate(value).toString(QStringLiteral("yyyy-MM-dd"));
+    case ColumnKind::DateTime:
+        return db::toDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case ColumnKind::Text:
+    case ColumnKind::Char:
+    case ColumnKind::Blob:
+        return value.toString();
+    }
+    return value.toString();
+}
+
+std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &text)
+{
+    const ColumnKind k = column.kind;
+    if (text.isEmpty()) {
+        if (!column.notNull)
+            return QVariant();
+        if (k == ColumnKind::Text || k == ColumnKind::Char)
+            return QVariant(QStringLiteral(""));  // a null QString binds as NULL
+        return QVariant(0);
+    }
+    if (k == ColumnKind::Text || k == ColumnKind::Char) {
+        if (column.width > 0 && text.size() > column.width)
+            return std::nullopt;
+        return QVariant(text);
+    }
+    if (k == ColumnKind::Flag) {
+        const QChar c = text.at(0).toUpper();
+        if (text == QLatin1String("1") || c == QLatin1Char('T') || c == QLatin1Char('Y'))
+            return QVariant(1);
+        if (text == QLatin1String("0") || c == QLatin1Char('F') || c == QLatin1Char('N'))
+            return QVariant(0);
+        return std::nullopt;
+    }
+    if (isWhole(k)) {
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        const qlonglong limit = k == ColumnKind::SmallInt ? std::numeric_limits<qint16>::max()
+                                : k == ColumnKind::Int    ? std::numeric_limits<qint32>::max()
+                                                          : std::numeric_limits<qint64>::max();
+        if (v > limit || v < -limit)
+            return std::nullopt;
+        return QVariant(v);
+    }
+    if (k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text, &ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        const int decimals = decimalsOf(k);
+        if (decimals < 0)
+            return QVariant(core::roundQuantity(v));
+        // numeric(18, decimals)
+        const double rounded = core::roundTo(v, decimals);
+        if (std::fabs(rounded) >= std::pow(10.0, 18 - decimals))
+            return std::nullopt;
+        return QVariant(rounded);
+    }
+    if (k == ColumnKind::Date) {
+        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? std::optional<QVariant>(QVariant(d)) : std::nullopt;
+    }
+    if (k == ColumnKind::DateTime) {
+        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.isValid() ? std::optional<QVariant>(QVariant(dt)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QString &where,
+                                                const QVariantList &params)
+{
+    const db::TableDef &ht = headerTableDef();
+    const db::TableDef &lt = lineTableDef();
+    QVector<TransferDocument> docs;
+    {
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM prindx WHERE djlx IN (4, 5) AND (%2)"
+                                               " ORDER BY id")
+                                    .arg(columnList(ht), where),
+                                params);
+        while (q.next())
+            docs.append({readRow(q, ht), {}});
+    }
+    for (TransferDocument &d : docs) {
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
+                                    .arg(columnList(lt), lineTableOf(d.djlx())),
+                                {d.id()});
+        while (q.next())
+            d.lines.append(readRow(q, lt));
+    }
+    return docs;
+}
+
+InsertCounts insertAbsentDocuments(db::Connection &conn, const QVector<TransferDocument> &docs,
+                                   const std::function<void(int)> &afterEach)
+{
+    const db::TableDef &ht = headerTableDef();
+    const db::TableDef &lt = lineTableDef();
+    const auto insertSql = [](const db::TableDef &t, const QString &table) {
+        QStringList marks;
+        for (int i = 0; i < t.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columnList(t), marks.join(QLatin1String(", ")));
+    };
+    const QString headerSql = insertSql(ht, QStringLiteral("prindx"));
+
+    InsertCounts counts;
+    for (int i = 0; i < docs.size(); ++i) {
+        const TransferDocument &d = docs.at(i);
+        if (!conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE id = ?"), {d.id()}).isNull()) {
+            ++counts.skipped;
+        } else {
+            conn.execute(headerSql, d.header);
+            const QString lineSql = insertSql(lt, lineTableOf(d.djlx()));
+            for (const QVariantList &line : d.lines)
+                conn.execute(lineSql, line);
+            ++counts.inserted;
+        }
+        if (afterEach)
+            afterEach(i);
+    }
+    return counts;
+}
+
+int queueSalesForUpload(db::Connection &conn)
+{
+    const db::TableDef &queue = *db::findAccountTable(QStringLiteral("xiaoshouzb"));
+    QStringList selected;
+    for (const db::ColumnDef &c : queue.columns) {
+        selected << (c.name == QLatin1String("UpLoadFlag") ? QStringLiteral("0")
+                                                           : QStringLiteral("p.") + c.name);
+    }
+    int unsent = 0;
+    db::runInWriteTransaction(conn, [&] {
+        conn.execute(QStringLiteral("INSERT INTO xiaoshouzb (%1) SELECT %2 FROM prindx p"
+                                    " WHERE p.djlx IN (4, 5) AND NOT EXISTS"
+                                    " (SELECT 1 FROM xiaoshouzb x WHERE x.id = p.id)")
+                         .arg(columnList(queue), selected.join(QLatin1String(", "))));
+        unsent = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0"))
+                     .toInt();
+        return true;
+    });
+    return unsent;
+}
+
+} // namespace pos

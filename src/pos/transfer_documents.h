@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+class Connection;
+struct ColumnDef;
+struct TableDef;
+} // namespace db
+
+namespace pos {
+
+// The documents POS sites hand on, through data files and through the sync library:
+// sales (type 4, lines in xsd) and sales returns (type 5, lines in xsthd), whose line tables
+// have the same columns. Rows are copied as they are; nothing is posted for them.
+bool isTransferType(int djlx);
+QString lineTableOf(int djlx);
+const db::TableDef &headerTableDef();
+const db::TableDef &lineTableDef();
+
+struct TransferDocument
+{
+    QVariantList header;          // prindx columns in table order
+    QVector<QVariantList> lines;  // line-table columns in table order, hh ascending
+    qint64 id() const;
+    int djlx() const;
+    bool operator==(const TransferDocument &o) const
+    {
+        return header == o.header && lines == o.lines;
+    }
+};
+
+// The documents of the transfer types that `where` (program text over prindx, values
+// bound) selects, in id order, with their lines.
+QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QString &where,
+                                                const QVariantList &params = {});
+
+struct InsertCounts
+{
+    int inserted = 0;
+    int skipped = 0;  // the id was there already: never overwritten
+};
+
+// Inside the caller's write transaction: inserts every document whose id the set does not
+// hold, with bound values. `afterEach` is called after each document with its position.
+InsertCounts insertAbsentDocuments(db::Connection &conn, const QVector<TransferDocument> &docs,
+                                   const std::function<void(int)> &afterEach = {});
+
+// Puts every sale and sales return that the upload queue `xiaoshouzb` does not hold yet
+// into it, not yet uploaded (`UpLoadFlag` 0); returns how many the queue holds unsent.
+// Runs its own write transaction.
+int queueSalesForUpload(db::Connection &conn);
+
+// Column values as the data files write them: empty for null, numbers in their shortest
+// decimal form with '.', dates "yyyy-MM-dd", flags "True"/"False".
+QString columnText(const db::ColumnDef &column, const QVariant &value);
+// The value `text` stands for in `column`; nothing when it is not of the column's kind or
+// does not fit the column (a text longer than its width, a number out of range or not
+// finite). An empty text is null, or the column's default where it may not be null.
+std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &text);
+
+// A value as read from either backend, in the form columnText expects.
+QVariant normalizedValue(const db::ColumnDef &column, const QVariant &value);
+
+} // namespace pos

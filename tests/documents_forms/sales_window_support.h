@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/balance_postings.h"
+#include "core/data_module.h"
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "support/account_fixture.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include <memory>
+
+namespace salestest {
+
+inline const QDate Today{2024, 3, 5};
+
+// An account set with what a sale needs: warehouses CK001 总仓 and CK002 门店, customer
+// CT001 甲公司, account YH001 现金 with 1000, member card VIP1, goods SP01 (moving
+// average, 100 at 5 in CK001, barcode 6901, preset prices 12/11/10, retail 15) and SP02
+// (batch P1 of 2024-01-10, 100 at 4 in CK001). The shared state is that of an
+// administrator logged in on 2024-03-05 with prices to two decimals.
+inline std::unique_ptr<testsupport::AccountSet> openSalesSet()
+{
+    if (!testsupport::testBackendAvailable())
+        return nullptr;
+    auto set = std::make_unique<testsupport::AccountSet>();
+    db::Connection &c = set->conn();
+    c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')"));
+    c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK002', '门店')"));
+    c.execute(QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc, lxr, dz, ysksx) "
+                             "VALUES ('CT001', '甲公司', '李四', '北京路1号', 1000000)"));
+    c.execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) "
+                             "VALUES ('YH001', '现金', 1000, 1000)"));
+    c.execute(QStringLiteral("INSERT INTO hyk (kh, xm, yxrq, sybz) VALUES ('VIP1', '王五', ?, 0)"),
+              {QDate(2030, 1, 1)});
+    c.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, cbsf, sptm, ysj1, ysj2, ysj3, lsj) "
+                             "VALUES ('SP01', '铅笔', '加权平均法', '6901', 12, 11, 10, 15)"));
+    c.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, cbsf) "
+                             "VALUES ('SP02', '药品', '指定批次法')"));
+    db::Transaction tx(c);
+    core::StockIn(c, QStringLiteral("SP01"), QStringLiteral("CK001"), {}, {}, 5, 100);
+    core::StockIn(c, QStringLiteral("SP02"), QStringLiteral("CK001"), QStringLiteral("P1"),
+                  QDate(2024, 1, 10), 4, 100);
+    tx.commit();
+
+    core::SharedState &s = core::shared();
+    s = core::SharedState(Today);
+    s.BusinessDate = Today;
+    s.OperatorName = QStringLiteral("张三");
+    s.OperatorId = 1;
+    s.PriceFormat = QStringLiteral("0.##");
+    s.OpenAccountDate = Today.addDays(-40000);
+    s.LastCloseDate = Today.addDays(-40000);
+    core::dm1().setConnection(&c);
+    core::dm1().LoadUserRights(1);
+    return set;
+}
+
+// Typing as a person does: every key goes to the widget that has the focus.
+inline QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+inline void type(const QString &text)
+{
+    for (const QChar ch : text) {
+        QWidget *w = focused();
+        QVERIFY(w);
+        if (ch.unicode() < 128) {
+            QTest::keyClick(w, ch.toLatin1());
+        } else {
+            // Chinese arrives from the input method as committed text.
+            QInputMethodEvent event;
+            event.setCommitString(QString(ch));
+            QApplication::sendEvent(w, &event);
+        }
+    }
+}
+
+inline void enter()
+{
+    QWidget *w = focused();
+    QVERIFY(w);
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+} // namespace salestest
+
+#define OPEN_SALES_SET(var)                                                              \
+    auto var##Holder = salestest::openSalesSet();                                        \
+    if (!var##Holder)                                                                    \
+        QSKIP("no PostgreSQL test server configured");                                   \
+    db::Connection &var = var##Holder->conn();                                           \
+    auto var##Release = qScopeGuard([] { core::dm1().setConnection(nullptr); });

@@ -1,0 +1,230 @@
+#include "pos/sync_library.h"
+#include "pos/transfer_documents.h"
+
+#include "db/account_template.h"
+#include "pos_test_documents.h"
+#include "support/account_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+// The central set is the test backend's (a throw-away PostgreSQL database when the tests
+// run on the server); the POS site is always an embedded set.
+class PosSyncTest : public testsupport::AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        static QTemporaryDir templateDir;
+        static const QString templatePath = db::ensureTemplate(templateDir.path());
+        m_sitePath = QDir(m_dir.path()).filePath(QStringLiteral("SITE.db"));
+        ASSERT_TRUE(QFile::copy(templatePath, m_sitePath));
+        QFile::setPermissions(m_sitePath, QFile::ReadOwner | QFile::WriteOwner);
+        m_site = db::Connection::openSqlite(m_sitePath);
+    }
+
+    db::Connection &central() { return conn(); }
+    db::Connection &site() { return *m_site; }
+
+    QString settings() const
+    {
+        QStringList lines{QStringLiteral("site.driver=sqlite"),
+                          QStringLiteral("site.database=") + m_sitePath};
+        if (testsupport::testBackend() == db::Backend::Postgres) {
+            const db::ServerParams server = testsupport::testServer();
+            lines << QStringLiteral("central.driver=postgres")
+                  << QStringLiteral("central.host=") + server.host
+                  << QStringLiteral("central.port=%1").arg(server.port)
+                  << QStringLiteral("central.user=") + server.user
+                  << QStringLiteral("central.password=") + server.password;
+        } else {
+            lines << QStringLiteral("central.driver=sqlite");
+        }
+        lines << QStringLiteral("central.database=") + const_cast<PosSyncTest *>(this)->accountSet().path();
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    std::unique_ptr<pos::SyncLibrary> library()
+    {
+        auto lib = std::make_unique<pos::SyncLibrary>(QStringLiteral(JXC_SYNC_LIBRARY_DIR), settings());
+        EXPECT_TRUE(lib->isLoaded()) << lib->error().toStdString();
+        return lib;
+    }
+
+    // Runs an upload in another process that dies when the library reports `killAt`.
+    void uploadKilledAt(const QString &killAt)
+    {
+        const QString settingsFile = QDir(m_dir.path()).filePath(QStringLiteral("sync.txt"));
+        QFile f(settingsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(settings().toUtf8());
+        f.close();
+        QProcess probe;
+        probe.start(QStringLiteral(JXC_SYNC_PROBE),
+                    {QStringLiteral(JXC_SYNC_LIBRARY_DIR), settingsFile, killAt});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit) << probe.readAllStandardError().constData();
+    }
+
+    int unsent() { return site().scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0")).toInt(); }
+
+    QTemporaryDir m_dir;
+    QString m_sitePath;
+    std::unique_ptr<db::Connection> m_site;
+};
+
+void insertGoods(db::Connection &conn, const QString &spbm, const QString &spmc, double lsj,
+                 double kcsl)
+{
+    conn.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, lsj, kcsl, kcje, cbjj)"
+                                " VALUES (?, ?, ?, ?, ?, ?)"),
+                 {spbm, spmc, lsj, kcsl, kcsl * 2, 2});
+}
+
+TEST_F(PosSyncTest, DownloadsReplaceMasterRowsButKeepTheSitesBalances)
+{
+    insertGoods(central(), QStringLiteral("G1"), QStringLiteral("新名称"), 9.9, 100);
+    insertGoods(central(), QStringLiteral("G2"), QStringLiteral("新商品"), 5, 40);
+    insertGoods(site(), QStringLiteral("g1"), QStringLiteral("旧名称"), 8, 7);
+    central().execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC) VALUES ('E9', '王五')"));
+    central().execute(QStringLiteral("INSERT INTO hyk (kh, xm, ljje) VALUES ('K1', '会员', 500)"));
+    central().execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('09', '门店仓')"));
+    central().execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qmye) VALUES ('A9', '收银', 77)"));
+    site().execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qmye) VALUES ('A9', '旧账户', 12)"));
+
+    auto lib = library();
+    QStringList reports;
+    const auto progress = [&](const QString &text, int position) {
+        reports << text;
+        EXPECT_GE(position, 0);
+        EXPECT_LE(position, 100);
+    };
+    ASSERT_TRUE(lib->downloadGoods(progress)) << lib->lastError().toStdString();
+    ASSERT_TRUE(lib->downloadEmployees(progress)) << lib->lastError().toStdString();
+    ASSERT_TRUE(lib->downloadMembers(progress)) << lib->lastError().toStdString();
+    EXPECT_FALSE(reports.isEmpty());
+
+    QSqlQuery q = site().exec(QStringLiteral("SELECT spbm, spmc, lsj, kcsl FROM spbm ORDER BY spbm"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("新名称"));
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 9.9);
+    EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 7) << "the site's own stock stays";
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("G2"));
+    EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 0);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(site().scalar(QStringLiteral("SELECT YGMC FROM ygbm WHERE YGBM = 'E9'")).toString(),
+              QStringLiteral("王五"));
+    EXPECT_EQ(site().scalar(QStringLiteral("SELECT ljje FROM hyk WHERE kh = 'K1'")).toDouble(), 0);
+    EXPECT_EQ(site().scalar(QStringLiteral("SELECT ckmc FROM ckbm WHERE ckbm = '09'")).toString(),
+              QStringLiteral("门店仓"));
+    EXPECT_EQ(site().scalar(QStringLiteral("SELECT mc FROM xjyhbm WHERE bm = 'A9'")).toString(),
+              QStringLiteral("收银"));
+    EXPECT_EQ(site().scalar(QStringLiteral("SELECT qmye FROM xjyhbm WHERE bm = 'A9'")).toDouble(), 12);
+    // The users and their rights come down too: the site logs in with the central users.
+    EXPECT_EQ(site().scalar(QStringLiteral("SELECT COUNT(*) FROM czyxx")).toInt(),
+              central().scalar(QStringLiteral("SELECT COUNT(*) FROM czyxx")).toInt());
+
+    // Downloading again changes nothing.
+    ASSERT_TRUE(lib->downloadGoods(progress));
+    EXPECT_EQ(postest::rowCount(site(), QStringLiteral("spbm")), 2);
+}
+
+TEST_F(PosSyncTest, UploadSendsEachSaleOnce)
+{
+    postest::insertSale(site(), 1);
+    postest::insertSale(site(), 2, 5, 1);
+    auto lib = library();
+    lib->connect();
+    EXPECT_TRUE(lib->connected());
+    EXPECT_EQ(pos::queueSalesForUpload(site()), 2);
+
+    ASSERT_TRUE(lib->uploadSales({})) << lib->lastError().toStdString();
+    EXPECT_EQ(pos::readTransferDocuments(central(), QStringLiteral("1 = 1")),
+              pos::readTransferDocuments(site(), QStringLiteral("1 = 1")));
+    EXPECT_EQ(unsent(), 0);
+
+    // Nothing twice; a later sale goes up alone.
+    ASSERT_TRUE(lib->uploadSales({}));
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 2);
+    postest::insertSale(site(), 3);
+    EXPECT_EQ(pos::queueSalesForUpload(site()), 1);
+    ASSERT_TRUE(lib->uploadSales({}));
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 3);
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsd")), 4);
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsthd")), 1);
+    EXPECT_EQ(unsent(), 0);
+}
+
+TEST_F(PosSyncTest, UploadKilledMidwayLeavesNothingHalfDone)
+{
+    for (int id = 1; id <= 3; ++id)
+        postest::insertSale(site(), id);
+
+    // Dies inside the central transaction after the first document: nothing arrived.
+    uploadKilledAt(QStringLiteral("上传销售单据 2/3"));
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 0);
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsd")), 0);
+    EXPECT_EQ(unsent(), 3);
+
+    // Dies after the central commit, before the site marked anything: sent, not marked.
+    uploadKilledAt(QStringLiteral("服务器已保存"));
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 3);
+    EXPECT_EQ(unsent(), 3);
+
+    // The next upload completes it without sending anything twice.
+    auto lib = library();
+    ASSERT_TRUE(lib->uploadSales({})) << lib->lastError().toStdString();
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 3);
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsd")), 6);
+    EXPECT_EQ(unsent(), 0);
+}
+
+TEST_F(PosSyncTest, FailuresAreReportedNotHidden)
+{
+    // A central set that is not there: the operation answers false and says why.
+    pos::SyncLibrary lib(QStringLiteral(JXC_SYNC_LIBRARY_DIR),
+                         QStringLiteral("site.driver=sqlite\nsite.database=%1\n"
+                                        "central.driver=sqlite\ncentral.database=%2")
+                             .arg(m_sitePath, QDir(m_dir.path()).filePath(QStringLiteral("none.db"))));
+    ASSERT_TRUE(lib.isLoaded());
+    lib.connect();
+    EXPECT_FALSE(lib.connected());
+    EXPECT_FALSE(lib.downloadGoods({}));
+    EXPECT_TRUE(lib.lastError().startsWith(QStringLiteral("同步商品数据失败: ")))
+        << lib.lastError().toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("none.db"))));
+}
+
+TEST(PosSyncLibrary, MissingLibraryOrFactoryIsAClearRefusal)
+{
+    QTemporaryDir empty;
+    const struct
+    {
+        QString folder;
+        QString settings;
+        QString begins;
+    } cases[] = {
+        {empty.path(), QStringLiteral("site.database=a\ncentral.database=b"),
+         QStringLiteral("找不到同步组件")},
+        {QStringLiteral(JXC_SYNC_NO_FACTORY_DIR), QStringLiteral("site.database=a\ncentral.database=b"),
+         QStringLiteral("同步组件")},
+        {QStringLiteral(JXC_SYNC_LIBRARY_DIR), QString(), QStringLiteral("同步组件")},
+    };
+    for (const auto &c : cases) {
+        pos::SyncLibrary lib(c.folder, c.settings);
+        EXPECT_FALSE(lib.isLoaded());
+        EXPECT_TRUE(lib.error().startsWith(c.begins)) << lib.error().toStdString();
+        EXPECT_FALSE(lib.uploadSales({}));
+    }
+    pos::SyncLibrary noFactory(QStringLiteral(JXC_SYNC_NO_FACTORY_DIR), QString());
+    EXPECT_TRUE(noFactory.error().contains(QLatin1String(JXC_POS_SYNC_FACTORY)));
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "pos_test_documents.h"
+
+#include <QDate>
+
+namespace postest {
+
+void insertSale(db::Connection &conn, qint64 id, int djlx, int lines, const QString &zy)
+{
+    const QString prefix = djlx == 5 ? QStringLiteral("XT-") : QStringLiteral("XS-");
+    const double je = 10.5 * lines;
+    conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr, zy, je,"
+                                " sfje, xjyhbm, zdr, djgs) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 {id, djlx, prefix + QStringLiteral("2026-12-01-%1").arg(id),
+                  QDate(2026, 12, 1), QStringLiteral("C01"), QStringLiteral("01"),
+                  QStringLiteral("E1"), zy, je, je, QStringLiteral("A1"),
+                  QStringLiteral("收银员"), QStringLiteral("自定义")});
+    const QString table = djlx == 5 ? QStringLiteral("xsthd") : QStringLiteral("xsd");
+    for (int hh = 1; hh <= lines; ++hh) {
+        conn.execute(QStringLiteral("INSERT INTO %1 (id, hh, spbm, scrq, ph, sl, dj, je, zkdj,"
+                                    " zkje, hsdj, hsje, bz, cbjj) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                         .arg(table),
+                     {id, hh, QStringLiteral("G%1").arg(hh),
+                      hh == 2 ? QVariant(QDate(2026, 1, 31)) : QVariant(),
+                      hh == 2 ? QStringLiteral("B-7") : QStringLiteral(""), 3, 3.5, 10.5, 3.5, 10.5, 3.5,
+                      10.5, QStringLiteral("行%1").arg(hh), 2.25});
+    }
+}
+
+int rowCount(db::Connection &conn, const QString &table)
+{
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+}
+
+} // namespace postest
