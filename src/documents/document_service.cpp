@@ -87,10 +87,17 @@ std::optional<Document> DocumentService::load(qint64 id)
 
 std::optional<CheckFailure> DocumentService::check(Document &doc)
 {
-    DocumentHeader &h = doc.header;
-    const DocumentPolicy *policy = policyFor(h.djlx);
+    const DocumentPolicy *policy = policyFor(doc.header.djlx);
     if (!policy)
         return CheckFailure{NoPolicyMessage, Field::None, -1};
+    return check(doc, *policy);
+}
+
+std::optional<CheckFailure> DocumentService::check(Document &doc,
+                                                   const DocumentPolicy &typePolicy)
+{
+    DocumentHeader &h = doc.header;
+    const DocumentPolicy *policy = &typePolicy;
     const CheckRules rules = policy->checkRules();
     PolicyContext ctx{m_conn, m_settings};
 
@@ -154,6 +161,12 @@ SaveResult DocumentService::save(Document &doc)
     const DocumentPolicy *policy = policyFor(doc.header.djlx);
     if (!policy)
         return failed(NoPolicyMessage);
+    return save(doc, *policy);
+}
+
+SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy)
+{
+    const DocumentPolicy *policy = &typePolicy;
     try {
         requireStorableNumbers(doc);
     } catch (const BadValueError &) {

@@ -88,6 +88,12 @@ public:
     // only its lines with goods, numbered 1..n; otherwise it is left as it was.
     SaveResult save(Document &doc);
 
+    // check and save by a policy of the caller's own for the document's type: a desk that
+    // posts a type by rules of its own (the till's stock-out never goes below zero). Its
+    // documents are reversed by the type's registered policy like any other.
+    std::optional<CheckFailure> check(Document &doc, const DocumentPolicy &policy);
+    SaveResult save(Document &doc, const DocumentPolicy &policy);
+
     // Red reversal of document `id`: a reversal document with the same number, the business
     // date, "（红字反冲）" and negated values, posted like the save so that the postings undo
     // it, and the document flagged reversed. Refused (nothing written) when the document is

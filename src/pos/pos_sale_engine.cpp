@@ -3,6 +3,8 @@
 #include "core/numeric.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
+#include "documents/sales_policies.h"
+#include "pos/pos_checkout_posting.h"
 #include "pos/pos_data_module.h"
 #include "pos/pos_settings.h"
 
@@ -425,7 +427,8 @@ bool PosSaleEngine::CheckMemberCard(const QString &card)
         return false;
     const QVariant found = m_dm.connection().scalar(
         QStringLiteral("SELECT kh FROM hyk WHERE kh = ?"), {kh});
-    if (found.isNull())
+    if (found.isNull() || !documents::memberCardUsable(m_dm.connection(), found.toString(),
+                                                       today()))
         return false;
     // A return or a practice sale stays what it is; a sale becomes a member's sale.
     if (m_state == PosSaleState::StateNormal || m_state == PosSaleState::StateMember) {
@@ -447,6 +450,31 @@ void PosSaleEngine::FillCheckoutHeader(Money due)
     m_header.SFJE = m_header.je;
     m_header.YE = 0;
     m_header.DWBM = m_dm.settings().defaults.CustomerID;
+}
+
+PosCommandResult PosSaleEngine::commandMemberCard(const QString &text)
+{
+    if (CheckMemberCard(text))
+        return {};
+    const QString kh = text.trimmed();
+    if (!kh.isEmpty()
+        && !m_dm.connection()
+                .scalar(QStringLiteral("SELECT kh FROM hyk WHERE kh = ?"), {kh})
+                .isNull())
+        return PosCommandResult::refused(documents::MemberCardRefusedMessage);
+    return PosCommandResult::refused(QStringLiteral("没有找到会员卡 \"%1\"").arg(text));
+}
+
+PosPostResult PosSaleEngine::PostUnlessPractice()
+{
+    if (m_state == PosSaleState::StatePractice)
+        return {};
+    const PosPostResult result = postCheckout(m_dm, m_header, m_lines);
+    if (result.posted) {
+        m_header.ID = result.id;
+        m_header.DJBH = result.djbh;
+    }
+    return result;
 }
 
 } // namespace pos

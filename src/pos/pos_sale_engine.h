@@ -172,11 +172,20 @@ public:
     // Whether `card` is a member card of the account set; a known card is recorded on the
     // sale and puts it into StateMember.
     bool CheckMemberCard(const QString &card);
+    // The member-card key: a card that is no card of the set gives "没有找到会员卡 " and the
+    // text in double quotes; a card that is disabled or expired is refused as such.
+    PosCommandResult commandMemberCard(const QString &text);
 
     // --- checkout ---
     // Fills the header for posting with the amount due (after bill discount and dropped
     // change): type 4, or 5 in return mode, and the amount received.
     void FillCheckoutHeader(Money due);
+    // Posts the filled invoice through the document layer in one transaction on the till's
+    // connection, unless in practice mode (then nothing is written and `posted` is false
+    // without a message). A refusal (a line's stock, a missing cash account or warehouse) or
+    // a database error writes nothing and says why. When posted, the header holds the
+    // document's id and number (for the receipt).
+    PosPostResult PostUnlessPractice();
 
     // --- ports ---
     void setBatchPicker(PosBatchPicker picker) { m_batchPicker = std::move(picker); }

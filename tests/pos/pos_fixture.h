@@ -39,9 +39,13 @@ protected:
                  "INSERT INTO wldwbm (dwbm, dwmc) VALUES ('CT00001', '零售客户')",
                  "INSERT INTO xjyhbm (bm, mc, qcye, qmye) VALUES ('ZH0001', '现金', 100, 100)",
                  "INSERT INTO ygbm (YGBM, YGMC) VALUES ('YG0001', '收银员')",
-                 "INSERT INTO hyk (kh, xm) VALUES ('VIP001', '张三')",
              })
             conn().execute(QString::fromUtf8(sql));
+        // One valid member card and one that has expired.
+        conn().execute(QStringLiteral("INSERT INTO hyk (kh, xm, yxrq, sybz) VALUES (?, ?, ?, 0)"),
+                       {QStringLiteral("VIP001"), QStringLiteral("张三"), QDate(2030, 1, 1)});
+        conn().execute(QStringLiteral("INSERT INTO hyk (kh, xm, yxrq, sybz) VALUES (?, ?, ?, 0)"),
+                       {QStringLiteral("OLD001"), QStringLiteral("李四"), QDate(2020, 1, 1)});
         addGoods("A", "690001", 12.5, QStringLiteral("加权平均法"));
         addGoods("B", "690002", 3.3333, QStringLiteral("加权平均法"));
         addGoods("Z", "690009", 1, QStringLiteral("加权平均法"));

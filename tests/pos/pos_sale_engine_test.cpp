@@ -351,6 +351,13 @@ TEST_F(PosTest, MemberCards)
     engine().NewInvoice();
     EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
     EXPECT_TRUE(engine().header().KH.isEmpty());
+
+    EXPECT_EQ(engine().commandMemberCard(QStringLiteral("NOPE")).message,
+              QStringLiteral("没有找到会员卡 \"NOPE\""));
+    EXPECT_EQ(engine().commandMemberCard(QStringLiteral("OLD001")).message,
+              QStringLiteral("会员卡已停用，请与会员卡管理中心联系！  "));
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
+    EXPECT_TRUE(engine().commandMemberCard(QStringLiteral("VIP001")).accepted);
 }
 
 TEST_F(PosTest, BatchGoodsThroughThePicker)

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "documents/sales_policies.h"
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace pos {
+
+// The till's stock-out: takes `qty` of the goods out of warehouse `ckbm` (and out of the
+// batch, for goods costed by batch) and refuses (false) when the warehouse or the batch would
+// go below zero, whatever the account set's negative-stock switch says. Runs inside the
+// caller's write transaction; a refusal leaves statements behind that the caller rolls back.
+bool StockOutPos(db::Connection &conn, const QString &spbm, const QString &ckbm,
+                 const QString &ph, const QDate &scrq, double unitCost, double qty);
+
+// The rules by which the till saves a sale (4) or a sales return (5) through the document
+// layer: the sales rules, except that a sale's stock-out never goes below zero, the cash
+// account and warehouse of the till's settings must exist, and no question is asked (a
+// till sells at its own prices, for cash). Its documents are reversed from the sales
+// windows by the registered sales rules, like any other.
+class PosSalesPolicy : public documents::SalesPolicy
+{
+public:
+    explicit PosSalesPolicy(int djlx) : SalesPolicy(djlx) {}
+
+    std::optional<documents::CheckFailure> checkHeaderFields(
+        documents::PolicyContext &ctx, const documents::Document &doc) const override;
+    std::optional<documents::CheckFailure> checkLine(documents::PolicyContext &,
+                                                     const documents::Document &,
+                                                     int) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<documents::CheckFailure> checkDocument(
+        documents::PolicyContext &, const documents::Document &) const override
+    {
+        return std::nullopt;
+    }
+    bool postLine(documents::PolicyContext &ctx, const documents::DocumentHeader &header,
+                  const documents::DocumentLine &line,
+                  documents::Direction direction) const override;
+    QString refusalMessage(const documents::DocumentLine &line) const override;
+};
+
+// Our texts for a checkout that cannot be posted.
+QString missingAccountMessage(const QString &code);
+QString missingWarehouseMessage(const QString &code);
+
+} // namespace pos

@@ -1,0 +1,48 @@
+#include "pos/sync_settings.h"
+
+#include "db/connection.h"
+
+#include <QStringList>
+
+namespace pos {
+
+SyncSettings readSyncSettings(const SettingLookup &value)
+{
+    SyncSettings s;
+    s.centralSet = value(QStringLiteral("Sync"), QStringLiteral("CentralSet"), QString()).trimmed();
+    bool ok = false;
+    const uint key = value(QStringLiteral("Sync"), QStringLiteral("IntegrityKey"),
+                           QString::number(DefaultIntegrityKey))
+                         .trimmed()
+                         .toUInt(&ok);
+    if (ok && key <= 0xFFFF)
+        s.integrityKey = quint16(key);
+    return s;
+}
+
+namespace {
+
+QStringList setLines(const QString &which, const db::Connection &conn)
+{
+    const QString p = which + QLatin1Char('.');
+    if (conn.backend() == db::Backend::Sqlite) {
+        return {p + QStringLiteral("driver=sqlite"), p + QStringLiteral("database=") + conn.databaseName()};
+    }
+    const QSqlDatabase d = conn.database();
+    return {p + QStringLiteral("driver=postgres"),
+            p + QStringLiteral("database=") + conn.databaseName(),
+            p + QStringLiteral("host=") + d.hostName(),
+            p + QStringLiteral("port=%1").arg(d.port() > 0 ? d.port() : 5432),
+            p + QStringLiteral("user=") + d.userName(),
+            p + QStringLiteral("password=") + d.password()};
+}
+
+} // namespace
+
+QString syncLibrarySettings(const db::Connection &site, const db::Connection &central)
+{
+    return (setLines(QStringLiteral("site"), site) + setLines(QStringLiteral("central"), central))
+        .join(QLatin1Char('\n'));
+}
+
+} // namespace pos

@@ -1,0 +1,244 @@
+#include "pos/forms/sync_dialog.h"
+#include "pos/pos_data_file.h"
+#include "pos/sync_settings.h"
+
+#include "core/window_registry.h"
+#include "pos_test_documents.h"
+#include "support/account_fixture.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using pos::TFrm_Sync;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void showActive(QDialog &dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+// Alt and the button's underlined letter, as the cashier presses them; the button clicks
+// once its press has been shown.
+void press(QDialog &dialog, Qt::Key key)
+{
+    QTest::keyClick(&dialog, key, Qt::AltModifier);
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(),
+                             [](QPushButton *b) { return b->isDown(); }));
+}
+
+} // namespace
+
+class SyncDialogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layoutAndRegistration()
+    {
+        QVERIFY(core::windows().isRegistered(QStringLiteral("TFrm_Sync")));
+        testsupport::AccountSet set;
+        pos::SyncDialogContext context;
+        context.connection = &set.conn();
+        TFrm_Sync dialog(context);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("数据同步"));
+        QCOMPARE(dialog.Panel1->text(), QStringLiteral("数据同步&导入导出  "));
+        QCOMPARE(dialog.PC->tabText(0), QStringLiteral("数据上传(&U)"));
+        QCOMPARE(dialog.PC->tabText(1), QStringLiteral("导出导出(&F)"));
+        QCOMPARE(dialog.Button1->text(), QStringLiteral("取消(&C)"));
+        QCOMPARE(dialog.SBPanel0->width(), 200);
+        QCOMPARE(dialog.acDownGoods->text(), QStringLiteral("同步产品数据(&G)"));
+        QCOMPARE(dialog.acUpLoadInvoice->text(), QStringLiteral("上传销售数据(&B)"));
+    }
+
+    void filesExportAndImportFromTheKeyboard()
+    {
+        testsupport::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        testsupport::AccountSet source;
+        testsupport::AccountSet target;
+        postest::insertSale(source.conn(), 1);
+        postest::insertSale(source.conn(), 2, 5, 1);
+
+        QString chosen;
+        int asked = 0;
+        const auto chooser = [&](bool) {
+            ++asked;
+            return chosen;
+        };
+
+        // No library set up: the file tab is shown and works.
+        pos::SyncDialogContext context;
+        context.connection = &source.conn();
+        context.siteId = QStringLiteral("S07");
+        TFrm_Sync out(context);
+        out.setFileChooser(chooser);
+        showActive(out);
+        QCOMPARE(out.PC->currentIndex(), 1);
+        QVERIFY(!out.PC->widget(0)->isEnabled());
+        QVERIFY(!out.acUpLoadInvoice->isEnabled());
+        QCOMPARE(out.SBPanel0->text(), QStringLiteral("同步组件不可用"));
+        QVERIFY(!out.lblHint->text().isEmpty());
+
+        // A cancelled save dialog exports nothing.
+        press(out, Qt::Key_X);
+        QCOMPARE(asked, 1);
+        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(pos::TPosDataInExport::countUnexported(source.conn()), 2);
+
+        chosen = QDir(dir.path()).filePath(QStringLiteral("day.xml"));
+        press(out, Qt::Key_X);
+        QCOMPARE(prompts.lastText(), QStringLiteral("\"%1\" 导出完成!").arg(chosen));
+        QCOMPARE(prompts.entries().last().caption, QStringLiteral("提示"));
+        QVERIFY(!QFile::exists(chosen + QStringLiteral(".xml")));
+
+        // Nothing left: the message comes before any file dialog.
+        press(out, Qt::Key_X);
+        QCOMPARE(prompts.lastText(), QStringLiteral("没有可以导出的数据!"));
+        QCOMPARE(asked, 2);
+
+        context.connection = &target.conn();
+        TFrm_Sync in(context);
+        in.setFileChooser(chooser);
+        showActive(in);
+        const QByteArray exported = readAll(chosen);
+
+        // Answered No: nothing changes, the file is not stamped.
+        prompts.answer(false);
+        press(in, Qt::Key_I);
+        QVERIFY(prompts.entries().last().question);
+        QCOMPARE(prompts.entries().last().caption, QStringLiteral("确认"));
+        const QString question = prompts.lastText();
+        QVERIFY2(question.startsWith(QStringLiteral("导入文件: \"%1\" \n 文件导出时间: ").arg(chosen)),
+                 qPrintable(question));
+        QVERIFY(question.endsWith(QStringLiteral(" & 站点编号: S07\n 确认导入吗 ?")));
+        QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
+        QCOMPARE(readAll(chosen), exported);
+
+        prompts.answer(true);
+        press(in, Qt::Key_I);
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("\"%1\" 导入完成!\n新增单据 2 张, 已有而跳过 0 张。").arg(chosen));
+        QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 2);
+
+        press(in, Qt::Key_I);
+        QCOMPARE(prompts.lastText(), QStringLiteral("\"%1\" 已经导入过, 不能重复导入!").arg(chosen));
+
+        QByteArray changed = exported;
+        changed.replace("S07", "S08");
+        const QString tampered = QDir(dir.path()).filePath(QStringLiteral("changed.xml"));
+        QFile f(tampered);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(changed);
+        f.close();
+        chosen = tampered;
+        press(in, Qt::Key_I);
+        QCOMPARE(prompts.lastText(), QStringLiteral("文件已被非法修改, 导入失败!"));
+        QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 2);
+    }
+
+    void libraryTabDownloadsAndUploads()
+    {
+        testsupport::ScriptedPrompts prompts;
+        testsupport::AccountSet site;
+        testsupport::AccountSet central;
+        central.conn().execute(QStringLiteral("INSERT INTO spbm (spbm, spmc) VALUES ('G9', '面包')"));
+
+        pos::SyncDialogContext context;
+        context.connection = &site.conn();
+        context.libraryFolder = QStringLiteral(JXC_SYNC_LIBRARY_DIR);
+        context.librarySettings = pos::syncLibrarySettings(site.conn(), central.conn());
+        TFrm_Sync dialog(context);
+        showActive(dialog);
+        QCOMPARE(dialog.PC->currentIndex(), 0);
+        QVERIFY(dialog.SBPanel1->text().isEmpty());
+
+        dialog.acConnectionRemote->trigger();
+        QCOMPARE(dialog.SBPanel0->text(), QStringLiteral("已连接"));
+
+        const QRegularExpression done(QStringLiteral("^同步商品数据 已完成 用时: +\\d+\\.\\d\\d 秒$"));
+        press(dialog, Qt::Key_G);
+        QVERIFY2(done.match(dialog.lblHint->text()).hasMatch(), qPrintable(dialog.lblHint->text()));
+        QCOMPARE(dialog.progBar->value(), 100);
+        QCOMPARE(site.conn().scalar(QStringLiteral("SELECT spmc FROM spbm WHERE spbm = 'G9'")).toString(),
+                 QStringLiteral("面包"));
+
+        press(dialog, Qt::Key_B);
+        QCOMPARE(prompts.lastText(), QStringLiteral("没有可供上传的数据!"));
+
+        postest::insertSale(site.conn(), 5);
+        press(dialog, Qt::Key_B);
+        QVERIFY2(dialog.lblHint->text().startsWith(QStringLiteral("上传销售数据 已完成 用时: ")),
+                 qPrintable(dialog.lblHint->text()));
+        QCOMPARE(dialog.SBPanel1->text(), QStringLiteral("上传完成 1 张单据"));
+        QCOMPARE(postest::rowCount(central.conn(), QStringLiteral("prindx")), 1);
+
+        // The member-type actions all bring members, warehouses, accounts and users.
+        for (QAction *a : {dialog.acDownStore, dialog.acDownUsers, dialog.acDownAccount,
+                           dialog.acDownMembers}) {
+            a->trigger();
+            QVERIFY2(dialog.lblHint->text().contains(QStringLiteral(" 已完成 用时: ")),
+                     qPrintable(dialog.lblHint->text()));
+        }
+        QVERIFY(dialog.lblHint->text().startsWith(QStringLiteral("同步会员数据 已完成")));
+    }
+
+    void failingLibraryOperationIsShownNotReportedDone()
+    {
+        testsupport::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        testsupport::AccountSet site;
+        pos::SyncDialogContext context;
+        context.connection = &site.conn();
+        context.libraryFolder = QStringLiteral(JXC_SYNC_LIBRARY_DIR);
+        context.librarySettings = QStringLiteral("site.driver=sqlite\nsite.database=%1\n"
+                                                 "central.driver=sqlite\ncentral.database=%1")
+                                      .arg(QDir(dir.path()).filePath(QStringLiteral("gone.db")));
+        TFrm_Sync dialog(context);
+        showActive(dialog);
+        press(dialog, Qt::Key_G);
+        QCOMPARE(dialog.lblHint->text(), QStringLiteral("同步商品数据, 请稍等..."));
+        QVERIFY2(prompts.lastText().startsWith(QStringLiteral("同步商品数据失败: ")),
+                 qPrintable(prompts.lastText()));
+    }
+
+    void missingLibraryDisablesItsTabOnly()
+    {
+        QTemporaryDir empty;
+        testsupport::AccountSet site;
+        pos::SyncDialogContext context;
+        context.connection = &site.conn();
+        context.libraryFolder = empty.path();
+        context.librarySettings = QStringLiteral("site.database=a\ncentral.database=b");
+        TFrm_Sync dialog(context);
+        QVERIFY(!dialog.PC->widget(0)->isEnabled());
+        QVERIFY(dialog.PC->widget(1)->isEnabled());
+        QVERIFY(dialog.acExport->isEnabled());
+        QVERIFY2(dialog.lblHint->text().startsWith(QStringLiteral("找不到同步组件")),
+                 qPrintable(dialog.lblHint->text()));
+    }
+};
+
+JXC_QTEST(SyncDialogTest)
+#include "sync_dialog_test.moc"
