@@ -4,6 +4,7 @@
 #include "core/window_registry.h"
 #include "documents/document_service.h"
 #include "documents/forms/header_code_edit.h"
+#include "documents/line_arithmetic.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/sales_return_window.h"
 #include "documents/forms/sales_window.h"
@@ -204,6 +205,243 @@ private Q_SLOTS:
         QVERIFY(w.document().lines.at(0).isBlank());
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
         uitest::saveShot(&w, QStringLiteral("sale-new"));
+    }
+
+    // Each refusal names its field and leaves the database as it was; a database failure
+    // inside the save tells the operator that nothing was saved and keeps the entries.
+    void refusalsKeepTheEntriesAndTheDatabase()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        openNew(4);
+        Txsd w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        const QStringList before = balances(conn);
+
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("购货单位不能为空。  "));
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
+
+        w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("没有录入入库商品。  "));
+        QCOMPARE(focused(), w.grid());
+
+        // Text typed into a header field and left without Enter gives the previous choice
+        // back; an emptied field clears it.
+        w.headerEdit(HeaderSlot::Partner)->setFocus();
+        type(QStringLiteral("xyz"));
+        w.summaryEdit()->setFocus();
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->text(), QStringLiteral("甲公司"));
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+        // A code that finds nothing opens the picker with the typed text.
+        w.headerEdit(HeaderSlot::Warehouse)->setFocus();
+        w.headerEdit(HeaderSlot::Warehouse)->edit()->selectAll();
+        type(QStringLiteral("CK9"));
+        enter();
+        QCOMPARE(shown, QStringList{QStringLiteral("picker ckbm CK9")});
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Warehouse)->edit());
+        w.headerEdit(HeaderSlot::Warehouse)->setCode(QStringLiteral("CK001"));
+
+        w.grid()->setFocus();
+        type(QStringLiteral("SP01"));
+        enter();
+        type(QStringLiteral("0"));
+        enter();
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("数量不能小于等于0。  "));
+        QCOMPARE(w.grid()->currentIndex().row(), 0);
+
+        w.grid()->goToCell(0, QStringLiteral("sl"));
+        type(QStringLiteral("2"));
+        enter();
+        w.amountBox()->setValue(5);
+        w.headerEdit(HeaderSlot::Account)->clearChoice();
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("付款账户不能为空。  "));
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Account)->edit());
+        w.headerEdit(HeaderSlot::Account)->setCode(QStringLiteral("YH001"));
+
+        // Answering No to the save question changes nothing either.
+        prompts.clear();
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
+        QCOMPARE(balances(conn), before);
+
+        // The database fails inside the save: nothing is written, the operator is told.
+        conn.execute(QStringLiteral("DROP TABLE xsd"));
+        prompts.clear();
+        prompts.answer(true);
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.lastText(), documents::NotSavedMessage);
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 0.0);
+        QCOMPARE(balances(conn), before);
+        QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+        QVERIFY(shown.size() == 1);
+    }
+
+    // A saved sale in mode 2: read-only, reversed after the question, its stamp shown;
+    // browsing reaches the reversal, which cannot be reversed; mode 3 never reverses.
+    void reversalStampsAndBrowsing()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        const QStringList start = balances(conn);
+        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
+                                                     core::shared()));
+        qint64 ids[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            documents::Document doc = service.newDocument(4);
+            doc.header.dwbm = QStringLiteral("CT001");
+            doc.header.ckbm = QStringLiteral("CK001");
+            documents::DocumentLine line;
+            line.spbm = QStringLiteral("SP01");
+            line.sl = 2 + i;
+            line.dj = 10;
+            line.zk = 1;
+            line.cbjj = 5;
+            documents::recalcLine(line, QStringLiteral("0.##"));
+            doc.lines << line;
+            QVERIFY(!service.check(doc));
+            ids[i] = service.save(doc).id;
+            QVERIFY(ids[i] > 0);
+        }
+        core::shared().RefreshKey.clear();
+        openSaved(4, ids[0]);
+        Txsd w(conn);
+        QStringList shown;
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        QCOMPARE(w.lineModel()->rowCount(), 17);
+        QCOMPARE(cell(w, 0, QStringLiteral("spmc")), QStringLiteral("铅笔"));
+        QVERIFY(w.headerEdit(HeaderSlot::Partner)->edit()->isReadOnly());
+        QVERIFY(!w.button(QStringLiteral("save"))->isEnabled());
+        QVERIFY(!w.button(QStringLiteral("config"))->isEnabled());
+        QVERIFY(!w.button(QStringLiteral("newLine"))->isVisible());
+        QVERIFY(w.button(QStringLiteral("hc"))->isEnabled());
+        QVERIFY(!w.reversedStamp()->isVisible());
+
+        w.button(QStringLiteral("hc"))->click();  // answered No
+        QCOMPARE(prompts.lastText(), documents::ReverseQuestion);
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 2.0);
+        prompts.answer(true);
+        w.button(QStringLiteral("hc"))->click();
+        QVERIFY(w.reversedStamp()->isVisible());
+        QVERIFY(!w.button(QStringLiteral("hc"))->isEnabled());
+        QCOMPARE(core::shared().RefreshKey, QStringLiteral("hc"));
+
+        w.button(QStringLiteral("prev"))->click();  // the oldest: nothing changes
+        QCOMPARE(w.document().header.id, ids[0]);
+        w.button(QStringLiteral("next"))->click();
+        QCOMPARE(w.document().header.id, ids[1]);
+        QVERIFY(!w.reversedStamp()->isVisible());
+        QVERIFY(w.button(QStringLiteral("hc"))->isEnabled());
+        w.button(QStringLiteral("next"))->click();
+        QVERIFY(w.document().header.isReversal());
+        QVERIFY(w.reversalStamp()->isVisible());
+        QVERIFY(!w.button(QStringLiteral("hc"))->isEnabled());
+        QCOMPARE(w.document().header.zy, QStringLiteral("（红字反冲）"));
+        QCOMPARE(cell(w, 0, QStringLiteral("sl")), QStringLiteral("-2.00"));
+        uitest::saveShot(&w, QStringLiteral("sale-reversal"));
+        w.button(QStringLiteral("prev"))->click();
+        w.button(QStringLiteral("prev"))->click();
+        QVERIFY(w.reversedStamp()->isVisible());
+
+        // Print in mode 2 hands over only the document's own lines.
+        w.setDialogs({{}, {}, [&shown](const QAbstractItemModel *lines) {
+                          shown << QStringLiteral("print %1 rows").arg(lines->rowCount());
+                      }, {}});
+        w.button(QStringLiteral("print"))->click();
+        QCOMPARE(shown.last(), QStringLiteral("print 1 rows"));
+        QCOMPARE(core::shared().PrintFormKey, QStringLiteral("xsd"));
+        QCOMPARE(core::shared().PrintVarCount, 14);
+        QCOMPARE(core::shared().PrintVarNames[10], QStringLiteral("仓库"));
+        QCOMPARE(core::shared().PrintVarValues[10], QStringLiteral("总仓"));
+        QCOMPARE(core::shared().PrintVarValues[11], QStringLiteral("李四"));
+        w.close();
+
+        // The second sale reversed too: every balance is back where it started.
+        openSaved(4, ids[1], 3);
+        Txsd view(conn);
+        QVERIFY(showActive(view));
+        QVERIFY(!view.button(QStringLiteral("hc"))->isEnabled());
+        view.reverse();
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 3.0);
+        view.close();
+        QVERIFY(service.reverse(ids[1]).saved());
+        QCOMPARE(balances(conn), start);
+    }
+
+    // Hiding the discount and the tax through 配置 resets them on every line; a saved
+    // document shows its discount and tax although the layout hides them.
+    void columnSettingsResetHiddenDiscountAndTax()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::shared().DefaultTaxRate = 17;
+        auto noTax = qScopeGuard([] { core::shared().DefaultTaxRate = 0; });
+        openNew(4);
+        Txsd w(conn);
+        QStringList shown;
+        FrameDialogs dialogs = refusingDialogs(&shown);
+        dialogs.columnSettings = [&conn, &shown] {
+            shown << QStringLiteral("layout ") + core::shared().Param1;
+            conn.execute(QStringLiteral("UPDATE lpz SET xsbz = 0 WHERE djlx = 4 AND "
+                                        "upper(zdlm) IN ('ZK', 'ZKDJ', 'ZKJE', 'SLL', 'SJ', "
+                                        "'HSDJ', 'HSJE')"));
+        };
+        w.setDialogs(dialogs);
+        QVERIFY(showActive(w));
+        type(QStringLiteral("CT001"));
+        enter();
+        enter();
+        type(QStringLiteral("SP01"));
+        enter();
+        QCOMPARE(w.document().lines[0].sll, 17.0);  // the default tax rate, column shown
+        type(QStringLiteral("10"));
+        enter();
+        type(QStringLiteral("10"));
+        enter();
+        type(QStringLiteral("0.9"));
+        enter();
+        QCOMPARE(w.document().lines[0].hsje, 105.3);
+
+        w.button(QStringLiteral("config"))->click();
+        QCOMPARE(shown, QStringList{QStringLiteral("layout 4")});
+        const auto *m = w.lineModel();
+        QVERIFY(w.grid()->isColumnHidden(m->columnOf("zk")));
+        QVERIFY(w.grid()->isColumnHidden(m->columnOf("hsje")));
+        QCOMPARE(w.document().lines[0].zk, 1.0);
+        QCOMPARE(w.document().lines[0].sll, 0.0);
+        QCOMPARE(w.document().lines[0].hsje, 100.0);
+        QCOMPARE(w.grid()->footer()->text(m->columnOf("je")), QStringLiteral("100"));
+
+        // A saved line with discount 0.8 and tax 13 reveals both groups.
+        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
+                                                     core::shared()));
+        documents::Document doc = service.newDocument(4);
+        doc.header.dwbm = QStringLiteral("CT001");
+        doc.header.ckbm = QStringLiteral("CK001");
+        documents::DocumentLine line;
+        line.spbm = QStringLiteral("SP01");
+        line.sl = 1;
+        line.dj = 10;
+        line.zk = 0.8;
+        line.sll = 13;
+        line.cbjj = 5;
+        documents::recalcLine(line, QStringLiteral("0.##"));
+        doc.lines << line;
+        QVERIFY(!service.check(doc));
+        const qint64 id = service.save(doc).id;
+        openSaved(4, id, 3);
+        Txsd view(conn);
+        QVERIFY(showActive(view));
+        QVERIFY(!view.grid()->isColumnHidden(m->columnOf("zkdj")));
+        QVERIFY(!view.grid()->isColumnHidden(m->columnOf("sj")));
+        QCOMPARE(cell(view, 0, QStringLiteral("hsje")), QStringLiteral("9.04"));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "ui/date_box.h"
 #include "masterdata/forms/goods_picker.h"
 #include "masterdata/forms/number_box.h"
+#include "ui/column_settings_dialog.h"
 #include "ui/grid_footer.h"
 #include "ui/print_form.h"
 
@@ -101,6 +102,10 @@ DocumentFrame::DocumentFrame(db::Connection &conn, QWidget *parent)
         dialog.exec();
         return core::shared().DialogResult > 0;
     };
+    m_dialogs.columnSettings = [this] {
+        ui::Tpzl dialog(m_conn, this);
+        dialog.exec();
+    };
 }
 
 DocumentFrame::~DocumentFrame() = default;
@@ -115,6 +120,8 @@ void DocumentFrame::setDialogs(const FrameDialogs &dialogs)
         m_dialogs.printDialog = dialogs.printDialog;
     if (dialogs.memberCard)
         m_dialogs.memberCard = dialogs.memberCard;
+    if (dialogs.columnSettings)
+        m_dialogs.columnSettings = dialogs.columnSettings;
     for (HeaderCodeEdit *edit : std::as_const(m_codes))
         edit->setPicker(m_dialogs.codePicker);
 }

@@ -85,6 +85,7 @@ struct FrameDialogs
     std::function<bool(const QString &warehouse, const QString &typed)> goodsPicker; // Result1
     std::function<void(const QAbstractItemModel *lines)> printDialog;  // shared print dialog
     std::function<bool()> memberCard;                                   // Result1
+    std::function<void()> columnSettings;  // the column dialog, layout number in Param1
 };
 
 // The one frame of the document windows: header fields with code/name lookup and pickers,
@@ -153,6 +154,9 @@ protected:
     virtual void newHeaderDefaults(DocumentHeader &) {}
     // The price a new line takes when its goods are found (before discount and tax).
     virtual void applyPriceDefault(DocumentLine &) {}
+    // The other defaults of a line whose goods were found on a new document; by default
+    // those of a goods line (discount 1, the default tax rate while its column is shown).
+    virtual void applyFoundDefaults(DocumentLine &line);
     // The line's unit cost (and batch) by the document's cost rule, after its goods were
     // found on a new document. Returns false when the line was left without goods.
     virtual void takeCost(int) {}

@@ -15,7 +15,6 @@
 #include "documents/sales_policies.h"
 #include "ui/date_box.h"
 #include "masterdata/forms/number_box.h"
-#include "ui/column_settings_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -151,10 +150,7 @@ void DocumentFrame::configureColumns()
     const auto *info = core::documentTypeInfo(djlx());
     core::shared().Param1 = QString::number(info && info->layout ? *info->layout
                                                                  : m_config.layout);
-    {
-        ui::Tpzl dialog(m_conn, this);
-        dialog.exec();
-    }
+    m_dialogs.columnSettings();
     applyLayout();
     if (applyHiddenColumns(m_doc.lines, columnFlags(), settings().priceFormat) > 0)
         m_model->reload();

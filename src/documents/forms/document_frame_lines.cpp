@@ -44,11 +44,16 @@ bool DocumentFrame::findGoods(int row, const QString &by)
     if (m_mode == 1) {
         line.spbm = found->GoodsCode;
         applyPriceDefault(line);
-        const DocumentSettings s = settings();
-        applyFoundGoodsDefaults(line, columnFlags(), s.defaultTaxRate, s.priceFormat);
+        applyFoundDefaults(line);
     }
     m_model->lineChanged(row);
     return true;
+}
+
+void DocumentFrame::applyFoundDefaults(DocumentLine &line)
+{
+    const DocumentSettings s = settings();
+    applyFoundGoodsDefaults(line, columnFlags(), s.defaultTaxRate, s.priceFormat);
 }
 
 void DocumentFrame::clearRow(int row)
