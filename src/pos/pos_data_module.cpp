@@ -143,8 +143,13 @@ PosDataModule *posDataModule()
 
 PosDataModule &recreatePosDataModule()
 {
+    return recreatePosDataModule(core::AccountSession::instance());
+}
+
+PosDataModule &recreatePosDataModule(core::AccountSession &session)
+{
+    // The previous module goes first, with its connection and held invoices.
     freePosDataModule();
-    core::AccountSession &session = core::AccountSession::instance();
     std::unique_ptr<db::Connection> conn;
     if (session.connection() != nullptr && session.store() != nullptr)
         conn = session.store()->openSet(session.connectionCode());

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+namespace core {
+class AccountSession;
+}
 namespace db {
 class Connection;
 }
@@ -102,8 +105,10 @@ private:
 // The till's data module of the program. Opening the till from the main window calls
 // recreatePosDataModule, which frees the previous module (and with it the held invoices)
 // and opens a new connection to the account set in use.
+// `session` is the program's account session; tests pass their own.
 PosDataModule *posDataModule();
 PosDataModule &recreatePosDataModule();
+PosDataModule &recreatePosDataModule(core::AccountSession &session);
 void freePosDataModule();
 
 // The settings of the till, read from posSettingsPath() on first use.

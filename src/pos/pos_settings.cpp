@@ -203,6 +203,12 @@ bool PosSettings::save()
     return !m_path.isEmpty() && m_file.save(m_path);
 }
 
+QString PosSettings::saveFailureMessage() const
+{
+    return QStringLiteral("设置文件 %1 无法写入，设置没有保存。请检查文件是否只读或磁盘是否已满。")
+        .arg(m_path.isEmpty() ? FileName : m_path);
+}
+
 QString PosSettings::problemMessage() const
 {
     if (m_problems.isEmpty())

@@ -111,8 +111,10 @@ public:
     // Reads the file again; returns the keys that fell back to their defaults although the
     // file named them (see problems()).
     void load();
-    // Writes every key to the file; false when it could not be written.
+    // Writes every key to the file; false when it could not be written (saveFailureMessage
+    // then says so to the cashier).
     bool save();
+    QString saveFailureMessage() const;
 
     QString path() const { return m_path; }
     // Keys that could not be read and took their defaults, as "[section] key", and lines

@@ -198,6 +198,8 @@ TEST_F(PosSettingsFile, AFileThatCannotBeWrittenIsReported)
 {
     PosSettings s(QDir(m_dir.path()).filePath(QStringLiteral("no/such/folder/POSSetting.ini")));
     EXPECT_FALSE(s.save());
+    EXPECT_TRUE(s.saveFailureMessage().contains(QStringLiteral("no/such/folder/POSSetting.ini")));
+    EXPECT_TRUE(s.saveFailureMessage().contains(QStringLiteral("无法写入")));
     PosSettings unbound;
     EXPECT_FALSE(unbound.save());
 }

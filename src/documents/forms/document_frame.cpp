@@ -423,6 +423,7 @@ void DocumentFrame::startNew()
         m_doc.header.ckbm = code;
     newHeaderDefaults(m_doc.header);
     m_savedId = 0;
+    documentReplaced();
     m_model->reload();
     m_model->padBlankLines(16);
     showHeader();
@@ -440,6 +441,7 @@ void DocumentFrame::showSaved(qint64 id)
         return;
     }
     m_doc = std::move(*loaded);
+    documentReplaced();
     m_model->reload();
     m_model->padBlankLines(16);
     showHeader();
@@ -566,6 +568,8 @@ void DocumentFrame::focusField(Field field, int line)
     case Field::CollectionDate: to = m_collectionDate; break;
     case Field::Summary: to = m_summary; break;
     case Field::Lines:
+        if (line >= 0 && focusLine(line))
+            return;
         to = m_grid;
         if (line >= 0 && line < m_model->rowCount())
             m_grid->setCurrentIndex(m_model->index(line, m_grid->firstColumn()));

@@ -73,6 +73,7 @@ struct FrameConfig
     QVector<LineColumn> columns;      // the line grid
     QVector<FrameButton> buttons;     // the window's own buttons
     QString exitQuestion = QStringLiteral("单据是否保存?   ");
+    bool saveQuestion = true;         // 保存 asks "     确认保存  ?   " first
     bool memberCard = false;          // F2 enters a member card number (`kh`)
     bool goodsLines = true;           // goods lookup, picker and line arithmetic
 };
@@ -166,6 +167,15 @@ protected:
     virtual void modeApplied() {}
     // The report variables of a print, by default the fourteen document pairs.
     virtual QList<QPair<QString, QString>> printVariables();
+    // The document to check, save and print: by default the one shown. A window with a
+    // second line grid adds that grid's lines here.
+    virtual Document draftDocument() const { return m_doc; }
+    // The shown document was replaced (a new one, a saved one loaded or just saved); a
+    // window with a second line grid takes that grid's lines out of document() here.
+    virtual void documentReplaced() {}
+    // A refused line of the draft (index into draftDocument().lines): true when the window
+    // put the focus on it itself (a line of its second grid).
+    virtual bool focusLine(int) { return false; }
 
     // ---- services for the windows ----
     db::Connection &connection() const { return m_conn; }

@@ -26,7 +26,7 @@ std::optional<Document> DocumentFrame::runCheck()
 {
     readHeader();
     DocumentService service(m_conn, settings());
-    Document draft = m_doc;
+    Document draft = draftDocument();
     std::optional<CheckFailure> failure;
     try {
         failure = service.check(draft);
@@ -56,6 +56,7 @@ bool DocumentFrame::runSave(Document &draft)
     }
     m_savedId = result.id;
     m_doc = draft;
+    documentReplaced();
     m_model->reload();
     return true;
 }
@@ -71,7 +72,7 @@ bool DocumentFrame::save()
     if (m_mode != 1)
         return false;
     std::optional<Document> draft = runCheck();
-    if (!draft || !core::ConfirmYesNo(SaveQuestion))
+    if (!draft || (m_config.saveQuestion && !core::ConfirmYesNo(SaveQuestion)))
         return false;
     if (!runSave(*draft))
         return false;
@@ -88,7 +89,8 @@ void DocumentFrame::exitWindow()
     }
     readHeader();
     bool allBlank = true;
-    for (const DocumentLine &line : std::as_const(m_doc.lines))
+    const Document draft = draftDocument();
+    for (const DocumentLine &line : draft.lines)
         allBlank = allBlank && line.isBlank();
     const bool noHeader = m_doc.header.dwbm.isEmpty() && m_doc.header.ckbm.isEmpty();
     if (noHeader || allBlank) {
@@ -200,7 +202,7 @@ void DocumentFrame::print()
             return;
     }
     // Only the document's own lines are printed, never the blank ones.
-    Document printed = m_doc;
+    Document printed = draftDocument();
     printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
                                        [](const DocumentLine &l) { return l.isBlank(); }),
                         printed.lines.end());
