@@ -367,6 +367,102 @@ private Q_SLOTS:
         for (int type : {4, 5, 7, 8})
             QVERIFY(core::hasBillForm(type));
     }
+
+    // 订单, 参照格式 and 参照原销售单输入 through stand-ins for their pickers: an order's lines
+    // are delivered by the sale; a copied sale touches no order; a return taken from a
+    // sale carries its number, cost and reference.
+    void linesFromAnOrderAndFromEarlierSales()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        conn.execute(QStringLiteral("INSERT INTO prindxdd (id, djlx, djbh, dwbm, je, wcbz, yzxbz) "
+                                    "VALUES (9, 2, 'XSD-1', 'CT001', 60, 0, 0)"));
+        conn.execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl, dj, zk, sll, jhsl) "
+                                    "VALUES (9, 1, 'SP01', 4, 10, 0.5, 0, 0)"));
+        conn.execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl, dj, zk, sll, jhsl) "
+                                    "VALUES (9, 2, 'SP01', 2, 10, 1, 0, 0)"));
+        qint64 chosen = 9;
+        QString chosenNo = QStringLiteral("XSD-1");
+        QStringList asked;
+        auto picker = [&](const QString &name) {
+            return [&, name] {
+                const core::SharedState &s = core::shared();
+                asked << QStringList{name, s.Param1, s.Param2, s.Param3}.join(QLatin1Char(' '));
+                core::shared().OpenId = chosen;
+                core::shared().Result1 = chosenNo;
+                core::shared().DialogResult = 1;
+            };
+        };
+        core::windows().add(QStringLiteral("Tddyy"), picker(QStringLiteral("Tddyy")));
+        core::windows().add(QStringLiteral("Tdjyy"), picker(QStringLiteral("Tdjyy")));
+        auto unregister = qScopeGuard([] {
+            core::windows().remove(QStringLiteral("Tddyy"));
+            core::windows().remove(QStringLiteral("Tdjyy"));
+        });
+
+        openNew(4);
+        {
+            Txsd w(conn);
+            w.setDialogs(cardDialog(QString()));
+            QVERIFY(showActive(w));
+            w.button(QStringLiteral("order"))->click();
+            QCOMPARE(prompts.lastText(), QStringLiteral("请选择往来单位。  "));
+            QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
+            enterCustomer();
+            w.button(QStringLiteral("order"))->click();
+            QCOMPARE(asked.last(), QStringLiteral("Tddyy 2 CT001 "));
+            QCOMPARE(w.document().lines[1].yyhh, 2);
+            QCOMPARE(w.document().lines[0].yyid, 9);
+            QCOMPARE(w.document().lines[0].bz, QStringLiteral("XSD-1"));
+            QCOMPARE(w.document().lines[0].zk, 0.5);
+            QCOMPARE(w.document().lines[0].hsje, 20.0);
+            QCOMPARE(w.document().lines[0].cbjj, 5.0);
+            prompts.answer(true);
+            QVERIFY(w.save());
+        }
+        QCOMPARE(number(conn, "SELECT sum(jhsl) FROM xsdd WHERE id = 9"), 6.0);
+        QCOMPARE(number(conn, "SELECT wcbz FROM prindxdd WHERE id = 9"), 1.0);
+        const qint64 sale = conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();
+
+        // The sale copied: header and lines, without the order reference.
+        chosen = sale;
+        chosenNo = QStringLiteral("XS-2024-03-05-1");
+        {
+            Txsd w(conn);
+            w.setDialogs(cardDialog(QString()));
+            QVERIFY(showActive(w));
+            w.button(QStringLiteral("copy"))->click();
+            QCOMPARE(asked.last(), QStringLiteral("Tdjyy 4  "));
+            QCOMPARE(w.headerEdit(HeaderSlot::Partner)->text(), QStringLiteral("甲公司"));
+            QCOMPARE(w.document().lines[0].yyid, 0);
+            QCOMPARE(w.document().lines[1].sl, 2.0);
+            prompts.answer(true);
+            QVERIFY(w.save());
+        }
+        QCOMPARE(number(conn, "SELECT sum(jhsl) FROM xsdd WHERE id = 9"), 6.0);
+
+        openNew(5);
+        Txsthd r(conn);
+        r.setDialogs(cardDialog(QString()));
+        QVERIFY(showActive(r));
+        enterCustomer();
+        r.button(QStringLiteral("sale"))->click();
+        QCOMPARE(asked.last(), QStringLiteral("Tdjyy 4 CT001 Enabled"));
+        QCOMPARE(r.document().lines[0].bz, QStringLiteral("XS-2024-03-05-1"));
+        QCOMPARE(r.document().lines[0].yyid, sale);
+        QCOMPARE(r.document().lines[0].yyhh, 1);
+        QCOMPARE(r.document().lines[0].cbjj, 5.0);
+        QCOMPARE(r.lineModel()->data(r.lineModel()->index(0, 1)).toString(), QStringLiteral("铅笔"));
+        r.grid()->setFocus();
+        r.grid()->goToCell(0, QStringLiteral("sl"));
+        type(QStringLiteral("1"));
+        enter();
+        QCOMPARE(r.document().lines[0].hsje, 5.0);  // 1 at 10 with discount 0.5
+        prompts.answer(true);
+        QVERIFY(r.save());
+        // 100 - 6 sold - 6 copied + 1 + 2 returned.
+        QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01'"), 91.0);
+    }
 };
 
 JXC_QTEST(SalesExtrasWindowTest)

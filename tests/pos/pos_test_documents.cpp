@@ -1,6 +1,7 @@
 #include "pos_test_documents.h"
 
 #include <QDate>
+#include <QStringList>
 
 namespace postest {
 
@@ -31,4 +32,37 @@ int rowCount(db::Connection &conn, const QString &table)
     return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
 }
 
+QVector<pos::TransferDocument> emptyTextsAsNull(QVector<pos::TransferDocument> docs)
+{
+    const auto clean = [](QVariantList &row) {
+        for (QVariant &v : row) {
+            if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+                v = QVariant();
+        }
+    };
+    for (pos::TransferDocument &d : docs) {
+        clean(d.header);
+        for (QVariantList &line : d.lines)
+            clean(line);
+    }
+    return docs;
+}
+
 } // namespace postest
+
+namespace pos {
+
+void PrintTo(const TransferDocument &doc, std::ostream *os)
+{
+    const auto row = [](const QVariantList &values) {
+        QStringList texts;
+        for (const QVariant &v : values)
+            texts << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        return texts.join(QLatin1Char('|')).toStdString();
+    };
+    *os << "\n  " << row(doc.header);
+    for (const QVariantList &line : doc.lines)
+        *os << "\n    " << row(line);
+}
+
+} // namespace pos

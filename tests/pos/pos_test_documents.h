@@ -1,6 +1,9 @@
 #pragma once
 
 #include "db/connection.h"
+#include "pos/transfer_documents.h"
+
+#include <ostream>
 
 #include <QString>
 
@@ -13,4 +16,12 @@ void insertSale(db::Connection &conn, qint64 id, int djlx = 4, int lines = 2,
 
 int rowCount(db::Connection &conn, const QString &table);
 
+// The documents with every empty text as NULL: a data file writes both as nothing.
+QVector<pos::TransferDocument> emptyTextsAsNull(QVector<pos::TransferDocument> docs);
+
 } // namespace postest
+
+namespace pos {
+// Shows a document's values when a comparison fails.
+void PrintTo(const TransferDocument &doc, std::ostream *os);
+} // namespace pos

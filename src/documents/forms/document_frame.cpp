@@ -386,11 +386,10 @@ void DocumentFrame::applyMode()
 
 bool DocumentFrame::rightToReverse() const
 {
-    const auto *info = core::documentTypeInfo(djlx());
-    const core::RightsCache &rights = core::dm1().rights();
-    return reversalAllowed(m_doc.header, m_mode, rights,
-                           info && info->right.isEmpty() ? QStringLiteral("业务单据查询")
-                                                         : QString());
+    // A saved document reaches a window in mode 2 from the business-document query (or a
+    // window it opened), whose right also allows the reversal.
+    return reversalAllowed(m_doc.header, m_mode, core::dm1().rights(),
+                           QStringLiteral("业务单据查询"));
 }
 
 void DocumentFrame::updateReverseButton()

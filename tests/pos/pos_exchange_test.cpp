@@ -1,0 +1,68 @@
+#include "pos/pos_data_file.h"
+#include "pos/sync_library.h"
+#include "pos/sync_settings.h"
+#include "pos/transfer_documents.h"
+
+#include "pos_fixture.h"
+#include "pos_test_documents.h"
+
+#include <QDir>
+
+namespace {
+
+// Sales and returns as the till posts them travel through a data file and through the sync
+// library and arrive as they left.
+class PosExchange : public testsupport::PosTest
+{
+protected:
+    pos::PosPostResult sell(bool asReturn)
+    {
+        engine().NewInvoice();
+        if (asReturn)
+            engine().commandSaleState();
+        engine().AddByBarcode(QStringLiteral("690001"));
+        engine().AddByBarcode(QStringLiteral("690001"));
+        chooseBatch(QStringLiteral("P2"), QDate(2026, 1, 5), 9);
+        engine().AddByBarcode(QStringLiteral("690003"));
+        engine().AddByBarcode(QStringLiteral("690002"));
+        engine().FillCheckoutHeader(engine().amountDue());
+        return engine().PostUnlessPractice();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PosExchange, TillDocumentsArriveUnchangedByFileAndByLibrary)
+{
+    ASSERT_TRUE(sell(false).posted);
+    ASSERT_TRUE(sell(true).posted);
+    const QString all = QStringLiteral("1 = 1");
+    ASSERT_EQ(pos::readTransferDocuments(conn(), all).size(), 2);
+
+    // By file: the documents as they were when exported (a file cannot tell an empty text
+    // from none).
+    const QVector<pos::TransferDocument> atExport = pos::readTransferDocuments(conn(), all);
+    const QString file = QDir(m_dir.path()).filePath(QStringLiteral("till.xml"));
+    pos::TPosDataInExport exporter(file);
+    ASSERT_EQ(exporter.ExportInvoices(dm().connection(), m_settings.defaults.SiteID).documents, 2);
+    testsupport::AccountSet office;
+    pos::TPosDataInExport importer(file);
+    ASSERT_TRUE(importer.VerifyDataFile().passed);
+    EXPECT_EQ(importer.ImportInvoices(office.conn()).inserted, 2);
+    EXPECT_EQ(postest::emptyTextsAsNull(pos::readTransferDocuments(office.conn(), all)),
+              postest::emptyTextsAsNull(atExport));
+    EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsd")), 3);
+    EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsthd")), 3);
+
+    // By the library, into a central set: once, however often it is asked.
+    testsupport::AccountSet central;
+    pos::SyncLibrary library(QStringLiteral(JXC_SYNC_LIBRARY_DIR),
+                             pos::syncLibrarySettings(dm().connection(), central.conn()));
+    ASSERT_TRUE(library.isLoaded()) << library.error().toStdString();
+    ASSERT_TRUE(library.uploadSales({})) << library.lastError().toStdString();
+    ASSERT_TRUE(library.uploadSales({})) << library.lastError().toStdString();
+    EXPECT_EQ(pos::readTransferDocuments(central.conn(), all), pos::readTransferDocuments(conn(), all));
+    EXPECT_EQ(postest::rowCount(central.conn(), QStringLiteral("prindx")), 2);
+}
+
+} // namespace
