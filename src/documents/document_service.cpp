@@ -130,9 +130,9 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
 
     fillGoodsCache(m_conn, doc);
     double total = 0;
-    int numbered = 0;
+    int withGoodsCount = 0;
     for (int i = 0; i < doc.lines.size(); ++i) {
-        DocumentLine &line = doc.lines[i];
+        const DocumentLine &line = doc.lines[i];
         if (line.isBlank())
             continue;
         if (line.sl <= 0)
@@ -143,11 +143,18 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
             return failure("单价不能小于等于0。  ", Field::Lines, i);
         if (auto f = policy->checkLine(ctx, doc, i))
             return f;
-        line.hh = ++numbered;
+        ++withGoodsCount;
         total += policy->lineTotal(line);
     }
-    if (numbered == 0 && rules.requiresLines)
+    if (withGoodsCount == 0 && rules.requiresLines)
         return failure("没有录入入库商品。  ", Field::Lines);
+    // The policy numbers the lines with goods only; blank lines keep no number.
+    QVector<DocumentLine> numbered = withGoods(doc.lines);
+    policy->numberLines(numbered);
+    for (int i = 0, k = 0; i < doc.lines.size(); ++i) {
+        if (!doc.lines.at(i).isBlank())
+            doc.lines[i].hh = numbered.at(k++).hh;
+    }
 
     h.je = core::roundAmount(total);
     if (rules.setsOutstanding)

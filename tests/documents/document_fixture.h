@@ -57,8 +57,10 @@ protected:
     // Whatever a test did, the balances agree with each other and with the documents.
     void TearDown() override
     {
-        if (m_service)
-            EXPECT_EQ(documents::checkInvariants(conn()).join(QLatin1Char('\n')).toStdString(), "");
+        if (m_service) {
+            const QStringList mismatches = documents::checkInvariants(conn());
+            EXPECT_EQ(mismatches.join(QLatin1Char('\n')).toStdString(), "");
+        }
         m_service.reset();
         AccountTest::TearDown();
     }

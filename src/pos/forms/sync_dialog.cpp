@@ -170,6 +170,7 @@ void TFrm_Sync::runOperation(Operation op, const QString &subject)
     if (!m_library)
         return;
     lblHint->setText(subject + QStringLiteral(", 请稍等..."));
+    repaint();  // the operation keeps the thread until it is done
     QElapsedTimer clock;
     clock.start();
     const SyncLibrary::Progress progress = [this](const QString &text, int position) {
