@@ -25,10 +25,8 @@ protected:
         // Check and radio boxes keep Enter for the chains that pass over them.
         if (!button || qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
             return false;
-        if (!isEnterKey(static_cast<QKeyEvent *>(event)) || !button->hasFocus()
-            || !button->isEnabled()) {
+        if (!isEnterKey(static_cast<QKeyEvent *>(event)) || !button->isEnabled())
             return false;
-        }
         button->click();
         return true;
     }

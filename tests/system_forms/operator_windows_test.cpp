@@ -15,7 +15,6 @@
 #include "support/scripted_prompts.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +23,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using core::forms::Tczyxx;
@@ -196,14 +196,20 @@ private Q_SLOTS:
         // From the keyboard: Enter in the name moves on to the password, Enter there to
         // 确定, and Enter on 确定 saves the operator with his password.
         whenModal<Tczyxx1>([](Tczyxx1 *dialog) {
+            // A failed check below leaves the lambda: the dialog must close all the same.
+            const std::unique_ptr<QObject, std::function<void(QObject *)>> closer(
+                dialog, [dialog](QObject *) {
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
             dialog->nameEdit()->setFocus();
             testsupport::typeText(dialog->nameEdit(), QStringLiteral("王五"));
             QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
             QVERIFY(dialog->isVisible());
-            QCOMPARE(QApplication::focusWidget(), dialog->passwordEdit());
+            QCOMPARE(dialog->focusWidget(), dialog->passwordEdit());
             QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("k9"));
             QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), dialog->okButton());
+            QCOMPARE(dialog->focusWidget(), dialog->okButton());
             QTest::keyClick(dialog->okButton(), Qt::Key_Return);
         });
         list.addButton()->click();
