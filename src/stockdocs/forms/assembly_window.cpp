@@ -4,6 +4,7 @@
 #include "core/master_lookup.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "documents/document_store.h"
 #include "documents/forms/line_grid_model.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
@@ -67,6 +68,10 @@ Tzzcx::Tzzcx(db::Connection &conn, QWidget *parent)
     box->insertWidget(at + 2, new QLabel(QStringLiteral("入库商品"), this));
     box->insertWidget(at + 3, m_inView->container(), 1);
     resize(1000, 720);
+    // Tab goes from the out grid to the in grid and Shift+Tab back; Enter moves within one.
+    grid()->setTabKeyNavigation(false);
+    m_inView->setTabKeyNavigation(false);
+    setTabOrder(grid(), m_inView);
 
     connect(m_inView, &LineGridView::goodsCodeEntered, this, &Tzzcx::inGoodsEntered);
     connect(m_inView, &LineGridView::goodsPickRequested, this, [this](int row) {
@@ -142,14 +147,7 @@ bool Tzzcx::findInGoods(int row, const QString &text, const QStringList &kinds)
             continue;
         DocumentLine &line = m_in.lines[row];
         line.spbm = g->GoodsCode;
-        documents::GoodsInfo info;
-        info.spbm = g->GoodsCode;
-        info.spmc = g->GoodsName;
-        info.spgg = g->GoodsSpec;
-        info.spxh = g->GoodsModel;
-        info.spcd = g->GoodsOrigin;
-        info.jbdw = g->GoodsUnit;
-        m_in.goods.insert(info);
+        documents::fillGoodsCache(connection(), m_in);
         // An in line is costed by hand: its cost stays as typed.
         documents::recalcStockLine(line);
         m_inModel->lineChanged(row);
@@ -198,7 +196,7 @@ void Tzzcx::pullList()
     QVector<DocumentLine> in;
     for (const DocumentLine &l : lines)
         (isAssemblyInLine(l) ? in : out) << l;
-    setLines(out);
+    showPulledLines(out);
     m_in.lines = in;
     m_inModel->reload();
     for (int i = 0; i < in.size(); ++i)
