@@ -130,6 +130,28 @@ private Q_SLOTS:
             QVERIFY(core::hasBillForm(djlx));
     }
 
+    // Leaving a new document with entries asks whether to save it; No drops it.
+    void exitAsksBeforeDroppingADocument()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        salestest::openDocument(1, 12);
+        Tlld w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        QCOMPARE(w.titleLabel()->text(), QStringLiteral("____报损单____"));
+        QVERIFY(!w.button(QStringLiteral("bom"))->isEnabled());
+        type(QStringLiteral("CK001"));
+        enter();
+        type(QStringLiteral("SP01"));
+        enter();
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("单据是否保存。   ")});
+        QVERIFY(!w.isVisible());
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 0.0);
+    }
+
     // A transfer between one warehouse and itself is refused; between two it moves stock.
     void transferChecksItsWarehouses()
     {
