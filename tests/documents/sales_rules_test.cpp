@@ -29,8 +29,8 @@ protected:
     {
         conn().execute(QStringLiteral("INSERT INTO prindxdd (id, djlx, djbh, dwbm) "
                                       "VALUES (1, 2, 'XSD-2024-03-01-1', 'CT001')"));
-        conn().execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl) VALUES (1, 1, 'SP01', 2)"));
-        conn().execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl) VALUES (1, 2, 'SP02', 3)"));
+        conn().execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl) "
+                                      "VALUES (1, 1, 'SP01', 2), (1, 2, 'SP02', 3)"));
     }
     DocumentLine fromOrder(DocumentLine l, int hh)
     {
