@@ -7,6 +7,7 @@
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
+#include "../ui/window_test_support.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,15 @@ private Q_SLOTS:
         QCOMPARE(editor.draft().lines.at(0).sl, 1.0);
         QCOMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
 
+        // Text left in the code cell without Enter changes nothing.
+        grid->setCurrentCell(2, Tbom1::CodeColumn);
+        typeText(QStringLiteral("690002"));
+        grid->setCurrentCell(3, Tbom1::CodeColumn);
+        QTest::qWait(0);
+        QVERIFY(editor.draft().lines.at(2).spbm.isEmpty());
+        QVERIFY(grid->item(2, Tbom1::CodeColumn)->text().isEmpty());
+        QVERIFY(editor.asked.isEmpty());
+
         // Without a flag the save is refused.
         editor.okButton()->click();
         QCOMPARE(prompts.lastText(), texts::BomFlagMissing);
@@ -113,6 +123,7 @@ private Q_SLOTS:
         grid->item(1, Tbom1::FlagColumn)->setText(texts::BomIn);
         grid->item(1, Tbom1::QuantityColumn)->setText(QStringLiteral("2.5"));
 
+        uitest::saveShot(&editor, QStringLiteral("Tbom1"));
         editor.okButton()->click();
         QCOMPARE(editor.result(), int(QDialog::Accepted));
         const auto saved = stockdocs::BomStore(conn()).load(1);

@@ -130,6 +130,28 @@ private Q_SLOTS:
             QVERIFY(core::hasBillForm(djlx));
     }
 
+    // Leaving a new document with entries asks whether to save it; No drops it.
+    void exitAsksBeforeDroppingADocument()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        salestest::openDocument(1, 12);
+        Tlld w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        QCOMPARE(w.titleLabel()->text(), QStringLiteral("____报损单____"));
+        QVERIFY(!w.button(QStringLiteral("bom"))->isEnabled());
+        type(QStringLiteral("CK001"));
+        enter();
+        type(QStringLiteral("SP01"));
+        enter();
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("单据是否保存。   ")});
+        QVERIFY(!w.isVisible());
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 0.0);
+    }
+
     // A transfer between one warehouse and itself is refused; between two it moves stock.
     void transferChecksItsWarehouses()
     {
@@ -304,10 +326,14 @@ private Q_SLOTS:
         enter();
         w.button(QStringLiteral("save"))->click();
         QCOMPARE(prompts.lastText(), stockdocs::NoInLinesMessage);
+        QCOMPARE(focused(), w.inGrid());
 
-        // A product typed into the lower grid with its cost.
-        w.inGrid()->setFocus();
-        w.inGrid()->setCurrentIndex(w.inModel()->index(0, 0));
+        // A product typed into the lower grid (Tab leads there) with its cost.
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QCOMPARE(focused(), w.grid());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), w.inGrid());
+        QCOMPARE(w.inGrid()->currentIndex().row(), 0);
         type(QStringLiteral("SP02"));
         enter();
         QCOMPARE(w.inLines().lines[0].spbm, QStringLiteral("SP02"));
