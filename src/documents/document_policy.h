@@ -40,8 +40,10 @@ struct CheckRules
     QString partnerMessage;    // empty: the type has no partner to check
     QString warehouseMessage = QStringLiteral("仓库不能为空。  ");  // empty: no warehouse
     bool checksPayment = false;            // amount paid now: not below 0, needs an account
-    Field accountFailureField = Field::Account;  // where "付款账户不能为空。  " sends the focus
-    bool checksDepartmentAndHandler = true; // "部门不能为空。  " / "经手人不能为空。  " by the switches
+    // Where the message that the account is missing sends the focus.
+    Field accountFailureField = Field::Account;
+    // Department and handler checked by the switches that require them.
+    bool checksDepartmentAndHandler = true;
     PriceRule priceRule = PriceRule::Any;  // what a line's unit price must be
     bool requiresLines = true;             // "没有录入入库商品。  " when no line has goods
     bool setsOutstanding = false;          // ye := je - sfje; a reversal then also has
@@ -125,7 +127,8 @@ public:
 };
 
 // The policy of document type `djlx`, nullptr when none is registered. The sales types
-// (4, 5, 7, 8) are built in; other types register theirs with registerPolicy.
+// (4, 5, 7, 8) and purchase types (1, 2) are built in; other types register theirs with
+// registerPolicy.
 const DocumentPolicy *policyFor(int djlx);
 // Registers (or replaces) the policy of its type. Call at start-up, before documents of the
 // type are checked or saved; the registry is not guarded for calls from several threads.
