@@ -376,6 +376,7 @@ bool PosSaleEngine::HoldInvoice()
     held.holdNo = m_holdCount;
     held.header = m_header;
     held.billDiscount = m_billDiscount;
+    held.state = m_state;
     for (int i = m_lines.size() - 1; i >= 0; --i)
         held.lines.append(m_lines.at(i));
     m_held.append(held);
@@ -401,6 +402,9 @@ bool PosSaleEngine::UnHoldInvoice(int holdNo)
     m_lines = held.lines;
     m_billDiscount = held.billDiscount;
     m_current = m_lines.isEmpty() ? -1 : 0;
+    if (held.state != m_state)
+        SetSaleState(held.state);
+    m_header.KH = held.header.KH;
     RecalcTotals();
     return true;
 }

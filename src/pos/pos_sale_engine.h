@@ -57,13 +57,15 @@ struct PosHeader
 };
 
 // A held invoice: its hold number, header and lines (kept from the last line to the first,
-// so a resumed invoice lists its lines in reverse order) and its bill discount.
+// so a resumed invoice lists its lines in reverse order), its bill discount and its sale
+// state (a held return comes back as a return, a practice sale as practice).
 struct HeldInvoice
 {
     int holdNo = 0;
     PosHeader header;
     QVector<PosLine> lines;
     double billDiscount = 1;
+    PosSaleState state = PosSaleState::StateNormal;
 };
 
 // The answer to a typed command: accepted, or refused with the message for the cashier's

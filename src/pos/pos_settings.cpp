@@ -308,8 +308,10 @@ void PosSettings::writeAll()
     m_file.setValue(PrintSection, QStringLiteral("Printer"), print.Printer);
     m_file.setValue(PrintSection, QStringLiteral("Port"), print.Port);
     m_file.setValue(PrintSection, QStringLiteral("PrinterType"), print.PrinterType);
-    m_file.setValue(PrintSection, QStringLiteral("CashBoxAvaiable"), flagText(print.CashBoxAvaiable));
-    m_file.setValue(PrintSection, QStringLiteral("PrinterAbaiable"), flagText(print.PrinterAbaiable));
+    m_file.setValue(PrintSection, QStringLiteral("CashBoxAvaiable"),
+                    flagText(print.CashBoxAvaiable));
+    m_file.setValue(PrintSection, QStringLiteral("PrinterAbaiable"),
+                    flagText(print.PrinterAbaiable));
     m_file.setValue(PrintSection, QStringLiteral("Title"), print.Title);
     m_file.setValue(PrintSection, QStringLiteral("Footer"), print.Footer);
     m_file.setValue(PrintSection, QStringLiteral("MaxWidth"), QString::number(print.MaxWidth));

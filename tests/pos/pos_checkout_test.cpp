@@ -51,7 +51,8 @@ protected:
         add(QStringLiteral("kcje "), QStringLiteral("SELECT spbm, kcje FROM spbm"));
         add(QStringLiteral("sptz "), QStringLiteral("SELECT ckbm || '/' || spbm, sl FROM sptz"));
         add(QStringLiteral("batch "),
-            QStringLiteral("SELECT CKBM || '/' || PH || '/' || coalesce(CAST(SCRQ AS VARCHAR(10)), ''), SL FROM sppctz"));
+            QStringLiteral("SELECT CKBM || '/' || PH || '/' || "
+                           "coalesce(CAST(SCRQ AS VARCHAR(10)), ''), SL FROM sppctz"));
         add(QStringLiteral("cash "), QStringLiteral("SELECT bm, qmye FROM xjyhbm"));
         add(QStringLiteral("ys "), QStringLiteral("SELECT dwbm, qmys FROM wldwbm"));
         for (const char *table : {"prindx", "xsd", "xsthd"})

@@ -39,7 +39,8 @@ TEST(PosDataModuleLifetime, RecreatedOnEveryOpeningAndHoldsTheSetInUse)
     pos::PosDataModule &first = pos::recreatePosDataModule(session);
     ASSERT_TRUE(first.isOpen());
     EXPECT_NE(&first.connection(), session.connection());
-    first.connection().execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', 'a')"));
+    first.connection().execute(
+        QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', 'a')"));
     first.connection().execute(QStringLiteral(
         "INSERT INTO spbm (spbm, spmc, sptm, lsj, kcsl, cbsf) VALUES ('A', 'a', '1', 2, 5, ?)"),
         {QStringLiteral("加权平均法")});

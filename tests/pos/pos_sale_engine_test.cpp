@@ -297,6 +297,40 @@ TEST_F(PosTest, HoldAndResume)
     EXPECT_EQ(engine().HeldHeaders().last().holdNo, 3);
 }
 
+TEST_F(PosTest, AHeldInvoiceComesBackInItsSaleState)
+{
+    struct Case
+    {
+        PosSaleState held;
+        PosSaleState resumedIn;
+        int djlx;
+    };
+    const Case cases[] = {
+        {PosSaleState::StateReturn, PosSaleState::StateNormal, 5},
+        {PosSaleState::StatePractice, PosSaleState::StateNormal, 4},
+        {PosSaleState::StateNormal, PosSaleState::StatePractice, 4},
+    };
+    for (const Case &c : cases) {
+        engine().SetSaleState(c.held);
+        engine().AddByBarcode(QStringLiteral("690001"));
+        ASSERT_TRUE(engine().HoldInvoice());
+        const int holdNo = engine().HeldHeaders().last().holdNo;
+        engine().SetSaleState(c.resumedIn);
+        ASSERT_TRUE(engine().UnHoldInvoice(holdNo));
+        EXPECT_EQ(engine().saleState(), c.held) << int(c.held);
+        EXPECT_EQ(engine().header().DJLX, c.djlx) << int(c.held);
+        engine().SetSaleState(PosSaleState::StateNormal);
+        engine().CancelInvoice();
+    }
+    // A member's sale keeps its card.
+    engine().CheckMemberCard(QStringLiteral("VIP001"));
+    engine().AddByBarcode(QStringLiteral("690001"));
+    engine().HoldInvoice();
+    engine().UnHoldInvoice(engine().HeldHeaders().last().holdNo);
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateMember);
+    EXPECT_EQ(engine().header().KH, QStringLiteral("VIP001"));
+}
+
 TEST_F(PosTest, SaleStates)
 {
     QList<PosSaleState> seen;
@@ -404,7 +438,8 @@ TEST_F(PosTest, DataModuleRoutines)
         dm().command().getDataSet(QStringLiteral(" "));
         FAIL() << "a blank query must throw";
     } catch (const db::DbError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("PosCommand.GetDataSet Params ACommandText is Empty!"));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("PosCommand.GetDataSet Params ACommandText is Empty!"));
     }
     EXPECT_EQ(dm().MakePosBillNo(5, Today), QStringLiteral("XT-2026-12-12-1"));
     EXPECT_EQ(dm().NextPosBillId(), 1);

@@ -137,7 +137,8 @@ TEST_F(PosSettingsFile, RoundTripInGbk)
     EXPECT_TRUE(again.role.SameGoodsAddNewLine);
     EXPECT_EQ(again.role.EraseDibsType, 1);
     EXPECT_EQ(again.keys.CheckOut, 'K');
-    EXPECT_EQ(again.print.titleLines(), (QStringList{QStringLiteral("欢迎 光临"), QStringLiteral("本店")}));
+    EXPECT_EQ(again.print.titleLines(),
+              (QStringList{QStringLiteral("欢迎 光临"), QStringLiteral("本店")}));
     EXPECT_EQ(again.oem.Company, QStringLiteral("东方商贸"));
     EXPECT_EQ(again.drawerCode(), QByteArray::fromHex("1b7007"));
 }
@@ -148,7 +149,8 @@ TEST_F(PosSettingsFile, KeepsForeignKeysAndOverwritesTheKnownPrinters)
                           "; till 3\r\n[KnowPrinters]\r\nEPSON及POS58兼容=1,2\r\n自家打印机=27,112,1\r\n"
                           "[FieldDisplay]\r\nSPMC=品名\r\n[Other]\r\nx=y\r\n")));
     PosSettings s(path());
-    EXPECT_EQ(s.knownPrinterCode(QStringLiteral("EPSON及POS58兼容")), QStringLiteral("27,112,0,60,255"));
+    EXPECT_EQ(s.knownPrinterCode(QStringLiteral("EPSON及POS58兼容")),
+              QStringLiteral("27,112,0,60,255"));
     EXPECT_EQ(s.knownPrinterCode(QStringLiteral("自家打印机")), QStringLiteral("27,112,1"));
     EXPECT_EQ(s.fieldCaption(QStringLiteral("spmc")), QStringLiteral("品名"));
     ASSERT_TRUE(s.save());
@@ -179,7 +181,8 @@ TEST_F(PosSettingsFile, UnreadableValuesFallBackAndAreNamed)
     const QStringList expected{
         QStringLiteral("[DefaultInvoiceValue] AccountID"), QStringLiteral("第 8 行"),
         QStringLiteral("[PrintSet]"), QStringLiteral("[OEMInfo]"),
-        QStringLiteral("[BussinessRole] EraseDibsType"), QStringLiteral("[BussinessRole] LimitLowPrice"),
+        QStringLiteral("[BussinessRole] EraseDibsType"),
+        QStringLiteral("[BussinessRole] LimitLowPrice"),
         QStringLiteral("[ActionKey] CheckOut")};
     for (const QString &p : expected)
         EXPECT_TRUE(s.problems().contains(p)) << p.toStdString() << " in "
