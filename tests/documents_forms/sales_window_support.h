@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
+#include "documents/forms/document_frame.h"
 #include "support/account_fixture.h"
 
 #include <QApplication>
@@ -85,6 +86,45 @@ inline void enter()
     QWidget *w = focused();
     QVERIFY(w);
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// Opens the next document window in `mode` (1 new, 2 saved, 3 view) for type `djlx` and,
+// for a saved document, `id`.
+inline void openDocument(int mode, int djlx, qint64 id = 0)
+{
+    core::SharedState &s = core::shared();
+    s.OpenMode = mode;
+    s.OpenId = id;
+    s.Param1 = QString::number(djlx);
+}
+
+// Shows a window and waits until it is active, so that keys reach its focus widget.
+inline bool showActive(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
+// Frame dialogs that record what was asked of them in `shown` and choose nothing; a test
+// replaces the ones it scripts.
+inline documents::forms::FrameDialogs refusingDialogs(QStringList *shown)
+{
+    documents::forms::FrameDialogs d;
+    d.codePicker = [shown](const QString &kind, const QString &typed) {
+        *shown << QStringLiteral("picker %1 %2").arg(kind, typed);
+        return false;
+    };
+    d.goodsPicker = [shown](const QString &warehouse, const QString &typed) {
+        *shown << QStringLiteral("goods %1 %2").arg(warehouse, typed);
+        return false;
+    };
+    d.printDialog = [shown](const QAbstractItemModel *) { *shown << QStringLiteral("print"); };
+    d.memberCard = [shown] {
+        *shown << QStringLiteral("card");
+        return false;
+    };
+    return d;
 }
 
 } // namespace salestest

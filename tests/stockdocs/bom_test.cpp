@@ -1,4 +1,4 @@
-#include "stock_fixture.h"
+#include "document_fixture.h"
 #include "stockdocs/bom_pull_in.h"
 #include "stockdocs/bom_store.h"
 #include "stockdocs/stock_texts.h"
@@ -15,9 +15,21 @@ using stockdocs::BomLine;
 using stockdocs::BomStore;
 namespace texts = stockdocs::texts;
 
-class Bom : public testsupport::StockTest
+const QString AVG = QStringLiteral("SP01");
+const QString BAT = QStringLiteral("SP02");
+const QString AVG2 = QStringLiteral("SP03");
+
+class Bom : public testsupport::DocumentTest
 {
 protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        if (!IsSkipped())
+            addGoods(AVG2, Average);
+    }
+    double number(const QString &sql) { return scalarOf(sql); }
+
     // A list of two components (3 and 1 of them per set) and one product.
     BomDraft kit(const QString &name = QStringLiteral("组装机"))
     {
@@ -71,7 +83,7 @@ TEST_F(Bom, SaveNumbersListsAndLinesEditReplacesDeleteRemovesBoth)
     const auto views = store.lineViews(1);
     ASSERT_EQ(views.size(), 3);
     EXPECT_EQ(views[1].spbm, BAT);
-    EXPECT_EQ(views[1].spmc, QStringLiteral("药品"));
+    EXPECT_EQ(views[1].spmc, QStringLiteral("商品SP02"));
     EXPECT_EQ(views[2].rkbz, texts::BomIn);
     EXPECT_EQ(number("SELECT max(hh) FROM bomdetail WHERE id = 1"), 3);
 

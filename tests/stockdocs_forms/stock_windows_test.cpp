@@ -1,5 +1,6 @@
 #include "sales_window_support.h"
 
+#include "core/bill_forms.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_view.h"
 #include "stockdocs/bom_store.h"
@@ -24,6 +25,8 @@ using documents::forms::FrameDialogs;
 using documents::forms::HeaderSlot;
 using salestest::enter;
 using salestest::focused;
+using salestest::refusingDialogs;
+using salestest::showActive;
 using salestest::type;
 using stockdocs::forms::StockDialogs;
 using stockdocs::forms::Tchyk;
@@ -55,38 +58,6 @@ QStringList stockRows(db::Connection &conn)
     return out;
 }
 
-// No picker or print dialog is expected unless a test scripts one.
-FrameDialogs refusingDialogs(QStringList *shown)
-{
-    FrameDialogs d;
-    d.codePicker = [shown](const QString &kind, const QString &typed) {
-        *shown << QStringLiteral("picker %1 %2").arg(kind, typed);
-        return false;
-    };
-    d.goodsPicker = [shown](const QString &warehouse, const QString &typed) {
-        *shown << QStringLiteral("goods %1 %2").arg(warehouse, typed);
-        return false;
-    };
-    d.printDialog = [shown](const QAbstractItemModel *) { *shown << QStringLiteral("print"); };
-    d.memberCard = [] { return false; };
-    return d;
-}
-
-void open(int mode, int type, qint64 id = 0)
-{
-    core::SharedState &s = core::shared();
-    s.OpenMode = mode;
-    s.OpenId = id;
-    s.Param1 = QString::number(type);
-}
-
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-
 QString cell(const documents::forms::LineGridModel *m, int row, const QString &field)
 {
     return m->data(m->index(row, m->columnOf(field))).toString();
@@ -106,7 +77,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
         const QStringList before = stockRows(conn);
-        open(1, 9);
+        salestest::openDocument(1, 9);
         {
             Tlld w(conn);
             w.setDialogs(refusingDialogs(&shown));
@@ -142,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01'"), 90.0);
         const qint64 id = conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong();
 
-        open(2, 9, id);
+        salestest::openDocument(2, 9, id);
         Tlld saved(conn);
         saved.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(saved));
@@ -154,6 +125,9 @@ private Q_SLOTS:
         QVERIFY(saved.reversedStamp()->isVisible());
         QCOMPARE(stockRows(conn), before);
         QCOMPARE(core::shared().RefreshKey, QStringLiteral("hc"));
+        // The saved documents of every stock type open through their windows.
+        for (int djlx = 9; djlx <= 16; ++djlx)
+            QVERIFY(core::hasBillForm(djlx));
     }
 
     // A transfer between one warehouse and itself is refused; between two it moves stock.
@@ -162,7 +136,7 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
-        open(1, 14);
+        salestest::openDocument(1, 14);
         Tchyk w(conn);
         w.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(w));
@@ -200,7 +174,7 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
-        open(1, 15);
+        salestest::openDocument(1, 15);
         Tchyk w(conn);
         w.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(w));
@@ -248,7 +222,7 @@ private Q_SLOTS:
             uitest::saveShot(&list, QStringLiteral("Tbom"));
         }
 
-        open(1, 16);
+        salestest::openDocument(1, 16);
         Tzzcx w(conn);
         w.setDialogs(refusingDialogs(&shown));
         StockDialogs stock;
@@ -268,13 +242,26 @@ private Q_SLOTS:
         w.button(QStringLiteral("bom"))->click();
         QCOMPARE(cell(w.lineModel(), 0, QStringLiteral("sl")), QStringLiteral("15"));
         QCOMPARE(cell(w.lineModel(), 1, QStringLiteral("sl")), QStringLiteral("5"));
+        QCOMPARE(cell(w.lineModel(), 1, QStringLiteral("spmc")), QStringLiteral("笔芯"));
         QCOMPARE(cell(w.inModel(), 0, QStringLiteral("spmc")), QStringLiteral("套装"));
         QCOMPARE(w.inLines().lines[0].dj, 17.0);
         QCOMPARE(w.inLines().lines[0].je, 85.0);
         uitest::saveShot(&w, QStringLiteral("Tzzcx-assembly"));
 
-        w.button(QStringLiteral("save"))->click();
+        // Printing a new document saves it and prints the out lines, then the in lines.
+        QStringList printed;
+        FrameDialogs dialogs = refusingDialogs(&shown);
+        dialogs.printDialog = [&printed](const QAbstractItemModel *lines) {
+            for (int r = 0; r < lines->rowCount(); ++r)
+                printed << lines->index(r, 0).data().toString();
+        };
+        w.setDialogs(dialogs);
+        w.button(QStringLiteral("print"))->click();
         QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(printed, (QStringList{"SP01", "SP03", "SP04"}));
+        QCOMPARE(core::shared().PrintFormKey, QStringLiteral("zzcx"));
+        QCOMPARE(core::shared().PrintVarNames[1], QStringLiteral("入货仓库"));
+        QCOMPARE(core::shared().PrintVarValues[1], QStringLiteral("门店"));
         QCOMPARE(number(conn, "SELECT je FROM prindx"), 85.0);
         QSqlQuery q = conn.exec(QStringLiteral("SELECT rkckbz, hh, spbm FROM zzcx "
                                                "ORDER BY rkckbz, hh"));
@@ -287,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(w.inLines().lines.at(0).isBlank());
 
         // Saved: the two directions are shown apart again.
-        open(3, 16, conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong());
+        salestest::openDocument(3, 16, conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong());
         Tzzcx view(conn);
         view.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(view));
@@ -302,7 +289,7 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         QStringList shown;
-        open(1, 16);
+        salestest::openDocument(1, 16);
         Tzzcx w(conn);
         w.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(w));

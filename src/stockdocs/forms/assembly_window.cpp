@@ -4,6 +4,7 @@
 #include "core/master_lookup.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "documents/document_store.h"
 #include "documents/forms/line_grid_model.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
@@ -142,14 +143,7 @@ bool Tzzcx::findInGoods(int row, const QString &text, const QStringList &kinds)
             continue;
         DocumentLine &line = m_in.lines[row];
         line.spbm = g->GoodsCode;
-        documents::GoodsInfo info;
-        info.spbm = g->GoodsCode;
-        info.spmc = g->GoodsName;
-        info.spgg = g->GoodsSpec;
-        info.spxh = g->GoodsModel;
-        info.spcd = g->GoodsOrigin;
-        info.jbdw = g->GoodsUnit;
-        m_in.goods.insert(info);
+        documents::fillGoodsCache(connection(), m_in);
         // An in line is costed by hand: its cost stays as typed.
         documents::recalcStockLine(line);
         m_inModel->lineChanged(row);
@@ -198,7 +192,7 @@ void Tzzcx::pullList()
     QVector<DocumentLine> in;
     for (const DocumentLine &l : lines)
         (isAssemblyInLine(l) ? in : out) << l;
-    setLines(out);
+    showPulledLines(out);
     m_in.lines = in;
     m_inModel->reload();
     for (int i = 0; i < in.size(); ++i)

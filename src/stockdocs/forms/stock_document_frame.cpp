@@ -4,6 +4,7 @@
 #include "core/message_boxes.h"
 #include "core/numeric.h"
 #include "core/shared_state.h"
+#include "documents/document_store.h"
 #include "documents/forms/batch_picker_window.h"
 #include "documents/line_arithmetic.h"
 #include "stockdocs/bom_pull_in.h"
@@ -181,6 +182,13 @@ void StockDocumentFrame::costByMethod(DocumentLine &line, bool recordedCost)
     }
     applyCostByMethod(line, goods, choice,
                       recordedCost ? CostColumn::RecordedCost : CostColumn::Price);
+}
+
+void StockDocumentFrame::showPulledLines(const QVector<DocumentLine> &lines)
+{
+    setLines(lines);
+    documents::fillGoodsCache(connection(), document());
+    lineModel()->reload();
 }
 
 QString StockDocumentFrame::headerText(documents::forms::HeaderSlot slot) const

@@ -50,6 +50,8 @@ protected:
     // costed by method; an assembly (`withInLines`) also takes the list's in lines.
     // Returns the pulled lines; empty when nothing was pulled (cancelled or refused).
     QVector<documents::DocumentLine> pullBom(bool withInLines);
+    // Shows `lines` in the line grid with their goods' names.
+    void showPulledLines(const QVector<documents::DocumentLine> &lines);
     // Sets the cost of `line` (goods in the shared goods record) by the goods' costing
     // method into `column`, asking for a batch of the issuing warehouse where needed.
     void costByMethod(documents::DocumentLine &line, bool recordedCost);

@@ -80,7 +80,7 @@ void Tlld::pullList()
         return;
     const QVector<DocumentLine> lines = pullBom(false);
     if (!lines.isEmpty())
-        setLines(lines);
+        showPulledLines(lines);
 }
 
 void Tlld::takeCost(int row)
