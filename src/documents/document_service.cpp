@@ -207,6 +207,8 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
             return result;
     } catch (const BadValueError &) {
         return failed(BadNumberMessage);
+    } catch (const core::InvalidNumber &) {
+        return failed(BadNumberMessage);
     } catch (const db::DbError &) {
         return failed(NotSavedMessage);
     }
@@ -274,6 +276,8 @@ SaveResult DocumentService::reverse(qint64 id)
         if (!db::runInWriteTransaction(m_conn, body))
             return result;
     } catch (const BadValueError &) {
+        return failed(BadNumberMessage);
+    } catch (const core::InvalidNumber &) {
         return failed(BadNumberMessage);
     } catch (const db::DbError &) {
         return failed(NotSavedMessage);

@@ -8,14 +8,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <cmath>
 
 namespace documents {
 
 namespace {
-
-// Whole digits a decimal(18, n) column keeps, with room to spare for the float columns.
-constexpr double LargestStorable = 1e15;
 
 const db::TableDef &tableDef(const QString &name)
 {
@@ -92,7 +88,7 @@ QVariant storable(const db::ColumnDef &col, const QVariant &value)
     if (!number || value.isNull())
         return value;
     const double v = value.toDouble();
-    if (!std::isfinite(v) || std::fabs(v) >= LargestStorable)
+    if (!(col.kind == K::Float ? core::fitsQuantity(v) : core::fitsAmount(v)))
         throw BadValueError(col.name);
     switch (col.kind) {
     case K::Amount: return core::roundAmount(v);
@@ -215,9 +211,15 @@ DocumentLine lineOf(const QSqlRecord &r)
     return l;
 }
 
-void requireFinite(double v, const char *column)
+void requireAmount(double v, const char *column)
 {
-    if (!std::isfinite(v) || std::fabs(v) >= LargestStorable)
+    if (!core::fitsAmount(v))
+        throw BadValueError(QString::fromLatin1(column));
+}
+
+void requireQuantity(double v, const char *column)
+{
+    if (!core::fitsQuantity(v))
         throw BadValueError(QString::fromLatin1(column));
 }
 
@@ -271,15 +273,17 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
 void requireStorableNumbers(const Document &doc)
 {
     const DocumentHeader &h = doc.header;
-    requireFinite(h.je, "je");
-    requireFinite(h.sfje, "sfje");
-    requireFinite(h.ye, "ye");
+    requireAmount(h.je, "je");
+    requireAmount(h.sfje, "sfje");
+    requireAmount(h.ye, "ye");
     for (const DocumentLine &l : doc.lines) {
-        for (const auto &[v, name] : {std::pair{l.sl, "sl"}, {l.dj, "dj"}, {l.je, "je"},
-                                      {l.zk, "zk"}, {l.zkdj, "zkdj"}, {l.zkje, "zkje"},
-                                      {l.sll, "sll"}, {l.sj, "sj"}, {l.hsdj, "hsdj"},
-                                      {l.hsje, "hsje"}, {l.kpje, "kpje"}, {l.cbjj, "cbjj"}})
-            requireFinite(v, name);
+        for (const auto &[v, name] : {std::pair{l.sl, "sl"}, {l.dj, "dj"}, {l.zkdj, "zkdj"},
+                                      {l.hsdj, "hsdj"}, {l.cbjj, "cbjj"}})
+            requireQuantity(v, name);
+        for (const auto &[v, name] : {std::pair{l.je, "je"}, {l.zk, "zk"}, {l.zkje, "zkje"},
+                                      {l.sll, "sll"}, {l.sj, "sj"}, {l.hsje, "hsje"},
+                                      {l.kpje, "kpje"}})
+            requireAmount(v, name);
     }
 }
 

@@ -187,12 +187,52 @@ TEST_F(SalesRules, DatabaseErrorRollsBackAndSaysNothingWasSaved)
     EXPECT_TRUE(service().save(doc).saved());
 }
 
+TEST_F(SalesRules, DatabaseErrorDuringReversalChangesNothing)
+{
+    Document doc = document(4, {line(QStringLiteral("SP02"), 1, 8, 4, QStringLiteral("P1"), BatchDate),
+                                line(QStringLiteral("SP01"), 2, 10, 5)},
+                            5);
+    const qint64 id = checkAndSave(doc);
+    // The goods of the second line cannot be found while the reversal posts.
+    conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'GONE' WHERE spbm = 'SP01'"));
+    const QStringList before = balances();
+    const SaveResult r = service().reverse(id);
+    EXPECT_EQ(r.status, SaveResult::Status::Failed);
+    EXPECT_EQ(r.message, documents::NotSavedMessage);
+    EXPECT_EQ(balances(), before);
+    conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'SP01' WHERE spbm = 'GONE'"));
+    EXPECT_EQ(documents(), 1);
+    EXPECT_FALSE(service().load(id)->header.hcbz);
+    EXPECT_TRUE(service().reverse(id).saved());
+}
+
+// Received more than the total: the receivable falls by the surplus, the account takes all.
+TEST_F(SalesRules, OverpaymentLowersTheReceivable)
+{
+    Document doc = document(4, {line(QStringLiteral("SP01"), 25, 10, 5)}, 300);
+    checkAndSave(doc);
+    EXPECT_DOUBLE_EQ(doc.header.ye, -50);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT qmys FROM wldwbm")), -50);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT qmye FROM xjyhbm")), 1300);
+}
+
 TEST_F(SalesRules, NumbersThatCannotBeStoredAreRefusedBeforeAnythingIsWritten)
 {
-    for (const double bad : {std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN(), 1e300}) {
+    const struct
+    {
+        double DocumentLine::*member;
+        double value;
+    } cases[] = {
+        {&DocumentLine::hsje, std::numeric_limits<double>::infinity()},
+        {&DocumentLine::je, std::numeric_limits<double>::quiet_NaN()},
+        {&DocumentLine::hsje, 1e300},
+        {&DocumentLine::sl, 1e13},  // beyond what a quantity column keeps exactly
+        {&DocumentLine::cbjj, -1e12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
         Document doc = document(4, {line(QStringLiteral("SP01"), 2, 10, 5)});
-        doc.lines[0].hsje = bad;
+        doc.lines[0].*c.member = c.value;
         const QStringList before = balances();
         const SaveResult r = service().save(doc);
         EXPECT_EQ(r.status, SaveResult::Status::Failed);
