@@ -148,15 +148,23 @@ public:
     {
         bool out = false;
         bool in = false;
-        for (const DocumentLine &l : doc.lines) {
-            if (l.isBlank())
-                continue;
-            (isAssemblyInLine(l) ? in : out) = true;
+        // The refusal points at the first line of the missing direction (a blank one the
+        // window offers there), or at none.
+        int firstOut = -1;
+        int firstIn = -1;
+        for (int i = 0; i < doc.lines.size(); ++i) {
+            const DocumentLine &l = doc.lines.at(i);
+            const bool isIn = isAssemblyInLine(l);
+            int &first = isIn ? firstIn : firstOut;
+            if (first < 0)
+                first = i;
+            if (!l.isBlank())
+                (isIn ? in : out) = true;
         }
         if (!out)
-            return CheckFailure{NoOutLinesMessage, Field::Lines, -1};
+            return CheckFailure{NoOutLinesMessage, Field::Lines, firstOut};
         if (!in)
-            return CheckFailure{NoInLinesMessage, Field::Lines, -1};
+            return CheckFailure{NoInLinesMessage, Field::Lines, firstIn};
         return std::nullopt;
     }
 

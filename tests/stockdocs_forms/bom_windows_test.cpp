@@ -7,6 +7,7 @@
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
+#include "../ui/window_test_support.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,7 @@ private Q_SLOTS:
         grid->item(1, Tbom1::FlagColumn)->setText(texts::BomIn);
         grid->item(1, Tbom1::QuantityColumn)->setText(QStringLiteral("2.5"));
 
+        uitest::saveShot(&editor, QStringLiteral("Tbom1"));
         editor.okButton()->click();
         QCOMPARE(editor.result(), int(QDialog::Accepted));
         const auto saved = stockdocs::BomStore(conn()).load(1);

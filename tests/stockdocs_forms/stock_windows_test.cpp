@@ -304,10 +304,14 @@ private Q_SLOTS:
         enter();
         w.button(QStringLiteral("save"))->click();
         QCOMPARE(prompts.lastText(), stockdocs::NoInLinesMessage);
+        QCOMPARE(focused(), w.inGrid());
 
-        // A product typed into the lower grid with its cost.
-        w.inGrid()->setFocus();
-        w.inGrid()->setCurrentIndex(w.inModel()->index(0, 0));
+        // A product typed into the lower grid (Tab leads there) with its cost.
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QCOMPARE(focused(), w.grid());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), w.inGrid());
+        QCOMPARE(w.inGrid()->currentIndex().row(), 0);
         type(QStringLiteral("SP02"));
         enter();
         QCOMPARE(w.inLines().lines[0].spbm, QStringLiteral("SP02"));

@@ -68,6 +68,10 @@ Tzzcx::Tzzcx(db::Connection &conn, QWidget *parent)
     box->insertWidget(at + 2, new QLabel(QStringLiteral("入库商品"), this));
     box->insertWidget(at + 3, m_inView->container(), 1);
     resize(1000, 720);
+    // Tab goes from the out grid to the in grid and Shift+Tab back; Enter moves within one.
+    grid()->setTabKeyNavigation(false);
+    m_inView->setTabKeyNavigation(false);
+    setTabOrder(grid(), m_inView);
 
     connect(m_inView, &LineGridView::goodsCodeEntered, this, &Tzzcx::inGoodsEntered);
     connect(m_inView, &LineGridView::goodsPickRequested, this, [this](int row) {

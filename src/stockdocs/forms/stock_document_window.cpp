@@ -155,5 +155,11 @@ QList<QPair<QString, QString>> Tchyk::printVariables()
 
 } // namespace stockdocs::forms
 
+namespace {
+// The rules of types 9 to 16 are known from the start, so that every part of the program
+// that loads, saves or reverses such a document (a query's red reversal, say) finds them.
+const bool stockPoliciesRegistered = (stockdocs::registerStockPolicies(), true);
+} // namespace
+
 JXC_REGISTER_WINDOW(Tlld, masterdata::forms::showModal<stockdocs::forms::Tlld>)
 JXC_REGISTER_WINDOW(Tchyk, masterdata::forms::showModal<stockdocs::forms::Tchyk>)
