@@ -342,6 +342,28 @@ private Q_SLOTS:
         QCOMPARE(printed.size(), 2);
         QVERIFY(!printed[1].contains(QStringLiteral("铅笔")));
         QCOMPARE(prompts.texts(), QStringList());
+
+        // 设计打印样式 edits the file of the tax rate in force, creating it.
+        SalesDialogs designer;
+        designer.templateDesigner = [](ui::ReportTemplate &t, const ui::ReportData &data,
+                                       const ui::ReportVariables &vars) {
+            t.name = QStringLiteral("改过");
+            return data.rowCount() == 1 && vars.value(QStringLiteral("仓库")) == "总仓";
+        };
+        view.setSalesDialogs(designer);
+        view.designTemplate();
+        QCOMPARE(documents::forms::readTemplateFile(documents::forms::saleTemplatePath(17)).name,
+                 QStringLiteral("改过"));
+
+        // Designing from a new sale checks it but saves nothing.
+        core::shared().OpenMode = 1;
+        Txsd fresh(conn);
+        fresh.setDialogs(cardDialog(QString()));
+        fresh.setSalesDialogs(designer);
+        QVERIFY(showActive(fresh));
+        fresh.designTemplate();
+        QCOMPARE(prompts.lastText(), QStringLiteral("购货单位不能为空。  "));
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 1.0);
     }
 
     void shippedTemplatesAreOursAndPrintASale()

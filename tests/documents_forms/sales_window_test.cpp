@@ -443,6 +443,51 @@ private Q_SLOTS:
         QVERIFY(!view.grid()->isColumnHidden(m->columnOf("sj")));
         QCOMPARE(cell(view, 0, QStringLiteral("hsje")), QStringLiteral("9.04"));
     }
+
+    // The retail bills of the retail desk are shown from their own line tables and
+    // reversed without a receivable; the sales windows never enter them.
+    void retailBillsAreShownAndReversed()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        const QStringList start = balances(conn);
+        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
+                                                     core::shared()));
+        for (int type : {7, 8}) {
+            documents::Document doc = service.newDocument(type);
+            doc.header.ckbm = QStringLiteral("CK001");
+            doc.header.dwbm = QStringLiteral("CT001");
+            documents::DocumentLine line;
+            line.spbm = QStringLiteral("SP01");
+            line.sl = 3;
+            line.dj = 12;
+            line.zk = 1;
+            line.cbjj = 5;
+            documents::recalcLine(line, QStringLiteral("0.##"));
+            doc.lines << line;
+            QVERIFY2(!service.check(doc), qPrintable(prompts.lastText()));
+            const documents::SaveResult saved = service.save(doc);
+            QVERIFY(saved.saved());
+            const QString table = type == 7 ? QStringLiteral("lsd") : QStringLiteral("lsthd");
+            QCOMPARE(number(conn, QStringLiteral("SELECT count(*) FROM %1").arg(table)), 1.0);
+
+            openSaved(type, saved.id);
+            std::unique_ptr<DocumentFrame> w;
+            if (type == 7)
+                w = std::make_unique<Txsd>(conn);
+            else
+                w = std::make_unique<Txsthd>(conn);
+            QVERIFY(showActive(*w));
+            QCOMPARE(w->djlx(), type);
+            QCOMPARE(cell(*w, 0, QStringLiteral("spmc")), QStringLiteral("铅笔"));
+            QCOMPARE(cell(*w, 0, QStringLiteral("hsje")), QStringLiteral("36.00"));
+            prompts.answer(true);
+            w->button(QStringLiteral("hc"))->click();
+            QVERIFY(w->reversedStamp()->isVisible());
+            QCOMPARE(number(conn, QStringLiteral("SELECT count(*) FROM %1").arg(table)), 2.0);
+        }
+        QCOMPARE(balances(conn), start);
+    }
 };
 
 JXC_QTEST(SalesWindowTest)

@@ -305,6 +305,20 @@ void DocumentFrame::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_opened)
         openFromShared();
+    placeStamps();
+}
+
+void DocumentFrame::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placeStamps();
+}
+
+// The stamps sit at the top right, beside the title.
+void DocumentFrame::placeStamps()
+{
+    if (!m_reversedStamp)
+        return;
     const int x = width() - m_reversedStamp->width() - 24;
     m_reversedStamp->move(x, 8);
     m_reversalStamp->move(x - 10, 8);

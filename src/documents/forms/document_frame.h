@@ -205,6 +205,7 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Esc leaves like 退出, so that a document entered is not dropped unasked.
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -218,6 +219,7 @@ private:
     void revealSavedColumns();
     void showHeader();
     void showStamps();
+    void placeStamps();
     void moveFocusFrom(QWidget *from);
     void focusField(Field field, int line);
     void goodsCodeEntered(int row, const QString &text);
