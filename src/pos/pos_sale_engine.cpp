@@ -170,7 +170,7 @@ bool PosSaleEngine::AddByBarcode(const QString &text)
 void PosSaleEngine::SetLineQty(qint64 n)
 {
     PosLine *line = current();
-    if (line == nullptr || n < 1)
+    if (line == nullptr || n < 1 || n > MaxLineQuantity)
         return;
     line->SL = n;
     RecalcLine(true);
@@ -199,7 +199,7 @@ double PosSaleEngine::stockLimit(const PosLine &line)
 bool PosSaleEngine::IncLineQty()
 {
     PosLine *line = current();
-    if (line == nullptr)
+    if (line == nullptr || line->SL >= MaxLineQuantity)
         return false;
     if (m_state != PosSaleState::StateReturn && double(line->SL) >= stockLimit(*line)) {
         stockMessage(QStringLiteral("库存数量不足!"));
@@ -221,7 +221,7 @@ void PosSaleEngine::DecLineQty()
 void PosSaleEngine::SetLinePrice(Money price)
 {
     PosLine *line = current();
-    if (line == nullptr)
+    if (line == nullptr || price < 0 || price > MaxUnitPrice)
         return;
     line->DJ = price;
     RecalcLine(true);
@@ -286,7 +286,7 @@ Money PosSaleEngine::amountDue() const
 PosCommandResult PosSaleEngine::commandQuantity(const QString &text)
 {
     qint64 n = -1;
-    if (!parseWholeNumber(text, &n) || n < 1)
+    if (!parseWholeNumber(text, &n) || n < 1 || n > MaxLineQuantity)
         return PosCommandResult::refused(QStringLiteral("请输入正确的数量!"));
     PosLine *line = current();
     if (line == nullptr)
@@ -302,7 +302,7 @@ PosCommandResult PosSaleEngine::commandQuantity(const QString &text)
 PosCommandResult PosSaleEngine::commandPrice(const QString &text)
 {
     double p = 0;
-    if (!parseNumber(text, &p) || moneyOf(p) <= 0)
+    if (!parseNumber(text, &p) || moneyOf(p) <= 0 || p > toYuan(MaxUnitPrice))
         return PosCommandResult::refused(QStringLiteral("请输入正确的售价!"));
     const Money price = moneyOf(p);
     PosLine *line = current();

@@ -111,6 +111,11 @@ struct PosPostResult
 class PosSaleEngine
 {
 public:
+    // The largest quantity and unit price a line takes: beyond them a typed value is refused,
+    // so that no amount outgrows what the till computes and the database stores.
+    static constexpr qint64 MaxLineQuantity = 99999;
+    static constexpr Money MaxUnitPrice = 9999999 * MoneyScale + 9999;
+
     explicit PosSaleEngine(PosDataModule &dm);
 
     // --- the invoice ---
@@ -130,10 +135,10 @@ public:
     bool AddByBarcode(const QString &text);
 
     // Changes of the current line; each does nothing on an empty invoice.
-    void SetLineQty(qint64 n);        // n >= 1
+    void SetLineQty(qint64 n);        // 1 <= n <= MaxLineQuantity
     bool IncLineQty();                // + 1 within the stock limit, else "库存数量不足!"
     void DecLineQty();                // - 1 while above 1
-    void SetLinePrice(Money price);
+    void SetLinePrice(Money price);   // 0 <= price <= MaxUnitPrice
     void SetLineDiscount(double zk);  // outside (0, 1] means no discount
     void DeleteLine();
     void RecalcLine(bool recalcTotals = true);

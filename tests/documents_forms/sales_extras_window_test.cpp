@@ -210,6 +210,22 @@ private Q_SLOTS:
         QCOMPARE(asked.last(), QStringLiteral("price SP01"));
         QCOMPARE(w.document().lines[2].dj, 11.0);
         QCOMPARE(w.document().lines[2].je, 22.0);
+
+        // 新增商品明细: the goods picker's choice goes on the first blank line and the
+        // quantity is typed next.
+        FrameDialogs picking = cardDialog(QString());
+        picking.goodsPicker = [&](const QString &warehouse, const QString &) {
+            asked << QStringLiteral("goods ") + warehouse;
+            core::shared().Result1 = QStringLiteral("SP01");
+            return true;
+        };
+        w.setDialogs(picking);
+        w.button(QStringLiteral("newLine"))->click();
+        QCOMPARE(asked.last(), QStringLiteral("goods CK001"));
+        QCOMPARE(w.document().lines[3].spbm, QStringLiteral("SP01"));
+        type(QStringLiteral("5"));
+        enter();
+        QCOMPARE(w.document().lines[3].sl, 5.0);
         uitest::saveShot(&w, QStringLiteral("sale-lines"));
     }
 

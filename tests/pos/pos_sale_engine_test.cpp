@@ -142,9 +142,12 @@ TEST_F(PosTest, TypedCommandsCheckTheirText)
         {"qty", "abc", "请输入正确的数量!", 3, 12.5, 1},
         {"qty", "0", "请输入正确的数量!", 3, 12.5, 1},
         {"qty", "2.5", "请输入正确的数量!", 3, 12.5, 1},
+        {"qty", "100000", "请输入正确的数量!", 3, 12.5, 1},
+        {"qty", "99999999999999999999", "请输入正确的数量!", 3, 12.5, 1},
         {"price", "9.5", "售价不能低于最低限价!", 3, 12.5, 1},
         {"price", "abc", "请输入正确的售价!", 3, 12.5, 1},
         {"price", "0", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "10000000", "请输入正确的售价!", 3, 12.5, 1},
         {"price", "13.45678", "", 3, 13.4568, 1},
         {"discount", "1.2", "请输入正确的折扣!", 3, 13.4568, 1},
         {"discount", "-0.1", "请输入正确的折扣!", 3, 13.4568, 1},
@@ -371,6 +374,14 @@ TEST_F(PosTest, AReturnTakesGoodsBackWhateverTheStock)
     EXPECT_TRUE(engine().commandQuantity(QStringLiteral("20")).accepted);
     EXPECT_EQ(line(0).SL, 20);
     EXPECT_TRUE(m_prompts.entries().isEmpty());
+
+    // Without a stock limit, the largest line is still one the till computes exactly.
+    EXPECT_FALSE(engine().commandQuantity(QStringLiteral("100000")).accepted);
+    engine().SetLineQty(pos::PosSaleEngine::MaxLineQuantity);
+    engine().SetLinePrice(pos::PosSaleEngine::MaxUnitPrice);
+    EXPECT_EQ(line(0).JE, pos::PosSaleEngine::MaxUnitPrice * pos::PosSaleEngine::MaxLineQuantity);
+    EXPECT_FALSE(engine().IncLineQty());
+    EXPECT_EQ(line(0).SL, pos::PosSaleEngine::MaxLineQuantity);
 }
 
 TEST_F(PosTest, MemberCards)

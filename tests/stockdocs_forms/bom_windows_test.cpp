@@ -98,6 +98,15 @@ private Q_SLOTS:
         QCOMPARE(editor.draft().lines.at(0).sl, 1.0);
         QCOMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
 
+        // Text left in the code cell without Enter changes nothing.
+        grid->setCurrentCell(2, Tbom1::CodeColumn);
+        typeText(QStringLiteral("690002"));
+        grid->setCurrentCell(3, Tbom1::CodeColumn);
+        QTest::qWait(0);
+        QVERIFY(editor.draft().lines.at(2).spbm.isEmpty());
+        QVERIFY(grid->item(2, Tbom1::CodeColumn)->text().isEmpty());
+        QVERIFY(editor.asked.isEmpty());
+
         // Without a flag the save is refused.
         editor.okButton()->click();
         QCOMPARE(prompts.lastText(), texts::BomFlagMissing);

@@ -2,6 +2,7 @@
 
 #include "core/bill_forms.h"
 #include "documents/forms/header_code_edit.h"
+#include "documents/invariant_checker.h"
 #include "documents/forms/line_grid_view.h"
 #include "stockdocs/bom_store.h"
 #include "stockdocs/forms/assembly_window.h"
@@ -128,6 +129,29 @@ private Q_SLOTS:
         // The saved documents of every stock type open through their windows.
         for (int djlx = 9; djlx <= 16; ++djlx)
             QVERIFY(core::hasBillForm(djlx));
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // Leaving a new document with entries asks whether to save it; No drops it.
+    void exitAsksBeforeDroppingADocument()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        salestest::openDocument(1, 12);
+        Tlld w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        QCOMPARE(w.titleLabel()->text(), QStringLiteral("____报损单____"));
+        QVERIFY(!w.button(QStringLiteral("bom"))->isEnabled());
+        type(QStringLiteral("CK001"));
+        enter();
+        type(QStringLiteral("SP01"));
+        enter();
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("单据是否保存。   ")});
+        QVERIFY(!w.isVisible());
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 0.0);
     }
 
     // A transfer between one warehouse and itself is refused; between two it moves stock.
@@ -166,6 +190,7 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT kcje FROM spbm WHERE spbm = 'SP01'"), 500.0);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT ckbm2 FROM prindx")).toString(),
                  QStringLiteral("CK002"));
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // A cost adjustment has one warehouse and a typed new cost.
@@ -195,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT kcje FROM spbm WHERE spbm = 'SP01'"), 510.0);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT ckbm2 FROM prindx")).toString(),
                  QStringLiteral("CK001"));
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // A bill of materials pulled into an assembly: 5 sets of 3 and 1, the product carrying
@@ -222,6 +248,7 @@ private Q_SLOTS:
             uitest::saveShot(&list, QStringLiteral("Tbom"));
         }
 
+        conn.execute(QStringLiteral("UPDATE lpz SET xsbz = 0 WHERE djlx = 16 AND zdlm = 'spgg'"));
         salestest::openDocument(1, 16);
         Tzzcx w(conn);
         w.setDialogs(refusingDialogs(&shown));
@@ -233,6 +260,10 @@ private Q_SLOTS:
         };
         w.setStockDialogs(stock);
         QVERIFY(showActive(w));
+        // The column layout of the assembly hides a column in both grids alike.
+        QVERIFY(w.grid()->isColumnHidden(w.lineModel()->columnOf("spgg")));
+        QVERIFY(w.inGrid()->isColumnHidden(w.inModel()->columnOf("spgg")));
+        QVERIFY(!w.inGrid()->isColumnHidden(w.inModel()->columnOf("spxh")));
         type(QStringLiteral("CK001"));
         enter();
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::SecondWarehouse)->edit());
@@ -281,6 +312,7 @@ private Q_SLOTS:
         QCOMPARE(cell(view.lineModel(), 1, QStringLiteral("spbm")), QStringLiteral("SP03"));
         QCOMPARE(cell(view.inModel(), 0, QStringLiteral("spbm")), QStringLiteral("SP04"));
         QVERIFY(!view.button(QStringLiteral("hc"))->isEnabled());
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // An assembly without products is refused with the focus on the lower grid's side.
@@ -326,6 +358,7 @@ private Q_SLOTS:
         w.button(QStringLiteral("save"))->click();
         QCOMPARE(number(conn, "SELECT sl FROM sppctz WHERE ph = 'A1'"), 1.0);
         QCOMPARE(number(conn, "SELECT je FROM prindx"), 10.0);
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 };
 

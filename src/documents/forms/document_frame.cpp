@@ -428,11 +428,13 @@ void DocumentFrame::startNew()
     const int type = djlx();
     m_doc = service.newDocument(type);
     m_doc.header.djlx = type;
+    // The first account and the first warehouse are the defaults of a new document.
+    core::DataModule dm(&m_conn);
     QString code;
     QString name;
-    if (core::dm1().hasConnection() ? core::dm1().GetFirstCashAccount(code, name) : false)
+    if (dm.GetFirstCashAccount(code, name))
         m_doc.header.xjyhbm = code;
-    if (core::dm1().hasConnection() && core::dm1().GetFirstWarehouse(code, name))
+    if (dm.GetFirstWarehouse(code, name))
         m_doc.header.ckbm = code;
     newHeaderDefaults(m_doc.header);
     m_savedId = 0;
@@ -597,7 +599,8 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_F2 && m_config.memberCard && watched != m_number) {
+        if (key->key() == Qt::Key_F2 && m_config.memberCard && watched != m_number
+            && (watched != m_date || m_config.memberCardFromDate)) {
             enterMemberCard();
             return true;
         }

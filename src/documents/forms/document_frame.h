@@ -72,6 +72,7 @@ struct FrameConfig
     QString exitQuestion = QStringLiteral("单据是否保存?   ");
     bool saveQuestion = true;         // 保存 asks "     确认保存  ?   " first
     bool memberCard = false;          // F2 enters a member card number (`kh`)
+    bool memberCardFromDate = true;   // ... also from the document date
     bool goodsLines = true;           // goods lookup, picker and line arithmetic
 };
 

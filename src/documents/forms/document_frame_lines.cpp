@@ -107,8 +107,8 @@ void DocumentFrame::pickGoods(int row)
     }
     m_doc.lines[row].spbm = core::shared().Result1;
     findGoods(row, QStringLiteral("bm"));
-    m_grid->goToCell(row, QStringLiteral("sl"));
     m_grid->setFocus();
+    m_grid->goToCell(row, QStringLiteral("sl"));
     takeCost(row);
     m_model->lineChanged(row);
 }
@@ -143,8 +143,8 @@ void DocumentFrame::newLine()
     m_doc.lines[row].spbm = core::shared().Result1;
     findGoods(row, QStringLiteral("bm"));
     m_model->padBlankLines(16);
-    m_grid->goToCell(row, QStringLiteral("sl"));
     m_grid->setFocus();
+    m_grid->goToCell(row, QStringLiteral("sl"));
     takeCost(row);
     m_model->lineChanged(row);
 }

@@ -40,6 +40,7 @@ FrameConfig returnConfig()
                  {PaymentsButton, QStringLiteral("付款过程"), ButtonMode::SavedOnly}};
     c.exitQuestion = QStringLiteral("单据是否保存。   ");
     c.memberCard = true;
+    c.memberCardFromDate = false;
     return c;
 }
 

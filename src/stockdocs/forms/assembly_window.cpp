@@ -83,10 +83,20 @@ Tzzcx::Tzzcx(db::Connection &conn, QWidget *parent)
             pickInGoods(i.row(), m_in.lines.value(i.row()).spbm);
     });
     connect(button(PullButton), &QPushButton::clicked, this, &Tzzcx::pullList);
+    // 配置 shows or hides a column in both grids alike (after the frame applied it above).
+    connect(button(QStringLiteral("config")), &QPushButton::clicked, this,
+            &Tzzcx::matchInColumns);
+}
+
+void Tzzcx::matchInColumns()
+{
+    for (int c = 0; c < m_inModel->columnCount(); ++c)
+        m_inView->setColumnHidden(c, grid()->isColumnHidden(c));
 }
 
 void Tzzcx::modeApplied()
 {
+    matchInColumns();
     m_inModel->setEditable(mode() == 1);
     button(PullButton)->setEnabled(mode() == 1);
 }

@@ -39,6 +39,8 @@ protected:
     QList<QPair<QString, QString>> printVariables() override;
 
 private:
+    // The lower grid shows and hides the columns the upper one does.
+    void matchInColumns();
     // Looks the goods of lower line `row` up by the kinds in order; false when none match.
     bool findInGoods(int row, const QString &text, const QStringList &kinds);
 

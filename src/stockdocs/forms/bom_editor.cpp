@@ -51,6 +51,25 @@ public:
     }
 };
 
+// The goods code column: remembers whether its editor was left with Enter, since only
+// Enter takes a typed code, barcode or name; a cell left otherwise keeps its goods.
+class CodeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool enterPressed = false;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            enterPressed = key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+};
+
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -76,6 +95,8 @@ Tbom1::Tbom1(db::Connection &conn, QWidget *parent)
                                        QStringLiteral("型号"), QStringLiteral("单位"),
                                        QStringLiteral("数量")});
     m_grid->setItemDelegateForColumn(FlagColumn, new FlagDelegate(m_grid));
+    m_codeDelegate = new CodeDelegate(m_grid);
+    m_grid->setItemDelegateForColumn(CodeColumn, m_codeDelegate);
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
@@ -252,10 +273,12 @@ void Tbom1::cellChanged(int row, int column)
         m_filling = true;
         item->setText(code(row));
         m_filling = false;
+        auto *codes = static_cast<CodeDelegate *>(m_codeDelegate);
+        const bool entered = codes->enterPressed;
+        codes->enterPressed = false;
         if (text.isEmpty())
             clearLine(row);
-        else if (text.compare(code(row), Qt::CaseInsensitive) != 0)
-            // Typed text is taken once Enter resolves it (the grid's key handler).
+        else if (entered && text.compare(code(row), Qt::CaseInsensitive) != 0)
             QMetaObject::invokeMethod(this, [this, row, text] { enterGoods(row, text); },
                                       Qt::QueuedConnection);
     } else if (column == QuantityColumn) {

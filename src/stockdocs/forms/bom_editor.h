@@ -71,6 +71,7 @@ private:
     bool m_filling = false;
     QLineEdit *m_name;
     QTableWidget *m_grid;
+    QStyledItemDelegate *m_codeDelegate = nullptr;
     QPushButton *m_ok;
     QPushButton *m_cancel;
 };
