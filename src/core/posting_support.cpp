@@ -4,9 +4,6 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 namespace core::posting {
 
 bool isSkippedGoods(const QString &spbm)
@@ -33,15 +30,7 @@ bool insertIfAbsent(db::Connection &conn, const QString &insertSql, const QVaria
 
 QVariantList firstRow(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = conn.exec(sql, params);
-    QVariantList row;
-    if (q.next()) {
-        const int n = q.record().count();
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
-    }
-    q.finish();
-    return row;
+    return conn.firstRow(sql, params);
 }
 
 } // namespace core::posting

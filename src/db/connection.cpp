@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <chrono>
 #include <thread>
@@ -26,12 +27,31 @@ QString uniqueConnectionName()
     return name;
 }
 
+// Statements kept per connection before the whole set is dropped and prepared again: far
+// more than the program's distinct statements, a bound for texts built from data.
+constexpr std::size_t MaxKeptStatements = 500;
+
 QString errorText(const QSqlError &e)
 {
     QString text = e.databaseText();
     if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
         text = text.isEmpty() ? e.driverText() : text + QStringLiteral(" (") + e.driverText() + QLatin1Char(')');
     return text;
+}
+
+// The first row's columns; the query is finished afterwards, since a kept statement left
+// open would hold its read snapshot (SQLite) or its result.
+QVariantList takeFirstRow(QSqlQuery &q)
+{
+    QVariantList row;
+    if (q.next()) {
+        const int n = q.record().count();
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+    }
+    q.finish();
+    return row;
 }
 
 // SQLITE_BUSY and SQLITE_LOCKED with their extended codes: another connection held the
@@ -115,6 +135,7 @@ Connection::Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> di
 
 Connection::~Connection()
 {
+    m_kept.clear();
     if (m_inTransaction) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
@@ -149,18 +170,50 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
     return q;
 }
 
+QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
+{
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        if (m_kept.size() >= MaxKeptStatements)
+            m_kept.clear();
+        auto q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throw failure(q->lastError(), sql);
+        it = m_kept.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery &q = *it->second;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, m_dialect->toDb(params.at(i)));
+    // A failed run leaves the statement prepared: the next call binds and runs it again.
+    if (!q.exec())
+        throw failure(q.lastError(), sql);
+    return q;
+}
+
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = exec(sql, params);
-    return q.numRowsAffected();
+    if (params.isEmpty())
+        return exec(sql).numRowsAffected();
+    QSqlQuery &q = runKept(sql, params);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    return changed;
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = exec(sql, params);
-    if (q.next())
-        return q.value(0);
-    return {};
+    const QVariantList row = firstRow(sql, params);
+    return row.isEmpty() ? QVariant() : row.at(0);
+}
+
+QVariantList Connection::firstRow(const QString &sql, const QVariantList &params)
+{
+    if (params.isEmpty()) {
+        QSqlQuery q = exec(sql);
+        return takeFirstRow(q);
+    }
+    return takeFirstRow(runKept(sql, params));
 }
 
 void Connection::executeScript(const QStringList &statements)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -27,6 +28,12 @@ struct ServerParams
 
 // One database connection that knows its dialect. Every statement takes its outside
 // values as bound parameters ('?' placeholders); a failure throws DbError.
+//
+// execute(), scalar() and firstRow() keep each statement with parameters prepared for the
+// life of the connection, keyed by its SQL text, and bind new values at every call: a
+// posting repeated for every line of every document is prepared once (on a server: one
+// round trip per call instead of prepare, execute and deallocate). exec() prepares anew,
+// since the caller keeps the query it returns.
 class Connection
 {
 public:
@@ -58,6 +65,8 @@ public:
     int execute(const QString &sql, const QVariantList &params = {});
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // The columns of the first row, or an empty list when there is no row.
+    QVariantList firstRow(const QString &sql, const QVariantList &params = {});
     // Runs several statements without parameters (DDL scripts).
     void executeScript(const QStringList &statements);
 
@@ -84,6 +93,8 @@ public:
 
 private:
     void prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params);
+    // Runs `sql` on its kept statement; the caller reads what it needs and finishes it.
+    QSqlQuery &runKept(const QString &sql, const QVariantList &params);
     // The exception for a failed statement; marks an open transaction as failed.
     DbError failure(const QSqlError &error, const QString &sql);
 
@@ -92,6 +103,7 @@ private:
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
     std::vector<std::shared_ptr<void>> m_held;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
 };
 
 // Rolls back on scope exit unless committed. Begins a write transaction.

@@ -1,0 +1,375 @@
+// What a sale costs to save: a sale of 10 goods lines (nine costed by moving average, one
+// by batch; partner on credit, part paid in cash) saved through the document service with
+// every posting, beside the limit: the same header and line rows inserted and the same
+// balance rows moved in one transaction through the database's own C library, statements
+// prepared once, with the program's durability settings (SQLite: WAL, synchronous FULL,
+// BEGIN IMMEDIATE; PostgreSQL: the server's defaults, the header table locked for the id).
+// Runs on SQLite and, when JXC_PG_PORT names a test server, on PostgreSQL; prints
+//     save <backend>: <n>/s, raw <m>/s, ratio <r>
+#include "bench_shop.h"
+#include "db/dialect.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::Shop;
+
+// --- the raw statements ---------------------------------------------------------------
+
+// A parameter bound as NULL.
+const std::string Null = "\x01";
+
+// One sale's rows as text parameters, shared by both C libraries.
+struct RawSale
+{
+    std::vector<std::vector<std::string>> lineInserts;
+    std::vector<std::vector<std::string>> goodsMoves;
+    std::vector<std::vector<std::string>> warehouseMoves;
+    std::vector<std::string> batchMove;
+};
+
+RawSale rawSale(const documents::Document &doc)
+{
+    RawSale sale;
+    for (const documents::DocumentLine &l : doc.lines) {
+        const std::string spbm = l.spbm.toStdString();
+        sale.lineInserts.push_back(
+            {std::to_string(l.hh), spbm, l.ph.toStdString(),
+             l.scrq.isValid() ? l.scrq.toString(Qt::ISODate).toStdString() : Null,
+             std::to_string(l.sl), std::to_string(l.dj), std::to_string(l.je),
+             std::to_string(l.zkdj), std::to_string(l.zkje), std::to_string(l.hsdj), std::to_string(l.hsje), std::to_string(l.cbjj)});
+        sale.goodsMoves.push_back({std::to_string(l.sl), std::to_string(l.sl * l.cbjj), spbm});
+        sale.warehouseMoves.push_back({std::to_string(l.sl), "CK001", spbm});
+        if (!l.ph.isEmpty())
+            sale.batchMove = {std::to_string(l.sl), "CK001", spbm, std::to_string(l.cbjj),
+                              l.ph.toStdString(), l.scrq.toString(Qt::ISODate).toStdString()};
+    }
+    return sale;
+}
+
+// The statements, with '?' placeholders and the dialect's rounding.
+struct Statements
+{
+    std::string nextId, header, line, goods, warehouse, batch, partner, cash;
+
+    explicit Statements(db::Backend backend)
+    {
+        const auto d = db::makeDialect(backend);
+        const auto round = [&](const char *expr, int decimals) {
+            return d->round(QString::fromLatin1(expr), decimals).toStdString();
+        };
+        nextId = "SELECT coalesce(max(id), 0) + 1 FROM prindx";
+        header = "INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, xjyhbm, je, sfje, ye, zdr, "
+                 "djgs) VALUES (?, 4, ?, ?, 'CT001', 'CK001', 'YH001', ?, ?, ?, 'bench', "
+                 "'自定义')";
+        line = "INSERT INTO xsd (id, hh, spbm, ph, scrq, sl, dj, je, zk, zkdj, zkje, hsdj, hsje, "
+               "cbjj) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)";
+        goods = "UPDATE spbm SET gzbz = 1, kcsl = " + round("kcsl - ?", 6)
+            + ", kcje = " + round("kcje - ?", 2) + " WHERE spbm = ?";
+        warehouse = "UPDATE sptz SET sl = " + round("sl - ?", 6) + " WHERE ckbm = ? AND spbm = ?";
+        batch = "UPDATE sppctz SET GZBZ = 1, SL = " + round("SL - ?", 6)
+            + " WHERE CKBM = ? AND SPBM = ? AND JJ = ? AND PH = ? AND SCRQ = ?";
+        partner = "UPDATE wldwbm SET qmys = " + round("qmys + ?", 2) + " WHERE dwbm = ?";
+        cash = "UPDATE xjyhbm SET qmye = " + round("qmye + ?", 2) + " WHERE bm = ?";
+    }
+
+    std::vector<const std::string *> all() const
+    {
+        return {&nextId, &header, &line, &goods, &warehouse, &batch, &partner, &cash};
+    }
+};
+
+// '?' placeholders numbered for libpq.
+std::string numbered(const std::string &sql)
+{
+    std::string out;
+    int n = 0;
+    for (const char c : sql) {
+        if (c == '?')
+            out += "$" + std::to_string(++n);
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The sale's statements through SQLite's C API, prepared once.
+class RawSqlite
+{
+public:
+    explicit RawSqlite(const std::string &path)
+        : m_sql(db::Backend::Sqlite)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path);
+        sqlite3_busy_timeout(m_db, 10000);
+        run("PRAGMA journal_mode=WAL");
+        run("PRAGMA synchronous=FULL");
+        std::vector<const std::string *> statements = m_sql.all();
+        statements.push_back(&m_begin);
+        statements.push_back(&m_commit);
+        for (const std::string *sql : statements) {
+            sqlite3_stmt *s = nullptr;
+            if (sqlite3_prepare_v3(m_db, sql->c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s,
+                                   nullptr)
+                != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(m_db));
+            m_stmts[sql] = s;
+        }
+    }
+    ~RawSqlite()
+    {
+        for (auto &[sql, s] : m_stmts)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    void save(const RawSale &sale, const std::vector<std::string> &header)
+    {
+        step(m_begin, {});
+        sqlite3_stmt *next = m_stmts.at(&m_sql.nextId);
+        if (sqlite3_step(next) != SQLITE_ROW)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        const std::string id = std::to_string(sqlite3_column_int64(next, 0));
+        sqlite3_reset(next);
+        for (std::size_t i = 0; i < sale.lineInserts.size(); ++i) {
+            step(m_sql.goods, sale.goodsMoves[i]);
+            step(m_sql.warehouse, sale.warehouseMoves[i]);
+        }
+        step(m_sql.batch, sale.batchMove);
+        step(m_sql.partner, {header.at(4), "CT001"});
+        step(m_sql.cash, {header.at(3), "YH001"});
+        std::vector<std::string> h{id};
+        h.insert(h.end(), header.begin(), header.end());
+        step(m_sql.header, h);
+        for (const auto &line : sale.lineInserts) {
+            std::vector<std::string> l{id};
+            l.insert(l.end(), line.begin(), line.end());
+            step(m_sql.line, l);
+        }
+        step(m_commit, {});
+    }
+
+private:
+    void run(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    void step(const std::string &sql, const std::vector<std::string> &params)
+    {
+        sqlite3_stmt *s = m_stmts.at(&sql);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (params[i] == Null)
+                sqlite3_bind_null(s, int(i) + 1);
+            else
+                sqlite3_bind_text(s, int(i) + 1, params[i].c_str(), -1, SQLITE_STATIC);
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+
+    Statements m_sql;
+    const std::string m_begin = "BEGIN IMMEDIATE";
+    const std::string m_commit = "COMMIT";
+    sqlite3 *m_db = nullptr;
+    std::map<const std::string *, sqlite3_stmt *> m_stmts;
+};
+
+// The same through libpq, prepared once.
+class RawPostgres
+{
+public:
+    explicit RawPostgres(const std::string &database)
+        : m_sql(db::Backend::Postgres)
+    {
+        const db::ServerParams server = testsupport::testServer();
+        const std::string info = "host=" + server.host.toStdString()
+            + " port=" + std::to_string(server.port) + " user=" + server.user.toStdString()
+            + " dbname=" + database
+            + (server.password.isEmpty() ? std::string()
+                                         : " password=" + server.password.toStdString());
+        m_conn = PQconnectdb(info.c_str());
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_conn));
+        int n = 0;
+        for (const std::string *sql : m_sql.all()) {
+            const std::string name = "s" + std::to_string(++n);
+            check(PQprepare(m_conn, name.c_str(), numbered(*sql).c_str(), 0, nullptr),
+                  PGRES_COMMAND_OK);
+            m_names[sql] = name;
+        }
+    }
+    ~RawPostgres() { PQfinish(m_conn); }
+
+    void save(const RawSale &sale, const std::vector<std::string> &header)
+    {
+        check(PQexec(m_conn, "BEGIN"), PGRES_COMMAND_OK);
+        check(PQexec(m_conn, "LOCK TABLE prindx IN SHARE ROW EXCLUSIVE MODE"), PGRES_COMMAND_OK);
+        PGresult *r = exec(m_sql.nextId, {}, PGRES_TUPLES_OK);
+        const std::string id = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        for (std::size_t i = 0; i < sale.lineInserts.size(); ++i) {
+            PQclear(exec(m_sql.goods, sale.goodsMoves[i]));
+            PQclear(exec(m_sql.warehouse, sale.warehouseMoves[i]));
+        }
+        PQclear(exec(m_sql.batch, sale.batchMove));
+        PQclear(exec(m_sql.partner, {header.at(4), "CT001"}));
+        PQclear(exec(m_sql.cash, {header.at(3), "YH001"}));
+        std::vector<std::string> h{id};
+        h.insert(h.end(), header.begin(), header.end());
+        PQclear(exec(m_sql.header, h));
+        for (const auto &line : sale.lineInserts) {
+            std::vector<std::string> l{id};
+            l.insert(l.end(), line.begin(), line.end());
+            PQclear(exec(m_sql.line, l));
+        }
+        check(PQexec(m_conn, "COMMIT"), PGRES_COMMAND_OK);
+    }
+
+private:
+    PGresult *exec(const std::string &sql, const std::vector<std::string> &params,
+                   ExecStatusType expected = PGRES_COMMAND_OK)
+    {
+        std::vector<const char *> values;
+        for (const std::string &p : params)
+            values.push_back(p == Null ? nullptr : p.c_str());
+        PGresult *r = PQexecPrepared(m_conn, m_names.at(&sql).c_str(), int(values.size()),
+                                     values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != expected) {
+            const std::string error = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error(error);
+        }
+        return r;
+    }
+    void check(PGresult *r, ExecStatusType expected)
+    {
+        const bool ok = PQresultStatus(r) == expected;
+        const std::string error = ok ? std::string() : PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(error);
+    }
+
+    Statements m_sql;
+    PGconn *m_conn = nullptr;
+    std::map<const std::string *, std::string> m_names;
+};
+
+// --- the benchmarks -------------------------------------------------------------------
+
+void programSave(benchmark::State &state, db::Backend backend)
+{
+    if (!bench::useBackend(backend)) {
+        state.SkipWithError("no PostgreSQL test server (JXC_PG_PORT)");
+        return;
+    }
+    Shop shop;
+    const documents::Document sale = shop.checkedSale();
+    for (auto _ : state) {
+        documents::Document doc = sale;
+        if (!shop.service().save(doc).saved())
+            state.SkipWithError("the sale was not saved");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void rawSave(benchmark::State &state, db::Backend backend)
+{
+    if (!bench::useBackend(backend)) {
+        state.SkipWithError("no PostgreSQL test server (JXC_PG_PORT)");
+        return;
+    }
+    Shop shop;
+    const documents::Document sale = shop.checkedSale();
+    const RawSale rows = rawSale(sale);
+    const documents::DocumentHeader &h = sale.header;
+    const std::vector<std::string> header{
+        "XS-raw", h.rq.toString(Qt::ISODate).toStdString(), std::to_string(h.je),
+        std::to_string(h.sfje), std::to_string(h.ye)};
+    const std::string where = shop.set().path().toStdString();
+    if (backend == db::Backend::Sqlite) {
+        RawSqlite raw(where);
+        for (auto _ : state)
+            raw.save(rows, header);
+    } else {
+        RawPostgres raw(where);
+        for (auto _ : state)
+            raw.save(rows, header);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(programSave, sqlite, db::Backend::Sqlite)->UseRealTime();
+BENCHMARK_CAPTURE(rawSave, sqlite, db::Backend::Sqlite)->UseRealTime();
+BENCHMARK_CAPTURE(programSave, postgres, db::Backend::Postgres)->UseRealTime();
+BENCHMARK_CAPTURE(rawSave, postgres, db::Backend::Postgres)->UseRealTime();
+
+// Console output as usual; the saves per second kept for the summary lines.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end())
+                m_rates[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printSummary() const
+    {
+        for (const char *backend : {"sqlite", "postgres"}) {
+            const double save = find(std::string("programSave/") + backend);
+            const double raw = find(std::string("rawSave/") + backend);
+            if (save > 0 && raw > 0)
+                std::printf("save %s: %.0f/s, raw %.0f/s, ratio %.2f\n", backend, save, raw,
+                            raw / save);
+        }
+    }
+
+private:
+    double find(const std::string &prefix) const
+    {
+        for (const auto &[name, rate] : m_rates) {
+            if (name.rfind(prefix, 0) == 0)
+                return rate;
+        }
+        return 0;
+    }
+
+    std::map<std::string, double> m_rates;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
