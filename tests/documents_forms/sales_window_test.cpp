@@ -177,7 +177,7 @@ private Q_SLOTS:
         prompts.clear();
         prompts.answer(true);
         w.button(QStringLiteral("save"))->setFocus();
-        QTest::keyClick(focused(), Qt::Key_Space);
+        enter();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
         QVERIFY(shown.isEmpty());
 

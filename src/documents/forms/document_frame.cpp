@@ -624,6 +624,13 @@ void DocumentFrame::keyPressEvent(QKeyEvent *event)
         exitWindow();
         return;
     }
+    // Enter presses the focused button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isEnabled()) {
+            b->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -207,7 +207,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Esc leaves like 退出, so that a document entered is not dropped unasked.
+    // Esc leaves like 退出, so that a document entered is not dropped unasked; Enter on a
+    // button presses it.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
