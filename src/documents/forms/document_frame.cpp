@@ -11,7 +11,7 @@
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/member_card_entry_dialog.h"
 #include "documents/line_arithmetic.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/goods_picker.h"
 #include "masterdata/forms/number_box.h"
 #include "ui/column_settings_dialog.h"
@@ -29,7 +29,7 @@
 
 namespace documents::forms {
 
-using masterdata::forms::DateBox;
+using ui::DateBox;
 using masterdata::forms::NumberBox;
 
 namespace {
