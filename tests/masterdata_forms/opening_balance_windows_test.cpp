@@ -5,6 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "window_support.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,22 @@
 #include <QTest>
 
 using namespace masterdata::forms;
+
+// The partner window with the print dialog replaced by a count of the rows handed to it.
+class CountingPrints : public masterdata::forms::Tqcysyf
+{
+public:
+    using Tqcysyf::Tqcysyf;
+    QStringList printedCodes;
+
+protected:
+    void runPrint(const QAbstractItemModel *rows) override
+    {
+        printedCodes.clear();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            printedCodes << rows->index(r, 0).data().toString();
+    }
+};
 
 class OpeningBalanceWindowsTest : public QObject
 {
@@ -68,6 +85,22 @@ private Q_SLOTS:
         window.nonZeroButton()->setChecked(true);
         QVERIFY(!window.grid()->isRowHidden(0));
 
+        // 打印预览 prints the rows the amount filter shows.
+        {
+            CountingPrints printing(conn);
+            printing.show();
+            printing.zeroButton()->setChecked(true);
+            QTest::mouseClick(printing.printButton(), Qt::LeftButton);
+            QCOMPARE(printing.printedCodes, QStringList{QStringLiteral("CT00001")});
+            printing.nonZeroButton()->setChecked(true);
+            QTest::mouseClick(printing.printButton(), Qt::LeftButton);
+            QCOMPARE(printing.printedCodes, QStringList{QStringLiteral("CT00002")});
+            printing.allButton()->setChecked(true);
+            QTest::mouseClick(printing.printButton(), Qt::LeftButton);
+            QCOMPARE(printing.printedCodes.size(), 2);
+            printing.close();
+        }
+
         // A sale is posted while the window is open; saving keeps it in the running value.
         {
             db::Transaction t(conn);
@@ -122,6 +155,16 @@ private Q_SLOTS:
         QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qmye FROM xjyhbm "
                                                           "WHERE bm = 'YH001'")),
                  0.0);
+
+        // Large amounts and their sum are shown whole, not cut short.
+        conn.execute(QStringLiteral("update xjyhbm set qcye = 98765432.1, qmye = 98765432.1"));
+        Tqcxjyh again(conn);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        const QString sum = again.footerText(QStringLiteral("qcye"));
+        QCOMPARE(sum, QStringLiteral("197530864.2"));
+        const QFontMetrics metrics(again.grid()->font());
+        QVERIFY(again.grid()->columnWidth(2) > metrics.horizontalAdvance(sum));
     }
 };
 
