@@ -8,17 +8,14 @@
 
 namespace stockdocs {
 
-// How a goods item is costed (`cbsf`).
-enum class CostMethod { WeightedAverage, SpecifiedBatch, Other };
-CostMethod costMethodOf(const QString &cbsf);
-
 // Which column of a line takes the cost: the unit price `dj` (requisitions, losses and the
 // assembly's out lines) or the recorded cost `cbjj` (transfers and cost adjustments).
 enum class CostColumn { Price, RecordedCost };
 
-// The cost by costing method of a line taking goods out of stock. Moving average: the
-// goods' average cost, no batch. By batch: the chosen batch's cost, number and date; with
-// no batch chosen (`batch` empty) cost 0 and no batch. Any other method changes nothing.
+// The cost by costing method (the document layer's rule for goods leaving stock) of a
+// line, put into `column`. Moving average: the goods' average cost, no batch. By batch: the
+// chosen batch's cost, number and date; with no batch chosen (`batch` empty) cost 0 and no
+// batch. Any other method changes nothing.
 void applyCostByMethod(documents::DocumentLine &line, const core::GoodsRecord &goods,
                        const std::optional<documents::BatchChoice> &batch, CostColumn column);
 
