@@ -33,6 +33,19 @@ bool privateFile(const QString &path)
     return (QFile::permissions(path) & others) == 0;
 }
 
+// Whether nobody but the owner may change the file: its entries can then be trusted and
+// kept when it is written again, even if others could read it.
+bool ownerWritesOnly(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return (QFile::permissions(path) & others) == 0;
+}
+
+bool holdsLineBreak(const QString &s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
 } // namespace
 
 QStringList splitPasswordLine(const QString &line)
@@ -124,7 +137,9 @@ bool IniSettings::writePassword(const QString &server, const QString &user, cons
     QStringList lines;
     {
         QFile old(m_passwordPath);
-        if (old.exists() && privateFile(m_passwordPath)
+        // A file that others could read is made private again below, but keeps the other
+        // servers' entries.
+        if (old.exists() && ownerWritesOnly(m_passwordPath)
             && old.open(QIODevice::ReadOnly | QIODevice::Text)) {
             QTextStream in(&old);
             while (!in.atEnd()) {
@@ -157,6 +172,8 @@ bool IniSettings::writePassword(const QString &server, const QString &user, cons
 
 bool IniSettings::write(const QString &name, const QString &user, const QString &password)
 {
+    if (holdsLineBreak(name) || holdsLineBreak(user) || holdsLineBreak(password))
+        return false;
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.setValue(Section + QStringLiteral("name"), name);
     ini.setValue(Section + QStringLiteral("user"), user);

@@ -42,7 +42,8 @@ public:
     ServerSettings readForDialog() const;
 
     // Writes `name` and `user` to the ini and the password to the password file. Returns
-    // false when either file could not be written.
+    // false when either file could not be written, and writes nothing when one of the
+    // three holds a line break (a line of the password file could not keep it).
     bool write(const QString &name, const QString &user, const QString &password);
 
     // The computer's own network name, shown in place of "#local#".

@@ -1,10 +1,15 @@
 #include "db/account_set_store.h"
 
+#include "db/account_template.h"
 #include "db/schema.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 namespace db {
@@ -65,6 +70,18 @@ bool AccountSetStore::isBackupOf(const QString &file, const QString &code)
         auto conn = Connection::openSqlite(file, 1000, Connection::ReadOnly);
         if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
             return false;
+        // A restore replaces every table: a file without all of them, or of another
+        // version of the schema, would leave the set half empty.
+        if (conn->scalar(QStringLiteral("PRAGMA user_version")).toInt() != AccountSchemaVersion)
+            return false;
+        QSet<QString> present;
+        QSqlQuery q = conn->exec(conn->dialect().tableListSql());
+        while (q.next())
+            present.insert(q.value(0).toString().toLower());
+        for (const TableDef &t : accountTables()) {
+            if (!present.contains(t.name.toLower()))
+                return false;
+        }
         const QVariant stamped = conn->scalar(QStringLiteral("SELECT code FROM ztxx"));
         return !stamped.isNull() && stamped.toString().compare(code, Qt::CaseInsensitive) == 0;
     } catch (const DbError &) {
@@ -82,17 +99,53 @@ void stampAccountSet(Connection &conn, const QString &code)
 
 void removeSqliteFiles(const QString &path)
 {
+    QFile::remove(path + QStringLiteral("-journal"));
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     QFile::remove(path);
 }
 
+namespace {
+
+const QString TempSuffix = QStringLiteral(".tmp");
+
+// Removes what killed writers left in `folder`: files named "<name>.<32 hex digits>.tmp"
+// with their SQLite companions, when none of them changed for half an hour (a writer at
+// work keeps touching its file or its log).
+void removeStaleTemporaries(const QDir &folder)
+{
+    static const QRegularExpression own(QStringLiteral("^.+\\.[0-9a-f]{32}\\.tmp$"));
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-30 * 60);
+    const QStringList companions{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                 QStringLiteral("-journal")};
+    const QStringList names
+        = folder.entryList({QStringLiteral("*") + TempSuffix + QLatin1Char('*')}, QDir::Files);
+    for (const QString &name : names) {
+        if (!own.match(name).hasMatch())
+            continue;
+        const QString base = folder.filePath(name);
+        bool stale = true;
+        for (const QString &c : companions) {
+            const QFileInfo info(base + c);
+            if (info.exists() && info.lastModified().toUTC() >= staleBefore)
+                stale = false;
+        }
+        if (stale)
+            removeSqliteFiles(base);
+    }
+}
+
+} // namespace
+
 void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write)
 {
+    removeStaleTemporaries(QFileInfo(file).absoluteDir());
     const QString tmp = file + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128)
-        + QStringLiteral(".tmp");
+        + TempSuffix;
     try {
         write(tmp);
+        // Account sets and backups hold password hashes and all business data.
+        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(file);
         if (!QFile::rename(tmp, file))
             throw DbError(QStringLiteral("cannot write %1").arg(file));

@@ -66,12 +66,15 @@ public:
     // Replaces set `code` by the backup in `file`. Refuses (throws) a file that is not a
     // backup of this very set and a set that anyone still uses; the set is then unchanged.
     virtual void restore(const QString &code, const QString &file) = 0;
-    // Whether `file` is a readable account-set backup taken from set `code`.
+    // Whether `file` is a readable account-set backup taken from set `code`: of this
+    // program's schema version and holding every table of the account schema.
     static bool isBackupOf(const QString &file, const QString &code);
 };
 
 // Writes `file` through `write`, which fills a temporary file beside it: the file is then
-// replaced whole, and a failed write leaves the old file and no temporary one.
+// replaced whole, readable by its owner only (0600), and a failed write leaves the old file
+// and no temporary one. Temporary files of this naming that a killed process left in the
+// folder, untouched for half an hour, are removed first.
 void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write);
 // Removes an SQLite database file with its write-ahead log and shared-memory files.
 void removeSqliteFiles(const QString &path);

@@ -1,7 +1,10 @@
 #include "db/dialect.h"
 
+#include "db/db_error.h"
 #include "db/postgres_dialect.h"
 #include "db/sqlite_dialect.h"
+
+#include <cmath>
 
 namespace db {
 
@@ -14,6 +17,41 @@ std::unique_ptr<Dialect> makeDialect(Backend backend)
         return std::make_unique<PostgresDialect>();
     }
     return nullptr;
+}
+
+bool isStorableText(const QString &text)
+{
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0)
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void requireStorable(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            throw DbError(QStringLiteral("数值无效或超出范围：%1").arg(value.toDouble()));
+        break;
+    case QMetaType::QString:
+        if (!isStorableText(value.toString()))
+            throw DbError(QStringLiteral("文本含有不能保存的字符。"));
+        break;
+    default:
+        break;
+    }
 }
 
 QDate toDate(const QVariant &v)

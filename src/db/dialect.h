@@ -75,6 +75,13 @@ public:
 
 std::unique_ptr<Dialect> makeDialect(Backend backend);
 
+// Whether a text can be stored as it is on both backends: no NUL character (the server
+// cannot hold one) and no half of a surrogate pair (it would be changed on the way).
+bool isStorableText(const QString &text);
+// Throws DbError for a bound value that no column can hold as given: a number that is NaN
+// or infinite, a text that is not storable. Both dialects' toDb call it.
+void requireStorable(const QVariant &value);
+
 // Reading helpers that accept what either backend returns.
 QDate toDate(const QVariant &v);
 QDateTime toDateTime(const QVariant &v);

@@ -91,6 +91,7 @@ QString PostgresDialect::tableListSql() const
 
 QVariant PostgresDialect::toDb(const QVariant &value) const
 {
+    requireStorable(value);
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;

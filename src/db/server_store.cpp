@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <chrono>
+#include <thread>
+
 namespace db {
 
 namespace {
@@ -88,10 +91,20 @@ bool ServerStore::databaseExists(Connection &a, const QString &name) const
 
 int ServerStore::sessionsOn(Connection &a, const QString &name) const
 {
-    return a.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? "
-                                   "AND pid <> pg_backend_pid()"),
-                    {name})
-        .toInt();
+    const auto count = [&] {
+        return a.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? "
+                                       "AND pid <> pg_backend_pid()"),
+                        {name})
+            .toInt();
+    };
+    // The server ends the session of a client that has just disconnected a moment later:
+    // give such sessions up to a second before the set counts as in use.
+    int sessions = count();
+    for (int wait = 0; sessions > 0 && wait < 20; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sessions = count();
+    }
+    return sessions;
 }
 
 void ServerStore::createDatabase(const QString &code)

@@ -79,6 +79,7 @@ QVariant SqliteDialect::toDb(const QVariant &value) const
 {
     // Dates are stored as ISO text so that they compare and sort as text,
     // date-only values without a time part.
+    requireStorable(value);
     switch (value.typeId()) {
     case QMetaType::QDate: {
         const QDate d = value.toDate();

@@ -4,6 +4,7 @@
 #include "masterdata/code_use.h"
 #include "masterdata/master_texts.h"
 #include "masterdata/sql_text.h"
+#include "masterdata/value_checks.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 
@@ -83,6 +84,14 @@ CheckResult FlatMasterStore::check(EditorMode mode, const MasterRecord &record,
     const QString typed = record.value(m_def.codeColumn).toString();
     if (typed.trimmed().isEmpty())
         return Refusal{texts::CodeMissing, m_def.codeColumn};
+
+    QList<TextField> boxes;
+    for (const FieldDef &f : m_def.fields) {
+        if (f.kind == FieldKind::Text)
+            boxes.append({f.column, f.label, record.value(f.column).toString()});
+    }
+    if (CheckResult r = checkTexts(m_def.table, boxes))
+        return r;
 
     const QString code = codeAsStored(typed);
     qint64 taken = 0;

@@ -6,6 +6,7 @@
 #include "masterdata/code_use.h"
 #include "masterdata/goods_partner_texts.h"
 #include "masterdata/master_rows.h"
+#include "masterdata/value_checks.h"
 
 #include <QSqlQuery>
 
@@ -185,6 +186,33 @@ CheckResult GoodsStore::check(EditorMode mode, const GoodsItem &goods, const QSt
     if (goods.spbm.trimmed().isEmpty())
         return Refusal{texts::GoodsCodeMissing, f::Code};
     const QString barcode = barcodeAsStored(goods.sptm);
+    const CheckResult textRefusal = checkTexts(
+        GoodsTable.table,
+        {{f::Code, QStringLiteral("商品编码"), goods.spbm},
+         {QStringLiteral("spjc"), QStringLiteral("简称"), goods.spjc},
+         {f::Name, QStringLiteral("商品名称"), goods.spmc},
+         {QStringLiteral("jbdw"), QStringLiteral("基本单位"), goods.jbdw},
+         {QStringLiteral("spxh"), QStringLiteral("商品型号"), goods.spxh},
+         {QStringLiteral("spgg"), QStringLiteral("商品规格"), goods.spgg},
+         {QStringLiteral("spcd"), QStringLiteral("产地"), goods.spcd},
+         {f::Barcode, QStringLiteral("商品条码"), goods.sptm},
+         {QStringLiteral("bz"), QStringLiteral("备注"), goods.bz}});
+    if (textRefusal)
+        return textRefusal;
+    const std::pair<double, std::pair<const char *, QString>> prices[] = {
+        {goods.ysj1, {"预售价1", f::Price1}},
+        {goods.ysj2, {"预售价2", f::Price2}},
+        {goods.ysj3, {"预售价3", f::Price3}},
+        {goods.lsj, {"零售价", f::RetailPrice}},
+    };
+    for (const auto &p : prices) {
+        if (CheckResult r = checkNumber(p.first, core::QuantityLimit,
+                                        QString::fromUtf8(p.second.first), p.second.second))
+            return r;
+    }
+    // The shelf life is kept in a small integer column.
+    if (CheckResult r = checkNumber(goods.BZQ, 32768, QStringLiteral("保质期"), f::ShelfLife))
+        return r;
 
     if (goods.ysj1 < 0)
         return Refusal{texts::Price1Negative, f::Price1};

@@ -6,6 +6,10 @@
 #include "masterdata/code_use.h"
 #include "masterdata/goods_partner_texts.h"
 #include "masterdata/master_rows.h"
+#include "masterdata/value_checks.h"
+
+#include <cmath>
+#include <limits>
 
 #include <QSqlQuery>
 
@@ -25,6 +29,9 @@ QString numberText(const QVariant &v)
     return QString::number(v.toDouble(), 'g', 15);
 }
 
+// A collection term is a whole number of days that fits the integer column.
+constexpr double TermLimit = std::numeric_limits<int>::max();
+
 QVariantList editorValues(const Partner &p)
 {
     return {codeAsStored(p.dwbm),
@@ -37,8 +44,8 @@ QVariantList editorValues(const Partner &p)
             p.dq.isEmpty() ? QVariant() : QVariant(p.dq),
             p.sh,
             p.khh,
-            p.skqx.trimmed().toInt(),
-            core::roundAmount(p.ysksx.trimmed().toDouble()),
+            qRound(parseTypedNumber(p.skqx, TermLimit).value_or(0)),
+            core::roundAmount(parseTypedNumber(p.ysksx, core::AmountLimit).value_or(0)),
             p.cz,
             p.bz,
             p.zz ? 1 : 0};
@@ -137,6 +144,26 @@ CheckResult PartnerStore::check(EditorMode mode, const Partner &partner, const Q
     namespace f = partnerfield;
     if (partner.dwbm.trimmed().isEmpty())
         return Refusal{texts::PartnerCodeMissing, f::Code};
+    const CheckResult textRefusal = checkTexts(
+        PartnerTable.table,
+        {{f::Code, QStringLiteral("单位编码"), partner.dwbm},
+         {QStringLiteral("dwjc"), QStringLiteral("单位简称"), partner.dwjc},
+         {f::Name, QStringLiteral("单位名称"), partner.dwmc},
+         {QStringLiteral("lxr"), QStringLiteral("联系人"), partner.lxr},
+         {QStringLiteral("dh"), QStringLiteral("电话"), partner.dh},
+         {QStringLiteral("yb"), QStringLiteral("邮编"), partner.yb},
+         {QStringLiteral("dz"), QStringLiteral("地址"), partner.dz},
+         {QStringLiteral("sh"), QStringLiteral("税号"), partner.sh},
+         {QStringLiteral("khh"), QStringLiteral("开户行"), partner.khh},
+         {QStringLiteral("cz"), QStringLiteral("传真"), partner.cz},
+         {QStringLiteral("bz"), QStringLiteral("备注"), partner.bz}});
+    if (textRefusal)
+        return textRefusal;
+    const std::optional<double> term = parseTypedNumber(partner.skqx, TermLimit);
+    if (!term || *term != std::floor(*term))
+        return Refusal{texts::numberInvalid(QStringLiteral("收款期限")), f::Term};
+    if (!parseTypedNumber(partner.ysksx, core::AmountLimit))
+        return Refusal{texts::numberInvalid(QStringLiteral("受信额度")), f::Credit};
     if (partner.skqx.trimmed().startsWith(QLatin1Char('-')))
         return Refusal{texts::TermNegative, f::Term};
     if (partner.ysksx.trimmed().startsWith(QLatin1Char('-')))

@@ -4,6 +4,7 @@
 #include "masterdata/code_use.h"
 #include "masterdata/master_texts.h"
 #include "masterdata/sql_text.h"
+#include "masterdata/value_checks.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 
@@ -73,6 +74,12 @@ CheckResult TreeMasterStore::check(const Save &s)
         return Refusal{texts::TreeNameMissing, NameField};
 
     const QString code = codeOf(s);
+    if (CheckResult r = checkTexts(m_def.table,
+                                   {{m_def.table, m_def.codeLabel, code, SegmentField},
+                                    {m_def.nameColumn, m_def.nameLabel, s.name, NameField},
+                                    {QStringLiteral("BZ"), QStringLiteral("备注"), s.note,
+                                     QStringLiteral("note")}}))
+        return r;
     qint64 taken = 0;
     if (s.isNew) {
         taken = m_conn.scalar(QStringLiteral("select count(*) from %1 where %1 = ?")

@@ -84,6 +84,38 @@ TEST_F(IniSettingsTest, PasswordFileReadableByOthersIsIgnored)
     EXPECT_TRUE(s.readForStartup().password.isEmpty());
 }
 
+// Rewriting a password file that others could read makes it private again and keeps the
+// entries of the other servers.
+TEST_F(IniSettingsTest, RewritingAWidenedPasswordFileKeepsTheOtherServers)
+{
+    core::IniSettings s(ini(), pass());
+    ASSERT_TRUE(s.write(QStringLiteral("first"), QStringLiteral("u"), QStringLiteral("one")));
+    QFile::setPermissions(pass(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    ASSERT_TRUE(s.write(QStringLiteral("second"), QStringLiteral("u"), QStringLiteral("two")));
+    EXPECT_FALSE(QFile::permissions(pass()) & QFile::ReadOther);
+    ASSERT_TRUE(s.write(QStringLiteral("first"), QStringLiteral("u"), QStringLiteral("one")));
+    EXPECT_EQ(read(pass()).count('\n'), 2) << read(pass()).constData();
+    EXPECT_EQ(s.readForStartup().password, QStringLiteral("one"));
+}
+
+// A line break cannot be kept in a line of the password file: the settings are refused
+// as a whole, never saved changed.
+TEST_F(IniSettingsTest, LineBreaksAreRefusedNotChanged)
+{
+    core::IniSettings s(ini(), pass());
+    ASSERT_TRUE(s.write(QStringLiteral("srv"), QStringLiteral("u"), QStringLiteral("old")));
+    const QStringList broken{QStringLiteral("pa\nss"), QStringLiteral("pa\rss")};
+    for (const QString &b : broken) {
+        EXPECT_FALSE(s.write(QStringLiteral("srv"), QStringLiteral("u"), b));
+        EXPECT_FALSE(s.write(QStringLiteral("srv"), b, QStringLiteral("pw")));
+        EXPECT_FALSE(s.write(b, QStringLiteral("u"), QStringLiteral("pw")));
+    }
+    const core::ServerSettings kept = s.readForStartup();
+    EXPECT_EQ(kept.name, QStringLiteral("srv"));
+    EXPECT_EQ(kept.user, QStringLiteral("u"));
+    EXPECT_EQ(kept.password, QStringLiteral("old"));
+}
+
 TEST_F(IniSettingsTest, OldIniPasswordIsReadThenMovedOut)
 {
     {

@@ -1,4 +1,5 @@
 #include "db/account_set_store.h"
+#include "db/account_template.h"
 #include "db/embedded_store.h"
 #include "db/server_store.h"
 #include "db/db_error.h"
@@ -6,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QDir>
 #include <QFile>
@@ -143,6 +145,89 @@ TEST_F(AccountStoreTest, RestoreRefusesForeignOrBrokenFiles)
         EXPECT_THROW(store->restore("ZT01", f), db::DbError) << f.toStdString();
     auto conn = store->openSet("ZT01");
     EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+}
+
+// A file that passes for a backup of the set but is not a whole one (only the identity
+// table, a table missing, another schema version) is refused before anything is changed.
+TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
+{
+    store->createList();
+    createListed("ZT01", "一");
+    const QString good = file("good.bak");
+    {
+        auto conn = store->openSet("ZT01");
+        conn->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
+        store->backup(*conn, "ZT01", good);
+    }
+    ASSERT_TRUE(db::AccountSetStore::isBackupOf(good, "ZT01"));
+
+    struct Case
+    {
+        const char *name;
+        QStringList statements;  // applied to a copy of the good backup, or to a new file
+        bool fromGood;
+    };
+    const Case cases[] = {
+        {"identity only",
+         {"CREATE TABLE ztxx (code VARCHAR(20))", "INSERT INTO ztxx (code) VALUES ('ZT01')",
+          QStringLiteral("PRAGMA user_version = %1").arg(db::AccountSchemaVersion)},
+         false},
+        {"a table missing", {"DROP TABLE ckbm"}, true},
+        {"older schema", {"PRAGMA user_version = 1"}, true},
+        {"newer schema",
+         {QStringLiteral("PRAGMA user_version = %1").arg(db::AccountSchemaVersion + 1)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = file(QString::fromLatin1(c.name) + ".bak");
+        if (c.fromGood)
+            ASSERT_TRUE(QFile::copy(good, f));
+        {
+            auto conn = db::Connection::openSqlite(f);
+            conn->executeScript(c.statements);
+            conn->scalar("PRAGMA journal_mode=DELETE");
+        }
+        EXPECT_FALSE(db::AccountSetStore::isBackupOf(f, "ZT01"));
+        EXPECT_THROW(store->restore("ZT01", f), db::DbError);
+        auto conn = store->openSet("ZT01");
+        EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+        EXPECT_EQ(conn->scalar("SELECT count(*) FROM xtpz").toInt(), 1);
+    }
+}
+
+// Backups hold password hashes and all business data: only their owner reads them. A
+// backup killed halfway leaves its temporary file behind; the next one clears it away.
+TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)
+{
+    store->createList();
+    createListed("ZT01", "一");
+    const QString uuid = "0123456789abcdef0123456789abcdef";
+    const QString stale = file("ZT01-2008-3-4.bak." + uuid + ".tmp");
+    const QString fresh = file("ZT01-2008-3-5.bak." + QString(uuid).replace('0', 'f') + ".tmp");
+    const QString foreign = file("notes.tmp");
+    for (const QString &f : {stale, stale + "-journal", fresh, foreign}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("partial");
+        out.flush();
+        if (f.startsWith(stale))
+            out.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                            QFileDevice::FileModificationTime);
+    }
+
+    const QString bak = file("ZT01-2008-3-6.bak");
+    {
+        auto conn = store->openSet("ZT01");
+        store->backup(*conn, "ZT01", bak);
+    }
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(bak) & others, QFile::Permissions());
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_FALSE(QFile::exists(stale + "-journal"));
+    EXPECT_TRUE(QFile::exists(fresh)) << "a backup at work elsewhere";
+    EXPECT_TRUE(QFile::exists(foreign));
+    EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
 }
 
 TEST_F(AccountStoreTest, DropRefusesSetInUse)

@@ -4,6 +4,7 @@
 #include <QDate>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using testsupport::AccountTest;
@@ -43,6 +44,37 @@ TEST_F(ConnectionTest, ValuesAreBoundNeverSpliced)
     conn().execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK001", hostile});
     EXPECT_EQ(conn().scalar("SELECT ckmc FROM ckbm WHERE ckbm = ?", {"CK001"}).toString(), hostile);
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM xtpz").toInt(), 1);
+}
+
+// What a column cannot hold as given is refused before it reaches the database, the same
+// on both backends: the server would fail on a NUL or keep a NaN for good, and a half
+// surrogate pair would be changed silently.
+TEST_F(ConnectionTest, ValuesNoColumnCanHoldAreRefused)
+{
+    const QString high = QString(QChar(0xD83D));
+    const QString low = QString(QChar(0xDE00));
+    const QVariant refused[] = {
+        std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        QString("a") + QChar(0) + "b",
+        "a" + high,
+        low + "a",
+        low + high,
+    };
+    for (const QVariant &v : refused) {
+        EXPECT_THROW(conn().execute("INSERT INTO xjyhbm (bm, mc) VALUES ('YH001', ?)", {v}),
+                     db::DbError)
+            << v.toString().toUtf8().toHex().constData();
+        EXPECT_THROW(conn().execute("INSERT INTO xjyhbm (bm, qmye) VALUES ('YH001', ?)", {v}),
+                     db::DbError);
+    }
+    EXPECT_EQ(conn().scalar("SELECT count(*) FROM xjyhbm").toInt(), 0);
+
+    const QString whole = high + low + QStringLiteral("现金\t");
+    conn().execute("INSERT INTO xjyhbm (bm, mc, qmye) VALUES ('YH001', ?, ?)", {whole, 1e15});
+    EXPECT_EQ(conn().scalar("SELECT mc FROM xjyhbm").toString(), whole);
+    EXPECT_EQ(conn().scalar("SELECT qmye FROM xjyhbm").toDouble(), 1e15);
 }
 
 TEST_F(ConnectionTest, DatesRoundTripWithoutTime)
