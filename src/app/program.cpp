@@ -8,6 +8,7 @@
 #include "system/forms/oem_values.h"
 #include "system/forms/operator_login_window.h"
 #include "core/prompt_port.h"
+#include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ int ProgramMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("jxc"));
+    ui::setUpApplication(app);
     ui::MessageBoxPrompts boxes;
     core::setPrompts(&boxes);
 

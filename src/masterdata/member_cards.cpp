@@ -2,6 +2,7 @@
 
 #include "masterdata/code_use.h"
 #include "masterdata/master_texts.h"
+#include "masterdata/value_checks.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 
@@ -74,6 +75,14 @@ CheckResult MemberCardStore::check(EditorMode mode, const MemberCard &card,
         return Refusal{texts::IssueDateMissing, QStringLiteral("fkrq")};
     if (!card.yxrq.isValid())
         return Refusal{texts::ValidDateMissing, QStringLiteral("yxrq")};
+    if (CheckResult r = checkTexts(QStringLiteral("hyk"),
+                                   {{QStringLiteral("kh"), QStringLiteral("卡号"), card.kh},
+                                    {QStringLiteral("xm"), QStringLiteral("姓名"), card.xm},
+                                    {QStringLiteral("zjhm"), QStringLiteral("证件号码"), card.zjhm},
+                                    {QStringLiteral("dh"), QStringLiteral("电话"), card.dh},
+                                    {QStringLiteral("zz"), QStringLiteral("地址"), card.zz},
+                                    {QStringLiteral("bz"), QStringLiteral("备注"), card.bz}}))
+        return r;
 
     const QString number = codeAsStored(card.kh);
     qint64 taken = 0;

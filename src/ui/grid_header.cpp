@@ -1,6 +1,9 @@
 #include "ui/grid_header.h"
 
+#include "ui/keyboard_flow.h"
+
 #include <QAbstractItemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -77,9 +80,22 @@ void GridHeader::rebuildEditors()
         e->setClearButtonEnabled(false);
         connect(e, &QLineEdit::textChanged, this,
                 [this, i](const QString &t) { Q_EMIT filterChanged(i, t); });
+        e->installEventFilter(this);
         m_editors << e;
     }
     placeEditors();
+}
+
+bool GridHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent *>(event))) {
+        const int i = int(m_editors.indexOf(static_cast<QLineEdit *>(watched)));
+        if (i >= 0) {
+            Q_EMIT filterChanged(i, m_editors.at(i)->text());
+            return true;
+        }
+    }
+    return QHeaderView::eventFilter(watched, event);
 }
 
 void GridHeader::updateGeometries()

@@ -31,6 +31,9 @@ Q_SIGNALS:
     void filterChanged(int logicalIndex, const QString &text);
 
 protected:
+    // Enter in a filter box applies its filter and goes no further: the window under the
+    // grid never takes it for Enter on the current row.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void updateGeometries() override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 

@@ -8,7 +8,7 @@
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/sales_return_window.h"
 #include "documents/forms/sales_window.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
 #include "ui/grid_footer.h"
@@ -177,7 +177,7 @@ private Q_SLOTS:
         prompts.clear();
         prompts.answer(true);
         w.button(QStringLiteral("save"))->setFocus();
-        QTest::keyClick(focused(), Qt::Key_Space);
+        enter();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
         QVERIFY(shown.isEmpty());
 
@@ -487,6 +487,43 @@ private Q_SLOTS:
             QCOMPARE(number(conn, QStringLiteral("SELECT count(*) FROM %1").arg(table)), 2.0);
         }
         QCOMPARE(balances(conn), start);
+    }
+
+    // 打印 on a new sale saves it without the question, prints the saved lines and starts
+    // the next sale; a refused check prints nothing.
+    void printingANewSaleSavesItFirst()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        openNew(4);
+        Txsd w(conn);
+        FrameDialogs dialogs = refusingDialogs(&shown);
+        dialogs.printDialog = [&shown](const QAbstractItemModel *lines) {
+            shown << QStringLiteral("print %1 %2 %3")
+                         .arg(lines->rowCount())
+                         .arg(core::shared().PrintVarValues[9], core::shared().PrintVarValues[0]);
+        };
+        w.setDialogs(dialogs);
+        QVERIFY(showActive(w));
+        w.button(QStringLiteral("print"))->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("购货单位不能为空。  "));
+        QVERIFY(shown.isEmpty());
+        type(QStringLiteral("CT001"));
+        enter();
+        enter();
+        type(QStringLiteral("SP01"));
+        enter();
+        type(QStringLiteral("1"));
+        enter();
+        prompts.clear();
+        w.button(QStringLiteral("print"))->setFocus();
+        enter();
+        QCOMPARE(prompts.texts(), QStringList());
+        QCOMPARE(shown, QStringList{QStringLiteral("print 1 XS-2024-03-05-1 甲公司")});
+        QCOMPARE(number(conn, "SELECT count(*) FROM xsd"), 1.0);
+        QVERIFY(w.headerEdit(HeaderSlot::Partner)->code().isEmpty());
+        QCOMPARE(w.numberEdit()->text(), QStringLiteral("XS-2024-03-05-2"));
     }
 };
 

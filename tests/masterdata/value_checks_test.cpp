@@ -1,6 +1,7 @@
 #include "masterdata/flat_master_store.h"
 #include "masterdata/goods_store.h"
 #include "masterdata/master_defs.h"
+#include "masterdata/member_cards.h"
 #include "masterdata/partner_store.h"
 #include "masterdata/tree_master_store.h"
 #include "masterdata/value_checks.h"
@@ -181,6 +182,32 @@ TEST_F(MasterValues, FlatAndTreeMastersRefuseTextsTheirColumnsCannotHold)
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->message, "地区编码最多10个字符。   ");
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM dqbm").toInt(), regionCount);
+}
+
+TEST_F(MasterValues, MemberCardsRefuseTextsTheirColumnsCannotHold)
+{
+    masterdata::MemberCardStore store(conn());
+    const auto fresh = [] {
+        masterdata::MemberCard c = masterdata::newMemberCard(QDate(2024, 1, 15));
+        c.kh = "HY0001";
+        c.xm = "张三";
+        c.zjhm = "110101199001011234";
+        return c;
+    };
+    masterdata::MemberCard longNumber = fresh();
+    longNumber.kh = QString(31, '8');
+    masterdata::MemberCard brokenNote = fresh();
+    brokenNote.bz = "VIP" + LoneHigh;
+    const std::pair<masterdata::MemberCard, QString> cases[] = {
+        {longNumber, "卡号最多30个字符。   "},
+        {brokenNote, "备注含有不能保存的字符。   "},
+    };
+    for (const auto &c : cases) {
+        const auto r = store.save(EditorMode::Add, c.first, {});
+        ASSERT_TRUE(r.refusal);
+        EXPECT_EQ(r.refusal->message, c.second);
+    }
+    EXPECT_EQ(conn().scalar("SELECT count(*) FROM hyk").toInt(), 0);
 }
 
 } // namespace

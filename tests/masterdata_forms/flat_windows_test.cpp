@@ -1,5 +1,5 @@
 #include "core/shared_state.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/master_texts.h"
 #include "support/qt_test_registry.h"
@@ -132,7 +132,7 @@ private Q_SLOTS:
         editor.show();
         QCOMPARE(edit(&editor, "ygbm")->text(), QStringLiteral("YG0001"));
         edit(&editor, "ygmc")->setText(QStringLiteral("张三"));
-        static_cast<DateBox *>(editor.box(QStringLiteral("csrq")))->setValue(QDate(1990, 5, 6));
+        static_cast<ui::DateBox *>(editor.box(QStringLiteral("csrq")))->setValue(QDate(1990, 5, 6));
         static_cast<QCheckBox *>(editor.box(QStringLiteral("zz")))->setChecked(true);
         QTest::mouseClick(editor.okButton(), Qt::LeftButton);
         QVERIFY(prompts.entries().isEmpty());
@@ -149,6 +149,36 @@ private Q_SLOTS:
         QVERIFY(picker.rows().isEmpty());
         QTest::mouseClick(picker.chooseButton(), Qt::LeftButton);
         QCOMPARE(core::shared().DialogResult, 0);
+    }
+
+    // A birth date typed into the empty box is saved by 确定 straight away; an untouched
+    // box saves no date.
+    void employeeBirthDateTypedIntoTheEmptyBoxIsSaved()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::shared().OpenMode = 1;
+        Tygbm1 editor(conn, QString());
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        auto *birth = static_cast<ui::DateBox *>(editor.box(QStringLiteral("csrq")));
+        QVERIFY(birth->isEmpty());
+        edit(&editor, "ygmc")->setText(QStringLiteral("李四"));
+        birth->setFocus();
+        QTest::keyClicks(birth, QStringLiteral("20200105"));
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(conn.scalar(QStringLiteral("select csrq from ygbm where ygmc = ?"),
+                             {QStringLiteral("李四")}).toDate(),
+                 QDate(2020, 1, 5));
+
+        core::shared().OpenMode = 1;
+        Tygbm1 second(conn, QString());
+        second.show();
+        edit(&second, "ygmc")->setText(QStringLiteral("王五"));
+        QTest::mouseClick(second.okButton(), Qt::LeftButton);
+        QVERIFY(conn.scalar(QStringLiteral("select csrq from ygbm where ygmc = ?"),
+                            {QStringLiteral("王五")}).isNull());
     }
 
     void pickerFiltersByTypedTextAndReturnsTheChoice()

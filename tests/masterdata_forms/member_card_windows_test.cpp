@@ -1,5 +1,5 @@
 #include "core/shared_state.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/member_card_editor.h"
 #include "masterdata/forms/member_card_list.h"
 #include "masterdata/master_texts.h"

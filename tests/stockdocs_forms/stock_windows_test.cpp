@@ -132,6 +132,42 @@ private Q_SLOTS:
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
+    // What a line of each incoming type takes when its goods are found, and which of its
+    // cells can be typed. SP01 costs 5 on average; its latest purchase price is set to 7.
+    void incomingTypesPriceTheirLines()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        conn.execute(QStringLiteral("UPDATE spbm SET zxjj = 7 WHERE spbm = 'SP01'"));
+        const struct
+        {
+            int djlx;
+            const char *title;
+            double dj;
+            bool priceTyped;
+        } cases[] = {{10, "____退料单____", 5, false},
+                     {11, "____产成品入库____", 0, true},
+                     {13, "____报溢单____", 7, true}};
+        for (const auto &c : cases) {
+            salestest::openDocument(1, c.djlx);
+            Tlld w(conn);
+            w.setDialogs(refusingDialogs(&shown));
+            QVERIFY(showActive(w));
+            QCOMPARE(w.titleLabel()->text(), QString::fromUtf8(c.title));
+            type(QStringLiteral("CK002"));
+            enter();
+            type(QStringLiteral("SP01"));
+            enter();
+            QCOMPARE(w.document().lines[0].dj, c.dj);
+            const auto *m = w.lineModel();
+            QCOMPARE(bool(m->flags(m->index(0, m->columnOf("dj"))) & Qt::ItemIsEditable),
+                     c.priceTyped);
+            QVERIFY(m->flags(m->index(0, m->columnOf("ph"))) & Qt::ItemIsEditable);
+        }
+        QVERIFY(shown.isEmpty());
+    }
+
     // Leaving a new document with entries asks whether to save it; No drops it.
     void exitAsksBeforeDroppingADocument()
     {

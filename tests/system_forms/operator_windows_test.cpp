@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using core::forms::Tczyxx;
@@ -191,6 +192,32 @@ private Q_SLOTS:
         list.deleteButton()->click();
         QCOMPARE(prompts.texts(), QStringList(2, QStringLiteral("确实要删除吗?")));
         QCOMPARE(names(list), QStringList{QStringLiteral("管理员")});
+
+        // From the keyboard: Enter in the name moves on to the password, Enter there to
+        // 确定, and Enter on 确定 saves the operator with his password.
+        whenModal<Tczyxx1>([](Tczyxx1 *dialog) {
+            // A failed check below leaves the lambda: the dialog must close all the same.
+            const std::unique_ptr<QObject, std::function<void(QObject *)>> closer(
+                dialog, [dialog](QObject *) {
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
+            dialog->nameEdit()->setFocus();
+            testsupport::typeText(dialog->nameEdit(), QStringLiteral("王五"));
+            QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->focusWidget(), dialog->passwordEdit());
+            QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("k9"));
+            QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+            QCOMPARE(dialog->focusWidget(), dialog->okButton());
+            QTest::keyClick(dialog->okButton(), Qt::Key_Return);
+        });
+        list.addButton()->click();
+        QCOMPARE(names(list), (QStringList{QStringLiteral("管理员"), QStringLiteral("王五")}));
+        QVERIFY(core::password::matches(
+            conn().scalar(QStringLiteral("SELECT mm FROM czyxx WHERE name = ?"),
+                          {QStringLiteral("王五")}),
+            QStringLiteral("k9")));
     }
 
     void loginWindowOfTheAdministratorCheck()

@@ -11,7 +11,7 @@
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/member_card_entry_dialog.h"
 #include "documents/line_arithmetic.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/goods_picker.h"
 #include "masterdata/forms/number_box.h"
 #include "ui/column_settings_dialog.h"
@@ -29,7 +29,7 @@
 
 namespace documents::forms {
 
-using masterdata::forms::DateBox;
+using ui::DateBox;
 using masterdata::forms::NumberBox;
 
 namespace {
@@ -623,6 +623,13 @@ void DocumentFrame::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         exitWindow();
         return;
+    }
+    // Enter presses the focused button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isEnabled()) {
+            b->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

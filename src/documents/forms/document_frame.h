@@ -25,8 +25,11 @@ class Connection;
 }
 
 namespace masterdata::forms {
-class DateBox;
 class NumberBox;
+}
+
+namespace ui {
+class DateBox;
 }
 
 namespace documents::forms {
@@ -114,8 +117,8 @@ public:
     Document &document() { return m_doc; }
 
     HeaderCodeEdit *headerEdit(HeaderSlot slot) const { return m_codes.value(int(slot)); }
-    masterdata::forms::DateBox *dateBox() const { return m_date; }
-    masterdata::forms::DateBox *collectionDateBox() const { return m_collectionDate; }
+    ui::DateBox *dateBox() const { return m_date; }
+    ui::DateBox *collectionDateBox() const { return m_collectionDate; }
     masterdata::forms::NumberBox *amountBox() const { return m_amount; }
     QLineEdit *numberEdit() const { return m_number; }
     QLineEdit *summaryEdit() const { return m_summary; }
@@ -207,7 +210,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Esc leaves like 退出, so that a document entered is not dropped unasked.
+    // Esc leaves like 退出, so that a document entered is not dropped unasked; Enter on a
+    // button presses it.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -241,8 +245,8 @@ private:
 
     QLabel *m_title = nullptr;
     QHash<int, HeaderCodeEdit *> m_codes;
-    masterdata::forms::DateBox *m_date = nullptr;
-    masterdata::forms::DateBox *m_collectionDate = nullptr;
+    ui::DateBox *m_date = nullptr;
+    ui::DateBox *m_collectionDate = nullptr;
     masterdata::forms::NumberBox *m_amount = nullptr;
     QLineEdit *m_number = nullptr;
     QLineEdit *m_summary = nullptr;

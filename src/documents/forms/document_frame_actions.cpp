@@ -13,7 +13,7 @@
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
 #include "documents/sales_policies.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/number_box.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/shared_state.h"
 #include "db/db_error.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/form_support.h"
 
 #include <QCheckBox>
@@ -47,8 +47,8 @@ FlatEditor::FlatEditor(db::Connection &conn, const FlatMasterDef &def, const QSt
             break;
         }
         case FieldKind::Date: {
-            auto *d = new DateBox(this);
-            connect(d, &DateBox::valueEdited, this, [this] {
+            auto *d = new ui::DateBox(this);
+            connect(d, &ui::DateBox::valueEdited, this, [this] {
                 if (!m_loading)
                     m_modified = true;
             });
@@ -134,7 +134,7 @@ void FlatEditor::showRecord(const MasterRecord &record)
             static_cast<QLineEdit *>(w)->setText(v.toString());
             break;
         case FieldKind::Date:
-            static_cast<DateBox *>(w)->setValue(v.toDate());
+            static_cast<ui::DateBox *>(w)->setValue(v.toDate());
             break;
         case FieldKind::Flag:
             static_cast<QCheckBox *>(w)->setChecked(v.toInt() != 0);
@@ -155,7 +155,7 @@ MasterRecord FlatEditor::typedRecord() const
             r.insert(f.column, static_cast<QLineEdit *>(w)->text());
             break;
         case FieldKind::Date:
-            r.insert(f.column, static_cast<DateBox *>(w)->value());
+            r.insert(f.column, static_cast<ui::DateBox *>(w)->value());
             break;
         case FieldKind::Flag:
             r.insert(f.column, static_cast<QCheckBox *>(w)->isChecked() ? 1 : 0);

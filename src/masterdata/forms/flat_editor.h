@@ -7,9 +7,12 @@
 
 class QPushButton;
 
+namespace ui {
+class EnterChain;
+}
+
 namespace masterdata::forms {
 
-class EnterChain;
 
 // The editor of a flat-coded master, configured by its definition. It opens in the mode
 // of OpenMode (1 add, 2 edit the row `code`), checks in the master's order and saves on
@@ -63,7 +66,7 @@ private:
     QPushButton *m_add;
     QPushButton *m_ok;
     QPushButton *m_cancel;
-    EnterChain *m_enter;
+    ui::EnterChain *m_enter;
 };
 
 } // namespace masterdata::forms

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/save_refusal.h"
+#include "ui/keyboard_flow.h"
 
 #include <QHash>
 #include <QObject>
@@ -45,20 +46,7 @@ std::function<void()> listOpener(db::Connection &conn, QWidget *parent)
 // Shows a refused check in the information box and puts the focus on its box.
 void showRefusal(const Refusal &refusal, const QHash<QString, QWidget *> &boxes);
 
-// Enter in one of `chain` moves the focus to the next one (the last one keeps it).
-class EnterChain : public QObject
-{
-    Q_OBJECT
-
-public:
-    EnterChain(const QWidgetList &chain, QObject *parent);
-    void setChain(const QWidgetList &chain);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QWidgetList m_chain;
-};
+// The Enter chain of the windows (ui/keyboard_flow.h).
+using ui::EnterChain;
 
 } // namespace masterdata::forms

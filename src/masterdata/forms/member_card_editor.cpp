@@ -3,7 +3,7 @@
 #include "core/formats.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/master_defs.h"
 
@@ -21,8 +21,8 @@ Thyk1::Thyk1(db::Connection &conn, const QString &number, QWidget *parent)
     , m_store(conn)
     , m_mode(core::shared().OpenMode == int(EditorMode::Add) ? EditorMode::Add : EditorMode::Edit)
     , m_kh(new QLineEdit(this))
-    , m_fkrq(new DateBox(this))
-    , m_yxrq(new DateBox(this))
+    , m_fkrq(new ui::DateBox(this))
+    , m_yxrq(new ui::DateBox(this))
     , m_xm(new QLineEdit(this))
     , m_zjhm(new QLineEdit(this))
     , m_dh(new QLineEdit(this))
@@ -55,8 +55,8 @@ Thyk1::Thyk1(db::Connection &conn, const QString &number, QWidget *parent)
     }
     m_boxes.insert(QStringLiteral("fkrq"), m_fkrq);
     m_boxes.insert(QStringLiteral("yxrq"), m_yxrq);
-    for (DateBox *d : {m_fkrq, m_yxrq}) {
-        connect(d, &DateBox::valueEdited, this, [this] {
+    for (ui::DateBox *d : {m_fkrq, m_yxrq}) {
+        connect(d, &ui::DateBox::valueEdited, this, [this] {
             if (!m_loading)
                 m_modified = true;
         });

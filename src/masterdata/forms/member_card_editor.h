@@ -9,9 +9,12 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
+namespace ui {
+class DateBox;
+}
+
 namespace masterdata::forms {
 
-class DateBox;
 
 // Thyk1 "会员卡资料编辑": one member card, opened by the card list in the mode of
 // OpenMode (1 a new card issued on the business date, 2 the card `number`). The card
@@ -29,8 +32,8 @@ public:
     QString savedNumber() const { return m_savedNumber; }
 
     QLineEdit *numberBox() const { return m_kh; }
-    DateBox *issueBox() const { return m_fkrq; }
-    DateBox *validBox() const { return m_yxrq; }
+    ui::DateBox *issueBox() const { return m_fkrq; }
+    ui::DateBox *validBox() const { return m_yxrq; }
     QLineEdit *nameBox() const { return m_xm; }
     QLineEdit *idBox() const { return m_zjhm; }
     QLineEdit *phoneBox() const { return m_dh; }
@@ -66,8 +69,8 @@ private:
     bool m_loading = false;
 
     QLineEdit *m_kh;
-    DateBox *m_fkrq;
-    DateBox *m_yxrq;
+    ui::DateBox *m_fkrq;
+    ui::DateBox *m_yxrq;
     QLineEdit *m_xm;
     QLineEdit *m_zjhm;
     QLineEdit *m_dh;

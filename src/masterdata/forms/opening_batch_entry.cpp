@@ -2,7 +2,7 @@
 
 #include "core/formats.h"
 #include "db/db_error.h"
-#include "masterdata/forms/date_box.h"
+#include "ui/date_box.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/number_box.h"
 
@@ -22,7 +22,7 @@ Tqcsp3::Tqcsp3(db::Connection &conn, const QString &ckbm, const QString &spbm, Q
     , m_quantity(new NumberBox(6, 12, core::FormatRound6, this))
     , m_price(new NumberBox(6, 12, core::FormatRound6, this))
     , m_ph(new QLineEdit(this))
-    , m_date(new DateBox(this))
+    , m_date(new ui::DateBox(this))
     , m_ok(new QPushButton(QStringLiteral("确定"), this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {

@@ -13,9 +13,12 @@ namespace db {
 class Connection;
 }
 
+namespace ui {
+class DateBox;
+}
+
 namespace masterdata::forms {
 
-class DateBox;
 class NumberBox;
 
 // Tqcsp3 "批次录入": one new opening batch of goods costed by specified batch: opening
@@ -33,7 +36,7 @@ public:
     NumberBox *quantityBox() const { return m_quantity; }
     NumberBox *priceBox() const { return m_price; }
     QLineEdit *batchNumberBox() const { return m_ph; }
-    DateBox *dateBox() const { return m_date; }
+    ui::DateBox *dateBox() const { return m_date; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
     std::optional<OpeningStockStore::ShownRow> saved() const { return m_saved; }
@@ -52,7 +55,7 @@ private:
     NumberBox *m_quantity;
     NumberBox *m_price;
     QLineEdit *m_ph;
-    DateBox *m_date;
+    ui::DateBox *m_date;
     QPushButton *m_ok;
     QPushButton *m_cancel;
 };

@@ -1,6 +1,7 @@
 #include "system/forms/operator_edit_dialog.h"
 
 #include "core/message_boxes.h"
+#include "ui/keyboard_flow.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,9 @@ Tczyxx1::Tczyxx1(int openMode, const QString &name, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
+
+    // Enter goes from the name on to the password (where one is asked) and then to 确定.
+    new ui::EnterChain({m_name, m_password, m_ok}, this);
 
     connect(m_ok, &QPushButton::clicked, this, &Tczyxx1::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,0 +1,41 @@
+#include "ui/application_setup.h"
+
+#include "ui/keyboard_flow.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace ui {
+
+namespace {
+
+bool g_loaded = false;
+
+} // namespace
+
+void setUpApplication(QApplication &app)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    if (!g_loaded) {
+        auto *translator = new QTranslator(&app);
+        // qtbase holds the texts of the standard buttons, dialogs and the print preview.
+        if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            g_loaded = true;
+        } else {
+            delete translator;
+        }
+    }
+    installKeyboardFlow(app);
+}
+
+bool qtChineseLoaded()
+{
+    return g_loaded;
+}
+
+} // namespace ui

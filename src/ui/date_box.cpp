@@ -1,0 +1,142 @@
+#include "ui/date_box.h"
+
+#include "core/shared_state.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const QString Format = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
+DateBox::DateBox(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,8}|[0-9]{1,4}[-/.][0-9]{0,2}([-/.][0-9]{0,2})?")),
+        this));
+    setPlaceholderText({});
+    QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
+                              QLineEdit::TrailingPosition);
+    open->setToolTip(QStringLiteral("日历"));
+    connect(open, &QAction::triggered, this, &DateBox::openCalendar);
+    connect(this, &QLineEdit::textEdited, this, [this] { Q_EMIT valueEdited(); });
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
+}
+
+QDate DateBox::parse(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression parts(
+        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    QRegularExpressionMatch m = digits.match(t);
+    if (!m.hasMatch())
+        m = parts.match(t);
+    if (!m.hasMatch())
+        return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() && d.year() >= 1000 ? d : QDate();
+}
+
+QDate DateBox::value() const
+{
+    return parse(text());
+}
+
+void DateBox::setValue(const QDate &date)
+{
+    m_last = date.isValid() ? date : QDate();
+    setText(m_last.isValid() ? m_last.toString(Format) : QString());
+}
+
+QCalendarWidget *DateBox::calendar() const
+{
+    return m_popup && m_popup->isVisible() ? m_calendar : nullptr;
+}
+
+void DateBox::openCalendar()
+{
+    if (!m_popup) {
+        m_popup = new QWidget(this, Qt::Popup);
+        m_calendar = new QCalendarWidget(m_popup);
+        m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        m_calendar->setFirstDayOfWeek(Qt::Monday);
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        auto *layout = new QVBoxLayout(m_popup);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_calendar);
+        connect(m_calendar, &QCalendarWidget::clicked, this, &DateBox::pick);
+        connect(m_calendar, &QCalendarWidget::activated, this, &DateBox::pick);
+    }
+    QDate start = value();
+    if (!start.isValid())
+        start = core::shared().BusinessDate;
+    if (!start.isValid())
+        start = QDate::currentDate();
+    m_calendar->setSelectedDate(start);
+    m_calendar->setCurrentPage(start.year(), start.month());
+    m_popup->adjustSize();
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+void DateBox::pick(const QDate &date)
+{
+    if (m_popup)
+        m_popup->hide();
+    setValue(date);
+    setFocus();
+    Q_EMIT valueEdited();
+}
+
+void DateBox::settle()
+{
+    if (isEmpty()) {
+        m_last = QDate();
+        return;
+    }
+    const QDate d = value();
+    if (d.isValid())
+        m_last = d;
+    const QString shown = m_last.isValid() ? m_last.toString(Format) : QString();
+    if (shown != text()) {
+        setText(shown);
+        Q_EMIT valueEdited();
+    }
+}
+
+void DateBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool open = event->key() == Qt::Key_F4
+                      || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    if (open) {
+        openCalendar();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        settle();
+    QLineEdit::keyPressEvent(event);
+}
+
+void DateBox::focusOutEvent(QFocusEvent *event)
+{
+    // The calendar takes the focus while it is open: the text stays as it is until then.
+    if (!calendar())
+        settle();
+    QLineEdit::focusOutEvent(event);
+}
+
+} // namespace ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QLineEdit>
+
+class QCalendarWidget;
+
+namespace ui {
+
+// The date box of every window: a line edit that may be empty, with a calendar.
+// - Empty stays empty (a null date) until a date is typed or picked; Delete or Backspace
+//   over the whole text empties it again.
+// - Typed dates are read as they stand, without leaving the box first: "2020-01-05",
+//   "2020-1-5", "2020/1/5", "2020.1.5" and "20200105". Leaving the box writes the date as
+//   "yyyy-MM-dd"; text that is no date gives way to the last date the box held.
+// - The calendar (the button at the right, F4 or Alt+Down) opens on the box's date, or on
+//   the business date while the box is empty, and speaks Chinese; Enter or a click picks
+//   the date, Escape closes it unchanged.
+class DateBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit DateBox(QWidget *parent = nullptr);
+
+    // The date the box holds now (typed text included); null while empty or while the
+    // text is no date.
+    QDate value() const;
+    void setValue(const QDate &date);
+    bool isEmpty() const { return text().trimmed().isEmpty(); }
+    void clearValue() { setValue(QDate()); }
+
+    // The date a text stands for; null for empty text or text that is no date.
+    static QDate parse(const QString &text);
+
+    // Opens the calendar; the open calendar, or nullptr while closed.
+    void openCalendar();
+    QCalendarWidget *calendar() const;
+
+Q_SIGNALS:
+    // The operator typed, picked or emptied a date.
+    void valueEdited();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void settle();
+    void pick(const QDate &date);
+
+    QDate m_last;
+    QWidget *m_popup = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
+};
+
+} // namespace ui

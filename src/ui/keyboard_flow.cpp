@@ -1,0 +1,88 @@
+#include "ui/keyboard_flow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+
+namespace ui {
+
+namespace {
+
+// Presses the focused push or tool button on Enter.
+class ButtonEnter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        // Check and radio boxes keep Enter for the chains that pass over them.
+        if (!button || qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+            return false;
+        if (!isEnterKey(static_cast<QKeyEvent *>(event)) || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+bool isEnterKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+           && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void installKeyboardFlow(QApplication &app)
+{
+    static const char Installed[] = "jxcKeyboardFlow";
+    if (app.property(Installed).toBool())
+        return;
+    app.setProperty(Installed, true);
+    app.installEventFilter(new ButtonEnter(&app));
+}
+
+EnterChain::EnterChain(const QWidgetList &chain, QObject *parent)
+    : QObject(parent)
+{
+    setChain(chain);
+}
+
+void EnterChain::setChain(const QWidgetList &chain)
+{
+    for (QWidget *w : std::as_const(m_chain))
+        w->removeEventFilter(this);
+    m_chain = chain;
+    for (QWidget *w : std::as_const(m_chain))
+        w->installEventFilter(this);
+}
+
+bool EnterChain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isEnterKey(static_cast<QKeyEvent *>(event)))
+        return QObject::eventFilter(watched, event);
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (button && !qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button)) {
+        button->click();
+        return true;
+    }
+    const int i = int(m_chain.indexOf(static_cast<QWidget *>(watched)));
+    for (int j = i + 1; j >= 1 && j < m_chain.size(); ++j) {
+        if (m_chain[j]->isEnabled() && m_chain[j]->isVisible()) {
+            // Marked as a keyboard move, the window draws the focus frame of the button.
+            m_chain[j]->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            m_chain[j]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace ui

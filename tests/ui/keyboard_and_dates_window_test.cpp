@@ -1,0 +1,255 @@
+#include "support/qt_test_registry.h"
+
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "ui/application_setup.h"
+#include "ui/data_grid.h"
+#include "ui/date_box.h"
+#include "ui/grid_header.h"
+#include "ui/keyboard_flow.h"
+#include "ui/prompt_boxes.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A small form: a text box, a date box and the buttons 确定 and 取消, as the editors have.
+struct Form
+{
+    QDialog dialog;
+    QLineEdit *name = new QLineEdit(&dialog);
+    ui::DateBox *date = new ui::DateBox(&dialog);
+    QPushButton *ok = new QPushButton(QStringLiteral("确定"), &dialog);
+    QPushButton *cancel = new QPushButton(QStringLiteral("取消"), &dialog);
+
+    Form()
+    {
+        auto *layout = new QVBoxLayout(&dialog);
+        for (QWidget *w : {static_cast<QWidget *>(name), static_cast<QWidget *>(date),
+                           static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel)}) {
+            layout->addWidget(w);
+        }
+        ok->setAutoDefault(false);
+        cancel->setAutoDefault(false);
+        new ui::EnterChain({name, date, ok}, &dialog);
+    }
+};
+
+class KeyboardAndDatesWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typedDatesAreReadWithoutLeavingTheBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("digits") << "20200105" << QDate(2020, 1, 5);
+        QTest::newRow("dashes") << "2020-01-05" << QDate(2020, 1, 5);
+        QTest::newRow("short parts") << "2020-1-5" << QDate(2020, 1, 5);
+        QTest::newRow("slashes") << "2020/12/31" << QDate(2020, 12, 31);
+        QTest::newRow("dots") << "2024.2.29" << QDate(2024, 2, 29);
+        QTest::newRow("no such day") << "20230229" << QDate();
+        QTest::newRow("month 13") << "2020-13-01" << QDate();
+        QTest::newRow("too short") << "202001" << QDate();
+    }
+    void typedDatesAreReadWithoutLeavingTheBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        ui::DateBox box;
+        box.show();
+        QVERIFY(box.isEmpty());
+        QVERIFY(!box.value().isValid());
+        QTest::keyClicks(&box, typed);
+        QCOMPARE(box.value(), date);
+    }
+
+    // Empty stays empty; a typed date is kept and written out when the box is left;
+    // text that is no date gives way to the last date; Delete over the text empties it.
+    void emptyTypedAndClearedDatesInAForm()
+    {
+        Form form;
+        form.dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form.dialog));
+        form.name->setFocus();
+        QTest::keyClick(form.name, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.date);
+        QTest::keyClick(form.date, Qt::Key_Return);
+        QVERIFY(form.date->isEmpty());
+        QVERIFY(!form.date->value().isValid());
+        QCOMPARE(QApplication::focusWidget(), form.ok);
+
+        form.date->setFocus();
+        QSignalSpy edited(form.date, &ui::DateBox::valueEdited);
+        QTest::keyClicks(form.date, QStringLiteral("20200105"));
+        QVERIFY(!edited.isEmpty());
+        QTest::keyClick(form.date, Qt::Key_Return);
+        QCOMPARE(form.date->text(), QStringLiteral("2020-01-05"));
+        QCOMPARE(form.date->value(), QDate(2020, 1, 5));
+
+        form.date->setFocus();
+        form.date->selectAll();
+        QTest::keyClicks(form.date, QStringLiteral("2020-02-30"));
+        form.name->setFocus();
+        QCOMPARE(form.date->text(), QStringLiteral("2020-01-05"));
+
+        form.date->setFocus();
+        form.date->selectAll();
+        QTest::keyClick(form.date, Qt::Key_Delete);
+        form.name->setFocus();
+        QVERIFY(form.date->isEmpty());
+        QVERIFY(!form.date->value().isValid());
+    }
+
+    // The calendar of an empty box opens on the business date and speaks Chinese; Enter
+    // picks, Escape leaves the box as it was.
+    void calendarOpensOnTheBusinessDateAndPicks()
+    {
+        const QDate business(2026, 3, 18);
+        core::shared().BusinessDate = business;
+        Form form;
+        form.dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form.dialog));
+        form.date->setFocus();
+        QTest::keyClick(form.date, Qt::Key_F4);
+        QCalendarWidget *calendar = form.date->calendar();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->selectedDate(), business);
+        QCOMPARE(calendar->monthShown(), 3);
+        QCOMPARE(calendar->yearShown(), 2026);
+        QCOMPARE(calendar->locale().language(), QLocale::Chinese);
+        QCOMPARE(calendar->locale().monthName(3), QStringLiteral("三月"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!form.date->calendar());
+        QVERIFY(form.date->isEmpty());
+
+        QTest::keyClick(form.date, Qt::Key_Down, Qt::AltModifier);
+        calendar = form.date->calendar();
+        QVERIFY(calendar);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!form.date->calendar());
+        QCOMPARE(form.date->value(), business.addDays(1));
+        QCOMPARE(QApplication::focusWidget(), form.date);
+
+        // A box holding a date opens on it.
+        form.date->setValue(QDate(2019, 7, 1));
+        form.date->openCalendar();
+        QCOMPARE(form.date->calendar()->selectedDate(), QDate(2019, 7, 1));
+        QTest::mouseClick(form.date->calendar(), Qt::LeftButton);  // focus only
+        form.date->calendar()->setSelectedDate(QDate(2019, 7, 9));
+        Q_EMIT form.date->calendar()->clicked(QDate(2019, 7, 9));
+        QCOMPARE(form.date->value(), QDate(2019, 7, 9));
+        core::shared().BusinessDate = QDate();
+    }
+
+    // Enter on a focused button presses it, also where the button is no dialog default;
+    // the chain moves the focus as Tab does, so the button shows its focus frame.
+    void enterPressesTheFocusedButton()
+    {
+        Form form;
+        QSignalSpy okClicks(form.ok, &QPushButton::clicked);
+        QSignalSpy cancelClicks(form.cancel, &QPushButton::clicked);
+        form.dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form.dialog));
+        form.name->setFocus();
+        QTest::keyClick(form.name, Qt::Key_Return);
+        QTest::keyClick(form.date, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(QApplication::focusWidget(), form.ok);
+        QVERIFY(form.dialog.testAttribute(Qt::WA_KeyboardFocusChange));
+        QTest::keyClick(form.ok, Qt::Key_Return);
+        QCOMPARE(okClicks.size(), 1);
+
+        // A button outside any chain, reached with Tab.
+        form.cancel->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.cancel, Qt::Key_Return);
+        QCOMPARE(cancelClicks.size(), 1);
+        QCOMPARE(okClicks.size(), 1);
+        // A disabled one does nothing.
+        form.ok->setFocus();
+        form.ok->setEnabled(false);
+        QTest::keyClick(&form.dialog, Qt::Key_Return);
+        QCOMPARE(okClicks.size(), 1);
+    }
+
+    // Enter in the grid's filter row applies the filter and never reaches the grid, where
+    // the list windows take it for "edit the current row".
+    void enterInTheFilterRowStaysInTheFilterRow()
+    {
+        QTemporaryDir dir;
+        auto conn = db::Connection::openSqlite(dir.filePath(QStringLiteral("g.db")));
+        ui::DataGrid grid;
+        grid.load(*conn, QStringLiteral("select 'SP1' as spbm, '苹果' as spmc "
+                                        "union all select 'SP2', '香蕉'"));
+        grid.setFilterRowVisible(true);
+        grid.resize(500, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        int entersOnGrid = 0;
+        struct Counter : QObject
+        {
+            int *n;
+            explicit Counter(int *count) : n(count) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress
+                    && ui::isEnterKey(static_cast<QKeyEvent *>(e))) {
+                    ++*n;
+                }
+                return false;
+            }
+        } counter(&entersOnGrid);
+        grid.view()->installEventFilter(&counter);
+
+        QLineEdit *filter = grid.header()->filterEditor(0);
+        QVERIFY(filter);
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("sp2"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(grid.shownRowCount(), 1);
+        QCOMPARE(entersOnGrid, 0);
+        QTest::keyClick(grid.view(), Qt::Key_Return);
+        QCOMPARE(entersOnGrid, 1);
+    }
+
+    // Qt's own texts are Chinese: the standard button of a message box reads 确定.
+    void standardButtonsSpeakChinese()
+    {
+        QVERIFY(ui::qtChineseLoaded());
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QString okText;
+        QTimer::singleShot(0, [&okText] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (QAbstractButton *b = box->button(QMessageBox::Ok))
+                okText = b->text();
+            box->accept();
+        });
+        ui::MessageBoxPrompts boxes;
+        boxes.message(QStringLiteral("进销存"), QStringLiteral("测试"),
+                      core::PromptPort::Icon::Information);
+        QCOMPARE(okText.remove(QLatin1Char('&')), QStringLiteral("确定"));
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("取消"));
+    }
+};
+
+} // namespace
+
+JXC_QTEST(KeyboardAndDatesWindowTest)
+#include "keyboard_and_dates_window_test.moc"
