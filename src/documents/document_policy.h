@@ -40,8 +40,10 @@ struct CheckRules
     QString partnerMessage;    // empty: the type has no partner to check
     QString warehouseMessage = QStringLiteral("仓库不能为空。  ");  // empty: no warehouse
     bool checksPayment = false;            // amount paid now: not below 0, needs an account
-    Field accountFailureField = Field::Account;  // where "付款账户不能为空。  " sends the focus
-    bool checksDepartmentAndHandler = true; // "部门不能为空。  " / "经手人不能为空。  " by the switches
+    // Where the message that the account is missing sends the focus.
+    Field accountFailureField = Field::Account;
+    // Department and handler checked by the switches that require them.
+    bool checksDepartmentAndHandler = true;
     PriceRule priceRule = PriceRule::Any;  // what a line's unit price must be
     bool requiresLines = true;             // "没有录入入库商品。  " when no line has goods
     bool setsOutstanding = false;          // ye := je - sfje; a reversal then also has

@@ -52,6 +52,16 @@ QVector<DocumentLine> withGoods(const QVector<DocumentLine> &lines)
     return kept;
 }
 
+// The index in `lines` of the line that is number `k` (from 0) among the lines with goods.
+int indexWithBlanks(const QVector<DocumentLine> &lines, int k)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).isBlank() && k-- == 0)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 DocumentService::DocumentService(db::Connection &conn, DocumentSettings settings)
@@ -194,7 +204,8 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
         policy->numberLines(work.lines);
         if (const std::optional<int> bad =
                 policy->postLines(ctx, h, work.lines, Direction::Save)) {
-            result = refused(policy->refusalMessage(work.lines.at(*bad)), *bad);
+            result = refused(policy->refusalMessage(work.lines.at(*bad)),
+                             indexWithBlanks(doc.lines, *bad));
             return false;
         }
         policy->postHeader(ctx, h, Direction::Save);

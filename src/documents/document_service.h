@@ -28,7 +28,8 @@ struct SaveResult
     QString message;
     qint64 id = 0;       // the id of the saved document or of the reversal
     QString djbh;        // its number
-    int line = -1;       // Refused by a line posting: the index of that line
+    int line = -1;       // Refused by a line posting: the index of that line in the lines
+                         // of the document saved (blank lines counted) or reversed
 
     bool saved() const { return status == Status::Saved; }
 };

@@ -90,8 +90,8 @@ protected:
 
     // Every running balance a document can move, one text per row, rows whose values are
     // all zero left out (a reversal leaves behind the rows its document created, at zero).
-    // `kept` leaves out what a reversal does not undo: the preset price, the member cards
-    // and the order's taken-over flag.
+    // UndoneByReversal leaves out what a reversal does not undo: the preset price, the
+    // member cards and the order's taken-over flag.
     enum Scope { Everything, UndoneByReversal };
     QStringList balances(Scope scope = Everything);
 

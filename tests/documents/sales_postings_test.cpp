@@ -123,7 +123,8 @@ TEST_F(SalesPostings, SaveStoresTheHeaderTheNumberAndOnlyTheLinesWithGoods)
     EXPECT_FALSE(h.hcbz);
     EXPECT_FALSE(h.hcd);
     // Empty codes are stored as null.
-    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT jsr FROM prindx WHERE id = ?"), {id}).isNull());
+    EXPECT_TRUE(
+        conn().scalar(QStringLiteral("SELECT jsr FROM prindx WHERE id = ?"), {id}).isNull());
     EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT kh FROM prindx WHERE id = ?"), {id}).isNull());
     ASSERT_EQ(saved->lines.size(), 2);
     EXPECT_EQ(saved->lines.at(0).hh, 1);

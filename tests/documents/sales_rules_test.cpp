@@ -29,8 +29,8 @@ protected:
     {
         conn().execute(QStringLiteral("INSERT INTO prindxdd (id, djlx, djbh, dwbm) "
                                       "VALUES (1, 2, 'XSD-2024-03-01-1', 'CT001')"));
-        conn().execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl) VALUES (1, 1, 'SP01', 2)"));
-        conn().execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl) VALUES (1, 2, 'SP02', 3)"));
+        conn().execute(QStringLiteral("INSERT INTO xsdd (id, hh, spbm, sl) "
+                                      "VALUES (1, 1, 'SP01', 2), (1, 2, 'SP02', 3)"));
     }
     DocumentLine fromOrder(DocumentLine l, int hh)
     {
@@ -149,7 +149,9 @@ TEST_F(SalesRules, RefusedSaveLeavesEveryBalanceAsBefore)
     applySettings();
     documents::registerPolicy(std::make_shared<RefusingSale>());
     Document doc = document(4, {fromOrder(line(QStringLiteral("SP01"), 2, 10, 5), 1),
-                                line(QStringLiteral("SP02"), 1, 8, 4, QStringLiteral("P1"), BatchDate)},
+                                DocumentLine{},
+                                line(QStringLiteral("SP02"), 1, 8, 4, QStringLiteral("P1"),
+                                     BatchDate)},
                             5);
     doc.header.extra.insert(QStringLiteral("kh"), QStringLiteral("VIP1"));
     ASSERT_FALSE(service().check(doc).has_value());
@@ -161,6 +163,7 @@ TEST_F(SalesRules, RefusedSaveLeavesEveryBalanceAsBefore)
 
     EXPECT_EQ(r.status, SaveResult::Status::Refused);
     EXPECT_EQ(r.message, QStringLiteral("SP02商品库存数量不够。"));
+    EXPECT_EQ(r.line, 2);  // as the window shows the lines, the blank one included
     EXPECT_EQ(balances(), before);
     EXPECT_EQ(documents(), 0);
     EXPECT_EQ(doc.header.id, 0);
