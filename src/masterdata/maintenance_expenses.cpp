@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "masterdata/value_checks.h"
 
 namespace masterdata {
 
@@ -28,11 +29,12 @@ BoundStatement allMaintenanceExpensesStatement()
 
 bool parseExpenseAmount(const QString &text, double *amount)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (ok && amount)
-        *amount = value;
-    return ok;
+    if (text.trimmed().isEmpty())
+        return false;
+    const std::optional<double> value = parseTypedNumber(text, core::AmountLimit);
+    if (value && amount)
+        *amount = *value;
+    return value.has_value();
 }
 
 MaintenanceExpenseStore::MaintenanceExpenseStore(db::Connection &conn)

@@ -2,6 +2,7 @@
 
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "masterdata/value_checks.h"
 
 #include <QSqlQuery>
 
@@ -9,14 +10,10 @@ namespace masterdata {
 
 std::optional<double> parseOpeningAmount(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> v = parseTypedNumber(text, core::AmountLimit);
+    if (!v)
         return std::nullopt;
-    return core::roundAmount(v);
+    return core::roundAmount(*v);
 }
 
 bool passesAmountFilter(const PartnerOpening &row, opening::AmountFilter filter)

@@ -101,6 +101,9 @@ TEST(OpeningAmountEntry, TypedTextBecomesAnAmountWithTwoDecimals)
     const Case cases[] = {
         {"", 0.0}, {"   ", 0.0}, {"3.14159", 3.14}, {" 12 ", 12.0}, {"2.675", 2.68},
         {"-5", -5.0}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"12元", std::nullopt},
+        // Nothing the amount columns cannot hold, and no number in another notation.
+        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e5", std::nullopt},
+        {"99999999999999999", std::nullopt}, {"999999999999999.5", 999999999999999.5},
     };
     for (const Case &c : cases) {
         const auto got = masterdata::parseOpeningAmount(QString::fromUtf8(c.text));

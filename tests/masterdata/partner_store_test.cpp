@@ -222,6 +222,9 @@ TEST_F(Partners, MaintenanceExpensesOfAPeriodAddAndDeleteByRecordNumber)
     EXPECT_DOUBLE_EQ(amount, 12.5);
     EXPECT_FALSE(masterdata::parseExpenseAmount(QStringLiteral("12元"), &amount));
     EXPECT_FALSE(masterdata::parseExpenseAmount(QString(), &amount));
+    for (const char *bad : {"inf", "nan", "1e3", "99999999999999999"})
+        EXPECT_FALSE(masterdata::parseExpenseAmount(QString::fromLatin1(bad), &amount)) << bad;
+    EXPECT_DOUBLE_EQ(amount, 12.5);
 }
 
 } // namespace
