@@ -2,6 +2,7 @@
 
 #include "core/document_types.h"
 #include "core/numeric.h"
+#include "documents/purchase_policies.h"
 #include "documents/sales_policies.h"
 
 #include <map>
@@ -17,6 +18,8 @@ Registry &registry()
     static Registry policies = [] {
         Registry r;
         for (auto &policy : salesPolicies())
+            r[policy->djlx()] = policy;
+        for (auto &policy : purchasePolicies())
             r[policy->djlx()] = policy;
         return r;
     }();

@@ -127,7 +127,8 @@ public:
 };
 
 // The policy of document type `djlx`, nullptr when none is registered. The sales types
-// (4, 5, 7, 8) are built in; other types register theirs with registerPolicy.
+// (4, 5, 7, 8) and purchase types (1, 2) are built in; other types register theirs with
+// registerPolicy.
 const DocumentPolicy *policyFor(int djlx);
 // Registers (or replaces) the policy of its type. Call at start-up, before documents of the
 // type are checked or saved; the registry is not guarded for calls from several threads.

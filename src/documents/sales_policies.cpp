@@ -5,6 +5,8 @@
 #include "core/message_boxes.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/db_error.h"
+#include "documents/order_linkage.h"
 
 #include <QSqlQuery>
 
@@ -16,26 +18,6 @@ constexpr int Sale = 4;
 constexpr int SalesReturn = 5;
 constexpr int RetailSale = 7;
 constexpr int RetailReturn = 8;
-
-// Order linkage of a sale line taken from a sales order: the delivered quantity grows
-// (falls again on reversal); the order is taken over for good, and complete once every
-// ordered quantity has been delivered; a reversal opens it again.
-void linkOrder(db::Connection &conn, const DocumentLine &line, Direction direction)
-{
-    conn.execute(QStringLiteral("UPDATE xsdd SET jhsl = jhsl + ? WHERE id = ? AND hh = ?"),
-                 {core::roundQuantity(line.sl), line.yyid, line.yyhh});
-    if (direction == Direction::Reversal) {
-        conn.execute(QStringLiteral("UPDATE prindxdd SET wcbz = 0 WHERE id = ?"), {line.yyid});
-        return;
-    }
-    conn.execute(QStringLiteral("UPDATE prindxdd SET yzxbz = 1 WHERE id = ?"), {line.yyid});
-    QSqlQuery q = conn.exec(
-        QStringLiteral("SELECT sum(sl), sum(jhsl) FROM xsdd WHERE id = ?"), {line.yyid});
-    if (q.next() && !q.value(0).isNull()
-        && core::roundQuantity(q.value(0).toDouble())
-            <= core::roundQuantity(q.value(1).toDouble()))
-        conn.execute(QStringLiteral("UPDATE prindxdd SET wcbz = 1 WHERE id = ?"), {line.yyid});
-}
 
 } // namespace
 
@@ -124,8 +106,8 @@ void SalesPolicy::lineExtras(PolicyContext &ctx, const DocumentHeader &,
     if (direction == Direction::Save && line.zkdj > 0 && ctx.settings.salesPriceUpdatesGoods)
         ctx.conn.execute(QStringLiteral("UPDATE spbm SET ysj1 = ? WHERE spbm = ?"),
                          {core::roundQuantity(line.zkdj), line.spbm});
-    if (line.yyid > 0)
-        linkOrder(ctx.conn, line, direction);
+    if (line.yyid > 0 && !linkOrderLine(ctx.conn, QStringLiteral("xsdd"), line, direction))
+        throw db::DbError(orderLineMissingMessage(line));
 }
 
 void SalesPolicy::postHeader(PolicyContext &ctx, const DocumentHeader &h,

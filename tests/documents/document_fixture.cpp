@@ -20,6 +20,7 @@ struct Ledger
 const Ledger Ledgers[] = {
     {"spbm", "spbm", "kcsl, kcje, cbjj", true},
     {"spbm", "spbm", "ysj1", false},
+    {"spbm", "spbm", "zxjj", false},
     {"sptz", "ckbm, spbm", "sl", true},
     {"sppctz", "CKBM, SPBM, JJ, PH, SCRQ", "SL", true},
     {"wldwbm", "dwbm", "qmys, qmyf", true},
@@ -27,6 +28,7 @@ const Ledger Ledgers[] = {
     {"hyk", "kh", "ljje, scje", false},
     {"hyk", "kh, scrq", "ljje", false},
     {"xsdd", "id, hh", "jhsl", true},
+    {"jhdd", "id, hh", "jhsl", true},
     {"prindxdd", "id", "wcbz", true},
     {"prindxdd", "id", "yzxbz", false},
 };
