@@ -1,0 +1,201 @@
+#include "pos/checkout_amounts.h"
+#include "pos/pos_receipt.h"
+#include "pos/raw_output.h"
+
+#include "pos_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString dataFile(const char *name)
+{
+    return QStringLiteral(JXC_POS_TEST_DATA "/") + QString::fromLatin1(name);
+}
+
+class PosReceiptTest : public testsupport::PosTest
+{
+protected:
+    void SetUp() override
+    {
+        PosTest::SetUp();
+        if (IsSkipped())
+            return;
+        conn().execute(QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'A'"),
+                       {QStringLiteral("可口可乐")});
+        conn().execute(QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'B'"),
+                       {QStringLiteral("一个很长很长的商品名称啊")});
+        m_settings.print.Title = QStringLiteral("欢迎光临");
+        m_settings.print.Footer = QStringLiteral("谢谢惠顾,欢迎再来");
+        m_settings.print.BeginSpaceLine = 1;
+        m_settings.print.EndSpaceLine = 2;
+    }
+
+    // Two A at 12.50 and one B at 3.3333, 10 % off the bill: 25.50 due.
+    pos::ReceiptContent sale(pos::Money paid)
+    {
+        EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690001")));
+        EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690001")));
+        EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690002")));
+        EXPECT_TRUE(engine().commandBillDiscount(QStringLiteral("0.9")).accepted);
+        engine().FillCheckoutHeader(engine().amountDue());
+        pos::ReceiptContent content;
+        content.header = engine().header();
+        content.header.DJBH = QStringLiteral("XS-2026-12-12-1");
+        content.lines = engine().lines();
+        content.state = pos::PosSaleState::StateMember;
+        content.billDiscount = engine().billDiscount();
+        content.paid = paid;
+        content.printedAt = QDateTime(Today, QTime(9, 5, 30));
+        return content;
+    }
+
+    pos::ReceiptLayout layoutWithBarcode()
+    {
+        // ZH 0 puts the barcode first, ahead of the shipped columns.
+        conn().execute(QStringLiteral("INSERT INTO lpz (djlx, hh, zdlm, ZDM, Width, zh) "
+                                      "VALUES (300, 99, 'SPBM', ?, 8, 0)"),
+                       {QStringLiteral("条码")});
+        pos::ReceiptLayout layout;
+        layout.load(conn());
+        return layout;
+    }
+};
+
+TEST_F(PosReceiptTest, receiptAndDrawerBytesAreWhatThePrinterAndDrawerExpect)
+{
+    QTemporaryDir dir;
+    const pos::ReceiptContent content = sale(pos::moneyOf(30));
+    EXPECT_EQ(content.header.je, pos::moneyOf(25.5));
+    const QByteArray bytes =
+        pos::receiptBytes(pos::receiptLines(content, layoutWithBarcode(), m_settings));
+
+    m_settings.print.Printer = QDir(dir.path()).filePath(QStringLiteral("receipt.txt"));
+    EXPECT_EQ(pos::printReceiptBytes(m_settings, bytes), QString());
+    EXPECT_EQ(readFile(m_settings.print.Printer), readFile(dataFile("receipt_expected.txt")));
+    // A file printer holds the last receipt, not every receipt before it.
+    EXPECT_EQ(pos::printReceiptBytes(m_settings, bytes), QString());
+    EXPECT_EQ(readFile(m_settings.print.Printer), readFile(dataFile("receipt_expected.txt")));
+
+    m_settings.setKnownPrinterCode(QStringLiteral("测试打印机"), QStringLiteral("27,112,0,60,255"));
+    m_settings.print.PrinterType = QStringLiteral("测试打印机");
+    m_settings.print.Port = QDir(dir.path()).filePath(QStringLiteral("drawer"));
+    EXPECT_EQ(pos::openCashDrawer(m_settings), QString());
+    EXPECT_EQ(readFile(m_settings.print.Port), readFile(dataFile("drawer_expected.bin")));
+    EXPECT_EQ(readFile(m_settings.print.Port), QByteArray::fromHex("1b70003cff"));
+}
+
+TEST_F(PosReceiptTest, exactPaymentOfANormalSalePrintsNoStateDiscountOrChange)
+{
+    EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690001")));
+    engine().FillCheckoutHeader(engine().amountDue());
+    pos::ReceiptContent content;
+    content.header = engine().header();
+    content.lines = engine().lines();
+    content.billDiscount = engine().billDiscount();
+    content.paid = content.header.SFJE;
+    content.printedAt = QDateTime(Today, QTime(18, 0));
+    pos::ReceiptLayout layout;
+    layout.load(conn());
+    const QString text = pos::receiptLines(content, layout, m_settings).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("      |总计: 12.50 元"))) << qPrintable(text);
+    for (const char *absent : {"销售状态", "整单折扣", "实收", "付款", "找零"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+    // The shipped layout: name in 16 columns, quantity in 6, price in 8, amount in 10.
+    EXPECT_TRUE(text.contains(QStringLiteral("        可口可乐     1   12.50     12.50")))
+        << qPrintable(text);
+}
+
+TEST(PosCheckoutAmounts, smallChangeIsDroppedTowardZero)
+{
+    struct Case
+    {
+        double due;
+        int type;
+        double expected;
+    };
+    const Case cases[] = {
+        {12.37, 0, 12.30}, {12.37, 1, 12.00}, {12.37, 2, 12.37}, {12.30, 0, 12.30},
+        {0.99, 1, 0.00},   {12.3750, 0, 12.30}, {12.3949, 0, 12.30}, {99.999, 0, 100.00},
+        {7, 1, 7},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(pos::eraseSmallChange(pos::moneyOf(c.due), c.type), pos::moneyOf(c.expected))
+            << c.due << " type " << c.type;
+    }
+    EXPECT_EQ(pos::changeOf(pos::moneyOf(100), pos::moneyOf(93.5)), pos::moneyOf(6.5));
+    EXPECT_EQ(pos::changeOf(pos::moneyOf(90), pos::moneyOf(93.5)), 0);
+    EXPECT_EQ(pos::billDiscountCaption(0.9), QStringLiteral("0.90"));
+    for (double normal : {1.0, 0.0, 1.5})
+        EXPECT_EQ(pos::billDiscountCaption(normal), QStringLiteral("正常")) << normal;
+}
+
+TEST(PosRawOutput, portsAndPrintersNameTheirTargets)
+{
+    using K = pos::RawTarget::Kind;
+    struct Case
+    {
+        const char *setting;
+        K kind;
+        const char *name;
+    };
+    const Case ports[] = {
+        {"LPT1", K::Path, "/dev/lp0"},        {"lpt2", K::Path, "/dev/lp1"},
+        {"COM1", K::Path, "/dev/ttyS0"},      {"COM4", K::Path, "/dev/ttyS3"},
+        {"/dev/usb/lp0", K::Path, "/dev/usb/lp0"}, {" Receipt58 ", K::Queue, "Receipt58"},
+        {"LPT10", K::Queue, "LPT10"},
+    };
+    for (const Case &c : ports) {
+        const pos::RawTarget t = pos::portTarget(QString::fromUtf8(c.setting));
+        EXPECT_EQ(t.kind, c.kind) << c.setting;
+        EXPECT_EQ(t.name, QString::fromUtf8(c.name)) << c.setting;
+    }
+    EXPECT_EQ(pos::printerTarget(QStringLiteral("LPT1")).kind, K::Queue);
+    EXPECT_EQ(pos::printerTarget(QStringLiteral("/tmp/x")).kind, K::Path);
+}
+
+TEST(PosRawOutput, unreachablePrintersAndPortsAreReportedNotCreated)
+{
+    QTemporaryDir dir;
+    const QByteArray bytes("receipt\r\n");
+    // No queue of that name (or no print system at all): the cashier is told which.
+    EXPECT_EQ(pos::sendRaw({pos::RawTarget::Kind::Queue, QStringLiteral("没有这台打印机")}, bytes,
+                           pos::ReceiptJobTitle)
+                  .left(31),
+              QStringLiteral("无法连接打印机\"没有这台打印机\", 请检查打印机是否正常工作!"));
+
+    const QString missingDevice = QStringLiteral("/dev/jxc-no-such-printer");
+    EXPECT_TRUE(pos::sendRaw({pos::RawTarget::Kind::Path, missingDevice}, bytes,
+                             pos::ReceiptJobTitle)
+                    .startsWith(pos::printerUnreachableMessage(missingDevice)));
+    EXPECT_FALSE(QFileInfo::exists(missingDevice));
+    const QString inMissingFolder = QDir(dir.path()).filePath(QStringLiteral("no/such/file"));
+    EXPECT_FALSE(pos::sendRaw({pos::RawTarget::Kind::Path, inMissingFolder}, bytes,
+                              pos::ReceiptJobTitle)
+                     .isEmpty());
+
+    pos::PosSettings settings;
+    settings.print.Port = missingDevice;
+    settings.setKnownPrinterCode(QStringLiteral("T"), QStringLiteral("27,112,0"));
+    settings.print.PrinterType = QStringLiteral("T");
+    EXPECT_TRUE(pos::openCashDrawer(settings).startsWith(
+        QStringLiteral("无法打开钱箱端口\"%1\"").arg(missingDevice)));
+    // A printer type without a code opens nothing and reports nothing.
+    settings.print.PrinterType = QStringLiteral("没有钱箱代码");
+    settings.print.Port = QDir(dir.path()).filePath(QStringLiteral("drawer"));
+    EXPECT_EQ(pos::openCashDrawer(settings), QString());
+    EXPECT_FALSE(QFileInfo::exists(settings.print.Port));
+}
+
+} // namespace

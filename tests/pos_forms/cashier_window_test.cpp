@@ -1,0 +1,443 @@
+#include "pos/forms/cashier_window.h"
+#include "pos/forms/checkout_dialog.h"
+#include "pos/forms/held_invoice_picker.h"
+
+#include "core/balance_postings.h"
+#include "core/window_registry.h"
+#include "db/connection.h"
+#include "documents/invariant_checker.h"
+#include "pos/pos_data_module.h"
+#include "pos/pos_sale_engine.h"
+#include "pos/pos_settings.h"
+#include "support/account_fixture.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using pos::TFrm_CheckOut;
+using pos::TFrm_Main;
+
+namespace {
+
+const QDate Today{2026, 12, 12};
+
+// An account set with the till's warehouse, account, customer and handler and three goods
+// in stock: A (barcode 690001, 12.50, 10 in stock), B (690002, 3.3333, 5) and C (690003,
+// 12.37, 5).
+std::unique_ptr<testsupport::AccountSet> openTillSet()
+{
+    if (!testsupport::testBackendAvailable())
+        return nullptr;
+    auto set = std::make_unique<testsupport::AccountSet>();
+    db::Connection &c = set->conn();
+    for (const char *sql : {
+             "INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '门店')",
+             "INSERT INTO wldwbm (dwbm, dwmc) VALUES ('CT00001', '零售客户')",
+             "INSERT INTO xjyhbm (bm, mc, qcye, qmye) VALUES ('ZH0001', '现金', 100, 100)",
+             "INSERT INTO ygbm (YGBM, YGMC) VALUES ('YG0001', '收银员')",
+         })
+        c.execute(QString::fromUtf8(sql));
+    struct Goods
+    {
+        const char *spbm, *spmc, *sptm;
+        double lsj, sl;
+    };
+    const Goods goods[] = {{"A", "可口可乐", "690001", 12.5, 10},
+                           {"B", "矿泉水", "690002", 3.3333, 5},
+                           {"C", "饼干", "690003", 12.37, 5}};
+    db::Transaction tx(c);
+    for (const Goods &g : goods) {
+        c.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, sptm, lsj, cbsf) "
+                                 "VALUES (?, ?, ?, ?, '加权平均法')"),
+                  {QString::fromUtf8(g.spbm), QString::fromUtf8(g.spmc),
+                   QString::fromUtf8(g.sptm), g.lsj});
+        core::StockIn(c, QString::fromUtf8(g.spbm), QStringLiteral("CK001"), {}, {}, 5, g.sl);
+    }
+    tx.commit();
+    return set;
+}
+
+// Runs `act` on the modal dialog of type T as soon as it shows.
+template <class T>
+void whenShown(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+// A till over the set: its own connection, default settings.
+struct Till
+{
+    explicit Till(testsupport::AccountSet &set)
+        : dm(set.openAnother(), settings)
+    {
+        dm.engine().setToday([] { return Today; });
+    }
+    pos::PosSettings settings;
+    pos::PosDataModule dm;
+};
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::keyClick(w, ch.toLatin1());
+}
+
+void enter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+QVariant scalar(db::Connection &c, const char *sql)
+{
+    return c.scalar(QString::fromUtf8(sql));
+}
+
+// Shown and active, so that the window's own keys (F3, F12, ...) reach it.
+void showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void saveShot(QWidget *w, const char *name)
+{
+    const QString folder = qEnvironmentVariable("JXC_POS_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    w->grab().save(QDir(folder).filePath(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+class CashierWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void registeredForTheMainWindowCommand()
+    {
+        QVERIFY(core::windows().isRegistered(QStringLiteral("TFrm_Main")));
+    }
+
+    void aSaleFromScanToPostedCheckout()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        showActive(&w);
+        QLineEdit *entry = w.edtCore;
+        QCOMPARE(w.PnlTitle->text(), QStringLiteral("POS 销售前台"));
+        QVERIFY(w.memAccKeyInfo->toPlainText().contains(QStringLiteral("改数量  [Q]    ")));
+
+        // Two goods, one of them twice: one line each.
+        for (const char *code : {"690001", "690002", "690001"}) {
+            type(entry, QString::fromLatin1(code));
+            enter(entry);
+            QCOMPARE(entry->text(), QString());
+        }
+        QCOMPARE(w.engine().lines().size(), 2);
+        QCOMPARE(w.engine().lines().at(0).SL, qint64(2));
+        QCOMPARE(w.Label13->text(), QStringLiteral("28.33"));
+
+        // The current line (A, scanned last) to 3; then 10 % off the bill.
+        type(entry, QStringLiteral("3Q"));
+        QCOMPARE(w.engine().lines().at(0).SL, qint64(3));
+        QCOMPARE(w.Label11->text(), QStringLiteral("4.0"));
+        type(entry, QStringLiteral("0.9b"));
+        QCOMPARE(w.Label13->text(), QStringLiteral("36.75"));
+        QCOMPARE(entry->text(), QString());
+
+        // Refused values stay selected with the reason in the message line.
+        type(entry, QStringLiteral("0Q"));
+        QCOMPARE(w.lblError->text(), QStringLiteral("请输入正确的数量!"));
+        QCOMPARE(entry->selectedText(), QStringLiteral("0"));
+        type(entry, QStringLiteral("9"));
+        QCOMPARE(w.lblError->text(), QString());
+        entry->clear();
+        saveShot(&w, "cashier-window.png");
+
+        // Hold; another sale cannot resume the held one until it is cancelled.
+        type(entry, QStringLiteral("G"));
+        QVERIFY(!w.engine().HasLines());
+        type(entry, QStringLiteral("690002"));
+        enter(entry);
+        type(entry, QStringLiteral("H"));
+        QCOMPARE(w.lblError->text(),
+                 QStringLiteral("当前有交易数据, 不能取单! 请先完成或者取消本次交易!"));
+        prompts.answer(true);
+        type(entry, QStringLiteral("C"));
+        QCOMPARE(prompts.lastText(), QStringLiteral("确认取消本次交易"));
+        QVERIFY(!w.engine().HasLines());
+        type(entry, QStringLiteral("H"));
+        QCOMPARE(w.engine().lines().size(), 2);
+        QCOMPARE(w.Label13->text(), QStringLiteral("36.75"));
+
+        // 50 paid, checkout key (lower case): the dialog shows the change.
+        QString change;
+        whenShown<TFrm_CheckOut>([&](TFrm_CheckOut *d) {
+            change = d->lbl_zl->text();
+            QCOMPARE(d->lbl_bdhj->text(), QStringLiteral("36.75"));
+            QCOMPARE(d->lbl_zk->text(), QStringLiteral("0.90"));
+            QCOMPARE(d->lbl_slhj->text(), QStringLiteral("4"));
+            saveShot(d, "checkout-dialog.png");
+            enter(d->edt_sk);
+        });
+        type(entry, QStringLiteral("50j"));
+        QCOMPARE(change, QStringLiteral("13.25"));
+        QVERIFY(!w.engine().HasLines());
+        QCOMPARE(w.Label13->text(), QStringLiteral("0.00"));
+        QCOMPARE(w.Label14->text(), QStringLiteral("0.0"));
+
+        db::Connection &c = set->conn();
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+        QCOMPARE(scalar(c, "SELECT djlx FROM prindx").toInt(), 4);
+        QCOMPARE(scalar(c, "SELECT je FROM prindx").toDouble(), 36.75);
+        QCOMPARE(scalar(c, "SELECT sfje FROM prindx").toDouble(), 36.75);
+        QCOMPARE(scalar(c, "SELECT sum(sl) FROM xsd").toDouble(), 4.0);
+        QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 136.75);
+        QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 7.0);
+        QCOMPARE(documents::checkInvariants(c), QStringList());
+
+        // Practice: the same flow posts nothing.
+        showActive(&w);
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("练习模式"));
+        type(entry, QStringLiteral("690001"));
+        enter(entry);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(entry);
+        QVERIFY(!w.engine().HasLines());
+        QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("练习模式"));
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+        QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 7.0);
+        QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 136.75);
+    }
+
+    void keysTypedIntoABarcodeStayLetters()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        showActive(&w);
+        // Letters after other text are part of a barcode, not commands.
+        type(w.edtCore, QStringLiteral("X9QJ-GD"));
+        QCOMPARE(w.edtCore->text(), QStringLiteral("X9QJ-GD"));
+        enter(w.edtCore);
+        QVERIFY(!w.engine().HasLines());
+        QCOMPARE(w.edtCore->selectedText(), QStringLiteral("X9QJ-GD"));
+
+        // Without the right to change prices, P is just a letter.
+        till.settings.role.ChangePriceAble = false;
+        w.edtCore->clear();
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        type(w.edtCore, QStringLiteral("20P"));
+        QCOMPARE(w.edtCore->text(), QStringLiteral("20P"));
+        QCOMPARE(w.engine().lines().at(0).DJ, pos::moneyOf(12.5));
+        w.edtCore->clear();
+
+        // The minus key takes one off; the sale-state key is refused on a sale with lines.
+        type(w.edtCore, QStringLiteral("+-"));
+        QCOMPARE(w.engine().lines().at(0).SL, qint64(1));
+        type(w.edtCore, QStringLiteral("S"));
+        QCOMPARE(w.lblError->text(), QStringLiteral("更改销售模式前必须结束当前单据!"));
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(w.lblError->text(), QStringLiteral("请先结束当前单据, 再进入学习模式!"));
+
+        // The shared default key D changes the discount while that is allowed, else deletes.
+        type(w.edtCore, QStringLiteral("0.5D"));
+        QCOMPARE(w.engine().lines().at(0).ZK, 0.5);
+        till.settings.role.ChangeDiscountAble = false;
+        type(w.edtCore, QStringLiteral("D"));
+        QVERIFY(!w.engine().HasLines());
+
+        // Esc asks first and stays open on No.
+        prompts.answer(false);
+        QTest::keyClick(w.edtCore, Qt::Key_Escape);
+        QCOMPARE(prompts.lastText(), QStringLiteral("确认退出 POS 前台 ?"));
+        QVERIFY(w.isVisible());
+    }
+
+    void checkoutDropsSmallChangeAndRefusesTooLittle()
+    {
+        testsupport::ScriptedPrompts prompts;
+        pos::PosRole role;
+        role.EraseDibsAble = true;
+        role.AutoErase = true;
+        role.EraseDibsType = 0;
+        {
+            TFrm_CheckOut d(role);
+            d.setUp(pos::moneyOf(12.37), 0, 1, 1);
+            QCOMPARE(d.lbl_bdhj->text(), QStringLiteral("12.30"));
+            QCOMPARE(d.edt_sk->text(), QStringLiteral("12.30"));
+            QCOMPARE(d.lbl_zl->text(), QStringLiteral("0.00"));
+            QCOMPARE(d.lbl_zk->text(), QStringLiteral("正常"));
+        }
+        role.AutoErase = false;
+        role.EraseDibsType = 1;
+        TFrm_CheckOut d(role);
+        d.setUp(pos::moneyOf(12.37), pos::moneyOf(20), 1, 1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(d.lbl_zl->text(), QStringLiteral("7.63"));
+        QTest::keyClick(&d, Qt::Key_F10);
+        QCOMPARE(d.lbl_bdhj->text(), QStringLiteral("12.00"));
+        QCOMPARE(d.edt_sk->text(), QStringLiteral("20.00"));
+        QCOMPARE(d.lbl_zl->text(), QStringLiteral("8.00"));
+
+        // Too little, or no number at all: refused, the dialog stays.
+        for (const char *paid : {"11.99", "abc"}) {
+            d.edt_sk->selectAll();
+            type(d.edt_sk, QString::fromLatin1(paid));
+            QCOMPARE(d.lbl_zl->text(), QStringLiteral("0.00"));
+            enter(d.edt_sk);
+            QCOMPARE(prompts.lastText(), QStringLiteral("收款金额不能小于本单合计!"));
+            QVERIFY(d.isVisible());
+            QCOMPARE(d.result(), 0);
+        }
+        d.edt_sk->selectAll();
+        type(d.edt_sk, QStringLiteral("12"));
+        enter(d.edt_sk);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.amountDue(), pos::moneyOf(12));
+        QCOMPARE(d.amountPaid(), pos::moneyOf(12));
+
+        // Without the rule, F10 changes nothing.
+        role.EraseDibsAble = false;
+        TFrm_CheckOut plain(role);
+        plain.setUp(pos::moneyOf(12.37), 0, 1, 0.5);
+        plain.eraseDibs();
+        QCOMPARE(plain.lbl_bdhj->text(), QStringLiteral("12.37"));
+        QCOMPARE(plain.lbl_zk->text(), QStringLiteral("0.50"));
+    }
+
+    void heldInvoicesArePickedByNumber()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        showActive(&w);
+        for (const char *code : {"690001", "690002"}) {
+            type(w.edtCore, QString::fromLatin1(code));
+            enter(w.edtCore);
+            type(w.edtCore, QStringLiteral("G"));
+        }
+        QStringList listed;
+        whenShown<pos::TFrm_SelectHoldInvoice>([&](pos::TFrm_SelectHoldInvoice *picker) {
+            QTableWidget *grid = picker->DBGridEh1;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                listed << grid->item(r, 0)->text() + QLatin1Char('=') + grid->item(r, 1)->text();
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        type(w.edtCore, QStringLiteral("H"));
+        QCOMPARE(listed, QStringList({QStringLiteral("1=12.50"), QStringLiteral("2=3.33")}));
+        QCOMPARE(w.engine().lines().size(), 1);
+        QCOMPARE(w.engine().lines().at(0).SPBM, QStringLiteral("B"));
+        QCOMPARE(w.engine().HeldHeaders().size(), 1);
+    }
+
+    void aFailedReceiptOrDrawerLeavesTheSalePostedOnce()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        QTemporaryDir dir;
+        const QString missing = QStringLiteral("/dev/jxc-no-such-printer");
+        till.settings.print.PrinterAbaiable = true;
+        till.settings.print.Printer = missing;
+        till.settings.print.CashBoxAvaiable = true;
+        till.settings.setKnownPrinterCode(QStringLiteral("T"), QStringLiteral("27,112,0"));
+        till.settings.print.PrinterType = QStringLiteral("T");
+        till.settings.print.Port = missing;
+        TFrm_Main w(till.dm);
+        showActive(&w);
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+
+        // Reprint asked twice: the first Yes tries again, then No gives up.
+        prompts.answer(true);
+        prompts.answer(false);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        const QStringList asked = prompts.texts();
+        QCOMPARE(asked.size(), 2);
+        for (const QString &q : asked)
+            QVERIFY2(q.startsWith(QStringLiteral("销售已保存，小票没有打印：\n")), qPrintable(q));
+        QVERIFY(w.lblError->text().startsWith(QStringLiteral("无法连接打印机\"%1\"").arg(missing)));
+        QVERIFY(!w.engine().HasLines());
+        db::Connection &c = set->conn();
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+        QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 112.5);
+
+        // No printer chosen; the drawer's failure is what the message line tells.
+        till.settings.print.Printer.clear();
+        prompts.clear();
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QCOMPARE(w.lblError->text(), QStringLiteral("打印出错， 没有选择打印机!"));
+        till.settings.print.PrinterAbaiable = false;
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：\"无法打开钱箱端口")),
+                 qPrintable(w.lblError->text()));
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 3);
+        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(documents::checkInvariants(c), QStringList());
+
+        // With a file as printer the receipt lands there.
+        till.settings.print.PrinterAbaiable = true;
+        till.settings.print.CashBoxAvaiable = false;
+        till.settings.print.Printer = QDir(dir.path()).filePath(QStringLiteral("receipt"));
+        type(w.edtCore, QStringLiteral("690002"));
+        enter(w.edtCore);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        type(w.edtCore, QStringLiteral("5J"));
+        QFile receipt(till.settings.print.Printer);
+        QVERIFY(receipt.open(QIODevice::ReadOnly));
+        QCOMPARE(receipt.readAll(), w.lastReceipt());
+        QVERIFY(w.lastReceipt().contains("|\xd5\xd2\xc1\xe3: 1.67")); // "找零" in GBK
+    }
+};
+
+JXC_QTEST(CashierWindowTest)
+#include "cashier_window_test.moc"
