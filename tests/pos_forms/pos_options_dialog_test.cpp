@@ -10,6 +10,7 @@
 #include "support/scripted_prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -74,6 +75,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.Button2, Qt::LeftButton);
         QCOMPARE(prompts.lastText(), QStringLiteral("请设置\"挂单\"的快捷键!"));
         QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), hold);
         QCOMPARE(settings.keys.Hold, int('G'));
         QVERIFY(!QFile::exists(settings.path()));
 
@@ -133,6 +135,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.Button2, Qt::LeftButton);
         QCOMPARE(prompts.lastText(), QStringLiteral("请选择字段!"));
         QCOMPARE(print->tabs->currentIndex(), 2);
+        QCOMPARE(print->layoutGrid->currentRow(), 4);
+        QCOMPARE(QApplication::focusWidget(), print->layoutGrid);
         QVERIFY(settings.role.SameGoodsAddNewLine == false);
 
         print->layoutGrid->item(4, 1)->setText(QStringLiteral("条码"));

@@ -110,8 +110,7 @@ bool TFrm_OptionActionKey::checkOptions()
         if (b.box->text().trimmed().isEmpty()) {
             core::prompts().message(Caption, QStringLiteral("请设置\"%1\"的快捷键!").arg(b.caption),
                                     core::PromptPort::Icon::Warning);
-            if (b.box->isVisibleTo(this))
-                b.box->setFocus();
+            failedField = b.box->isVisibleTo(this) ? b.box : nullptr;
             return false;
         }
     }
@@ -324,8 +323,11 @@ void TFrm_PosOptions::accept()
     // Nothing is stored until every page can be.
     TFrm_OptionRoot *order[] = {keyPage, rolePage, printPage};
     for (int i = 0; i < 3; ++i) {
+        order[i]->failedField = nullptr;
         if (!order[i]->checkOptions()) {
             lvNav->setCurrentRow(i);
+            if (order[i]->failedField)
+                order[i]->failedField->setFocus();
             return;
         }
     }

@@ -39,6 +39,9 @@ public:
     virtual bool checkOptions() { return true; }
     virtual void StoreOptions() = 0;
 
+    // The box a refused check points at, focused once its page is shown.
+    QWidget *failedField = nullptr;
+
 protected:
     PosSettings &m_settings;
 };

@@ -187,6 +187,7 @@ bool TFrm_PosPrintDesign::checkOptions()
                                     core::PromptPort::Icon::Warning);
             tabs->setCurrentIndex(2);
             layoutGrid->setCurrentCell(row, column);
+            failedField = layoutGrid;
             return false;
         }
     }
