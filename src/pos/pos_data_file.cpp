@@ -266,6 +266,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         const InsertCounts counts = insertAbsentDocuments(conn, m_parsed->documents);
         result.inserted = counts.inserted;
         result.skipped = counts.skipped;
+        result.conflicts = counts.conflicts.size();
         return true;
     });
     StampIntegrity(true);

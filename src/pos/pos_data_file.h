@@ -59,6 +59,7 @@ public:
     {
         int inserted = 0;
         int skipped = 0;     // ids the set holds already
+        int conflicts = 0;   // of them: ids that another document holds here
         QString stampError;  // the documents are in, but the file could not be marked
     };
     // After VerifyDataFile passed: inserts, in one transaction, every document whose id

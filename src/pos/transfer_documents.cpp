@@ -238,8 +238,13 @@ InsertCounts insertAbsentDocuments(db::Connection &conn, const QVector<TransferD
     InsertCounts counts;
     for (int i = 0; i < docs.size(); ++i) {
         const TransferDocument &d = docs.at(i);
-        if (!conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE id = ?"), {d.id()}).isNull()) {
+        QSqlQuery there = conn.exec(
+            QStringLiteral("SELECT djlx, djbh, rq FROM prindx WHERE id = ?"), {d.id()});
+        if (there.next()) {
             ++counts.skipped;
+            if (there.value(0).toInt() != d.djlx() || there.value(1).toString() != d.header.at(2).toString()
+                || db::toDate(there.value(2)) != d.header.at(3).toDate())
+                counts.conflicts << i;
         } else {
             conn.execute(headerSql, d.header);
             const QString lineSql = insertSql(lt, lineTableOf(d.djlx()));

@@ -45,6 +45,9 @@ struct InsertCounts
 {
     int inserted = 0;
     int skipped = 0;  // the id was there already: never overwritten
+    // Of the skipped: the positions of the documents whose id holds another document there
+    // (another type, number or date), as when two tills counted their ids alike.
+    QVector<int> conflicts;
 };
 
 // Inside the caller's write transaction: inserts every document whose id the set does not

@@ -148,6 +148,7 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     const auto r = importer.ImportInvoices(target.conn());
     EXPECT_EQ(r.inserted, 2);
     EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.conflicts, 1);
     EXPECT_TRUE(r.stampError.isEmpty());
 
     const QString sent = QStringLiteral("id IN (11, 12)");
@@ -169,6 +170,7 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     const auto second = copy.ImportInvoices(target.conn());
     EXPECT_EQ(second.inserted, 0);
     EXPECT_EQ(second.skipped, 3);
+    EXPECT_EQ(second.conflicts, 1);
     EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 3);
 
     // The return arrives with its lines in the return line table.

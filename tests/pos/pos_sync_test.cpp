@@ -162,6 +162,26 @@ TEST_F(PosSyncTest, UploadSendsEachSaleOnce)
     EXPECT_EQ(unsent(), 0);
 }
 
+TEST_F(PosSyncTest, UploadNeverMarksADocumentWhoseIdTheCentralSetGaveToAnother)
+{
+    for (int id = 1; id <= 3; ++id)
+        postest::insertSale(site(), id);
+    // Another till's sale under id 2, and this till's sale 3 already there from before.
+    central().execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq) VALUES (?,?,?,?)"),
+                      {2, 4, QStringLiteral("XS-2026-11-30-9"), QDate(2026, 11, 30)});
+    postest::insertSale(central(), 3);
+
+    auto lib = library();
+    EXPECT_FALSE(lib->uploadSales({}));
+    EXPECT_TRUE(lib->lastError().contains(QStringLiteral("XS-2026-12-01-2")))
+        << lib->lastError().toStdString();
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 3);
+    EXPECT_EQ(central().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = 2")).toString(),
+              QStringLiteral("XS-2026-11-30-9"));
+    EXPECT_EQ(site().scalar(QStringLiteral("SELECT id FROM xiaoshouzb WHERE UpLoadFlag = 0")).toInt(),
+              2);
+}
+
 TEST_F(PosSyncTest, UploadKilledMidwayLeavesNothingHalfDone)
 {
     for (int id = 1; id <= 3; ++id)

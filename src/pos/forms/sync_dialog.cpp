@@ -293,6 +293,9 @@ void TFrm_Sync::importFile()
                        + QStringLiteral("\n新增单据 %1 张, 已有而跳过 %2 张。")
                              .arg(r.inserted)
                              .arg(r.skipped);
+        if (r.conflicts > 0)
+            text += QStringLiteral("\n其中 %1 张单据的 id 在本账套已属于其他单据, 没有导入。")
+                        .arg(r.conflicts);
         if (!r.stampError.isEmpty())
             text += QStringLiteral("\n文件没能标记为已导入: ") + r.stampError;
         showMsg(text);

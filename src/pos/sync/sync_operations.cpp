@@ -1,6 +1,7 @@
 #include "pos/sync/sync_operations.h"
 
 #include "db/connection.h"
+#include "db/db_error.h"
 #include "db/schema.h"
 #include "pos/transfer_documents.h"
 
@@ -154,8 +155,9 @@ int uploadSales(db::Connection &site, db::Connection &central, const Progress &p
         return 0;
     }
 
+    pos::InsertCounts counts;
     db::runInWriteTransaction(central, [&] {
-        pos::insertAbsentDocuments(central, docs, [&](int i) {
+        counts = pos::insertAbsentDocuments(central, docs, [&](int i) {
             progress(QStringLiteral("上传销售单据 %1/%2").arg(i + 1).arg(docs.size()),
                      (i + 1) * 90 / docs.size());
         });
@@ -163,15 +165,29 @@ int uploadSales(db::Connection &site, db::Connection &central, const Progress &p
     });
     progress(QStringLiteral("服务器已保存, 正在标记已上传的单据..."), 95);
 
+    // A document whose id the central set gives to another document has not arrived: it
+    // stays unsent and is named, never marked as if it had been sent.
+    QStringList refused;
     db::runInWriteTransaction(site, [&] {
-        for (const pos::TransferDocument &d : docs) {
+        refused.clear();
+        for (int i = 0; i < docs.size(); ++i) {
+            if (counts.conflicts.contains(i)) {
+                refused << docs.at(i).header.at(2).toString();
+                continue;
+            }
             site.execute(QStringLiteral("UPDATE xiaoshouzb SET UpLoadFlag = 1 WHERE id = ?"),
-                         {d.id()});
+                         {docs.at(i).id()});
         }
         return true;
     });
-    progress(QStringLiteral("上传完成 %1 张单据").arg(docs.size()), 100);
-    return docs.size();
+    const int sent = docs.size() - refused.size();
+    progress(QStringLiteral("上传完成 %1 张单据").arg(sent), 100);
+    if (!refused.isEmpty()) {
+        throw db::DbError(QStringLiteral("服务器上已有同一单据号码 (id) 的其他单据, "
+                                         "以下单据没有上传: %1")
+                              .arg(refused.join(QLatin1String(", "))));
+    }
+    return sent;
 }
 
 } // namespace possync
