@@ -76,12 +76,21 @@ bool CommandSet::rightAllows(const QString &id) const
     return it != m_items.constEnd() && it->allowed;
 }
 
+bool CommandSet::isAvailable(const QString &id) const
+{
+    const auto it = m_items.constFind(id);
+    if (it == m_items.constEnd())
+        return false;
+    for (const QString &name : it->spec->windowsNeeded()) {
+        if (!core::windows().isRegistered(name))
+            return false;
+    }
+    return true;
+}
+
 void CommandSet::updateEnabled(Item &item)
 {
-    bool available = true;
-    for (const QString &name : item.spec->windowsNeeded())
-        available = available && core::windows().isRegistered(name);
-    item.action->setEnabled(item.allowed && available);
+    item.action->setEnabled(item.allowed && isAvailable(item.spec->id));
 }
 
 void CommandSet::onRegistryChanged(const QString &name)
@@ -90,6 +99,7 @@ void CommandSet::onRegistryChanged(const QString &name)
         if (item.spec->windowsNeeded().contains(name))
             updateEnabled(item);
     }
+    Q_EMIT availabilityChanged();
 }
 
 void CommandSet::applyRights(const std::function<bool(const QString &)> &hasRight)

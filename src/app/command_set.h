@@ -25,6 +25,8 @@ public:
     QAction *action(const QString &id) const;
     QList<QAction *> actions() const;
     bool isEnabled(const QString &id) const;
+    // Whether every window the item opens is built (registered); false for unknown items.
+    bool isAvailable(const QString &id) const;
     // Whether the rights of the last login allow the item (true for items no right guards).
     bool rightAllows(const QString &id) const;
 
@@ -42,6 +44,10 @@ public:
 
     // What "导航窗口" does: bring the navigation panel forward.
     void setNavigator(std::function<void()> navigator) { m_navigator = std::move(navigator); }
+
+Q_SIGNALS:
+    // A window was registered or removed: isAvailable may have changed.
+    void availabilityChanged();
 
 private:
     struct Item

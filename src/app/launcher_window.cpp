@@ -42,6 +42,7 @@ LauncherWindow::LauncherWindow(const LauncherSpec &spec, NavigationPanel &panel,
         const QString id = command;
         connect(button, &QAbstractButton::clicked, this,
                 [&panel, id] { panel.RunMenuItemIfAllowed(id); });
+        panel.followAvailability(button, id);
     }
     SkinNavButtons(this, panel.skins());
 }

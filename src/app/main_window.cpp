@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The application title: SoftName followed by Ver.
     setWindowTitle(resources().title());
+    core::setProgramTitle(resources().title());
 
     m_timer.setInterval(1);
     m_timer.setSingleShot(true);

@@ -330,6 +330,18 @@ QWidget *NavigationPanel::buildPage(const NavPage &page)
 void NavigationPanel::connectTarget(QAbstractButton *button, const NavTarget &target)
 {
     connect(button, &QAbstractButton::clicked, this, [this, target] { perform(target); });
+    if (target.kind == NavKind::Menu)
+        followAvailability(button, target.key);
+}
+
+void NavigationPanel::followAvailability(QAbstractButton *button, const QString &commandId)
+{
+    // A launcher whose window is not built yet stays greyed until the window registers.
+    auto update = [this, button, commandId] {
+        button->setEnabled(m_commands.isAvailable(commandId));
+    };
+    update();
+    connect(&m_commands, &CommandSet::availabilityChanged, button, update);
 }
 
 void NavigationPanel::runGuarded(const std::function<void()> &action)
@@ -344,6 +356,8 @@ void NavigationPanel::runGuarded(const std::function<void()> &action)
 
 void NavigationPanel::RunMenuItemIfAllowed(const QString &commandId)
 {
+    if (!m_commands.isAvailable(commandId))
+        return;
     if (m_commands.isEnabled(commandId)) {
         m_commands.click(commandId);
         return;

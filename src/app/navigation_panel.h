@@ -25,6 +25,8 @@ public:
 
     // Fires the command item when it is enabled; otherwise says that the operator may not.
     void RunMenuItemIfAllowed(const QString &commandId);
+    // Keeps `button` enabled exactly while the windows of command `commandId` are built.
+    void followAvailability(QAbstractButton *button, const QString &commandId);
     // What a button of the panel does.
     void perform(const NavTarget &target);
 

@@ -29,7 +29,7 @@ bool Program::start()
     try {
         LoadResourceLibrary(m_folder);
     } catch (const ResourceError &e) {
-        core::prompts().message(QCoreApplication::applicationName(), fatalErrorText(e.text()),
+        core::prompts().message(core::programTitle(), fatalErrorText(e.text()),
                                 core::PromptPort::Icon::Error);
         return false;
     }

@@ -43,7 +43,9 @@ bool IsNoStockGoodsCode(const QString &code);
 // The production date is a date, a null QDate for a batch without one; a line that holds
 // it as text "yyyy-MM-dd" (empty for none) passes parseShortDate(text) of formats.h, after
 // making sure that a text which is not empty reads as a date.
-// Goods totals: kcsl += qty, kcje += round(qty x unitCost, 2), cbjj := round(kcje/kcsl, 6)
+// The quantity and the unit cost are first rounded to 6 decimals; the line amount is
+// round(qty x unitCost, 2) of these rounded values.
+// Goods totals: kcsl += qty, kcje += the line amount, cbjj := round(kcje/kcsl, 6)
 // while kcsl is not 0; when kcsl reaches 0 the unit cost keeps its last value and kcje
 // is set to 0, so that no value without quantity flows into the next average.
 // An unknown goods code throws db::DbError.
@@ -55,18 +57,20 @@ bool StockIn(db::Connection &conn, const QString &spbm, const QString &ckbm, con
 bool StockOut(db::Connection &conn, const QString &spbm, const QString &ckbm, const QString &ph,
               const QDate &scrq, double unitCost, double qty);
 
-// Adds `amount` (signed) to the running receivable (`side` "ys") or payable ("yf") of
-// partner `dwbm`. Returns true; a code that matches no partner changes nothing. Any other
+// Adds `amount` (signed), rounded to the cent first, to the running receivable (`side`
+// "ys") or payable ("yf") of partner `dwbm`. Returns true; a code that matches no partner changes nothing. Any other
 // side throws db::DbError.
 bool AddPartnerBalance(db::Connection &conn, const QString &dwbm, const QString &side,
                        double amount);
 
-// Adds `amount` (signed) to the running balance of cash or bank account `bm`. Returns true;
+// Adds `amount` (signed), rounded to the cent first, to the running balance of cash or
+// bank account `bm`. Returns true;
 // a code that matches no account changes nothing.
 bool AddCashBalance(db::Connection &conn, const QString &bm, double amount);
 
 // Goods borrowed in (`kind` "jj": table `jjsptz`) or lent out (any other kind: `jcsptz`),
-// per partner and goods. In adds `qty` at `unitCost` (amount round(qty x unitCost, 2)),
+// per partner and goods. In adds `qty` at `unitCost` (amount round(qty x unitCost, 2) of
+// both rounded to 6 decimals first),
 // Out takes it away. Both refuse (false, nothing written) when the quantity would go below
 // zero: the loan ledgers never turn negative. The cost amount may. The unit cost `cbjj` is
 // recomputed while the quantity is not 0; at 0 the cost amount is set to 0.

@@ -13,6 +13,7 @@ public:
 
 SilentPrompts g_silent;
 PromptPort *g_port = &g_silent;
+QString g_title;
 
 } // namespace
 
@@ -24,6 +25,16 @@ PromptPort &prompts()
 void setPrompts(PromptPort *port)
 {
     g_port = port ? port : &g_silent;
+}
+
+QString programTitle()
+{
+    return g_title.isEmpty() ? QStringLiteral("进销存") : g_title;
+}
+
+void setProgramTitle(const QString &title)
+{
+    g_title = title;
 }
 
 } // namespace core

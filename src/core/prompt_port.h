@@ -26,4 +26,10 @@ PromptPort &prompts();
 // Installs `port` (not owned); nullptr restores the silent default.
 void setPrompts(PromptPort *port);
 
+// The program's title, the caption of the plain message boxes (those without a caption of
+// their own). The main window sets it from the resource library; until then it reads
+// "进销存".
+QString programTitle();
+void setProgramTitle(const QString &title);
+
 } // namespace core

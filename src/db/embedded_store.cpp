@@ -132,6 +132,9 @@ void EmbeddedStore::dropDatabase(const QString &code)
     removeSqliteFiles(path);
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("cannot remove %1").arg(path));
+    // The lock file goes with the set, removed while still held so that nobody opens the
+    // set in between.
+    QFile::remove(lockPath(code));
 }
 
 std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)

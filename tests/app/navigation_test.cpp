@@ -164,12 +164,19 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), (QStringList{Refusal, Refusal}));
         QCOMPARE(prompts.entries().first().caption, app::resources().title());
 
-        // A window that is not built is refused the same way.
+        // A launcher whose window is not built is greyed, says nothing and opens nothing,
+        // the administrator's as well; it comes back when the window registers.
         prompts.clear();
         windows.opened.clear();
+        commands.applyRights([](const QString &) { return true; });
+        QAbstractButton *purchase = panel.pageButton(0, QStringLiteral("采购进货单"));
+        QVERIFY(purchase->isEnabled());
         core::windows().remove(QStringLiteral("Tjhd"));
-        panel.pageButton(0, QStringLiteral("采购进货单"))->click();
-        QCOMPARE(prompts.texts(), QStringList{Refusal});
+        QVERIFY(!purchase->isEnabled());
+        purchase->click();
+        panel.RunMenuItemIfAllowed(QStringLiteral("进货销售/进货单"));
+        QVERIFY(prompts.entries().isEmpty());
+        QVERIFY(windows.opened.empty());
     }
 
     void orderButtonsTestTheirRightSilently()

@@ -241,6 +241,10 @@ TEST_F(AccountStoreTest, DropRefusesSetInUse)
     store->dropDatabase("ZT01");
     store->removeFromList("ZT01");
     EXPECT_FALSE(store->isListed("ZT01"));
+    // Nothing of the set stays behind in the data folder, its lock file neither.
+    if (testsupport::testBackend() == db::Backend::Sqlite) {
+        EXPECT_EQ(QDir(file("data")).entryList({"ZT01*"}, QDir::Files), QStringList());
+    }
     EXPECT_THROW(store->openSet("ZT01"), db::DbError);
     // A set created again under the same code starts empty.
     createListed("ZT01", "一");

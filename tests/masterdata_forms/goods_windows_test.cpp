@@ -1,3 +1,4 @@
+#include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/goods_editor.h"
 #include "masterdata/forms/goods_filter_dialog.h"
@@ -220,6 +221,9 @@ private Q_SLOTS:
             list.show();
             QTest::mouseClick(list.button(QStringLiteral("增加")), Qt::LeftButton);
             QCOMPARE(prompts.lastText(), texts::AddCategoryFirst);
+            // A plain message box: the program's title as caption, never the file name.
+            QCOMPARE(prompts.entries().last().caption, core::programTitle());
+            QCOMPARE(core::programTitle(), QStringLiteral("进销存"));
         }
         addCategories(conn);
         conn.execute(QStringLiteral("insert into flbm (flbm, flmc, parent) values ('0101', '螺', "

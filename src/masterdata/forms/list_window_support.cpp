@@ -64,7 +64,7 @@ void showRowsBeginningWith(ui::DataGrid &grid, const QString &field, const QStri
 bool readyEditorForNew(const MasterTreeView &tree)
 {
     if (tree.isEmpty()) {
-        core::prompts().message(QGuiApplication::applicationDisplayName(),
+        core::prompts().message(core::programTitle(),
                                 texts::AddCategoryFirst, core::PromptPort::Icon::Information);
         return false;
     }
