@@ -2,6 +2,8 @@
 
 #include "core/balance_postings.h"
 #include "core/document_types.h"
+#include "stockdocs/consignment_policies.h"
+#include "stockdocs/loan_policies.h"
 
 namespace stockdocs {
 
@@ -237,6 +239,10 @@ void registerStockPolicies()
 {
     static const bool done = [] {
         for (auto &p : stockPolicies())
+            documents::registerPolicy(p);
+        for (auto &p : loanPolicies())
+            documents::registerPolicy(p);
+        for (auto &p : consignmentPolicies())
             documents::registerPolicy(p);
         return true;
     }();

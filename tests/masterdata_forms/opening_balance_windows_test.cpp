@@ -5,6 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "window_support.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -122,6 +123,16 @@ private Q_SLOTS:
         QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qmye FROM xjyhbm "
                                                           "WHERE bm = 'YH001'")),
                  0.0);
+
+        // Large amounts and their sum are shown whole, not cut short.
+        conn.execute(QStringLiteral("update xjyhbm set qcye = 98765432.1, qmye = 98765432.1"));
+        Tqcxjyh again(conn);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        const QString sum = again.footerText(QStringLiteral("qcye"));
+        QCOMPARE(sum, QStringLiteral("197530864.2"));
+        const QFontMetrics metrics(again.grid()->font());
+        QVERIFY(again.grid()->columnWidth(2) > metrics.horizontalAdvance(sum));
     }
 };
 

@@ -189,6 +189,10 @@ void OpeningAmountWindow::updateFooter()
         m_footer->item(0, c)->setText(text);
         m_footer->item(0, c)->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
                                                       : Qt::AlignRight | Qt::AlignVCenter);
+        // A sum is shown whole: its column widens to it (the footer follows the column).
+        const int needed = m_footer->fontMetrics().horizontalAdvance(text) + 16;
+        if (m_grid->columnWidth(c) < needed)
+            m_grid->setColumnWidth(c, needed);
     }
 }
 
