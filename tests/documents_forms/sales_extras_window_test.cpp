@@ -9,7 +9,7 @@
 #include "documents/forms/price_reference_dialog.h"
 #include "documents/forms/sales_return_window.h"
 #include "documents/forms/sales_template_print.h"
-#include "documents/forms/sales_window.h"
+#include "documents/forms/trade_document_window.h"
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"

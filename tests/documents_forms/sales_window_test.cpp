@@ -7,7 +7,7 @@
 #include "documents/line_arithmetic.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/sales_return_window.h"
-#include "documents/forms/sales_window.h"
+#include "documents/forms/trade_document_window.h"
 #include "ui/date_box.h"
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"

@@ -182,6 +182,11 @@ protected:
     db::Connection &connection() const { return m_conn; }
     DocumentSettings settings() const;
     ColumnFlags columnFlags() const;
+    // A document of type `djlx` of the chosen partner, picked with the earlier-document
+    // picker (its view button enabled) and loaded, its goods taken into this window's goods
+    // cache; nothing when no partner is chosen yet ("请选择往来单位。  ", the partner edit
+    // takes the focus) or the picker is cancelled. The picked number is in Result1.
+    std::optional<Document> pickEarlierOfPartner(int djlx);
     // Looks the goods of line `row` up (by "tm" first, or by "bm" first), caches them and,
     // on a new document, sets the found code and the line defaults. False when nothing
     // matches; the line then stays as it was.

@@ -7,6 +7,7 @@
 #include "core/formats.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
+#include "core/window_registry.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "documents/document_service.h"
@@ -236,6 +237,32 @@ void DocumentFrame::enterMemberCard()
         return;
     }
     m_doc.header.extra.insert(QStringLiteral("kh"), kh);
+}
+
+std::optional<Document> DocumentFrame::pickEarlierOfPartner(int djlx)
+{
+    readHeader();
+    core::SharedState &s = core::shared();
+    if (document().header.dwbm.isEmpty()) {
+        core::ShowInfo(QStringLiteral("请选择往来单位。  "));
+        headerEdit(HeaderSlot::Partner)->setFocus();
+        return std::nullopt;
+    }
+    s.Param1 = QString::number(djlx);
+    s.Param2 = document().header.dwbm;
+    s.Param3 = QStringLiteral("Enabled");
+    s.DialogResult = 0;
+    if (!core::windows().open(QStringLiteral("Tdjyy")) || s.DialogResult == 0)
+        return std::nullopt;
+    DocumentService service(connection(), settings());
+    std::optional<Document> earlier = service.load(s.OpenId);
+    if (earlier) {
+        for (const DocumentLine &line : earlier->lines) {
+            if (const GoodsInfo *g = earlier->goods.find(line.spbm))
+                document().goods.insert(*g);
+        }
+    }
+    return earlier;
 }
 
 } // namespace documents::forms

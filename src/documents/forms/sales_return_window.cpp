@@ -7,6 +7,7 @@
 #include "documents/forms/goods_line_columns.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
+#include "documents/return_lines.h"
 #include "masterdata/forms/form_support.h"
 
 #include <QPushButton>
@@ -83,52 +84,11 @@ void Txsthd::takeEarlierSale()
 {
     if (mode() != 1)
         return;
-    readHeader();
-    core::SharedState &s = core::shared();
-    if (document().header.dwbm.isEmpty()) {
-        core::ShowInfo(QStringLiteral("请选择往来单位。  "));
-        headerEdit(HeaderSlot::Partner)->setFocus();
-        return;
-    }
-    s.Param1 = QStringLiteral("4");
-    s.Param2 = document().header.dwbm;
-    s.Param3 = QStringLiteral("Enabled");
-    s.DialogResult = 0;
-    if (!core::windows().open(QStringLiteral("Tdjyy")) || s.DialogResult == 0)
-        return;
-    DocumentService service(connection(), settings());
-    const std::optional<Document> sale = service.load(s.OpenId);
+    const std::optional<Document> sale = pickEarlierOfPartner(4);
     if (!sale)
         return;
-    const ColumnFlags flags = columnFlags();
-    const QString priceFormat = settings().priceFormat;
-    QVector<DocumentLine> lines;
-    for (const DocumentLine &from : sale->lines) {
-        DocumentLine line;
-        line.spbm = from.spbm;
-        line.sl = from.sl;
-        line.dj = from.dj;
-        line.ph = from.ph;
-        line.scrq = from.scrq;
-        line.cbjj = from.cbjj;  // the goods come back at the cost they left with
-        line.yyid = sale->header.id;
-        line.yyhh = from.hh;
-        line.bz = s.Result1;
-        line.zk = flags.discountShown ? from.zk : 1;
-        line.sll = flags.taxShown ? from.sll : 0;
-        recalcLine(line, priceFormat);
-        lines << line;
-    }
-    for (const GoodsInfo *g : [&] {
-             QVector<const GoodsInfo *> found;
-             for (const DocumentLine &l : sale->lines)
-                 found << sale->goods.find(l.spbm);
-             return found;
-         }()) {
-        if (g)
-            document().goods.insert(*g);
-    }
-    setLines(lines);
+    setLines(linesForReturn(*sale, core::shared().Result1, ReturnCost::LineCost, columnFlags(),
+                            settings().priceFormat));
 }
 
 void Txsthd::showPayments()

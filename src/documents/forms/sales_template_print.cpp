@@ -9,10 +9,16 @@
 
 namespace documents::forms {
 
+QString invoiceTemplatePath(const QString &name, double defaultTaxRate)
+{
+    return core::besideProgram(QStringLiteral("Reports/") + name
+                               + (defaultTaxRate != 0 ? QStringLiteral("_1.rep")
+                                                      : QStringLiteral(".rep")));
+}
+
 QString saleTemplatePath(double defaultTaxRate)
 {
-    return core::besideProgram(defaultTaxRate != 0 ? QStringLiteral("Reports/SaleInvoice_1.rep")
-                                                   : QStringLiteral("Reports/SaleInvoice.rep"));
+    return invoiceTemplatePath(QStringLiteral("SaleInvoice"), defaultTaxRate);
 }
 
 ui::ReportTemplate readTemplateFile(const QString &path)

@@ -14,6 +14,9 @@ namespace documents::forms {
 // document's lines (named "Detail" in its texts: "[Detail.spmc]" and "[spmc]" are the same
 // field) and its variables are the ones saleTemplateVariables lists.
 QString saleTemplatePath(double defaultTaxRate);
+// The same rule for any invoice template: `name` is "SaleInvoice" or "StockInvoice" (the
+// purchase receipt's).
+QString invoiceTemplatePath(const QString &name, double defaultTaxRate);
 
 // The template in `path`. A missing file, or one that holds no template of ours, gives an
 // empty template, which prints an empty report: the template is the operator's and the

@@ -1,4 +1,4 @@
-#include "documents/forms/sales_window.h"
+#include "documents/forms/trade_document_window.h"
 
 #include "core/formats.h"
 #include "core/message_boxes.h"
@@ -32,7 +32,7 @@ const QString CopyButton = QStringLiteral("copy");
 const QString ReceiptsButton = QStringLiteral("receipts");
 const QString TemplateButton = QStringLiteral("template");
 
-FrameConfig salesConfig()
+TradeKind salesKind()
 {
     FrameConfig c;
     c.djlx = 4;
@@ -54,7 +54,50 @@ FrameConfig salesConfig()
                  {TemplateButton, QStringLiteral("其他打印"), ButtonMode::Always,
                   ButtonPlace::AfterPrint}};
     c.memberCard = true;
-    return c;
+    TradeKind k;
+    k.config = c;
+    k.orderType = QStringLiteral("2");
+    k.orderLines = QStringLiteral("xsdd");
+    k.earlierType = QStringLiteral("4");
+    k.historyKind = QStringLiteral("2");
+    k.templateName = QStringLiteral("SaleInvoice");
+    return k;
+}
+
+TradeKind receiptKind()
+{
+    FrameConfig c;
+    c.djlx = 1;
+    c.title = QStringLiteral("____入库单____");
+    c.layout = 1;
+    c.reportKey = QStringLiteral("jhd");
+    c.header = {{HeaderSlot::Partner, QStringLiteral("供货单位")},
+                {HeaderSlot::Warehouse, QStringLiteral("收货仓库")},
+                {HeaderSlot::Department, QStringLiteral("部门")},
+                {HeaderSlot::Handler, QStringLiteral("经手人")},
+                {HeaderSlot::Account, QStringLiteral("付款账户")}};
+    c.amountCaption = QStringLiteral("付款金额");
+    c.hint = QStringLiteral("提示：在‘打印’按钮上点鼠标右键可以自行设计单据打印样式。");
+    GoodsLineLook look;
+    look.batchTyped = true;
+    look.quantityFormat = QStringLiteral("#.######");
+    look.discountFormat = QStringLiteral("#.######");
+    c.columns = goodsLineColumns(look);
+    c.buttons = {{OrderButton, QStringLiteral("订单"), ButtonMode::NewOnly},
+                 {CopyButton, QStringLiteral("参照格式"), ButtonMode::NewOnly},
+                 {ReceiptsButton, QStringLiteral("付款过程"), ButtonMode::SavedOnly},
+                 {TemplateButton, QStringLiteral("其他打印"), ButtonMode::Always,
+                  ButtonPlace::AfterPrint}};
+    c.exitQuestion = QStringLiteral("单据是否保存。   ");
+    TradeKind k;
+    k.config = c;
+    k.orderType = QStringLiteral("1");
+    k.orderLines = QStringLiteral("jhdd");
+    k.earlierType = QStringLiteral("1");
+    k.historyKind = QStringLiteral("1");
+    k.templateName = QStringLiteral("StockInvoice");
+    k.salesPricing = false;
+    return k;
 }
 
 // A line as pulled in from an order line or copied from an earlier sale.
@@ -74,9 +117,22 @@ DocumentLine takenLine(const DocumentLine &from, const ColumnFlags &flags)
 } // namespace
 
 Txsd::Txsd(db::Connection &conn, QWidget *parent)
-    : DocumentFrame(conn, parent)
+    : TradeDocumentWindow(conn, salesKind(), parent)
+{}
+
+Tjhd::Tjhd(db::Connection &conn, QWidget *parent)
+    : TradeDocumentWindow(conn, receiptKind(), parent)
 {
-    build(salesConfig());
+    // The discount typed on a receipt is first cut to two decimals.
+    lineModel()->setCellRule(QStringLiteral("zk"), &setReturnDiscountCell);
+}
+
+TradeDocumentWindow::TradeDocumentWindow(db::Connection &conn, const TradeKind &kind,
+                                         QWidget *parent)
+    : DocumentFrame(conn, parent)
+    , m_kind(kind)
+{
+    build(m_kind.config);
     m_sales.batchPicker = [this] {
         Txzpc picker(connection(), this);
         picker.exec();
@@ -106,17 +162,17 @@ Txsd::Txsd(db::Connection &conn, QWidget *parent)
         tpl = designer.reportTemplate();
         return core::Confirm(QStringLiteral("再次确认，是否保存修改?    "));
     };
-    connect(button(OrderButton), &QPushButton::clicked, this, &Txsd::pullOrder);
-    connect(button(CopyButton), &QPushButton::clicked, this, &Txsd::copyEarlierSale);
-    connect(button(ReceiptsButton), &QPushButton::clicked, this, &Txsd::showReceipts);
-    connect(button(TemplateButton), &QPushButton::clicked, this, &Txsd::printTemplate);
+    connect(button(OrderButton), &QPushButton::clicked, this, &TradeDocumentWindow::pullOrder);
+    connect(button(CopyButton), &QPushButton::clicked, this, &TradeDocumentWindow::copyEarlierSale);
+    connect(button(ReceiptsButton), &QPushButton::clicked, this, &TradeDocumentWindow::showReceipts);
+    connect(button(TemplateButton), &QPushButton::clicked, this, &TradeDocumentWindow::printTemplate);
     auto *design = new QAction(QStringLiteral("设计打印样式"), button(QStringLiteral("print")));
-    connect(design, &QAction::triggered, this, &Txsd::designTemplate);
+    connect(design, &QAction::triggered, this, &TradeDocumentWindow::designTemplate);
     button(QStringLiteral("print"))->addAction(design);
     button(QStringLiteral("print"))->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void Txsd::setSalesDialogs(const SalesDialogs &dialogs)
+void TradeDocumentWindow::setSalesDialogs(const SalesDialogs &dialogs)
 {
     if (dialogs.batchPicker)
         m_sales.batchPicker = dialogs.batchPicker;
@@ -128,7 +184,7 @@ void Txsd::setSalesDialogs(const SalesDialogs &dialogs)
         m_sales.templateDesigner = dialogs.templateDesigner;
 }
 
-void Txsd::modeApplied()
+void TradeDocumentWindow::modeApplied()
 {
     // The pickers of orders and earlier documents and the receipt history are windows of
     // their own; until they are built their buttons stay disabled.
@@ -141,15 +197,22 @@ void Txsd::modeApplied()
     }
 }
 
-void Txsd::applyPriceDefault(DocumentLine &line)
+void TradeDocumentWindow::applyPriceDefault(DocumentLine &line)
 {
     const core::SharedState &s = core::shared();
-    if (line.dj == 0 && s.SalesPriceFromGoods)
+    if (line.dj != 0)
+        return;
+    if (m_kind.salesPricing && s.SalesPriceFromGoods)
         line.dj = s.Goods.GoodsPresetPrices[0];
+    else if (!m_kind.salesPricing && s.PurchasePriceFromGoods)
+        line.dj = s.Goods.GoodsLastCost;
 }
 
-void Txsd::takeCost(int row)
+void TradeDocumentWindow::takeCost(int row)
 {
+    // A receipt's goods go into stock at the line's discounted price: nothing to take.
+    if (!m_kind.salesPricing)
+        return;
     DocumentLine &line = document().lines[row];
     core::SharedState &s = core::shared();
     const QString method = s.Goods.GoodsCostMethod;
@@ -177,10 +240,10 @@ void Txsd::takeCost(int row)
     lineModel()->lineChanged(row);
 }
 
-void Txsd::cellDoubleClicked(int row, const QString &field)
+void TradeDocumentWindow::cellDoubleClicked(int row, const QString &field)
 {
     const core::SharedState &s = core::shared();
-    if (field != QLatin1String("dj") || !s.SalesPriceFromGoods)
+    if (!m_kind.salesPricing || field != QLatin1String("dj") || !s.SalesPriceFromGoods)
         return;
     core::shared().Param1 = document().lines[row].spbm;
     if (!m_sales.priceReference())
@@ -191,7 +254,7 @@ void Txsd::cellDoubleClicked(int row, const QString &field)
     lineModel()->lineChanged(row);
 }
 
-void Txsd::takeLines(QVector<DocumentLine> lines, bool keepEntered)
+void TradeDocumentWindow::takeLines(QVector<DocumentLine> lines, bool keepEntered)
 {
     QVector<DocumentLine> kept;
     if (keepEntered) {
@@ -211,7 +274,7 @@ void Txsd::takeLines(QVector<DocumentLine> lines, bool keepEntered)
     grid()->setCurrentIndex(lineModel()->index(0, grid()->firstColumn()));
 }
 
-void Txsd::pullOrder()
+void TradeDocumentWindow::pullOrder()
 {
     if (mode() != 1)
         return;
@@ -222,7 +285,7 @@ void Txsd::pullOrder()
         headerEdit(HeaderSlot::Partner)->setFocus();
         return;
     }
-    s.Param1 = QStringLiteral("2");
+    s.Param1 = m_kind.orderType;
     s.Param2 = document().header.dwbm;
     s.DialogResult = 0;
     if (!core::windows().open(QStringLiteral("Tddyy")) || s.DialogResult == 0)
@@ -232,8 +295,10 @@ void Txsd::pullOrder()
     const ColumnFlags flags = columnFlags();
     QVector<DocumentLine> lines;
     QSqlQuery q = connection().exec(
-        QStringLiteral("SELECT hh, spbm, sl, dj, ph, scrq, zk, sll FROM xsdd WHERE id = ? "
-                       "ORDER BY hh"),
+        // The table is one of the two constants of the kinds, never outside text.
+        QStringLiteral("SELECT hh, spbm, sl, dj, ph, scrq, zk, sll FROM %1 WHERE id = ? "
+                       "ORDER BY hh")
+            .arg(m_kind.orderLines),
         {orderId});
     while (q.next()) {
         DocumentLine from;
@@ -254,12 +319,12 @@ void Txsd::pullOrder()
     takeLines(lines, true);
 }
 
-void Txsd::copyEarlierSale()
+void TradeDocumentWindow::copyEarlierSale()
 {
     if (mode() != 1)
         return;
     core::SharedState &s = core::shared();
-    s.Param1 = QStringLiteral("4");
+    s.Param1 = m_kind.earlierType;
     s.Param2.clear();
     s.Param3.clear();
     s.DialogResult = 0;
@@ -296,17 +361,17 @@ void Txsd::copyEarlierSale()
     takeLines(lines, false);
 }
 
-void Txsd::showReceipts()
+void TradeDocumentWindow::showReceipts()
 {
     if (mode() == 1 || document().header.id <= 0)
         return;
     core::SharedState &s = core::shared();
     s.OpenId = document().header.id;
-    s.Param1 = QStringLiteral("2");
+    s.Param1 = m_kind.historyKind;
     core::windows().open(QStringLiteral("Tfkgc"));
 }
 
-QList<QPair<QString, QString>> Txsd::templateVariables()
+QList<QPair<QString, QString>> TradeDocumentWindow::templateVariables()
 {
     QStringList partner(7);
     QSqlQuery q = connection().exec(
@@ -342,7 +407,7 @@ QList<QPair<QString, QString>> Txsd::templateVariables()
 
 // The lines of the template: in a new document the check (and for printing the save) runs
 // first; nothing is printed or designed when it refuses.
-bool Txsd::prepareTemplate(bool saving, ui::ReportData &data)
+bool TradeDocumentWindow::prepareTemplate(bool saving, ui::ReportData &data)
 {
     if (mode() == 1) {
         if (saving ? !checkAndSave() : !runCheckOnly())
@@ -358,7 +423,7 @@ bool Txsd::prepareTemplate(bool saving, ui::ReportData &data)
     return true;
 }
 
-void Txsd::printTemplate()
+void TradeDocumentWindow::printTemplate()
 {
     ui::ReportData data;
     if (!prepareTemplate(true, data))
@@ -366,7 +431,8 @@ void Txsd::printTemplate()
     ui::ReportVariables vars;
     for (const auto &[name, value] : templateVariables())
         vars.set(name, value);
-    const ui::ReportTemplate tpl = readTemplateFile(saleTemplatePath(core::shared().DefaultTaxRate));
+    const ui::ReportTemplate tpl = readTemplateFile(
+        invoiceTemplatePath(m_kind.templateName, core::shared().DefaultTaxRate));
     m_sales.templatePreview(ui::ReportRenderer::layout(tpl, data, vars));
     if (mode() == 1) {
         startNew();
@@ -374,7 +440,7 @@ void Txsd::printTemplate()
     }
 }
 
-void Txsd::designTemplate()
+void TradeDocumentWindow::designTemplate()
 {
     ui::ReportData data;
     if (!prepareTemplate(false, data))
@@ -382,7 +448,7 @@ void Txsd::designTemplate()
     ui::ReportVariables vars;
     for (const auto &[name, value] : templateVariables())
         vars.set(name, value);
-    const QString path = saleTemplatePath(core::shared().DefaultTaxRate);
+    const QString path = invoiceTemplatePath(m_kind.templateName, core::shared().DefaultTaxRate);
     ui::ReportTemplate tpl = readTemplateFile(path);
     if (m_sales.templateDesigner(tpl, data, vars) && !writeTemplateFile(path, tpl))
         core::ShowInfo(QStringLiteral("打印样式文件不能写入：") + path);
@@ -391,3 +457,4 @@ void Txsd::designTemplate()
 } // namespace documents::forms
 
 JXC_REGISTER_WINDOW(Txsd, masterdata::forms::showModal<documents::forms::Txsd>)
+JXC_REGISTER_WINDOW(Tjhd, masterdata::forms::showModal<documents::forms::Tjhd>)

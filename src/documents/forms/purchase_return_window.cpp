@@ -1,0 +1,128 @@
+#include "documents/forms/purchase_return_window.h"
+
+#include "core/message_boxes.h"
+#include "core/shared_state.h"
+#include "core/window_registry.h"
+#include "documents/document_service.h"
+#include "documents/forms/batch_picker_window.h"
+#include "documents/forms/goods_line_columns.h"
+#include "documents/goods_entry.h"
+#include "documents/line_arithmetic.h"
+#include "documents/return_lines.h"
+#include "masterdata/forms/form_support.h"
+
+#include <QPushButton>
+
+namespace documents::forms {
+
+namespace {
+
+const QString ReceiptButton = QStringLiteral("receipt");
+const QString RefundsButton = QStringLiteral("refunds");
+
+FrameConfig returnConfig()
+{
+    FrameConfig c;
+    c.djlx = 2;
+    c.title = QStringLiteral("____采购退货单____");
+    c.layout = 2;
+    c.reportKey = QStringLiteral("jhthd");
+    c.header = {{HeaderSlot::Partner, QStringLiteral("供货单位")},
+                {HeaderSlot::Warehouse, QStringLiteral("出货仓库")},
+                {HeaderSlot::Department, QStringLiteral("部门")},
+                {HeaderSlot::Handler, QStringLiteral("经手人")},
+                {HeaderSlot::Account, QStringLiteral("收款账户")}};
+    c.amountCaption = QStringLiteral("收款金额");
+    GoodsLineLook look;
+    look.discountFormat = QStringLiteral("0.00");
+    c.columns = goodsLineColumns(look);
+    c.buttons = {{ReceiptButton, QStringLiteral("原进货单"), ButtonMode::NewOnly},
+                 {RefundsButton, QStringLiteral("收款过程"), ButtonMode::SavedOnly}};
+    c.exitQuestion = QStringLiteral("单据是否保存。   ");
+    return c;
+}
+
+} // namespace
+
+Tjhthd::Tjhthd(db::Connection &conn, QWidget *parent)
+    : DocumentFrame(conn, parent)
+{
+    build(returnConfig());
+    // The discount typed on a return is first cut to two decimals.
+    lineModel()->setCellRule(QStringLiteral("zk"), &setReturnDiscountCell);
+    m_batchPicker = [this] {
+        Txzpc picker(connection(), this);
+        picker.exec();
+        return core::shared().DialogResult >= 1;
+    };
+    connect(button(ReceiptButton), &QPushButton::clicked, this, &Tjhthd::takeEarlierReceipt);
+    connect(button(RefundsButton), &QPushButton::clicked, this, &Tjhthd::showRefunds);
+}
+
+void Tjhthd::modeApplied()
+{
+    const core::WindowRegistry &reg = core::windows();
+    if (!reg.isRegistered(QStringLiteral("Tdjyy")))
+        button(ReceiptButton)->setEnabled(false);
+    if (!reg.isRegistered(QStringLiteral("Tfkgc")))
+        button(RefundsButton)->setEnabled(false);
+}
+
+void Tjhthd::applyPriceDefault(DocumentLine &line)
+{
+    const core::SharedState &s = core::shared();
+    if (line.dj == 0 && s.PurchasePriceFromGoods)
+        line.dj = s.Goods.GoodsLastCost;
+}
+
+void Tjhthd::takeCost(int row)
+{
+    core::SharedState &s = core::shared();
+    DocumentLine &line = document().lines[row];
+    if (documents::takeCost(line, s.Goods, CostRule::ByCostMethod) == CostStep::PickBatch) {
+        readHeader();
+        s.Param1 = document().header.ckbm;
+        s.Param2 = s.Goods.GoodsCode;
+        s.Param3 = QStringLiteral("lrdj");
+        s.DialogResult = 0;
+        std::optional<BatchChoice> choice;
+        if (m_batchPicker()) {
+            BatchChoice c;
+            c.ph = s.Result1;
+            c.scrqText = s.Result2;
+            c.scrq = s.ResultDate;
+            c.jj = s.ResultFloat;
+            choice = c;
+        }
+        applyBatchChoice(document().lines[row], choice);
+    }
+    lineModel()->lineChanged(row);
+}
+
+// The lines of an earlier receipt of the supplier, to send back all or part of it. The
+// goods leave at the price they came in at, the receipt's discounted price, which is also
+// the cost its batch is kept at, so that a batch line finds its batch again.
+void Tjhthd::takeEarlierReceipt()
+{
+    if (mode() != 1)
+        return;
+    const std::optional<Document> receipt = pickEarlierOfPartner(1);
+    if (!receipt)
+        return;
+    setLines(linesForReturn(*receipt, core::shared().Result1, ReturnCost::DiscountedPrice,
+                            columnFlags(), settings().priceFormat));
+}
+
+void Tjhthd::showRefunds()
+{
+    if (mode() == 1 || document().header.id <= 0)
+        return;
+    core::SharedState &s = core::shared();
+    s.OpenId = document().header.id;
+    s.Param1 = QStringLiteral("1");
+    core::windows().open(QStringLiteral("Tfkgc"));
+}
+
+} // namespace documents::forms
+
+JXC_REGISTER_WINDOW(Tjhthd, masterdata::forms::showModal<documents::forms::Tjhthd>)

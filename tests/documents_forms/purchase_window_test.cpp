@@ -1,0 +1,135 @@
+#include "sales_window_support.h"
+
+#include "core/bill_forms.h"
+#include "core/window_registry.h"
+#include "documents/forms/header_code_edit.h"
+#include "documents/forms/line_grid_view.h"
+#include "documents/forms/purchase_return_window.h"
+#include "documents/forms/trade_document_window.h"
+#include "documents/invariant_checker.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+using documents::forms::HeaderSlot;
+using documents::forms::Tjhd;
+using documents::forms::Tjhthd;
+using salestest::enter;
+using salestest::focused;
+using salestest::openDocument;
+using salestest::refusingDialogs;
+using salestest::showActive;
+using salestest::type;
+
+namespace {
+
+double number(db::Connection &conn, const char *sql)
+{
+    return conn.scalar(QString::fromUtf8(sql)).toDouble();
+}
+
+} // namespace
+
+class PurchaseWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A receipt typed from the keyboard: the supplier by name, a batch goods line whose
+    // batch number is typed on the line, quantity and price; saved, it raises the stock of
+    // that batch, the payable and the latest purchase price. Then a return takes the
+    // receipt's lines through 原进货单 and sends part back out of the same batch.
+    void receiptAndReturnOfPartOfIt()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        QVERIFY(core::hasBillForm(1));
+        QVERIFY(core::hasBillForm(2));
+
+        openDocument(1, 1);
+        {
+            Tjhd w(conn);
+            w.setDialogs(refusingDialogs(&shown));
+            QVERIFY(showActive(w));
+            QCOMPARE(w.titleLabel()->text(), QStringLiteral("____入库单____"));
+            QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
+            type(QStringLiteral("甲公司"));
+            enter();
+            QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+            enter();  // the warehouse shown is kept
+            QCOMPARE(focused(), w.grid());
+            type(QStringLiteral("SP02"));
+            enter();
+            QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP02"));
+            w.grid()->goToCell(0, QStringLiteral("ph"));
+            type(QStringLiteral("B7"));
+            enter();
+            w.grid()->goToCell(0, QStringLiteral("sl"));
+            type(QStringLiteral("10"));
+            enter();
+            type(QStringLiteral("3.333"));
+            enter();
+            w.grid()->goToCell(0, QStringLiteral("zk"));
+            type(QStringLiteral("0.9"));
+            enter();
+            QCOMPARE(w.document().lines[0].zkdj, 3.0);
+            QCOMPARE(w.document().lines[0].ph, QStringLiteral("B7"));
+            prompts.answer(true);
+            w.button(QStringLiteral("save"))->setFocus();
+            enter();
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
+            QVERIFY(shown.isEmpty());
+        }
+        QCOMPARE(number(conn, "SELECT SL FROM sppctz WHERE PH = 'B7' AND JJ = 3"), 10.0);
+        QCOMPARE(number(conn, "SELECT qmyf FROM wldwbm WHERE dwbm = 'CT001'"), 30.0);
+        QCOMPARE(number(conn, "SELECT zxjj FROM spbm WHERE spbm = 'SP02'"), 3.0);
+        const qint64 receipt = conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {receipt})
+                     .toString(),
+                 QStringLiteral("JH-2024-03-05-1"));
+
+        QStringList asked;
+        core::windows().add(QStringLiteral("Tdjyy"), [&] {
+            core::SharedState &s = core::shared();
+            asked << QStringList{s.Param1, s.Param2, s.Param3}.join(QLatin1Char(' '));
+            s.OpenId = receipt;
+            s.Result1 = QStringLiteral("JH-2024-03-05-1");
+            s.DialogResult = 1;
+        });
+        auto unregister = qScopeGuard([] { core::windows().remove(QStringLiteral("Tdjyy")); });
+        prompts.clear();
+        openDocument(1, 2);
+        Tjhthd r(conn);
+        r.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(r));
+        r.button(QStringLiteral("receipt"))->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("请选择往来单位。  "));
+        QCOMPARE(focused(), r.headerEdit(HeaderSlot::Partner)->edit());
+        type(QStringLiteral("CT001"));
+        enter();
+        r.button(QStringLiteral("receipt"))->click();
+        QCOMPARE(asked.last(), QStringLiteral("1 CT001 Enabled"));
+        // The goods leave at the price they came in at, so the batch row is found.
+        QCOMPARE(r.document().lines[0].cbjj, 3.0);
+        QCOMPARE(r.document().lines[0].ph, QStringLiteral("B7"));
+        QCOMPARE(r.document().lines[0].yyid, receipt);
+        r.grid()->setFocus();
+        r.grid()->goToCell(0, QStringLiteral("sl"));
+        type(QStringLiteral("4"));
+        enter();
+        prompts.answer(true);
+        QVERIFY(r.save());
+        QCOMPARE(number(conn, "SELECT SL FROM sppctz WHERE PH = 'B7' AND JJ = 3"), 6.0);
+        QCOMPARE(number(conn, "SELECT count(*) FROM sppctz WHERE SL < 0"), 0.0);
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+};
+
+JXC_QTEST(PurchaseWindowTest)
+#include "purchase_window_test.moc"
