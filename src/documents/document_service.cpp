@@ -166,7 +166,9 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
             doc.lines[i].hh = numbered.at(k++).hh;
     }
 
-    h.je = core::roundAmount(total);
+    // A header-only document keeps the amount entered in its header.
+    if (!policy->lineTable().isEmpty())
+        h.je = core::roundAmount(total);
     if (rules.setsOutstanding)
         h.ye = core::roundAmount(h.je - h.sfje);
     policy->completeHeader(h);

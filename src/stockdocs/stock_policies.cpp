@@ -4,6 +4,7 @@
 #include "core/document_types.h"
 #include "stockdocs/consignment_policies.h"
 #include "stockdocs/loan_policies.h"
+#include "stockdocs/money_policies.h"
 
 namespace stockdocs {
 
@@ -244,6 +245,7 @@ void registerStockPolicies()
             documents::registerPolicy(p);
         for (auto &p : consignmentPolicies())
             documents::registerPolicy(p);
+        documents::registerPolicy(cashTransferPolicy());
         return true;
     }();
     (void)done;

@@ -41,9 +41,9 @@ inline const QString NoInLinesMessage = QStringLiteral("没有录入入库商品
 
 // The policies of types 9 to 16.
 std::vector<std::shared_ptr<const documents::DocumentPolicy>> stockPolicies();
-// Registers them with the document layer, together with the goods documents on the stock
-// frame: the loans (17 to 20, loan_policies.h) and the consignments (28 to 31,
-// consignment_policies.h). Once; later calls do nothing.
+// Registers them with the document layer, together with the loans (17 to 20,
+// loan_policies.h), the consignments (28 to 31, consignment_policies.h) and the cash and
+// bank transfer (23, money_policies.h). Once; later calls do nothing.
 void registerStockPolicies();
 
 } // namespace stockdocs

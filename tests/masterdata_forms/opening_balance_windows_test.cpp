@@ -14,6 +14,22 @@
 
 using namespace masterdata::forms;
 
+// The partner window with the print dialog replaced by a count of the rows handed to it.
+class CountingPrints : public masterdata::forms::Tqcysyf
+{
+public:
+    using Tqcysyf::Tqcysyf;
+    QStringList printedCodes;
+
+protected:
+    void runPrint(const QAbstractItemModel *rows) override
+    {
+        printedCodes.clear();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            printedCodes << rows->index(r, 0).data().toString();
+    }
+};
+
 class OpeningBalanceWindowsTest : public QObject
 {
     Q_OBJECT
@@ -68,6 +84,22 @@ private Q_SLOTS:
         QCOMPARE(window.footerText(QStringLiteral("dwmc")), QStringLiteral("0"));
         window.nonZeroButton()->setChecked(true);
         QVERIFY(!window.grid()->isRowHidden(0));
+
+        // 打印预览 prints the rows the amount filter shows.
+        {
+            CountingPrints printing(conn);
+            printing.show();
+            printing.zeroButton()->setChecked(true);
+            QTest::mouseClick(printing.printButton(), Qt::LeftButton);
+            QCOMPARE(printing.printedCodes, QStringList{QStringLiteral("CT00001")});
+            printing.nonZeroButton()->setChecked(true);
+            QTest::mouseClick(printing.printButton(), Qt::LeftButton);
+            QCOMPARE(printing.printedCodes, QStringList{QStringLiteral("CT00002")});
+            printing.allButton()->setChecked(true);
+            QTest::mouseClick(printing.printButton(), Qt::LeftButton);
+            QCOMPARE(printing.printedCodes.size(), 2);
+            printing.close();
+        }
 
         // A sale is posted while the window is open; saving keeps it in the running value.
         {

@@ -8,6 +8,8 @@
 #include "masterdata/forms/opening_form_support.h"
 #include "ui/print_form.h"
 
+#include <QSortFilterProxyModel>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -17,6 +19,30 @@
 #include <QVBoxLayout>
 
 namespace masterdata::forms {
+
+namespace {
+
+// The rows of a table that are not hidden, for the print dialog.
+class ShownRows : public QSortFilterProxyModel
+{
+public:
+    explicit ShownRows(QTableWidget *table)
+        : m_table(table)
+    {
+        setSourceModel(table->model());
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &) const override
+    {
+        return !m_table->isRowHidden(row);
+    }
+
+private:
+    QTableWidget *m_table;
+};
+
+} // namespace
 
 namespace {
 
@@ -237,7 +263,9 @@ void OpeningAmountWindow::printPreview()
     core::SharedState &s = core::shared();
     s.PrintFormKey = reportKey();
     s.PrintVarCount = 0;
-    runPrint(m_grid->model());
+    // The rows the amount filter shows, as the grid shows them.
+    ShownRows shown(m_grid);
+    runPrint(&shown);
     m_grid->setFocus();
 }
 
