@@ -13,6 +13,27 @@
 
 namespace ui {
 
+namespace {
+
+// The dates of the last use of any period dialog of the run.
+QDate g_keptStart;
+QDate g_keptEnd;
+
+} // namespace
+
+void Txzrq::forgetKeptDates()
+{
+    g_keptStart = QDate();
+    g_keptEnd = QDate();
+}
+
+void Txzrq::done(int result)
+{
+    g_keptStart = m_start->date();
+    g_keptEnd = m_end->date();
+    QDialog::done(result);
+}
+
 Txzrq::Txzrq(QWidget *parent)
     : QDialog(parent)
 {
@@ -44,6 +65,11 @@ Txzrq::Txzrq(QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_start, &QDateEdit::dateChanged, this, [this] { m_startSet = true; });
     connect(m_end, &QDateEdit::dateChanged, this, [this] { m_endSet = true; });
+    m_startSet = m_endSet = false;
+    if (g_keptStart.isValid())
+        m_start->setDate(g_keptStart);
+    if (g_keptEnd.isValid())
+        m_end->setDate(g_keptEnd);
 }
 
 void Txzrq::showEvent(QShowEvent *event)

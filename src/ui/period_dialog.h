@@ -10,9 +10,9 @@ namespace ui {
 
 // The period dialog (caption "选择日期范围"): asks for a start and an end date. On
 // "确定" it leaves them in Result1 and Result2 as "yyyy-MM-dd" text with DialogResult 2;
-// "取消" leaves DialogResult 0. One instance lives for the whole run and shows the dates
-// of its last use; only dates never chosen start from BusinessDate (30 days before it
-// and the day itself).
+// "取消" leaves DialogResult 0. Windows make the dialog when they need it, but the dates
+// are the run's: every dialog shows the dates of the last use of any of them; only dates
+// never chosen start from BusinessDate (30 days before it and the day itself).
 class Txzrq : public QDialog
 {
     Q_OBJECT
@@ -24,6 +24,11 @@ public:
     QDateEdit *endEdit() const { return m_end; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
+
+    // Forgets the dates kept for the run (a new run starts so).
+    static void forgetKeptDates();
+
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -130,6 +130,7 @@ private Q_SLOTS:
         s.DialogResult = 7;
         s.Result1 = QStringLiteral("old");
         s.Result2 = QStringLiteral("old");
+        ui::Txzrq::forgetKeptDates();
     }
 
     void startsFromTheBusinessDateAndAcceptsEqualDates()
@@ -187,6 +188,19 @@ private Q_SLOTS:
         QCOMPARE(dlg.endEdit()->date(), QDate(2023, 2, 6));
         dlg.cancelButton()->click();
         QCOMPARE(core::shared().DialogResult, 0);
+
+        // Windows make a new dialog for each use: it shows the run's last dates, also
+        // those left by 取消.
+        ui::Txzrq next;
+        next.show();
+        QCOMPARE(next.startEdit()->date(), QDate(2023, 1, 5));
+        QCOMPARE(next.endEdit()->date(), QDate(2023, 2, 6));
+        next.endEdit()->setDate(QDate(2023, 3, 7));
+        next.cancelButton()->click();
+        ui::Txzrq third;
+        third.show();
+        QCOMPARE(third.endEdit()->date(), QDate(2023, 3, 7));
+        third.cancelButton()->click();
     }
 };
 
