@@ -4,6 +4,7 @@
 #include "core/numeric.h"
 #include "documents/purchase_policies.h"
 #include "documents/sales_policies.h"
+#include "documents/settlement_policies.h"
 
 #include <map>
 
@@ -20,6 +21,8 @@ Registry &registry()
         for (auto &policy : salesPolicies())
             r[policy->djlx()] = policy;
         for (auto &policy : purchasePolicies())
+            r[policy->djlx()] = policy;
+        for (auto &policy : settlementPolicies())
             r[policy->djlx()] = policy;
         return r;
     }();

@@ -113,6 +113,18 @@ public:
     // The header's postings (partner, cash, member card), made after the lines.
     virtual void postHeader(PolicyContext &, const DocumentHeader &, Direction) const {}
 
+    // Lines of the type that are no goods lines (the settlements of a payment or receipt),
+    // posted and written by the type itself right after the header's postings, in the same
+    // transaction. `lines` are every line of the document saved (`header` is then its own,
+    // with its final id) or of the saved document being reversed (`header` is then the
+    // reversal's). A returned message refuses the whole save or reversal.
+    virtual std::optional<QString> postOtherLines(PolicyContext &, const DocumentHeader &,
+                                                  const QVector<DocumentLine> &,
+                                                  Direction) const
+    {
+        return std::nullopt;
+    }
+
     // The message of a refused line posting.
     virtual QString refusalMessage(const DocumentLine &line) const;
 
@@ -127,7 +139,8 @@ public:
 };
 
 // The policy of document type `djlx`, nullptr when none is registered. The sales types
-// (4, 5, 7, 8) and purchase types (1, 2) are built in; other types register theirs with
+// (4, 5, 7, 8), purchase types (1, 2), supplier payments (3) and customer receipts (6) are
+// built in; other types register theirs with
 // registerPolicy.
 const DocumentPolicy *policyFor(int djlx);
 // Registers (or replaces) the policy of its type. Call at start-up, before documents of the

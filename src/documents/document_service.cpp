@@ -211,6 +211,11 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
             return false;
         }
         policy->postHeader(ctx, h, Direction::Save);
+        if (const std::optional<QString> refusal =
+                policy->postOtherLines(ctx, h, doc.lines, Direction::Save)) {
+            result = refused(*refusal);
+            return false;
+        }
         insertHeader(m_conn, h);
         insertLines(m_conn, lineTable, h.id, work.lines);
         return true;
@@ -275,6 +280,11 @@ SaveResult DocumentService::reverse(qint64 id)
             return false;
         }
         policy->postHeader(ctx, reversal.header, Direction::Reversal);
+        if (const std::optional<QString> refusal = policy->postOtherLines(
+                ctx, reversal.header, saved->lines, Direction::Reversal)) {
+            result = refused(*refusal);
+            return false;
+        }
         if (m_conn.execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = ? AND hcbz = 0"),
                            {id})
             != 1) {

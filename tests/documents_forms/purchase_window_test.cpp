@@ -2,6 +2,7 @@
 
 #include "core/bill_forms.h"
 #include "core/window_registry.h"
+#include "documents/forms/earlier_document_picker.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/purchase_return_window.h"
@@ -9,6 +10,7 @@
 #include "documents/invariant_checker.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
+#include "ui/data_grid.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +130,43 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT SL FROM sppctz WHERE PH = 'B7' AND JJ = 3"), 6.0);
         QCOMPARE(number(conn, "SELECT count(*) FROM sppctz WHERE SL < 0"), 0.0);
         QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // The earlier-document picker from the keyboard: Enter on a document chooses it, Enter
+    // on a filler row after the documents counts as cancelling; 查看单据 only when asked.
+    void earlierDocumentPickerChoosesWithEnter()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, je, ye, "
+                                    "zdr) VALUES (7, 1, 'JH-2024-03-01-1', ?, 'CT001', 'CK001', "
+                                    "30, 30, '张三')"),
+                     {QDate(2024, 3, 1)});
+        core::SharedState &s = core::shared();
+        s.Param1 = QStringLiteral("1");
+        s.Param2 = QStringLiteral("CT001");
+        s.Param3 = QStringLiteral("Enabled");
+        {
+            documents::forms::Tdjyy picker(conn);
+            QVERIFY(showActive(picker));
+            QCOMPARE(picker.grid()->shownRowCount(), 13);
+            QCOMPARE(focused(), picker.grid()->view());
+            enter();
+            QCOMPARE(s.DialogResult, 2);
+            QCOMPARE(s.OpenId, 7);
+            QCOMPARE(s.Result1, QStringLiteral("JH-2024-03-01-1"));
+        }
+        s.Param3.clear();
+        documents::forms::Tdjyy picker(conn);
+        QVERIFY(showActive(picker));
+        QVERIFY(!picker.findChildren<QPushButton *>().isEmpty());
+        for (QPushButton *b : picker.findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("查看单据"))
+                QVERIFY(!b->isEnabled());
+        }
+        QTest::keyClick(picker.grid()->view(), Qt::Key_Down);
+        enter();
+        QCOMPARE(s.DialogResult, 0);
     }
 };
 

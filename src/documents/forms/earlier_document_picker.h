@@ -1,0 +1,53 @@
+#pragma once
+
+#include "documents/earlier_documents.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace db {
+class Connection;
+}
+namespace ui {
+class DataGrid;
+class DateBox;
+}
+
+namespace documents::forms {
+
+// Tdjyy "单据引用": picks a posted document of one type to take lines from. Param1 the
+// type, Param2 the partner (empty: every partner, reversed documents included), Param3
+// "Enabled" to offer 查看单据. A choice leaves OpenId, Result1 (the number) and
+// DialogResult 2; anything else DialogResult 0. The period is kept from one use to the
+// next.
+class Tdjyy : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tdjyy(db::Connection &conn, QWidget *parent = nullptr);
+
+    ui::DataGrid *grid() const { return m_grid; }
+    void reload();
+    void choose();
+    void viewDocument();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    qint64 currentId() const;
+
+    db::Connection &m_conn;
+    ui::DateBox *m_start;
+    ui::DateBox *m_end;
+    ui::DataGrid *m_grid;
+    QPushButton *m_view;
+    int m_type = 0;
+    QString m_partner;
+    QVector<EarlierDocumentRow> m_rows;
+};
+
+} // namespace documents::forms

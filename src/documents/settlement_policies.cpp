@@ -1,0 +1,169 @@
+#include "documents/settlement_policies.h"
+
+#include "core/balance_postings.h"
+#include "core/numeric.h"
+#include "core/posting_support.h"
+#include "db/connection.h"
+#include "documents/document_service.h"
+#include "documents/document_store.h"
+#include "documents/settlement_allocation.h"
+
+#include <QSqlQuery>
+
+namespace documents {
+
+namespace {
+
+// The types a payment (3) or receipt (6) settles.
+QVector<int> settledTypes(int paymentType)
+{
+    if (paymentType == 3)
+        return {1, 2};
+    return {4, 5, 29};
+}
+
+QString typeList(int paymentType)
+{
+    QStringList parts;
+    for (int t : settledTypes(paymentType))
+        parts << QString::number(t);
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+DocumentLine settlementLine(int hh, qint64 djid, double jsje)
+{
+    DocumentLine l;
+    l.hh = hh;
+    l.extra.insert(QStringLiteral("djid"), djid);
+    l.extra.insert(QStringLiteral("jsje"), jsje);
+    return l;
+}
+
+qint64 settledDocument(const DocumentLine &line)
+{
+    return line.extra.value(QStringLiteral("djid")).toLongLong();
+}
+
+double settledAmount(const DocumentLine &line)
+{
+    return line.extra.value(QStringLiteral("jsje")).toDouble();
+}
+
+CheckRules SettlementPolicy::checkRules() const
+{
+    CheckRules r;
+    r.partnerMessage = isPayment() ? QStringLiteral("收款单位不能为空。  ")
+                                   : QStringLiteral("付款单位不能为空。  ");
+    r.warehouseMessage.clear();
+    r.requiresLines = false;
+    return r;
+}
+
+void SettlementPolicy::completeHeader(DocumentHeader &h) const
+{
+    h.je = h.sfje;
+}
+
+std::optional<CheckFailure> SettlementPolicy::checkDocument(PolicyContext &,
+                                                            const Document &doc) const
+{
+    const DocumentHeader &h = doc.header;
+    if (h.sfje == 0)
+        return CheckFailure{QStringLiteral("付款金额不能为0。  "), Field::Amount, -1};
+    if (h.xjyhbm.trimmed().isEmpty())
+        return CheckFailure{QStringLiteral("付款账户不能为空。  "), Field::Account, -1};
+    return std::nullopt;
+}
+
+void SettlementPolicy::postHeader(PolicyContext &ctx, const DocumentHeader &h, Direction) const
+{
+    // A reversal header carries the negated amount, so the same statements undo the save.
+    const double amount = core::roundAmount(h.sfje);
+    core::AddPartnerBalance(ctx.conn, h.dwbm, isPayment() ? QStringLiteral("yf")
+                                                          : QStringLiteral("ys"),
+                            -amount);
+    if (amount != 0)
+        core::AddCashBalance(ctx.conn, h.xjyhbm, isPayment() ? -amount : amount);
+}
+
+std::optional<QString> SettlementPolicy::postOtherLines(PolicyContext &ctx,
+                                                        const DocumentHeader &h,
+                                                        const QVector<DocumentLine> &lines,
+                                                        Direction direction) const
+{
+    db::Connection &conn = ctx.conn;
+    QVector<DocumentLine> rows;
+    for (const DocumentLine &line : lines) {
+        const qint64 djid = settledDocument(line);
+        const double jsje = core::roundAmount(settledAmount(line));
+        if (djid == 0 || jsje == 0)
+            continue;
+        const QVariant type =
+            conn.scalar(QStringLiteral("SELECT djlx FROM prindx WHERE id = ?"), {djid});
+        if (type.isNull())
+            return DocumentMissingMessage;
+        const double v = storedSettlement(jsje, type.toInt(), m_djlx);
+        if (direction == Direction::Save) {
+            // Relative and guarded in one statement: the balance only moves towards zero and
+            // never past it, on a document of this partner that is not reversed, whatever
+            // another workstation settled meanwhile.
+            const QString guard = v > 0 ? QStringLiteral("ye >= ?") : QStringLiteral("ye <= ?");
+            const int changed = conn.execute(
+                QStringLiteral("UPDATE prindx SET ye = %1 WHERE id = ? AND dwbm = ? "
+                               "AND hcbz = 0 AND djlx IN (%2) AND %3")
+                    .arg(core::posting::plusRounded(conn, QStringLiteral("ye"),
+                                                    core::AmountDecimals),
+                         typeList(m_djlx), guard),
+                {-v, djid, h.dwbm, v});
+            if (changed != 1) {
+                const QString djbh =
+                    conn.scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {djid})
+                        .toString();
+                return OverSettlementMessage.arg(djbh);
+            }
+            rows << settlementLine(line.hh, djid, jsje);
+        } else {
+            // The reversed document keeps its lines as the record of what it settled; the
+            // reversal carries them negated and gives the balances back.
+            conn.execute(QStringLiteral("UPDATE prindx SET ye = %1 WHERE id = ?")
+                             .arg(core::posting::plusRounded(conn, QStringLiteral("ye"),
+                                                             core::AmountDecimals)),
+                         {v, djid});
+            rows << settlementLine(line.hh, djid, -jsje);
+        }
+    }
+    insertLines(conn, lineTable(), h.id, rows);
+    return std::nullopt;
+}
+
+std::vector<std::shared_ptr<const DocumentPolicy>> settlementPolicies()
+{
+    return {std::make_shared<SettlementPolicy>(3), std::make_shared<SettlementPolicy>(6)};
+}
+
+QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
+                                    const QString &partner)
+{
+    QVector<OpenDocument> result;
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT id, rq, djbh, zy, je, ye, djlx FROM prindx "
+                       "WHERE djlx IN (%1) AND ye <> 0 AND hcbz = 0 AND dwbm = ? ORDER BY id")
+            .arg(typeList(paymentType)),
+        {partner});
+    while (q.next()) {
+        OpenDocument d;
+        d.id = q.value(0).toLongLong();
+        d.rq = q.value(1).toDate();
+        d.djbh = q.value(2).toString();
+        d.zy = q.value(3).toString();
+        d.djlx = q.value(6).toInt();
+        d.je = shownBalance(q.value(4).toDouble(), d.djlx, paymentType);
+        d.ye = shownBalance(q.value(5).toDouble(), d.djlx, paymentType);
+        result << d;
+    }
+    return result;
+}
+
+} // namespace documents

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "documents/document_policy.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace documents {
+
+// Supplier payments (3) and customer receipts (6). The header moves the partner's payable or
+// receivable and the cash account by the whole amount `sfje`; the lines settle part of it
+// against the partner's open documents, each line a `djid` (the settled document) and a
+// `jsje` (the settled amount, in the shown sign of settlement_allocation.h). Settlement
+// lines carry no goods: they live in DocumentLine::extra and are written by the policy.
+class SettlementPolicy : public DocumentPolicy
+{
+public:
+    explicit SettlementPolicy(int djlx) : m_djlx(djlx) {}
+
+    int djlx() const override { return m_djlx; }
+    CheckRules checkRules() const override;
+    void completeHeader(DocumentHeader &h) const override;
+    std::optional<CheckFailure> checkDocument(PolicyContext &, const Document &) const override;
+    void postHeader(PolicyContext &ctx, const DocumentHeader &h, Direction) const override;
+    std::optional<QString> postOtherLines(PolicyContext &ctx, const DocumentHeader &h,
+                                          const QVector<DocumentLine> &lines,
+                                          Direction direction) const override;
+
+    bool isPayment() const { return m_djlx == 3; }
+
+private:
+    int m_djlx;
+};
+
+std::vector<std::shared_ptr<const DocumentPolicy>> settlementPolicies();
+
+// A settlement line at position `hh` of the open-document list.
+DocumentLine settlementLine(int hh, qint64 djid, double jsje);
+qint64 settledDocument(const DocumentLine &line);
+double settledAmount(const DocumentLine &line);
+
+// One open document of a partner as a payment or receipt lists it: balances in the shown
+// sign (returns negated).
+struct OpenDocument
+{
+    qint64 id = 0;
+    QDate rq;
+    QString djbh;
+    QString zy;
+    double je = 0;
+    double ye = 0;
+    int djlx = 0;
+};
+
+// The partner's documents a payment (3) or receipt (6) can settle: of the settled types,
+// not reversed, with an open balance, by id.
+QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
+                                    const QString &partner);
+
+// Our text for a settlement the settled document's balance does not allow (more than the
+// open balance, the other sign, a reversed document or one of another partner). %1 is the
+// settled document's number.
+inline const QString OverSettlementMessage = QStringLiteral(
+    "单据%1的余额不足以结算这个金额（可能已被其他工作站结算或已冲红），单据没有保存。");
+
+} // namespace documents
