@@ -137,6 +137,17 @@ private Q_SLOTS:
             QVERIFY(d);
             QCOMPARE(d->operationBox()->currentText(), QStringLiteral("乘"));
             QCOMPARE(d->constantBox()->text(), QStringLiteral("1.2"));
+            d->operationBox()->setCurrentIndex(3);
+            d->constantBox()->setText(QStringLiteral("4"));
+            d->reject();
+        });
+        QTest::mouseClick(list.button(QStringLiteral("批量修改")), Qt::LeftButton);
+        // Also what 取消 left is offered again.
+        mdtest::onNextModal([](QWidget *w) {
+            auto *d = qobject_cast<Twjgl2 *>(w);
+            QVERIFY(d);
+            QCOMPARE(d->operationBox()->currentIndex(), 3);
+            QCOMPARE(d->constantBox()->text(), QStringLiteral("4"));
             d->reject();
         });
         QTest::mouseClick(list.button(QStringLiteral("批量修改")), Qt::LeftButton);

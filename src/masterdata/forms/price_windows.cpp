@@ -232,6 +232,12 @@ void Twjgl2::keepChoices()
     k.decimals = qMax(0, m_decimals->currentIndex());
 }
 
+void Twjgl2::done(int result)
+{
+    keepChoices();
+    QDialog::done(result);
+}
+
 void Twjgl2::confirm()
 {
     keepChoices();

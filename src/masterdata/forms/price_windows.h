@@ -69,6 +69,10 @@ public:
 public Q_SLOTS:
     void confirm();
 
+public:
+    // However the dialog closes (确定, 取消, Esc), its choices are kept for the next use.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
