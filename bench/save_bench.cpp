@@ -1,4 +1,4 @@
-// What a sale costs to save: a sale of 10 goods lines (nine costed by moving average, one
+// What a sale costs to save (and a till checkout of 3 lines, and opening a saved sale): a sale of 10 goods lines (nine costed by moving average, one
 // by batch; partner on credit, part paid in cash) saved through the document service with
 // every posting, beside the limit: the same header and line rows inserted and the same
 // balance rows moved in one transaction through the database's own C library, statements
@@ -6,8 +6,10 @@
 // BEGIN IMMEDIATE; PostgreSQL: the server's defaults, the header table locked for the id).
 // Runs on SQLite and, when JXC_PG_PORT names a test server, on PostgreSQL; prints
 //     save <backend>: <n>/s, raw <m>/s, ratio <r>
+// and the same for "pos" and "open".
 #include "bench_shop.h"
 #include "db/dialect.h"
+#include "pos/pos_sales_policy.h"
 
 #include <QCoreApplication>
 
@@ -62,6 +64,11 @@ RawSale rawSale(const documents::Document &doc)
 struct Statements
 {
     std::string nextId, header, line, goods, warehouse, batch, partner, cash;
+    // Opening a saved document: its header, its lines, and each line's goods once.
+    std::string openHeader = "SELECT * FROM prindx WHERE id = ?";
+    std::string openLines = "SELECT * FROM xsd WHERE id = ? ORDER BY hh";
+    std::string openGoods =
+        "SELECT spbm, spmc, spgg, spxh, spcd, jbdw, zdsj FROM spbm WHERE spbm = ?";
 
     explicit Statements(db::Backend backend)
     {
@@ -86,7 +93,8 @@ struct Statements
 
     std::vector<const std::string *> all() const
     {
-        return {&nextId, &header, &line, &goods, &warehouse, &batch, &partner, &cash};
+        return {&nextId, &header, &line, &goods, &warehouse, &batch, &partner, &cash,
+                &openHeader, &openLines, &openGoods};
     }
 };
 
@@ -161,6 +169,15 @@ public:
         step(m_commit, {});
     }
 
+    // Reads every column of every row, as a program showing the document would.
+    void open(const std::string &id, const std::vector<std::string> &goods)
+    {
+        step(m_sql.openHeader, {id});
+        step(m_sql.openLines, {id});
+        for (const std::string &spbm : goods)
+            step(m_sql.openGoods, {spbm});
+    }
+
 private:
     void run(const char *sql)
     {
@@ -176,9 +193,13 @@ private:
             else
                 sqlite3_bind_text(s, int(i) + 1, params[i].c_str(), -1, SQLITE_STATIC);
         }
-        const int rc = sqlite3_step(s);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            for (int c = 0, n = sqlite3_column_count(s); c < n; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+        }
         sqlite3_reset(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        if (rc != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(m_db));
     }
 
@@ -240,7 +261,24 @@ public:
         check(PQexec(m_conn, "COMMIT"), PGRES_COMMAND_OK);
     }
 
+    void open(const std::string &id, const std::vector<std::string> &goods)
+    {
+        readAll(exec(m_sql.openHeader, {id}, PGRES_TUPLES_OK));
+        readAll(exec(m_sql.openLines, {id}, PGRES_TUPLES_OK));
+        for (const std::string &spbm : goods)
+            readAll(exec(m_sql.openGoods, {spbm}, PGRES_TUPLES_OK));
+    }
+
 private:
+    static void readAll(PGresult *r)
+    {
+        for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
+            for (int c = 0, n = PQnfields(r); c < n; ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, row, c));
+        }
+        PQclear(r);
+    }
+
     PGresult *exec(const std::string &sql, const std::vector<std::string> &params,
                    ExecStatusType expected = PGRES_COMMAND_OK)
     {
@@ -272,52 +310,97 @@ private:
 
 // --- the benchmarks -------------------------------------------------------------------
 
-void programSave(benchmark::State &state, db::Backend backend)
+// What is measured: a 10-line sale saved through the document service, a 3-line till
+// checkout saved through the till's rules, a saved 10-line sale opened.
+enum class Work { Save, PosCheckout, Open };
+
+documents::Document saleFor(Shop &shop, Work work)
+{
+    return work == Work::PosCheckout ? testsupport::drillDocument(shop.service(), 4, 3, 12)
+                                     : shop.checkedSale();
+}
+
+void program(benchmark::State &state, db::Backend backend, Work work)
 {
     if (!bench::useBackend(backend)) {
         state.SkipWithError("no PostgreSQL test server (JXC_PG_PORT)");
         return;
     }
     Shop shop;
-    const documents::Document sale = shop.checkedSale();
-    for (auto _ : state) {
+    const documents::Document sale = saleFor(shop, work);
+    const pos::PosSalesPolicy till(4);
+    qint64 saved = 0;
+    if (work == Work::Open) {
         documents::Document doc = sale;
-        if (!shop.service().save(doc).saved())
+        saved = shop.service().save(doc).id;
+    }
+    for (auto _ : state) {
+        if (work == Work::Open) {
+            if (!shop.service().load(saved))
+                state.SkipWithError("the sale could not be opened");
+            continue;
+        }
+        documents::Document doc = sale;
+        const documents::SaveResult r = work == Work::PosCheckout
+            ? shop.service().save(doc, till)
+            : shop.service().save(doc);
+        if (!r.saved())
             state.SkipWithError("the sale was not saved");
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void rawSave(benchmark::State &state, db::Backend backend)
+template<typename Raw>
+void runRaw(benchmark::State &state, Raw &raw, Shop &shop, const documents::Document &sale,
+            Work work)
+{
+    const RawSale rows = rawSale(sale);
+    const documents::DocumentHeader &h = sale.header;
+    const std::vector<std::string> header{
+        "XS-raw", h.rq.toString(Qt::ISODate).toStdString(), std::to_string(h.je),
+        std::to_string(h.sfje), std::to_string(h.ye)};
+    if (work != Work::Open) {
+        for (auto _ : state)
+            raw.save(rows, header);
+        return;
+    }
+    documents::Document doc = sale;
+    const std::string id = std::to_string(shop.service().save(doc).id);
+    std::vector<std::string> goods;
+    for (const documents::DocumentLine &l : sale.lines)
+        goods.push_back(l.spbm.toStdString());
+    for (auto _ : state)
+        raw.open(id, goods);
+}
+
+void raw(benchmark::State &state, db::Backend backend, Work work)
 {
     if (!bench::useBackend(backend)) {
         state.SkipWithError("no PostgreSQL test server (JXC_PG_PORT)");
         return;
     }
     Shop shop;
-    const documents::Document sale = shop.checkedSale();
-    const RawSale rows = rawSale(sale);
-    const documents::DocumentHeader &h = sale.header;
-    const std::vector<std::string> header{
-        "XS-raw", h.rq.toString(Qt::ISODate).toStdString(), std::to_string(h.je),
-        std::to_string(h.sfje), std::to_string(h.ye)};
+    const documents::Document sale = saleFor(shop, work);
     const std::string where = shop.set().path().toStdString();
     if (backend == db::Backend::Sqlite) {
         RawSqlite raw(where);
-        for (auto _ : state)
-            raw.save(rows, header);
+        runRaw(state, raw, shop, sale, work);
     } else {
         RawPostgres raw(where);
-        for (auto _ : state)
-            raw.save(rows, header);
+        runRaw(state, raw, shop, sale, work);
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(programSave, sqlite, db::Backend::Sqlite)->UseRealTime();
-BENCHMARK_CAPTURE(rawSave, sqlite, db::Backend::Sqlite)->UseRealTime();
-BENCHMARK_CAPTURE(programSave, postgres, db::Backend::Postgres)->UseRealTime();
-BENCHMARK_CAPTURE(rawSave, postgres, db::Backend::Postgres)->UseRealTime();
+#define JXC_MEASURE(kind, work)                                                              \
+    BENCHMARK_CAPTURE(program, kind##_sqlite, db::Backend::Sqlite, work)->UseRealTime();       \
+    BENCHMARK_CAPTURE(raw, kind##_sqlite, db::Backend::Sqlite, work)->UseRealTime();           \
+    BENCHMARK_CAPTURE(program, kind##_postgres, db::Backend::Postgres, work)->UseRealTime();   \
+    BENCHMARK_CAPTURE(raw, kind##_postgres, db::Backend::Postgres, work)->UseRealTime()
+
+JXC_MEASURE(save, Work::Save);
+JXC_MEASURE(pos, Work::PosCheckout);
+JXC_MEASURE(open, Work::Open);
 
 // Console output as usual; the saves per second kept for the summary lines.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -337,12 +420,15 @@ public:
 
     void printSummary() const
     {
-        for (const char *backend : {"sqlite", "postgres"}) {
-            const double save = find(std::string("programSave/") + backend);
-            const double raw = find(std::string("rawSave/") + backend);
-            if (save > 0 && raw > 0)
-                std::printf("save %s: %.0f/s, raw %.0f/s, ratio %.2f\n", backend, save, raw,
-                            raw / save);
+        for (const char *kind : {"save", "pos", "open"}) {
+            for (const char *backend : {"sqlite", "postgres"}) {
+                const std::string name = std::string(kind) + "_" + backend;
+                const double program = find("program/" + name);
+                const double raw = find("raw/" + name);
+                if (program > 0 && raw > 0)
+                    std::printf("%s %s: %.0f/s, raw %.0f/s, ratio %.2f\n", kind, backend,
+                                program, raw, raw / program);
+            }
         }
     }
 

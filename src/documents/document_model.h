@@ -74,8 +74,13 @@ struct DocumentLine
     int yyhh = 0;     // line of that order
     QVariantMap extra;
 
-    // A blank line (no goods code) is never checked, posted or stored.
-    bool isBlank() const { return spbm.trimmed().isEmpty(); }
+    // A blank line (no goods code, nor, on an item line, an item code `bm` in `extra`) is
+    // never checked, posted or stored.
+    bool isBlank() const
+    {
+        return spbm.trimmed().isEmpty()
+            && extra.value(QStringLiteral("bm")).toString().trimmed().isEmpty();
+    }
 };
 
 // The describing columns of a goods item, as a document shows them beside its lines.

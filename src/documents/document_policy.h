@@ -46,6 +46,9 @@ struct CheckRules
     bool checksDepartmentAndHandler = true;
     PriceRule priceRule = PriceRule::Any;  // what a line's unit price must be
     bool requiresLines = true;             // "没有录入入库商品。  " when no line has goods
+    // Item lines (code `bm`, amount `je`, no quantity): a line's amount must be above 0
+    // ("单价不能小于等于0。  ") in place of the quantity and price checks.
+    bool itemLines = false;
     bool setsOutstanding = false;          // ye := je - sfje; a reversal then also has
                                            // ye := je - sfje, other types negate ye
 };

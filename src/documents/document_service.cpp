@@ -145,8 +145,12 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
         const DocumentLine &line = doc.lines[i];
         if (line.isBlank())
             continue;
-        if (line.sl <= 0)
+        if (rules.itemLines) {
+            if (!(line.je > 0))
+                return failure("单价不能小于等于0。  ", Field::Lines, i);
+        } else if (line.sl <= 0) {
             return failure("数量不能小于等于0。  ", Field::Lines, i);
+        }
         if (rules.priceRule == PriceRule::NotNegative && line.dj < 0)
             return failure("单价不能小于0。  ", Field::Lines, i);
         if (rules.priceRule == PriceRule::Positive && line.dj <= 0)

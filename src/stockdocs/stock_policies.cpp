@@ -3,6 +3,7 @@
 #include "core/balance_postings.h"
 #include "core/document_types.h"
 #include "stockdocs/consignment_policies.h"
+#include "stockdocs/item_policies.h"
 #include "stockdocs/loan_policies.h"
 #include "stockdocs/money_policies.h"
 
@@ -246,6 +247,8 @@ void registerStockPolicies()
         for (auto &p : consignmentPolicies())
             documents::registerPolicy(p);
         documents::registerPolicy(cashTransferPolicy());
+        for (auto &p : itemPolicies())
+            documents::registerPolicy(p);
         return true;
     }();
     (void)done;

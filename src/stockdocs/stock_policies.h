@@ -43,7 +43,8 @@ inline const QString NoInLinesMessage = QStringLiteral("没有录入入库商品
 std::vector<std::shared_ptr<const documents::DocumentPolicy>> stockPolicies();
 // Registers them with the document layer, together with the loans (17 to 20,
 // loan_policies.h), the consignments (28 to 31, consignment_policies.h) and the cash and
-// bank transfer (23, money_policies.h). Once; later calls do nothing.
+// bank transfer (23, money_policies.h), and the item documents (21, 22, 24 to 27,
+// item_policies.h). Once; later calls do nothing.
 void registerStockPolicies();
 
 } // namespace stockdocs
