@@ -107,10 +107,7 @@ PosSaleEngine &PosDataModule::engine()
 
 qint64 PosDataModule::NextPosBillId()
 {
-    db::Connection &conn = connection();
-    if (conn.inTransaction())
-        return core::NextBillId(conn);
-    return conn.nextId(QStringLiteral("prindx"));
+    return connection().nextId(QStringLiteral("prindx"));
 }
 
 QString PosDataModule::MakePosBillNo(int djlx, const QDate &date)

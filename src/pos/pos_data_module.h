@@ -85,12 +85,13 @@ public:
     // The sale engine, created on first call.
     PosSaleEngine &engine();
 
-    // The next document id: max(id) + 1 of prindx, 1 for an empty table. Inside a write
-    // transaction it takes the id lock until the transaction ends; outside one the value is a
-    // working id only (a posting takes the real one).
+    // The id shown on the invoice being entered: max(id) + 1 of prindx, 1 for an empty table.
+    // A working id only: the checkout's save through the document layer takes the real one
+    // under the id lock.
     qint64 NextPosBillId();
     // The number of a new document of type `djlx` dated `date` ("XS-2026-12-12-3"), counted
-    // on the POS connection. Final only inside the posting transaction, after the id lock.
+    // on the POS connection. Provisional, like the id: the checkout's save numbers the
+    // document again inside its transaction.
     QString MakePosBillNo(int djlx, const QDate &date);
     // The working id of a resumed invoice: "0", the date as yyyyMMdd and a five-digit serial.
     QString NewPosInvoiceId(const QDate &date);

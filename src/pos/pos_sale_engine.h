@@ -28,7 +28,7 @@ struct PosLine
     QString SPBM;  // goods code
     QString SPMC;  // name
     QString SPXH;  // model
-    QString SPGG;  // specification
+    QString SPGG;  // 规格, the goods' size
     QString SPTM;  // barcode
     qint64 SL = 0;    // quantity, always whole
     Money DJ = 0;     // unit price

@@ -7,7 +7,7 @@
 namespace documents::forms {
 
 // The nineteen grid columns of a goods line (purchase and sales documents), in their
-// order: code, name, specification, model, origin, unit, batch, production date,
+// order: code, name, 规格 (spgg), model, origin, unit, batch, production date,
 // quantity, price, amount, discount, discounted price and amount, tax rate, tax,
 // tax-inclusive price and amount, note. The batch and its date are typed where
 // `batchTyped`; otherwise a picker sets them.
