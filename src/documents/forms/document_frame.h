@@ -187,6 +187,12 @@ protected:
     // cache; nothing when no partner is chosen yet ("请选择往来单位。  ", the partner edit
     // takes the focus) or the picker is cancelled. The picked number is in Result1.
     std::optional<Document> pickEarlierOfPartner(int djlx);
+    // The cost step of a line whose goods leave stock, for the goods just found: their
+    // average cost, or for goods costed by batch the batch chosen with `batchPicker`
+    // (Param1..3 set to the warehouse, the goods and "lrdj"; true on a choice, with the
+    // batch in Result1, Result2, ResultDate and ResultFloat). A cancelled picker leaves
+    // cost 0 and no batch.
+    void takeCostByMethod(int row, const std::function<bool()> &batchPicker);
     // Looks the goods of line `row` up (by "tm" first, or by "bm" first), caches them and,
     // on a new document, sets the found code and the line defaults. False when nothing
     // matches; the line then stays as it was.

@@ -11,6 +11,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "documents/document_service.h"
+#include "documents/goods_entry.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
 #include "documents/sales_policies.h"
@@ -263,6 +264,30 @@ std::optional<Document> DocumentFrame::pickEarlierOfPartner(int djlx)
         }
     }
     return earlier;
+}
+
+void DocumentFrame::takeCostByMethod(int row, const std::function<bool()> &batchPicker)
+{
+    core::SharedState &s = core::shared();
+    if (documents::takeCost(document().lines[row], s.Goods, CostRule::ByCostMethod)
+        == CostStep::PickBatch) {
+        readHeader();
+        s.Param1 = document().header.ckbm;
+        s.Param2 = s.Goods.GoodsCode;
+        s.Param3 = QStringLiteral("lrdj");
+        s.DialogResult = 0;
+        std::optional<BatchChoice> choice;
+        if (batchPicker()) {
+            BatchChoice c;
+            c.ph = s.Result1;
+            c.scrqText = s.Result2;
+            c.scrq = s.ResultDate;
+            c.jj = s.ResultFloat;
+            choice = c;
+        }
+        applyBatchChoice(document().lines[row], choice);
+    }
+    lineModel()->lineChanged(row);
 }
 
 } // namespace documents::forms

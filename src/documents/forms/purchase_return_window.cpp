@@ -6,7 +6,6 @@
 #include "documents/document_service.h"
 #include "documents/forms/batch_picker_window.h"
 #include "documents/forms/goods_line_columns.h"
-#include "documents/goods_entry.h"
 #include "documents/line_arithmetic.h"
 #include "documents/return_lines.h"
 #include "masterdata/forms/form_support.h"
@@ -77,26 +76,7 @@ void Tjhthd::applyPriceDefault(DocumentLine &line)
 
 void Tjhthd::takeCost(int row)
 {
-    core::SharedState &s = core::shared();
-    DocumentLine &line = document().lines[row];
-    if (documents::takeCost(line, s.Goods, CostRule::ByCostMethod) == CostStep::PickBatch) {
-        readHeader();
-        s.Param1 = document().header.ckbm;
-        s.Param2 = s.Goods.GoodsCode;
-        s.Param3 = QStringLiteral("lrdj");
-        s.DialogResult = 0;
-        std::optional<BatchChoice> choice;
-        if (m_batchPicker()) {
-            BatchChoice c;
-            c.ph = s.Result1;
-            c.scrqText = s.Result2;
-            c.scrq = s.ResultDate;
-            c.jj = s.ResultFloat;
-            choice = c;
-        }
-        applyBatchChoice(document().lines[row], choice);
-    }
-    lineModel()->lineChanged(row);
+    takeCostByMethod(row, m_batchPicker);
 }
 
 // The lines of an earlier receipt of the supplier, to send back all or part of it. The

@@ -213,31 +213,7 @@ void TradeDocumentWindow::takeCost(int row)
     // A receipt's goods go into stock at the line's discounted price: nothing to take.
     if (!m_kind.salesPricing)
         return;
-    DocumentLine &line = document().lines[row];
-    core::SharedState &s = core::shared();
-    const QString method = s.Goods.GoodsCostMethod;
-    if (method == QStringLiteral("加权平均法")) {
-        line.cbjj = s.Goods.GoodsCostPrice;
-        line.ph.clear();
-        line.scrq = QDate();
-    } else if (method == QStringLiteral("指定批次法")) {
-        readHeader();
-        s.Param1 = document().header.ckbm;
-        s.Param2 = s.Goods.GoodsCode;
-        s.Param3 = QStringLiteral("lrdj");
-        s.DialogResult = 0;
-        DocumentLine &picked = document().lines[row];
-        if (!m_sales.batchPicker()) {
-            picked.cbjj = 0;
-            picked.ph.clear();
-            picked.scrq = QDate();
-        } else {
-            picked.cbjj = s.ResultFloat;
-            picked.ph = s.Result1;
-            picked.scrq = s.Result2.isEmpty() ? QDate() : s.ResultDate;
-        }
-    }
-    lineModel()->lineChanged(row);
+    takeCostByMethod(row, m_sales.batchPicker);
 }
 
 void TradeDocumentWindow::cellDoubleClicked(int row, const QString &field)
