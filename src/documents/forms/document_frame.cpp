@@ -386,8 +386,9 @@ void DocumentFrame::applyMode()
         m_amount->setReadOnly(!isNew);
     m_summary->setReadOnly(!isNew);
     m_model->setEditable(isNew);
-    m_grid->setContextMenuPolicy(isNew ? Qt::ActionsContextMenu : Qt::NoContextMenu);
-    if (isNew && m_grid->actions().isEmpty()) {
+    m_grid->setContextMenuPolicy(isNew && m_config.goodsLines ? Qt::ActionsContextMenu
+                                                              : Qt::NoContextMenu);
+    if (isNew && m_config.goodsLines && m_grid->actions().isEmpty()) {
         auto *add = new QAction(QStringLiteral("新增商品明细"), m_grid);
         auto *del = new QAction(QStringLiteral("删除商品明细"), m_grid);
         connect(add, &QAction::triggered, this, &DocumentFrame::newLine);
@@ -440,7 +441,7 @@ void DocumentFrame::startNew()
     m_savedId = 0;
     documentReplaced();
     m_model->reload();
-    m_model->padBlankLines(16);
+    m_model->padBlankLines(m_config.blankLines);
     showHeader();
     setWindowTitle(QStringLiteral("制单：") + core::shared().OperatorName);
     showStamps();
@@ -458,7 +459,7 @@ void DocumentFrame::showSaved(qint64 id)
     m_doc = std::move(*loaded);
     documentReplaced();
     m_model->reload();
-    m_model->padBlankLines(16);
+    m_model->padBlankLines(m_config.blankLines);
     showHeader();
     setWindowTitle(QStringLiteral("制单：") + m_doc.header.zdr);
     applyLayout();
@@ -549,7 +550,9 @@ void DocumentFrame::moveFocusFrom(QWidget *from)
         return m_grid;
     };
     QWidget *to = m_grid;
-    if (from == edit(HeaderSlot::Partner)) {
+    if (QWidget *own = nextFieldAfter(from)) {
+        to = own;
+    } else if (from == edit(HeaderSlot::Partner)) {
         to = edit(HeaderSlot::Warehouse) ? edit(HeaderSlot::Warehouse) : m_grid;
     } else if (from == edit(HeaderSlot::Warehouse)) {
         to = edit(HeaderSlot::SecondWarehouse) ? edit(HeaderSlot::SecondWarehouse)

@@ -77,6 +77,7 @@ struct FrameConfig
     bool memberCard = false;          // F2 enters a member card number (`kh`)
     bool memberCardFromDate = true;   // ... also from the document date
     bool goodsLines = true;           // goods lookup, picker and line arithmetic
+    int blankLines = 16;              // blank lines kept after the document's own
 };
 
 // The dialogs the frame shows, replaceable so that a test can script them. Each returns
@@ -134,7 +135,7 @@ public:
 
     // The whole flow of the buttons, callable from code (the buttons run these).
     bool save();
-    void exitWindow();
+    virtual void exitWindow();
     void reverse();
     void previous();
     void next();
@@ -174,6 +175,9 @@ protected:
     // The shown document was replaced (a new one, a saved one loaded or just saved); a
     // window with a second line grid takes that grid's lines out of document() here.
     virtual void documentReplaced() {}
+    // Where Enter in header field `from` goes when the window orders its fields itself;
+    // nullptr keeps the frame's order.
+    virtual QWidget *nextFieldAfter(QWidget *) { return nullptr; }
     // A refused line of the draft (index into draftDocument().lines): true when the window
     // put the focus on it itself (a line of its second grid).
     virtual bool focusLine(int) { return false; }

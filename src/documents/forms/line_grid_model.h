@@ -43,6 +43,12 @@ public:
     QString priceFormat() const { return m_priceFormat; }
     // The rule of an editable number column (sl, dj, zk, sll have the goods-line rules).
     void setCellRule(const QString &field, CellRule rule);
+    // Which lines are blank rows of the form (shown empty, left out of the sums): by
+    // default those without goods; a window whose lines are no goods lines says its own.
+    using BlankTest = bool (*)(const DocumentLine &line);
+    void setBlankTest(BlankTest test) { m_blank = test; }
+    bool isBlankLine(const DocumentLine &line) const { return m_blank(line); }
+    BlankTest blankTest() const { return m_blank; }
     // Whether cells can be edited at all (new documents only).
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
@@ -80,6 +86,7 @@ private:
     QHash<QString, CellRule> m_rules;
     QString m_priceFormat = QStringLiteral("0.##");
     bool m_editable = true;
+    BlankTest m_blank = [](const DocumentLine &line) { return line.isBlank(); };
 };
 
 } // namespace documents::forms
