@@ -49,6 +49,10 @@ public:
     void setBlankTest(BlankTest test) { m_blank = test; }
     bool isBlankLine(const DocumentLine &line) const { return m_blank(line); }
     BlankTest blankTest() const { return m_blank; }
+    // The column holding a line's code: the goods code "spbm", or the item code "bm" of
+    // item lines. Its cell takes a code only through Enter or a picker.
+    void setCodeField(const QString &field) { m_codeField = field.toLower(); }
+    QString codeField() const { return m_codeField; }
     // Whether cells can be edited at all (new documents only).
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
@@ -85,6 +89,7 @@ private:
     QVector<LineColumn> m_columns;
     QHash<QString, CellRule> m_rules;
     QString m_priceFormat = QStringLiteral("0.##");
+    QString m_codeField = QStringLiteral("spbm");
     bool m_editable = true;
     BlankTest m_blank = [](const DocumentLine &line) { return line.isBlank(); };
 };

@@ -272,7 +272,7 @@ QList<QPair<QString, QString>> SettlementWindow::printVariables()
     return DocumentFrame::printVariables().mid(0, 10);
 }
 
-QWidget *SettlementWindow::nextFieldAfter(QWidget *from)
+QWidget *SettlementWindow::focusAfter(QWidget *from)
 {
     const core::SharedState &s = core::shared();
     QWidget *handler = headerEdit(HeaderSlot::Handler);

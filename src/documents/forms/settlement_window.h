@@ -35,7 +35,7 @@ protected:
     void modeApplied() override;
     void documentReplaced() override;
     QList<QPair<QString, QString>> printVariables() override;
-    QWidget *nextFieldAfter(QWidget *from) override;
+    QWidget *focusAfter(QWidget *from) override;
 
 private:
     void listOpenDocuments();
