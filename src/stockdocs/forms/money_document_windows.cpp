@@ -175,8 +175,10 @@ void ItemDocumentFrame::pickLineCode(int row)
     }
     DocumentLine &line = document().lines[row];
     line.extra.insert(ItemCode, core::shared().Result1);
-    line.extra.insert(NameField, core::shared().Result2);
-    lineModel()->lineChanged(row);
+    if (!resolveItem(row)) {
+        line.extra.insert(NameField, core::shared().Result2);
+        lineModel()->lineChanged(row);
+    }
     grid()->goToCell(row, QStringLiteral("je"));
 }
 
