@@ -322,6 +322,7 @@ void RetailDesk::arrangeButtons()
 
 void RetailDesk::modeApplied()
 {
+    arrangeButtons();
     const RetailDeskOptions &o = m_options;
     headerEdit(HeaderSlot::Partner)->setEditable(o.partnerEditable);
     headerEdit(HeaderSlot::Warehouse)->setEditable(o.warehouseEditable);
@@ -700,12 +701,16 @@ void RetailDesk::showEvent(QShowEvent *event)
 {
     // The desk always works on one new bill of its own type, whatever the shared state
     // held for the window shown before.
-    if (!m_shown) {
+    const bool first = !m_shown;
+    if (first) {
         m_shown = true;
         core::shared().OpenMode = 1;
         core::shared().Param1 = QString::number(m_djlx);
     }
     DocumentFrame::showEvent(event);
+    // The cashier starts at the barcode box, not at the partner.
+    if (first)
+        focusBarcode();
 }
 
 void RetailDesk::keyPressEvent(QKeyEvent *event)
