@@ -1,5 +1,6 @@
 #include "sales_window_support.h"
 
+#include "core/program_folder.h"
 #include "documents/document_service.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_view.h"
@@ -14,6 +15,9 @@
 #include "../ui/window_test_support.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,7 +32,7 @@ using salestest::showActive;
 using salestest::type;
 using stockdocs::forms::RetailDesk;
 using stockdocs::forms::RetailDeskDialogs;
-using stockdocs::forms::RetailTicket;
+using stockdocs::forms::RetailTicketTexts;
 using stockdocs::forms::Tlsd;
 using stockdocs::forms::Tlsdcgyy;
 using stockdocs::forms::Tlsthd;
@@ -67,10 +71,11 @@ void key(int k)
 // printed unless `failures` still holds a reason.
 struct DeskScript
 {
-    QList<RetailTicket> tickets;
+    QList<QPair<qint64, RetailTicketTexts>> tickets;
     QStringList failures;
     QStringList shown;
     qint64 heldChoice = 0;
+    bool realTickets = false;  // the desk's own ticket printing
 
     void install(RetailDesk &desk)
     {
@@ -85,13 +90,15 @@ struct DeskScript
             shown << QStringLiteral("batch");
             return false;
         };
-        d.ticketPrinter = [this](const RetailTicket &t, QString *error) {
-            tickets << t;
-            if (failures.isEmpty())
-                return true;
-            *error = failures.takeFirst();
-            return false;
-        };
+        if (!realTickets) {
+            d.ticketPrinter = [this](qint64 id, const RetailTicketTexts &t, QString *error) {
+                tickets << qMakePair(id, t);
+                if (failures.isEmpty())
+                    return true;
+                *error = failures.takeFirst();
+                return false;
+            };
+        }
         d.heldBillPicker = [this] {
             core::shared().OpenId = heldChoice;
             return heldChoice != 0;
@@ -99,15 +106,6 @@ struct DeskScript
         desk.setDeskDialogs(d);
     }
 };
-
-QString variable(const RetailTicket &t, const QString &name)
-{
-    for (const auto &[n, v] : t.variables) {
-        if (n == name)
-            return v;
-    }
-    return QStringLiteral("<none>");
-}
 
 } // namespace
 
@@ -192,16 +190,17 @@ private Q_SLOTS:
         // Saved, the ticket printed with what the desk showed, the desk on a new sale.
         QCOMPARE(count(conn, "prindx"), 1);
         QCOMPARE(script.tickets.size(), 1);
-        const RetailTicket &t = script.tickets[0];
+        const RetailTicketTexts &t = script.tickets[0].second;
         const QString djbh = conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString();
         QCOMPARE(djbh, QStringLiteral("LS-2024-03-05-1"));
-        QCOMPARE(variable(t, QStringLiteral("编号")), djbh);
-        QCOMPARE(variable(t, QStringLiteral("收款金额")), QStringLiteral("100"));
-        QCOMPARE(variable(t, QStringLiteral("找零")), QStringLiteral("44.5"));
-        QCOMPARE(variable(t, QStringLiteral("收银员")), QStringLiteral("张三"));
-        QCOMPARE(variable(t, QStringLiteral("收款账户")), QStringLiteral("现金"));
-        QCOMPARE(variable(t, QStringLiteral("日期")), QStringLiteral("2024-03-05"));
-        QCOMPARE(t.bill.lines.size(), 2);
+        QCOMPARE(script.tickets[0].first,
+                 conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong());
+        QCOMPARE(t.number, djbh);
+        QCOMPARE(t.tendered, QStringLiteral("100"));
+        QCOMPARE(t.change, QStringLiteral("44.5"));
+        QCOMPARE(t.cashier, QStringLiteral("张三"));
+        QCOMPARE(t.account, QStringLiteral("现金"));
+        QCOMPARE(t.date, QStringLiteral("2024-03-05"));
         QVERIFY(w.document().lines.isEmpty());
         QCOMPARE(w.dueLabel()->text(), QStringLiteral("0"));
         QCOMPARE(w.cardLabel()->text(), QStringLiteral("会员卡(F2)"));
@@ -363,14 +362,26 @@ private Q_SLOTS:
     }
 
     // The return desk mirrors the sale: goods back in at the latest purchase price, cash
-    // paid out, the card down, a ticket always; no holding, columns or ticket design.
+    // paid out, the card down, a ticket always (here the real one, as a PDF file); no
+    // holding, columns or ticket design.
     void returnDeskMirrorsTheSale()
     {
         OPEN_SALES_SET(conn)
         setOptions(conn, {0, 0, 0, 0, 1, 0});
         conn.execute(QStringLiteral("UPDATE spbm SET zxjj = 8.5 WHERE spbm = 'SP01'"));
+        QTemporaryDir folder;
+        core::setProgramFolder(folder.path());
+        QDir().mkpath(folder.filePath(QStringLiteral("data")));
+        QVERIFY(QFile::copy(QStringLiteral(JXC_TICKET_TEMPLATE),
+                            stockdocs::forms::retailTicketPath()));
+        stockdocs::forms::setTicketDestination({{}, folder.filePath(QStringLiteral("t")), true});
+        const auto restore = qScopeGuard([] {
+            stockdocs::forms::setTicketDestination({});
+            core::setProgramFolder({});
+        });
         testsupport::ScriptedPrompts prompts;
         DeskScript script;
+        script.realTickets = true;
         Tlsthd w(conn);
         script.install(w);
         QVERIFY(showActive(w));
@@ -391,7 +402,7 @@ private Q_SLOTS:
         uitest::saveShot(&w, QStringLiteral("Tlsthd-return"));
         key(Qt::Key_F9);
         QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
-        QCOMPARE(script.tickets.size(), 1);
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("t/LT-2024-03-05-1.pdf"))));
         QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01'"), 102.0);
         QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 970.0);
         QCOMPARE(number(conn, "SELECT ljje FROM hyk WHERE kh = 'VIP1'"), -30.0);

@@ -89,26 +89,6 @@ QString amountText(double v)
 
 } // namespace
 
-RetailDeskOptions readRetailDeskOptions(db::Connection &conn)
-{
-    RetailDeskOptions o;
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT XGRQ, XGDW, XGCK, XGZH, XGZK, JRBBJ, DWBM, "
-                                           "CKBM, ZHBM FROM xtpz WHERE ID = ?"),
-                            {1});
-    if (!q.next())
-        return o;
-    o.dateEditable = q.value(0).toInt() != 0;
-    o.partnerEditable = q.value(1).toInt() != 0;
-    o.warehouseEditable = q.value(2).toInt() != 0;
-    o.accountEditable = q.value(3).toInt() != 0;
-    o.discountEditable = q.value(4).toInt() != 0;
-    o.linesEditable = q.value(5).toInt() != 0;
-    o.dwbm = q.value(6).toString().trimmed();
-    o.ckbm = q.value(7).toString().trimmed();
-    o.zhbm = q.value(8).toString().trimmed();
-    return o;
-}
-
 QString ticketNotPrintedQuestion(const QString &djbh, const QString &reason)
 {
     QString text = QStringLiteral("单据 %1 已经保存，但小票没有打印").arg(djbh);
@@ -139,12 +119,17 @@ RetailDesk::RetailDesk(db::Connection &conn, int djlx, QWidget *parent)
         picker.exec();
         return core::shared().DialogResult > 0;
     };
-    m_deskDialogs.ticketPrinter = [](const RetailTicket &, QString *error) {
-        if (error)
-            *error = QStringLiteral("没有可用的小票打印");
-        return false;
+    m_deskDialogs.ticketPrinter = [this](qint64 id, const RetailTicketTexts &texts,
+                                         QString *error) {
+        return printRetailTicket(connection(), id, texts, error);
     };
-    m_deskDialogs.readOptions = [this] { return readRetailDeskOptions(connection()); };
+    m_deskDialogs.ticketDesigner = [this] {
+        QString error;
+        const RetailTicketTexts texts = ticketTexts(amountBox()->text(), m_change->text());
+        if (!designRetailTicket(ticketRows(document()), texts, this, &error))
+            core::ShowInfo(error);
+    };
+    m_deskDialogs.readOptions = [this] { return readRetailOptions(connection()); };
     m_options = m_deskDialogs.readOptions();
     buildDesk();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -323,13 +308,13 @@ void RetailDesk::arrangeButtons()
 void RetailDesk::modeApplied()
 {
     arrangeButtons();
-    const RetailDeskOptions &o = m_options;
-    headerEdit(HeaderSlot::Partner)->setEditable(o.partnerEditable);
-    headerEdit(HeaderSlot::Warehouse)->setEditable(o.warehouseEditable);
-    headerEdit(HeaderSlot::Account)->setEditable(o.accountEditable);
-    dateBox()->setReadOnly(!o.dateEditable);
-    m_discount->setEnabled(o.discountEditable);
-    lineModel()->setEditable(o.linesEditable);
+    const RetailOptions &o = m_options;
+    headerEdit(HeaderSlot::Partner)->setEditable(o.XGDW);
+    headerEdit(HeaderSlot::Warehouse)->setEditable(o.XGCK);
+    headerEdit(HeaderSlot::Account)->setEditable(o.XGZH);
+    dateBox()->setReadOnly(!o.XGRQ);
+    m_discount->setEnabled(o.XGZK);
+    lineModel()->setEditable(o.JRBBJ);
     grid()->setContextMenuPolicy(Qt::NoContextMenu);
     const bool sale = isSaleDesk();
     for (const QString &key : {HoldKey, ResumeKey, TicketKey, QStringLiteral("config")})
@@ -338,8 +323,6 @@ void RetailDesk::modeApplied()
                                    || core::windows().isRegistered(QStringLiteral("Tpospz")));
     if (!m_deskDialogs.options && button(OptionsKey)->isEnabled())
         m_deskDialogs.options = [] { core::windows().open(QStringLiteral("Tpospz")); };
-    if (!m_deskDialogs.ticketDesigner)
-        button(TicketKey)->setEnabled(false);
     newSale();
     focusBarcode();
 }
@@ -402,7 +385,7 @@ void RetailDesk::takeCost(int row)
 
 void RetailDesk::cellDoubleClicked(int row, const QString &field)
 {
-    if (field != QLatin1String("dj") || !m_options.linesEditable)
+    if (field != QLatin1String("dj") || !m_options.JRBBJ)
         return;
     core::shared().Param1 = document().lines[row].spbm;
     if (!m_deskDialogs.priceReference())
@@ -482,17 +465,15 @@ void RetailDesk::deleteCurrentLine()
     focusBarcode();
 }
 
-RetailTicket RetailDesk::ticketOf(const QString &tendered, const QString &change) const
+RetailTicketTexts RetailDesk::ticketTexts(const QString &tendered, const QString &change) const
 {
-    RetailTicket t;
-    t.id = savedId();
-    t.bill = document();
-    t.variables = {{QStringLiteral("日期"), dateBox()->text()},
-                   {QStringLiteral("编号"), document().header.djbh},
-                   {QStringLiteral("收银员"), core::shared().OperatorName},
-                   {QStringLiteral("收款账户"), headerEdit(HeaderSlot::Account)->text()},
-                   {QStringLiteral("收款金额"), tendered},
-                   {QStringLiteral("找零"), change}};
+    RetailTicketTexts t;
+    t.date = dateBox()->text();
+    t.number = document().header.djbh;
+    t.cashier = core::shared().OperatorName;
+    t.account = headerEdit(HeaderSlot::Account)->text();
+    t.tendered = tendered;
+    t.change = change;
     return t;
 }
 
@@ -507,26 +488,27 @@ bool RetailDesk::saveAndPrint()
     const QString change = m_change->text();
     const bool saved = checkAndSave();
     if (saved) {
-        const RetailTicket ticket = ticketOf(tendered, change);
+        const qint64 id = savedId();
+        const RetailTicketTexts texts = ticketTexts(tendered, change);
         const bool print = !(m_noTicket && m_noTicket->isChecked());
         // The bill is stored: the desk moves on whatever the printer does, so that the
         // same bill can never be saved a second time.
         newSale();
         if (print)
-            printTicket(ticket);
+            printTicket(id, texts);
         focusBarcode();
     }
     m_saving = false;
     return saved;
 }
 
-void RetailDesk::printTicket(const RetailTicket &ticket)
+void RetailDesk::printTicket(qint64 id, const RetailTicketTexts &texts)
 {
     for (;;) {
         QString error;
-        if (m_deskDialogs.ticketPrinter(ticket, &error))
+        if (m_deskDialogs.ticketPrinter(id, texts, &error))
             return;
-        if (!core::Confirm(ticketNotPrintedQuestion(ticket.bill.header.djbh, error)))
+        if (!core::Confirm(ticketNotPrintedQuestion(texts.number, error)))
             return;
     }
 }
@@ -667,7 +649,7 @@ bool RetailDesk::functionKey(int key)
 
 bool RetailDesk::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool lockedGrid = !m_options.linesEditable
+    const bool lockedGrid = !m_options.JRBBJ
                             && (watched == grid() || watched == grid()->viewport());
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

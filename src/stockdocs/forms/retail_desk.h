@@ -1,6 +1,8 @@
 #pragma once
 
 #include "documents/forms/document_frame.h"
+#include "stockdocs/forms/retail_ticket.h"
+#include "stockdocs/retail_options.h"
 #include "stockdocs/retail_policy.h"
 
 #include <QList>
@@ -17,41 +19,18 @@ class QPushButton;
 
 namespace stockdocs::forms {
 
-// A retail bill just saved, for its ticket: the six ticket variables (date, number,
-// cashier, account, amount tendered and change, as the desk showed them) and the bill.
-struct RetailTicket
-{
-    qint64 id = 0;
-    QList<QPair<QString, QString>> variables;
-    documents::Document bill;
-};
-
-// The retail desk options of the settings row: defaults of a new bill and what the
-// cashier may change.
-struct RetailDeskOptions
-{
-    bool dateEditable = false;      // XGRQ
-    bool partnerEditable = false;   // XGDW
-    bool warehouseEditable = false; // XGCK
-    bool accountEditable = false;   // XGZH
-    bool discountEditable = false;  // XGZK
-    bool linesEditable = false;     // JRBBJ
-    QString dwbm;
-    QString ckbm;
-    QString zhbm;
-};
-
 // The dialogs and devices of a desk, replaceable so that a test can script them.
 struct RetailDeskDialogs
 {
     std::function<bool()> batchPicker;      // Txzpc; the batch in Result1.., true on a choice
     std::function<bool()> priceReference;   // Tjgck; the price in ResultFloat
     std::function<bool()> heldBillPicker;   // Tlsdcgyy; the held id in OpenId
-    // Prints a ticket; false with the reason in `error` when it was not printed.
-    std::function<bool(const RetailTicket &, QString *error)> ticketPrinter;
+    // Prints the ticket of saved bill `id`; false with the reason in `error` when it was
+    // not printed.
+    std::function<bool(qint64 id, const RetailTicketTexts &, QString *error)> ticketPrinter;
     std::function<void()> options;          // the desk options window
     std::function<void()> ticketDesigner;   // the ticket template in the report designer
-    std::function<RetailDeskOptions()> readOptions;
+    std::function<RetailOptions()> readOptions;
 };
 
 // The keyboard-driven retail desk: a cashier scans barcodes (F5) into the bill, sets the
@@ -83,7 +62,7 @@ public:
     QLabel *cardLabel() const { return m_card; }
     QCheckBox *noTicketBox() const { return m_noTicket; }
     QPushButton *deskButton(const QString &key) const;
-    const RetailDeskOptions &options() const { return m_options; }
+    const RetailOptions &options() const { return m_options; }
     // The held bill the sale on the desk was resumed from, 0 when none.
     qint64 resumedHeldId() const { return m_policy->resumedHeldId(); }
 
@@ -117,11 +96,11 @@ private:
     void refreshCard();
     void focusBarcode();
     bool functionKey(int key);
-    void printTicket(const RetailTicket &ticket);
-    RetailTicket ticketOf(const QString &tendered, const QString &change) const;
+    void printTicket(qint64 id, const RetailTicketTexts &texts);
+    RetailTicketTexts ticketTexts(const QString &tendered, const QString &change) const;
 
     int m_djlx;
-    RetailDeskOptions m_options;
+    RetailOptions m_options;
     RetailDeskDialogs m_deskDialogs;
     std::unique_ptr<RetailPolicy> m_policy;
     bool m_saving = false;
@@ -157,10 +136,6 @@ public:
         : RetailDesk(conn, 8, parent)
     {}
 };
-
-// The desk options of the settings row (xtpz, id 1); all off and no codes when the row
-// is missing.
-RetailDeskOptions readRetailDeskOptions(db::Connection &conn);
 
 // Our texts of the desk.
 inline const QString UnknownBarcodeMessage = QStringLiteral("没有检索到指定商品 。  ");
