@@ -88,6 +88,7 @@ struct FrameConfig
     bool memberCard = false;          // F2 enters a member card number (`kh`)
     bool memberCardFromDate = true;   // ... also from the document date
     bool goodsLines = true;           // goods lookup, picker and line arithmetic
+    int blankLines = 16;              // blank lines kept after the document's own
     bool lines = true;                // false: a header-only document, no line grid
 };
 
@@ -146,7 +147,7 @@ public:
 
     // The whole flow of the buttons, callable from code (the buttons run these).
     bool save();
-    void exitWindow();
+    virtual void exitWindow();
     void reverse();
     void previous();
     void next();

@@ -214,10 +214,13 @@ void DocumentFrame::print()
     // Only the document's own lines are printed, never the blank ones.
     Document printed = draftDocument();
     printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
-                                       [](const DocumentLine &l) { return l.isBlank(); }),
+                                       [this](const DocumentLine &l) {
+                                           return m_model->isBlankLine(l);
+                                       }),
                         printed.lines.end());
     LineGridModel lines(printed);
     lines.setColumns(m_model->columns());
+    lines.setBlankTest(m_model->blankTest());
     core::SharedState &s = core::shared();
     const auto *info = core::documentTypeInfo(djlx());
     s.PrintFormKey = info ? info->reportKey : m_config.reportKey;
