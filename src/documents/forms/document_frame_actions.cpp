@@ -31,7 +31,8 @@ std::optional<Document> DocumentFrame::runCheck()
     Document draft = draftDocument();
     std::optional<CheckFailure> failure;
     try {
-        failure = service.check(draft);
+        const DocumentPolicy *own = savingPolicy();
+        failure = own ? service.check(draft, *own) : service.check(draft);
     } catch (const db::DbError &) {
         core::ShowInfo(NotSavedMessage);
         return std::nullopt;
@@ -48,7 +49,9 @@ std::optional<Document> DocumentFrame::runCheck()
 bool DocumentFrame::runSave(Document &draft)
 {
     DocumentService service(m_conn, settings());
-    const SaveResult result = service.save(draft);
+    const DocumentPolicy *own = savingPolicy();
+    const SaveResult result = own ? service.save(draft, *own) : service.save(draft);
+    savedOrRefused(result);
     if (!result.saved()) {
         // Whatever went wrong, the operator is told that nothing was saved; the entries stay.
         core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
