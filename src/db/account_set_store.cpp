@@ -70,9 +70,10 @@ bool AccountSetStore::isBackupOf(const QString &file, const QString &code)
         auto conn = Connection::openSqlite(file, 1000, Connection::ReadOnly);
         if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
             return false;
-        // A restore replaces every table: a file without all of them, or of another
-        // version of the schema, would leave the set half empty.
-        if (conn->scalar(QStringLiteral("PRAGMA user_version")).toInt() != AccountSchemaVersion)
+        // A restore replaces every table: a file without all of them, or of a version of
+        // the schema that the opening cannot upgrade, would leave the set half empty.
+        const int version = conn->scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
             return false;
         QSet<QString> present;
         QSqlQuery q = conn->exec(conn->dialect().tableListSql());

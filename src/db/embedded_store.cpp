@@ -147,6 +147,8 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
         throw DbError(QStringLiteral("account set %1 has no database").arg(code));
     auto conn = Connection::openSqlite(path);
     conn->holdUntilClosed(lock);
+    // A set made or restored by an older program is brought up to date on its first opening.
+    upgradeAccountSchema(*conn);
     return conn;
 }
 

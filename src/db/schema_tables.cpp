@@ -235,7 +235,7 @@ QVector<TableDef> buildAccountTables()
     {
         TableDef t{QStringLiteral("sppctz"),
                    {identity("ID", K::BigInt), key("CKBM", 20), key("SPBM", 30), flt("JJ"),
-                    {QStringLiteral("PH"), K::Text, 15, true, QStringLiteral("''"), false},
+                    {QStringLiteral("PH"), K::Text, 50, true, QStringLiteral("''"), false},
                     date("SCRQ"), flt("SL"), flt("qcsl"), flag("GZBZ")},
                    {QStringLiteral("ID")}, {}};
         // A batch is (warehouse, goods, cost, number, production date); two batches without a
