@@ -474,6 +474,15 @@ private Q_SLOTS:
         type(QStringLiteral("SP01"));
         enter();
         QCOMPARE(w.document().lines[0].cbjj, 0.0);
+        // A quantity beyond what the column holds is refused in the cell; no price is asked.
+        type(QStringLiteral("1e13"));
+        enter();
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("请输入数字。")});
+        QCOMPARE(w.document().lines[0].sl, 0.0);
+        QCOMPARE(prices.size(), 3);
+        prompts.clear();
+        w.grid()->goToCell(0, QStringLiteral("sl"));
         for (const char *quantity : {"10", "10", "10"}) {
             type(QString::fromLatin1(quantity));
             enter();
