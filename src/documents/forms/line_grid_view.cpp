@@ -79,7 +79,7 @@ void LineGridView::refreshFooter()
         return;
     QStringList texts;
     QVector<Qt::Alignment> aligns;
-    const int goods = m_model->columnOf(QStringLiteral("spbm"));
+    const int goods = m_model->columnOf(m_model->codeField());
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (c == goods) {
             texts << QStringLiteral("   合计");
@@ -96,17 +96,24 @@ int LineGridView::firstColumn() const
 {
     if (!m_model)
         return 0;
+    // The first column typed into (the goods code, or the only editable column of lines
+    // that are no goods lines), else the first one shown.
+    int shown = -1;
     for (int v = 0; v < horizontalHeader()->count(); ++v) {
         const int c = horizontalHeader()->logicalIndex(v);
-        if (!isColumnHidden(c))
+        if (isColumnHidden(c))
+            continue;
+        if (m_model->column(c).editable)
             return c;
+        if (shown < 0)
+            shown = c;
     }
-    return 0;
+    return shown < 0 ? 0 : shown;
 }
 
 bool LineGridView::isGoodsColumn(int column) const
 {
-    return m_model && column == m_model->columnOf(QStringLiteral("spbm"));
+    return m_model && column == m_model->columnOf(m_model->codeField());
 }
 
 void LineGridView::goToCell(int row, const QString &field)
