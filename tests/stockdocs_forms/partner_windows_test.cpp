@@ -456,7 +456,8 @@ private Q_SLOTS:
     }
 
     // The unit-price dialog: a price that is no number shows the error and keeps the price;
-    // a dialog closed without 确定 keeps it too; an adjustment may lower the price.
+    // a dialog closed without 确定 keeps it too; an adjustment may lower the price. (Here the
+    // department must be filled, so the partner leads to it.)
     void unitPriceDialogAfterEachQuantity()
     {
         OPEN_SALES_SET(conn)
@@ -464,6 +465,7 @@ private Q_SLOTS:
         QStringList shown;
         QList<std::optional<QString>> prices{QStringLiteral("1.2.3"), std::nullopt,
                                              QStringLiteral("-0.5")};
+        core::shared().DeptRequired = true;
         salestest::openDocument(1, 31);
         Twtfh w(conn);
         w.setDialogs(refusingDialogs(&shown));
@@ -471,6 +473,9 @@ private Q_SLOTS:
         QVERIFY(showActive(w));
         type(QStringLiteral("CT001"));
         enter();
+        // No warehouse here: the department that must be filled comes next.
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Department)->edit());
+        w.grid()->setFocus();
         type(QStringLiteral("SP01"));
         enter();
         QCOMPARE(w.document().lines[0].cbjj, 0.0);
