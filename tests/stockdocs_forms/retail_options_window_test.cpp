@@ -223,6 +223,30 @@ private Q_SLOTS:
         QVERIFY(prompts.entries().isEmpty());
     }
 
+    // A database that fails the write shows its error; the window stays open with the
+    // entries, and 确定 once the database is back writes them.
+    void failedWriteKeepsTheWindowOpen()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        Tpospz w(conn);
+        QVERIFY(showActive(w));
+        type(QStringLiteral("甲公司"));
+        enter();
+        conn.execute(QStringLiteral("ALTER TABLE xtpz RENAME TO xtpz_away"));
+        w.okButton()->setFocus();
+        enter();
+        QCOMPARE(prompts.entries().size(), 1);
+        QCOMPARE(prompts.entries().first().caption, QStringLiteral("错误"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.partnerBox()->code(), QStringLiteral("CT001"));
+
+        conn.execute(QStringLiteral("ALTER TABLE xtpz_away RENAME TO xtpz"));
+        enter();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(stockdocs::readRetailOptions(conn).dwbm, QStringLiteral("CT001"));
+    }
+
     // The desks take the options as they are when they are shown: a desk already on
     // screen keeps the discount box it had; the next one opened has the new defaults and
     // rights.
