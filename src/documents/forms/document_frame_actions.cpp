@@ -31,7 +31,8 @@ std::optional<Document> DocumentFrame::runCheck()
     Document draft = draftDocument();
     std::optional<CheckFailure> failure;
     try {
-        failure = service.check(draft);
+        const DocumentPolicy *own = savingPolicy();
+        failure = own ? service.check(draft, *own) : service.check(draft);
     } catch (const db::DbError &) {
         core::ShowInfo(NotSavedMessage);
         return std::nullopt;
@@ -48,7 +49,9 @@ std::optional<Document> DocumentFrame::runCheck()
 bool DocumentFrame::runSave(Document &draft)
 {
     DocumentService service(m_conn, settings());
-    const SaveResult result = service.save(draft);
+    const DocumentPolicy *own = savingPolicy();
+    const SaveResult result = own ? service.save(draft, *own) : service.save(draft);
+    savedOrRefused(result);
     if (!result.saved()) {
         // Whatever went wrong, the operator is told that nothing was saved; the entries stay.
         core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
@@ -211,10 +214,13 @@ void DocumentFrame::print()
     // Only the document's own lines are printed, never the blank ones.
     Document printed = draftDocument();
     printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
-                                       [](const DocumentLine &l) { return l.isBlank(); }),
+                                       [this](const DocumentLine &l) {
+                                           return m_model->isBlankLine(l);
+                                       }),
                         printed.lines.end());
     LineGridModel lines(printed);
     lines.setColumns(m_model->columns());
+    lines.setBlankTest(m_model->blankTest());
     core::SharedState &s = core::shared();
     const auto *info = core::documentTypeInfo(djlx());
     s.PrintFormKey = info ? info->reportKey : m_config.reportKey;
