@@ -483,22 +483,22 @@ private Q_SLOTS:
         enter();
         type(QStringLiteral("SP01"));
         enter();
-        // Answers the dialog from the keyboard once it is up.
+        // Answers the dialog from its keyboard once it is up: the new price, Enter to 确定,
+        // Enter on it.
         QString title;
         QTimer answer;
         answer.setInterval(10);
         QObject::connect(&answer, &QTimer::timeout, [&answer, &title] {
             auto *d = qobject_cast<documents::forms::Tnew_danjia_frm *>(
                 QApplication::activeModalWidget());
-            if (!d || !QTest::qWaitForWindowActive(d))
+            if (!d || !d->isVisible())
                 return;
             answer.stop();
             title = d->windowTitle();
-            d->RzEdit3()->setFocus();
             d->RzEdit3()->selectAll();
-            type(QStringLiteral("6.5"));
-            enter();  // to 确定
-            enter();  // presses it
+            QTest::keyClicks(d->RzEdit3(), QStringLiteral("6.5"));
+            QTest::keyClick(d->RzEdit3(), Qt::Key_Return);
+            QTest::keyClick(d->RzBitBtn1(), Qt::Key_Return);
         });
         answer.start();
         type(QStringLiteral("10"));
