@@ -225,9 +225,11 @@ void requireQuantity(double v, const char *column)
 
 } // namespace
 
-std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable)
+std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable,
+                                     const QString &headerTable)
 {
-    QSqlQuery hq = conn.exec(QStringLiteral("SELECT * FROM prindx WHERE id = ?"), {id});
+    QSqlQuery hq = conn.exec(
+        QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableDef(headerTable).name), {id});
     if (!hq.next())
         return std::nullopt;
     Document doc;
@@ -252,9 +254,9 @@ std::optional<int> documentType(db::Connection &conn, qint64 id)
     return v.toInt();
 }
 
-void insertHeader(db::Connection &conn, const DocumentHeader &header)
+void insertHeader(db::Connection &conn, const DocumentHeader &header, const QString &headerTable)
 {
-    insertRow(conn, tableDef(QStringLiteral("prindx")), header, headerValue);
+    insertRow(conn, tableDef(headerTable), header, headerValue);
 }
 
 void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,

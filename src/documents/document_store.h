@@ -34,8 +34,10 @@ private:
 };
 
 // The header of document `id` and its lines from `lineTable` (none when the table name is
-// empty), ordered by line number; nothing when there is no such header.
-std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable);
+// empty), ordered by line number; nothing when there is no such header. Orders keep their
+// headers in `prindxdd` (`headerTable`).
+std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable,
+                                     const QString &headerTable = QStringLiteral("prindx"));
 
 // The header's type, nothing when there is no document `id`.
 std::optional<int> documentType(db::Connection &conn, qint64 id);
@@ -43,7 +45,8 @@ std::optional<int> documentType(db::Connection &conn, qint64 id);
 // Inserts the header row. Empty department, handler, account and second-warehouse codes
 // are stored as null. Throws BadValueError before writing anything when a number cannot be
 // stored.
-void insertHeader(db::Connection &conn, const DocumentHeader &header);
+void insertHeader(db::Connection &conn, const DocumentHeader &header,
+                  const QString &headerTable = QStringLiteral("prindx"));
 // Inserts the lines under the header id (which every line takes), with their hh.
 void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
                  const QVector<DocumentLine> &lines);
