@@ -169,6 +169,9 @@ ColumnFlags readColumnFlags(db::Connection &conn, int layout)
 void clearLine(DocumentLine &line, const QString &priceFormat)
 {
     line.spbm.clear();
+    // An item line's code and the name shown beside it.
+    line.extra.remove(QStringLiteral("bm"));
+    line.extra.remove(QStringLiteral("mc"));
     line.sl = line.dj = line.zk = line.sll = line.kpje = 0;
     line.bz.clear();
     line.ph.clear();

@@ -61,7 +61,7 @@ ColumnFlags columnsToReveal(const QVector<DocumentLine> &lines);
 // without a row counts as shown.
 ColumnFlags readColumnFlags(db::Connection &conn, int layout);
 
-// Empties a line: no goods, quantity, price, discount, tax rate, note, invoiced amount,
+// Empties a line: no goods (nor item code and name), quantity, price, discount, tax rate, note, invoiced amount,
 // batch or production date.
 void clearLine(DocumentLine &line, const QString &priceFormat);
 

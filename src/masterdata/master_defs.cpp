@@ -119,6 +119,7 @@ const FlatMasterDef &expenseItemMaster()
         FlatMasterDef d = simpleMember("fybm", "fybm", "fymc", "FY", "费用编码", "费用名称");
         d.listCaption = QStringLiteral("费用项目类别");
         d.editorCaption = QStringLiteral("费用项目编辑");
+        d.pickerCaption = QStringLiteral("费用项目查询");
         return d;
     }();
     return d;
@@ -130,6 +131,7 @@ const FlatMasterDef &incomeItemMaster()
         FlatMasterDef d = simpleMember("sybm", "sybm", "symc", "SR", "收入编码", "收入名称");
         d.listCaption = QStringLiteral("其他收入类别");
         d.editorCaption = QStringLiteral("收入项目");
+        d.pickerCaption = QStringLiteral("收入项目查询");
         d.focusCodeAfterAdd = true;
         return d;
     }();

@@ -377,14 +377,14 @@ QPageLayout ReportRenderer::pageLayout(const ReportPage &page)
     return QPageLayout(size, page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void ReportRenderer::print(const ReportDocument &doc, QPrinter *printer)
+bool ReportRenderer::print(const ReportDocument &doc, QPrinter *printer)
 {
     printer->setFullPage(true);
     printer->setPageLayout(pageLayout(doc.page));
     printer->setDocName(doc.name);
     QPainter painter;
     if (!painter.begin(printer))
-        return;
+        return false;
     int first = 1;
     int last = doc.pageCount();
     if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
@@ -397,7 +397,7 @@ void ReportRenderer::print(const ReportDocument &doc, QPrinter *printer)
             printer->newPage();
         paintPage(painter, doc, p - 1, dpm);
     }
-    painter.end();
+    return painter.end() && printer->printerState() != QPrinter::Error;
 }
 
 bool ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)

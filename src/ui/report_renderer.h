@@ -64,8 +64,9 @@ public:
     // template's margins are part of its layout).
     static QPageLayout pageLayout(const ReportPage &page);
 
-    // Prints on a printer set up by its print dialog (page range and copies as chosen).
-    static void print(const ReportDocument &doc, QPrinter *printer);
+    // Prints on a printer set up by its print dialog (page range and copies as chosen);
+    // false when the printer could not be opened or reported an error.
+    static bool print(const ReportDocument &doc, QPrinter *printer);
     // Writes the report to a PDF file; false when the file cannot be written.
     static bool writePdf(const ReportDocument &doc, const QString &path);
     // One page as a picture, white paper, `dpi` pixels to an inch.

@@ -43,7 +43,8 @@ QString kindOf(HeaderSlot slot)
     case HeaderSlot::SecondWarehouse: return QStringLiteral("ckbm");
     case HeaderSlot::Department: return QStringLiteral("bmbm");
     case HeaderSlot::Handler: return QStringLiteral("ygbm");
-    case HeaderSlot::Account: return QStringLiteral("xjyhbm");
+    case HeaderSlot::Account:
+    case HeaderSlot::SecondAccount: return QStringLiteral("xjyhbm");
     }
     return {};
 }
@@ -57,6 +58,7 @@ QString &headerCode(DocumentHeader &h, HeaderSlot slot, QString &scratch)
     case HeaderSlot::Handler: return h.jsr;
     case HeaderSlot::Account: return h.xjyhbm;
     case HeaderSlot::SecondWarehouse:
+    case HeaderSlot::SecondAccount:
         scratch = h.textExtra(QStringLiteral("ckbm2"));
         return scratch;
     }
@@ -168,9 +170,10 @@ void DocumentFrame::build(const FrameConfig &config)
         if (key == Qt::Key_F2)
             enterMemberCard();
     });
-    connect(m_grid, &LineGridView::goodsCodeEntered, this, &DocumentFrame::goodsCodeEntered);
+    connect(m_grid, &LineGridView::goodsCodeEntered, this,
+            [this](int row, const QString &text) { lineCodeEntered(row, text); });
     connect(m_grid, &LineGridView::goodsPickRequested, this,
-            [this](int row) { pickGoods(row); });
+            [this](int row) { pickLineCode(row); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &DocumentFrame::gridDoubleClicked);
     connect(m_model, &LineGridModel::cellRefused, this, [] {
         core::ShowInfo(QStringLiteral("请输入数字。"));
@@ -180,6 +183,11 @@ void DocumentFrame::build(const FrameConfig &config)
     layout->addWidget(m_title);
     buildHeader();
     layout->addWidget(m_grid->container(), 1);
+    if (!config.lines) {
+        // A header-only document: the header takes the room, the buttons stay at the bottom.
+        m_grid->container()->hide();
+        layout->addStretch(1);
+    }
     if (!config.hint.isEmpty())
         layout->addWidget(new QLabel(config.hint, this));
     buildButtons();
@@ -413,7 +421,7 @@ void DocumentFrame::applyMode()
     m_summary->setReadOnly(!editable);
     m_model->setEditable(editable);
     m_grid->setContextMenuPolicy(isNew ? Qt::ActionsContextMenu : Qt::NoContextMenu);
-    if (isNew && m_grid->actions().isEmpty()) {
+    if (isNew && m_config.goodsLines && m_grid->actions().isEmpty()) {
         auto *add = new QAction(QStringLiteral("新增商品明细"), m_grid);
         auto *del = new QAction(QStringLiteral("删除商品明细"), m_grid);
         connect(add, &QAction::triggered, this, &DocumentFrame::newLine);
@@ -545,7 +553,7 @@ void DocumentFrame::showHeader()
     m_number->setText(h.djbh);
     m_summary->setText(h.zy);
     if (m_amount)
-        m_amount->setValue(h.sfje);
+        m_amount->setValue(m_config.amountIsTotal ? h.je : h.sfje);
     if (m_collectionDate)
         m_collectionDate->setValue(h.dateExtra(m_config.collectionDateColumn));
 }
@@ -555,7 +563,7 @@ void DocumentFrame::readHeader()
     DocumentHeader &h = m_doc.header;
     for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
         const HeaderSlot slot = HeaderSlot(it.key());
-        if (slot == HeaderSlot::SecondWarehouse) {
+        if (slot == HeaderSlot::SecondWarehouse || slot == HeaderSlot::SecondAccount) {
             h.extra.insert(QStringLiteral("ckbm2"), it.value()->code());
             continue;
         }
@@ -565,7 +573,7 @@ void DocumentFrame::readHeader()
     h.rq = m_date->value().isValid() ? m_date->value() : core::shared().BusinessDate;
     h.zy = m_summary->text();
     if (m_amount)
-        h.sfje = m_amount->value();
+        (m_config.amountIsTotal ? h.je : h.sfje) = m_amount->value();
     if (m_collectionDate) {
         const QDate skrq = m_collectionDate->value();
         h.extra.insert(m_config.collectionDateColumn,
@@ -580,7 +588,7 @@ void DocumentFrame::focusPartner()
     if (m_mode == core::OpenNew && first)
         first->setFocus();
     else
-        m_grid->setFocus();
+        linesFocus()->setFocus();
 }
 
 // Where Enter in a header field goes: partner, warehouse, then the department and the
@@ -588,6 +596,10 @@ void DocumentFrame::focusPartner()
 // summary to the lines.
 void DocumentFrame::moveFocusFrom(QWidget *from)
 {
+    if (QWidget *own = focusAfter(from)) {
+        own->setFocus();
+        return;
+    }
     const core::SharedState &s = core::shared();
     auto edit = [this](HeaderSlot slot) -> QWidget * { return headerEdit(slot); };
     auto afterWarehouse = [&]() -> QWidget * {
@@ -597,7 +609,7 @@ void DocumentFrame::moveFocusFrom(QWidget *from)
             return edit(HeaderSlot::Handler);
         return m_grid;
     };
-    QWidget *to = m_grid;
+    QWidget *to = linesFocus();
     if (from == edit(HeaderSlot::Partner)) {
         // An order has no warehouse: its partner leads to the handler.
         if (edit(HeaderSlot::Warehouse))
@@ -628,7 +640,10 @@ void DocumentFrame::focusField(Field field, int line)
     case Field::Date: to = m_date; break;
     case Field::Partner: to = headerEdit(HeaderSlot::Partner); break;
     case Field::Warehouse: to = headerEdit(HeaderSlot::Warehouse); break;
-    case Field::SecondWarehouse: to = headerEdit(HeaderSlot::SecondWarehouse); break;
+    case Field::SecondWarehouse:
+        to = headerEdit(HeaderSlot::SecondWarehouse) ? headerEdit(HeaderSlot::SecondWarehouse)
+                                                     : headerEdit(HeaderSlot::SecondAccount);
+        break;
     case Field::Department: to = headerEdit(HeaderSlot::Department); break;
     case Field::Handler: to = headerEdit(HeaderSlot::Handler); break;
     case Field::Account: to = headerEdit(HeaderSlot::Account); break;
@@ -661,10 +676,7 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
         QWidget *w = qobject_cast<QWidget *>(watched);
         if (enter && w && (w == m_summary || w == m_amount || w == m_collectionDate
                            || w == m_date || (m_date && w->parent() == m_date))) {
-            if (w == m_summary)
-                m_grid->setFocus();
-            else
-                moveFocusFrom(w);
+            moveFocusFrom(w);
             return true;
         }
     }
@@ -685,6 +697,15 @@ void DocumentFrame::keyPressEvent(QKeyEvent *event)
         }
     }
     QDialog::keyPressEvent(event);
+}
+
+QWidget *DocumentFrame::linesFocus() const
+{
+    if (m_config.lines)
+        return m_grid;
+    // Without lines the entry ends on 保存 (on 退出 where nothing can be saved).
+    QPushButton *save = m_buttons.value(QStringLiteral("save"));
+    return save && save->isEnabled() ? save : m_buttons.value(QStringLiteral("exit"));
 }
 
 int DocumentFrame::currentRow() const

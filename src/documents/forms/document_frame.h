@@ -36,8 +36,17 @@ namespace documents::forms {
 
 class LineGridView;
 
-// The header code fields a document window may have.
-enum class HeaderSlot { Partner, Warehouse, SecondWarehouse, Department, Handler, Account };
+// The header code fields a document window may have. The second account (a transfer's
+// receiving account) is kept in the header's `ckbm2`, as the second warehouse is.
+enum class HeaderSlot {
+    Partner,
+    Warehouse,
+    SecondWarehouse,
+    Department,
+    Handler,
+    Account,
+    SecondAccount
+};
 
 struct HeaderField
 {
@@ -68,6 +77,7 @@ struct FrameConfig
     QString reportKey;                // templates of the shared print dialog
     QVector<HeaderField> header;      // code fields, in the order they are laid out
     QString amountCaption;            // amount paid or received now; empty: none
+    bool amountIsTotal = false;       // ... or the amount of a header-only document (`je`)
     QString collectionDateCaption;    // the sale's collection date (`skrq`); empty: none
     QString collectionDateColumn = QStringLiteral("skrq");  // ... or an order's `jhrq`
     QString hint;                     // a hint line above the buttons; empty: none
@@ -82,6 +92,7 @@ struct FrameConfig
     // of 红冲, a saved order stays editable while neither delivered nor stopped and its
     // changes are saved through the leaving question.
     bool order = false;
+    bool lines = true;                // false: a header-only document, no line grid
 };
 
 // The dialogs the frame shows, replaceable so that a test can script them. Each returns
@@ -190,6 +201,17 @@ protected:
     // A refused line of the draft (index into draftDocument().lines): true when the window
     // put the focus on it itself (a line of its second grid).
     virtual bool focusLine(int) { return false; }
+    // Where Enter in header field `from` goes when the window has its own order; nullptr
+    // keeps the frame's.
+    virtual QWidget *focusAfter(QWidget *) { return nullptr; }
+    // Enter in the code column of line `row` with `text` typed (an editor was open), and
+    // the picker of that column (Enter on it without an editor, a double-click); by
+    // default the goods lookup and the goods picker.
+    virtual void lineCodeEntered(int row, const QString &text) { goodsCodeEntered(row, text); }
+    virtual void pickLineCode(int row) { pickGoods(row); }
+    // Whether leaving a new document asks to save it: by default when a partner or a
+    // warehouse is chosen and a line is entered.
+    virtual bool hasEntries();
 
     // ---- services for the windows ----
     db::Connection &connection() const { return m_conn; }
@@ -254,6 +276,7 @@ private:
     void goodsCodeEntered(int row, const QString &text);
     void pickGoods(int row);
     QString currentWarehouse();
+    QWidget *linesFocus() const;
     void gridDoubleClicked(const QModelIndex &index);
     bool browse(bool forward);
     bool leaveChangedOrder();

@@ -96,12 +96,7 @@ void DocumentFrame::exitWindow()
         return;
     }
     readHeader();
-    bool allBlank = true;
-    const Document draft = draftDocument();
-    for (const DocumentLine &line : draft.lines)
-        allBlank = allBlank && line.isBlank();
-    const bool noHeader = m_doc.header.dwbm.isEmpty() && m_doc.header.ckbm.isEmpty();
-    if (noHeader || allBlank) {
+    if (!hasEntries()) {
         reject();
         return;
     }
@@ -111,6 +106,16 @@ void DocumentFrame::exitWindow()
     }
     if (checkAndSave())
         accept();
+}
+
+bool DocumentFrame::hasEntries()
+{
+    bool allBlank = true;
+    const Document draft = draftDocument();
+    for (const DocumentLine &line : draft.lines)
+        allBlank = allBlank && line.isBlank();
+    const bool noHeader = m_doc.header.dwbm.isEmpty() && m_doc.header.ckbm.isEmpty();
+    return !noHeader && !allBlank;
 }
 
 void DocumentFrame::reverse()

@@ -118,8 +118,8 @@ void DocumentFrame::gridDoubleClicked(const QModelIndex &index)
     if (!entryOpen() || !index.isValid())
         return;
     const QString field = m_model->column(index.column()).field.toLower();
-    if (field == QLatin1String("spbm")) {
-        pickGoods(index.row());
+    if (field == m_model->codeField()) {
+        pickLineCode(index.row());
         return;
     }
     if (!m_doc.lines[index.row()].isBlank())

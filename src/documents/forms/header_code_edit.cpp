@@ -3,6 +3,7 @@
 #include "core/master_lookup.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/flat_master_windows.h"
+#include "masterdata/forms/item_pickers.h"
 #include "masterdata/forms/partner_picker.h"
 #include "masterdata/forms/tree_master_windows.h"
 
@@ -32,6 +33,10 @@ std::unique_ptr<QDialog> makePicker(db::Connection &conn, const QString &kind, Q
         return std::make_unique<Tygbmcx>(conn, parent);
     if (kind == QLatin1String("xjyhbm"))
         return std::make_unique<Txjyhbmcx>(conn, parent);
+    if (kind == QLatin1String("fybm"))
+        return std::make_unique<Tfybmcx>(conn, parent);
+    if (kind == QLatin1String("sybm"))
+        return std::make_unique<Tsybmcx>(conn, parent);
     return nullptr;
 }
 

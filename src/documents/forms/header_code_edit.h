@@ -14,7 +14,8 @@ class Connection;
 
 namespace documents::forms {
 
-// Shows the code picker of master `kind` ("wldw", "ckbm", "bmbm", "ygbm", "xjyhbm") with
+// Shows the code picker of master `kind` ("wldw", "ckbm", "bmbm", "ygbm", "xjyhbm", and the
+// expense and income items "fybm", "sybm" of item lines) with
 // the typed text in Param1; true on a choice, which it leaves in Result1 (code) and
 // Result2 (name).
 using CodePicker = std::function<bool(const QString &kind, const QString &typed)>;

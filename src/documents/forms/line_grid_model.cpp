@@ -177,7 +177,7 @@ bool LineGridModel::setData(const QModelIndex &index, const QVariant &value, int
             emit cellRefused(index.row(), index.column());
             return false;
         }
-    } else if (field == QLatin1String("spbm")) {
+    } else if (field == m_codeField) {
         // A code takes effect only through Enter or a picker; an emptied cell empties the
         // line.
         if (!text.trimmed().isEmpty())

@@ -43,6 +43,10 @@ public:
     QString priceFormat() const { return m_priceFormat; }
     // The rule of an editable number column (sl, dj, zk, sll have the goods-line rules).
     void setCellRule(const QString &field, CellRule rule);
+    // The column holding a line's code: the goods code "spbm", or the item code "bm" of
+    // item lines. Its cell takes a code only through Enter or a picker.
+    void setCodeField(const QString &field) { m_codeField = field.toLower(); }
+    QString codeField() const { return m_codeField; }
     // Whether cells can be edited at all (new documents only).
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
@@ -79,6 +83,7 @@ private:
     QVector<LineColumn> m_columns;
     QHash<QString, CellRule> m_rules;
     QString m_priceFormat = QStringLiteral("0.##");
+    QString m_codeField = QStringLiteral("spbm");
     bool m_editable = true;
 };
 

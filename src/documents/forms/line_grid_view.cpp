@@ -79,7 +79,7 @@ void LineGridView::refreshFooter()
         return;
     QStringList texts;
     QVector<Qt::Alignment> aligns;
-    const int goods = m_model->columnOf(QStringLiteral("spbm"));
+    const int goods = m_model->columnOf(m_model->codeField());
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (c == goods) {
             texts << QStringLiteral("   合计");
@@ -106,7 +106,7 @@ int LineGridView::firstColumn() const
 
 bool LineGridView::isGoodsColumn(int column) const
 {
-    return m_model && column == m_model->columnOf(QStringLiteral("spbm"));
+    return m_model && column == m_model->columnOf(m_model->codeField());
 }
 
 void LineGridView::goToCell(int row, const QString &field)
