@@ -144,12 +144,16 @@ private Q_SLOTS:
             QCOMPARE(picker.asked, QStringList{QStringLiteral("fybm XX")});
             QCOMPARE(cell(w.lineModel(), 2, QStringLiteral("bm")), QStringLiteral("FY01"));
             QCOMPARE(currentField(w), QStringLiteral("je"));
-            // An amount that is no number is refused in its cell.
-            type(QStringLiteral("5x"));
-            enter();
-            QCOMPARE(prompts.lastText(), QStringLiteral("请输入数字。"));
-            QCOMPARE(w.document().lines[2].je, 0.0);
-            QCOMPARE(currentField(w), QStringLiteral("je"));
+            // An amount that is no number, or more than its column holds, is refused in its
+            // cell.
+            for (const QString &bad : {QStringLiteral("5x"), QStringLiteral("1e17")}) {
+                prompts.clear();
+                type(bad);
+                enter();
+                QCOMPARE(prompts.texts(), QStringList{QStringLiteral("请输入数字。")});
+                QCOMPARE(w.document().lines[2].je, 0.0);
+                QCOMPARE(currentField(w), QStringLiteral("je"));
+            }
             type(QStringLiteral("5"));
             enter();
             QCOMPARE(w.document().lines[2].je, 5.0);
@@ -181,6 +185,15 @@ private Q_SLOTS:
         QVERIFY(showActive(saved));
         QCOMPARE(cell(saved.lineModel(), 1, QStringLiteral("mc")), QStringLiteral("办公费"));
         QVERIFY(!saved.button(QStringLiteral("save"))->isEnabled());
+        saved.button(QStringLiteral("print"))->click();
+        QCOMPARE(shown, QStringList{QStringLiteral("print")});
+        shown.clear();
+        const core::SharedState &s = core::shared();
+        QCOMPARE(s.PrintFormKey, QStringLiteral("fyzc"));
+        QCOMPARE(s.PrintVarCount, 5);
+        QCOMPARE(s.PrintVarValues[0], QStringLiteral("现金"));
+        QCOMPARE(s.PrintVarNames[4], QStringLiteral("标题"));
+        QCOMPARE(s.PrintVarValues[4], QStringLiteral("费用支出"));
         prompts.answer(true);
         saved.button(QStringLiteral("hc"))->click();
         QVERIFY(saved.reversedStamp()->isVisible());
@@ -204,18 +217,19 @@ private Q_SLOTS:
             const char *codeTitle;
             const char *kind;
             const char *item;
+            const char *itemName;
             const char *balance;
             double delta;
         } cases[] = {
-            {22, "____其它收入____", "收入项目编码", "sybm", "SR01",
+            {22, "____其它收入____", "收入项目编码", "sybm", "SR01", "利息收入",
              "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'", 100},
-            {24, "____应付款增加____", "费用项目编码", "fybm", "FY01",
+            {24, "____应付款增加____", "费用项目编码", "fybm", "FY01", "差旅费",
              "SELECT qmyf FROM wldwbm WHERE dwbm = 'CT001'", 100},
-            {25, "____应付款减少____", "收入项目编码", "sybm", "SR01",
+            {25, "____应付款减少____", "收入项目编码", "sybm", "SR01", "利息收入",
              "SELECT qmyf FROM wldwbm WHERE dwbm = 'CT001'", -100},
-            {26, "____应收款增加____", "收入项目编码", "sybm", "SR01",
+            {26, "____应收款增加____", "收入项目编码", "sybm", "SR01", "利息收入",
              "SELECT qmys FROM wldwbm WHERE dwbm = 'CT001'", 100},
-            {27, "____应收款减少____", "费用项目编码", "fybm", "FY01",
+            {27, "____应收款减少____", "费用项目编码", "fybm", "FY01", "差旅费",
              "SELECT qmys FROM wldwbm WHERE dwbm = 'CT001'", -100},
         };
         for (const auto &c : cases) {
@@ -246,11 +260,14 @@ private Q_SLOTS:
             QCOMPARE(focused(), w->summaryEdit());
             enter();
             picker.asked.clear();
+            // The name shown is the item's own, whatever the picker handed back with the code.
             picker.answers << qMakePair(QString::fromLatin1(c.item), QString());
             type(QStringLiteral("QQ"));
             enter();
             QCOMPARE(picker.asked,
                      QStringList{QString::fromLatin1(c.kind) + QStringLiteral(" QQ")});
+            QCOMPARE(cell(w->lineModel(), 0, QStringLiteral("mc")),
+                     QString::fromUtf8(c.itemName));
             type(QStringLiteral("100"));
             enter();
             uitest::saveShot(w.get(), QStringLiteral("item-document-%1").arg(c.djlx));
@@ -307,7 +324,9 @@ private Q_SLOTS:
             type(QStringLiteral("YH001"));
             enter();
             QCOMPARE(focused(), static_cast<QWidget *>(w.amountBox()));
+            // Entered by Enter, the box's 0 is selected: the typed amount replaces it.
             type(QStringLiteral("500"));
+            QCOMPARE(w.amountBox()->text(), QStringLiteral("500"));
             enter();
             QCOMPARE(focused(), w.summaryEdit());
             enter();
@@ -345,6 +364,17 @@ private Q_SLOTS:
         QCOMPARE(saved.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("现金"));
         QCOMPARE(saved.headerEdit(HeaderSlot::SecondAccount)->text(), QStringLiteral("银行"));
         QCOMPARE(saved.amountBox()->value(), 500.0);
+        saved.button(QStringLiteral("print"))->click();
+        QCOMPARE(shown, QStringList{QStringLiteral("print")});
+        shown.clear();
+        const core::SharedState &s = core::shared();
+        QCOMPARE(s.PrintFormKey, QStringLiteral("yhcq"));
+        QStringList vars;
+        for (int i = 0; i < s.PrintVarCount; ++i)
+            vars << s.PrintVarNames[i] + QLatin1Char('=') + s.PrintVarValues[i];
+        QCOMPARE(vars, (QStringList{"取款账户=现金", "制单日期=2024-03-05",
+                                    "单据编号=YX-2024-03-05-1", "摘要=", "存款账户=银行",
+                                    "金额=500"}));
         prompts.answer(true);
         saved.button(QStringLiteral("hc"))->click();
         QVERIFY(saved.reversedStamp()->isVisible());

@@ -597,7 +597,8 @@ void DocumentFrame::focusPartner()
 void DocumentFrame::moveFocusFrom(QWidget *from)
 {
     if (QWidget *own = focusAfter(from)) {
-        own->setFocus();
+        // As Tab does: a box entered this way has its text selected, so typing replaces it.
+        own->setFocus(Qt::TabFocusReason);
         return;
     }
     const core::SharedState &s = core::shared();
@@ -630,7 +631,7 @@ void DocumentFrame::moveFocusFrom(QWidget *from)
     } else if (from == m_amount || from == m_collectionDate || from == m_date) {
         to = m_summary;
     }
-    to->setFocus();
+    to->setFocus(Qt::TabFocusReason);
 }
 
 void DocumentFrame::focusField(Field field, int line)

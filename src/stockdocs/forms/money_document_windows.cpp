@@ -13,6 +13,7 @@
 #include "masterdata/forms/partner_editor.h"
 #include "stockdocs/item_policies.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -125,8 +126,9 @@ void ItemDocumentFrame::buildItems(const FrameConfig &config)
     build(c);
     lineModel()->setCodeField(ItemCode);
     lineModel()->setCellRule(QStringLiteral("je"), &amountCell);
-    // Item lines have no column layout to configure.
+    // Item lines have no column layout to configure; the note takes the rest of the width.
     button(QStringLiteral("config"))->hide();
+    grid()->horizontalHeader()->setStretchLastSection(true);
 }
 
 bool ItemDocumentFrame::resolveItem(int row)
@@ -175,8 +177,10 @@ void ItemDocumentFrame::pickLineCode(int row)
     }
     DocumentLine &line = document().lines[row];
     line.extra.insert(ItemCode, core::shared().Result1);
-    line.extra.insert(NameField, core::shared().Result2);
-    lineModel()->lineChanged(row);
+    if (!resolveItem(row)) {
+        line.extra.insert(NameField, core::shared().Result2);
+        lineModel()->lineChanged(row);
+    }
     grid()->goToCell(row, QStringLiteral("je"));
 }
 
