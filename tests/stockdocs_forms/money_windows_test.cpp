@@ -6,6 +6,7 @@
 #include "documents/forms/line_grid_view.h"
 #include "documents/invariant_checker.h"
 #include "masterdata/forms/number_box.h"
+#include "masterdata/forms/partner_editor.h"
 #include "stockdocs/forms/money_document_windows.h"
 #include "stockdocs/money_policies.h"
 #include "support/qt_test_registry.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 using documents::forms::FrameDialogs;
 using documents::forms::HeaderSlot;
@@ -162,8 +164,19 @@ private Q_SLOTS:
             type(QStringLiteral("ZZ"));
             enter();
             QVERIFY(w.document().lines[3].isBlank());
+            // A double-click on a code cell opens the picker at once.
+            picker.asked.clear();
+            picker.answers << qMakePair(QStringLiteral("FY02"), QStringLiteral("办公费"));
+            const QPoint code = w.grid()->visualRect(w.lineModel()->index(4, 0)).center();
+            QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, code);
+            QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, code);
+            QCOMPARE(picker.asked, QStringList{QStringLiteral("fybm ")});
+            QCOMPARE(cell(w.lineModel(), 4, QStringLiteral("mc")), QStringLiteral("办公费"));
+            QCOMPARE(currentField(w), QStringLiteral("je"));
+            type(QStringLiteral("4.5"));
+            enter();
             QCOMPARE(w.lineModel()->footerText(w.lineModel()->columnOf("je")),
-                     QStringLiteral("55.5"));
+                     QStringLiteral("60"));
             uitest::saveShot(&w, QStringLiteral("Tfyzc-expense"));
 
             prompts.clear();
@@ -173,10 +186,11 @@ private Q_SLOTS:
             QVERIFY(w.document().lines.at(0).isBlank());
             QCOMPARE(w.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("现金"));
         }
-        QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 944.5);
-        QCOMPARE(number(conn, "SELECT je FROM prindx"), 55.5);
-        QCOMPARE(number(conn, "SELECT count(*) FROM fyzc"), 3.0);
-        QCOMPARE(number(conn, "SELECT max(hh) FROM fyzc"), 3.0);
+        QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 940.0);
+        QCOMPARE(number(conn, "SELECT je FROM prindx"), 60.0);
+        // Lines 1, 2, 3 and 5 of the window are stored as 1..4.
+        QCOMPARE(number(conn, "SELECT count(*) FROM fyzc"), 4.0);
+        QCOMPARE(number(conn, "SELECT max(hh) FROM fyzc"), 4.0);
         const qint64 id = conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong();
 
         salestest::openDocument(2, 21, id);
@@ -289,6 +303,22 @@ private Q_SLOTS:
             w->setDialogs(picker.dialogs(&shown));
             QVERIFY(showActive(*w));
             QCOMPARE(w->document().header.djlx, c.djlx);
+            if (c.djlx != 22) {
+                // 往来单位详情 shows the document's partner, read-only.
+                QString partnerShown;
+                QTimer::singleShot(0, [&partnerShown] {
+                    auto *editor = qobject_cast<masterdata::forms::Twldwbm1 *>(
+                        QApplication::activeModalWidget());
+                    if (!editor)
+                        return;
+                    partnerShown = editor->edit(QStringLiteral("dwmc"))->text();
+                    if (editor->mode() == masterdata::EditorMode::View)
+                        partnerShown += QStringLiteral(" read-only");
+                    editor->reject();
+                });
+                w->button(QStringLiteral("partner"))->click();
+                QCOMPARE(partnerShown, QStringLiteral("甲公司 read-only"));
+            }
             prompts.answer(true);
             w->button(QStringLiteral("hc"))->click();
             QCOMPARE(number(conn, balanceSql), before);
