@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace masterdata {
 
 namespace {
@@ -91,13 +93,29 @@ PriceStore::PriceStore(db::Connection &conn)
     : m_conn(conn)
 {}
 
-void PriceStore::setPrices(const QString &code, const GoodsPrices &p)
+int PriceStore::writeChangedPrices(const QString &code, const GoodsPrices &shown,
+                                   const GoodsPrices &edited)
 {
-    m_conn.execute(QStringLiteral("update spbm set ysj1 = ?, ysj2 = ?, ysj3 = ?, lsj = ?, "
-                                  "zdsj = ? where spbm = ?"),
-                   {core::roundQuantity(p.ysj1), core::roundQuantity(p.ysj2),
-                    core::roundQuantity(p.ysj3), core::roundQuantity(p.lsj),
-                    core::roundQuantity(p.zdsj), code});
+    const std::pair<const char *, double GoodsPrices::*> columns[] = {
+        {"ysj1", &GoodsPrices::ysj1}, {"ysj2", &GoodsPrices::ysj2},
+        {"ysj3", &GoodsPrices::ysj3}, {"lsj", &GoodsPrices::lsj},
+        {"zdsj", &GoodsPrices::zdsj}};
+    QStringList sets;
+    QVariantList params;
+    for (const auto &[column, member] : columns) {
+        const double value = core::roundQuantity(edited.*member);
+        if (value == core::roundQuantity(shown.*member))
+            continue;
+        sets << QStringLiteral("%1 = ?").arg(QLatin1String(column));
+        params << value;
+    }
+    if (sets.isEmpty())
+        return 0;
+    params << code;
+    m_conn.execute(QStringLiteral("update spbm set ") + sets.join(QStringLiteral(", "))
+                       + QStringLiteral(" where spbm = ?"),
+                   params);
+    return int(sets.size());
 }
 
 int PriceStore::applyFormula(const PriceFormula &formula, const QStringList &codes)

@@ -59,8 +59,11 @@ class PriceStore
 public:
     explicit PriceStore(db::Connection &conn);
 
-    // Writes the five prices of one goods item.
-    void setPrices(const QString &code, const GoodsPrices &prices);
+    // Writes those prices of one goods item that the operator changed from what was shown
+    // (`shown` -> `edited`, compared at six decimals); the others stay as stored, so that a
+    // price changed meanwhile at another workstation is kept. Returns the columns written.
+    int writeChangedPrices(const QString &code, const GoodsPrices &shown,
+                           const GoodsPrices &edited);
     // Sets the formula's target of each goods in `codes` from its source as stored now,
     // all in one transaction; returns the number of goods changed. A database error rolls
     // every change back and is thrown (db::DbError).

@@ -133,6 +133,43 @@ TEST_F(Prices, AFailedFormulaChangesNoGoods)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+TEST_F(Prices, OneByOneKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    using masterdata::GoodsPrices;
+    // Each goods item was listed with ysj1 10 and the other prices 0; meanwhile another
+    // workstation set its lsj to 12 and zdsj to 9.
+    const GoodsPrices shown{10, 0, 0, 0, 0};
+    const struct
+    {
+        GoodsPrices edited;
+        int written;
+        GoodsPrices stored;
+    } cases[] = {
+        {{10, 0, 0, 0, 0}, 0, {10, 0, 0, 12, 9}},          // nothing changed
+        {{10.0000001, 0, 0, 0, 0}, 0, {10, 0, 0, 12, 9}},  // the same at six decimals
+        {{11, 0, 0, 0, 0}, 1, {11, 0, 0, 12, 9}},
+        {{10, 2, 0, 0, 8}, 2, {10, 2, 0, 12, 8}},
+        {{0, 0, 3, 5, 0}, 3, {0, 0, 3, 5, 9}},             // lsj typed over: the operator's
+    };
+    const auto other = accountSet().openAnother();
+    masterdata::PriceStore store(conn());
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString code = QStringLiteral("SP%1").arg(++n, 5, 10, QLatin1Char('0'));
+        addGoods(code.toLatin1().constData(), 8, 10);
+        other->execute(QStringLiteral("update spbm set lsj = 12, zdsj = 9 where spbm = ?"),
+                       {code});
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(store.writeChangedPrices(code, shown, c.edited), c.written);
+        const QByteArray key = code.toLatin1();
+        EXPECT_DOUBLE_EQ(price("ysj1", key.constData()), c.stored.ysj1);
+        EXPECT_DOUBLE_EQ(price("ysj2", key.constData()), c.stored.ysj2);
+        EXPECT_DOUBLE_EQ(price("ysj3", key.constData()), c.stored.ysj3);
+        EXPECT_DOUBLE_EQ(price("lsj", key.constData()), c.stored.lsj);
+        EXPECT_DOUBLE_EQ(price("zdsj", key.constData()), c.stored.zdsj);
+    }
+}
+
 TEST_F(Prices, OneByOneAndTheListOfActiveGoods)
 {
     addGoods("SP00001", 8, 10);
@@ -140,7 +177,7 @@ TEST_F(Prices, OneByOneAndTheListOfActiveGoods)
     conn().execute(QStringLiteral("update spbm set spmc = 'O''Brien_1' where spbm = 'SP00001'"));
     addGoods("SP00003", 1, 1);
     masterdata::PriceStore store(conn());
-    store.setPrices(QStringLiteral("SP00003"), {-1, 2.1234567, 3, 4, 5});
+    store.writeChangedPrices(QStringLiteral("SP00003"), {1, 0, 0, 0, 0}, {-1, 2.1234567, 3, 4, 5});
     EXPECT_DOUBLE_EQ(price("ysj1", "SP00003"), -1);  // no checks on these prices
     EXPECT_DOUBLE_EQ(price("ysj2", "SP00003"), 2.123457);
     EXPECT_DOUBLE_EQ(price("zdsj", "SP00003"), 5);

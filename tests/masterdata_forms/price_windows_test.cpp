@@ -77,6 +77,38 @@ private Q_SLOTS:
         QCOMPARE(list.grid()->gridModel()->value(0, QStringLiteral("ml")).toDouble(), 50.0);
     }
 
+    void priceEditWritesOnlyWhatTheOperatorChanged()
+    {
+        MD_OPEN_SET(conn)
+        addGoods(conn, "SP00001", "螺丝", 8, 10);
+        Twjgl list(conn);
+        list.show();
+        // While the list is open another workstation changes the retail price.
+        const auto other = connHolder->openAnother();
+        other->execute(QStringLiteral("update spbm set lsj = 12 where spbm = 'SP00001'"));
+
+        // The clerk types a new 预售价1 and walks through the other boxes with Enter.
+        mdtest::onNextModal([](QWidget *w) {
+            auto *d = qobject_cast<Twjgl1 *>(w);
+            QVERIFY(d);
+            QLineEdit *first = d->priceBox(QStringLiteral("ysj1"));
+            QCOMPARE(d->focusWidget(), first);
+            first->selectAll();
+            QTest::keyClicks(first, QStringLiteral("11"));
+            // Four boxes on to 最低售价, one to 确定, one presses it.
+            for (int i = 0; i < 6; ++i)
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            const bool closed = !d->isVisible();
+            if (!closed)
+                d->reject();
+            QVERIFY(closed);
+        });
+        QTest::keyClick(list.grid()->view(), Qt::Key_Return);
+        QCOMPARE(price(conn, "ysj1", "SP00001"), 11.0);
+        QCOMPARE(price(conn, "lsj", "SP00001"), 12.0);
+        QCOMPARE(list.grid()->gridModel()->value(0, QStringLiteral("lsj")).toDouble(), 12.0);
+    }
+
     void formulaChangesTheFilteredGoodsAfterTheQuestion()
     {
         MD_OPEN_SET(conn)

@@ -90,6 +90,7 @@ Twjgl1::Twjgl1(db::Connection &conn, const QString &code, const GoodsPrices &pri
     : QDialog(parent)
     , m_conn(conn)
     , m_code(code)
+    , m_shown(prices)
     , m_ok(new QPushButton(QStringLiteral("确定"), this))
 {
     setWindowTitle(QStringLiteral("价格修改"));
@@ -138,7 +139,7 @@ void Twjgl1::confirm()
     const GoodsPrices p{m_boxes[0]->value(), m_boxes[1]->value(), m_boxes[2]->value(),
                         m_boxes[3]->value(), m_boxes[4]->value()};
     try {
-        PriceStore(m_conn).setPrices(m_code, p);
+        PriceStore(m_conn).writeChangedPrices(m_code, m_shown, p);
     } catch (const db::DbError &e) {
         showDbError(e);
         return;

@@ -18,8 +18,8 @@ namespace masterdata::forms {
 
 class NumberBox;
 
-// Twjgl1 "价格修改": the five sale prices of one goods item; 确定 writes them (no checks)
-// and closes, 取消 closes.
+// Twjgl1 "价格修改": the five sale prices of one goods item; 确定 writes the ones the
+// operator changed (no checks) and closes, 取消 closes.
 class Twjgl1 : public QDialog
 {
     Q_OBJECT
@@ -41,6 +41,7 @@ protected:
 private:
     db::Connection &m_conn;
     QString m_code;
+    GoodsPrices m_shown;
     QList<NumberBox *> m_boxes;
     QPushButton *m_ok;
 };
