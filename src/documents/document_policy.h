@@ -143,6 +143,16 @@ public:
         return std::nullopt;
     }
 
+    // Takes back what postOtherLines wrote for the saved document `header` whose stored
+    // lines are `lines`, and deletes those lines: the first half of a re-settlement, whose
+    // second half posts the new lines with postOtherLines in the same transaction. A
+    // returned message refuses the whole re-settlement; a type without such lines refuses.
+    virtual std::optional<QString> withdrawOtherLines(PolicyContext &, const DocumentHeader &,
+                                                      const QVector<DocumentLine> &) const
+    {
+        return QStringLiteral("这种单据不能重新结算。");
+    }
+
     // The message of a refused line posting.
     virtual QString refusalMessage(const DocumentLine &line) const;
 

@@ -30,6 +30,27 @@ SaveResult failed(const QString &message)
     return r;
 }
 
+// Runs a saving transaction. Nothing when it committed; otherwise how it ended: `refusal`
+// (filled in by the body) when the body refused, or a failure for a value that cannot be
+// stored or a database error.
+std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bool()> &body,
+                                    const SaveResult &refusal)
+{
+    try {
+        if (!db::runInWriteTransaction(conn, body))
+            return refusal;
+    } catch (const PostingRefused &e) {
+        return refused(e.message());
+    } catch (const BadValueError &) {
+        return failed(BadNumberMessage);
+    } catch (const core::InvalidNumber &) {
+        return failed(BadNumberMessage);
+    } catch (const db::DbError &) {
+        return failed(NotSavedMessage);
+    }
+    return std::nullopt;
+}
+
 CheckFailure failure(const char *message, Field field, int line = -1)
 {
     return CheckFailure{QString::fromUtf8(message), field, line};
@@ -225,18 +246,8 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
         insertLines(m_conn, lineTable, h.id, work.lines);
         return true;
     };
-    try {
-        if (!db::runInWriteTransaction(m_conn, body))
-            return result;
-    } catch (const PostingRefused &refusal) {
-        return refused(refusal.message());
-    } catch (const BadValueError &) {
-        return failed(BadNumberMessage);
-    } catch (const core::InvalidNumber &) {
-        return failed(BadNumberMessage);
-    } catch (const db::DbError &) {
-        return failed(NotSavedMessage);
-    }
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+        return *ended;
     doc.header.id = work.header.id;
     doc.header.djbh = work.header.djbh;
     doc.lines = work.lines;
@@ -302,21 +313,52 @@ SaveResult DocumentService::reverse(qint64 id)
         insertLines(m_conn, lineTable, newId, reversal.lines);
         return true;
     };
-    try {
-        if (!db::runInWriteTransaction(m_conn, body))
-            return result;
-    } catch (const PostingRefused &refusal) {
-        return refused(refusal.message());
-    } catch (const BadValueError &) {
-        return failed(BadNumberMessage);
-    } catch (const core::InvalidNumber &) {
-        return failed(BadNumberMessage);
-    } catch (const db::DbError &) {
-        return failed(NotSavedMessage);
-    }
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+        return *ended;
     result.status = SaveResult::Status::Saved;
     result.id = reversal.header.id;
     result.djbh = reversal.header.djbh;
+    return result;
+}
+
+SaveResult DocumentService::resettle(qint64 id, const QVector<DocumentLine> &lines)
+{
+    const std::optional<int> djlx = documentType(m_conn, id);
+    if (!djlx)
+        return refused(DocumentMissingMessage);
+    const DocumentPolicy *policy = policyFor(*djlx);
+    if (!policy)
+        return failed(NoPolicyMessage);
+    PolicyContext ctx{m_conn, m_settings};
+    SaveResult result;
+    const auto body = [&]() -> bool {
+        // The id lock first, as every save: the flags and lines read below stay as read.
+        core::NextBillId(m_conn);
+        const std::optional<Document> saved = loadDocument(m_conn, id, policy->lineTable());
+        if (!saved) {
+            result = refused(DocumentMissingMessage);
+            return false;
+        }
+        if (saved->header.hcd || saved->header.hcbz) {
+            result = refused(NotResettlableMessage);
+            return false;
+        }
+        if (const std::optional<QString> refusal =
+                policy->withdrawOtherLines(ctx, saved->header, saved->lines)) {
+            result = refused(*refusal);
+            return false;
+        }
+        if (const std::optional<QString> refusal =
+                policy->postOtherLines(ctx, saved->header, lines, Direction::Save)) {
+            result = refused(*refusal);
+            return false;
+        }
+        return true;
+    };
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+        return *ended;
+    result.status = SaveResult::Status::Saved;
+    result.id = id;
     return result;
 }
 
@@ -424,18 +466,8 @@ SaveResult DocumentService::saveOrder(Document &order)
         insertLines(m_conn, lineTable, h.id, work.lines);
         return true;
     };
-    try {
-        if (!db::runInWriteTransaction(m_conn, body))
-            return result;
-    } catch (const PostingRefused &refusal) {
-        return refused(refusal.message());
-    } catch (const BadValueError &) {
-        return failed(BadNumberMessage);
-    } catch (const core::InvalidNumber &) {
-        return failed(BadNumberMessage);
-    } catch (const db::DbError &) {
-        return failed(NotSavedMessage);
-    }
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+        return *ended;
     order.header.id = work.header.id;
     order.header.djbh = work.header.djbh;
     order.header.extra = work.header.extra;
@@ -459,12 +491,8 @@ SaveResult DocumentService::stopOrder(qint64 id)
         result = refused(exists ? OrderAlreadyCompleteMessage : OrderMissingMessage);
         return false;
     };
-    try {
-        if (!db::runInWriteTransaction(m_conn, body))
-            return result;
-    } catch (const db::DbError &) {
-        return failed(NotSavedMessage);
-    }
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+        return *ended;
     result.status = SaveResult::Status::Saved;
     result.id = id;
     return result;

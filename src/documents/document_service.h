@@ -45,6 +45,8 @@ inline const QString ReversalNotReversibleMessage =
     QStringLiteral("红字反冲单据不能再冲红。");
 inline const QString DocumentMissingMessage = QStringLiteral("单据不存在，可能已被删除。");
 inline const QString NoPolicyMessage = QStringLiteral("这种单据不能在这里保存。");
+inline const QString NotResettlableMessage =
+    QStringLiteral("已冲红或红字反冲的单据不能重新结算。");
 
 // Questions the windows ask before a save and a red reversal (through core::ConfirmYesNo
 // and core::ConfirmDefaultNo).
@@ -100,6 +102,13 @@ public:
     // it, and the document flagged reversed. Refused (nothing written) when the document is
     // a reversal or has been reversed meanwhile, as read inside the transaction.
     SaveResult reverse(qint64 id);
+
+    // Settles saved document `id` anew with `lines` (its other lines, e.g. the settlements
+    // of a payment): in one transaction the settlement saved is taken back and the new one
+    // posted, so that either both happen or neither does. Header and header postings stay
+    // as saved. Refused when the document is a reversal, has been reversed or its type
+    // keeps no such lines, as read inside the transaction.
+    SaveResult resettle(qint64 id, const QVector<DocumentLine> &lines);
 
     // The id of the document of the same type before or after `id`; nothing at either end.
     std::optional<qint64> previousId(int djlx, qint64 id);

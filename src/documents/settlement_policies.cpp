@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace documents {
 
 namespace {
@@ -28,6 +30,15 @@ QString typeList(int paymentType)
     for (int t : settledTypes(paymentType))
         parts << QString::number(t);
     return parts.join(QLatin1Char(','));
+}
+
+// Raises the stored balance of document `djid` by the value `v` a settlement took off it.
+void giveBack(db::Connection &conn, qint64 djid, double v)
+{
+    conn.execute(QStringLiteral("UPDATE prindx SET ye = %1 WHERE id = ?")
+                     .arg(core::posting::plusRounded(conn, QStringLiteral("ye"),
+                                                     core::AmountDecimals)),
+                 {v, djid});
 }
 
 } // namespace
@@ -127,14 +138,30 @@ std::optional<QString> SettlementPolicy::postOtherLines(PolicyContext &ctx,
         } else {
             // The reversed document keeps its lines as the record of what it settled; the
             // reversal carries them negated and gives the balances back.
-            conn.execute(QStringLiteral("UPDATE prindx SET ye = %1 WHERE id = ?")
-                             .arg(core::posting::plusRounded(conn, QStringLiteral("ye"),
-                                                             core::AmountDecimals)),
-                         {v, djid});
+            giveBack(conn, djid, v);
             rows << settlementLine(line.hh, djid, -jsje);
         }
     }
     insertLines(conn, lineTable(), h.id, rows);
+    return std::nullopt;
+}
+
+std::optional<QString> SettlementPolicy::withdrawOtherLines(PolicyContext &ctx,
+                                                            const DocumentHeader &h,
+                                                            const QVector<DocumentLine> &lines) const
+{
+    db::Connection &conn = ctx.conn;
+    for (const DocumentLine &line : lines) {
+        const qint64 djid = settledDocument(line);
+        const double jsje = core::roundAmount(settledAmount(line));
+        if (djid == 0 || jsje == 0)
+            continue;
+        const QVariant type =
+            conn.scalar(QStringLiteral("SELECT djlx FROM prindx WHERE id = ?"), {djid});
+        if (!type.isNull())
+            giveBack(conn, djid, storedSettlement(jsje, type.toInt(), m_djlx));
+    }
+    conn.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(lineTable()), {h.id});
     return std::nullopt;
 }
 
@@ -163,6 +190,51 @@ QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
         d.ye = shownBalance(q.value(5).toDouble(), d.djlx, paymentType);
         result << d;
     }
+    return result;
+}
+
+} // namespace documents
+
+namespace documents {
+
+QVector<OpenDocument> resettlementDocuments(db::Connection &conn, int paymentType,
+                                            const QString &partner, qint64 paymentId)
+{
+    QVector<OpenDocument> result = openDocuments(conn, paymentType, partner);
+    const QString lineTable = paymentType == 3 ? QStringLiteral("fkd") : QStringLiteral("skd");
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT p.id, p.rq, p.djbh, p.zy, p.je, p.ye, p.djlx, l.jsje "
+                       "FROM %1 l JOIN prindx p ON p.id = l.djid "
+                       "WHERE l.id = ? AND p.hcbz = 0 AND p.dwbm = ? AND p.djlx IN (%2) "
+                       "ORDER BY l.hh")
+            .arg(lineTable, typeList(paymentType)),
+        {paymentId, partner});
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        const double settled = q.value(7).toDouble();
+        auto it = std::find_if(result.begin(), result.end(),
+                               [id](const OpenDocument &d) { return d.id == id; });
+        if (it == result.end()) {
+            OpenDocument d;
+            d.id = id;
+            d.rq = q.value(1).toDate();
+            d.djbh = q.value(2).toString();
+            d.zy = q.value(3).toString();
+            d.djlx = q.value(6).toInt();
+            d.je = shownBalance(q.value(4).toDouble(), d.djlx, paymentType);
+            d.ye = shownBalance(q.value(5).toDouble(), d.djlx, paymentType);
+            it = result.insert(std::upper_bound(result.begin(), result.end(), id,
+                                                [](qint64 v, const OpenDocument &o) {
+                                                    return v < o.id;
+                                                }),
+                               d);
+        }
+        it->ye = core::roundAmount(it->ye + settled);
+    }
+    // A document this settlement left exactly at its balance shows nothing to settle.
+    result.erase(std::remove_if(result.begin(), result.end(),
+                                [](const OpenDocument &d) { return d.ye == 0; }),
+                 result.end());
     return result;
 }
 

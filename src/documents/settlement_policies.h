@@ -29,6 +29,8 @@ public:
     std::optional<QString> postOtherLines(PolicyContext &ctx, const DocumentHeader &h,
                                           const QVector<DocumentLine> &lines,
                                           Direction direction) const override;
+    std::optional<QString> withdrawOtherLines(PolicyContext &ctx, const DocumentHeader &h,
+                                              const QVector<DocumentLine> &lines) const override;
 
     bool isPayment() const { return m_djlx == 3; }
 
@@ -60,6 +62,13 @@ struct OpenDocument
 // not reversed, with an open balance, by id.
 QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
                                     const QString &partner);
+
+// The documents a saved payment or receipt `paymentId` (type 3 or 6) of `partner` can
+// settle when it is settled anew: the partner's open documents and those it settles now,
+// each with the balance it would have without this settlement (in the shown sign), by id.
+// Reversed documents are left out.
+QVector<OpenDocument> resettlementDocuments(db::Connection &conn, int paymentType,
+                                            const QString &partner, qint64 paymentId);
 
 // Our text for a settlement the settled document's balance does not allow (more than the
 // open balance, the other sign, a reversed document or one of another partner). %1 is the

@@ -254,4 +254,100 @@ TEST_F(SettlementPostings, AmountWithoutOpenDocumentsMovesPartnerAndCash)
     }
 }
 
+// 重选单据: the settlement saved is taken back and the new one posted in one transaction.
+// The documents offered are the open ones plus those the payment settles, at the balance
+// they would have without it; partner and cash stay as saved. A refused new settlement
+// leaves the old one standing; the reversal afterwards restores every balance.
+TEST_F(SettlementPostings, ResettlementReplacesTheSettlementInOneTransaction)
+{
+    for (const Twin &t : Twins) {
+        SCOPED_TRACE(t.payment);
+        const Open o = openBoth(t);
+        const QStringList before = balances();
+        Document pay = settlement(t, 80);
+        const qint64 id = checkAndSave(pay);
+        const double partnerSaved = partner(t);
+        const double cashSaved = cash();
+
+        const auto offered = documents::resettlementDocuments(conn(), t.payment,
+                                                              QStringLiteral("CT001"), id);
+        ASSERT_EQ(offered.size(), 2);
+        EXPECT_EQ(offered.at(0).id, o.ret);
+        EXPECT_DOUBLE_EQ(offered.at(0).ye, -30);
+        EXPECT_EQ(offered.at(1).id, o.debt);
+        EXPECT_DOUBLE_EQ(offered.at(1).ye, 100);
+
+        // Refused: more than the debt's balance without this payment. Nothing moves.
+        const SaveResult refused = service().resettle(
+            id, {documents::settlementLine(2, o.debt, 100.01)});
+        EXPECT_EQ(refused.status, SaveResult::Status::Refused);
+        EXPECT_DOUBLE_EQ(ye(o.ret), 10);
+        EXPECT_DOUBLE_EQ(ye(o.debt), 0);
+        EXPECT_EQ(service().load(id)->lines.size(), 2);
+
+        const SaveResult r = service().resettle(
+            id, {documents::settlementLine(1, 0, 0), documents::settlementLine(2, o.debt, 50)});
+        ASSERT_TRUE(r.saved()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(ye(o.ret), 30);
+        EXPECT_DOUBLE_EQ(ye(o.debt), 50);
+        EXPECT_DOUBLE_EQ(partner(t), partnerSaved);
+        EXPECT_DOUBLE_EQ(cash(), cashSaved);
+        const auto loaded = service().load(id);
+        ASSERT_EQ(loaded->lines.size(), 1);
+        EXPECT_EQ(loaded->lines.at(0).hh, 2);
+        EXPECT_EQ(documents::settledDocument(loaded->lines.at(0)), o.debt);
+
+        const SaveResult reversal = service().reverse(id);
+        ASSERT_TRUE(reversal.saved());
+        EXPECT_DOUBLE_EQ(ye(o.ret), 30);
+        EXPECT_DOUBLE_EQ(ye(o.debt), 100);
+        EXPECT_EQ(balances(), before);
+        for (const qint64 gone : {id, reversal.id}) {
+            const SaveResult again = service().resettle(
+                gone, {documents::settlementLine(1, o.debt, 10)});
+            EXPECT_EQ(again.status, SaveResult::Status::Refused);
+            EXPECT_EQ(again.message, documents::NotResettlableMessage);
+        }
+        EXPECT_DOUBLE_EQ(ye(o.debt), 100);
+        // A document of a type without settlements cannot be settled anew.
+        EXPECT_EQ(service().resettle(o.debt, {documents::settlementLine(1, o.ret, -1)}).status,
+                  SaveResult::Status::Refused);
+        EXPECT_DOUBLE_EQ(ye(o.ret), 30);
+    }
+}
+
+// Another workstation settles what a re-selection was about to take: the re-settlement is
+// refused as a whole and the payment keeps its old settlement.
+TEST_F(SettlementPostings, ResettlementRacingAnotherWorkstationKeepsTheOldSettlement)
+{
+    for (const Twin &t : Twins) {
+        SCOPED_TRACE(t.payment);
+        const Open o = openBoth(t);
+        Document pay = byHand(t, 40, o.debt, 40);
+        const qint64 id = checkAndSave(pay);
+        ASSERT_DOUBLE_EQ(ye(o.debt), 60);
+        // This desk offers the debt at 100 (60 open plus its own 40) ...
+        const auto offered = documents::resettlementDocuments(conn(), t.payment,
+                                                              QStringLiteral("CT001"), id);
+        ASSERT_EQ(offered.size(), 2);
+        EXPECT_DOUBLE_EQ(offered.at(1).ye, 100);
+        // ... while the other settles the 60 still open.
+        std::unique_ptr<db::Connection> second = accountSet().openAnother();
+        documents::DocumentService otherDesk(*second, settings());
+        Document theirs = byHand(t, 60, o.debt, 60);
+        ASSERT_FALSE(otherDesk.check(theirs).has_value());
+        ASSERT_TRUE(otherDesk.save(theirs).saved());
+
+        const SaveResult r = service().resettle(id, {documents::settlementLine(2, o.debt, 100)});
+        EXPECT_EQ(r.status, SaveResult::Status::Refused);
+        EXPECT_DOUBLE_EQ(ye(o.debt), 0);
+        const auto kept = service().load(id);
+        ASSERT_EQ(kept->lines.size(), 1);
+        EXPECT_DOUBLE_EQ(documents::settledAmount(kept->lines.at(0)), 40);
+        // What it may take is its own 40 again.
+        EXPECT_TRUE(service().resettle(id, {documents::settlementLine(2, o.debt, 40)}).saved());
+        EXPECT_DOUBLE_EQ(ye(o.debt), 0);
+    }
+}
+
 } // namespace

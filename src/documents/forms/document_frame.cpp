@@ -484,7 +484,7 @@ void DocumentFrame::startNew()
     m_savedId = 0;
     documentReplaced();
     m_model->reload();
-    m_model->padBlankLines(16);
+    m_model->padBlankLines(m_config.blankLines);
     showHeader();
     setWindowTitle(QStringLiteral("制单：") + core::shared().OperatorName);
     showStamps();
@@ -513,7 +513,7 @@ void DocumentFrame::showSaved(qint64 id)
     }
     documentReplaced();
     m_model->reload();
-    m_model->padBlankLines(16);
+    m_model->padBlankLines(m_config.blankLines);
     showHeader();
     setWindowTitle(QStringLiteral("制单：") + m_doc.header.zdr);
     applyLayout();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/document_model.h"
+#include "documents/document_service.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_model.h"
 
@@ -92,6 +93,7 @@ struct FrameConfig
     // of 红冲, a saved order stays editable while neither delivered nor stopped and its
     // changes are saved through the leaving question.
     bool order = false;
+    int blankLines = 16;              // blank lines kept after the document's own
     bool lines = true;                // false: a header-only document, no line grid
 };
 
@@ -152,7 +154,7 @@ public:
 
     // The whole flow of the buttons, callable from code (the buttons run these).
     bool save();
-    void exitWindow();
+    virtual void exitWindow();
     void reverse();
     void previous();
     void next();
@@ -198,6 +200,12 @@ protected:
     // The shown document was replaced (a new one, a saved one loaded or just saved); a
     // window with a second line grid takes that grid's lines out of document() here.
     virtual void documentReplaced() {}
+    // The policy the window checks and saves its documents by; nullptr (the default): the
+    // type's registered one. A desk with rules of its own for a registered type returns
+    // its own (its documents are still reversed by the registered policy).
+    virtual const DocumentPolicy *savingPolicy() const { return nullptr; }
+    // Right after a save was tried (before its refusal is shown).
+    virtual void savedOrRefused(const SaveResult &) {}
     // A refused line of the draft (index into draftDocument().lines): true when the window
     // put the focus on it itself (a line of its second grid).
     virtual bool focusLine(int) { return false; }

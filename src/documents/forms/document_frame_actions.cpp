@@ -31,7 +31,11 @@ std::optional<Document> DocumentFrame::runCheck()
     Document draft = draftDocument();
     std::optional<CheckFailure> failure;
     try {
-        failure = m_config.order ? service.checkOrder(draft) : service.check(draft);
+        const DocumentPolicy *own = savingPolicy();
+        if (m_config.order)
+            failure = service.checkOrder(draft);
+        else
+            failure = own ? service.check(draft, *own) : service.check(draft);
     } catch (const db::DbError &) {
         core::ShowInfo(NotSavedMessage);
         return std::nullopt;
@@ -48,7 +52,11 @@ std::optional<Document> DocumentFrame::runCheck()
 bool DocumentFrame::runSave(Document &draft)
 {
     DocumentService service(m_conn, settings());
-    const SaveResult result = m_config.order ? service.saveOrder(draft) : service.save(draft);
+    const DocumentPolicy *own = savingPolicy();
+    const SaveResult result = m_config.order ? service.saveOrder(draft)
+                              : own          ? service.save(draft, *own)
+                                             : service.save(draft);
+    savedOrRefused(result);
     if (!result.saved()) {
         // Whatever went wrong, the operator is told that nothing was saved; the entries stay.
         core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
@@ -219,10 +227,13 @@ void DocumentFrame::print()
     // Only the document's own lines are printed, never the blank ones.
     Document printed = draftDocument();
     printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
-                                       [](const DocumentLine &l) { return l.isBlank(); }),
+                                       [this](const DocumentLine &l) {
+                                           return m_model->isBlankLine(l);
+                                       }),
                         printed.lines.end());
     LineGridModel lines(printed);
     lines.setColumns(m_model->columns());
+    lines.setBlankTest(m_model->blankTest());
     core::SharedState &s = core::shared();
     s.PrintFormKey = reportKey();
     const QList<QPair<QString, QString>> vars = printVariables();

@@ -68,7 +68,7 @@ void DocumentFrame::setLines(const QVector<DocumentLine> &lines)
 {
     m_doc.lines = lines;
     m_model->reload();
-    m_model->padBlankLines(16);
+    m_model->padBlankLines(m_config.blankLines);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
 }
@@ -139,10 +139,10 @@ void DocumentFrame::newLine()
     while (row < m_doc.lines.size() && !m_doc.lines[row].isBlank())
         ++row;
     if (row == m_doc.lines.size())
-        m_model->appendBlankLines(16);
+        m_model->appendBlankLines(m_config.blankLines);
     m_doc.lines[row].spbm = core::shared().Result1;
     findGoods(row, QStringLiteral("bm"));
-    m_model->padBlankLines(16);
+    m_model->padBlankLines(m_config.blankLines);
     m_grid->setFocus();
     m_grid->goToCell(row, QStringLiteral("sl"));
     takeCost(row);
@@ -156,7 +156,7 @@ void DocumentFrame::deleteLine()
         return;
     m_doc.lines.remove(row);
     m_model->reload();
-    m_model->padBlankLines(16);
+    m_model->padBlankLines(m_config.blankLines);
     m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1),
                                            m_grid->firstColumn()));
 }

@@ -55,7 +55,7 @@ void LineGridModel::lineChanged(int row)
 void LineGridModel::padBlankLines(int count)
 {
     int trailing = 0;
-    for (int r = int(m_doc.lines.size()) - 1; r >= 0 && m_doc.lines[r].isBlank(); --r)
+    for (int r = int(m_doc.lines.size()) - 1; r >= 0 && isBlankLine(m_doc.lines[r]); --r)
         ++trailing;
     if (trailing >= count)
         return;
@@ -115,7 +115,7 @@ QString LineGridModel::footerText(int column) const
         return {};
     double sum = 0;
     for (const DocumentLine &line : m_doc.lines) {
-        if (!line.isBlank())
+        if (!isBlankLine(line))
             sum += value(line, c.field).toDouble();
     }
     return core::formatNumber(sum, c.footer);
@@ -141,7 +141,7 @@ QVariant LineGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // A blank line shows nothing, not zeros: it is an empty row of the form.
-        if (line.isBlank())
+        if (isBlankLine(line))
             return QString();
         if (v.typeId() == QMetaType::QDate)
             return core::formatShortDate(v.toDate());

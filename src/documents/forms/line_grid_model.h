@@ -43,6 +43,12 @@ public:
     QString priceFormat() const { return m_priceFormat; }
     // The rule of an editable number column (sl, dj, zk, sll have the goods-line rules).
     void setCellRule(const QString &field, CellRule rule);
+    // Which lines are blank rows of the form (shown empty, left out of the sums): by
+    // default those without goods; a window whose lines are no goods lines says its own.
+    using BlankTest = bool (*)(const DocumentLine &line);
+    void setBlankTest(BlankTest test) { m_blank = test; }
+    bool isBlankLine(const DocumentLine &line) const { return m_blank(line); }
+    BlankTest blankTest() const { return m_blank; }
     // The column holding a line's code: the goods code "spbm", or the item code "bm" of
     // item lines. Its cell takes a code only through Enter or a picker.
     void setCodeField(const QString &field) { m_codeField = field.toLower(); }
@@ -85,6 +91,7 @@ private:
     QString m_priceFormat = QStringLiteral("0.##");
     QString m_codeField = QStringLiteral("spbm");
     bool m_editable = true;
+    BlankTest m_blank = [](const DocumentLine &line) { return line.isBlank(); };
 };
 
 } // namespace documents::forms

@@ -96,12 +96,19 @@ int LineGridView::firstColumn() const
 {
     if (!m_model)
         return 0;
+    // The first column typed into (the goods code, or the only editable column of lines
+    // that are no goods lines), else the first one shown.
+    int shown = -1;
     for (int v = 0; v < horizontalHeader()->count(); ++v) {
         const int c = horizontalHeader()->logicalIndex(v);
-        if (!isColumnHidden(c))
+        if (isColumnHidden(c))
+            continue;
+        if (m_model->column(c).editable)
             return c;
+        if (shown < 0)
+            shown = c;
     }
-    return 0;
+    return shown < 0 ? 0 : shown;
 }
 
 bool LineGridView::isGoodsColumn(int column) const

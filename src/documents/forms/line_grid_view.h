@@ -47,7 +47,7 @@ public:
     // Keys the window takes before the grid (F2 of the member card).
     void setTakenKeys(const QList<int> &keys) { m_takenKeys = keys; }
 
-    // The first visible column (the goods code).
+    // The first visible column that is typed into (the goods code), else the first one.
     int firstColumn() const;
     // Moves to the next editable visible cell after the current one.
     void moveNext();

@@ -1,0 +1,48 @@
+#include "stockdocs/retail_policy.h"
+
+#include "core/numeric.h"
+#include "db/connection.h"
+#include "stockdocs/retail_held_bills.h"
+
+namespace stockdocs {
+
+RetailPolicy::RetailPolicy(int djlx, qint64 resumedHeldId)
+    : SalesPolicy(djlx)
+    , m_heldId(resumedHeldId)
+{}
+
+void RetailPolicy::completeHeader(documents::DocumentHeader &header) const
+{
+    // The payment checks have seen the amount tendered; the bill keeps the amount due.
+    header.sfje = core::roundAmount(header.je);
+    header.ye = 0;
+}
+
+std::optional<QString> RetailPolicy::postOtherLines(documents::PolicyContext &ctx,
+                                                    const documents::DocumentHeader &,
+                                                    const QVector<documents::DocumentLine> &,
+                                                    documents::Direction direction) const
+{
+    if (direction != documents::Direction::Save || m_heldId <= 0)
+        return std::nullopt;
+    if (!deleteHeldBillRows(ctx.conn, m_heldId))
+        return HeldBillGoneMessage;
+    return std::nullopt;
+}
+
+double retailAmountDue(const QVector<documents::DocumentLine> &lines)
+{
+    double total = 0;
+    for (const documents::DocumentLine &line : lines) {
+        if (!line.isBlank())
+            total += line.hsje;
+    }
+    return core::roundAmount(total);
+}
+
+double retailChange(double tendered, double due)
+{
+    return core::roundAmount(tendered - due);
+}
+
+} // namespace stockdocs
