@@ -34,7 +34,8 @@ void applyIncomingPrice(documents::DocumentLine &line, const core::GoodsRecord &
 {
     if (djlx == core::djlx(core::DocumentType::MaterialReturn))
         line.dj = goods.GoodsCostPrice;
-    else if (djlx == core::djlx(core::DocumentType::StockOverage))
+    else if (djlx == core::djlx(core::DocumentType::StockOverage)
+             || djlx == core::djlx(core::DocumentType::BorrowIn))
         line.dj = goods.GoodsLastCost != 0 ? goods.GoodsLastCost : goods.GoodsCostPrice;
     else
         return;

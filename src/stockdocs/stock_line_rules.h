@@ -23,8 +23,8 @@ void applyCostByMethod(documents::DocumentLine &line, const core::GoodsRecord &g
 bool needsBatchChoice(const core::GoodsRecord &goods);
 
 // The unit price a line of an internal stock document coming into stock gets when its goods
-// are found: a material return (10) the average cost, an overage (13) the latest purchase
-// price or, when that is 0, the average cost. A finished-goods receipt (11) is priced by
+// are found: a material return (10) the average cost, an overage (13) and goods borrowed in
+// (17) the latest purchase price or, when that is 0, the average cost. A finished-goods receipt (11) is priced by
 // hand and keeps its price. The amount follows.
 void applyIncomingPrice(documents::DocumentLine &line, const core::GoodsRecord &goods, int djlx);
 

@@ -1,6 +1,7 @@
 #include "core/numeric.h"
 #include "document_fixture.h"
 #include "documents/line_arithmetic.h"
+#include "documents/settlement_policies.h"
 #include "stockdocs/consignment_policies.h"
 #include "stockdocs/loan_policies.h"
 #include "stockdocs/stock_policies.h"
@@ -240,6 +241,54 @@ TEST_F(LoanAndConsignment, DispatchSetsLedgerUnitValues)
     EXPECT_DOUBLE_EQ(ledger("wtdxtz", "dxjj", AVG), 6);
     EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT kcje FROM spbm WHERE spbm = ?"), {AVG}),
                      460);
+}
+
+// What a settlement leaves owed is collected by a customer receipt like a sale: the receipt
+// lists it among the partner's open documents and lowers its balance; more than the balance
+// is refused; reversing the receipt opens the balance again.
+TEST_F(LoanAndConsignment, CustomerReceiptCollectsSettlement)
+{
+    Document dispatched = doc(28, {goodsLine(AVG, 10, 6, 4)});
+    checkAndSave(dispatched);
+    Document settled = doc(29, {goodsLine(AVG, 4, 7, 4)}, 10);
+    const qint64 settlement = checkAndSave(settled);
+    auto ye = [&] {
+        return scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {settlement});
+    };
+    const auto open = documents::openDocuments(conn(), 6, CT);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.at(0).id, settlement);
+    EXPECT_EQ(open.at(0).djlx, 29);
+    EXPECT_DOUBLE_EQ(open.at(0).ye, 18);
+
+    auto receipt = [&](double amount) {
+        Document r = service().newDocument(6);
+        r.header.dwbm = CT;
+        r.header.xjyhbm = QStringLiteral("YH001");
+        r.header.sfje = amount;
+        r.lines << documents::settlementLine(1, settlement, amount);
+        return r;
+    };
+    const QStringList before = balances();
+    const double ys = receivable();
+    const double ck = cash();
+    Document tooMuch = receipt(20);
+    ASSERT_FALSE(service().check(tooMuch).has_value());
+    const SaveResult refused = service().save(tooMuch);
+    EXPECT_EQ(refused.status, SaveResult::Status::Refused);
+    EXPECT_EQ(refused.message, documents::OverSettlementMessage.arg(settled.header.djbh));
+    EXPECT_EQ(balances(), before);
+
+    Document collected = receipt(18);
+    const qint64 id = checkAndSave(collected);
+    EXPECT_DOUBLE_EQ(ye(), 0);
+    EXPECT_DOUBLE_EQ(receivable(), ys - 18);
+    EXPECT_DOUBLE_EQ(cash(), ck + 18);
+    EXPECT_TRUE(documents::openDocuments(conn(), 6, CT).isEmpty());
+
+    ASSERT_TRUE(service().reverse(id).saved());
+    EXPECT_DOUBLE_EQ(ye(), 18);
+    EXPECT_EQ(balances(), before);
 }
 
 // The header checks of the partner documents, and the settlement's credit question.

@@ -181,6 +181,10 @@ protected:
     virtual void takeCost(int) {}
     // A double-click on a cell of a line with goods, other than the goods code.
     virtual void cellDoubleClicked(int, const QString &) {}
+    // Shows the goods picker for the typed text; true on a choice, the code in Result1. By
+    // default the goods of the document's warehouse (FrameDialogs::goodsPicker); a window
+    // whose lines come from a partner's stock shows that instead.
+    virtual bool showGoodsPicker(const QString &typed);
     // After the controls were set for the mode and the document was shown.
     virtual void modeApplied() {}
     // The report variables of a print, by default the fourteen document pairs.

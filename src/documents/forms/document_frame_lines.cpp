@@ -97,7 +97,7 @@ void DocumentFrame::pickGoods(int row)
     if (m_mode != 1 || row < 0 || row >= m_doc.lines.size())
         return;
     DocumentLine &line = m_doc.lines[row];
-    if (!m_dialogs.goodsPicker(currentWarehouse(), line.spbm)) {
+    if (!showGoodsPicker(line.spbm)) {
         if (findGoods(row, QStringLiteral("bm")))
             takeCost(row);
         else
@@ -132,7 +132,7 @@ void DocumentFrame::newLine()
         return;
     const int cur = currentRow();
     const QString typed = cur >= 0 ? m_doc.lines[cur].spbm : QString();
-    if (!m_dialogs.goodsPicker(currentWarehouse(), typed))
+    if (!showGoodsPicker(typed))
         return;
     // The chosen goods go on the first blank line, the place a new line takes.
     int row = 0;
@@ -159,6 +159,11 @@ void DocumentFrame::deleteLine()
     m_model->padBlankLines(m_config.blankLines);
     m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1),
                                            m_grid->firstColumn()));
+}
+
+bool DocumentFrame::showGoodsPicker(const QString &typed)
+{
+    return m_dialogs.goodsPicker(currentWarehouse(), typed);
 }
 
 QString DocumentFrame::currentWarehouse()

@@ -198,6 +198,7 @@ bool LineGridModel::setData(const QModelIndex &index, const QVariant &value, int
         line.extra.insert(field, text);
     }
     lineChanged(index.row());
+    emit cellEdited(index.row(), field);
     return true;
 }
 

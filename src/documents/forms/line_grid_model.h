@@ -83,6 +83,8 @@ Q_SIGNALS:
     void linesChanged();
     // A typed text that is no number was refused in a cell.
     void cellRefused(int row, int column);
+    // A typed cell was accepted and stored in line `row` (field lower-case).
+    void cellEdited(int row, const QString &field);
 
 private:
     Document &m_doc;

@@ -13,6 +13,7 @@
 #include "ui/data_grid.h"
 #include "ui/grid_proxy.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,22 +29,6 @@
 namespace masterdata::forms {
 
 namespace {
-
-// The filter the picker keeps from one use to the next: a category or a full-text
-// search, never both.
-struct KeptFilter
-{
-    enum class Kind { None, Category, Text };
-    Kind kind = Kind::None;
-    QString value;
-    QString searchText;  // the search box's text
-};
-
-KeptFilter &kept()
-{
-    static KeptFilter filter;
-    return filter;
-}
 
 const QStringList &fields()
 {
@@ -64,11 +49,45 @@ const QList<int> &textColumns()
     return columns;
 }
 
+// The search modes of the pickers that have them, with the columns each looks in.
+struct SearchMode
+{
+    const char *caption;
+    QList<int> columns;
+};
+
+const QVector<SearchMode> &searchModes()
+{
+    static const QVector<SearchMode> modes{
+        {"按商品编码查", {GoodsPickCode, GoodsPickBarcode}},
+        {"按商品名称查", {GoodsPickName}},
+        {"按商品规格查", {GoodsPickSpec}},
+        {"按商品型号查", {GoodsPickModel}},
+        {"按商品产地查", {GoodsPickOrigin}},
+    };
+    return modes;
+}
+
+Tspbmcx::Look generalLook()
+{
+    Tspbmcx::Look look;
+    look.quantityCaption = QStringLiteral("库存数量");
+    return look;
+}
+
 } // namespace
 
 Tspbmcx::Tspbmcx(db::Connection &conn, QWidget *parent)
+    : Tspbmcx(conn, generalLook(), parent)
+{
+}
+
+Tspbmcx::~Tspbmcx() = default;
+
+Tspbmcx::Tspbmcx(db::Connection &conn, const Look &look, QWidget *parent)
     : QDialog(parent)
     , m_conn(conn)
+    , m_look(look)
     , m_grid(new ui::DataGrid(this))
     , m_tree(new MasterTreeView(conn, categoryMaster(), QStringLiteral("商品分类"), this))
     , m_search(new QLineEdit(this))
@@ -85,7 +104,7 @@ Tspbmcx::Tspbmcx(db::Connection &conn, QWidget *parent)
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setCaptions({{QStringLiteral("spbm"), QStringLiteral("商品编码")},
                          {QStringLiteral("spmc"), QStringLiteral("商品名称")},
-                         {QStringLiteral("kcsl"), QStringLiteral("库存数量")},
+                         {QStringLiteral("kcsl"), m_look.quantityCaption},
                          {QStringLiteral("spgg"), QStringLiteral("规格")},
                          {QStringLiteral("spxh"), QStringLiteral("型号")},
                          {QStringLiteral("spcd"), QStringLiteral("产地")},
@@ -98,6 +117,12 @@ Tspbmcx::Tspbmcx(db::Connection &conn, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("全文查找"), this));
     top->addWidget(m_search, 1);
+    if (m_look.searchModes) {
+        m_mode = new QComboBox(this);
+        for (const SearchMode &mode : searchModes())
+            m_mode->addItem(QString::fromUtf8(mode.caption));
+        top->addWidget(m_mode);
+    }
     top->addWidget(m_searchButton);
 
     auto *splitter = new QSplitter(this);
@@ -111,6 +136,7 @@ Tspbmcx::Tspbmcx(db::Connection &conn, QWidget *parent)
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    m_detail->setVisible(m_look.detailButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
@@ -128,9 +154,35 @@ Tspbmcx::Tspbmcx(db::Connection &conn, QWidget *parent)
     resize(820, 520);
 }
 
+Tspbmcx::Filter &Tspbmcx::keptFilter()
+{
+    static Filter kept;
+    return kept;
+}
+
 void Tspbmcx::forgetKeptFilter()
 {
-    kept() = KeptFilter();
+    keptFilter() = Filter();
+}
+
+QList<int> Tspbmcx::searchColumns() const
+{
+    if (!m_mode)
+        return textColumns();
+    const int mode = m_mode->currentIndex();
+    return searchModes().value(mode < 0 ? 0 : mode).columns;
+}
+
+void Tspbmcx::takeParameters()
+{
+    m_warehouse = core::shared().Param1;
+}
+
+std::optional<QHash<QString, double>> Tspbmcx::readQuantities()
+{
+    if (m_warehouse.isEmpty())
+        return std::nullopt;
+    return warehouseStock(m_conn, m_warehouse);
 }
 
 QString Tspbmcx::currentCode() const
@@ -142,21 +194,19 @@ QString Tspbmcx::currentCode() const
 
 void Tspbmcx::reload()
 {
-    // The whole stock of the warehouse is read once and matched in memory, so that no
-    // statement is sent per goods row.
+    // The quantities are read once and matched in memory, so that no statement is sent
+    // per goods row.
     std::vector<ui::GridModel::Row> rows;
     try {
-        QHash<QString, double> stock;
-        if (!m_warehouse.isEmpty())
-            stock = warehouseStock(m_conn, m_warehouse);
+        const std::optional<QHash<QString, double>> quantities = readQuantities();
         QSqlQuery q = m_conn.exec(goodsPickerSql());
         while (q.next()) {
             ui::GridModel::Row row;
             for (int c = 0; c < fields().size(); ++c) {
                 const QVariant v = q.value(c);
                 if (c == GoodsPickStock)
-                    row << (m_warehouse.isEmpty() ? v.toDouble()
-                                                  : stockOf(stock, q.value(0).toString()));
+                    row << (quantities ? stockOf(*quantities, q.value(0).toString())
+                                       : v.toDouble());
                 else
                     row << (v.isNull() ? QString() : v.toString());
             }
@@ -167,18 +217,19 @@ void Tspbmcx::reload()
     }
     m_grid->gridModel()->setData(fields(), std::move(rows));
     m_grid->setColumnVisible(QStringLiteral("fl"), false);
-    m_grid->setColumnVisible(QStringLiteral("kcsl"), core::shared().ShowStockInPicker);
+    m_grid->setColumnVisible(QStringLiteral("kcsl"), !m_look.quantityFollowsSetting
+                                                         || core::shared().ShowStockInPicker);
 }
 
 void Tspbmcx::applyKeptFilter()
 {
-    const KeptFilter &f = kept();
+    const Filter &f = filter();
     const ui::GridModel *model = m_grid->gridModel();
     switch (f.kind) {
-    case KeptFilter::Kind::None:
+    case Filter::Kind::None:
         m_grid->proxy()->setRowMatcher({});
         break;
-    case KeptFilter::Kind::Category: {
+    case Filter::Kind::Category: {
         const QString code = f.value;
         m_grid->proxy()->setRowMatcher([model, code](int row) {
             return model->value(row, GoodsPickCategory)
@@ -187,8 +238,8 @@ void Tspbmcx::applyKeptFilter()
         });
         break;
     }
-    case KeptFilter::Kind::Text:
-        m_grid->proxy()->setRowMatcher(core::allTextMatcher(*model, f.value, textColumns()));
+    case Filter::Kind::Text:
+        m_grid->proxy()->setRowMatcher(core::allTextMatcher(*model, f.value, f.columns));
         break;
     }
     if (m_grid->shownRowCount() > 0)
@@ -213,14 +264,25 @@ void Tspbmcx::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     core::SharedState &s = core::shared();
     s.DialogResult = 0;
-    m_warehouse = s.Param1;
+    takeParameters();
+    if (!m_look.keepsFilter) {
+        m_ownFilter = Filter();
+        if (m_mode)
+            m_mode->setCurrentIndex(0);
+    }
     m_tree->reload();
     reload();
-    m_search->setText(kept().searchText);
+    m_search->setText(filter().searchText);
     applyKeptFilter();
+    placeTyped(s.Param2);
+    m_grid->view()->setFocus();
+}
 
+void Tspbmcx::placeTyped(const QString &typed)
+{
     // The typed text is looked for among the rows the filter lets through; matching
-    // nothing leaves the cursor on the first of them.
+    // nothing leaves the cursor on the first of them, or (with search modes) searches for
+    // it by the first mode, showing every row again when that finds none.
     PickerRows shown;
     QVector<int> sources;
     for (int r = 0; r < m_grid->shownRowCount(); ++r) {
@@ -231,11 +293,24 @@ void Tspbmcx::showEvent(QShowEvent *event)
         shown << texts;
         sources << source;
     }
-    const PickerOpening opening = openPicker(goodsPickerSpec(), shown, s.Param2);
+    PickerSpec spec = goodsPickerSpec();
+    if (m_mode) {
+        spec.searchWhenUnmatched = true;
+        const QList<int> columns = searchColumns();
+        spec.searchColumns = QVector<int>(columns.begin(), columns.end());
+    }
+    const PickerOpening opening = openPicker(spec, shown, typed);
+    if (m_mode && !typed.isEmpty()) {
+        m_search->setText(opening.searchText);
+        Filter &f = filter();
+        f.searchText = opening.searchText;
+        f.kind = opening.filter.isEmpty() ? Filter::Kind::None : Filter::Kind::Text;
+        f.value = opening.filter;
+        f.columns = searchColumns();
+        applyKeptFilter();
+    }
     if (opening.currentRow >= 0)
         m_grid->setCurrentSourceRow(sources[opening.currentRow]);
-
-    m_grid->view()->setFocus();
 }
 
 bool Tspbmcx::eventFilter(QObject *watched, QEvent *event)
@@ -252,13 +327,15 @@ bool Tspbmcx::eventFilter(QObject *watched, QEvent *event)
 
 void Tspbmcx::search()
 {
-    kept().searchText = m_search->text();
+    Filter &f = filter();
+    f.searchText = m_search->text();
     // While no goods are listed the search changes nothing.
     if (m_grid->gridModel()->rowCount() == 0)
         return;
     const QString text = m_search->text().trimmed();
-    kept().kind = text.isEmpty() ? KeptFilter::Kind::None : KeptFilter::Kind::Text;
-    kept().value = text;
+    f.kind = text.isEmpty() ? Filter::Kind::None : Filter::Kind::Text;
+    f.value = text;
+    f.columns = searchColumns();
     applyKeptFilter();
     m_grid->view()->setFocus();
 }
@@ -267,8 +344,8 @@ void Tspbmcx::filterByCategory(const QString &code)
 {
     if (m_tree->isEmpty() || code.isEmpty())
         return;
-    kept().kind = KeptFilter::Kind::Category;
-    kept().value = code;
+    filter().kind = Filter::Kind::Category;
+    filter().value = code;
     applyKeptFilter();
 }
 

@@ -23,11 +23,12 @@ using documents::forms::LineColumn;
 namespace {
 
 // Quantity and cost cells of a stock line: stored to six decimals, the amount follows; a
-// line without goods keeps 0.
+// line without goods keeps 0. A number beyond what the column holds is refused like a text
+// that is no number.
 bool setStockCell(DocumentLine &line, const QString &text, double DocumentLine::*field)
 {
     const std::optional<double> v = documents::readCellNumber(text);
-    if (!v)
+    if (!v || !core::fitsQuantity(*v))
         return false;
     line.*field = line.isBlank() ? 0.0 : core::roundQuantity(*v);
     documents::recalcStockLine(line);
