@@ -11,8 +11,10 @@
 #include "documents/line_arithmetic.h"
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
+#include "stockdocs/stock_policies.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
+#include "../ui/window_test_support.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -170,6 +172,7 @@ private Q_SLOTS:
         press(w.button(QStringLiteral("allocate")));
         QCOMPARE(cell(w, 0, "jsje"), QString());
         QCOMPARE(cell(w, 1, "jsje"), QStringLiteral("70"));
+        uitest::saveShot(&w, QStringLiteral("Tskd-receipt-allocated"));
         prompts.answer(true);
         press(w.button(QStringLiteral("save")));
         QCOMPARE(ye(conn, sale), 0.0);
@@ -197,6 +200,7 @@ private Q_SLOTS:
             QVERIFY(!again.button(QLatin1String(key))->isEnabled());
         QCOMPARE(cell(again, 0, "ye"), QStringLiteral("-30.00"));
         QCOMPARE(cell(again, 1, "ye"), QStringLiteral("70.00"));
+        uitest::saveShot(&again, QStringLiteral("Tskd-reselected"));
         QCOMPARE(ye(conn, sale), 0.0);
         again.grid()->goToCell(1, QStringLiteral("jsje"));
         again.grid()->setFocus();
@@ -237,6 +241,7 @@ private Q_SLOTS:
         QCOMPARE(ye(conn, sale), 70.0);
         QCOMPARE(balances(conn), afterFirst);
         QVERIFY(reverse.reversedStamp()->isVisible());
+        uitest::saveShot(&reverse, QStringLiteral("Tskd-reversed"));
         QVERIFY(!reverse.button(QStringLiteral("reselect"))->isEnabled());
         QCOMPARE(core::shared().RefreshKey, QStringLiteral("hc"));
         press(reverse.button(QStringLiteral("next")));
@@ -294,6 +299,7 @@ private Q_SLOTS:
         type(QStringLiteral("100"));
         press(w.button(QStringLiteral("allocate")));
         QCOMPARE(cell(w, 0, "jsje"), QStringLiteral("100.00"));
+        uitest::saveShot(&w, QStringLiteral("Tfkd-payment"));
         press(w.button(QStringLiteral("print")));
         QCOMPARE(printedLines, 1);
         const core::SharedState &s = core::shared();
@@ -316,6 +322,70 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastText(), Tfkd::ExitQuestion);
         QVERIFY(!w.isVisible());
         QCOMPARE(number(conn, "SELECT count(*) FROM prindx WHERE djlx = 3"), 1.0);
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // A consignment settlement left unpaid is listed among the customer's documents;
+    // double-clicking its line opens it in its own window through the registry (mode 2,
+    // the type in Param1).
+    void consignmentSettlementIsListedAndOpens()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        stockdocs::registerStockPolicies();
+        documents::DocumentService service(conn,
+                                           documents::DocumentSettings::fromShared(core::shared()));
+        qint64 settlement = 0;
+        for (const auto &[djlx, sl, dj, sfje] : {std::tuple{28, 10.0, 6.0, 0.0},
+                                                 std::tuple{29, 4.0, 10.0, 15.0}}) {
+            documents::Document doc = service.newDocument(djlx);
+            doc.header.dwbm = QStringLiteral("CT001");
+            doc.header.ckbm = QStringLiteral("CK001");
+            doc.header.xjyhbm = QStringLiteral("YH001");
+            doc.header.sfje = sfje;
+            documents::DocumentLine line;
+            line.spbm = QStringLiteral("SP01");
+            line.sl = sl;
+            line.dj = dj;
+            line.cbjj = 5;
+            documents::recalcStockLine(line);
+            doc.lines << line;
+            QVERIFY(!service.check(doc));
+            settlement = service.save(doc).id;
+            QVERIFY(settlement > 0);
+        }
+        QCOMPARE(ye(conn, settlement), 25.0);
+
+        openDocument(1, 6);
+        Tskd w(conn);
+        QStringList shown;
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        typeHeader(w, QStringLiteral("25"));
+        QCOMPARE(w.lineModel()->rowCount(), 12);
+        QCOMPARE(cell(w, 0, "ye"), QStringLiteral("25.00"));
+
+        const bool standIn = !core::windows().isRegistered(QStringLiteral("Twtfh"));
+        QStringList opened;
+        if (standIn) {
+            core::windows().add(QStringLiteral("Twtfh"), [&opened] {
+                const core::SharedState &s = core::shared();
+                opened << QStringLiteral("%1 %2 %3").arg(s.OpenMode).arg(s.OpenId).arg(s.Param1);
+            });
+        }
+        auto release = qScopeGuard([standIn] {
+            if (standIn)
+                core::windows().remove(QStringLiteral("Twtfh"));
+        });
+        if (standIn) {
+            const QModelIndex first = w.lineModel()->index(0, 0);
+            emit w.grid()->doubleClicked(first);
+            QCOMPARE(opened, QStringList{QStringLiteral("2 %1 29").arg(settlement)});
+        }
+        prompts.answer(true);
+        press(w.button(QStringLiteral("allocate")));
+        press(w.button(QStringLiteral("save")));
+        QCOMPARE(ye(conn, settlement), 0.0);
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
@@ -356,6 +426,7 @@ private Q_SLOTS:
         QCOMPARE(g->gridModel()->value(1, QStringLiteral("jsje")).toDouble(), 30.0);
         QCOMPARE(g->gridModel()->value(1, QStringLiteral("sfje")).toDouble(), 80.0);
         QCOMPARE(g->footerText(QStringLiteral("jsje")), QStringLiteral("50.00"));
+        uitest::saveShot(&h, QStringLiteral("Tfkgc-history"));
         g->setCurrentSourceRow(1);
         g->view()->setFocus();
         enter();
@@ -364,6 +435,7 @@ private Q_SLOTS:
         QTRY_VERIFY(opened->isVisible());
         QCOMPARE(opened->document().header.id, receipts[1]);
         QCOMPARE(opened->mode(), 2);
+        uitest::saveShot(opened, QStringLiteral("Tskd-from-history"));
         opened->close();
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }

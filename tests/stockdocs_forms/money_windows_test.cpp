@@ -376,7 +376,9 @@ private Q_SLOTS:
             QCOMPARE(focused(), w.button(QStringLiteral("save")));
             enter();
             QCOMPARE(prompts.texts().size(), 1);
+            // A new transfer follows, entered again from the paying account.
             QVERIFY(w.headerEdit(HeaderSlot::Account)->text().isEmpty());
+            QCOMPARE(focused(), w.headerEdit(HeaderSlot::Account)->edit());
             QCOMPARE(w.amountBox()->value(), 0.0);
         }
         QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 500.0);

@@ -1,5 +1,6 @@
 #include "sales_window_support.h"
 
+#include "stockdocs/forms/retail_desk.h"
 #include "stockdocs/forms/retail_options_window.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
@@ -220,6 +221,64 @@ private Q_SLOTS:
         expected.zhbm.clear();
         QCOMPARE(stockdocs::readRetailOptions(conn), expected);
         QVERIFY(prompts.entries().isEmpty());
+    }
+
+    // A database that fails the write shows its error; the window stays open with the
+    // entries, and 确定 once the database is back writes them.
+    void failedWriteKeepsTheWindowOpen()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        Tpospz w(conn);
+        QVERIFY(showActive(w));
+        type(QStringLiteral("甲公司"));
+        enter();
+        conn.execute(QStringLiteral("ALTER TABLE xtpz RENAME TO xtpz_away"));
+        w.okButton()->setFocus();
+        enter();
+        QCOMPARE(prompts.entries().size(), 1);
+        QCOMPARE(prompts.entries().first().caption, QStringLiteral("错误"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.partnerBox()->code(), QStringLiteral("CT001"));
+
+        conn.execute(QStringLiteral("ALTER TABLE xtpz_away RENAME TO xtpz"));
+        enter();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(stockdocs::readRetailOptions(conn).dwbm, QStringLiteral("CT001"));
+    }
+
+    // The desks take the options as they are when they are shown: a desk already on
+    // screen keeps the discount box it had; the next one opened has the new defaults and
+    // rights.
+    void desksShownAfterwardsFollowTheOptions()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        stockdocs::forms::Tlsd before(conn);
+        QVERIFY(showActive(before));
+        QVERIFY(!before.discountBox()->isEnabled());
+
+        {
+            Tpospz w(conn);
+            QVERIFY(showActive(w));
+            type(QStringLiteral("CK002"));  // typed in the partner box and left: dropped
+            w.warehouseBox()->edit()->setFocus();
+            type(QStringLiteral("CK002"));
+            enter();
+            w.rightBox(4)->setFocus();  // 允许修改折扣
+            key(Qt::Key_Space);
+            w.okButton()->setFocus();
+            enter();
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(!before.discountBox()->isEnabled());
+        before.close();
+
+        stockdocs::forms::Tlsd after(conn);
+        QVERIFY(showActive(after));
+        QVERIFY(after.discountBox()->isEnabled());
+        QCOMPARE(after.document().header.ckbm, QStringLiteral("CK002"));
+        QCOMPARE(stockdocs::readRetailOptions(conn).dwbm, QString());
     }
 };
 
