@@ -8,6 +8,7 @@
 #include "ui/grid_header.h"
 #include "ui/grid_proxy.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace ui {
 
@@ -262,6 +265,26 @@ void DataGrid::setFilterRowVisible(bool visible)
     m_header->setFilterRowVisible(visible);
     if (m_frozen)
         m_frozen->setFilterRowVisible(visible);
+}
+
+bool DataGrid::isFilterRowVisible() const
+{
+    return m_header->isFilterRowVisible();
+}
+
+void DataGrid::addListMenu()
+{
+    const QList<QPair<QString, std::function<void()>>> items{
+        {QStringLiteral("打开过虑栏"), [this] { setFilterRowVisible(true); }},
+        {QStringLiteral("关闭过虑栏"), [this] { setFilterRowVisible(false); }},
+        {QStringLiteral("导出数据"), [this] { exportGrid(); }},
+    };
+    for (const auto &[text, run] : items) {
+        auto *action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, run);
+        addAction(action);
+    }
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void DataGrid::setColumnFilter(const QString &field, const QString &text)

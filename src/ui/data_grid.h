@@ -50,7 +50,8 @@ private:
     int m_frozenWidth = 0;
 };
 
-// The one grid of the program: sortable titles with a filter row under them, a footer
+// The one grid of the program: sortable titles with a filter row under them (hidden until
+// a window offers it, see addListMenu), a footer
 // with sums and counts, the column layout of table `lpz`, the full-text search, export,
 // red rows and Chinese captions. Rows are held in memory (GridModel) and shown through a
 // sorting and filtering proxy (GridProxy).
@@ -96,8 +97,13 @@ public:
     // their state.
     void applyColumnLayout(db::Connection &conn, int layout);
 
-    // Shows or hides the title filter row; hiding it also ends its filtering.
+    // Shows or hides the title filter row (hidden at first); hiding it also ends its
+    // filtering.
     void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
+    // The list windows' pop-up menu on the grid: 打开过虑栏, 关闭过虑栏 and 导出数据 (the
+    // grid's actions, shown by the right mouse button or the menu key).
+    void addListMenu();
     // Sets the title filter of a column (as typing into its box would).
     void setColumnFilter(const QString &field, const QString &text);
 

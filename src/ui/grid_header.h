@@ -42,7 +42,7 @@ private:
     int editorHeight() const;
 
     QVector<QLineEdit *> m_editors;
-    bool m_filterRow = true;
+    bool m_filterRow = false;
 };
 
 } // namespace ui

@@ -65,6 +65,8 @@ class BatchPickerWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Txzpc::forgetKeptState(); }
+
     void listsHidesEmptyBatchesAndReturnsTheChoice()
     {
         OPEN_SET(conn)
@@ -157,6 +159,46 @@ private Q_SLOTS:
         QTest::mouseClick(picker.chooseButton(), Qt::LeftButton);
         QVERIFY(!picker.isVisible());
         QCOMPARE(s.DialogResult, 0);
+    }
+
+    void choosingStateAndGoodsLabelLastFromOnePickerToTheNext()
+    {
+        OPEN_SET(conn)
+        // A browsing picker for the batch goods, left by Esc.
+        ask(QString(), QStringLiteral("SP00002"), QStringLiteral("llcx"));
+        {
+            Txzpc picker(conn);
+            picker.show();
+            QVERIFY(!picker.chooseButton()->isEnabled());
+            QTest::keyClick(picker.grid()->view(), Qt::Key_Escape);
+            QVERIFY(!picker.isVisible());
+        }
+        // The next picker, made anew, is asked without a mode word and for goods it cannot
+        // find: 选择 stays disabled and the label still names the goods.
+        ask(QString(), QStringLiteral("SP99999"), QString());
+        {
+            Txzpc picker(conn);
+            picker.show();
+            QVERIFY(!picker.chooseButton()->isEnabled());
+            QCOMPARE(picker.goodsLabel()->text(), QStringLiteral("药品"));
+            QTest::keyClick(picker.grid()->view(), Qt::Key_Return);
+            QVERIFY(picker.isVisible());
+            QTest::keyClick(picker.grid()->view(), Qt::Key_Escape);
+        }
+        // An entry mode enables it again, also for the picker after that.
+        ask(QString(), QStringLiteral("SP00002"), QStringLiteral("lrdj"));
+        {
+            Txzpc picker(conn);
+            picker.show();
+            QVERIFY(picker.chooseButton()->isEnabled());
+            QTest::keyClick(picker.grid()->view(), Qt::Key_Escape);
+        }
+        ask(QString(), QStringLiteral("SP00002"), QString());
+        Txzpc picker(conn);
+        picker.show();
+        QVERIFY(picker.chooseButton()->isEnabled());
+        QTest::keyClick(picker.grid()->view(), Qt::Key_Return);
+        QCOMPARE(core::shared().DialogResult, 5);
     }
 
     void registeredUnderItsName()

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <QAction>
 #include <QBrush>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -133,6 +134,17 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText(QStringLiteral("spmc")), QStringLiteral("4"));
         QCOMPARE(grid.footerText(QStringLiteral("spbm")), QStringLiteral("合计"));
 
+        // The filter row is there only once the list menu opens it.
+        QVERIFY(!grid.isFilterRowVisible() && !grid.header()->filterEditor(0));
+        QCOMPARE(grid.contextMenuPolicy(), Qt::DefaultContextMenu);
+        grid.addListMenu();
+        QCOMPARE(grid.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QStringList items;
+        for (QAction *a : grid.actions())
+            items << a->text();
+        QCOMPARE(items, (QStringList{"打开过虑栏", "关闭过虑栏", "导出数据"}));
+        grid.actions().at(0)->trigger();
+
         // Typing into the box under a title filters on that column only.
         QLineEdit *box = grid.header()->filterEditor(0);
         QVERIFY(box && box->isVisible());
@@ -162,6 +174,7 @@ private Q_SLOTS:
         loadGoods(grid);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFilterRowVisible(true);
         QTest::keyClicks(grid.header()->filterEditor(0), QStringLiteral("sp00"));
         grid.setColumnFilter(QStringLiteral("spmc"), QStringLiteral("苹果"));
         QCOMPARE(grid.shownRowCount(), 2);
@@ -416,6 +429,7 @@ private Q_SLOTS:
         loadGoods(grid);
         grid.setColumnVisible(QStringLiteral("spbm"), false);
         grid.setFrozenColumns(1);
+        grid.setFilterRowVisible(true);
         grid.resize(500, 260);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));

@@ -20,6 +20,19 @@ namespace documents::forms {
 
 namespace {
 
+// What one picker leaves to the next for the rest of the run.
+struct KeptState
+{
+    bool chooseEnabled = true;
+    QString goodsLabel = QStringLiteral("商品名称");
+};
+
+KeptState &kept()
+{
+    static KeptState state;
+    return state;
+}
+
 const QStringList Fields{QStringLiteral("sl"),   QStringLiteral("jj"),   QStringLiteral("ph"),
                          QStringLiteral("scrq"), QStringLiteral("ckmc"), QStringLiteral("row")};
 
@@ -29,13 +42,14 @@ Txzpc::Txzpc(db::Connection &conn, QWidget *parent)
     : QDialog(parent)
     , m_conn(conn)
     , m_grid(new ui::DataGrid(this))
-    , m_goods(new QLabel(QStringLiteral("商品名称"), this))
+    , m_goods(new QLabel(kept().goodsLabel, this))
     , m_hideEmpty(new QCheckBox(QStringLiteral("不显示数量为0批次"), this))
     , m_choose(new QPushButton(QStringLiteral("选择"), this))
     , m_print(new QPushButton(QStringLiteral("打印"), this))
     , m_exit(new QPushButton(QStringLiteral("退出"), this))
 {
     setWindowTitle(QStringLiteral("选择批次"));
+    m_choose->setEnabled(kept().chooseEnabled);
     m_grid->setCaptions({{QStringLiteral("sl"), QStringLiteral("数量")},
                          {QStringLiteral("jj"), QStringLiteral("进价")},
                          {QStringLiteral("ph"), QStringLiteral("批号")},
@@ -76,6 +90,11 @@ Txzpc::Txzpc(db::Connection &conn, QWidget *parent)
     resize(520, 360);
 }
 
+void Txzpc::forgetKeptState()
+{
+    kept() = KeptState();
+}
+
 void Txzpc::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -90,6 +109,8 @@ void Txzpc::showEvent(QShowEvent *event)
         m_rows.clear();
         masterdata::forms::showDbError(e);
     }
+    kept().chooseEnabled = m_choose->isEnabled();
+    kept().goodsLabel = m_goods->text();
     m_costShown = batchCostShown(mode, s.ShowBatchCostOnSale);
     s.DialogResult = 0;
     if (m_hideEmpty->isChecked()) {

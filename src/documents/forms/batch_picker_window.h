@@ -25,13 +25,17 @@ namespace documents::forms {
 // the batch has one), ResultFloat (cost price) and ResultFloat2 (quantity). The results are
 // written only on a choice. Each showing lists the batches again, hides empty ones and
 // resets DialogResult; whether 选择 is enabled carries over to a showing without a known
-// mode word, as does the goods label when the goods is not found.
+// mode word, as does the goods label when the goods is not found. A picker is made for each
+// use, so those two are kept for the run, from one picker to the next.
 class Txzpc : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit Txzpc(db::Connection &conn, QWidget *parent = nullptr);
+
+    // Back to 选择 enabled and the design label (tests).
+    static void forgetKeptState();
 
     ui::DataGrid *grid() const { return m_grid; }
     QLabel *goodsLabel() const { return m_goods; }

@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -371,16 +370,7 @@ Twtsp::Twtsp(db::Connection &conn, QWidget *parent)
     connect(&core::windows(), &core::WindowRegistry::registered, this, &Twtsp::updateButtons);
     connect(&core::windows(), &core::WindowRegistry::removed, this, &Twtsp::updateButtons);
 
-    grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("打开过虑栏"), this,
-                       [this] { grid()->setFilterRowVisible(true); });
-        menu.addAction(QStringLiteral("关闭过虑栏"), this,
-                       [this] { grid()->setFilterRowVisible(false); });
-        menu.addAction(QStringLiteral("导出数据"), this, [this] { grid()->exportGrid(); });
-        menu.exec(grid()->view()->viewport()->mapToGlobal(p));
-    });
+    grid()->addListMenu();
 }
 
 void Twtsp::showEvent(QShowEvent *event)

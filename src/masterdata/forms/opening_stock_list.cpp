@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -146,16 +145,7 @@ Tqcsp::Tqcsp(db::Connection &conn, QWidget *parent)
         else if (m_detail->isEnabled())
             showStockDetail();
     });
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("打开过虑栏"), this,
-                       [this] { m_grid->setFilterRowVisible(true); });
-        menu.addAction(QStringLiteral("关闭过虑栏"), this,
-                       [this] { m_grid->setFilterRowVisible(false); });
-        menu.addAction(QStringLiteral("导出数据"), this, [this] { m_grid->exportGrid(); });
-        menu.exec(m_grid->view()->viewport()->mapToGlobal(p));
-    });
+    m_grid->addListMenu();
 
     connect(m_edit, &QPushButton::clicked, this, &Tqcsp::editOpening);
     connect(m_detail, &QPushButton::clicked, this, &Tqcsp::showStockDetail);
