@@ -6,6 +6,7 @@
 #include "documents/line_arithmetic.h"
 #include "stockdocs/forms/retail_ticket.h"
 #include "stockdocs/ticket_height.h"
+#include "support/print_scheduler.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <cups/cups.h>
 
 using stockdocs::forms::RetailTicketTexts;
 using stockdocs::forms::TicketDestination;
@@ -135,6 +138,38 @@ private Q_SLOTS:
                 QFile::copy(pdf, copy);
             }
         }
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // On a printer the ticket reaches the print scheduler as its job, and no file is
+    // written beside the program.
+    void printsOnThePrinter()
+    {
+        if (!testsupport::PrintScheduler::usable())
+            QSKIP("no print scheduler can be started here");
+        testsupport::PrintScheduler scheduler;
+        if (!scheduler.start())
+            QSKIP("the print scheduler did not start");
+        cupsSetServer(scheduler.socket().toUtf8().constData());
+        const auto restore = qScopeGuard([] { cupsSetServer(nullptr); });
+        OPEN_SALES_SET(conn)
+        TicketFolder folder;
+        stockdocs::forms::setTicketDestination(
+            TicketDestination{QStringLiteral("jxcraw"), folder.tickets(), false});
+        const qint64 id = saveRetail(conn, 7, 3);
+        QVERIFY(id > 0);
+        QString error;
+        QString pdf = QStringLiteral("stale");
+        QVERIFY2(stockdocs::forms::printRetailTicket(conn, id, {}, &error, &pdf),
+                 qPrintable(error));
+        QVERIFY(pdf.isEmpty());
+        QVERIFY(!QFileInfo::exists(folder.tickets()));
+        // The scheduler prints in the background: wait for the job to arrive.
+        const QDeadlineTimer printed(20000);
+        while (testsupport::readFile(scheduler.output()).size() < 5 && !printed.hasExpired())
+            QThread::msleep(50);
+        QVERIFY2(testsupport::readFile(scheduler.output()).startsWith("%PDF"),
+                 qPrintable(scheduler.log()));
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
