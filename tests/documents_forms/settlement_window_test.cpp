@@ -151,6 +151,10 @@ private Q_SLOTS:
         type(QStringLiteral("50"));
         enter();
         QCOMPARE(cell(w, 1, "jsje"), QStringLiteral("50"));
+        const int dateColumn = w.lineModel()->columnOf("rq");
+        QCOMPARE(w.lineModel()->footerText(dateColumn), QStringLiteral("合计"));
+        QCOMPARE(w.lineModel()->footerText(w.lineModel()->columnOf("jsje")),
+                 QStringLiteral("50.00"));
         // A line without a document keeps 0 whatever is typed.
         w.grid()->goToCell(4, QStringLiteral("jsje"));
         type(QStringLiteral("9"));
@@ -247,6 +251,16 @@ private Q_SLOTS:
         press(reverse.button(QStringLiteral("next")));
         QVERIFY(reverse.reversalStamp()->isVisible());
         QVERIFY(!reverse.button(QStringLiteral("reselect"))->isEnabled());
+        // Opened to be viewed only (mode 3): neither reversed nor settled anew.
+        const qint64 first =
+            conn.scalar(QStringLiteral("SELECT min(id) FROM prindx WHERE djlx = 6")).toLongLong();
+        openDocument(3, 6, first);
+        Tskd viewed(conn);
+        QVERIFY(showActive(viewed));
+        QCOMPARE(viewed.document().header.id, first);
+        QVERIFY(!viewed.document().header.hcbz);
+        for (const char *key : {"hc", "reselect", "allocate", "save"})
+            QVERIFY(!viewed.button(QLatin1String(key))->isEnabled());
         QVERIFY(shown.isEmpty());
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }

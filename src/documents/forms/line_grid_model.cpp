@@ -111,6 +111,8 @@ QString LineGridModel::footerText(int column) const
     if (column < 0 || column >= m_columns.size())
         return {};
     const LineColumn &c = m_columns[column];
+    if (!c.footerLabel.isEmpty())
+        return c.footerLabel;
     if (c.footer.isEmpty())
         return {};
     double sum = 0;

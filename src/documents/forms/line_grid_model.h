@@ -19,6 +19,7 @@ struct LineColumn
     QString format;  // number pattern of the cells ("0.00"); empty: as stored
     QString footer;  // number pattern of the footer sum; empty: no sum
     int width = 80;
+    QString footerLabel;  // a fixed footer text ("合计") in place of a sum
 };
 
 // The lines of the document a window shows, as a table. The model works on the window's

@@ -84,6 +84,7 @@ FrameConfig settlementConfig(int djlx)
         {QStringLiteral("jsje"), QStringLiteral("结算金额"), true,
          payment ? money : QStringLiteral("#.##"), money, 100},
     };
+    c.columns[0].footerLabel = QStringLiteral("合计");
     c.buttons = {{ReselectButton, QStringLiteral("重选单据"), ButtonMode::Always},
                  {AllocateButton, QStringLiteral("自动分配"), ButtonMode::Always}};
     c.exitQuestion = SettlementWindow::ExitQuestion;
@@ -184,7 +185,11 @@ void SettlementWindow::describeSavedLines()
 void SettlementWindow::listOpenDocuments()
 {
     readHeader();
-    showDocuments(openDocuments(connection(), djlx(), document().header.dwbm));
+    try {
+        showDocuments(openDocuments(connection(), djlx(), document().header.dwbm));
+    } catch (const db::DbError &e) {
+        masterdata::forms::showDbError(e);
+    }
 }
 
 void SettlementWindow::showDocuments(const QVector<OpenDocument> &documents)
@@ -227,7 +232,12 @@ void SettlementWindow::reselect()
     if (!core::Confirm(ReselectQuestion))
         return;
     // Nothing is written yet: the settlement saved stays until the new one replaces it.
-    showDocuments(resettlementDocuments(connection(), djlx(), h.dwbm, h.id));
+    try {
+        showDocuments(resettlementDocuments(connection(), djlx(), h.dwbm, h.id));
+    } catch (const db::DbError &e) {
+        masterdata::forms::showDbError(e);
+        return;
+    }
     m_reselected = true;
     updateButtons();
     grid()->setFocus();
