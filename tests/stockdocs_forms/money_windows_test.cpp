@@ -417,7 +417,7 @@ private Q_SLOTS:
     }
 
     // Leaving a new document asks to save it only when there is something to save: an
-    // expense with its preset account but no line closes at once; a transfer with a paying
+    // expense with an account but no line closes at once; a transfer with a paying
     // account asks, and No drops it.
     void exitAsksOnlyWithEntries()
     {
@@ -430,6 +430,10 @@ private Q_SLOTS:
             Tfyzc w(conn);
             w.setDialogs(refusingDialogs(&shown));
             QVERIFY(showActive(w));
+            // The preset account is selected: a typed code replaces it.
+            type(QStringLiteral("YH002"));
+            enter();
+            QCOMPARE(w.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("银行"));
             QTest::keyClick(focused(), Qt::Key_Escape);
             QVERIFY(!w.isVisible());
             QVERIFY(prompts.texts().isEmpty());
