@@ -23,6 +23,7 @@ using documents::forms::FrameDialogs;
 using documents::forms::HeaderSlot;
 using salestest::enter;
 using salestest::focused;
+using salestest::number;
 using salestest::refusingDialogs;
 using salestest::showActive;
 using salestest::type;
@@ -41,11 +42,6 @@ void addItemsAndAccount(db::Connection &conn)
     conn.execute(QStringLiteral("INSERT INTO sybm (sybm, symc) VALUES ('SR01', '利息收入')"));
     conn.execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) "
                                 "VALUES ('YH002', '银行', 0, 0)"));
-}
-
-double number(db::Connection &conn, const QString &sql)
-{
-    return conn.scalar(sql).toDouble();
 }
 
 QString cell(const documents::forms::LineGridModel *m, int row, const QString &field)
