@@ -114,6 +114,7 @@ public:
         checkBatches();
         checkBalances();
         checkDocumentsWhole();
+        checkOpenBalances();
         return m_problems;
     }
 
@@ -315,6 +316,34 @@ private:
             if (hasLines(*info) && !lineCounts.contains(id))
                 report(QStringLiteral("document %1 (id %2) has no lines")
                            .arg(h.value(2).toString()).arg(id));
+        }
+    }
+
+    // The open balance ye of a document that payments or receipts settle is what its own
+    // save left open (je - sfje) less what their lines settled on it; a return's lines
+    // settle in the negated sign. Reversal documents are left out (their ye is the
+    // reversed one's, negated).
+    void checkOpenBalances()
+    {
+        const QString settled = QStringLiteral(
+            "COALESCE((SELECT sum(l.jsje) FROM %1 l WHERE l.djid = p.id), 0)");
+        QSqlQuery q = m_conn.exec(
+            QStringLiteral("SELECT p.id, p.djbh, p.djlx, p.je - p.sfje, p.ye, %1 + %2 "
+                           "FROM prindx p WHERE p.djlx IN (1, 2, 4, 5, 29) AND p.hcd = 0 "
+                           "ORDER BY p.id")
+                .arg(settled.arg(QStringLiteral("fkd")), settled.arg(QStringLiteral("skd"))));
+        while (q.next()) {
+            const int djlx = q.value(2).toInt();
+            const double lines = q.value(5).toDouble();
+            const double expected = q.value(3).toDouble() - (djlx == 2 || djlx == 5 ? -lines
+                                                                                    : lines);
+            const double ye = q.value(4).toDouble();
+            if (std::fabs(ye - expected) > AmountTolerance)
+                report(QStringLiteral("open balance of %1 (id %2): %3, its amount less "
+                                      "settlements give %4")
+                           .arg(q.value(1).toString())
+                           .arg(q.value(0).toLongLong())
+                           .arg(money(ye), money(expected)));
         }
     }
 

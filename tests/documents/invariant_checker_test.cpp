@@ -142,6 +142,11 @@ TEST_F(InvariantChecker, ReportsEveryKindOfMismatch)
          "lines of jhd id 1 belong to a document of type 2"},
         {"no such type", "UPDATE prindx SET djlx = 40 WHERE id = 5",
          "document id 5 has no valid type (40)"},
+        {"open balance moved alone", "UPDATE prindx SET ye = ye - 1 WHERE id = 2",
+         "open balance of NO-2 (id 2): 19.00, its amount less settlements give 20.00"},
+        {"settlement line without its balance",
+         "INSERT INTO fkd (id, hh, djid, jsje) VALUES (5, 1, 1, 4)",
+         "open balance of NO-1 (id 1): 25.00, its amount less settlements give 21.00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);

@@ -185,8 +185,9 @@ TEST_F(SalesRules, DatabaseErrorRollsBackAndSaysNothingWasSaved)
     EXPECT_EQ(r.message, documents::NotSavedMessage);
     EXPECT_EQ(balances(), before);
     EXPECT_EQ(documents(), 0);
-    // The connection is usable again.
+    // The connection is usable again (the document checked anew: its totals change).
     doc.lines.removeLast();
+    ASSERT_FALSE(service().check(doc).has_value());
     EXPECT_TRUE(service().save(doc).saved());
 }
 

@@ -151,6 +151,24 @@ void saveForever(db::Connection &conn, const std::function<void()> &saved)
     }
 }
 
+// A PostgreSQL server goes on with a killed client's last statement (a COMMIT already sent)
+// until it notices the closed socket. Reading the balances before that session has ended
+// would see its commit land between two reads of the checker, which is not damage.
+static void awaitKilledSession(db::Connection &conn)
+{
+    if (conn.backend() != db::Backend::Postgres)
+        return;
+    for (int i = 0; i < 1000; ++i) {
+        const long long busy = conn.scalar(QStringLiteral(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid() AND backend_type = 'client backend' "
+            "AND state IS DISTINCT FROM 'idle'")).toLongLong();
+        if (busy == 0)
+            return;
+        usleep(10000);
+    }
+}
+
 CrashRun crashDrill(const std::function<std::unique_ptr<db::Connection>()> &open, int kills,
                     std::mt19937 &random)
 {
@@ -199,6 +217,7 @@ CrashRun crashDrill(const std::function<std::unique_ptr<db::Connection>()> &open
         run.acknowledged += acks;
 
         auto conn = open();
+        awaitKilledSession(*conn);
         QStringList damage = drillDamage(*conn);
         const long long kept = conn->scalar(QStringLiteral("SELECT count(*) FROM prindx"))
                                    .toLongLong();

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <memory>
@@ -125,6 +127,29 @@ inline documents::forms::FrameDialogs refusingDialogs(QStringList *shown)
         return false;
     };
     return d;
+}
+
+// A number the account set holds.
+inline double number(db::Connection &conn, const QString &sql, const QVariantList &params = {})
+{
+    return conn.scalar(sql, params).toDouble();
+}
+
+// The rows of `queries`, one text per row with its values joined by '|': a snapshot of
+// running balances to compare before and after.
+inline QStringList rowsOf(db::Connection &conn, const QStringList &queries)
+{
+    QStringList out;
+    for (const QString &sql : queries) {
+        QSqlQuery q = conn.exec(sql);
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
 }
 
 } // namespace salestest

@@ -23,6 +23,7 @@ using documents::forms::FrameDialogs;
 using documents::forms::HeaderSlot;
 using salestest::enter;
 using salestest::focused;
+using salestest::number;
 using salestest::refusingDialogs;
 using salestest::showActive;
 using salestest::type;
@@ -41,11 +42,6 @@ void addItemsAndAccount(db::Connection &conn)
     conn.execute(QStringLiteral("INSERT INTO sybm (sybm, symc) VALUES ('SR01', '利息收入')"));
     conn.execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) "
                                 "VALUES ('YH002', '银行', 0, 0)"));
-}
-
-double number(db::Connection &conn, const QString &sql)
-{
-    return conn.scalar(sql).toDouble();
 }
 
 QString cell(const documents::forms::LineGridModel *m, int row, const QString &field)
@@ -417,7 +413,7 @@ private Q_SLOTS:
     }
 
     // Leaving a new document asks to save it only when there is something to save: an
-    // expense with its preset account but no line closes at once; a transfer with a paying
+    // expense with an account but no line closes at once; a transfer with a paying
     // account asks, and No drops it.
     void exitAsksOnlyWithEntries()
     {
@@ -430,6 +426,10 @@ private Q_SLOTS:
             Tfyzc w(conn);
             w.setDialogs(refusingDialogs(&shown));
             QVERIFY(showActive(w));
+            // The preset account is selected: a typed code replaces it.
+            type(QStringLiteral("YH002"));
+            enter();
+            QCOMPARE(w.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("银行"));
             QTest::keyClick(focused(), Qt::Key_Escape);
             QVERIFY(!w.isVisible());
             QVERIFY(prompts.texts().isEmpty());

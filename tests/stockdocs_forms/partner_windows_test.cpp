@@ -19,11 +19,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 using documents::forms::HeaderSlot;
 using salestest::enter;
 using salestest::focused;
+using salestest::number;
 using salestest::refusingDialogs;
 using salestest::showActive;
 using salestest::type;
@@ -32,34 +32,20 @@ using stockdocs::forms::Twtfh;
 
 namespace {
 
-double number(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    return conn.scalar(sql, params).toDouble();
-}
-
 // Every running balance the loan and consignment documents move, one text per row.
 QStringList balances(db::Connection &conn)
 {
-    QStringList out;
-    for (const QString &sql :
-         {QStringLiteral("SELECT spbm, kcsl, kcje FROM spbm ORDER BY spbm"),
-          QStringLiteral("SELECT ckbm, spbm, sl FROM sptz ORDER BY ckbm, spbm"),
-          QStringLiteral("SELECT ckbm, ph, jj, sl FROM sppctz ORDER BY ckbm, ph, jj"),
-          QStringLiteral("SELECT dwbm, spbm, sl, cbje FROM jjsptz WHERE sl <> 0 ORDER BY 1, 2"),
-          QStringLiteral("SELECT dwbm, spbm, sl, cbje FROM jcsptz WHERE sl <> 0 ORDER BY 1, 2"),
-          QStringLiteral("SELECT dwbm, spbm, sl, cbje, dxje FROM wtdxtz "
-                         "WHERE sl <> 0 OR dxje <> 0 ORDER BY 1, 2"),
-          QStringLiteral("SELECT dwbm, qmys, qmyf FROM wldwbm ORDER BY dwbm"),
-          QStringLiteral("SELECT bm, qmye FROM xjyhbm ORDER BY bm")}) {
-        QSqlQuery q = conn.exec(sql);
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i).toString();
-            out << row.join(QLatin1Char('|'));
-        }
-    }
-    return out;
+    return salestest::rowsOf(
+        conn,
+        {QStringLiteral("SELECT spbm, kcsl, kcje FROM spbm ORDER BY spbm"),
+         QStringLiteral("SELECT ckbm, spbm, sl FROM sptz ORDER BY ckbm, spbm"),
+         QStringLiteral("SELECT ckbm, ph, jj, sl FROM sppctz ORDER BY ckbm, ph, jj"),
+         QStringLiteral("SELECT dwbm, spbm, sl, cbje FROM jjsptz WHERE sl <> 0 ORDER BY 1, 2"),
+         QStringLiteral("SELECT dwbm, spbm, sl, cbje FROM jcsptz WHERE sl <> 0 ORDER BY 1, 2"),
+         QStringLiteral("SELECT dwbm, spbm, sl, cbje, dxje FROM wtdxtz "
+                        "WHERE sl <> 0 OR dxje <> 0 ORDER BY 1, 2"),
+         QStringLiteral("SELECT dwbm, qmys, qmyf FROM wldwbm ORDER BY dwbm"),
+         QStringLiteral("SELECT bm, qmye FROM xjyhbm ORDER BY bm")});
 }
 
 // Chooses `code` in a header box from the keyboard, over whatever it showed.
@@ -229,6 +215,7 @@ private Q_SLOTS:
         QCOMPARE(r.document().lines[0].dj, 7.0);
         QCOMPARE(r.document().lines[0].je, 84.0);
 
+        uitest::saveShot(&r, QStringLiteral("Tjjjc-return"));
         r.button(QStringLiteral("save"))->click();
         QCOMPARE(prompts.lastText(), QStringLiteral("SP01商品借进借出台帐数量不能为负值。"));
         QCOMPARE(balances(conn), afterBorrowing);
@@ -456,7 +443,8 @@ private Q_SLOTS:
     }
 
     // The unit-price dialog: a price that is no number shows the error and keeps the price;
-    // a dialog closed without 确定 keeps it too; an adjustment may lower the price.
+    // a dialog closed without 确定 keeps it too; an adjustment may lower the price. (Here the
+    // department must be filled, so the partner leads to it.)
     void unitPriceDialogAfterEachQuantity()
     {
         OPEN_SALES_SET(conn)
@@ -464,6 +452,7 @@ private Q_SLOTS:
         QStringList shown;
         QList<std::optional<QString>> prices{QStringLiteral("1.2.3"), std::nullopt,
                                              QStringLiteral("-0.5")};
+        core::shared().DeptRequired = true;
         salestest::openDocument(1, 31);
         Twtfh w(conn);
         w.setDialogs(refusingDialogs(&shown));
@@ -471,6 +460,9 @@ private Q_SLOTS:
         QVERIFY(showActive(w));
         type(QStringLiteral("CT001"));
         enter();
+        // No warehouse here: the department that must be filled comes next.
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Department)->edit());
+        w.grid()->setFocus();
         type(QStringLiteral("SP01"));
         enter();
         QCOMPARE(w.document().lines[0].cbjj, 0.0);

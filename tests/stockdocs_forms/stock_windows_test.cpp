@@ -26,6 +26,7 @@ using documents::forms::FrameDialogs;
 using documents::forms::HeaderSlot;
 using salestest::enter;
 using salestest::focused;
+using salestest::number;
 using salestest::refusingDialogs;
 using salestest::showActive;
 using salestest::type;
@@ -35,11 +36,6 @@ using stockdocs::forms::Tlld;
 using stockdocs::forms::Tzzcx;
 
 namespace {
-
-double number(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    return conn.scalar(sql, params).toDouble();
-}
 
 QStringList stockRows(db::Connection &conn)
 {

@@ -361,10 +361,10 @@ void DocumentFrame::openFromShared()
     focusPartner();
 }
 
-int DocumentFrame::layoutNumber() const
+int DocumentFrame::columnLayout() const
 {
     const auto *info = m_config.order ? nullptr : core::documentTypeInfo(djlx());
-    return info && info->layout ? *info->layout : m_config.layout;
+    return info && info->layout && !m_config.ownLayout ? *info->layout : m_config.layout;
 }
 
 QString DocumentFrame::reportKey() const
@@ -382,7 +382,7 @@ bool DocumentFrame::entryOpen() const
 
 void DocumentFrame::applyLayout()
 {
-    const int layout = layoutNumber();
+    const int layout = columnLayout();
     QSqlQuery q = m_conn.exec(
         QStringLiteral("SELECT zdlm, xsbz FROM lpz WHERE djlx = ? AND xtbz = 0 ORDER BY hh"),
         {layout});

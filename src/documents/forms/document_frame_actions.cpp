@@ -174,7 +174,7 @@ void DocumentFrame::configureColumns()
 {
     if (m_mode != 1 && !m_config.order)
         return;
-    core::shared().Param1 = QString::number(layoutNumber());
+    core::shared().Param1 = QString::number(columnLayout());
     m_dialogs.columnSettings();
     applyLayout();
     if (m_mode == 1 && applyHiddenColumns(m_doc.lines, columnFlags(), settings().priceFormat) > 0)

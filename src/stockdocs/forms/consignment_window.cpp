@@ -14,7 +14,6 @@
 #include "masterdata/forms/number_box.h"
 #include "stockdocs/consignment_policies.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -172,22 +171,28 @@ QList<QPair<QString, QString>> Twtfh::printVariables()
             {QStringLiteral("单据编号"), h.djbh}};
 }
 
-// A settlement reaches its account and amount from 说明, and the lines from the amount.
-bool Twtfh::eventFilter(QObject *watched, QEvent *event)
+// Without a warehouse the partner leads to the department or the handler where they must be
+// filled, else to the lines; a settlement reaches its account and amount from 说明, and the
+// lines from the amount.
+QWidget *Twtfh::focusAfter(QWidget *from)
 {
-    if (event->type() == QEvent::KeyPress && isSettlement() && mode() == 1) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && watched == summaryEdit()) {
-            headerEdit(HeaderSlot::Account)->setFocus();
-            return true;
-        }
-        if (enter && amountBox() && watched == amountBox()) {
-            grid()->setFocus();
-            return true;
-        }
+    if (mode() != 1)
+        return nullptr;
+    const core::SharedState &s = core::shared();
+    if (from == headerEdit(HeaderSlot::Partner) && !headerEdit(HeaderSlot::Warehouse)) {
+        if (s.DeptRequired)
+            return headerEdit(HeaderSlot::Department);
+        if (s.HandlerRequired)
+            return headerEdit(HeaderSlot::Handler);
+        return grid();
     }
-    return PartnerStockFrame::eventFilter(watched, event);
+    if (!isSettlement())
+        return nullptr;
+    if (from == summaryEdit())
+        return headerEdit(HeaderSlot::Account);
+    if (from == amountBox())
+        return grid();
+    return nullptr;
 }
 
 } // namespace stockdocs::forms

@@ -34,7 +34,7 @@ protected:
     QString partnerStockKind() const override;
     void repriceForPartner(documents::DocumentLine &line) override;
     QList<QPair<QString, QString>> printVariables() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *focusAfter(QWidget *from) override;
 
 private:
     bool isSettlement() const;

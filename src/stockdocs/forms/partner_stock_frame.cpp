@@ -1,7 +1,7 @@
 #include "stockdocs/forms/partner_stock_frame.h"
 
-#include "core/shared_state.h"
-#include "core/window_registry.h"
+#include "documents/forms/partner_stock_picker.h"
+#include "documents/partner_stock.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/line_arithmetic.h"
 
@@ -14,16 +14,8 @@ PartnerStockFrame::PartnerStockFrame(db::Connection &conn, QWidget *parent)
 {
     m_partnerPicker = [this](const QString &partner, const QString &typed,
                              const QString &kind) {
-        core::SharedState &s = core::shared();
-        s.Param1 = partner;
-        s.Param2 = typed;
-        s.Param3 = kind;
-        s.DialogResult = 0;
-        if (core::windows().open(QStringLiteral("Tspbmcx1")))
-            return s.DialogResult > 0;
-        // Without the partner-stock list the whole goods list is offered; the ledger still
-        // refuses goods the partner does not hold.
-        return dialogs().goodsPicker(QString(), typed);
+        const std::optional<documents::PartnerStockKind> k = documents::partnerStockKindOf(kind);
+        return k && documents::forms::Tspbmcx1::pick(connection(), this, *k, partner, typed);
     };
 }
 

@@ -16,6 +16,8 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace stockdocs::forms {
 
 namespace {

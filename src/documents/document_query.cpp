@@ -1,0 +1,132 @@
+#include "documents/document_query.h"
+
+#include "core/like_pattern.h"
+#include "core/rights_cache.h"
+#include "db/connection.h"
+#include "masterdata/value_checks.h"
+
+namespace documents {
+
+DocumentCriteria DocumentCriteria::lastDays(const QDate &today)
+{
+    DocumentCriteria c;
+    c.start = today.addDays(-30);
+    c.end = today;
+    return c;
+}
+
+masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria)
+{
+    masterdata::BoundStatement s;
+    s.sql = QStringLiteral(
+        "select p.id, p.rq, p.djbh, p.djlx, p.dwbm, w.dwmc, p.zy, p.je, p.jsr,"
+        " y.YGMC as jsrxm, p.bmbm, b.bmmc, p.zdr, p.hcbz, p.hcd, p.djgs, p.xjyhbm, p.sfje,"
+        " p.ye, p.ckbm"
+        " from prindx p"
+        " left join wldwbm w on w.dwbm = p.dwbm"
+        " left join ygbm y on y.YGBM = p.jsr"
+        " left join bmbm b on b.bmbm = p.bmbm"
+        " where p.rq >= ? and p.rq <= ?");
+    s.params << criteria.start << criteria.end;
+    const auto equals = [&s](const char *column, const QString &value) {
+        const QString v = masterdata::codeAsStored(value.trimmed());
+        if (v.isEmpty())
+            return;
+        s.sql += QStringLiteral(" and p.%1 = ?").arg(QLatin1String(column));
+        s.params << v;
+    };
+    const auto like = [&s](const char *column, const QString &pattern) {
+        s.sql += QStringLiteral(" and p.%1 like ?").arg(QLatin1String(column)) + core::LikeEscape;
+        s.params << pattern;
+    };
+    equals("dwbm", criteria.partner);
+    equals("ckbm", criteria.warehouse);
+    const QString department = masterdata::codeAsStored(criteria.department.trimmed());
+    if (!department.isEmpty())
+        like("bmbm", masterdata::prefixPattern(department));
+    equals("jsr", criteria.handler);
+    equals("xjyhbm", criteria.account);
+    for (const auto &[column, text] :
+         {std::pair{"djbh", criteria.number}, std::pair{"zy", criteria.summary},
+          std::pair{"zdr", criteria.maker}}) {
+        if (!text.trimmed().isEmpty())
+            like(column, masterdata::containsPattern(text.trimmed()));
+    }
+    s.sql += QStringLiteral(" order by p.id");
+    return s;
+}
+
+namespace {
+
+masterdata::CheckResult refusal(const QString &message, const char *field)
+{
+    return masterdata::Refusal{message, QString::fromLatin1(field)};
+}
+
+QVariant noText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+bool exists(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    return conn.scalar(sql, params).toLongLong() > 0;
+}
+
+} // namespace
+
+masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCache &rights,
+                                      const HeaderCorrection &correction)
+{
+    if (!rights.CheckRight(DocumentQueryRight))
+        return masterdata::Refusal{core::rightRefusalText(DocumentQueryRight), QString()};
+    const QString number = correction.number.trimmed();
+    if (number.isEmpty())
+        return refusal(EmptyNumberMessage, "djbh");
+    if (masterdata::CheckResult r = masterdata::checkTexts(
+            QStringLiteral("prindx"),
+            {{QStringLiteral("djbh"), QStringLiteral("单据编号"), number},
+             {QStringLiteral("zy"), QStringLiteral("摘要"), correction.summary}}))
+        return r;
+    const QString department = masterdata::codeAsStored(correction.department.trimmed());
+    const QString handler = masterdata::codeAsStored(correction.handler.trimmed());
+
+    masterdata::CheckResult refused;
+    db::runInWriteTransaction(conn, [&] {
+        refused.reset();
+        const QVariant djlx =
+            conn.scalar(QStringLiteral("select djlx from prindx where id = ?"), {correction.id});
+        if (!djlx.isValid() || djlx.isNull()) {
+            refused = refusal(NoDocumentMessage, "");
+            return false;
+        }
+        if (exists(conn,
+                   QStringLiteral("select count(*) from prindx where djlx = ? and djbh = ?"
+                                  " and id <> ?"),
+                   {djlx, number, correction.id})) {
+            refused = refusal(TakenNumberMessage, "djbh");
+            return false;
+        }
+        if (!department.isEmpty()
+            && !exists(conn, QStringLiteral("select count(*) from bmbm where bmbm = ?"),
+                       {department})) {
+            refused = refusal(NoDepartmentMessage, "bmbm");
+            return false;
+        }
+        if (!handler.isEmpty()
+            && !exists(conn, QStringLiteral("select count(*) from ygbm where YGBM = ?"),
+                       {handler})) {
+            refused = refusal(NoHandlerMessage, "jsr");
+            return false;
+        }
+        conn.execute(QStringLiteral("update prindx set bmbm = ?, jsr = ?, djbh = ?, zy = ?"
+                                    " where id = ?"),
+                     {department.isEmpty() ? noText() : QVariant(department),
+                      handler.isEmpty() ? noText() : QVariant(handler), number,
+                      correction.summary, correction.id});
+        return true;
+    });
+    return refused;
+}
+
+} // namespace documents
