@@ -143,6 +143,7 @@ private Q_SLOTS:
         for (int r = 0; r < m->rowCount(); ++r)
             red += m->isRedRow(r) ? QLatin1Char('R') : QLatin1Char('-');
         QCOMPARE(red, QStringLiteral("--RR-"));
+        uitest::saveShot(&w, QStringLiteral("Tywdjcx-list"));
 
         chooseItem(w.typeBox(), 5);
         QCOMPARE(shownRows(w), QStringLiteral("T1:销售退货单"));
@@ -238,6 +239,7 @@ private Q_SLOTS:
         // The number is kept; a department typed as its code takes in those below it,
         // the dates go back 40 days from the keyboard.
         onNextModal<Tywdjcx1>([](Tywdjcx1 *d) {
+            uitest::saveShot(d, QStringLiteral("Tywdjcx1-criteria"));
             QCOMPARE(d->numberBox()->text(), QStringLiteral("_"));
             d->numberBox()->clear();
             d->departmentBox()->setFocus();
@@ -258,6 +260,7 @@ private Q_SLOTS:
         w.filterButton()->click();
         QCOMPARE(shownRows(w), QStringLiteral("A%1:销售单"));
         QCOMPARE(w.criteria().department, QStringLiteral("01"));
+        uitest::saveShot(&w, QStringLiteral("Tywdjcx-criteria-result"));
 
         // 取消 keeps the list.
         onNextModal<Tywdjcx1>([](Tywdjcx1 *d) { d->cancelButton()->click(); });
@@ -290,6 +293,7 @@ private Q_SLOTS:
 
         onNextModal<Tywdjcx2>([](Tywdjcx2 *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("部分数据修改"));
+            uitest::saveShot(d, QStringLiteral("Tywdjcx2-partial-edit"));
             QCOMPARE(d->departmentBox()->edit()->text(), QStringLiteral("部门01"));
             d->numberBox()->clear();
             d->numberBox()->setFocus();
