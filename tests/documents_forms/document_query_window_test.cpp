@@ -10,6 +10,7 @@
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
 #include "ui/date_box.h"
+#include "ui/print_form.h"
 #include "../ui/window_test_support.h"
 #include "sales_window_support.h"
 
@@ -152,6 +153,16 @@ private Q_SLOTS:
         chooseItem(w.reversalBox(), 1);
         QCOMPARE(shownRows(w), QStringLiteral("S1:销售单 S2:销售单"));
         QCOMPARE(w.grid()->footerText(QStringLiteral("djbh")), QStringLiteral("2"));
+
+        // 打印预览 hands the rows shown to the print dialog under the list's own key.
+        QString printKey;
+        onNextModal<ui::Tprintform>([&printKey](ui::Tprintform *d) {
+            printKey = core::shared().PrintFormKey;
+            d->reject();
+        });
+        w.printButton()->click();
+        QCOMPARE(printKey, QStringLiteral("ywdjcx"));
+        QVERIFY(salestest::showActive(w));
 
         // The search replaces both filters; an empty box shows every row of the query.
         w.searchBox()->setFocus();
