@@ -41,8 +41,10 @@ void setWhite(QWidget *w)
 class PictureBackground : public QWidget
 {
 public:
-    PictureBackground(const QPixmap &picture, QWidget *parent)
-        : QWidget(parent), m_picture(picture)
+    // The left `fixedLeft` pixels of the picture (a logo) keep their width; the rest is
+    // stretched to the widget's width.
+    PictureBackground(const QPixmap &picture, int fixedLeft, QWidget *parent)
+        : QWidget(parent), m_picture(picture), m_fixedLeft(fixedLeft)
     {
     }
 
@@ -50,11 +52,16 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.drawPixmap(rect(), m_picture);
+        const int left = std::min({m_fixedLeft, m_picture.width(), width()});
+        p.drawPixmap(QRect(0, 0, left, height()), m_picture,
+                     QRect(0, 0, left, m_picture.height()));
+        p.drawPixmap(QRect(left, 0, width() - left, height()), m_picture,
+                     QRect(left, 0, m_picture.width() - left, m_picture.height()));
     }
 
 private:
     QPixmap m_picture;
+    int m_fixedLeft;
 };
 
 // A flow diagram: large flat buttons on a grid, joined by arrows.
@@ -152,7 +159,7 @@ NavigationPanel::NavigationPanel(CommandSet &commands, QWidget *parent)
 
 QWidget *NavigationPanel::buildLeftColumn()
 {
-    auto *column = new PictureBackground(art::picture(QStringLiteral("left_bg")), this);
+    auto *column = new PictureBackground(art::picture(QStringLiteral("left_bg")), 0, this);
     column->setFixedWidth(193);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(11, 12, 11, 12);
@@ -205,10 +212,13 @@ QWidget *NavigationPanel::buildLeftColumn()
 
 QWidget *NavigationPanel::buildTopBar()
 {
-    auto *bar = new PictureBackground(art::picture(QStringLiteral("top_bg")), this);
+    // The company name starts right of the logo, which keeps its place and size at any
+    // width of the window.
+    auto *bar = new PictureBackground(art::picture(QStringLiteral("top_bg")), TopBarLogoWidth,
+                                      this);
     bar->setFixedHeight(105);
     auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(84, 6, 10, 6);
+    layout->setContentsMargins(TopBarLogoWidth, 6, 10, 6);
     layout->setSpacing(2);
 
     m_company = new QLabel(QStringLiteral("公司名称......"), bar);

@@ -36,6 +36,9 @@ public:
 
     void setCompanyName(const QString &name);
     QLabel *companyLabel() const { return m_company; }
+    // The width of the logo at the left of the top bar (the bar's background picture),
+    // which the company name never covers.
+    static constexpr int TopBarLogoWidth = 84;
 
     const NavSkins &skins() const { return m_skins; }
 

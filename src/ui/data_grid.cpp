@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -133,6 +134,8 @@ DataGrid::DataGrid(QWidget *parent)
         recordFilter(m_model->fieldName(column), t);
         m_proxy->setColumnFilter(column, t);
     });
+    // Measured before the footer follows the new rows.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::measureNumbers);
     auto shownChanged = [this] {
         updateFooter();
         Q_EMIT rowsShownChanged();
@@ -190,6 +193,7 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
         m_view->setColumnHidden(c, !visible);
     if (m_frozen)
         m_frozen->sync();
+    fitNumberColumns();
     m_footer->update();
 }
 
@@ -208,6 +212,7 @@ void DataGrid::setColumnWidth(const QString &field, int width)
     const int c = m_model->columnOf(field);
     if (c >= 0)
         m_view->setColumnWidth(c, width);
+    fitNumberColumns();
 }
 
 void DataGrid::setFrozenColumns(int count)
@@ -335,10 +340,66 @@ QString DataGrid::footerText(const QString &field) const
     return c < 0 ? QString() : m_footer->text(c);
 }
 
+void DataGrid::measureNumbers()
+{
+    const int columns = m_model->columnCount();
+    const int rows = m_model->rowCount();
+    m_ranges.fill(NumberRange(), columns);
+    for (int c = 0; c < columns; ++c) {
+        if (!m_model->isNumberColumn(c))
+            continue;
+        NumberRange &range = m_ranges[c];
+        for (int r = 0; r < rows; ++r) {
+            const QVariant &v = m_model->value(r, c);
+            if (v.isNull())
+                continue;
+            const double d = v.toDouble();
+            if (!range.any) {
+                range = {d, d, true};
+            } else {
+                range.least = std::min(range.least, d);
+                range.most = std::max(range.most, d);
+            }
+        }
+    }
+}
+
+void DataGrid::fitNumberColumns()
+{
+    // An amount or quantity is never shown cut ("1234…"): a number column is kept at least
+    // as wide as its widest value and its footer. Columns only grow here.
+    const QFontMetrics cells(m_view->font());
+    const QFontMetrics footer(m_footer->font());
+    const int margin = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
+    bool widened = false;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!m_model->isNumberColumn(c) || m_view->isColumnHidden(c))
+            continue;
+        int needed = footer.horizontalAdvance(m_footer->text(c));
+        const NumberRange range = m_ranges.value(c);
+        if (range.any) {
+            const QString pattern = m_model->displayFormat(c);
+            for (double v : {range.least, range.most}) {
+                needed = std::max(needed, cells.horizontalAdvance(
+                                              GridModel::formatValue(v, pattern)));
+            }
+        }
+        needed += margin;
+        if (m_view->columnWidth(c) < needed) {
+            m_view->setColumnWidth(c, needed);
+            widened = true;
+        }
+    }
+    if (widened && m_frozen)
+        m_frozen->sync();
+}
+
 void DataGrid::updateFooter()
 {
-    if (m_footers.isEmpty())
+    if (m_footers.isEmpty()) {
+        fitNumberColumns();
         return;
+    }
     const int columns = m_model->columnCount();
     QStringList texts;
     QVector<Qt::Alignment> alignments;
@@ -376,6 +437,7 @@ void DataGrid::updateFooter()
     m_footer->setTexts(texts, alignments);
     if (m_frozen)
         m_frozen->setFooterTexts(texts, alignments);
+    fitNumberColumns();
 }
 
 void DataGrid::filterAllText(const QString &text)

@@ -152,7 +152,18 @@ private:
         QString text;
     };
 
+    // The smallest and largest value of each number column, measured at each reset of
+    // the rows; the widest texts of a column are among their formatted forms.
+    struct NumberRange
+    {
+        double least = 0;
+        double most = 0;
+        bool any = false;
+    };
+
     void reapplyColumnState();
+    void measureNumbers();
+    void fitNumberColumns();
     void applyFullText();
     void recordFilter(const QString &field, const QString &text);
     void updateFooter();
@@ -168,6 +179,7 @@ private:
     QList<QPair<QString, int>> m_widths;
     QList<QPair<QString, QString>> m_filters;
     QString m_fullText;
+    QVector<NumberRange> m_ranges;
 };
 
 } // namespace ui

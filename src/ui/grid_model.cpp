@@ -170,6 +170,11 @@ bool GridModel::isTextColumn(int column) const
     return m_types.value(column) == QMetaType::QString;
 }
 
+bool GridModel::isNumberColumn(int column) const
+{
+    return isNumericType(m_types.value(column, QMetaType::UnknownType));
+}
+
 void GridModel::setCaption(const QString &field, const QString &caption)
 {
     m_captionByField.append({field, caption});

@@ -55,6 +55,8 @@ public:
     QStringList fieldNames() const { return m_fields; }
     // Whether the column holds text (the full-text search looks at text columns only).
     bool isTextColumn(int column) const;
+    // Whether the column holds numbers (amounts, quantities, prices, counts).
+    bool isNumberColumn(int column) const;
 
     // Chinese captions by field name; a field without one shows its name.
     void setCaption(const QString &field, const QString &caption);

@@ -6,6 +6,7 @@
 #include "app/navigation_panel.h"
 #include "app/picture_buttons.h"
 #include "app/resource_library.h"
+#include "app/shell_art.h"
 #include "app/shell_services.h"
 #include "core/shared_state.h"
 #include "system/system_config.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -461,6 +463,30 @@ private Q_SLOTS:
         QCOMPARE(windows.names(), (QStringList{QStringLiteral("ShowInquiryForm"),
                                                QStringLiteral("ShowNotepad"),
                                                QStringLiteral("ShowInquiryForm")}));
+    }
+
+    // The logo at the left of the top bar keeps its place and size at every width of the
+    // window, and the company name starts right of it.
+    void companyNameNeverCoversTheLogo()
+    {
+        app::CommandSet commands;
+        app::NavigationPanel panel(commands);
+        panel.setCompanyName(QStringLiteral("某某市某某区某某商贸有限责任公司第一分公司"));
+        QWidget *bar = panel.companyLabel()->parentWidget();
+        const int logo = app::NavigationPanel::TopBarLogoWidth;
+        const QImage source = app::art::picture(QStringLiteral("top_bg"))
+                                  .toImage()
+                                  .scaled(QSize(800, bar->height()))
+                                  .convertToFormat(QImage::Format_RGB32);
+        for (int width : {760, 1024, 1600, 2600}) {
+            panel.resize(width, 700);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QVERIFY2(panel.companyLabel()->x() >= logo, qPrintable(QString::number(width)));
+            const QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.copy(0, 0, logo, bar->height()),
+                     source.copy(0, 0, logo, bar->height()));
+        }
     }
 
     void launcherButtonsFollowRights()

@@ -193,6 +193,56 @@ private Q_SLOTS:
         QCOMPARE(grid.shownRowCount(), 4);
     }
 
+    // Amounts and quantities are never shown cut: a number column is as wide as its widest
+    // value, also one far down the list, and as its footer, whichever way the rows came.
+    void numberColumnsShowTheirValuesAndFootersWhole()
+    {
+        const auto fits = [](const ui::DataGrid &grid, const QString &field) {
+            const int c = grid.gridModel()->columnOf(field);
+            const int width = grid.view()->columnWidth(c);
+            const QFontMetrics cells(grid.view()->font());
+            for (int r = 0; r < grid.gridModel()->rowCount(); ++r) {
+                if (width < cells.horizontalAdvance(grid.gridModel()->displayText(r, c)))
+                    return false;
+            }
+            return width >= QFontMetrics(grid.footer()->font())
+                                .horizontalAdvance(grid.footerText(field));
+        };
+
+        // Loaded by a query: the widest amount lies beyond the rows sized by their content.
+        ui::DataGrid loaded;
+        loaded.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        loadGoods(loaded, 300);
+        m_db.conn().execute(QStringLiteral("update t_grid set je = 1234567.89, sl = 0.000001 "
+                                           "where spbm = 'TS250'"));
+        loaded.load(m_db.conn(), QStringLiteral("select spbm, spmc, sl, je from t_grid "
+                                                "order by spbm"));
+        loaded.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&loaded));
+        QVERIFY(fits(loaded, QStringLiteral("je")));
+        QVERIFY(fits(loaded, QStringLiteral("sl")));
+
+        // Set row by row: the footer's sum is wider than any value.
+        ui::DataGrid given;
+        given.setFooter(QStringLiteral("spbm"), ui::DataGrid::Footer::Text,
+                        QStringLiteral("    合计"));
+        given.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        given.setDisplayFormat(QStringLiteral("je"), QStringLiteral("0.00"));
+        given.setFooterVisible(true);
+        given.show();
+        std::vector<ui::GridModel::Row> rows{{QStringLiteral("SP1"), 617283.945},
+                                             {QStringLiteral("SP2"), 617283.945}};
+        given.gridModel()->setData({QStringLiteral("spbm"), QStringLiteral("je")},
+                                   std::move(rows));
+        QCOMPARE(given.footerText(QStringLiteral("je")), QStringLiteral("1234567.89"));
+        QVERIFY(fits(given, QStringLiteral("je")));
+
+        // A width a window sets is a least width for a number column.
+        given.setColumnWidth(QStringLiteral("je"), 20);
+        QVERIFY(fits(given, QStringLiteral("je")));
+        uitest::saveShot(&given, QStringLiteral("data_grid_numbers"));
+    }
+
     void fullTextSearchLooksAtTextColumnsOnly()
     {
         ui::DataGrid grid;
