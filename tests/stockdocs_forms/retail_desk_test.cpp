@@ -160,6 +160,20 @@ private Q_SLOTS:
         QCOMPARE(w.discountBox()->text(), QStringLiteral("90"));
         QCOMPARE(w.dueLabel()->text(), QStringLiteral("55.5"));
 
+        // A quantity or discount left at 0 or emptied goes back to 1 and 100.
+        key(Qt::Key_F6);
+        type(QStringLiteral("0"));
+        key(Qt::Key_F7);
+        QCOMPARE(w.quantityBox()->text(), QStringLiteral("1"));
+        for (int i = 0; i < 2; ++i)
+            key(Qt::Key_Backspace);
+        QVERIFY(w.discountBox()->text().isEmpty());
+        key(Qt::Key_F5);
+        QCOMPARE(w.discountBox()->text(), QStringLiteral("100"));
+        key(Qt::Key_F7);
+        type(QStringLiteral("90"));
+        key(Qt::Key_F5);
+
         // Unknown barcodes (one of them SQL) add nothing.
         for (const QString &bad : {QStringLiteral("nosuch"), QStringLiteral("1' OR '1'='1")}) {
             prompts.clear();
@@ -434,6 +448,23 @@ private Q_SLOTS:
             QCOMPARE(count(conn, "lsdcg"), 0);
             QCOMPARE(w.resumedHeldId(), 0);
             QCOMPARE(number(conn, "SELECT ljje FROM hyk WHERE kh = 'VIP1'"), 15.0);
+
+            // Held, resumed and saved by 退出 with Yes: saved once, no ticket, not held.
+            type(QStringLiteral("6901"));
+            enter();
+            prompts.clear();
+            prompts.answer(true);
+            w.deskButton(QStringLiteral("hold"))->click();
+            script.heldChoice = conn.scalar(QStringLiteral("SELECT id FROM prindxcg"))
+                                    .toLongLong();
+            w.deskButton(QStringLiteral("resume"))->click();
+            QCOMPARE(w.resumedHeldId(), script.heldChoice);
+            const int tickets = script.tickets.size();
+            prompts.answer(true);
+            w.deskButton(QStringLiteral("exit"))->click();
+            QCOMPARE(count(conn, "prindx"), 2);
+            QCOMPARE(count(conn, "prindxcg"), 0);
+            QCOMPARE(script.tickets.size(), tickets);
         }
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
