@@ -133,6 +133,7 @@ private Q_SLOTS:
             QVERIFY(picker.grid()->isColumnVisible(QStringLiteral("kcsl")));
             QCOMPARE(shownQuantities(picker), QString::fromUtf8(c.quantities));
             QVERIFY(!picker.detailButton()->isVisible());
+            QVERIFY(!(picker.windowFlags() & Qt::WindowCloseButtonHint));
         }
     }
 
@@ -205,6 +206,7 @@ private Q_SLOTS:
         QVERIFY(mode);
         QCOMPARE(mode->count(), 5);
         QCOMPARE(mode->currentText(), QStringLiteral("按商品编码查"));
+        uitest::saveShot(&picker, QStringLiteral("Tspbmcx1-partner-stock"));
 
         const struct
         {
