@@ -271,6 +271,17 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有录入入库商品。  ")});
         QCOMPARE(count(conn, "prindx"), 1);
 
+        // Deleting the only line leaves nothing due.
+        w.barcodeBox()->setFocus();
+        type(QStringLiteral("6901"));
+        enter();
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("15"));
+        w.deskButton(QStringLiteral("deskDelete"))->click();
+        QVERIFY(w.document().lines.isEmpty());
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(w.tenderedBox()->text(), QStringLiteral("0"));
+        QCOMPARE(focused(), w.barcodeBox());
+
         // Without a ticket.
         w.noTicketBox()->setChecked(true);
         w.barcodeBox()->setFocus();
