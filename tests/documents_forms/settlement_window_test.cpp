@@ -310,7 +310,9 @@ private Q_SLOTS:
         press(w.button(QStringLiteral("save")));
         QCOMPARE(prompts.lastText(), QStringLiteral("付款金额不能为0。  "));
         QCOMPARE(focused(), w.amountBox());
+        // The refused 0 is selected, so the amount typed replaces it.
         type(QStringLiteral("100"));
+        QCOMPARE(w.amountBox()->text(), QStringLiteral("100"));
         press(w.button(QStringLiteral("allocate")));
         QCOMPARE(cell(w, 0, "jsje"), QStringLiteral("100.00"));
         uitest::saveShot(&w, QStringLiteral("Tfkd-payment"));

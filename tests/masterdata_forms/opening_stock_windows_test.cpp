@@ -181,10 +181,15 @@ private Q_SLOTS:
             QVERIFY(entry->isVisible());
             QCOMPARE(prompts.lastText(), openingtext::NegativeStockQuestion);
             entry->quantityBox()->setText(QStringLiteral("-3"));
-            QTest::mouseClick(entry->okButton(), Qt::LeftButton);
+            entry->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(entry));
+            entry->okButton()->setFocus();
+            QTest::keyClick(entry->okButton(), Qt::Key_Return);
             QCOMPARE(prompts.lastText(), openingtext::NegativeValues);
-            QCOMPARE(entry->focusWidget(), entry->quantityBox());
-            entry->quantityBox()->setText(QStringLiteral("3"));
+            QCOMPARE(QApplication::focusWidget(), entry->quantityBox());
+            // The refused value is selected: the correction typed replaces it.
+            QTest::keyClicks(entry->quantityBox(), QStringLiteral("3"));
+            QCOMPARE(entry->quantityBox()->text(), QStringLiteral("3"));
             prompts.answer(true);
             QTest::mouseClick(entry->okButton(), Qt::LeftButton);
             QVERIFY(!entry->isVisible());

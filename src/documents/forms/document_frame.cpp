@@ -660,8 +660,9 @@ void DocumentFrame::focusField(Field field, int line)
         break;
     case Field::None: break;
     }
+    // As Enter moves on: the box's text is selected, so the correction replaces it.
     if (to)
-        to->setFocus();
+        to->setFocus(Qt::TabFocusReason);
 }
 
 bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 
+#include <QFocusEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -21,6 +22,16 @@ NumberBox::NumberBox(int decimals, int maxWholeDigits, const QString &pattern, Q
 double NumberBox::value() const
 {
     return text().trimmed().toDouble();
+}
+
+void NumberBox::focusInEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::OtherFocusReason) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent asTab(QEvent::FocusIn, Qt::TabFocusReason);
+    QLineEdit::focusInEvent(&asTab);
 }
 
 void NumberBox::setValue(double value)
