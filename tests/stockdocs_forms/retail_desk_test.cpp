@@ -160,6 +160,20 @@ private Q_SLOTS:
         QCOMPARE(w.discountBox()->text(), QStringLiteral("90"));
         QCOMPARE(w.dueLabel()->text(), QStringLiteral("55.5"));
 
+        // A quantity or discount left at 0 or emptied goes back to 1 and 100.
+        key(Qt::Key_F6);
+        type(QStringLiteral("0"));
+        key(Qt::Key_F7);
+        QCOMPARE(w.quantityBox()->text(), QStringLiteral("1"));
+        for (int i = 0; i < 2; ++i)
+            key(Qt::Key_Backspace);
+        QVERIFY(w.discountBox()->text().isEmpty());
+        key(Qt::Key_F5);
+        QCOMPARE(w.discountBox()->text(), QStringLiteral("100"));
+        key(Qt::Key_F7);
+        type(QStringLiteral("90"));
+        key(Qt::Key_F5);
+
         // Unknown barcodes (one of them SQL) add nothing.
         for (const QString &bad : {QStringLiteral("nosuch"), QStringLiteral("1' OR '1'='1")}) {
             prompts.clear();
@@ -299,6 +313,83 @@ private Q_SLOTS:
         QVERIFY(prompts.texts().isEmpty());
     }
 
+    // With every right: Enter leads through partner, warehouse and account to the barcode
+    // box; goods typed into the grid's blank line, a quantity typed in the grid, a price
+    // from the price reference; the tendered box emptied reads 0.
+    void headerAndGridEntryWithEveryRight()
+    {
+        OPEN_SALES_SET(conn)
+        setOptions(conn, {1, 1, 1, 1, 1, 1});
+        testsupport::ScriptedPrompts prompts;
+        DeskScript script;
+        Tlsd w(conn);
+        script.install(w);
+        RetailDeskDialogs d;
+        d.priceReference = [] {
+            core::shared().ResultFloat = 12;
+            return core::shared().Param1 == QLatin1String("SP01");
+        };
+        w.setDeskDialogs(d);
+        QVERIFY(showActive(w));
+        QCOMPARE(w.document().lines.size(), 1);  // the blank line for typing
+
+        w.headerEdit(HeaderSlot::Partner)->edit()->setFocus();
+        w.headerEdit(HeaderSlot::Partner)->edit()->clear();
+        type(QStringLiteral("甲公司"));
+        enter();
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Warehouse)->edit());
+        w.headerEdit(HeaderSlot::Warehouse)->edit()->clear();
+        type(QStringLiteral("CK002"));
+        enter();
+        QCOMPARE(w.headerEdit(HeaderSlot::Warehouse)->text(), QStringLiteral("门店"));
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Account)->edit());
+        enter();
+        QCOMPARE(focused(), w.barcodeBox());
+
+        // A scan fills the blank line and a new blank line follows it.
+        type(QStringLiteral("6901"));
+        enter();
+        QCOMPARE(w.document().lines.size(), 2);
+        QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
+        QVERIFY(w.document().lines[1].isBlank());
+
+        w.grid()->setFocus();
+        w.grid()->setCurrentIndex(w.lineModel()->index(1, w.grid()->firstColumn()));
+        type(QStringLiteral("6901"));
+        enter();
+        QCOMPARE(w.document().lines[1].spbm, QStringLiteral("SP01"));
+        QCOMPARE(w.document().lines[1].dj, 15.0);
+        QCOMPARE(w.document().lines[1].zk, 1.0);
+        QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("sl"));
+        type(QStringLiteral("2"));
+        enter();
+        QCOMPARE(w.document().lines[1].hsje, 30.0);
+        QCOMPARE(w.document().lines.size(), 3);
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("45"));
+        emit w.grid()->doubleClicked(w.lineModel()->index(1, w.lineModel()->columnOf("dj")));
+        QCOMPARE(w.document().lines[1].dj, 12.0);
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("39"));
+
+        key(Qt::Key_F11);
+        w.tenderedBox()->clear();
+        key(Qt::Key_F5);
+        QCOMPARE(w.tenderedBox()->text(), QStringLiteral("0"));
+        QCOMPARE(w.changeLabel()->text(), QStringLiteral("-39"));
+
+        // Enter in the tendered box goes to 打印(F9), Enter there saves.
+        key(Qt::Key_F11);
+        type(QStringLiteral("50"));
+        enter();
+        enter();
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(number(conn, "SELECT sfje FROM prindx"), 39.0);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT ckbm FROM prindx")).toString(),
+                 QStringLiteral("CK002"));
+        QCOMPARE(count(conn, "lsd"), 2);
+        QCOMPARE(script.tickets.value(0).second.change, QStringLiteral("11"));
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
     // A held bill stays stored through resuming and closing the desk, and goes with the
     // save of the resumed sale; the return desk holds nothing.
     void holdAndResumeKeepTheBillUntilSaved()
@@ -357,6 +448,23 @@ private Q_SLOTS:
             QCOMPARE(count(conn, "lsdcg"), 0);
             QCOMPARE(w.resumedHeldId(), 0);
             QCOMPARE(number(conn, "SELECT ljje FROM hyk WHERE kh = 'VIP1'"), 15.0);
+
+            // Held, resumed and saved by 退出 with Yes: saved once, no ticket, not held.
+            type(QStringLiteral("6901"));
+            enter();
+            prompts.clear();
+            prompts.answer(true);
+            w.deskButton(QStringLiteral("hold"))->click();
+            script.heldChoice = conn.scalar(QStringLiteral("SELECT id FROM prindxcg"))
+                                    .toLongLong();
+            w.deskButton(QStringLiteral("resume"))->click();
+            QCOMPARE(w.resumedHeldId(), script.heldChoice);
+            const int tickets = script.tickets.size();
+            prompts.answer(true);
+            w.deskButton(QStringLiteral("exit"))->click();
+            QCOMPARE(count(conn, "prindx"), 2);
+            QCOMPARE(count(conn, "prindxcg"), 0);
+            QCOMPARE(script.tickets.size(), tickets);
         }
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
@@ -391,6 +499,8 @@ private Q_SLOTS:
         for (const char *k : {"hold", "resume", "ticket", "config"})
             QVERIFY2(!w.deskButton(QLatin1String(k))->isEnabled(), k);
         QVERIFY(w.deskButton(QStringLiteral("deskPrint"))->isEnabled());
+        // The retail layout, as on the sale desk: no batch column.
+        QVERIFY(w.grid()->isColumnHidden(w.lineModel()->columnOf("ph")));
         key(Qt::Key_F6);
         type(QStringLiteral("2"));
         key(Qt::Key_F5);
@@ -435,6 +545,7 @@ private Q_SLOTS:
             QCOMPARE(picker.grid()->item(0, 3)->text(), QStringLiteral("甲公司"));
             QCOMPARE(picker.grid()->item(1, 0)->text(), QStringLiteral("2024-03-05"));
             QCOMPARE(focused(), picker.grid());
+            uitest::saveShot(&picker, QStringLiteral("Tlsdcgyy-held-bills"));
             picker.deleteButton()->click();
             QVERIFY(prompts.texts().isEmpty());
             QCOMPARE(picker.grid()->rowCount(), 1 + 14);

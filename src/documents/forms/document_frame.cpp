@@ -354,10 +354,15 @@ void DocumentFrame::openFromShared()
     focusPartner();
 }
 
-void DocumentFrame::applyLayout()
+int DocumentFrame::columnLayout() const
 {
     const auto *info = core::documentTypeInfo(djlx());
-    const int layout = info && info->layout ? *info->layout : m_config.layout;
+    return info && info->layout && !m_config.ownLayout ? *info->layout : m_config.layout;
+}
+
+void DocumentFrame::applyLayout()
+{
+    const int layout = columnLayout();
     QSqlQuery q = m_conn.exec(
         QStringLiteral("SELECT zdlm, xsbz FROM lpz WHERE djlx = ? AND xtbz = 0 ORDER BY hh"),
         {layout});

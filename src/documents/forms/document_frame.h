@@ -75,6 +75,7 @@ struct FrameConfig
     int djlx = 0;
     QString title;                    // the title label ("____销售单____")
     int layout = 0;                   // column layout of table `lpz`
+    bool ownLayout = false;           // `layout` whatever the type's own layout is
     QString reportKey;                // templates of the shared print dialog
     QVector<HeaderField> header;      // code fields, in the order they are laid out
     QString amountCaption;            // amount paid or received now; empty: none
@@ -156,6 +157,9 @@ public:
     void newLine();
     void deleteLine();
     void enterMemberCard();
+
+    // The column layout of table `lpz` the grid follows: the type's, else the window's.
+    int columnLayout() const;
 
     // Shows the window for OpenMode/OpenId/Param1 (the first showing does this itself).
     void openFromShared();

@@ -159,9 +159,7 @@ void DocumentFrame::configureColumns()
 {
     if (m_mode != 1)
         return;
-    const auto *info = core::documentTypeInfo(djlx());
-    core::shared().Param1 = QString::number(info && info->layout ? *info->layout
-                                                                 : m_config.layout);
+    core::shared().Param1 = QString::number(columnLayout());
     m_dialogs.columnSettings();
     applyLayout();
     if (applyHiddenColumns(m_doc.lines, columnFlags(), settings().priceFormat) > 0)

@@ -57,7 +57,9 @@ FrameConfig deskConfig(int djlx)
     FrameConfig c;
     c.djlx = djlx;
     c.title = sale ? QStringLiteral("零售单") : QStringLiteral("零售退货单");
+    // Both desks show the retail layout.
     c.layout = 7;
+    c.ownLayout = true;
     c.header = {{HeaderSlot::Partner, sale ? QStringLiteral("购货单位") : QStringLiteral("退货单位")},
                 {HeaderSlot::Warehouse,
                  sale ? QStringLiteral("出货仓库") : QStringLiteral("入货仓库")},
@@ -262,6 +264,12 @@ void RetailDesk::buildDesk()
             m_discount->setText(QStringLiteral("100"));
     });
     connect(amountBox(), &QLineEdit::textEdited, this, [this] { refreshChange(); });
+    connect(amountBox(), &QLineEdit::editingFinished, this, [this] {
+        if (amountBox()->text().trimmed().isEmpty()) {
+            amountBox()->setText(QStringLiteral("0"));
+            refreshChange();
+        }
+    });
     connect(lineModel(), &documents::forms::LineGridModel::linesChanged, this,
             [this] { refreshTotals(); });
 
@@ -413,8 +421,13 @@ void RetailDesk::scan()
     }
     const double quantity = static_cast<NumberBox *>(m_quantity)->value();
     const double discount = static_cast<NumberBox *>(m_discount)->value();
-    lineModel()->appendBlankLines(1);
-    const int row = int(document().lines.size()) - 1;
+    // The scanned goods go after the last line with goods (on the blank line kept for
+    // typing in the grid, when there is one).
+    int row = int(document().lines.size());
+    while (row > 0 && document().lines[row - 1].isBlank())
+        --row;
+    if (row == document().lines.size())
+        lineModel()->appendBlankLines(1);
     DocumentLine &line = document().lines[row];
     line.spbm = found->GoodsCode;
     line.sl = quantity > 0 ? quantity : 1;
@@ -429,6 +442,9 @@ void RetailDesk::scan()
 
 void RetailDesk::refreshTotals()
 {
+    // With the right to edit the lines, a blank line at the end takes typed goods.
+    if (m_options.JRBBJ)
+        lineModel()->padBlankLines(1);
     const double due = retailAmountDue(document().lines);
     m_due->setText(amountText(due));
     amountBox()->setText(amountText(due));
