@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace db {
 class Connection;
@@ -51,6 +52,20 @@ struct CheckRules
     bool itemLines = false;
     bool setsOutstanding = false;          // ye := je - sfje; a reversal then also has
                                            // ye := je - sfje, other types negate ye
+};
+
+// Thrown by a posting to refuse the whole save or reversal with a message of its own (an
+// order line that is gone): the service rolls everything back and reports it as Refused.
+class PostingRefused : public std::runtime_error
+{
+public:
+    explicit PostingRefused(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
 };
 
 // The behaviour of one document type: its line table, its checks, the postings of each

@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "documents/document_store.h"
+#include "documents/order_policies.h"
 
 namespace documents {
 
@@ -38,6 +39,8 @@ std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bo
     try {
         if (!db::runInWriteTransaction(conn, body))
             return refusal;
+    } catch (const PostingRefused &e) {
+        return refused(e.message());
     } catch (const BadValueError &) {
         return failed(BadNumberMessage);
     } catch (const core::InvalidNumber &) {
@@ -370,6 +373,142 @@ std::optional<qint64> DocumentService::nextId(int djlx, qint64 id)
 {
     const QVariant v = m_conn.scalar(
         QStringLiteral("SELECT min(id) FROM prindx WHERE djlx = ? AND id > ?"), {djlx, id});
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+Document DocumentService::newOrder(int orderType)
+{
+    Document order;
+    DocumentHeader &h = order.header;
+    h.djlx = orderType;
+    h.rq = m_settings.businessDate;
+    h.zdr = m_settings.operatorName;
+    h.dwbm = h.jsr = QStringLiteral("");
+    h.extra.insert(QStringLiteral("jhrq"), m_settings.businessDate);
+    h.extra.insert(QStringLiteral("wcbz"), 0);
+    h.extra.insert(QStringLiteral("yzxbz"), 0);
+    if (core::orderTypeInfo(orderType) && m_settings.businessDate.isValid())
+        h.djbh = core::NewOrderNo(m_conn, orderType, m_settings.businessDate);
+    return order;
+}
+
+std::optional<Document> DocumentService::loadOrder(qint64 id)
+{
+    const QVariant type =
+        m_conn.scalar(QStringLiteral("SELECT djlx FROM prindxdd WHERE id = ?"), {id});
+    const OrderPolicy *policy = type.isNull() ? nullptr : orderPolicy(type.toInt());
+    if (!policy)
+        return std::nullopt;
+    std::optional<Document> order =
+        loadDocument(m_conn, id, policy->lineTable(), QStringLiteral("prindxdd"));
+    if (order)
+        fillGoodsCache(m_conn, *order);
+    return order;
+}
+
+std::optional<CheckFailure> DocumentService::checkOrder(Document &order)
+{
+    const OrderPolicy *policy = orderPolicy(order.header.djlx);
+    if (!policy)
+        return CheckFailure{NoPolicyMessage, Field::None, -1};
+    return check(order, *policy);
+}
+
+namespace {
+
+// Rewrites the header of a saved order that is still open; the number of rows changed
+// (0: taken over, stopped or gone).
+int updateOpenOrder(db::Connection &conn, const DocumentHeader &h)
+{
+    const QDate jhrq = h.dateExtra(QStringLiteral("jhrq"));
+    return conn.execute(
+        QStringLiteral("UPDATE prindxdd SET rq = ?, jhrq = ?, dwbm = ?, jsr = ?, zy = ?, je = ?, "
+                       "wcbz = ? WHERE id = ? AND wcbz = 0 AND yzxbz = 0"),
+        {h.rq, jhrq.isValid() ? QVariant(jhrq) : QVariant(QMetaType(QMetaType::QDate)), h.dwbm,
+         h.jsr.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(h.jsr), h.zy,
+         core::roundAmount(h.je), orderComplete(h) ? 1 : 0, h.id});
+}
+
+} // namespace
+
+SaveResult DocumentService::saveOrder(Document &order)
+{
+    const OrderPolicy *policy = orderPolicy(order.header.djlx);
+    if (!policy)
+        return failed(NoPolicyMessage);
+    try {
+        requireStorableNumbers(order);
+    } catch (const BadValueError &) {
+        return failed(BadNumberMessage);
+    }
+    const QString lineTable = policy->lineTable();
+    Document work;
+    SaveResult result;
+    const auto body = [&]() -> bool {
+        work = order;
+        work.lines = withGoods(order.lines);
+        DocumentHeader &h = work.header;
+        policy->numberLines(work.lines);
+        if (h.id <= 0) {
+            h.id = core::NextOrderId(m_conn);
+            h.djbh = core::NewOrderNo(m_conn, h.djlx, h.rq);
+            h.extra.insert(QStringLiteral("yzxbz"), 0);
+            insertHeader(m_conn, h, QStringLiteral("prindxdd"));
+        } else {
+            // The flags as they are now, not as the window read them: this update waits for
+            // a delivery that is being saved and then finds the order taken over.
+            if (updateOpenOrder(m_conn, h) != 1) {
+                result = refused(OrderTakenOverMessage);
+                return false;
+            }
+            m_conn.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(lineTable), {h.id});
+        }
+        insertLines(m_conn, lineTable, h.id, work.lines);
+        return true;
+    };
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+        return *ended;
+    order.header.id = work.header.id;
+    order.header.djbh = work.header.djbh;
+    order.header.extra = work.header.extra;
+    order.lines = work.lines;
+    result.status = SaveResult::Status::Saved;
+    result.id = work.header.id;
+    result.djbh = work.header.djbh;
+    return result;
+}
+
+SaveResult DocumentService::stopOrder(qint64 id)
+{
+    SaveResult result;
+    const auto body = [&]() -> bool {
+        if (m_conn.execute(QStringLiteral("UPDATE prindxdd SET wcbz = 1 WHERE id = ? AND wcbz = 0"),
+                           {id})
+            == 1)
+            return true;
+        const bool exists =
+            !m_conn.scalar(QStringLiteral("SELECT id FROM prindxdd WHERE id = ?"), {id}).isNull();
+        result = refused(exists ? OrderAlreadyCompleteMessage : OrderMissingMessage);
+        return false;
+    };
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+        return *ended;
+    result.status = SaveResult::Status::Saved;
+    result.id = id;
+    return result;
+}
+
+std::optional<qint64> DocumentService::previousOrderId(int orderType, qint64 id)
+{
+    const QVariant v = m_conn.scalar(
+        QStringLiteral("SELECT max(id) FROM prindxdd WHERE djlx = ? AND id < ?"), {orderType, id});
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+std::optional<qint64> DocumentService::nextOrderId(int orderType, qint64 id)
+{
+    const QVariant v = m_conn.scalar(
+        QStringLiteral("SELECT min(id) FROM prindxdd WHERE djlx = ? AND id > ?"), {orderType, id});
     return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
 }
 

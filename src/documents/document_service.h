@@ -114,6 +114,25 @@ public:
     std::optional<qint64> previousId(int djlx, qint64 id);
     std::optional<qint64> nextId(int djlx, qint64 id);
 
+    // ---- orders (order type 1 purchase, 2 sales; order_policies.h) ----
+    // An empty new order: order and delivery date the business date, the maker, open, a
+    // provisional number of the business date.
+    Document newOrder(int orderType);
+    // Order `id` with its lines and the goods cache filled; nothing when there is none.
+    std::optional<Document> loadOrder(qint64 id);
+    // The save check of an order: dates, partner, handler where required, the lines.
+    std::optional<CheckFailure> checkOrder(Document &order);
+    // Saves a checked order in one write transaction. A new one (id 0) takes the next order
+    // id first (one sequence for both types) and the number of its type and date. A saved
+    // one is rewritten in place only while it is still open as read inside the transaction:
+    // once a delivery took it over or it was stopped, the save is refused with
+    // OrderTakenOverMessage and nothing changes, so that deliveries keep the lines they name.
+    SaveResult saveOrder(Document &order);
+    // Stops order `id` (complete without delivery); refused when it is complete already.
+    SaveResult stopOrder(qint64 id);
+    std::optional<qint64> previousOrderId(int orderType, qint64 id);
+    std::optional<qint64> nextOrderId(int orderType, qint64 id);
+
 private:
     db::Connection &m_conn;
     DocumentSettings m_settings;

@@ -34,8 +34,9 @@ private:
 };
 
 // The header of document `id` and its lines from `lineTable` (none when the table name is
-// empty), ordered by line number; nothing when there is no such header. Held retail bills
-// keep their headers in a table of their own (`headerTable` "prindxcg").
+// empty), ordered by line number; nothing when there is no such header. Orders and held
+// retail bills keep their headers in tables of their own (`headerTable` "prindxdd",
+// "prindxcg").
 std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable,
                                      const QString &headerTable = QStringLiteral("prindx"));
 

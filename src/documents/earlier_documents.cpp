@@ -38,4 +38,27 @@ QVector<EarlierDocumentRow> listEarlierDocuments(db::Connection &conn, int djlx,
     return rows;
 }
 
+QVector<OpenOrderRow> listOpenOrders(db::Connection &conn, int orderType,
+                                     const QString &partner)
+{
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT a.id, a.rq, a.djbh, a.zy, a.je, a.jhrq, b.ygmc "
+                       "FROM prindxdd a LEFT JOIN ygbm b ON a.jsr = b.ygbm "
+                       "WHERE a.wcbz = 0 AND a.djlx = ? AND a.dwbm = ? ORDER BY a.id"),
+        {orderType, partner});
+    QVector<OpenOrderRow> rows;
+    while (q.next()) {
+        OpenOrderRow r;
+        r.id = q.value(0).toLongLong();
+        r.rq = q.value(1).toDate();
+        r.djbh = q.value(2).toString();
+        r.zy = q.value(3).toString();
+        r.je = q.value(4).toDouble();
+        r.jhrq = q.value(5).toDate();
+        r.ygmc = q.value(6).toString();
+        rows << r;
+    }
+    return rows;
+}
+
 } // namespace documents

@@ -33,4 +33,21 @@ QVector<EarlierDocumentRow> listEarlierDocuments(db::Connection &conn, int djlx,
                                                  const QString &partner, const QDate &start,
                                                  const QDate &end);
 
+// An order offered for delivery.
+struct OpenOrderRow
+{
+    qint64 id = 0;
+    QDate rq;
+    QString djbh;
+    QString zy;
+    double je = 0;
+    QDate jhrq;     // delivery date
+    QString ygmc;   // handler's name
+};
+
+// The orders of `orderType` (1 purchase, 2 sales) of `partner` that are neither complete
+// nor stopped, partly delivered ones included, in id order.
+QVector<OpenOrderRow> listOpenOrders(db::Connection &conn, int orderType,
+                                     const QString &partner);
+
 } // namespace documents

@@ -12,16 +12,18 @@ bool linkOrderLine(db::Connection &conn, const QString &orderLines, const Docume
 {
     // The table name is one of two constants of the callers, never outside text.
     Q_ASSERT(orderLines == QLatin1String("jhdd") || orderLines == QLatin1String("xsdd"));
+    // The order's header row first: a change of the order saved from another workstation
+    // meanwhile holds it until its end, and its lines are read only after that.
+    const QString flag = direction == Direction::Reversal
+                             ? QStringLiteral("UPDATE prindxdd SET wcbz = 0 WHERE id = ?")
+                             : QStringLiteral("UPDATE prindxdd SET yzxbz = 1 WHERE id = ?");
+    if (conn.execute(flag, {line.yyid}) == 0)
+        return false;
     const int moved = conn.execute(
         QStringLiteral("UPDATE %1 SET jhsl = jhsl + ? WHERE id = ? AND hh = ?").arg(orderLines),
         {core::roundQuantity(line.sl), line.yyid, line.yyhh});
-    if (moved == 0)
-        return false;
-    if (direction == Direction::Reversal) {
-        conn.execute(QStringLiteral("UPDATE prindxdd SET wcbz = 0 WHERE id = ?"), {line.yyid});
-        return true;
-    }
-    conn.execute(QStringLiteral("UPDATE prindxdd SET yzxbz = 1 WHERE id = ?"), {line.yyid});
+    if (moved == 0 || direction == Direction::Reversal)
+        return moved != 0;
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT sum(sl), sum(jhsl) FROM %1 WHERE id = ?").arg(orderLines),
         {line.yyid});

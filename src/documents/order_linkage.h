@@ -11,8 +11,9 @@ namespace documents {
 // again. `orderLines` is the order line table of the document's side: "jhdd" for purchase
 // orders, "xsdd" for sales orders.
 //
-// Returns false, having changed nothing, when the order line no longer exists: the caller
-// refuses the save with OrderLineMissingMessage.
+// Returns false when the order line no longer exists (the header flag may have been set):
+// the caller refuses the whole save (PostingRefused with orderLineMissingMessage), which
+// rolls that back.
 bool linkOrderLine(db::Connection &conn, const QString &orderLines, const DocumentLine &line,
                    Direction direction);
 

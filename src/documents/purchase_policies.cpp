@@ -67,7 +67,7 @@ void PurchasePolicy::lineExtras(PolicyContext &ctx, const DocumentHeader &,
         ctx.conn.execute(QStringLiteral("UPDATE spbm SET zxjj = ? WHERE spbm = ?"),
                          {core::roundQuantity(line.zkdj), line.spbm});
     if (line.yyid > 0 && !linkOrderLine(ctx.conn, PurchaseOrderLines, line, direction))
-        throw db::DbError(orderLineMissingMessage(line));
+        throw PostingRefused(orderLineMissingMessage(line));
 }
 
 void PurchasePolicy::postHeader(PolicyContext &ctx, const DocumentHeader &h, Direction) const

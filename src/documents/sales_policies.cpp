@@ -107,7 +107,7 @@ void SalesPolicy::lineExtras(PolicyContext &ctx, const DocumentHeader &,
         ctx.conn.execute(QStringLiteral("UPDATE spbm SET ysj1 = ? WHERE spbm = ?"),
                          {core::roundQuantity(line.zkdj), line.spbm});
     if (line.yyid > 0 && !linkOrderLine(ctx.conn, QStringLiteral("xsdd"), line, direction))
-        throw db::DbError(orderLineMissingMessage(line));
+        throw PostingRefused(orderLineMissingMessage(line));
 }
 
 void SalesPolicy::postHeader(PolicyContext &ctx, const DocumentHeader &h,

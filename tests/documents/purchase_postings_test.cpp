@@ -1,6 +1,7 @@
 #include "document_fixture.h"
 
 #include "documents/line_arithmetic.h"
+#include "documents/return_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,26 @@ TEST_F(PurchasePostings, ADeliveryToAVanishedOrderLineIsRefused)
     EXPECT_FALSE(r.saved());
     EXPECT_EQ(balances(), before);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = 1")), 0);
+}
+
+// A batch number as long as a line can hold is kept by the batch ledger, and a return
+// copied from the receipt finds that batch again.
+TEST_F(PurchasePostings, ALongBatchNumberIsKeptAndFoundByTheReturn)
+{
+    const QString ph(50, QChar(u'批'));
+    Document receipt = document(1, {line(QStringLiteral("SP02"), 6, 4.5, 0, ph, BatchDate)});
+    const qint64 id = checkAndSave(receipt);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SL FROM sppctz WHERE PH = ?"), {ph}), 6);
+
+    const Document saved = *service().load(id);
+    Document ret = document(2, documents::linesForReturn(saved, saved.header.djbh,
+                                                         documents::ReturnCost::DiscountedPrice,
+                                                         {}, QStringLiteral("0.##")));
+    ret.lines[0].sl = 2;
+    documents::recalcLine(ret.lines[0], QStringLiteral("0.##"));
+    checkAndSave(ret);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SL FROM sppctz WHERE PH = ?"), {ph}), 4);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) FROM sppctz")), 2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
 #include "ui/date_box.h"
+#include "ui/print_form.h"
 #include "../ui/window_test_support.h"
 #include "sales_window_support.h"
 
@@ -143,6 +144,7 @@ private Q_SLOTS:
         for (int r = 0; r < m->rowCount(); ++r)
             red += m->isRedRow(r) ? QLatin1Char('R') : QLatin1Char('-');
         QCOMPARE(red, QStringLiteral("--RR-"));
+        uitest::saveShot(&w, QStringLiteral("Tywdjcx-list"));
 
         chooseItem(w.typeBox(), 5);
         QCOMPARE(shownRows(w), QStringLiteral("T1:销售退货单"));
@@ -151,6 +153,16 @@ private Q_SLOTS:
         chooseItem(w.reversalBox(), 1);
         QCOMPARE(shownRows(w), QStringLiteral("S1:销售单 S2:销售单"));
         QCOMPARE(w.grid()->footerText(QStringLiteral("djbh")), QStringLiteral("2"));
+
+        // 打印预览 hands the rows shown to the print dialog under the list's own key.
+        QString printKey;
+        onNextModal<ui::Tprintform>([&printKey](ui::Tprintform *d) {
+            printKey = core::shared().PrintFormKey;
+            d->reject();
+        });
+        w.printButton()->click();
+        QCOMPARE(printKey, QStringLiteral("ywdjcx"));
+        QVERIFY(salestest::showActive(w));
 
         // The search replaces both filters; an empty box shows every row of the query.
         w.searchBox()->setFocus();
@@ -238,6 +250,7 @@ private Q_SLOTS:
         // The number is kept; a department typed as its code takes in those below it,
         // the dates go back 40 days from the keyboard.
         onNextModal<Tywdjcx1>([](Tywdjcx1 *d) {
+            uitest::saveShot(d, QStringLiteral("Tywdjcx1-criteria"));
             QCOMPARE(d->numberBox()->text(), QStringLiteral("_"));
             d->numberBox()->clear();
             d->departmentBox()->setFocus();
@@ -258,6 +271,7 @@ private Q_SLOTS:
         w.filterButton()->click();
         QCOMPARE(shownRows(w), QStringLiteral("A%1:销售单"));
         QCOMPARE(w.criteria().department, QStringLiteral("01"));
+        uitest::saveShot(&w, QStringLiteral("Tywdjcx-criteria-result"));
 
         // 取消 keeps the list.
         onNextModal<Tywdjcx1>([](Tywdjcx1 *d) { d->cancelButton()->click(); });
@@ -290,6 +304,7 @@ private Q_SLOTS:
 
         onNextModal<Tywdjcx2>([](Tywdjcx2 *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("部分数据修改"));
+            uitest::saveShot(d, QStringLiteral("Tywdjcx2-partial-edit"));
             QCOMPARE(d->departmentBox()->edit()->text(), QStringLiteral("部门01"));
             d->numberBox()->clear();
             d->numberBox()->setFocus();

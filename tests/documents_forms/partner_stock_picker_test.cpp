@@ -205,6 +205,7 @@ private Q_SLOTS:
         QVERIFY(mode);
         QCOMPARE(mode->count(), 5);
         QCOMPARE(mode->currentText(), QStringLiteral("按商品编码查"));
+        uitest::saveShot(&picker, QStringLiteral("Tspbmcx1-partner-stock"));
 
         const struct
         {

@@ -326,7 +326,7 @@ private Q_SLOTS:
         w.setSalesDialogs(sales);
         QVERIFY(showActive(w));
         QVERIFY(w.button(QStringLiteral("template"))->isEnabled());
-        QVERIFY(!w.button(QStringLiteral("order"))->isEnabled());  // its picker is not built
+        QVERIFY(w.button(QStringLiteral("order"))->isEnabled());  // the order picker is built
         enterCustomer();
         type(QStringLiteral("SP01"));
         enter();

@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "documents/document_service.h"
+#include "documents/order_policies.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/member_card_entry_dialog.h"
 #include "documents/line_arithmetic.h"
@@ -284,8 +285,14 @@ void DocumentFrame::buildButtons()
                 &QPushButton::clicked, this, &DocumentFrame::deleteLine);
     }
     m_buttonBar->addStretch();
-    connect(add(QStringLiteral("hc"), QStringLiteral("红冲")), &QPushButton::clicked, this,
-            &DocumentFrame::reverse);
+    connect(add(QStringLiteral("hc"), m_config.order ? QStringLiteral("执行中止")
+                                                     : QStringLiteral("红冲")),
+            &QPushButton::clicked, this, [this] {
+                if (m_config.order)
+                    stopOrder();
+                else
+                    reverse();
+            });
     connect(add(QStringLiteral("prev"), QStringLiteral("前一张")), &QPushButton::clicked, this,
             &DocumentFrame::previous);
     connect(add(QStringLiteral("next"), QStringLiteral("后一张")), &QPushButton::clicked, this,
@@ -339,7 +346,7 @@ void DocumentFrame::openFromShared()
     m_mode = core::documentOpenMode(s.OpenMode).value_or(core::OpenNew);
     bool ok = false;
     const int type = s.Param1.toInt(&ok);
-    const auto *info = core::documentTypeInfo(m_config.djlx);
+    const auto *info = m_config.order ? nullptr : core::documentTypeInfo(m_config.djlx);
     // A window serving several types takes its type from Param1.
     if (ok && info && !info->param1.isEmpty() && core::documentTypeInfo(type)
         && core::documentTypeInfo(type)->entryForm == info->entryForm) {
@@ -356,8 +363,21 @@ void DocumentFrame::openFromShared()
 
 int DocumentFrame::columnLayout() const
 {
-    const auto *info = core::documentTypeInfo(djlx());
+    const auto *info = m_config.order ? nullptr : core::documentTypeInfo(djlx());
     return info && info->layout && !m_config.ownLayout ? *info->layout : m_config.layout;
+}
+
+QString DocumentFrame::reportKey() const
+{
+    const auto *info = m_config.order ? nullptr : core::documentTypeInfo(djlx());
+    return info ? info->reportKey : m_config.reportKey;
+}
+
+bool DocumentFrame::entryOpen() const
+{
+    // An order opened only to be looked at (OpenMode 3) stays as it is.
+    return m_mode == core::OpenNew
+        || (m_config.order && m_mode == core::OpenSaved && orderEditable(m_doc.header));
 }
 
 void DocumentFrame::applyLayout()
@@ -378,8 +398,9 @@ void DocumentFrame::applyMode()
     const bool isNew = m_mode == core::OpenNew;
     for (const char *key : {"prev", "next"})
         m_buttons.value(QLatin1String(key))->setEnabled(!isNew);
-    for (const char *key : {"save", "config"})
-        m_buttons.value(QLatin1String(key))->setEnabled(isNew);
+    m_buttons.value(QStringLiteral("save"))->setEnabled(isNew);
+    m_buttons.value(QStringLiteral("config"))->setEnabled(isNew || m_config.order);
+    const bool editable = entryOpen();
     for (const FrameButton &b : std::as_const(m_config.buttons)) {
         if (QPushButton *button = m_buttons.value(b.key)) {
             button->setEnabled(b.mode == ButtonMode::Always
@@ -391,14 +412,14 @@ void DocumentFrame::applyMode()
             b->setVisible(isNew);
     }
     for (HeaderCodeEdit *edit : std::as_const(m_codes))
-        edit->setEditable(isNew);
-    m_date->setReadOnly(!isNew);
+        edit->setEditable(editable);
+    m_date->setReadOnly(!editable);
     if (m_collectionDate)
-        m_collectionDate->setReadOnly(!isNew);
+        m_collectionDate->setReadOnly(!editable);
     if (m_amount)
-        m_amount->setReadOnly(!isNew);
-    m_summary->setReadOnly(!isNew);
-    m_model->setEditable(isNew);
+        m_amount->setReadOnly(!editable);
+    m_summary->setReadOnly(!editable);
+    m_model->setEditable(editable);
     m_grid->setContextMenuPolicy(isNew ? Qt::ActionsContextMenu : Qt::NoContextMenu);
     if (isNew && m_config.goodsLines && m_grid->actions().isEmpty()) {
         auto *add = new QAction(QStringLiteral("新增商品明细"), m_grid);
@@ -421,14 +442,24 @@ bool DocumentFrame::rightToReverse() const
 
 void DocumentFrame::updateReverseButton()
 {
-    m_buttons.value(QStringLiteral("hc"))->setEnabled(m_mode != core::OpenNew
-                                                      && m_doc.header.id > 0
-                                                      && rightToReverse());
+    const bool saved = m_mode != core::OpenNew && m_doc.header.id > 0;
+    m_buttons.value(QStringLiteral("hc"))->setEnabled(
+        saved && (m_config.order ? m_mode == core::OpenSaved && !orderComplete(m_doc.header)
+                                 : rightToReverse()));
     showStamps();
 }
 
 void DocumentFrame::showStamps()
 {
+    if (m_config.order) {
+        const bool complete = orderComplete(m_doc.header);
+        m_reversedStamp->setText(complete ? QStringLiteral("已完成") : QStringLiteral("已执行"));
+        m_reversedStamp->setVisible(m_mode != core::OpenNew
+                                    && (complete || orderTakenOver(m_doc.header)));
+        m_reversalStamp->hide();
+        m_reversedStamp->raise();
+        return;
+    }
     m_reversalStamp->setVisible(m_mode != core::OpenNew && m_doc.header.isReversal());
     m_reversedStamp->setVisible(m_mode != core::OpenNew && m_doc.header.isReversed());
     m_reversedStamp->raise();
@@ -439,15 +470,15 @@ void DocumentFrame::startNew()
 {
     DocumentService service(m_conn, settings());
     const int type = djlx();
-    m_doc = service.newDocument(type);
+    m_doc = m_config.order ? service.newOrder(type) : service.newDocument(type);
     m_doc.header.djlx = type;
     // The first account and the first warehouse are the defaults of a new document.
     core::DataModule dm(&m_conn);
     QString code;
     QString name;
-    if (dm.GetFirstCashAccount(code, name))
+    if (!m_config.order && dm.GetFirstCashAccount(code, name))
         m_doc.header.xjyhbm = code;
-    if (dm.GetFirstWarehouse(code, name))
+    if (!m_config.order && dm.GetFirstWarehouse(code, name))
         m_doc.header.ckbm = code;
     newHeaderDefaults(m_doc.header);
     m_savedId = 0;
@@ -463,12 +494,23 @@ void DocumentFrame::startNew()
 void DocumentFrame::showSaved(qint64 id)
 {
     DocumentService service(m_conn, settings());
-    std::optional<Document> loaded = service.load(id);
+    std::optional<Document> loaded = m_config.order ? service.loadOrder(id) : service.load(id);
     if (!loaded) {
-        core::ShowInfo(DocumentMissingMessage);
+        core::ShowInfo(m_config.order ? OrderMissingMessage : DocumentMissingMessage);
         return;
     }
     m_doc = std::move(*loaded);
+    if (m_config.order) {
+        // A zero price or discount of a saved order's line takes its defaults as a line
+        // entered now would; that alone is no change of the order.
+        for (DocumentLine &line : m_doc.lines) {
+            if (line.isBlank())
+                continue;
+            if (line.zk == 0)
+                line.zk = 1;
+        }
+        m_loaded = m_doc;
+    }
     documentReplaced();
     m_model->reload();
     m_model->padBlankLines(m_config.blankLines);
@@ -476,7 +518,9 @@ void DocumentFrame::showSaved(qint64 id)
     setWindowTitle(QStringLiteral("制单：") + m_doc.header.zdr);
     applyLayout();
     revealSavedColumns();
-    if (m_opened)
+    if (m_opened && m_config.order)
+        applyMode();
+    else if (m_opened)
         updateReverseButton();
     m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
 }
@@ -511,7 +555,7 @@ void DocumentFrame::showHeader()
     if (m_amount)
         m_amount->setValue(m_config.amountIsTotal ? h.je : h.sfje);
     if (m_collectionDate)
-        m_collectionDate->setValue(h.dateExtra(QStringLiteral("skrq")));
+        m_collectionDate->setValue(h.dateExtra(m_config.collectionDateColumn));
 }
 
 void DocumentFrame::readHeader()
@@ -532,7 +576,7 @@ void DocumentFrame::readHeader()
         (m_config.amountIsTotal ? h.je : h.sfje) = m_amount->value();
     if (m_collectionDate) {
         const QDate skrq = m_collectionDate->value();
-        h.extra.insert(QStringLiteral("skrq"),
+        h.extra.insert(m_config.collectionDateColumn,
                        skrq.isValid() ? skrq : core::shared().BusinessDate);
     }
 }
@@ -568,7 +612,11 @@ void DocumentFrame::moveFocusFrom(QWidget *from)
     };
     QWidget *to = linesFocus();
     if (from == edit(HeaderSlot::Partner)) {
-        to = edit(HeaderSlot::Warehouse) ? edit(HeaderSlot::Warehouse) : m_grid;
+        // An order has no warehouse: its partner leads to the handler.
+        if (edit(HeaderSlot::Warehouse))
+            to = edit(HeaderSlot::Warehouse);
+        else if (m_config.order && edit(HeaderSlot::Handler))
+            to = edit(HeaderSlot::Handler);
     } else if (from == edit(HeaderSlot::Warehouse)) {
         to = edit(HeaderSlot::SecondWarehouse) ? edit(HeaderSlot::SecondWarehouse)
                                                : afterWarehouse();

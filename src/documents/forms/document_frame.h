@@ -81,6 +81,7 @@ struct FrameConfig
     QString amountCaption;            // amount paid or received now; empty: none
     bool amountIsTotal = false;       // ... or the amount of a header-only document (`je`)
     QString collectionDateCaption;    // the sale's collection date (`skrq`); empty: none
+    QString collectionDateColumn = QStringLiteral("skrq");  // ... or an order's `jhrq`
     QString hint;                     // a hint line above the buttons; empty: none
     QVector<LineColumn> columns;      // the line grid
     QVector<FrameButton> buttons;     // the window's own buttons
@@ -89,6 +90,10 @@ struct FrameConfig
     bool memberCard = false;          // F2 enters a member card number (`kh`)
     bool memberCardFromDate = true;   // ... also from the document date
     bool goodsLines = true;           // goods lookup, picker and line arithmetic
+    // An order (`prindxdd`, order type in djlx): it posts nothing, 执行中止 takes the place
+    // of 红冲, a saved order stays editable while neither delivered nor stopped and its
+    // changes are saved through the leaving question.
+    bool order = false;
     int blankLines = 16;              // blank lines kept after the document's own
     bool lines = true;                // false: a header-only document, no line grid
 };
@@ -125,6 +130,8 @@ public:
     ~DocumentFrame() override;
 
     int mode() const { return m_mode; }
+    // Whether the lines and header can be changed: a new document, or an open order.
+    bool entryOpen() const;
     int djlx() const { return m_doc.header.djlx; }
     const FrameConfig &config() const { return m_config; }
     const Document &document() const { return m_doc; }
@@ -158,6 +165,11 @@ public:
     void deleteLine();
     void enterMemberCard();
 
+    // 执行中止 of an order: asks, then stops it (saving its pending changes with it).
+    void stopOrder();
+    // Whether a saved order shown has changes not saved: its header or, of its lines, the
+    // goods, quantities, prices, discounts and tax rates.
+    bool orderChanged();
     // The column layout of table `lpz` the grid follows: the type's, else the window's.
     int columnLayout() const;
 
@@ -282,6 +294,8 @@ private:
     QWidget *linesFocus() const;
     void gridDoubleClicked(const QModelIndex &index);
     bool browse(bool forward);
+    bool leaveChangedOrder();
+    QString reportKey() const;
     void updateReverseButton();
     bool rightToReverse() const;
 
@@ -289,6 +303,7 @@ private:
     FrameConfig m_config;
     FrameDialogs m_dialogs;
     Document m_doc;
+    Document m_loaded;  // a saved order as loaded or last saved
     int m_mode = 1;
     qint64 m_savedId = 0;
     bool m_opened = false;

@@ -32,7 +32,10 @@ std::optional<Document> DocumentFrame::runCheck()
     std::optional<CheckFailure> failure;
     try {
         const DocumentPolicy *own = savingPolicy();
-        failure = own ? service.check(draft, *own) : service.check(draft);
+        if (m_config.order)
+            failure = service.checkOrder(draft);
+        else
+            failure = own ? service.check(draft, *own) : service.check(draft);
     } catch (const db::DbError &) {
         core::ShowInfo(NotSavedMessage);
         return std::nullopt;
@@ -50,7 +53,9 @@ bool DocumentFrame::runSave(Document &draft)
 {
     DocumentService service(m_conn, settings());
     const DocumentPolicy *own = savingPolicy();
-    const SaveResult result = own ? service.save(draft, *own) : service.save(draft);
+    const SaveResult result = m_config.order ? service.saveOrder(draft)
+                              : own          ? service.save(draft, *own)
+                                             : service.save(draft);
     savedOrRefused(result);
     if (!result.saved()) {
         // Whatever went wrong, the operator is told that nothing was saved; the entries stay.
@@ -61,6 +66,11 @@ bool DocumentFrame::runSave(Document &draft)
     }
     m_savedId = result.id;
     m_doc = draft;
+    if (m_config.order) {
+        m_loaded = m_doc;
+        // Lists of orders reload when they find this.
+        core::shared().RefreshKey = QStringLiteral("hc");
+    }
     documentReplaced();
     m_model->reload();
     return true;
@@ -89,7 +99,8 @@ bool DocumentFrame::save()
 void DocumentFrame::exitWindow()
 {
     if (m_mode != 1) {
-        reject();
+        if (leaveChangedOrder())
+            reject();
         return;
     }
     readHeader();
@@ -134,11 +145,15 @@ void DocumentFrame::reverse()
 
 bool DocumentFrame::browse(bool forward)
 {
-    if (m_mode == 1 || m_doc.header.id <= 0)
+    if (m_mode == 1 || m_doc.header.id <= 0 || !leaveChangedOrder())
         return false;
     DocumentService service(m_conn, settings());
-    const std::optional<qint64> id = forward ? service.nextId(djlx(), m_doc.header.id)
-                                             : service.previousId(djlx(), m_doc.header.id);
+    const qint64 at = m_doc.header.id;
+    std::optional<qint64> id;
+    if (m_config.order)
+        id = forward ? service.nextOrderId(djlx(), at) : service.previousOrderId(djlx(), at);
+    else
+        id = forward ? service.nextId(djlx(), at) : service.previousId(djlx(), at);
     if (!id)
         return false;
     showSaved(*id);
@@ -157,12 +172,12 @@ void DocumentFrame::next()
 
 void DocumentFrame::configureColumns()
 {
-    if (m_mode != 1)
+    if (m_mode != 1 && !m_config.order)
         return;
     core::shared().Param1 = QString::number(columnLayout());
     m_dialogs.columnSettings();
     applyLayout();
-    if (applyHiddenColumns(m_doc.lines, columnFlags(), settings().priceFormat) > 0)
+    if (m_mode == 1 && applyHiddenColumns(m_doc.lines, columnFlags(), settings().priceFormat) > 0)
         m_model->reload();
 }
 
@@ -220,8 +235,7 @@ void DocumentFrame::print()
     lines.setColumns(m_model->columns());
     lines.setBlankTest(m_model->blankTest());
     core::SharedState &s = core::shared();
-    const auto *info = core::documentTypeInfo(djlx());
-    s.PrintFormKey = info ? info->reportKey : m_config.reportKey;
+    s.PrintFormKey = reportKey();
     const QList<QPair<QString, QString>> vars = printVariables();
     s.PrintVarCount = int(qMin(vars.size(), qsizetype(core::PrintVarCapacity)));
     for (int i = 0; i < s.PrintVarCount; ++i) {

@@ -41,7 +41,7 @@ bool DocumentFrame::findGoods(int row, const QString &by)
         info.zdsj = found->GoodsMinPrice;
         m_doc.goods.insert(info);
     }
-    if (m_mode == 1) {
+    if (entryOpen()) {
         line.spbm = found->GoodsCode;
         applyPriceDefault(line);
         applyFoundDefaults(line);
@@ -75,7 +75,7 @@ void DocumentFrame::setLines(const QVector<DocumentLine> &lines)
 
 void DocumentFrame::goodsCodeEntered(int row, const QString &text)
 {
-    if (m_mode != 1 || row < 0 || row >= m_doc.lines.size())
+    if (!entryOpen() || row < 0 || row >= m_doc.lines.size())
         return;
     const QString previous = m_doc.lines[row].spbm;
     m_doc.lines[row].spbm = text.trimmed();
@@ -94,7 +94,7 @@ void DocumentFrame::goodsCodeEntered(int row, const QString &text)
 // cancelled picker keeps a line whose code still finds its goods and empties it otherwise.
 void DocumentFrame::pickGoods(int row)
 {
-    if (m_mode != 1 || row < 0 || row >= m_doc.lines.size())
+    if (!entryOpen() || row < 0 || row >= m_doc.lines.size())
         return;
     DocumentLine &line = m_doc.lines[row];
     if (!showGoodsPicker(line.spbm)) {
@@ -115,7 +115,7 @@ void DocumentFrame::pickGoods(int row)
 
 void DocumentFrame::gridDoubleClicked(const QModelIndex &index)
 {
-    if (m_mode != 1 || !index.isValid())
+    if (!entryOpen() || !index.isValid())
         return;
     const QString field = m_model->column(index.column()).field.toLower();
     if (field == m_model->codeField()) {
@@ -128,7 +128,7 @@ void DocumentFrame::gridDoubleClicked(const QModelIndex &index)
 
 void DocumentFrame::newLine()
 {
-    if (m_mode != 1)
+    if (!entryOpen())
         return;
     const int cur = currentRow();
     const QString typed = cur >= 0 ? m_doc.lines[cur].spbm : QString();
@@ -152,7 +152,7 @@ void DocumentFrame::newLine()
 void DocumentFrame::deleteLine()
 {
     const int row = currentRow();
-    if (m_mode != 1 || row < 0)
+    if (!entryOpen() || row < 0)
         return;
     m_doc.lines.remove(row);
     m_model->reload();

@@ -1,5 +1,6 @@
 #include "documents/forms/document_query_dialogs.h"
 
+#include "core/account_session.h"
 #include "core/data_module.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
@@ -35,6 +36,12 @@ KeptCriteria &kept()
     static KeptCriteria criteria;
     return criteria;
 }
+
+// The codes kept belong to one account set: opening another set forgets them.
+const bool forgetsOnSetChange = [] {
+    core::AccountSession::addSetChangeHandler([] { kept() = KeptCriteria(); });
+    return true;
+}();
 
 // Enter in a text box moves the focus to `next`.
 void enterMovesTo(QLineEdit *box, QWidget *next)

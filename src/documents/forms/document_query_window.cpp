@@ -134,7 +134,7 @@ Tywdjcx::Tywdjcx(db::Connection &conn, QWidget *parent)
     connect(m_edit, &QPushButton::clicked, this, &Tywdjcx::editDocument);
     connect(m_print, &QPushButton::clicked, this, &Tywdjcx::printPreview);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 520);
+    resize(980, 520);
 }
 
 void Tywdjcx::showEvent(QShowEvent *event)

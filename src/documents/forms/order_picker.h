@@ -1,0 +1,46 @@
+#pragma once
+
+#include "documents/earlier_documents.h"
+
+#include <QDialog>
+
+namespace db {
+class Connection;
+}
+namespace ui {
+class DataGrid;
+}
+
+namespace documents::forms {
+
+// Tddyy "单据引用": picks an open order of one partner to deliver. Param1 the order type
+// ("1" purchase, "2" sales), Param2 the partner. A choice leaves OpenId, Result1 (the
+// number) and DialogResult 2; anything else DialogResult 0. 查看单据 shows the order, for
+// changes only to an operator holding the order right.
+class Tddyy : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tddyy(db::Connection &conn, QWidget *parent = nullptr);
+
+    ui::DataGrid *grid() const { return m_grid; }
+    void choose();
+    void viewOrder();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reload();
+    qint64 currentId() const;
+
+    db::Connection &m_conn;
+    ui::DataGrid *m_grid;
+    int m_type = 0;
+    QString m_partner;
+    QVector<OpenOrderRow> m_rows;
+};
+
+} // namespace documents::forms
