@@ -466,6 +466,30 @@ private Q_SLOTS:
             QCOMPARE(count(conn, "prindxcg"), 0);
             QCOMPARE(script.tickets.size(), tickets);
         }
+        {
+            // Resumed here, then deleted at another desk: the save is refused once with
+            // our text, the bill stays on the desk, and a second F9 saves it as a new sale.
+            Tlsd w(conn);
+            script.install(w);
+            QVERIFY(showActive(w));
+            type(QStringLiteral("6901"));
+            enter();
+            prompts.clear();
+            prompts.answer(true);
+            w.deskButton(QStringLiteral("hold"))->click();
+            script.heldChoice = conn.scalar(QStringLiteral("SELECT id FROM prindxcg"))
+                                    .toLongLong();
+            w.deskButton(QStringLiteral("resume"))->click();
+            QVERIFY(stockdocs::deleteHeldRetailBill(conn, script.heldChoice));
+            prompts.clear();
+            key(Qt::Key_F9);
+            QCOMPARE(prompts.texts(), QStringList{stockdocs::HeldBillGoneMessage});
+            QCOMPARE(count(conn, "prindx"), 2);
+            QCOMPARE(w.document().lines.size(), 1);
+            QCOMPARE(w.resumedHeldId(), 0);
+            key(Qt::Key_F9);
+            QCOMPARE(count(conn, "prindx"), 3);
+        }
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
