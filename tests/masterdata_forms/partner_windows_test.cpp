@@ -241,7 +241,7 @@ private Q_SLOTS:
             expenses.date = QDate(2024, 1, 10);
             expenses.amount = QStringLiteral("12元");
             QTest::mouseClick(expenses.button(QStringLiteral("新增")), Qt::LeftButton);
-            QCOMPARE(prompts.entries().last().caption, QStringLiteral("错误"));
+            QCOMPARE(prompts.entries().last().caption, core::programTitle());
             QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from CuXiaoFeiYong")), 0);
             expenses.amount = QStringLiteral("12.5");
             QTest::mouseClick(expenses.button(QStringLiteral("新增")), Qt::LeftButton);

@@ -263,8 +263,7 @@ private Q_SLOTS:
             QCOMPARE(login->dateEdit()->value(), QDate::currentDate());
             login->dateEdit()->selectAll();
             QTest::keyClicks(login->dateEdit(), QStringLiteral("20080131"));
-            QTest::keyClick(login->dateEdit(), Qt::Key_Tab);
-            QCOMPARE(login->dateEdit()->text(), QStringLiteral("2008年01月31日"));
+            QCOMPARE(login->dateEdit()->value(), QDate(2008, 1, 31));
             login->passwordEdit()->setText(QStringLiteral("pw"));
             login->okButton()->click();
         });

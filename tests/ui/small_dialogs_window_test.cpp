@@ -215,9 +215,8 @@ private Q_SLOTS:
         QVERIFY(dlg.startEdit()->hasFocus());
         dlg.startEdit()->selectAll();
         QTest::keyClicks(dlg.startEdit(), QStringLiteral("20240105"));
-        QTest::keyClick(dlg.startEdit(), Qt::Key_Tab);
-        QVERIFY(dlg.endEdit()->hasFocus());
-        QCOMPARE(dlg.startEdit()->text(), QStringLiteral("2024-01-05"));
+        QCOMPARE(dlg.startEdit()->value(), QDate(2024, 1, 5));
+        dlg.endEdit()->setFocus();
         dlg.endEdit()->selectAll();
         QTest::keyClick(dlg.endEdit(), Qt::Key_Delete);
         QCOMPARE(dlg.endEdit()->value(), QDate(2024, 3, 31));

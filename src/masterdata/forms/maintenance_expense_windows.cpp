@@ -211,7 +211,7 @@ void TfrmAccountCuXiaoBrowser::addExpense()
     expense.notes = entry.notesBox()->toPlainText();
     // An amount that is no number stops the addition; nothing is written.
     if (!parseExpenseAmount(entry.amountBox()->text(), &expense.amount)) {
-        core::prompts().message(QStringLiteral("错误"),
+        core::prompts().message(core::programTitle(),
                                 QStringLiteral("“%1”不是有效的数值。")
                                     .arg(entry.amountBox()->text()),
                                 core::PromptPort::Icon::Error);

@@ -87,7 +87,7 @@ void Tsjlog1::okClicked()
     try {
         deleteOperationLog(m_viewer->connection(), filter);
     } catch (const db::DbError &e) {
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         return;
     }
     m_viewer->reopen();

@@ -91,7 +91,7 @@ void Tlogin2::showEvent(QShowEvent *event)
         m_operators = listOperators(m_conn, m_mode == Mode::AdministratorCheck);
     } catch (const db::DbError &e) {
         m_operators.clear();
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
     }
     m_list->clear();
     for (const OperatorRow &op : m_operators)
@@ -124,7 +124,7 @@ void Tlogin2::okClicked()
             accept();
     } catch (const db::DbError &e) {
         // Nobody is logged in with rights that are not his; the window stays.
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
     }
 }
 
