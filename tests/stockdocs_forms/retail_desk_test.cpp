@@ -84,6 +84,7 @@ struct DeskScript
             core::shared().Result1 = QStringLiteral("VIP1");
             return true;
         };
+        frame.columnSettings = [this] { shown << "columns " + core::shared().Param1; };
         desk.setDialogs(frame);
         RetailDeskDialogs d;
         d.batchPicker = [this] {
@@ -320,6 +321,10 @@ private Q_SLOTS:
             key(Qt::Key_F7);
             QCOMPARE(focused(), c.discount ? static_cast<QWidget *>(w.discountBox())
                                            : static_cast<QWidget *>(w.barcodeBox()));
+            // The column settings of the retail layout, then back to the barcode box.
+            w.deskButton(QStringLiteral("config"))->click();
+            QCOMPARE(script.shown, QStringList{QStringLiteral("columns 7")});
+            QCOMPARE(focused(), w.barcodeBox());
         }
         QVERIFY(prompts.texts().isEmpty());
     }
