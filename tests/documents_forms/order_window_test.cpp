@@ -288,9 +288,8 @@ private Q_SLOTS:
         QVERIFY(deliver(conn, complete, 1, 4));
 
         QList<int> modes;
-        core::windows().add(QStringLiteral("Tjhdd"),
-                            [&] { modes << core::shared().OpenMode; });
-        auto unregister = qScopeGuard([] { core::windows().remove(QStringLiteral("Tjhdd")); });
+        auto restore = salestest::standIn(QStringLiteral("Tjhdd"),
+                                          [&] { modes << core::shared().OpenMode; });
 
         core::SharedState &s = core::shared();
         s.Param1 = QStringLiteral("1");
@@ -329,14 +328,13 @@ private Q_SLOTS:
         QStringList shown;
         const qint64 id = savedOrder(conn, documents::PurchaseOrder, {10});
         QStringList asked;
-        core::windows().add(QStringLiteral("Tddyy"), [&] {
+        auto restore = salestest::standIn(QStringLiteral("Tddyy"), [&] {
             core::SharedState &s = core::shared();
             asked << s.Param1 + QLatin1Char(' ') + s.Param2;
             s.OpenId = id;
             s.Result1 = QStringLiteral("JHD-2024-03-05-1");
             s.DialogResult = 2;
         });
-        auto unregister = qScopeGuard([] { core::windows().remove(QStringLiteral("Tddyy")); });
 
         qint64 lastReceipt = 0;
         for (const char *quantity : {"6", "4"}) {
