@@ -412,6 +412,29 @@ private Q_SLOTS:
                      .toDouble(),
                  5.0);
     }
+
+    // A saved order's line without price or discount shows the defaults a new line takes;
+    // that alone is no change to save on leaving.
+    void zeroPriceOfASavedOrderTakesTheDefaultUnasked()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        conn.execute(QStringLiteral("UPDATE spbm SET zxjj = 4.5 WHERE spbm = 'SP01'"));
+        core::shared().PurchasePriceFromGoods = true;
+        const qint64 id = savedOrder(conn, documents::PurchaseOrder, {2});
+        conn.execute(QStringLiteral("UPDATE jhdd SET dj = 0, zk = 0 WHERE id = ?"), {id});
+        openDocument(2, 1, id);
+        Tjhdd w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        QCOMPARE(w.document().lines[0].dj, 4.5);
+        QCOMPARE(w.document().lines[0].zk, 1.0);
+        QCOMPARE(w.document().lines[0].je, 9.0);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+    }
 };
 
 JXC_QTEST(OrderWindowTest)
