@@ -94,6 +94,9 @@ masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCa
     masterdata::CheckResult refused;
     db::runInWriteTransaction(conn, [&] {
         refused.reset();
+        // The saves number their documents under this lock too: no other workstation can
+        // give the number to a document between the check below and the update.
+        conn.lockTable(QStringLiteral("prindx"));
         const QVariant djlx =
             conn.scalar(QStringLiteral("select djlx from prindx where id = ?"), {correction.id});
         if (!djlx.isValid() || djlx.isNull()) {

@@ -133,6 +133,7 @@ private Q_SLOTS:
             QVERIFY(picker.grid()->isColumnVisible(QStringLiteral("kcsl")));
             QCOMPARE(shownQuantities(picker), QString::fromUtf8(c.quantities));
             QVERIFY(!picker.detailButton()->isVisible());
+            QVERIFY(!(picker.windowFlags() & Qt::WindowCloseButtonHint));
         }
     }
 

@@ -84,6 +84,7 @@ struct DeskScript
             core::shared().Result1 = QStringLiteral("VIP1");
             return true;
         };
+        frame.columnSettings = [this] { shown << "columns " + core::shared().Param1; };
         desk.setDialogs(frame);
         RetailDeskDialogs d;
         d.batchPicker = [this] {
@@ -271,6 +272,17 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有录入入库商品。  ")});
         QCOMPARE(count(conn, "prindx"), 1);
 
+        // Deleting the only line leaves nothing due.
+        w.barcodeBox()->setFocus();
+        type(QStringLiteral("6901"));
+        enter();
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("15"));
+        w.deskButton(QStringLiteral("deskDelete"))->click();
+        QVERIFY(w.document().lines.isEmpty());
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(w.tenderedBox()->text(), QStringLiteral("0"));
+        QCOMPARE(focused(), w.barcodeBox());
+
         // Without a ticket.
         w.noTicketBox()->setChecked(true);
         w.barcodeBox()->setFocus();
@@ -309,6 +321,10 @@ private Q_SLOTS:
             key(Qt::Key_F7);
             QCOMPARE(focused(), c.discount ? static_cast<QWidget *>(w.discountBox())
                                            : static_cast<QWidget *>(w.barcodeBox()));
+            // The column settings of the retail layout, then back to the barcode box.
+            w.deskButton(QStringLiteral("config"))->click();
+            QCOMPARE(script.shown, QStringList{QStringLiteral("columns 7")});
+            QCOMPARE(focused(), w.barcodeBox());
         }
         QVERIFY(prompts.texts().isEmpty());
     }

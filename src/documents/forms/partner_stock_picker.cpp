@@ -38,6 +38,8 @@ QString partnerStockCode(PartnerStockKind kind)
 Tspbmcx1::Tspbmcx1(db::Connection &conn, QWidget *parent)
     : Tspbmcx(conn, partnerStockLook(), parent)
 {
+    // Only 选中, 取消 (or Esc) close it.
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
 }
 
 bool Tspbmcx1::pick(db::Connection &conn, QWidget *parent, PartnerStockKind kind,

@@ -294,6 +294,8 @@ void RetailDesk::buildDesk()
         focusBarcode();
     });
     button(QStringLiteral("config"))->setText(QStringLiteral("列配置(&S)"));
+    connect(button(QStringLiteral("config")), &QPushButton::clicked, this,
+            [this] { focusBarcode(); });
     arrangeButtons();
 }
 
