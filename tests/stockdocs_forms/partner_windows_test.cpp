@@ -4,6 +4,7 @@
 #include "documents/document_service.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_view.h"
+#include "documents/forms/unit_price_dialog.h"
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
 #include "documents/unit_price.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QSqlQuery>
 
 using documents::forms::HeaderSlot;
@@ -245,7 +247,7 @@ private Q_SLOTS:
     }
 
     // A lend-out of goods costed by batch takes the chosen batch's cost; a cancelled batch
-    // picker leaves price 0 and no batch.
+    // picker leaves price 0 and no batch. Printed while new, it is saved first.
     void lendOutCostsByTheChosenBatch()
     {
         OPEN_SALES_SET(conn)
@@ -286,6 +288,30 @@ private Q_SLOTS:
         QVERIFY(lines[1].ph.isEmpty());
         QCOMPARE(lines[1].dj, 0.0);
         QVERIFY(choices.isEmpty());
+
+        // 打印 on a new document saves it without a question, then prints it.
+        w.grid()->setCurrentIndex(w.lineModel()->index(1, 0));
+        w.button(QStringLiteral("deleteLine"))->click();
+        QStringList printed;
+        auto dialogs = refusingDialogs(&shown);
+        dialogs.printDialog = [&printed](const QAbstractItemModel *printedLines) {
+            const core::SharedState &st = core::shared();
+            printed << st.PrintFormKey << QString::number(printedLines->rowCount());
+            for (int i = 0; i < st.PrintVarCount; ++i)
+                printed << st.PrintVarNames[i] + QLatin1Char('=') + st.PrintVarValues[i];
+        };
+        w.setDialogs(dialogs);
+        w.button(QStringLiteral("print"))->click();
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(printed, (QStringList{QStringLiteral("jjjc"), QStringLiteral("1"),
+                                       QStringLiteral("单位=甲公司"),
+                                       QStringLiteral("制单日期=2024-03-05"),
+                                       QStringLiteral("单据编号=JC-2024-03-05-1"),
+                                       QStringLiteral("摘要="), QStringLiteral("标题=借出单")}));
+        QCOMPARE(number(conn, "SELECT sl FROM jcsptz WHERE dwbm = 'CT001'"), 3.0);
+        QCOMPARE(number(conn, "SELECT sl FROM sppctz WHERE ph = 'P1'"), 97.0);
+        QVERIFY(w.document().lines.at(0).isBlank());
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
     // A dispatch typed from the keyboard, priced in the unit-price dialog and saved after
@@ -440,6 +466,50 @@ private Q_SLOTS:
         QCOMPARE(balances(conn), beforeSettlement);
         QVERIFY(shown.isEmpty());
         QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // The real unit-price dialog comes up after the quantity; its new price is the line's.
+    void unitPriceDialogGivesThePrice()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        salestest::openDocument(1, 28);
+        Twtfh w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        type(QStringLiteral("CT001"));
+        enter();
+        enter();
+        type(QStringLiteral("SP01"));
+        enter();
+        // Answers the dialog from its keyboard once it is up: the new price, Enter to 确定,
+        // Enter on it.
+        QString title;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&answer, &title] {
+            auto *d = qobject_cast<documents::forms::Tnew_danjia_frm *>(
+                QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            answer.stop();
+            title = d->windowTitle();
+            d->RzEdit3()->selectAll();
+            QTest::keyClicks(d->RzEdit3(), QStringLiteral("6.5"));
+            QTest::keyClick(d->RzEdit3(), Qt::Key_Return);
+            QTest::keyClick(d->RzBitBtn1(), Qt::Key_Return);
+        });
+        answer.start();
+        type(QStringLiteral("10"));
+        enter();
+        QTRY_COMPARE(w.document().lines[0].dj, 6.5);
+        QCOMPARE(title, QStringLiteral("单价"));
+        QCOMPARE(w.document().lines[0].je, 65.0);
+        QCOMPARE(w.document().lines[0].sl, 10.0);
+        // The entry goes on in the grid, at the price.
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(w.grid()));
+        QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("dj"));
     }
 
     // The unit-price dialog: a price that is no number shows the error and keeps the price;

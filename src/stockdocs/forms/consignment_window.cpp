@@ -147,6 +147,9 @@ void Twtfh::askUnitPrice(int row)
         || document().lines[row].isBlank())
         return;
     const std::optional<QString> text = m_unitPrice();
+    // The entry goes on in the grid, whatever the dialog answered.
+    activateWindow();
+    grid()->setFocus();
     if (!text)
         return;
     const std::optional<double> price = documents::readCellNumber(*text);
