@@ -24,7 +24,7 @@ namespace {
 // stays.
 void showError(const std::exception &e)
 {
-    core::prompts().message(QStringLiteral("错误"), QString::fromUtf8(e.what()),
+    core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
                             core::PromptPort::Icon::Error);
 }
 

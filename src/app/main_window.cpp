@@ -118,7 +118,7 @@ void MainWindow::runStartupStep()
         if (step())
             m_commands->takeOperatorRights();
     } catch (const std::exception &e) {
-        core::prompts().message(QStringLiteral("错误"), QString::fromUtf8(e.what()),
+        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
                                 core::PromptPort::Icon::Error);
     }
 }

@@ -359,7 +359,7 @@ void NavigationPanel::runGuarded(const std::function<void()> &action)
     try {
         action();
     } catch (const std::exception &e) {
-        core::prompts().message(QStringLiteral("错误"), QString::fromUtf8(e.what()),
+        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
                                 core::PromptPort::Icon::Error);
     }
 }

@@ -183,7 +183,7 @@ void ReportCentre::pressItem(QTreeWidgetItem *item)
         RunNodeAction(item);
         m_lastRun = item;
     } catch (const std::exception &e) {
-        core::prompts().message(QStringLiteral("错误"), QString::fromUtf8(e.what()),
+        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
                                 core::PromptPort::Icon::Error);
     }
 }

@@ -30,6 +30,8 @@ public:
     void remove(const QString &name);
 
     bool isRegistered(const QString &name) const;
+    // The opener registered for `name`; empty when none.
+    WindowOpener opener(const QString &name) const { return m_openers.value(name); }
     // Runs the opener of `name`; false (nothing shown) when none is registered.
     bool open(const QString &name) const;
     QStringList names() const;

@@ -90,8 +90,7 @@ int upgradeAccountSchema(Connection &conn)
     if (version == AccountSchemaVersion)
         return 0;
     if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
-        throw DbError(QStringLiteral("account set of schema version %1 cannot be opened by "
-                                     "this program (version %2)")
+        throw DbError(QStringLiteral("账套数据库的版本（%1）与本程序（%2）不符，不能打开。")
                           .arg(version)
                           .arg(AccountSchemaVersion));
     Transaction tx(conn);

@@ -362,20 +362,6 @@ SaveResult DocumentService::resettle(qint64 id, const QVector<DocumentLine> &lin
     return result;
 }
 
-std::optional<qint64> DocumentService::previousId(int djlx, qint64 id)
-{
-    const QVariant v = m_conn.scalar(
-        QStringLiteral("SELECT max(id) FROM prindx WHERE djlx = ? AND id < ?"), {djlx, id});
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
-std::optional<qint64> DocumentService::nextId(int djlx, qint64 id)
-{
-    const QVariant v = m_conn.scalar(
-        QStringLiteral("SELECT min(id) FROM prindx WHERE djlx = ? AND id > ?"), {djlx, id});
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
 Document DocumentService::newOrder(int orderType)
 {
     Document order;
@@ -498,18 +484,41 @@ SaveResult DocumentService::stopOrder(qint64 id)
     return result;
 }
 
+namespace {
+
+// The id of the header of type `type` in `table` ("prindx" or "prindxdd") right before or
+// after `id`; nothing at either end.
+std::optional<qint64> neighbourId(db::Connection &conn, const char *table, int type, qint64 id,
+                                  bool after)
+{
+    const QVariant v = conn.scalar(
+        QStringLiteral("SELECT %1(id) FROM %2 WHERE djlx = ? AND id %3 ?")
+            .arg(after ? QStringLiteral("min") : QStringLiteral("max"),
+                 QString::fromLatin1(table), after ? QStringLiteral(">") : QStringLiteral("<")),
+        {type, id});
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+} // namespace
+
+std::optional<qint64> DocumentService::previousId(int djlx, qint64 id)
+{
+    return neighbourId(m_conn, "prindx", djlx, id, false);
+}
+
+std::optional<qint64> DocumentService::nextId(int djlx, qint64 id)
+{
+    return neighbourId(m_conn, "prindx", djlx, id, true);
+}
+
 std::optional<qint64> DocumentService::previousOrderId(int orderType, qint64 id)
 {
-    const QVariant v = m_conn.scalar(
-        QStringLiteral("SELECT max(id) FROM prindxdd WHERE djlx = ? AND id < ?"), {orderType, id});
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+    return neighbourId(m_conn, "prindxdd", orderType, id, false);
 }
 
 std::optional<qint64> DocumentService::nextOrderId(int orderType, qint64 id)
 {
-    const QVariant v = m_conn.scalar(
-        QStringLiteral("SELECT min(id) FROM prindxdd WHERE djlx = ? AND id > ?"), {orderType, id});
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+    return neighbourId(m_conn, "prindxdd", orderType, id, true);
 }
 
 bool reversalAllowed(const DocumentHeader &header, int openMode, const core::RightsCache &rights,

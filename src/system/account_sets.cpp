@@ -20,7 +20,7 @@ namespace {
 // The error itself, after the message that names what failed.
 void showError(const db::DbError &e)
 {
-    prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+    prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
 }
 
 } // namespace

@@ -12,24 +12,25 @@
 
 namespace ui {
 
-namespace {
-
-const QString Format = QStringLiteral("yyyy-MM-dd");
-
-} // namespace
-
 DateBox::DateBox(QWidget *parent)
     : QLineEdit(parent)
+    , m_format(QStringLiteral("yyyy-MM-dd"))
 {
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,8}|[0-9]{1,4}[-/.][0-9]{0,2}([-/.][0-9]{0,2})?")),
+        QRegularExpression(QStringLiteral(
+            "[0-9]{0,8}|[0-9]{1,4}[-/.][0-9]{0,2}([-/.][0-9]{0,2})?"
+            "|[0-9]{1,4}年([0-9]{0,2}(月([0-9]{0,2}日?)?)?)?")),
         this));
     setPlaceholderText({});
     QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
                               QLineEdit::TrailingPosition);
     open->setToolTip(QStringLiteral("日历"));
     connect(open, &QAction::triggered, this, &DateBox::openCalendar);
-    connect(this, &QLineEdit::textEdited, this, [this] { Q_EMIT valueEdited(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (m_fallback && isEmpty())
+            setValue(m_fallback());
+        Q_EMIT valueEdited();
+    });
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
 }
 
@@ -41,9 +42,13 @@ QDate DateBox::parse(const QString &text)
     static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     static const QRegularExpression parts(
         QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    static const QRegularExpression words(
+        QStringLiteral("^(\\d{4})年(\\d{1,2})月(\\d{1,2})日?$"));
     QRegularExpressionMatch m = digits.match(t);
     if (!m.hasMatch())
         m = parts.match(t);
+    if (!m.hasMatch())
+        m = words.match(t);
     if (!m.hasMatch())
         return {};
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -58,7 +63,21 @@ QDate DateBox::value() const
 void DateBox::setValue(const QDate &date)
 {
     m_last = date.isValid() ? date : QDate();
-    setText(m_last.isValid() ? m_last.toString(Format) : QString());
+    setText(m_last.isValid() ? m_last.toString(m_format) : QString());
+}
+
+void DateBox::setNeverEmpty(std::function<QDate()> fallback)
+{
+    m_fallback = std::move(fallback);
+}
+
+void DateBox::setDisplayFormat(const QString &format)
+{
+    m_format = format;
+    if (m_last.isValid() && value() == m_last)
+        setText(m_last.toString(m_format));
+    setMinimumWidth(fontMetrics().horizontalAdvance(QDate(2000, 12, 31).toString(m_format))
+                    + 48);
 }
 
 QCalendarWidget *DateBox::calendar() const
@@ -111,7 +130,7 @@ void DateBox::settle()
     const QDate d = value();
     if (d.isValid())
         m_last = d;
-    const QString shown = m_last.isValid() ? m_last.toString(Format) : QString();
+    const QString shown = m_last.isValid() ? m_last.toString(m_format) : QString();
     if (shown != text()) {
         setText(shown);
         Q_EMIT valueEdited();

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <functional>
+
 class QCalendarWidget;
 
 namespace ui {
@@ -11,8 +13,9 @@ namespace ui {
 // - Empty stays empty (a null date) until a date is typed or picked; Delete or Backspace
 //   over the whole text empties it again.
 // - Typed dates are read as they stand, without leaving the box first: "2020-01-05",
-//   "2020-1-5", "2020/1/5", "2020.1.5" and "20200105". Leaving the box writes the date as
-//   "yyyy-MM-dd"; text that is no date gives way to the last date the box held.
+//   "2020-1-5", "2020/1/5", "2020.1.5", "2020年1月5日" and "20200105". Leaving the box
+//   writes the date in its display format ("yyyy-MM-dd" unless set); text that is no date
+//   gives way to the last date the box held.
 // - The calendar (the button at the right, F4 or Alt+Down) opens on the box's date, or on
 //   the business date while the box is empty, and speaks Chinese; Enter or a click picks
 //   the date, Escape closes it unchanged.
@@ -28,6 +31,11 @@ public:
     QDate value() const;
     void setValue(const QDate &date);
     bool isEmpty() const { return text().trimmed().isEmpty(); }
+    // A box that is never empty: emptied by the operator, it takes `fallback()` at once.
+    void setNeverEmpty(std::function<QDate()> fallback);
+    // How the box writes its date ("yyyy-MM-dd", "yyyy年MM月dd日").
+    void setDisplayFormat(const QString &format);
+    QString displayFormat() const { return m_format; }
     void clearValue() { setValue(QDate()); }
 
     // The date a text stands for; null for empty text or text that is no date.
@@ -49,6 +57,8 @@ private:
     void settle();
     void pick(const QDate &date);
 
+    QString m_format;
+    std::function<QDate()> m_fallback;
     QDate m_last;
     QWidget *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;

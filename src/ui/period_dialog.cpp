@@ -3,8 +3,8 @@
 #include "core/formats.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
+#include "ui/date_box.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,6 +19,13 @@ namespace {
 QDate g_keptStart;
 QDate g_keptEnd;
 
+// The default end of a period: the business date.
+QDate periodEnd()
+{
+    const QDate business = core::shared().BusinessDate;
+    return business.isValid() ? business : QDate::currentDate();
+}
+
 } // namespace
 
 void Txzrq::forgetKeptDates()
@@ -29,8 +36,8 @@ void Txzrq::forgetKeptDates()
 
 void Txzrq::done(int result)
 {
-    g_keptStart = m_start->date();
-    g_keptEnd = m_end->date();
+    g_keptStart = m_start->value();
+    g_keptEnd = m_end->value();
     QDialog::done(result);
 }
 
@@ -38,13 +45,8 @@ Txzrq::Txzrq(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("选择日期范围"));
-    m_start = new QDateEdit(this);
-    m_end = new QDateEdit(this);
-    for (QDateEdit *e : {m_start, m_end}) {
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-        e->setMinimumDate(QDate(1900, 1, 1));
-    }
+    m_start = new DateBox(this);
+    m_end = new DateBox(this);
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_ok->setDefault(true);
@@ -63,13 +65,11 @@ Txzrq::Txzrq(QWidget *parent)
 
     connect(m_ok, &QPushButton::clicked, this, &Txzrq::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_start, &QDateEdit::dateChanged, this, [this] { m_startSet = true; });
-    connect(m_end, &QDateEdit::dateChanged, this, [this] { m_endSet = true; });
-    m_startSet = m_endSet = false;
-    if (g_keptStart.isValid())
-        m_start->setDate(g_keptStart);
-    if (g_keptEnd.isValid())
-        m_end->setDate(g_keptEnd);
+    // An emptied box takes its default again.
+    m_start->setNeverEmpty([] { return periodEnd().addDays(-30); });
+    m_end->setNeverEmpty(&periodEnd);
+    m_start->setValue(g_keptStart);
+    m_end->setValue(g_keptEnd);
 }
 
 void Txzrq::showEvent(QShowEvent *event)
@@ -84,22 +84,16 @@ void Txzrq::showEvent(QShowEvent *event)
 
 void Txzrq::fillEmpty()
 {
-    QDate business = core::shared().BusinessDate;
-    if (!business.isValid())
-        business = QDate::currentDate();
-    if (!m_startSet) {
-        m_start->setDate(business.addDays(-30));
-        m_startSet = true;
-    }
-    if (!m_endSet) {
-        m_end->setDate(business);
-        m_endSet = true;
-    }
+    if (!m_start->value().isValid())
+        m_start->setValue(periodEnd().addDays(-30));
+    if (!m_end->value().isValid())
+        m_end->setValue(periodEnd());
 }
 
 void Txzrq::okClicked()
 {
-    if (m_start->date() > m_end->date()) {
+    fillEmpty();
+    if (m_start->value() > m_end->value()) {
         core::prompts().message(QStringLiteral("提示信息"),
                                 QStringLiteral("结束日期不能小于开始日期。  "),
                                 core::PromptPort::Icon::Information);
@@ -107,8 +101,8 @@ void Txzrq::okClicked()
         return;
     }
     core::SharedState &s = core::shared();
-    s.Result1 = core::formatShortDate(m_start->date());
-    s.Result2 = core::formatShortDate(m_end->date());
+    s.Result1 = core::formatShortDate(m_start->value());
+    s.Result2 = core::formatShortDate(m_end->value());
     s.DialogResult = 2;
     accept();
 }

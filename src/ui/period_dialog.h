@@ -3,16 +3,18 @@
 #include <QDate>
 #include <QDialog>
 
-class QDateEdit;
 class QPushButton;
 
 namespace ui {
+
+class DateBox;
 
 // The period dialog (caption "选择日期范围"): asks for a start and an end date. On
 // "确定" it leaves them in Result1 and Result2 as "yyyy-MM-dd" text with DialogResult 2;
 // "取消" leaves DialogResult 0. Windows make the dialog when they need it, but the dates
 // are the run's: every dialog shows the dates of the last use of any of them; only dates
-// never chosen start from BusinessDate (30 days before it and the day itself).
+// never chosen start from BusinessDate (30 days before it and the day itself), and so does
+// a box the operator leaves empty.
 class Txzrq : public QDialog
 {
     Q_OBJECT
@@ -20,8 +22,8 @@ class Txzrq : public QDialog
 public:
     explicit Txzrq(QWidget *parent = nullptr);
 
-    QDateEdit *startEdit() const { return m_start; }
-    QDateEdit *endEdit() const { return m_end; }
+    DateBox *startEdit() const { return m_start; }
+    DateBox *endEdit() const { return m_end; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -37,12 +39,10 @@ private:
     void okClicked();
     void fillEmpty();
 
-    QDateEdit *m_start;
-    QDateEdit *m_end;
+    DateBox *m_start;
+    DateBox *m_end;
     QPushButton *m_ok;
     QPushButton *m_cancel;
-    bool m_startSet = false;
-    bool m_endSet = false;
 };
 
 } // namespace ui

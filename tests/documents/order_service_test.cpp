@@ -1,6 +1,11 @@
 #include "document_fixture.h"
 
+#include "documents/order_linkage.h"
 #include "documents/order_policies.h"
+
+#include <QThread>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,38 @@ TEST_F(OrderService, AChangeAfterAnotherWorkstationDeliveredOrStoppedIsRefused)
         EXPECT_EQ(orderLines("jhdd", id), linesBefore);
         EXPECT_EQ(flags(id), qMakePair(delivery ? 1 : 0, delivery ? 0 : 1));
     }
+}
+
+// The change is saved while another workstation's delivery is still inside its saving
+// transaction: it waits for that delivery and is refused once the delivery has committed.
+TEST_F(OrderService, AChangeSavedDuringADeliveryWaitsAndIsRefused)
+{
+    Document o = order(PurchaseOrder, {10, 5});
+    const qint64 id = saveOrder(o);
+    Document shown = *service().loadOrder(id);
+    shown.lines.remove(1);
+    ASSERT_FALSE(service().checkOrder(shown).has_value());
+
+    SaveResult changed;
+    std::thread other;
+    ASSERT_TRUE(db::runInWriteTransaction(conn(), [&] {
+        DocumentLine l = delivered(id, 2, 5);
+        EXPECT_TRUE(documents::linkOrderLine(conn(), QStringLiteral("jhdd"), l,
+                                             documents::Direction::Save));
+        // The other workstation saves its change meanwhile; give it the time to reach the
+        // order before the delivery commits (its outcome is the same if it comes later).
+        other = std::thread([&] {
+            auto otherConn = accountSet().openAnother();
+            documents::DocumentService otherService(*otherConn, service().settings());
+            changed = otherService.saveOrder(shown);
+        });
+        QThread::msleep(300);
+        return true;
+    }));
+    other.join();
+    EXPECT_EQ(changed.status, SaveResult::Status::Refused);
+    EXPECT_EQ(changed.message, documents::OrderTakenOverMessage);
+    EXPECT_EQ(orderLines("jhdd", id), QStringList({"1 SP01 10 0", "2 SP01 5 5"}));
 }
 
 // A stop completes the order once; the reversal of any delivery opens it again, taken

@@ -31,7 +31,7 @@ documents::DocumentLine goodsLine(const char *spbm, double sl, double dj, double
 } // namespace
 
 // Pictures of the purchase windows with a few lines, for a look without a desktop: written
-// to the folder JXC_SHOTS_DIR names, skipped without it.
+// to the folder JXC_UI_SHOTS names, skipped without it.
 class DocumentWindowShots : public QObject
 {
     Q_OBJECT
@@ -39,9 +39,9 @@ class DocumentWindowShots : public QObject
 private Q_SLOTS:
     void purchaseWindows()
     {
-        const QString folder = qEnvironmentVariable("JXC_SHOTS_DIR");
+        const QString folder = qEnvironmentVariable("JXC_UI_SHOTS");
         if (folder.isEmpty())
-            QSKIP("JXC_SHOTS_DIR names no folder");
+            QSKIP("JXC_UI_SHOTS names no folder");
         OPEN_SALES_SET(conn)
         QVERIFY(QDir().mkpath(folder));
         conn.execute(QStringLiteral("UPDATE spbm SET spgg = '12支/盒', jbdw = '盒' "

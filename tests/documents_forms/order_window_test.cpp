@@ -7,6 +7,7 @@
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/order_picker.h"
 #include "documents/forms/order_window.h"
+#include "documents/forms/trade_document_window.h"
 #include "documents/invariant_checker.h"
 #include "documents/order_policies.h"
 #include "support/qt_test_registry.h"
@@ -287,9 +288,8 @@ private Q_SLOTS:
         QVERIFY(deliver(conn, complete, 1, 4));
 
         QList<int> modes;
-        core::windows().add(QStringLiteral("Tjhdd"),
-                            [&] { modes << core::shared().OpenMode; });
-        auto unregister = qScopeGuard([] { core::windows().remove(QStringLiteral("Tjhdd")); });
+        auto restore = salestest::standIn(QStringLiteral("Tjhdd"),
+                                          [&] { modes << core::shared().OpenMode; });
 
         core::SharedState &s = core::shared();
         s.Param1 = QStringLiteral("1");
@@ -316,6 +316,124 @@ private Q_SLOTS:
         enter();
         QCOMPARE(s.DialogResult, 0);
         Q_UNUSED(open)
+    }
+
+    // The order taken over from a receipt window: 订单 pulls its lines with their order
+    // references, 6 and then 4 of 10 complete it, and reversing the second receipt opens it
+    // again.
+    void receiptsTakeTheOrderOverThroughTheOrderButton()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        const qint64 id = savedOrder(conn, documents::PurchaseOrder, {10});
+        QStringList asked;
+        auto restore = salestest::standIn(QStringLiteral("Tddyy"), [&] {
+            core::SharedState &s = core::shared();
+            asked << s.Param1 + QLatin1Char(' ') + s.Param2;
+            s.OpenId = id;
+            s.Result1 = QStringLiteral("JHD-2024-03-05-1");
+            s.DialogResult = 2;
+        });
+
+        qint64 lastReceipt = 0;
+        for (const char *quantity : {"6", "4"}) {
+            openDocument(1, 1);
+            documents::forms::Tjhd w(conn);
+            w.setDialogs(refusingDialogs(&shown));
+            QVERIFY(showActive(w));
+            type(QStringLiteral("CT001"));
+            enter();
+            w.button(QStringLiteral("order"))->setFocus();
+            enter();
+            QCOMPARE(asked.last(), QStringLiteral("1 CT001"));
+            QCOMPARE(w.document().lines[0].yyid, id);
+            QCOMPARE(w.document().lines[0].yyhh, 1);
+            QCOMPARE(w.document().lines[0].sl, 10.0);
+            w.grid()->setFocus();
+            w.grid()->goToCell(0, QStringLiteral("sl"));
+            type(QString::fromLatin1(quantity));
+            enter();
+            prompts.answer(true);
+            QVERIFY(w.save());
+            lastReceipt = conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();
+            QCOMPARE(flags(conn, id), qMakePair(1, QByteArray(quantity) == "4" ? 1 : 0));
+        }
+        QVERIFY(serviceOn(conn).reverse(lastReceipt).saved());
+        QCOMPARE(flags(conn, id), qMakePair(1, 0));
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // Printing: a new order is saved first (one whose check fails prints nothing); a saved
+    // one prints as shown without saving its pending changes; the twelve variables of each
+    // type.
+    void printingOrders()
+    {
+        OPEN_SALES_SET(conn)
+        conn.execute(QStringLiteral("UPDATE wldwbm SET dh = '010-1234' WHERE dwbm = 'CT001'"));
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        auto dialogs = refusingDialogs(&shown);
+        dialogs.printDialog = [&shown](const QAbstractItemModel *lines) {
+            shown << QStringLiteral("print %1 rows").arg(lines->rowCount());
+        };
+        core::SharedState &s = core::shared();
+        {
+            openDocument(1, 1);
+            Tjhdd w(conn);
+            w.setDialogs(dialogs);
+            QVERIFY(showActive(w));
+            w.button(QStringLiteral("print"))->click();
+            QCOMPARE(prompts.lastText(), QStringLiteral("供货单位不能为空。  "));
+            QVERIFY(shown.isEmpty());
+        }
+        const qint64 id = savedOrder(conn, documents::SalesOrder, {2, 3});
+        openDocument(2, 2, id);
+        Txsdd w(conn);
+        w.setDialogs(dialogs);
+        QVERIFY(showActive(w));
+        w.grid()->setFocus();
+        w.grid()->goToCell(0, QStringLiteral("sl"));
+        type(QStringLiteral("9"));
+        enter();
+        w.button(QStringLiteral("print"))->click();
+        QCOMPARE(shown, QStringList{QStringLiteral("print 2 rows")});
+        QCOMPARE(s.PrintFormKey, QStringLiteral("xsdd"));
+        QCOMPARE(s.PrintVarCount, 12);
+        const QStringList names(s.PrintVarNames.begin(), s.PrintVarNames.begin() + 12);
+        QCOMPARE(names, QStringList({"单位名称", "单位地址", "单位电话", "单位帐号", "单位税号",
+                                     "单位邮编", "制单日期", "单据编号", "客户联系人",
+                                     "单据经办人", "交货日期", "备注"}));
+        QCOMPARE(s.PrintVarValues[2], QStringLiteral("010-1234"));
+        QCOMPARE(s.PrintVarValues[7], QStringLiteral("XSD-2024-03-05-1"));
+        QCOMPARE(s.PrintVarValues[8], QStringLiteral("李四"));
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT sum(sl) FROM xsdd WHERE id = ?"), {id})
+                     .toDouble(),
+                 5.0);
+    }
+
+    // A saved order's line without price or discount shows the defaults a new line takes;
+    // that alone is no change to save on leaving.
+    void zeroPriceOfASavedOrderTakesTheDefaultUnasked()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        conn.execute(QStringLiteral("UPDATE spbm SET zxjj = 4.5 WHERE spbm = 'SP01'"));
+        core::shared().PurchasePriceFromGoods = true;
+        const qint64 id = savedOrder(conn, documents::PurchaseOrder, {2});
+        conn.execute(QStringLiteral("UPDATE jhdd SET dj = 0, zk = 0 WHERE id = ?"), {id});
+        openDocument(2, 1, id);
+        Tjhdd w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        QCOMPARE(w.document().lines[0].dj, 4.5);
+        QCOMPARE(w.document().lines[0].zk, 1.0);
+        QCOMPARE(w.document().lines[0].je, 9.0);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(prompts.entries().isEmpty());
     }
 };
 

@@ -217,7 +217,7 @@ private Q_SLOTS:
             {0, "螺", ""},                   // names are not searched by code
             {1, "螺", "SP001=8 SP002=0"},
             {1, "sp0", ""},
-            {2, "m", "SP001=8 SP002=0"},     // specification, without regard to case
+            {2, "m", "SP001=8 SP002=0"},     // 规格, without regard to case
             {2, "40W", "SP003=0"},
             {3, "40W", ""},
             {0, "", "SP001=8 SP002=0 SP003=0"},

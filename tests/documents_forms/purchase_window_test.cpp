@@ -97,14 +97,13 @@ private Q_SLOTS:
                  QStringLiteral("JH-2024-03-05-1"));
 
         QStringList asked;
-        core::windows().add(QStringLiteral("Tdjyy"), [&] {
+        auto restore = salestest::standIn(QStringLiteral("Tdjyy"), [&] {
             core::SharedState &s = core::shared();
             asked << QStringList{s.Param1, s.Param2, s.Param3}.join(QLatin1Char(' '));
             s.OpenId = receipt;
             s.Result1 = QStringLiteral("JH-2024-03-05-1");
             s.DialogResult = 1;
         });
-        auto unregister = qScopeGuard([] { core::windows().remove(QStringLiteral("Tdjyy")); });
         prompts.clear();
         openDocument(1, 2);
         Tjhthd r(conn);

@@ -431,12 +431,10 @@ private Q_SLOTS:
                 core::shared().DialogResult = 1;
             };
         };
-        core::windows().add(QStringLiteral("Tddyy"), picker(QStringLiteral("Tddyy")));
-        core::windows().add(QStringLiteral("Tdjyy"), picker(QStringLiteral("Tdjyy")));
-        auto unregister = qScopeGuard([] {
-            core::windows().remove(QStringLiteral("Tddyy"));
-            core::windows().remove(QStringLiteral("Tdjyy"));
-        });
+        auto restoreOrders = salestest::standIn(QStringLiteral("Tddyy"),
+                                                picker(QStringLiteral("Tddyy")));
+        auto restoreDocuments = salestest::standIn(QStringLiteral("Tdjyy"),
+                                                   picker(QStringLiteral("Tdjyy")));
 
         openNew(4);
         {

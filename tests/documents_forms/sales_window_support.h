@@ -3,12 +3,14 @@
 #include "core/balance_postings.h"
 #include "core/data_module.h"
 #include "core/shared_state.h"
+#include "core/window_registry.h"
 #include "db/connection.h"
 #include "documents/forms/document_frame.h"
 #include "support/account_fixture.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -150,6 +152,21 @@ inline QStringList rowsOf(db::Connection &conn, const QStringList &queries)
         }
     }
     return out;
+}
+
+// Registers `opener` in place of window `name` until the returned guard ends, which puts
+// back what was registered before (the real window, or nothing), so that later tests still
+// find the real window.
+inline auto standIn(const QString &name, core::WindowOpener opener)
+{
+    core::WindowOpener previous = core::windows().opener(name);
+    core::windows().add(name, std::move(opener));
+    return qScopeGuard([name, previous] {
+        if (previous)
+            core::windows().add(name, previous);
+        else
+            core::windows().remove(name);
+    });
 }
 
 } // namespace salestest

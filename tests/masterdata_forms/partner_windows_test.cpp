@@ -9,10 +9,11 @@
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
+#include "ui/date_box.h"
 #include "window_support.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,12 +47,19 @@ public:
     QString amount;
     QDate date;
     QString titleSeen;
+    QDate emptiedShows;
 
 protected:
     bool runEntry(TfrmAccountCuXiao &entry) override
     {
         titleSeen = entry.titlePanel()->text();
-        entry.dateBox()->setDate(date);
+        // The clerk empties the date (it shows today again) and types the expense's date.
+        entry.dateBox()->setValue(QDate(2000, 1, 1));
+        entry.dateBox()->selectAll();
+        QTest::keyClick(entry.dateBox(), Qt::Key_Delete);
+        emptiedShows = entry.dateBox()->value();
+        entry.dateBox()->selectAll();
+        QTest::keyClicks(entry.dateBox(), date.toString(QStringLiteral("yyyyMMdd")));
         entry.amountBox()->setText(amount);
         entry.notesBox()->setPlainText(QStringLiteral("宴请"));
         return true;
@@ -227,19 +235,20 @@ private Q_SLOTS:
             expenses.show();
             QCOMPARE(expenses.windowTitle(), QStringLiteral("客户维护费用列表"));
             QCOMPARE(expenses.customerLabel()->text(), QStringLiteral("O'Neil 50%"));
-            QCOMPARE(expenses.fromBox()->date(), expenses.toBox()->date().addDays(-30));
-            expenses.fromBox()->setDate(QDate(2024, 1, 1));
-            expenses.toBox()->setDate(QDate(2024, 1, 31));
+            QCOMPARE(expenses.fromBox()->value(), expenses.toBox()->value().addDays(-30));
+            expenses.fromBox()->setValue(QDate(2024, 1, 1));
+            expenses.toBox()->setValue(QDate(2024, 1, 31));
             expenses.date = QDate(2024, 1, 10);
             expenses.amount = QStringLiteral("12元");
             QTest::mouseClick(expenses.button(QStringLiteral("新增")), Qt::LeftButton);
-            QCOMPARE(prompts.entries().last().caption, QStringLiteral("错误"));
+            QCOMPARE(prompts.entries().last().caption, core::programTitle());
             QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from CuXiaoFeiYong")), 0);
             expenses.amount = QStringLiteral("12.5");
             QTest::mouseClick(expenses.button(QStringLiteral("新增")), Qt::LeftButton);
             expenses.date = QDate(2024, 2, 1);  // outside the period
             QTest::mouseClick(expenses.button(QStringLiteral("新增")), Qt::LeftButton);
             QCOMPARE(expenses.titleSeen, QStringLiteral("O'Neil 50%"));
+            QCOMPARE(expenses.emptiedShows, QDate::currentDate());
             QCOMPARE(expenses.grid()->shownRowCount(), 1);
             QCOMPARE(expenses.grid()->footerText(QStringLiteral("Amount")), QStringLiteral("12.5"));
             QTest::mouseClick(expenses.button(QStringLiteral("全部")), Qt::LeftButton);

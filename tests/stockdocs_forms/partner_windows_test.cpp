@@ -1,3 +1,4 @@
+#include "core/prompt_port.h"
 #include "sales_window_support.h"
 
 #include "core/bill_forms.h"
@@ -553,7 +554,7 @@ private Q_SLOTS:
         }
         QVERIFY(prices.isEmpty());
         QCOMPARE(prompts.entries().size(), 1);
-        QCOMPARE(prompts.entries().at(0).caption, QStringLiteral("错误"));
+        QCOMPARE(prompts.entries().at(0).caption, core::programTitle());
         QCOMPARE(prompts.entries().at(0).text, documents::notANumberMessage("1.2.3"));
         QCOMPARE(w.document().lines[0].dj, -0.5);
         QCOMPARE(w.document().lines[0].je, -5.0);

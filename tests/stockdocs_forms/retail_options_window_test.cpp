@@ -1,3 +1,4 @@
+#include "core/prompt_port.h"
 #include "sales_window_support.h"
 
 #include "stockdocs/forms/retail_desk.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
         w.okButton()->setFocus();
         enter();
         QCOMPARE(prompts.entries().size(), 1);
-        QCOMPARE(prompts.entries().first().caption, QStringLiteral("错误"));
+        QCOMPARE(prompts.entries().first().caption, core::programTitle());
         QVERIFY(w.isVisible());
         QCOMPARE(w.partnerBox()->code(), QStringLiteral("CT001"));
 

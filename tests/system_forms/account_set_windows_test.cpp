@@ -16,11 +16,12 @@
 #include "core/program_folder.h"
 #include "core/shared_state.h"
 #include "db/embedded_store.h"
+#include "ui/date_box.h"
 #include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 
-#include <QDateEdit>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -234,8 +235,9 @@ private Q_SLOTS:
             QCOMPARE(login->windowTitle(), QStringLiteral("登陆"));
             QCOMPARE(login->operatorList()->count(), 1);
             QCOMPARE(login->operatorList()->currentItem()->text(), QStringLiteral("管理员"));
-            QCOMPARE(login->dateEdit()->date(), QDate::currentDate());
-            QCOMPARE(login->dateEdit()->displayFormat(), QStringLiteral("yyyy年MM月dd日"));
+            QCOMPARE(login->dateEdit()->value(), QDate::currentDate());
+            QCOMPARE(login->dateEdit()->text(),
+                     QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
             QCOMPARE(login->passwordEdit()->echoMode(), QLineEdit::Password);
             login->cancelButton()->click();
         });
@@ -254,7 +256,14 @@ private Q_SLOTS:
             login->passwordEdit()->setText(QStringLiteral("x"));
             login->okButton()->click();
             QVERIFY(login->isVisible());
-            login->dateEdit()->setDate(QDate(2008, 1, 31));
+            // Emptied, the business date is today again at once; a typed one is taken.
+            login->dateEdit()->setFocus();
+            login->dateEdit()->selectAll();
+            QTest::keyClick(login->dateEdit(), Qt::Key_Delete);
+            QCOMPARE(login->dateEdit()->value(), QDate::currentDate());
+            login->dateEdit()->selectAll();
+            QTest::keyClicks(login->dateEdit(), QStringLiteral("20080131"));
+            QCOMPARE(login->dateEdit()->value(), QDate(2008, 1, 31));
             login->passwordEdit()->setText(QStringLiteral("pw"));
             login->okButton()->click();
         });

@@ -84,6 +84,7 @@ private Q_SLOTS:
         QCOMPARE(window.editor()->textCursor().selectionStart(), 6);
         window.findButton()->click();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("找不到“苹果”")});
+        QCOMPARE(prompts.entries().last().caption, core::programTitle());
 
         // A click into the search box starts over.
         QTest::mouseClick(window.searchBox(), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
+#include "ui/date_box.h"
 #include "ui/grid_model.h"
 
 #include <QComboBox>
@@ -122,8 +123,13 @@ private Q_SLOTS:
         core::forms::Tsjlog1 second(&viewer);
         second.show();
         second.operatorBox()->setCurrentIndex(second.operatorBox()->findText("O'Brien"));
-        second.startEdit()->setDate(QDate(2024, 3, 5));
-        second.endEdit()->setDate(QDate(2024, 3, 5));
+        // Dates typed as a clerk types them.
+        for (ui::DateBox *box : {second.startEdit(), second.endEdit()}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("2024-3-5"));
+        }
+        QCOMPARE(second.startEdit()->value(), QDate(2024, 3, 5));
         second.okButton()->click();
         QCOMPARE(shownIds(viewer), (QList<int>{2, 1}));
     }
@@ -136,10 +142,12 @@ private Q_SLOTS:
         core::forms::Tsjlog1 dialog(&viewer);
         dialog.show();
         dialog.startEdit()->setFocus();
+        dialog.startEdit()->selectAll();
         QTest::keyClick(dialog.startEdit(), Qt::Key_Delete);
-        QVERIFY(!dialog.startEdit()->hasDate());
+        QVERIFY(dialog.startEdit()->isEmpty());
+        QVERIFY(!dialog.startEdit()->value().isValid());
         QCOMPARE(dialog.startEdit()->text().trimmed(), QString());
-        dialog.endEdit()->clearDate();
+        dialog.endEdit()->clearValue();
         dialog.okButton()->click();
         QCOMPARE(shownIds(viewer), (QList<int>{2, 3, 1, 4}));
     }
@@ -158,8 +166,8 @@ private Q_SLOTS:
         core::forms::Tsjlog1 dialog(&viewer);
         dialog.show();
         QCOMPARE(dialog.mode(), 2);
-        dialog.startEdit()->clearDate();
-        dialog.endEdit()->setDate(QDate(2024, 3, 5));
+        dialog.startEdit()->clearValue();
+        dialog.endEdit()->setValue(QDate(2024, 3, 5));
 
         dialog.okButton()->click();  // answered No
         QCOMPARE(prompts.entries().size(), 1);

@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,6 +64,8 @@ private Q_SLOTS:
         QTest::newRow("no such day") << "20230229" << QDate();
         QTest::newRow("month 13") << "2020-13-01" << QDate();
         QTest::newRow("too short") << "202001" << QDate();
+        QTest::newRow("words") << "2020年1月5日" << QDate(2020, 1, 5);
+        QTest::newRow("words, no day sign") << "2020年12月31" << QDate(2020, 12, 31);
     }
     void typedDatesAreReadWithoutLeavingTheBox()
     {
@@ -72,7 +75,17 @@ private Q_SLOTS:
         box.show();
         QVERIFY(box.isEmpty());
         QVERIFY(!box.value().isValid());
-        QTest::keyClicks(&box, typed);
+        // Chinese characters come as the input method sends them.
+        for (const QChar c : typed) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(&box, c.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(&box, &commit);
+            }
+        }
+        QCOMPARE(box.text(), typed);
         QCOMPARE(box.value(), date);
     }
 

@@ -5,9 +5,11 @@
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "ui/column_settings_dialog.h"
+#include "ui/date_box.h"
 #include "ui/period_dialog.h"
 
-#include <QDateEdit>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -140,13 +142,13 @@ private Q_SLOTS:
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("选择日期范围"));
         QCOMPARE(core::shared().DialogResult, 0);
-        QCOMPARE(dlg.startEdit()->date(), QDate(2024, 3, 1));
-        QCOMPARE(dlg.endEdit()->date(), QDate(2024, 3, 31));
+        QCOMPARE(dlg.startEdit()->value(), QDate(2024, 3, 1));
+        QCOMPARE(dlg.endEdit()->value(), QDate(2024, 3, 31));
         QCOMPARE(dlg.startEdit()->text(), QStringLiteral("2024-03-01"));
         QVERIFY(dlg.okButton()->isDefault());
         uitest::saveShot(&dlg, QStringLiteral("period_dialog"));
 
-        dlg.startEdit()->setDate(QDate(2024, 3, 31));
+        dlg.startEdit()->setValue(QDate(2024, 3, 31));
         dlg.okButton()->click();
         QVERIFY(prompts.entries().isEmpty());
         QVERIFY(!dlg.isVisible());
@@ -161,7 +163,7 @@ private Q_SLOTS:
         ui::Txzrq dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        dlg.startEdit()->setDate(QDate(2024, 4, 1));
+        dlg.startEdit()->setValue(QDate(2024, 4, 1));
         dlg.okButton()->click();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("结束日期不能小于开始日期。  ")});
         QCOMPARE(prompts.entries().at(0).caption, QStringLiteral("提示信息"));
@@ -179,13 +181,13 @@ private Q_SLOTS:
     {
         ui::Txzrq dlg;
         dlg.show();
-        dlg.startEdit()->setDate(QDate(2023, 1, 5));
-        dlg.endEdit()->setDate(QDate(2023, 2, 6));
+        dlg.startEdit()->setValue(QDate(2023, 1, 5));
+        dlg.endEdit()->setValue(QDate(2023, 2, 6));
         dlg.okButton()->click();
         core::shared().BusinessDate = QDate(2025, 6, 1);
         dlg.show();
-        QCOMPARE(dlg.startEdit()->date(), QDate(2023, 1, 5));
-        QCOMPARE(dlg.endEdit()->date(), QDate(2023, 2, 6));
+        QCOMPARE(dlg.startEdit()->value(), QDate(2023, 1, 5));
+        QCOMPARE(dlg.endEdit()->value(), QDate(2023, 2, 6));
         dlg.cancelButton()->click();
         QCOMPARE(core::shared().DialogResult, 0);
 
@@ -193,14 +195,44 @@ private Q_SLOTS:
         // those left by 取消.
         ui::Txzrq next;
         next.show();
-        QCOMPARE(next.startEdit()->date(), QDate(2023, 1, 5));
-        QCOMPARE(next.endEdit()->date(), QDate(2023, 2, 6));
-        next.endEdit()->setDate(QDate(2023, 3, 7));
+        QCOMPARE(next.startEdit()->value(), QDate(2023, 1, 5));
+        QCOMPARE(next.endEdit()->value(), QDate(2023, 2, 6));
+        next.endEdit()->setValue(QDate(2023, 3, 7));
         next.cancelButton()->click();
         ui::Txzrq third;
         third.show();
-        QCOMPARE(third.endEdit()->date(), QDate(2023, 3, 7));
+        QCOMPARE(third.endEdit()->value(), QDate(2023, 3, 7));
         third.cancelButton()->click();
+    }
+
+    // The dates are typed into the shared date box; an emptied box takes its default
+    // again at once, and the calendar opens on the box's date.
+    void typedDatesAndEmptiedBoxes()
+    {
+        ui::Txzrq dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(dlg.startEdit()->hasFocus());
+        dlg.startEdit()->selectAll();
+        QTest::keyClicks(dlg.startEdit(), QStringLiteral("20240105"));
+        QCOMPARE(dlg.startEdit()->value(), QDate(2024, 1, 5));
+        dlg.endEdit()->setFocus();
+        dlg.endEdit()->selectAll();
+        QTest::keyClick(dlg.endEdit(), Qt::Key_Delete);
+        QCOMPARE(dlg.endEdit()->value(), QDate(2024, 3, 31));
+        dlg.endEdit()->selectAll();
+        QTest::keyClicks(dlg.endEdit(), QStringLiteral("2024-2-1"));
+        QTest::keyClick(dlg.endEdit(), Qt::Key_F4);
+        QVERIFY(dlg.endEdit()->calendar());
+        QCOMPARE(dlg.endEdit()->calendar()->selectedDate(), QDate(2024, 2, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dlg.endEdit()->calendar());
+        QCOMPARE(dlg.endEdit()->text(), QStringLiteral("2024-02-01"));
+
+        dlg.okButton()->click();
+        QCOMPARE(core::shared().DialogResult, 2);
+        QCOMPARE(core::shared().Result1, QStringLiteral("2024-01-05"));
+        QCOMPARE(core::shared().Result2, QStringLiteral("2024-02-01"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/document_types.h"
 #include "core/formats.h"
+#include "core/master_lookup.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
@@ -503,11 +504,15 @@ void DocumentFrame::showSaved(qint64 id)
     if (m_config.order) {
         // A zero price or discount of a saved order's line takes its defaults as a line
         // entered now would; that alone is no change of the order.
+        const QString priceFormat = settings().priceFormat;
         for (DocumentLine &line : m_doc.lines) {
-            if (line.isBlank())
+            if (line.isBlank() || (line.dj != 0 && line.zk != 0))
                 continue;
+            if (line.dj == 0 && core::LookupGoods(m_conn, line.spbm, QStringLiteral("bm")))
+                applyPriceDefault(line);
             if (line.zk == 0)
                 line.zk = 1;
+            recalcLine(line, priceFormat);
         }
         m_loaded = m_doc;
     }

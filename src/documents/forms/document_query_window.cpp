@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -92,16 +91,7 @@ Tywdjcx::Tywdjcx(db::Connection &conn, QWidget *parent)
     });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &Tywdjcx::viewDocument);
 
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("打开过虑栏"), this,
-                       [this] { m_grid->setFilterRowVisible(true); });
-        menu.addAction(QStringLiteral("关闭过虑栏"), this,
-                       [this] { m_grid->setFilterRowVisible(false); });
-        menu.addAction(QStringLiteral("导出数据"), this, [this] { m_grid->exportGrid(); });
-        menu.exec(m_grid->view()->viewport()->mapToGlobal(p));
-    });
+    m_grid->addListMenu();
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("全文检索："), this));

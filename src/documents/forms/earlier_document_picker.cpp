@@ -9,7 +9,6 @@
 #include "ui/date_box.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,29 +38,21 @@ QDate &keptEnd()
 } // namespace
 
 Tdjyy::Tdjyy(db::Connection &conn, QWidget *parent)
-    : QDialog(parent)
+    : ListPicker(parent)
     , m_conn(conn)
     , m_start(new ui::DateBox(this))
     , m_end(new ui::DateBox(this))
-    , m_grid(new ui::DataGrid(this))
     , m_view(new QPushButton(QStringLiteral("查看单据"), this))
 {
-    setWindowTitle(QStringLiteral("单据引用"));
-    // Only 确定 or 取消 close the picker.
-    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
-    m_grid->setCaptions({{QStringLiteral("rq"), QStringLiteral("日期")},
+    grid()->setCaptions({{QStringLiteral("rq"), QStringLiteral("日期")},
                          {QStringLiteral("djbh"), QStringLiteral("单据号")},
                          {QStringLiteral("dwmc"), QStringLiteral("往来单位")},
                          {QStringLiteral("zy"), QStringLiteral("摘要")},
                          {QStringLiteral("je"), QStringLiteral("总金额")},
                          {QStringLiteral("ye"), QStringLiteral("未结算金额")},
                          {QStringLiteral("ckmc"), QStringLiteral("仓库")}});
-    m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->view()->setSortingEnabled(false);
 
     auto *refresh = new QPushButton(QStringLiteral("刷新"), this);
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("开始日期"), this));
     top->addWidget(m_start);
@@ -69,15 +60,10 @@ Tdjyy::Tdjyy(db::Connection &conn, QWidget *parent)
     top->addWidget(m_end);
     top->addWidget(refresh);
     top->addStretch(1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_view);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(grid(), 1);
+    layout->addLayout(buttonRow(m_view));
 
     // A date left empty returns to its default.
     connect(m_start, &ui::DateBox::valueEdited, this, [this] {
@@ -89,14 +75,7 @@ Tdjyy::Tdjyy(db::Connection &conn, QWidget *parent)
             m_end->setValue(core::shared().BusinessDate);
     });
     connect(refresh, &QPushButton::clicked, this, &Tdjyy::reload);
-    connect(ok, &QPushButton::clicked, this, &Tdjyy::choose);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        core::shared().DialogResult = 0;
-        reject();
-    });
     connect(m_view, &QPushButton::clicked, this, &Tdjyy::viewDocument);
-    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &Tdjyy::choose);
-    m_grid->view()->installEventFilter(this);
     resize(720, 420);
 }
 
@@ -111,7 +90,7 @@ void Tdjyy::showEvent(QShowEvent *event)
     m_end->setValue(keptEnd().isValid() ? keptEnd() : s.BusinessDate);
     s.DialogResult = 0;
     reload();
-    m_grid->view()->setFocus();
+    grid()->view()->setFocus();
 }
 
 void Tdjyy::reload()
@@ -132,32 +111,19 @@ void Tdjyy::reload()
     for (int i = 0; i < FillerRows; ++i)
         rows.push_back({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
                         QVariant(), -1});
-    m_grid->gridModel()->setData(Fields, std::move(rows));
-    m_grid->setColumnVisible(QStringLiteral("row"), false);
-    m_grid->setCurrentSourceRow(0);
+    grid()->gridModel()->setData(Fields, std::move(rows));
+    grid()->setColumnVisible(QStringLiteral("row"), false);
+    grid()->setCurrentSourceRow(0);
 }
 
-qint64 Tdjyy::currentId() const
+qint64 Tdjyy::recordId(int row) const
 {
-    const int row = m_grid->currentSourceRow();
-    if (row < 0 || row >= m_rows.size())
-        return 0;
-    return m_rows.at(row).id;
+    return row < m_rows.size() ? m_rows.at(row).id : 0;
 }
 
-void Tdjyy::choose()
+QString Tdjyy::recordNumber(int row) const
 {
-    core::SharedState &s = core::shared();
-    const qint64 id = currentId();
-    if (id == 0) {
-        s.DialogResult = 0;
-        reject();
-        return;
-    }
-    s.OpenId = id;
-    s.Result1 = m_rows.at(m_grid->currentSourceRow()).djbh;
-    s.DialogResult = 2;
-    accept();
+    return row < m_rows.size() ? m_rows.at(row).djbh : QString();
 }
 
 void Tdjyy::viewDocument()
@@ -169,18 +135,6 @@ void Tdjyy::viewDocument()
     const int dialogResult = s.DialogResult;
     core::OpenBillForm(m_type, 2, id);
     s.DialogResult = dialogResult;
-}
-
-bool Tdjyy::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace documents::forms

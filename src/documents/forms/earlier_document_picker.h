@@ -1,8 +1,7 @@
 #pragma once
 
 #include "documents/earlier_documents.h"
-
-#include <QDialog>
+#include "documents/forms/list_picker.h"
 
 class QPushButton;
 
@@ -10,7 +9,6 @@ namespace db {
 class Connection;
 }
 namespace ui {
-class DataGrid;
 class DateBox;
 }
 
@@ -21,29 +19,25 @@ namespace documents::forms {
 // "Enabled" to offer 查看单据. A choice leaves OpenId, Result1 (the number) and
 // DialogResult 2; anything else DialogResult 0. The period is kept from one use to the
 // next.
-class Tdjyy : public QDialog
+class Tdjyy : public ListPicker
 {
     Q_OBJECT
 
 public:
     explicit Tdjyy(db::Connection &conn, QWidget *parent = nullptr);
 
-    ui::DataGrid *grid() const { return m_grid; }
     void reload();
-    void choose();
     void viewDocument();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    qint64 recordId(int row) const override;
+    QString recordNumber(int row) const override;
 
 private:
-    qint64 currentId() const;
-
     db::Connection &m_conn;
     ui::DateBox *m_start;
     ui::DateBox *m_end;
-    ui::DataGrid *m_grid;
     QPushButton *m_view;
     int m_type = 0;
     QString m_partner;

@@ -9,8 +9,6 @@
 #include "masterdata/forms/form_support.h"
 #include "ui/data_grid.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,42 +25,20 @@ constexpr int FillerRows = 14;
 } // namespace
 
 Tddyy::Tddyy(db::Connection &conn, QWidget *parent)
-    : QDialog(parent)
+    : ListPicker(parent)
     , m_conn(conn)
-    , m_grid(new ui::DataGrid(this))
 {
-    setWindowTitle(QStringLiteral("单据引用"));
-    // Only 确定 or 取消 close the picker.
-    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
-    m_grid->setCaptions({{QStringLiteral("rq"), QStringLiteral("日期")},
+    grid()->setCaptions({{QStringLiteral("rq"), QStringLiteral("日期")},
                          {QStringLiteral("djbh"), QStringLiteral("单据号")},
                          {QStringLiteral("zy"), QStringLiteral("摘要")},
                          {QStringLiteral("je"), QStringLiteral("总金额")},
                          {QStringLiteral("jhrq"), QStringLiteral("交货日期")},
                          {QStringLiteral("ygmc"), QStringLiteral("经手人")}});
-    m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->view()->setSortingEnabled(false);
-
     auto *view = new QPushButton(QStringLiteral("查看单据"), this);
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(view);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, &Tddyy::choose);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        core::shared().DialogResult = 0;
-        reject();
-    });
     connect(view, &QPushButton::clicked, this, &Tddyy::viewOrder);
-    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &Tddyy::choose);
-    m_grid->view()->installEventFilter(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grid(), 1);
+    layout->addLayout(buttonRow(view));
     resize(680, 400);
 }
 
@@ -74,7 +50,7 @@ void Tddyy::showEvent(QShowEvent *event)
     m_partner = s.Param2;
     s.DialogResult = 0;
     reload();
-    m_grid->view()->setFocus();
+    grid()->view()->setFocus();
 }
 
 void Tddyy::reload()
@@ -93,32 +69,19 @@ void Tddyy::reload()
     for (int i = 0; i < FillerRows; ++i)
         rows.push_back({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
                         -1});
-    m_grid->gridModel()->setData(Fields, std::move(rows));
-    m_grid->setColumnVisible(QStringLiteral("row"), false);
-    m_grid->setCurrentSourceRow(0);
+    grid()->gridModel()->setData(Fields, std::move(rows));
+    grid()->setColumnVisible(QStringLiteral("row"), false);
+    grid()->setCurrentSourceRow(0);
 }
 
-qint64 Tddyy::currentId() const
+qint64 Tddyy::recordId(int row) const
 {
-    const int row = m_grid->currentSourceRow();
-    if (row < 0 || row >= m_rows.size())
-        return 0;
-    return m_rows.at(row).id;
+    return row < m_rows.size() ? m_rows.at(row).id : 0;
 }
 
-void Tddyy::choose()
+QString Tddyy::recordNumber(int row) const
 {
-    core::SharedState &s = core::shared();
-    const qint64 id = currentId();
-    if (id == 0) {
-        s.DialogResult = 0;
-        reject();
-        return;
-    }
-    s.OpenId = id;
-    s.Result1 = m_rows.at(m_grid->currentSourceRow()).djbh;
-    s.DialogResult = 2;
-    accept();
+    return row < m_rows.size() ? m_rows.at(row).djbh : QString();
 }
 
 void Tddyy::viewOrder()
@@ -135,18 +98,6 @@ void Tddyy::viewOrder()
     s.OpenId = id;
     core::windows().open(info->entryForm);
     s.DialogResult = dialogResult;
-}
-
-bool Tddyy::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace documents::forms

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "documents/earlier_documents.h"
-
-#include <QDialog>
+#include "documents/forms/list_picker.h"
 
 namespace db {
 class Connection;
-}
-namespace ui {
-class DataGrid;
 }
 
 namespace documents::forms {
@@ -17,27 +13,24 @@ namespace documents::forms {
 // ("1" purchase, "2" sales), Param2 the partner. A choice leaves OpenId, Result1 (the
 // number) and DialogResult 2; anything else DialogResult 0. 查看单据 shows the order, for
 // changes only to an operator holding the order right.
-class Tddyy : public QDialog
+class Tddyy : public ListPicker
 {
     Q_OBJECT
 
 public:
     explicit Tddyy(db::Connection &conn, QWidget *parent = nullptr);
 
-    ui::DataGrid *grid() const { return m_grid; }
-    void choose();
     void viewOrder();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    qint64 recordId(int row) const override;
+    QString recordNumber(int row) const override;
 
 private:
     void reload();
-    qint64 currentId() const;
 
     db::Connection &m_conn;
-    ui::DataGrid *m_grid;
     int m_type = 0;
     QString m_partner;
     QVector<OpenOrderRow> m_rows;

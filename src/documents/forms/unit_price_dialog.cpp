@@ -54,7 +54,7 @@ void Tnew_danjia_frm::recompute()
         bool oldIsNumber = false;
         m_oldPrice->text().trimmed().toDouble(&oldIsNumber);
         core::prompts().message(
-            QStringLiteral("错误"),
+            core::programTitle(),
             notANumberMessage(oldIsNumber ? m_discount->text() : m_oldPrice->text()),
             core::PromptPort::Icon::Error);
         return;

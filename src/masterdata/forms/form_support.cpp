@@ -17,7 +17,7 @@ db::Connection &accountConnection()
 
 void showDbError(const db::DbError &error)
 {
-    core::prompts().message(QStringLiteral("错误"), error.message(),
+    core::prompts().message(core::programTitle(), error.message(),
                             core::PromptPort::Icon::Error);
 }
 

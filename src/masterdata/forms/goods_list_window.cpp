@@ -268,7 +268,7 @@ void Tspbm::exportToFile()
         return;
     QString error;
     if (!exportRows(path, &error))
-        core::prompts().message(QStringLiteral("错误"), error, core::PromptPort::Icon::Error);
+        core::prompts().message(core::programTitle(), error, core::PromptPort::Icon::Error);
 }
 
 JXC_REGISTER_WINDOW(Tspbm, showModal<Tspbm>)

@@ -47,7 +47,7 @@ public:
         // The quantity column follows the setting ShowStockInPicker (else always shown).
         bool quantityFollowsSetting = true;
         // A search-mode drop-down: the search looks in the mode's columns only (code and
-        // barcode, name, specification, model, origin), and a text typed in the caller
+        // barcode, name, 规格, model, origin), and a text typed in the caller
         // that finds no row is searched for by code.
         bool searchModes = false;
     };

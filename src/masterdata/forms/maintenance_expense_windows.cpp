@@ -8,8 +8,8 @@
 #include "masterdata/maintenance_expenses.h"
 #include "masterdata/master_texts.h"
 #include "ui/data_grid.h"
+#include "ui/date_box.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,11 +36,12 @@ const QList<GridColumn> &expenseColumns()
     return columns;
 }
 
-QDateEdit *dateEdit(QWidget *parent)
+// An expense has a whole date, and so has each end of the listed period: a box the
+// operator empties shows today again.
+ui::DateBox *dateEdit(QWidget *parent)
 {
-    auto *d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto *d = new ui::DateBox(parent);
+    d->setNeverEmpty([] { return QDate::currentDate(); });
     return d;
 }
 
@@ -79,7 +80,7 @@ TfrmAccountCuXiao::TfrmAccountCuXiao(const QString &customerName, QWidget *paren
 void TfrmAccountCuXiao::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_date->setDate(QDate::currentDate());
+    m_date->setValue(QDate::currentDate());
 }
 
 TfrmAccountCuXiaoBrowser::TfrmAccountCuXiaoBrowser(db::Connection &conn,
@@ -159,8 +160,8 @@ void TfrmAccountCuXiaoBrowser::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_customer->setText(m_customerName);
     const QDate today = QDate::currentDate();
-    m_to->setDate(today);
-    m_from->setDate(today.addDays(-30));
+    m_to->setValue(today);
+    m_from->setValue(today.addDays(-30));
     query();
 }
 
@@ -169,7 +170,7 @@ void TfrmAccountCuXiaoBrowser::load(bool all)
     m_noted.clear();
     const BoundStatement statement =
         all ? allMaintenanceExpensesStatement()
-            : maintenanceExpenseStatement(m_customerCode, m_from->date(), m_to->date());
+            : maintenanceExpenseStatement(m_customerCode, m_from->value(), m_to->value());
     try {
         loadGridRows(*m_grid, m_conn, statement, expenseColumns());
     } catch (const db::DbError &e) {
@@ -206,11 +207,11 @@ void TfrmAccountCuXiaoBrowser::addExpense()
         return;
     MaintenanceExpense expense;
     expense.custId = m_customerCode;
-    expense.transDate = entry.dateBox()->date();
+    expense.transDate = entry.dateBox()->value();
     expense.notes = entry.notesBox()->toPlainText();
     // An amount that is no number stops the addition; nothing is written.
     if (!parseExpenseAmount(entry.amountBox()->text(), &expense.amount)) {
-        core::prompts().message(QStringLiteral("错误"),
+        core::prompts().message(core::programTitle(),
                                 QStringLiteral("“%1”不是有效的数值。")
                                     .arg(entry.amountBox()->text()),
                                 core::PromptPort::Icon::Error);

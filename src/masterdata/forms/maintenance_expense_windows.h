@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,6 +12,7 @@ class Connection;
 }
 namespace ui {
 class DataGrid;
+class DateBox;
 }
 
 namespace masterdata::forms {
@@ -27,7 +27,7 @@ public:
     explicit TfrmAccountCuXiao(const QString &customerName, QWidget *parent = nullptr);
 
     QLabel *titlePanel() const { return m_title; }
-    QDateEdit *dateBox() const { return m_date; }
+    ui::DateBox *dateBox() const { return m_date; }
     QLineEdit *amountBox() const { return m_amount; }
     QPlainTextEdit *notesBox() const { return m_notes; }
     QPushButton *okButton() const { return m_ok; }
@@ -38,7 +38,7 @@ protected:
 
 private:
     QLabel *m_title;
-    QDateEdit *m_date;
+    ui::DateBox *m_date;
     QLineEdit *m_amount;
     QPlainTextEdit *m_notes;
     QPushButton *m_ok;
@@ -58,8 +58,8 @@ public:
 
     ui::DataGrid *grid() const { return m_grid; }
     QLabel *customerLabel() const { return m_customer; }
-    QDateEdit *fromBox() const { return m_from; }
-    QDateEdit *toBox() const { return m_to; }
+    ui::DateBox *fromBox() const { return m_from; }
+    ui::DateBox *toBox() const { return m_to; }
     QPushButton *button(const QString &text) const;
     // Record number of the expense picked for deletion ('' when none).
     QString notedRecord() const { return m_noted; }
@@ -84,8 +84,8 @@ private:
     QString m_customerName;
     QString m_noted;
     QLabel *m_customer;
-    QDateEdit *m_from;
-    QDateEdit *m_to;
+    ui::DateBox *m_from;
+    ui::DateBox *m_to;
     ui::DataGrid *m_grid;
     QList<QPushButton *> m_buttons;
 };

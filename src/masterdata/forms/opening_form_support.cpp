@@ -12,7 +12,7 @@ namespace masterdata::forms::openingui {
 
 void showNotANumber(const QString &text)
 {
-    core::prompts().message(QStringLiteral("错误"),
+    core::prompts().message(core::programTitle(),
                             QStringLiteral("“%1”不是有效的数值。").arg(text.trimmed()),
                             core::PromptPort::Icon::Error);
 }

@@ -154,7 +154,7 @@ void Twtfh::askUnitPrice(int row)
         return;
     const std::optional<double> price = documents::readCellNumber(*text);
     if (!price || !core::fitsQuantity(*price)) {
-        core::prompts().message(QStringLiteral("错误"), documents::notANumberMessage(*text),
+        core::prompts().message(core::programTitle(), documents::notANumberMessage(*text),
                                 core::PromptPort::Icon::Error);
         return;
     }

@@ -140,7 +140,7 @@ void Tpospz::load()
     try {
         m_loaded = readRetailOptions(m_conn);
     } catch (const db::DbError &e) {
-        core::prompts().message(QStringLiteral("错误"), e.message(), core::PromptPort::Icon::Error);
+        core::prompts().message(core::programTitle(), e.message(), core::PromptPort::Icon::Error);
         m_loaded = RetailOptions();
     }
     const RetailOptions &o = m_loaded;
@@ -183,7 +183,7 @@ void Tpospz::okClicked()
         refused = saveRetailOptions(m_conn, options());
     } catch (const db::DbError &e) {
         // Nothing was written; the entries stay for another try.
-        core::prompts().message(QStringLiteral("错误"), e.message(), core::PromptPort::Icon::Error);
+        core::prompts().message(core::programTitle(), e.message(), core::PromptPort::Icon::Error);
         return;
     }
     if (refused) {

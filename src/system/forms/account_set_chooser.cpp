@@ -29,7 +29,7 @@ std::function<void()> &terminationHandler()
 
 void showError(const db::DbError &e)
 {
-    prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+    prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ void logOperation(db::Connection &conn, const QString &title)
     try {
         LogOperation(conn, shared().OperatorName, title);
     } catch (const db::DbError &e) {
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
     }
 }
 
@@ -93,7 +93,7 @@ void restoreOpenAccountSet(QWidget *parent)
         } catch (const db::DbError &e) {
             // The set could not be opened again, or its configuration not read.
             wait.close();
-            prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+            prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         }
     }
     ShowInfo(done ? QStringLiteral("恢复完成！   ") : QStringLiteral("恢复出错！   "));
@@ -114,7 +114,7 @@ bool changeAccountSet(QWidget *parent)
         try {
             session.openSet(previous);
         } catch (const db::DbError &e) {
-            prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+            prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         }
     }
     return false;

@@ -56,7 +56,7 @@ void TfrmDBUpgrade::upgradeClicked()
         runDatabaseUpgrade(m_conn, [this](const QString &line) { m_log->appendPlainText(line); });
     } catch (const db::DbError &e) {
         // The log shows how far it got; the set is as it was.
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
     }
 }
 

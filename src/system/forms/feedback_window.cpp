@@ -116,7 +116,7 @@ void Tzx_frm::loadPicture()
             const QString text = reply->error() != QNetworkReply::NoError
                                      ? reply->errorString()
                                      : QStringLiteral("JPEG error");
-            prompts().message(QStringLiteral("错误"), text, PromptPort::Icon::Error);
+            prompts().message(programTitle(), text, PromptPort::Icon::Error);
             return;
         }
         m_picture->setPixmap(QPixmap::fromImage(image));

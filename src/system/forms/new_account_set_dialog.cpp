@@ -97,7 +97,7 @@ void Tlogin3::okClicked()
     try {
         outcome = createAccountSet(m_store, m_code->text(), m_name->text());
     } catch (const db::DbError &e) {
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         return;
     }
     switch (outcome) {

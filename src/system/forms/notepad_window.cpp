@@ -28,7 +28,7 @@ namespace {
 
 void showError(const QString &text)
 {
-    prompts().message(QStringLiteral("错误"), text, PromptPort::Icon::Error);
+    prompts().message(programTitle(), text, PromptPort::Icon::Error);
 }
 
 } // namespace
@@ -182,7 +182,7 @@ bool Tnote_frm::findNext(const QString &text)
     const QString all = m_text->toPlainText();
     const int at = notepadFind(all, text, cursor.selectionEnd());
     if (at < 0) {
-        prompts().message(windowTitle(), QStringLiteral("找不到“%1”").arg(text),
+        prompts().message(programTitle(), QStringLiteral("找不到“%1”").arg(text),
                           PromptPort::Icon::Information);
         return false;
     }

@@ -5,11 +5,11 @@
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
+#include "ui/date_box.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -17,32 +17,12 @@
 
 namespace core::forms {
 
-OptionalDateEdit::OptionalDateEdit(QWidget *parent)
-    : QDateEdit(parent)
-{
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setCalendarPopup(true);
-    // The lowest date stands for "no date" and shows as an empty box.
-    setMinimumDate(QDate(1900, 1, 1));
-    setSpecialValueText(QStringLiteral(" "));
-    clearDate();
-}
-
-void OptionalDateEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        clearDate();
-        return;
-    }
-    QDateEdit::keyPressEvent(event);
-}
-
 Tsjlog1::Tsjlog1(Tsjlog *viewer)
     : QDialog(viewer)
     , m_viewer(viewer)
     , m_operator(new QComboBox(this))
-    , m_start(new OptionalDateEdit(this))
-    , m_end(new OptionalDateEdit(this))
+    , m_start(new ui::DateBox(this))
+    , m_end(new ui::DateBox(this))
     , m_ok(new QPushButton(QStringLiteral("确定"), this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
@@ -76,11 +56,11 @@ void Tsjlog1::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_mode = shared().OpenMode;
-    if (!m_start->hasDate()) {
+    if (!m_start->value().isValid()) {
         const QDate today = shared().BusinessDate.isValid() ? shared().BusinessDate
                                                             : QDate::currentDate();
-        m_start->setDate(today.addDays(-30));
-        m_end->setDate(today);
+        m_start->setValue(today.addDays(-30));
+        m_end->setValue(today);
     }
     m_operator->clear();
     m_operator->addItem(AllOperators);
@@ -107,7 +87,7 @@ void Tsjlog1::okClicked()
     try {
         deleteOperationLog(m_viewer->connection(), filter);
     } catch (const db::DbError &e) {
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         return;
     }
     m_viewer->reopen();

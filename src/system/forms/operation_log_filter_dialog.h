@@ -2,35 +2,21 @@
 
 #include "system/operation_log_query.h"
 
-#include <QDateEdit>
 #include <QDialog>
 
 class QComboBox;
 class QPushButton;
 
+namespace ui {
+class DateBox;
+}
+
 namespace core::forms {
 
 class Tsjlog;
 
-// A date edit that can also show no date: Delete clears it, and a cleared edit leaves
-// its end of the range open.
-class OptionalDateEdit : public QDateEdit
-{
-    Q_OBJECT
-
-public:
-    explicit OptionalDateEdit(QWidget *parent = nullptr);
-
-    bool hasDate() const { return date() != minimumDate(); }
-    // The date, or a null date when cleared.
-    QDate value() const { return hasDate() ? date() : QDate(); }
-    void clearDate() { setDate(minimumDate()); }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-};
-
-// The condition dialog of the operation log (过滤条件): an operator and a date range. In
+// The condition dialog of the operation log (过滤条件): an operator and a date range (an
+// emptied date box leaves its end of the range open). In
 // mode 1 (OpenMode when shown) it filters the viewer; in mode 2 it deletes the entries
 // the condition covers, after asking, and reopens the viewer with the filter it had.
 class Tsjlog1 : public QDialog
@@ -45,8 +31,8 @@ public:
     OperationLogFilter condition() const;
 
     QComboBox *operatorBox() const { return m_operator; }
-    OptionalDateEdit *startEdit() const { return m_start; }
-    OptionalDateEdit *endEdit() const { return m_end; }
+    ui::DateBox *startEdit() const { return m_start; }
+    ui::DateBox *endEdit() const { return m_end; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -59,8 +45,8 @@ private:
     Tsjlog *m_viewer;
     int m_mode = 1;
     QComboBox *m_operator;
-    OptionalDateEdit *m_start;
-    OptionalDateEdit *m_end;
+    ui::DateBox *m_start;
+    ui::DateBox *m_end;
     QPushButton *m_ok;
     QPushButton *m_cancel;
 };

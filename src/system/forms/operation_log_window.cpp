@@ -20,7 +20,7 @@ namespace {
 
 void showDbError(const db::DbError &e)
 {
-    prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+    prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
 }
 
 } // namespace

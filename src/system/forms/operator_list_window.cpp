@@ -22,7 +22,7 @@ namespace {
 
 void showError(const db::DbError &e)
 {
-    prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+    prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
 }
 
 // The yes/no box of the operator list, captioned "确认信息".

@@ -6,8 +6,8 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
+#include "ui/date_box.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +42,7 @@ Tlogin2::Tlogin2(db::Connection &conn, Mode mode, QWidget *parent)
     , m_mode(mode)
     , m_list(new QListWidget(this))
     , m_password(new QLineEdit(this))
-    , m_date(new QDateEdit(this))
+    , m_date(new ui::DateBox(this))
     , m_ok(new QPushButton(QStringLiteral("确定"), this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
@@ -60,7 +60,8 @@ Tlogin2::Tlogin2(db::Connection &conn, Mode mode, QWidget *parent)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_password->setEchoMode(QLineEdit::Password);
     m_date->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-    m_date->setCalendarPopup(true);
+    // The business date is never empty: emptied, it is today again at once.
+    m_date->setNeverEmpty([] { return QDate::currentDate(); });
     m_ok->setDefault(true);
 
     auto *fields = new QFormLayout;
@@ -90,7 +91,7 @@ void Tlogin2::showEvent(QShowEvent *event)
         m_operators = listOperators(m_conn, m_mode == Mode::AdministratorCheck);
     } catch (const db::DbError &e) {
         m_operators.clear();
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
     }
     m_list->clear();
     for (const OperatorRow &op : m_operators)
@@ -98,7 +99,7 @@ void Tlogin2::showEvent(QShowEvent *event)
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
     m_password->clear();
-    m_date->setDate(QDate::currentDate());
+    m_date->setValue(QDate::currentDate());
     m_password->setFocus();
 }
 
@@ -116,12 +117,14 @@ void Tlogin2::okClicked()
         return;
     }
     try {
-        if (loginOperator(currentOperator(), m_password->text(), m_date->date())
+        if (!m_date->value().isValid())
+            m_date->setValue(QDate::currentDate());
+        if (loginOperator(currentOperator(), m_password->text(), m_date->value())
             == LoginOutcome::LoggedIn)
             accept();
     } catch (const db::DbError &e) {
         // Nobody is logged in with rights that are not his; the window stays.
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
     }
 }
 

@@ -6,13 +6,15 @@
 #include <QImage>
 #include <QVector>
 
-class QDateEdit;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 namespace db {
 class Connection;
+}
+namespace ui {
+class DateBox;
 }
 
 namespace core::forms {
@@ -32,7 +34,7 @@ public:
 
     QListWidget *operatorList() const { return m_list; }
     QLineEdit *passwordEdit() const { return m_password; }
-    QDateEdit *dateEdit() const { return m_date; }
+    ui::DateBox *dateEdit() const { return m_date; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -51,7 +53,7 @@ private:
     QVector<OperatorRow> m_operators;
     QListWidget *m_list;
     QLineEdit *m_password;
-    QDateEdit *m_date;
+    ui::DateBox *m_date;
     QPushButton *m_ok;
     QPushButton *m_cancel;
 };

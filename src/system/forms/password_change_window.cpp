@@ -54,7 +54,7 @@ void Tmmxg::okClicked()
         outcome = changeOwnPassword(m_conn, m_operatorId, m_old->text(), m_new->text(),
                                     m_confirm->text());
     } catch (const db::DbError &e) {
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         return;
     }
     if (outcome == PasswordChange::Changed || outcome == PasswordChange::ChangedSilently)

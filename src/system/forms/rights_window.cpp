@@ -22,7 +22,7 @@ enum Role { IdRole = Qt::UserRole, ParentRole, NameRole, DescriptionRole };
 
 void showError(const db::DbError &e)
 {
-    prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+    prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
 }
 
 void setBelow(QTreeWidgetItem *node, Qt::CheckState state)

@@ -150,7 +150,7 @@ void Txtpz::load()
     try {
         m_row = readSystemConfig(m_conn);
     } catch (const db::DbError &e) {
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         m_row = SystemConfigRow();
     }
     m_dwjc->setText(m_row.DWJC);
@@ -190,7 +190,7 @@ void Txtpz::okClicked()
         LoadSystemConfig(m_conn);
     } catch (const db::DbError &e) {
         // Nothing was saved; the entries stay for another try.
-        prompts().message(QStringLiteral("错误"), e.message(), PromptPort::Icon::Error);
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         return;
     }
     RefreshStatusBar();
