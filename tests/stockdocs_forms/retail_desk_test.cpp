@@ -157,6 +157,15 @@ private Q_SLOTS:
         QCOMPARE(w.document().lines[1].zk, 0.9);
         QCOMPARE(w.document().lines[1].hsje, 40.5);
         QCOMPARE(w.document().lines[1].cbjj, 5.0);
+        // Prices show up to six places, without trailing zeros.
+        const QList<QPair<const char *, QString>> prices = {
+            {"dj", QStringLiteral("15")},
+            {"zkdj", QStringLiteral("13.5")},
+            {"hsdj", QStringLiteral("13.5")}};
+        for (const auto &[field, shown] : prices) {
+            const auto *m = w.lineModel();
+            QCOMPARE(m->data(m->index(1, m->columnOf(QLatin1String(field)))).toString(), shown);
+        }
         QCOMPARE(w.quantityBox()->text(), QStringLiteral("1"));
         QCOMPARE(w.discountBox()->text(), QStringLiteral("90"));
         QCOMPARE(w.dueLabel()->text(), QStringLiteral("55.5"));

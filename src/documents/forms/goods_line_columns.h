@@ -15,6 +15,8 @@ struct GoodsLineLook
 {
     bool batchTyped = false;
     QString quantityFormat = QStringLiteral("0.00");
+    // Unit price, discounted price and tax-inclusive price.
+    QString priceFormat = QStringLiteral("0.00");
     QString discountFormat = QStringLiteral("0.0000");
 };
 

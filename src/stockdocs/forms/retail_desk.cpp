@@ -67,6 +67,7 @@ FrameConfig deskConfig(int djlx)
     c.amountCaption = sale ? QStringLiteral("收款金额(F11)") : QStringLiteral("付款金额(F11)");
     documents::forms::GoodsLineLook look;
     look.quantityFormat = QStringLiteral("#.######");
+    look.priceFormat = QStringLiteral("#.######");
     look.discountFormat = QStringLiteral("0.##");
     c.columns = documents::forms::goodsLineColumns(look);
     c.columns.append({QStringLiteral("kpje"), QStringLiteral("开票金额"), false,
