@@ -101,6 +101,19 @@ void GridModel::setData(const QStringList &fields, std::vector<Row> rows)
     endResetModel();
 }
 
+void GridModel::appendRows(std::vector<Row> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    for (Row &r : rows) {
+        r.resize(m_fields.size());
+        m_rows.push_back(std::move(r));
+    }
+    endInsertRows();
+}
+
 void GridModel::clear()
 {
     setData({}, {});

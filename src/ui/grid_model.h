@@ -42,6 +42,9 @@ public:
     // Replaces columns and rows with given ones (field names in column order).
     void setData(const QStringList &fields, std::vector<Row> rows);
     void clear();
+    // Adds rows below the loaded ones, keeping the columns and their types (blank rows a
+    // list is filled up with); a short row is padded with nulls.
+    void appendRows(std::vector<Row> rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

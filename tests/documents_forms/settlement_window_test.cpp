@@ -438,11 +438,20 @@ private Q_SLOTS:
         QVERIFY(showActive(h));
         QCOMPARE(h.windowTitle(), QStringLiteral("收款过程"));
         ui::DataGrid *g = h.grid();
-        QCOMPARE(g->gridModel()->rowCount(), 2);
+        // The two receipts, then ten blank rows; Enter on a blank row opens nothing.
+        QCOMPARE(g->gridModel()->rowCount(), 12);
         QCOMPARE(g->gridModel()->value(1, QStringLiteral("jsje")).toDouble(), 30.0);
         QCOMPARE(g->gridModel()->value(1, QStringLiteral("sfje")).toDouble(), 80.0);
         QCOMPARE(g->footerText(QStringLiteral("jsje")), QStringLiteral("50.00"));
+        for (const char *shown : {"rq", "djbh", "zy", "sfje", "jsje"}) {
+            const int column = g->gridModel()->columnOf(QLatin1String(shown));
+            QCOMPARE(g->gridModel()->displayText(11, column), QString());
+        }
         uitest::saveShot(&h, QStringLiteral("Tfkgc-history"));
+        g->setCurrentSourceRow(2);
+        g->view()->setFocus();
+        enter();
+        QVERIFY(!h.findChild<Tskd *>());
         g->setCurrentSourceRow(1);
         g->view()->setFocus();
         enter();

@@ -5,6 +5,7 @@
 #include "documents/forms/settlement_window.h"
 #include "masterdata/forms/form_support.h"
 #include "ui/data_grid.h"
+#include "ui/grid_model.h"
 #include "ui/keyboard_flow.h"
 
 #include <QKeyEvent>
@@ -61,6 +62,14 @@ void Tfkgc::showEvent(QShowEvent *event)
                                 "WHERE a.djid = ? ORDER BY b.id, a.hh")
                      .arg(m_payments ? QStringLiteral("fkd") : QStringLiteral("skd")),
                  {s.OpenId});
+    // The list is filled up with blank rows (id 0, opening nothing), also when it is empty.
+    ui::GridModel *model = m_grid->gridModel();
+    const int idColumn = model->columnOf(QStringLiteral("id"));
+    if (idColumn >= 0) {
+        ui::GridModel::Row blank(model->columnCount());
+        blank[idColumn] = qint64(0);
+        model->appendRows(std::vector<ui::GridModel::Row>(BlankRows, blank));
+    }
     m_grid->view()->setFocus();
 }
 

@@ -23,6 +23,9 @@ class Tfkgc : public QDialog
     Q_OBJECT
 
 public:
+    // Blank rows below the settlements.
+    static constexpr int BlankRows = 10;
+
     explicit Tfkgc(db::Connection &conn, QWidget *parent = nullptr);
 
     ui::DataGrid *grid() const { return m_grid; }
