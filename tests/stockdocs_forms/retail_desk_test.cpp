@@ -157,11 +157,14 @@ private Q_SLOTS:
         QCOMPARE(w.document().lines[1].zk, 0.9);
         QCOMPARE(w.document().lines[1].hsje, 40.5);
         QCOMPARE(w.document().lines[1].cbjj, 5.0);
-        // Prices show up to six places, without trailing zeros.
+        // Prices show up to six places and amounts up to two, without trailing zeros.
         const QList<QPair<const char *, QString>> prices = {
             {"dj", QStringLiteral("15")},
             {"zkdj", QStringLiteral("13.5")},
-            {"hsdj", QStringLiteral("13.5")}};
+            {"hsdj", QStringLiteral("13.5")},
+            {"je", QStringLiteral("45")},
+            {"zkje", QStringLiteral("40.5")},
+            {"hsje", QStringLiteral("40.5")}};
         for (const auto &[field, shown] : prices) {
             const auto *m = w.lineModel();
             QCOMPARE(m->data(m->index(1, m->columnOf(QLatin1String(field)))).toString(), shown);

@@ -18,14 +18,14 @@ QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
         {QStringLiteral("sl"), QStringLiteral("数量"), true, look.quantityFormat,
          QStringLiteral("#.######"), 70},
         {QStringLiteral("dj"), QStringLiteral("单价"), true, look.priceFormat, {}, 70},
-        {QStringLiteral("je"), QStringLiteral("金额"), false, money, sum, 80},
+        {QStringLiteral("je"), QStringLiteral("金额"), false, look.amountFormat, sum, 80},
         {QStringLiteral("zk"), QStringLiteral("折扣"), true, look.discountFormat, {}, 60},
         {QStringLiteral("zkdj"), QStringLiteral("折扣单价"), false, look.priceFormat, {}, 70},
-        {QStringLiteral("zkje"), QStringLiteral("折扣金额"), false, money, sum, 80},
+        {QStringLiteral("zkje"), QStringLiteral("折扣金额"), false, look.amountFormat, sum, 80},
         {QStringLiteral("sll"), QStringLiteral("税率"), true, money, {}, 55},
-        {QStringLiteral("sj"), QStringLiteral("税金"), false, money, sum, 70},
+        {QStringLiteral("sj"), QStringLiteral("税金"), false, look.amountFormat, sum, 70},
         {QStringLiteral("hsdj"), QStringLiteral("含税单价"), false, look.priceFormat, {}, 70},
-        {QStringLiteral("hsje"), QStringLiteral("含税金额"), false, money, sum, 80},
+        {QStringLiteral("hsje"), QStringLiteral("含税金额"), false, look.amountFormat, sum, 80},
         {QStringLiteral("bz"), QStringLiteral("备注"), true, {}, {}, 120},
     };
 }

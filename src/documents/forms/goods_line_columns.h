@@ -17,6 +17,8 @@ struct GoodsLineLook
     QString quantityFormat = QStringLiteral("0.00");
     // Unit price, discounted price and tax-inclusive price.
     QString priceFormat = QStringLiteral("0.00");
+    // Amount, discounted amount, tax and tax-inclusive amount.
+    QString amountFormat = QStringLiteral("0.00");
     QString discountFormat = QStringLiteral("0.0000");
 };
 

@@ -68,6 +68,7 @@ FrameConfig deskConfig(int djlx)
     documents::forms::GoodsLineLook look;
     look.quantityFormat = QStringLiteral("#.######");
     look.priceFormat = QStringLiteral("#.######");
+    look.amountFormat = QStringLiteral("#.##");
     look.discountFormat = QStringLiteral("0.##");
     c.columns = documents::forms::goodsLineColumns(look);
     c.columns.append({QStringLiteral("kpje"), QStringLiteral("开票金额"), false,
