@@ -30,6 +30,20 @@ SaveResult failed(const QString &message)
     return r;
 }
 
+// After a committed save: the entered document takes the id, number and numbered lines it
+// was saved with.
+SaveResult takeSaved(Document &doc, const Document &saved)
+{
+    doc.header.id = saved.header.id;
+    doc.header.djbh = saved.header.djbh;
+    doc.lines = saved.lines;
+    SaveResult r;
+    r.status = SaveResult::Status::Saved;
+    r.id = saved.header.id;
+    r.djbh = saved.header.djbh;
+    return r;
+}
+
 // Runs a saving transaction. Nothing when it committed; otherwise how it ended: `refusal`
 // (filled in by the body) when the body refused, or a failure for a value that cannot be
 // stored or a database error.
@@ -248,13 +262,7 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
     };
     if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
         return *ended;
-    doc.header.id = work.header.id;
-    doc.header.djbh = work.header.djbh;
-    doc.lines = work.lines;
-    result.status = SaveResult::Status::Saved;
-    result.id = work.header.id;
-    result.djbh = work.header.djbh;
-    return result;
+    return takeSaved(doc, work);
 }
 
 SaveResult DocumentService::reverse(qint64 id)
@@ -454,14 +462,8 @@ SaveResult DocumentService::saveOrder(Document &order)
     };
     if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
         return *ended;
-    order.header.id = work.header.id;
-    order.header.djbh = work.header.djbh;
     order.header.extra = work.header.extra;
-    order.lines = work.lines;
-    result.status = SaveResult::Status::Saved;
-    result.id = work.header.id;
-    result.djbh = work.header.djbh;
-    return result;
+    return takeSaved(order, work);
 }
 
 SaveResult DocumentService::stopOrder(qint64 id)
