@@ -258,12 +258,13 @@ QVector<TableDef> buildAccountTables()
     tables << TableDef{QStringLiteral("prindx"),
                        documentHeaderColumns() << num("hh", K::SmallInt) << flt("dj"),
                        {QStringLiteral("id")},
-                       // The ledgers of a partner, handler, account or second warehouse
-                       // (and the receiving account of a transfer) over a period.
+                       // The ledgers of a partner, handler, department, account or second
+                       // warehouse (the receiving account of a transfer) over a period.
                        {index("ix_prindx_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
                         index("ix_prindx_rq", {QStringLiteral("rq")}),
                         index("ix_prindx_dwbm_rq", {QStringLiteral("dwbm"), QStringLiteral("rq")}),
                         index("ix_prindx_ckbm", {QStringLiteral("ckbm")}),
+                        index("ix_prindx_bmbm", {QStringLiteral("bmbm")}),
                         index("ix_prindx_ckbm2_rq", {QStringLiteral("ckbm2"), QStringLiteral("rq")}),
                         index("ix_prindx_jsr_rq", {QStringLiteral("jsr"), QStringLiteral("rq")}),
                         index("ix_prindx_xjyhbm_rq", {QStringLiteral("xjyhbm"), QStringLiteral("rq")}),

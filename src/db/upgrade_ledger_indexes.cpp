@@ -7,9 +7,9 @@
 namespace db {
 
 // The ledgers read one goods item's lines in document order, and the documents of a partner,
-// handler, account or second warehouse over a period. The goods, partner, handler and
-// account indexes gain the document id or the date (the old ones, prefixes of the new, are
-// dropped) and the second warehouse gets one.
+// handler, department, account or second warehouse over a period. The goods, partner,
+// handler and account indexes gain the document id or the date (the old ones, prefixes of
+// the new, are dropped); the department and the second warehouse get one.
 void addLedgerIndexes(Connection &conn)
 {
     QStringList drops;
