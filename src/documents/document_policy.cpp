@@ -2,6 +2,7 @@
 
 #include "core/document_types.h"
 #include "core/numeric.h"
+#include "documents/line_arithmetic.h"
 #include "documents/purchase_policies.h"
 #include "documents/sales_policies.h"
 #include "documents/settlement_policies.h"
@@ -52,6 +53,15 @@ std::optional<int> DocumentPolicy::postLines(PolicyContext &ctx, const DocumentH
         lineExtras(ctx, header, lines.at(i), direction);
     }
     return std::nullopt;
+}
+
+void DocumentPolicy::deriveLine(DocumentLine &line, const DocumentSettings &settings) const
+{
+    if (line.zk <= 0)
+        line.zk = 1;
+    if (line.sll < 0)
+        line.sll = 0;
+    recalcLine(line, settings.priceFormat);
 }
 
 void DocumentPolicy::numberLines(QVector<DocumentLine> &lines) const

@@ -96,9 +96,20 @@ public:
     // The line's share of the header total: the tax-inclusive amount of a goods line.
     virtual double lineTotal(const DocumentLine &line) const { return line.hsje; }
 
+    // The type's arithmetic of a line with goods: computes the values the line derives from
+    // what was entered, so that no caller's amounts are ever posted. By default a goods
+    // line's (recalcLine at the price format, a discount of 0 or less meaning none and a
+    // tax rate below 0 none).
+    virtual void deriveLine(DocumentLine &line, const DocumentSettings &settings) const;
+
+    // The master the header's second code `ckbm2` names: "ckbm" (a second warehouse) by
+    // default, "xjyhbm" for a receiving account, empty when the type keeps none.
+    virtual QString secondCodeMaster() const { return QStringLiteral("ckbm"); }
+
     // The type's own checks: of the header fields, right after the warehouse check; of a
     // line with goods, after its quantity check; of the whole document, after the totals.
-    // A question answered No gives a failure without a message.
+    // A question answered No gives a failure without a message. The header fields' check
+    // asks none: the save applies it again to what it is handed.
     virtual std::optional<CheckFailure> checkHeaderFields(PolicyContext &, const Document &) const
     {
         return std::nullopt;

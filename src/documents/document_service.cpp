@@ -6,6 +6,7 @@
 #include "core/rights_cache.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_inputs.h"
 #include "documents/document_store.h"
 #include "documents/order_policies.h"
 
@@ -34,8 +35,7 @@ SaveResult failed(const QString &message)
 // was saved with.
 SaveResult takeSaved(Document &doc, const Document &saved)
 {
-    doc.header.id = saved.header.id;
-    doc.header.djbh = saved.header.djbh;
+    doc.header = saved.header;
     doc.lines = saved.lines;
     SaveResult r;
     r.status = SaveResult::Status::Saved;
@@ -142,11 +142,20 @@ std::optional<CheckFailure> DocumentService::check(Document &doc)
 std::optional<CheckFailure> DocumentService::check(Document &doc,
                                                    const DocumentPolicy &typePolicy)
 {
+    return checkDocument(doc, typePolicy, true);
+}
+
+std::optional<CheckFailure> DocumentService::checkDocument(Document &doc,
+                                                           const DocumentPolicy &typePolicy,
+                                                           bool asking)
+{
     DocumentHeader &h = doc.header;
     const DocumentPolicy *policy = &typePolicy;
     const CheckRules rules = policy->checkRules();
     PolicyContext ctx{m_conn, m_settings};
+    const bool headerOnly = policy->lineTable().isEmpty();
 
+    storeCodesAsMastersDo(doc);
     // A date is always set (a cleared date edit returns to the business date); a document
     // without one could not be numbered.
     if (!h.rq.isValid())
@@ -159,6 +168,8 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
         return CheckFailure{rules.partnerMessage, Field::Partner, -1};
     if (!rules.warehouseMessage.isEmpty() && h.ckbm.trimmed().isEmpty())
         return CheckFailure{rules.warehouseMessage, Field::Warehouse, -1};
+    if (auto f = checkHeaderNumbers(h, headerOnly))
+        return f;
     if (auto f = policy->checkHeaderFields(ctx, doc))
         return f;
     if (rules.checksDepartmentAndHandler) {
@@ -170,17 +181,32 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
     if (rules.checksPayment) {
         if (h.sfje < 0)
             return failure("付款金额不能小于0。  ", Field::Amount);
-        if (h.sfje > 0 && h.xjyhbm.trimmed().isEmpty())
+        // A desk's header keeps the amount due in sfje once checked, whatever was tendered
+        // (nothing, without an account): the save leaves this rule to the check.
+        if (asking && h.sfje > 0 && h.xjyhbm.trimmed().isEmpty())
             return failure("付款账户不能为空。  ", rules.accountFailureField);
     }
+    if (auto f = checkHeaderTexts(h))
+        return f;
+    // The save looks the codes up again inside its transaction.
+    if (asking) {
+        if (auto f = checkHeaderCodes(m_conn, h, *policy))
+            return f;
+        fillGoodsCache(m_conn, doc);
+    }
 
-    fillGoodsCache(m_conn, doc);
     double total = 0;
     int withGoodsCount = 0;
     for (int i = 0; i < doc.lines.size(); ++i) {
-        const DocumentLine &line = doc.lines[i];
+        DocumentLine &line = doc.lines[i];
         if (line.isBlank())
             continue;
+        if (auto f = checkLineTexts(line, i, policy->lineTable()))
+            return f;
+        if (asking && !line.spbm.isEmpty() && !doc.goods.contains(line.spbm))
+            return CheckFailure{unknownGoodsMessage(line.spbm), Field::Lines, i};
+        if (auto f = derive(line, i, *policy))
+            return f;
         if (rules.itemLines) {
             if (!(line.je > 0))
                 return failure("单价不能小于等于0。  ", Field::Lines, i);
@@ -191,8 +217,10 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
             return failure("单价不能小于0。  ", Field::Lines, i);
         if (rules.priceRule == PriceRule::Positive && line.dj <= 0)
             return failure("单价不能小于等于0。  ", Field::Lines, i);
-        if (auto f = policy->checkLine(ctx, doc, i))
-            return f;
+        if (asking) {
+            if (auto f = policy->checkLine(ctx, doc, i))
+                return f;
+        }
         ++withGoodsCount;
         total += policy->lineTotal(line);
     }
@@ -207,12 +235,34 @@ std::optional<CheckFailure> DocumentService::check(Document &doc,
     }
 
     // A header-only document keeps the amount entered in its header.
-    if (!policy->lineTable().isEmpty())
+    if (!headerOnly) {
+        if (!core::fitsAmount(total))
+            return CheckFailure{rangeMessage(QStringLiteral("合计金额")), Field::Lines, -1};
         h.je = core::roundAmount(total);
-    if (rules.setsOutstanding)
-        h.ye = core::roundAmount(h.je - h.sfje);
+    }
+    if (rules.setsOutstanding && !core::fitsAmount(h.je - h.sfje))
+        return CheckFailure{rangeMessage(QStringLiteral("合计金额")), Field::Lines, -1};
+    // Nothing stays open but what the type keeps open.
+    h.ye = rules.setsOutstanding ? core::roundAmount(h.je - h.sfje) : 0.0;
     policy->completeHeader(h);
+    if (auto f = checkTotals(h))
+        return f;
+    if (!asking)
+        return std::nullopt;
     return policy->checkDocument(ctx, doc);
+}
+
+std::optional<CheckFailure> DocumentService::derive(DocumentLine &line, int index,
+                                                    const DocumentPolicy &policy)
+{
+    if (auto f = checkLineNumbers(line, index, NumberScope::Entered))
+        return f;
+    try {
+        policy.deriveLine(line, m_settings);
+    } catch (const core::InvalidNumber &) {
+        return CheckFailure{rangeMessage(QStringLiteral("金额")), Field::Lines, index};
+    }
+    return checkLineNumbers(line, index, NumberScope::All);
 }
 
 SaveResult DocumentService::save(Document &doc)
@@ -226,8 +276,14 @@ SaveResult DocumentService::save(Document &doc)
 SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy)
 {
     const DocumentPolicy *policy = &typePolicy;
+    // The save trusts no caller: the rules that need no question are applied again and
+    // every derived value is computed anew, on a copy, so that a refusal leaves the
+    // document as it was.
+    Document entered = doc;
+    if (const std::optional<CheckFailure> f = checkDocument(entered, *policy, false))
+        return refused(f->message, f->line);
     try {
-        requireStorableNumbers(doc);
+        requireStorableNumbers(entered);
     } catch (const BadValueError &) {
         return failed(BadNumberMessage);
     }
@@ -238,21 +294,31 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
     SaveResult result;
     // Re-runnable: every attempt starts again from the document as entered.
     const auto body = [&]() -> bool {
-        work = doc;
-        work.lines = withGoods(doc.lines);
+        work = entered;
+        work.lines = withGoods(entered.lines);
         DocumentHeader &h = work.header;
         h.id = core::NextBillId(m_conn);
+        // The masters as they are now, behind the id lock: a code deleted by another
+        // workstation since the check is refused too.
+        if (std::optional<CheckFailure> f = checkHeaderCodes(m_conn, h, *policy)) {
+            result = refused(f->message);
+            return false;
+        }
+        if (std::optional<CheckFailure> f = checkGoodsCodes(m_conn, work.lines)) {
+            result = refused(f->message, indexWithBlanks(entered.lines, f->line));
+            return false;
+        }
         h.djbh = core::NewBillNo(m_conn, h.djlx, h.rq);
         policy->numberLines(work.lines);
         if (const std::optional<int> bad =
                 policy->postLines(ctx, h, work.lines, Direction::Save)) {
             result = refused(policy->refusalMessage(work.lines.at(*bad)),
-                             indexWithBlanks(doc.lines, *bad));
+                             indexWithBlanks(entered.lines, *bad));
             return false;
         }
         policy->postHeader(ctx, h, Direction::Save);
         if (const std::optional<QString> refusal =
-                policy->postOtherLines(ctx, h, doc.lines, Direction::Save)) {
+                policy->postOtherLines(ctx, h, entered.lines, Direction::Save)) {
             result = refused(*refusal);
             return false;
         }

@@ -134,6 +134,16 @@ public:
     std::optional<qint64> nextOrderId(int orderType, qint64 id);
 
 private:
+    // The save check; `asking` false leaves out what may ask a question (the type's line
+    // and document checks) and the lookups of the codes, which the save makes inside its
+    // transaction.
+    std::optional<CheckFailure> checkDocument(Document &doc, const DocumentPolicy &policy,
+                                              bool asking);
+    // Checks a line's entered numbers, computes its derived values by the type's
+    // arithmetic and checks them.
+    std::optional<CheckFailure> derive(DocumentLine &line, int index,
+                                       const DocumentPolicy &policy);
+
     db::Connection &m_conn;
     DocumentSettings m_settings;
 };

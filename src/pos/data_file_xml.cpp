@@ -152,6 +152,11 @@ XmlReadStatus readXmlDocument(const QByteArray &bytes, XmlElement *root, QString
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= size_t(MaxXmlDepth)) {
+                if (error)
+                    *error = QStringLiteral("nested deeper than %1 levels").arg(MaxXmlDepth);
+                return XmlReadStatus::Malformed;
+            }
             XmlElement *e = nullptr;
             if (open.empty()) {
                 if (haveRoot)

@@ -43,9 +43,14 @@ QByteArray writeXmlDocument(const XmlElement &root);
 
 enum class XmlReadStatus { Ok, NotGbk, Malformed };
 
+// The data files nest four levels deep (POSDATA, Contents, Invoice, Item). A file nested
+// deeper than this is no data file and is refused while it is read, before its tree costs
+// memory or stack.
+constexpr int MaxXmlDepth = 8;
+
 // Reads the bytes written by writeXmlDocument: GBK whatever the declaration says. Text
 // between elements that is only white space is dropped. `error` gets the reader's
-// complaint when the bytes are not well-formed.
+// complaint when the bytes are not well-formed or nest deeper than MaxXmlDepth.
 XmlReadStatus readXmlDocument(const QByteArray &bytes, XmlElement *root, QString *error = nullptr);
 
 } // namespace pos

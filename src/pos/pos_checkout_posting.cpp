@@ -73,14 +73,9 @@ documents::Document checkoutDocument(const PosHeader &header, const QVector<PosL
         l.scrq = p.SCRQ;
         l.sl = double(p.SL);
         l.dj = toYuan(p.DJ);
-        l.je = core::roundAmount(l.sl * l.dj);
-        const double amount = toYuan(amounts.at(i));
-        l.zkje = amount;
-        l.hsje = amount;
-        // The discount as it came out: the line's own times the bill's, as shared out.
-        l.zk = l.je != 0 ? core::roundTo(amount / l.je, 2) : p.ZK;
-        l.zkdj = l.sl != 0 ? core::roundQuantity(amount / l.sl) : 0;
-        l.hsdj = l.zkdj;
+        l.zk = p.ZK;
+        l.hsje = toYuan(amounts.at(i));
+        tillLineAmounts(l);
         l.cbjj = p.CBJJ;
         doc.lines << l;
     }

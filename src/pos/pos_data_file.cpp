@@ -1,5 +1,6 @@
 #include "pos/pos_data_file.h"
 
+#include "core/numeric.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "pos/transfer_documents.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace pos {
 
@@ -60,6 +62,77 @@ bool rowOf(const XmlElement &e, const db::TableDef &table, QVariantList *row, QS
         row->append(*v);
     }
     return true;
+}
+
+// Bytes that read as UTF-8 with characters beyond ASCII: a file saved in another encoding,
+// whose GBK reading happened to succeed, so that only its code told it apart.
+bool looksLikeUtf8(const QByteArray &bytes)
+{
+    bool beyondAscii = false;
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80) {
+            beyondAscii = true;
+            break;
+        }
+    }
+    if (!beyondAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+int columnIndex(const db::TableDef &table, const char *name)
+{
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (table.columns.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The first value of a document that disagrees with the others, as "column \"value\"";
+// empty when it is whole. A sale or return holds what a save of the document layer or the
+// till's checkout stores: each line's amount its quantity times its price, its
+// tax-inclusive amount its discounted amount plus tax, the header's amount the sum of
+// those, and the open amount the amount less what was paid. (The till shares its bill
+// discount and the small change it drops out over the lines, so that they add up to the
+// amount due.)
+QString inconsistency(const TransferDocument &d)
+{
+    const db::TableDef &header = headerTableDef();
+    const db::TableDef &line = lineTableDef();
+    static const int je = columnIndex(header, "je");
+    static const int sfje = columnIndex(header, "sfje");
+    static const int ye = columnIndex(header, "ye");
+    static const int sl = columnIndex(line, "sl");
+    static const int dj = columnIndex(line, "dj");
+    static const int lineJe = columnIndex(line, "je");
+    static const int zkje = columnIndex(line, "zkje");
+    static const int sj = columnIndex(line, "sj");
+    static const int hsje = columnIndex(line, "hsje");
+    const auto value = [](const QVariantList &row, int i) { return row.at(i).toDouble(); };
+    // Compared to the cent; what no amount column holds agrees with nothing.
+    const auto same = [](double a, double b) {
+        return core::fitsAmount(a) && core::fitsAmount(b)
+            && core::roundAmount(a) == core::roundAmount(b);
+    };
+    const auto mismatch = [](const char *column, double v) {
+        return QStringLiteral("%1 \"%2\"").arg(QLatin1String(column)).arg(v, 0, 'g', 17);
+    };
+    double total = 0;
+    for (const QVariantList &l : d.lines) {
+        if (!same(value(l, sl) * value(l, dj), value(l, lineJe)))
+            return mismatch("je", value(l, lineJe));
+        if (!same(value(l, zkje) + value(l, sj), value(l, hsje)))
+            return mismatch("hsje", value(l, hsje));
+        total += value(l, hsje);
+    }
+    if (!same(total, value(d.header, je)))
+        return mismatch("je", value(d.header, je));
+    if (!same(value(d.header, je) - value(d.header, sfje), value(d.header, ye)))
+        return mismatch("ye", value(d.header, ye));
+    return {};
 }
 
 QString writeFile(const QString &fileName, const QByteArray &bytes)
@@ -136,9 +209,15 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
         }
         StampIntegrity(false);
 
+        // A file no import would read is not written; nothing is marked.
+        const QByteArray bytes = documentBytes();
+        if (bytes.size() > MaxFileBytes) {
+            result.error = ExportTooLarge;
+            return false;
+        }
         // The file is in place before anything is marked; a file that could not be
         // written marks nothing.
-        result.error = writeFile(m_fileName, documentBytes());
+        result.error = writeFile(m_fileName, bytes);
         if (!result.error.isEmpty())
             return false;
         for (const TransferDocument &d : docs)
@@ -159,7 +238,15 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return v;
-    const QByteArray bytes = f.readAll();
+    if (f.size() > MaxFileBytes) {
+        v.message = TooLarge;
+        return v;
+    }
+    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes) {
+        v.message = TooLarge;
+        return v;
+    }
     XmlElement root;
     switch (readXmlDocument(bytes, &root)) {
     case XmlReadStatus::NotGbk:
@@ -178,7 +265,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     const QByteArray code = integrityCode(writeXmlDocument(root), m_key);
     info->add(Hase, stored);
     if (QString::fromLatin1(code) != stored) {
-        v.message = Tampered;
+        v.message = looksLikeUtf8(bytes) ? NotGbk : Tampered;
         return v;
     }
 
@@ -214,6 +301,7 @@ QString TPosDataInExport::readDocuments()
     const auto refuse = [](const QString &id, const QString &what) {
         return QStringLiteral("无法导入, 单据 %1 的数据不符合要求: %2").arg(id, what);
     };
+    QSet<qint64> ids;
     for (const XmlElement &invoice : m_root.child(Contents)->children) {
         if (invoice.name != QLatin1String("Invoice"))
             return BadStructure;
@@ -251,6 +339,15 @@ QString TPosDataInExport::readDocuments()
             lineNumbers.insert(hh);
             d.lines.append(line);
         }
+        if (!ids.contains(d.id())) {
+            ids.insert(d.id());
+        } else {
+            // A second copy would be taken for a conflict and silently skipped.
+            return refuse(id, QStringLiteral("id \"%1\"").arg(d.id()));
+        }
+        const QString broken = inconsistency(d);
+        if (!broken.isEmpty())
+            return refuse(id, broken);
         parsed->documents.append(d);
     }
     m_parsed = parsed;

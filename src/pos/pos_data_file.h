@@ -51,8 +51,10 @@ public:
         bool completed = false;
         QString message;  // why it did not pass
     };
-    // Loads the file and checks its structure, its integrity code, its encoding and every
-    // value against its column. Nothing is written.
+    // Loads the file and checks its size, structure, integrity code, encoding, every value
+    // against its column, and that each document is whole whatever its code says: no id
+    // twice, its amounts as its lines give them, its open amount its amount less what was
+    // paid. Nothing is written.
     Verification VerifyDataFile();
 
     struct ImportResult
@@ -76,6 +78,13 @@ public:
     static inline const QString BadStructure = QStringLiteral("无法导入, 错误的文件结构!");
     static inline const QString Tampered = QStringLiteral("文件已被非法修改, 导入失败!");
     static inline const QString NotGbk = QStringLiteral("无法导入, 文件不是 GBK 编码的数据文件!");
+
+    // The largest file the import reads, and so the largest the export writes: a file of
+    // this size is read whole into memory with its tree of elements.
+    static constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
+    static inline const QString TooLarge = QStringLiteral("无法导入, 文件超过 64 MB!");
+    static inline const QString ExportTooLarge =
+        QStringLiteral("导出的文件会超过 64 MB, 无法再导入, 没有导出。");
 
 private:
     QString readDocuments();

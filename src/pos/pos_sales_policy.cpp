@@ -81,6 +81,27 @@ bool PosSalesPolicy::postLine(documents::PolicyContext &ctx,
     return SalesPolicy::postLine(ctx, header, line, direction);
 }
 
+void PosSalesPolicy::deriveLine(documents::DocumentLine &line,
+                                const documents::DocumentSettings &) const
+{
+    tillLineAmounts(line);
+}
+
+void tillLineAmounts(documents::DocumentLine &l)
+{
+    const double amount = core::roundAmount(l.hsje);
+    l.je = core::roundAmount(l.sl * l.dj);
+    l.zkje = amount;
+    l.hsje = amount;
+    l.sll = 0;
+    l.sj = 0;
+    // The discount as it came out: the line's own times the bill's, as shared out.
+    if (l.je != 0)
+        l.zk = core::roundTo(amount / l.je, 2);
+    l.zkdj = l.sl != 0 ? core::roundQuantity(amount / l.sl) : 0;
+    l.hsdj = l.zkdj;
+}
+
 QString PosSalesPolicy::refusalMessage(const documents::DocumentLine &line) const
 {
     return line.spbm + QStringLiteral("商品库存数量不够，本次交易没有保存。");

@@ -45,7 +45,16 @@ public:
                   const documents::DocumentLine &line,
                   documents::Direction direction) const override;
     QString refusalMessage(const documents::DocumentLine &line) const override;
+    // The till's arithmetic (tillLineAmounts): the line's share of the amount due is entered.
+    void deriveLine(documents::DocumentLine &line,
+                    const documents::DocumentSettings &) const override;
 };
+
+// The values of a till's document line derived from its quantity, price and its share of
+// the amount due `hsje` (after the bill discount and the small change dropped): je at the
+// list price, the discounted amount equal to that share, no tax, the discount and the
+// discounted price as they came out.
+void tillLineAmounts(documents::DocumentLine &line);
 
 // Our texts for a checkout that cannot be posted.
 QString missingAccountMessage(const QString &code);

@@ -1,5 +1,6 @@
 #include "stockdocs/consignment_policies.h"
 
+#include "documents/line_arithmetic.h"
 #include "core/balance_postings.h"
 #include "core/document_types.h"
 #include "core/numeric.h"
@@ -55,6 +56,10 @@ public:
         return r;
     }
     double lineTotal(const DocumentLine &line) const override { return line.je; }
+    void deriveLine(DocumentLine &line, const documents::DocumentSettings &) const override
+    {
+        documents::recalcStockLine(line);
+    }
 
     // A settlement that leaves more owed asks when the partner's receivable then exceeds
     // its credit limit.

@@ -32,6 +32,8 @@ public:
         return r;
     }
     double lineTotal(const DocumentLine &line) const override { return line.je; }
+    // An item line's amount is what was entered.
+    void deriveLine(DocumentLine &, const documents::DocumentSettings &) const override {}
 
     std::optional<CheckFailure> checkHeaderFields(PolicyContext &,
                                                   const Document &doc) const override

@@ -1,5 +1,6 @@
 #include "stockdocs/loan_policies.h"
 
+#include "documents/line_arithmetic.h"
 #include "core/balance_postings.h"
 #include "core/document_types.h"
 
@@ -44,6 +45,10 @@ public:
         return r;
     }
     double lineTotal(const DocumentLine &line) const override { return line.je; }
+    void deriveLine(DocumentLine &line, const documents::DocumentSettings &) const override
+    {
+        documents::recalcStockLine(line);
+    }
 
     // The stock posting, then the ledger posting, both at `dj`. A reversal line carries the
     // negated quantity: the same routines undo the save.

@@ -1,5 +1,6 @@
 #include "stockdocs/money_policies.h"
 
+#include "documents/document_inputs.h"
 #include "core/balance_postings.h"
 #include "core/document_types.h"
 #include "stockdocs/stock_policies.h"
@@ -27,6 +28,8 @@ class CashTransferPolicy : public documents::DocumentPolicy
 public:
     int djlx() const override { return core::djlx(core::DocumentType::CashBankTransfer); }
     QString lineTable() const override { return QString(); }
+    // Its second code is the receiving account.
+    QString secondCodeMaster() const override { return QStringLiteral("xjyhbm"); }
     CheckRules checkRules() const override
     {
         CheckRules r;
@@ -45,8 +48,8 @@ public:
             return CheckFailure{NoPayingAccountMessage, Field::Account, -1};
         if (to.isEmpty())
             return CheckFailure{NoReceivingAccountMessage, Field::SecondWarehouse, -1};
-        // Codes are looked up without regard to case.
-        if (from.compare(to, Qt::CaseInsensitive) == 0)
+        // Codes are compared as the masters compare them.
+        if (documents::sameCode(from, to))
             return CheckFailure{SameAccountMessage, Field::Account, -1};
         if (!(h.je > 0))
             return CheckFailure{TransferAmountMessage, Field::Amount, -1};

@@ -1,5 +1,7 @@
 #include "stockdocs/stock_policies.h"
 
+#include "documents/document_inputs.h"
+#include "documents/line_arithmetic.h"
 #include "core/balance_postings.h"
 #include "core/document_types.h"
 #include "stockdocs/consignment_policies.h"
@@ -42,6 +44,10 @@ public:
         return r;
     }
     double lineTotal(const DocumentLine &line) const override { return line.je; }
+    void deriveLine(DocumentLine &line, const DocumentSettings &) const override
+    {
+        documents::recalcStockLine(line);
+    }
 
 protected:
     int m_djlx;
@@ -78,8 +84,8 @@ public:
         const QString to = secondWarehouse(doc.header);
         if (to.isEmpty())
             return CheckFailure{checkRules().warehouseMessage, Field::SecondWarehouse, -1};
-        // Codes are compared as they are stored.
-        if (doc.header.ckbm.trimmed() == to)
+        // Codes are compared as the masters compare them: "ck001 " is CK001.
+        if (documents::sameCode(doc.header.ckbm, to))
             return CheckFailure{SameWarehouseMessage, Field::Warehouse, -1};
         return std::nullopt;
     }

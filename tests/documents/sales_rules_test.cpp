@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "documents/document_inputs.h"
 
 #include "core/rights_cache.h"
 #include "documents/line_arithmetic.h"
@@ -174,15 +175,18 @@ TEST_F(SalesRules, RefusedSaveLeavesEveryBalanceAsBefore)
     EXPECT_EQ(orderState(), QStringLiteral("2/0 yzxbz 1 wcbz 0"));
 }
 
-TEST_F(SalesRules, DatabaseErrorRollsBackAndSaysNothingWasSaved)
+// Goods that are not there (deleted since the check) are refused by name inside the
+// saving transaction, before anything is posted.
+TEST_F(SalesRules, UnknownGoodsRollBackAndAreNamed)
 {
     Document doc = document(4, {line(QStringLiteral("SP01"), 2, 10, 5),
                                 line(QStringLiteral("GONE"), 1, 8, 4)},
                             5);
     const QStringList before = balances();
     const SaveResult r = service().save(doc);
-    EXPECT_EQ(r.status, SaveResult::Status::Failed);
-    EXPECT_EQ(r.message, documents::NotSavedMessage);
+    EXPECT_EQ(r.status, SaveResult::Status::Refused);
+    EXPECT_EQ(r.message, documents::unknownGoodsMessage(QStringLiteral("GONE")));
+    EXPECT_EQ(r.line, 1);
     EXPECT_EQ(balances(), before);
     EXPECT_EQ(documents(), 0);
     // The connection is usable again (the document checked anew: its totals change).
@@ -220,30 +224,45 @@ TEST_F(SalesRules, OverpaymentLowersTheReceivable)
     EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT qmye FROM xjyhbm")), 1300);
 }
 
+// Entered numbers that cannot be stored are refused before anything is written; derived
+// ones handed wrong are computed anew and never stored as handed.
 TEST_F(SalesRules, NumbersThatCannotBeStoredAreRefusedBeforeAnythingIsWritten)
 {
     const struct
     {
         double DocumentLine::*member;
         double value;
+        QString message;  // empty: saved with the derived values
     } cases[] = {
-        {&DocumentLine::hsje, std::numeric_limits<double>::infinity()},
-        {&DocumentLine::je, std::numeric_limits<double>::quiet_NaN()},
-        {&DocumentLine::hsje, 1e300},
-        {&DocumentLine::sl, 1e13},  // beyond what a quantity column keeps exactly
-        {&DocumentLine::cbjj, -1e12},
+        {&DocumentLine::hsje, std::numeric_limits<double>::infinity(), {}},
+        {&DocumentLine::je, std::numeric_limits<double>::quiet_NaN(), {}},
+        {&DocumentLine::hsje, 1e300, {}},
+        // beyond what a quantity column keeps exactly
+        {&DocumentLine::sl, 1e13, documents::rangeMessage(QStringLiteral("数量"))},
+        {&DocumentLine::cbjj, -1e12, documents::rangeMessage(QStringLiteral("成本价"))},
     };
+    int saved = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
         Document doc = document(4, {line(QStringLiteral("SP01"), 2, 10, 5)});
         doc.lines[0].*c.member = c.value;
         const QStringList before = balances();
         const SaveResult r = service().save(doc);
-        EXPECT_EQ(r.status, SaveResult::Status::Failed);
-        EXPECT_EQ(r.message, documents::BadNumberMessage);
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(r.saved()) << r.message.toStdString();
+            ++saved;
+            const std::optional<Document> stored = service().load(r.id);
+            ASSERT_TRUE(stored);
+            EXPECT_DOUBLE_EQ(stored->lines.at(0).je, 20);
+            EXPECT_DOUBLE_EQ(stored->lines.at(0).hsje, 20);
+            EXPECT_DOUBLE_EQ(stored->header.je, 20);
+            continue;
+        }
+        EXPECT_EQ(r.status, SaveResult::Status::Refused);
+        EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(balances(), before);
     }
-    EXPECT_EQ(documents(), 0);
+    EXPECT_EQ(documents(), saved);
 }
 
 // Two workstations saving sales of the same day at the same time: the id and the day's

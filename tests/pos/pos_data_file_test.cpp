@@ -231,7 +231,7 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
         {"no integrity code", noHase, TPosDataInExport::BadStructure},
         {"empty", QByteArray(), TPosDataInExport::BadStructure},
         {"UTF-16", QStringEncoder(QStringEncoder::Utf16LE).encode(utf8), TPosDataInExport::NotGbk},
-        {"UTF-8", utf8.toUtf8(), QString()},
+        {"UTF-8", utf8.toUtf8(), TPosDataInExport::NotGbk},
         {"bytes that are not GBK", QByteArray(good).replace("C01", "C\x81 "),
          TPosDataInExport::NotGbk},
         {"text longer than its column",
@@ -266,6 +266,31 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
          TPosDataInExport::BadStructure},
         {"other root", QByteArray(good).replace("POSDATA>", "POSDATX>"),
          TPosDataInExport::BadStructure},
+        // Whole whatever its code says: a code anyone can recompute proves nothing.
+        {"one id twice",
+         resigned(good,
+                  [](pos::XmlElement &root) {
+                      pos::XmlElement &contents = *root.child(QStringLiteral("Contents"));
+                      contents.children.push_back(contents.children.front());
+                  }),
+         badValue + QStringLiteral("id \"11\"")},
+        {"amount other than its lines'", resigned(good, setAttribute(-1, QStringLiteral("je"), "99")),
+         badValue + QStringLiteral("je \"99\"")},
+        {"line amount other than quantity times price",
+         resigned(good, setAttribute(0, QStringLiteral("je"), "11")),
+         badValue + QStringLiteral("je \"11\"")},
+        {"line total other than its amount and tax",
+         resigned(good, setAttribute(1, QStringLiteral("hsje"), "12")),
+         badValue + QStringLiteral("hsje \"12\"")},
+        {"open amount other than amount less paid",
+         resigned(good, setAttribute(-1, QStringLiteral("ye"), "3")),
+         badValue + QStringLiteral("ye \"3\"")},
+        {"nested 20,000 levels deep",
+         QByteArray(good).replace("<Contents>", "<Contents>" + QByteArray("<a>").repeated(20000)),
+         TPosDataInExport::BadStructure},
+        {"200,000 nested elements",
+         "<?xml version=\"1.0\"?>\r\n<POSDATA>" + QByteArray("<b x=\"1\">").repeated(200000),
+         TPosDataInExport::BadStructure},
     };
 
     testsupport::AccountSet target;
@@ -284,6 +309,19 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
         EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
         EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("xsd")), 0);
         EXPECT_EQ(readAll(path), c.bytes) << "a refused file is left as it was";
+    }
+
+    // A file beyond the size limit is refused before it is read.
+    {
+        const QString path = file(QStringLiteral("huge.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good);
+        ASSERT_TRUE(f.resize(TPosDataInExport::MaxFileBytes + 1));
+        f.close();
+        TPosDataInExport importer(path);
+        EXPECT_EQ(importer.VerifyDataFile().message, TPosDataInExport::TooLarge);
+        EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
     }
 
     // A file written under another integrity key does not check out under the default.

@@ -15,7 +15,7 @@ namespace {
 class PosExchange : public testsupport::PosTest
 {
 protected:
-    pos::PosPostResult sell(bool asReturn)
+    pos::PosPostResult sell(bool asReturn, const QString &billDiscount = {})
     {
         engine().NewInvoice();
         if (asReturn)
@@ -25,6 +25,8 @@ protected:
         chooseBatch(QStringLiteral("P2"), QDate(2026, 1, 5), 9);
         engine().AddByBarcode(QStringLiteral("690003"));
         engine().AddByBarcode(QStringLiteral("690002"));
+        if (!billDiscount.isEmpty())
+            engine().commandBillDiscount(billDiscount);
         engine().FillCheckoutHeader(engine().amountDue());
         return engine().PostUnlessPractice();
     }
@@ -36,22 +38,24 @@ TEST_F(PosExchange, TillDocumentsArriveUnchangedByFileAndByLibrary)
 {
     ASSERT_TRUE(sell(false).posted);
     ASSERT_TRUE(sell(true).posted);
+    // A bill discount shared out over the lines passes the import's arithmetic check.
+    ASSERT_TRUE(sell(false, QStringLiteral("0.87")).posted);
     const QString all = QStringLiteral("1 = 1");
-    ASSERT_EQ(pos::readTransferDocuments(conn(), all).size(), 2);
+    ASSERT_EQ(pos::readTransferDocuments(conn(), all).size(), 3);
 
     // By file: the documents as they were when exported (a file cannot tell an empty text
     // from none).
     const QVector<pos::TransferDocument> atExport = pos::readTransferDocuments(conn(), all);
     const QString file = QDir(m_dir.path()).filePath(QStringLiteral("till.xml"));
     pos::TPosDataInExport exporter(file);
-    ASSERT_EQ(exporter.ExportInvoices(dm().connection(), m_settings.defaults.SiteID).documents, 2);
+    ASSERT_EQ(exporter.ExportInvoices(dm().connection(), m_settings.defaults.SiteID).documents, 3);
     testsupport::AccountSet office;
     pos::TPosDataInExport importer(file);
     ASSERT_TRUE(importer.VerifyDataFile().passed);
-    EXPECT_EQ(importer.ImportInvoices(office.conn()).inserted, 2);
+    EXPECT_EQ(importer.ImportInvoices(office.conn()).inserted, 3);
     EXPECT_EQ(postest::emptyTextsAsNull(pos::readTransferDocuments(office.conn(), all)),
               postest::emptyTextsAsNull(atExport));
-    EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsd")), 3);
+    EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsd")), 6);
     EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsthd")), 3);
 
     // By the library, into a central set: once, however often it is asked.
@@ -62,7 +66,7 @@ TEST_F(PosExchange, TillDocumentsArriveUnchangedByFileAndByLibrary)
     ASSERT_TRUE(library.uploadSales({})) << library.lastError().toStdString();
     ASSERT_TRUE(library.uploadSales({})) << library.lastError().toStdString();
     EXPECT_EQ(pos::readTransferDocuments(central.conn(), all), pos::readTransferDocuments(conn(), all));
-    EXPECT_EQ(postest::rowCount(central.conn(), QStringLiteral("prindx")), 2);
+    EXPECT_EQ(postest::rowCount(central.conn(), QStringLiteral("prindx")), 3);
 }
 
 } // namespace

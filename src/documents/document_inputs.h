@@ -1,0 +1,64 @@
+#pragma once
+
+#include "documents/document_model.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace documents {
+
+class DocumentPolicy;
+
+// What the document layer refuses before it posts anything: numbers that are no numbers or
+// that their columns cannot hold, texts that do not fit their columns, and codes that name
+// no master row. Shared by the save check and by the save itself, which trusts no caller.
+
+// A code as the masters keep it: trailing blanks carry no meaning ("CK001 " is "CK001").
+QString codeAsStored(const QString &code);
+// Whether two codes name the same master row: equal after dropping trailing blanks and
+// without regard to ASCII case, as both backends compare codes.
+bool sameCode(const QString &a, const QString &b);
+
+// Drops the trailing blanks of the header's codes and of the lines' goods codes.
+void storeCodesAsMastersDo(Document &doc);
+
+// The first number of the header or of a line with goods that is not finite ("请输入数字。")
+// or that its column cannot hold (rangeMessage of its label). `derived` says whether the
+// values the layer computes are looked at too (after they were computed) or only what the
+// operator enters.
+enum class NumberScope { Entered, All };
+std::optional<CheckFailure> checkHeaderNumbers(const DocumentHeader &header, bool headerOnly);
+std::optional<CheckFailure> checkLineNumbers(const DocumentLine &line, int index,
+                                             NumberScope scope);
+// The header total, as the layer computed it.
+std::optional<CheckFailure> checkTotals(const DocumentHeader &header);
+
+// The first text of the header, or of line `index`, longer than its column of `table`
+// (characters, not UTF-16 units) or holding a character no backend stores (a NUL, half
+// of a surrogate pair).
+std::optional<CheckFailure> checkHeaderTexts(const DocumentHeader &header);
+std::optional<CheckFailure> checkLineTexts(const DocumentLine &line, int index,
+                                           const QString &lineTable);
+
+// The first code of the header that names no master row (partner, warehouse, second
+// warehouse or receiving account, department, handler, account). Empty codes are left to
+// the type's rules. Each code found takes the spelling of its master row. Inside a saving
+// transaction on the server the rows found stay locked against deletion until it ends.
+std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &header,
+                                             const DocumentPolicy &policy);
+// The first line with goods whose goods code names no goods; the codes found take the
+// spelling of their goods rows.
+std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<DocumentLine> &lines);
+
+// Our texts.
+inline const QString NotANumberMessage = QStringLiteral("请输入数字。");
+QString rangeMessage(const QString &label);
+QString unknownCodeMessage(const QString &label, const QString &code);
+QString unknownGoodsMessage(const QString &spbm);
+
+} // namespace documents
