@@ -62,7 +62,8 @@ protected:
     }
 };
 
-const QString Key = QStringLiteral("xsd");
+// A list's key: the documents' keys come with a template of the set.
+const QString Key = QStringLiteral("spbm");
 
 class PrintFormWindowTest : public QObject
 {
@@ -333,6 +334,7 @@ private Q_SLOTS:
         QCOMPARE(form->set_para().count(), 6);
     }
 
+    // Without a template nothing comes out; 打印 and 预览 say why rather than do nothing.
     void withoutTemplatesPrintPreviewExportAndDeleteDoNothing()
     {
         testsupport::ScriptedPrompts prompts;
@@ -343,7 +345,7 @@ private Q_SLOTS:
             b->click();
         QVERIFY(form->isVisible());
         QVERIFY(form->printed.isEmpty() && form->previewed.isEmpty());
-        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(prompts.texts(), QStringList({ui::NoTemplateMessage, ui::NoTemplateMessage}));
     }
 
     void failedSaveTellsTheOperatorAndKeepsTheTemplates()
