@@ -6,6 +6,7 @@
 #include "documents/forms/trade_document_window.h"
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
+#include "documents/order_policies.h"
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"

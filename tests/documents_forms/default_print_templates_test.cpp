@@ -4,6 +4,7 @@
 #include "db/seed_reports.h"
 #include "documents/forms/goods_line_columns.h"
 #include "documents/forms/line_grid_model.h"
+#include "documents/forms/line_grid_view.h"
 #include "documents/forms/trade_document_window.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
@@ -74,9 +75,9 @@ private Q_SLOTS:
         for (int o : {1, 2})
             keys << core::orderTypeInfo(o)->reportKey;
         keys.removeDuplicates();
+        const QStringList seeded = db::seed::documentReportKeys();
         QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()),
-                 QSet<QString>(db::seed::documentReportKeys().cbegin(),
-                               db::seed::documentReportKeys().cend()));
+                 QSet<QString>(seeded.cbegin(), seeded.cend()));
 
         documents::Document doc;
         documents::DocumentLine line;

@@ -395,6 +395,11 @@ private Q_SLOTS:
             uitest::saveShot(&w, QStringLiteral("Tywdjcx-long-numbers"));
         }
         core::SharedState &s = core::shared();
+        // The picker keeps its period for the next showing: the one every picker test
+        // opens on, the thirty days before the fixture's business date.
+        s.BusinessDate = salestest::Today;
+        conn.execute(QStringLiteral("UPDATE prindx SET rq = ?"), {salestest::Today});
+        const QString pickerDate = salestest::Today.toString(QStringLiteral("yyyy-MM-dd"));
         s.Param1 = QStringLiteral("4");
         s.Param2 = QStringLiteral("CT001");
         s.Param3 = QStringLiteral("Enabled");
@@ -403,7 +408,7 @@ private Q_SLOTS:
             QVERIFY(salestest::showActive(picker));
             QCOMPARE(picker.windowTitle(), QStringLiteral("单据引用"));
             QVERIFY(whole(picker.grid(), QStringLiteral("djbh"), numbers.last()));
-            QVERIFY(whole(picker.grid(), QStringLiteral("rq"), date));
+            QVERIFY(whole(picker.grid(), QStringLiteral("rq"), pickerDate));
             uitest::saveShot(&picker, QStringLiteral("Tdjyy-long-numbers"));
             picker.reject();
         }

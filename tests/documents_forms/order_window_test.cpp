@@ -121,6 +121,8 @@ private Q_SLOTS:
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::Handler)->edit());
         type(QStringLiteral("Y01"));
         enter();
+        QCOMPARE(focused(), static_cast<QWidget *>(w.collectionDateBox()));
+        enter();
         QCOMPARE(focused(), w.summaryEdit());
         type(QStringLiteral("急"));
         enter();

@@ -211,7 +211,7 @@ private Q_SLOTS:
         addTemplate(2, QStringLiteral("甲"));
         addTemplate(5, QStringLiteral("乙"));
         addTemplate(9, QStringLiteral("丙"));
-        addTemplate(4, QStringLiteral("别的"), QStringLiteral("jhd"));
+        addTemplate(4, QStringLiteral("别的"), QStringLiteral("kcbj"));
         testsupport::ScriptedPrompts prompts;
         auto form = openForm();
         QCOMPARE(form->currentRow(), 0);
@@ -232,7 +232,7 @@ private Q_SLOTS:
 
         form->close();
         QCOMPARE(stored(), (QStringList{QStringLiteral("1:甲"), QStringLiteral("2:丙")}));
-        QCOMPARE(stored(QStringLiteral("jhd")), QStringList{QStringLiteral("4:别的")});
+        QCOMPARE(stored(QStringLiteral("kcbj")), QStringList{QStringLiteral("4:别的")});
     }
 
     void importTakesTheNameBeforeTheFirstDotAndRefusesOtherFiles()
