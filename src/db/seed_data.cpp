@@ -1,4 +1,5 @@
 #include "db/seed_data.h"
+#include "db/seed_reports.h"
 
 #include "db/connection.h"
 
@@ -44,6 +45,9 @@ void insertSeedRows(Connection &conn)
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                      {l.djlx, l.hh, l.zdlm, l.zdm, l.width, l.xsbz ? 1 : 0, l.xtbz ? 1 : 0, l.zh});
     }
+
+    // Every document prints out of the box.
+    insertDefaultReports(conn);
 
     for (const AgeingPeriod &p : ageingPeriods()) {
         conn.execute(QStringLiteral("INSERT INTO fxqj (ID, MC, TS) VALUES (?, ?, ?)"),

@@ -5,6 +5,8 @@
 #include "db/connection.h"
 #include "masterdata/value_checks.h"
 
+#include <QSqlQuery>
+
 namespace documents {
 
 DocumentCriteria DocumentCriteria::lastDays(const QDate &today)
@@ -97,16 +99,32 @@ masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCa
         // The saves number their documents under this lock too: no other workstation can
         // give the number to a document between the check below and the update.
         conn.lockTable(QStringLiteral("prindx"));
-        const QVariant djlx =
-            conn.scalar(QStringLiteral("select djlx from prindx where id = ?"), {correction.id});
-        if (!djlx.isValid() || djlx.isNull()) {
+        QSqlQuery self = conn.exec(
+            QStringLiteral("select djlx, djbh, hcbz, hcd from prindx where id = ?"),
+            {correction.id});
+        if (!self.next()) {
             refused = refusal(NoDocumentMessage, "");
             return false;
         }
+        const QVariant djlx = self.value(0);
+        // A reversal shares the number of the document it reverses: the two halves of the
+        // pair keep one number, and neither counts as the other's duplicate.
+        qint64 pair = 0;
+        if (self.value(2).toInt() != 0) {
+            const bool reversal = self.value(3).toInt() != 0;
+            QSqlQuery other = conn.exec(
+                QStringLiteral("select id from prindx where djlx = ? and djbh = ? and hcbz = 1"
+                               " and hcd = ? and id %1 ? order by id %2")
+                    .arg(reversal ? QStringLiteral("<") : QStringLiteral(">"),
+                         reversal ? QStringLiteral("desc") : QStringLiteral("asc")),
+                {djlx, self.value(1), reversal ? 0 : 1, correction.id});
+            if (other.next())
+                pair = other.value(0).toLongLong();
+        }
         if (exists(conn,
                    QStringLiteral("select count(*) from prindx where djlx = ? and djbh = ?"
-                                  " and id <> ?"),
-                   {djlx, number, correction.id})) {
+                                  " and id <> ? and id <> ?"),
+                   {djlx, number, correction.id, pair})) {
             refused = refusal(TakenNumberMessage, "djbh");
             return false;
         }
@@ -127,6 +145,8 @@ masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCa
                      {department.isEmpty() ? noText() : QVariant(department),
                       handler.isEmpty() ? noText() : QVariant(handler), number,
                       correction.summary, correction.id});
+        if (pair != 0)
+            conn.execute(QStringLiteral("update prindx set djbh = ? where id = ?"), {number, pair});
         return true;
     });
     return refused;

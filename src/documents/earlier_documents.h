@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/document_model.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -43,11 +45,31 @@ struct OpenOrderRow
     double je = 0;
     QDate jhrq;     // delivery date
     QString ygmc;   // handler's name
+    // Over the order's lines: the quantity ordered, the quantity delivered so far, and the
+    // quantity still open (per line ordered less delivered, never below 0).
+    double ordered = 0;
+    double delivered = 0;
+    double open = 0;
 };
 
 // The orders of `orderType` (1 purchase, 2 sales) of `partner` that are neither complete
 // nor stopped, partly delivered ones included, in id order.
 QVector<OpenOrderRow> listOpenOrders(db::Connection &conn, int orderType,
                                      const QString &partner);
+
+// Our text when an order already on the document is pulled again: its lines would be
+// delivered twice.
+inline const QString OrderPulledTwiceMessage =
+    QStringLiteral("这张订单已经引入本单据，不能再次引入。  ");
+
+// Whether a line of `lines` was pulled from order `orderId`.
+bool orderOnDocument(const QVector<DocumentLine> &lines, qint64 orderId);
+
+// The lines of order `orderId` (of `orderType`) still to deliver, as a receipt or sale
+// takes them: goods, batch, price, discount and tax rate of the order line, its open
+// quantity (ordered less delivered, never below 0) as quantity, the order line in `yyid`
+// and `yyhh` and the order number `orderNo` as note. Lines with nothing open are left out.
+QVector<DocumentLine> openOrderLines(db::Connection &conn, int orderType, qint64 orderId,
+                                     const QString &orderNo);
 
 } // namespace documents

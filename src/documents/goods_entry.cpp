@@ -30,6 +30,11 @@ void takeGoods(DocumentLine &line, const core::GoodsRecord &goods, int djlx,
     applyFoundGoodsDefaults(line, flags, settings.defaultTaxRate, settings.priceFormat);
 }
 
+bool isCostedByBatch(const core::GoodsRecord &goods)
+{
+    return goods.GoodsCostMethod.trimmed() == BatchMethod;
+}
+
 CostRule costRuleFor(int djlx)
 {
     switch (djlx) {

@@ -22,6 +22,9 @@ GoodsInfo goodsInfoOf(const core::GoodsRecord &goods);
 void takeGoods(DocumentLine &line, const core::GoodsRecord &goods, int djlx,
                const DocumentSettings &settings, const ColumnFlags &flags);
 
+// Whether `goods` are costed by batch (each batch keeps its own cost).
+bool isCostedByBatch(const core::GoodsRecord &goods);
+
 // How a line's unit cost is found.
 enum class CostRule {
     ByCostMethod,            // average cost, or the cost of a batch picked (goods leave)

@@ -172,7 +172,9 @@ void clearLine(DocumentLine &line, const QString &priceFormat)
     // An item line's code and the name shown beside it.
     line.extra.remove(QStringLiteral("bm"));
     line.extra.remove(QStringLiteral("mc"));
-    line.sl = line.dj = line.zk = line.sll = line.kpje = 0;
+    line.sl = line.dj = line.zk = line.sll = line.kpje = line.cbjj = 0;
+    line.yyid = 0;
+    line.yyhh = 0;
     line.bz.clear();
     line.ph.clear();
     line.scrq = QDate();

@@ -61,8 +61,9 @@ ColumnFlags columnsToReveal(const QVector<DocumentLine> &lines);
 // without a row counts as shown.
 ColumnFlags readColumnFlags(db::Connection &conn, int layout);
 
-// Empties a line: no goods (nor item code and name), quantity, price, discount, tax rate, note, invoiced amount,
-// batch or production date.
+// Empties a line: no goods (nor item code and name), quantity, price, discount, tax rate,
+// note, invoiced amount, batch, production date, unit cost, nor the order line or sale it
+// was taken from, so that goods typed on it later never count against those.
 void clearLine(DocumentLine &line, const QString &priceFormat);
 
 } // namespace documents

@@ -1,6 +1,7 @@
 #include "documents/settlement_policies.h"
 
 #include "core/balance_postings.h"
+#include "core/formats.h"
 #include "core/numeric.h"
 #include "core/posting_support.h"
 #include "db/connection.h"
@@ -62,6 +63,28 @@ double settledAmount(const DocumentLine &line)
     return line.extra.value(QStringLiteral("jsje")).toDouble();
 }
 
+std::optional<QString> settlementSumRefusal(int paymentType, double sfje,
+                                            const QVector<DocumentLine> &lines)
+{
+    double sum = 0;
+    for (const DocumentLine &line : lines) {
+        if (settledDocument(line) != 0)
+            sum += core::roundAmount(settledAmount(line));
+    }
+    sum = core::roundAmount(sum);
+    const double amount = core::roundAmount(sfje);
+    const bool over = amount >= 0 ? sum > amount : sum < amount;
+    if (!over)
+        return std::nullopt;
+    const QString caption = paymentType == 3 ? QStringLiteral("付款金额")
+                                             : QStringLiteral("收款金额");
+    const QString format = QStringLiteral("0.00");
+    return QStringLiteral("结算金额合计%1%2%3%4，单据没有保存。")
+        .arg(core::formatNumber(sum, format),
+             amount >= 0 ? QStringLiteral("超过了") : QStringLiteral("低于"), caption,
+             core::formatNumber(amount, format));
+}
+
 CheckRules SettlementPolicy::checkRules() const
 {
     CheckRules r;
@@ -85,6 +108,8 @@ std::optional<CheckFailure> SettlementPolicy::checkDocument(PolicyContext &,
         return CheckFailure{QStringLiteral("付款金额不能为0。  "), Field::Amount, -1};
     if (h.xjyhbm.trimmed().isEmpty())
         return CheckFailure{QStringLiteral("付款账户不能为空。  "), Field::Account, -1};
+    if (const std::optional<QString> refusal = settlementSumRefusal(m_djlx, h.sfje, doc.lines))
+        return CheckFailure{*refusal, Field::Lines, -1};
     return std::nullopt;
 }
 
@@ -105,6 +130,11 @@ std::optional<QString> SettlementPolicy::postOtherLines(PolicyContext &ctx,
                                                         Direction direction) const
 {
     db::Connection &conn = ctx.conn;
+    // A save and a re-settlement alike; a reversal gives back what was settled.
+    if (direction == Direction::Save) {
+        if (std::optional<QString> refusal = settlementSumRefusal(m_djlx, h.sfje, lines))
+            return refusal;
+    }
     QVector<DocumentLine> rows;
     for (const DocumentLine &line : lines) {
         const qint64 djid = settledDocument(line);

@@ -76,4 +76,11 @@ QVector<OpenDocument> resettlementDocuments(db::Connection &conn, int paymentTyp
 inline const QString OverSettlementMessage = QStringLiteral(
     "单据%1的余额不足以结算这个金额（可能已被其他工作站结算或已冲红），单据没有保存。");
 
+// The settled amounts of a payment or receipt never add up to more than its amount `sfje`
+// (nor, for a negative amount, to less): the partner's balance moves by the amount, so the
+// settled documents cannot say more was paid. The sum is over the lines with a settled
+// document, in the shown sign (returns negative). Our refusal names both sums.
+std::optional<QString> settlementSumRefusal(int paymentType, double sfje,
+                                            const QVector<DocumentLine> &lines);
+
 } // namespace documents

@@ -345,9 +345,32 @@ void DataGrid::measureNumbers()
     const int columns = m_model->columnCount();
     const int rows = m_model->rowCount();
     m_ranges.fill(NumberRange(), columns);
+    m_widest.fill(QString(), columns);
+    const QFontMetrics cells(m_view->font());
     for (int c = 0; c < columns; ++c) {
-        if (!m_model->isNumberColumn(c))
+        if (!m_model->isNumberColumn(c)) {
+            // A document number or a date read cut ("JH-2026-12-1…") is no number at all.
+            const bool number = m_model->fieldName(c).compare(QLatin1String("djbh"),
+                                                              Qt::CaseInsensitive) == 0;
+            int widest = 0;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant &v = m_model->value(r, c);
+                const int type = v.typeId();
+                if (!number && type != QMetaType::QDate && type != QMetaType::QDateTime)
+                    continue;
+                const QString text = m_model->displayText(r, c);
+                // Measuring every row of a long list costs; a text much shorter than the
+                // widest so far cannot be wider.
+                if (text.size() + 2 < m_widest[c].size())
+                    continue;
+                const int w = cells.horizontalAdvance(text);
+                if (w > widest) {
+                    widest = w;
+                    m_widest[c] = text;
+                }
+            }
             continue;
+        }
         NumberRange &range = m_ranges[c];
         for (int r = 0; r < rows; ++r) {
             const QVariant &v = m_model->value(r, c);
@@ -367,13 +390,25 @@ void DataGrid::measureNumbers()
 void DataGrid::fitNumberColumns()
 {
     // An amount or quantity is never shown cut ("1234…"): a number column is kept at least
-    // as wide as its widest value and its footer. Columns only grow here.
+    // as wide as its widest value and its footer, a date or document number column as its
+    // widest value. Columns only grow here.
     const QFontMetrics cells(m_view->font());
     const QFontMetrics footer(m_footer->font());
     const int margin = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
     bool widened = false;
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (!m_model->isNumberColumn(c) || m_view->isColumnHidden(c))
+        if (m_view->isColumnHidden(c))
+            continue;
+        const QString widest = m_widest.value(c);
+        if (!widest.isEmpty()) {
+            const int needed = cells.horizontalAdvance(widest) + margin;
+            if (m_view->columnWidth(c) < needed) {
+                m_view->setColumnWidth(c, needed);
+                widened = true;
+            }
+            continue;
+        }
+        if (!m_model->isNumberColumn(c))
             continue;
         int needed = footer.horizontalAdvance(m_footer->text(c));
         const NumberRange range = m_ranges.value(c);

@@ -180,6 +180,9 @@ private:
     QList<QPair<QString, QString>> m_filters;
     QString m_fullText;
     QVector<NumberRange> m_ranges;
+    // The widest shown text of each column that is never cut either (dates and document
+    // numbers); empty for the others.
+    QVector<QString> m_widest;
 };
 
 } // namespace ui

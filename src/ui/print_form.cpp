@@ -196,8 +196,11 @@ std::optional<ReportDocument> Tprintform::prepare()
 
 void Tprintform::printClicked()
 {
-    if (m_list.isEmpty())
+    if (m_list.isEmpty()) {
+        showInfo(NoTemplateMessage);
+        focusList();
         return;
+    }
     const std::optional<ReportDocument> doc = prepare();
     if (!doc)
         return;
@@ -207,8 +210,11 @@ void Tprintform::printClicked()
 
 void Tprintform::previewClicked()
 {
-    if (m_list.isEmpty())
+    if (m_list.isEmpty()) {
+        showInfo(NoTemplateMessage);
+        focusList();
         return;
+    }
     if (const std::optional<ReportDocument> doc = prepare())
         runPreview(*doc);
     focusList();

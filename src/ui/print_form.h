@@ -21,6 +21,10 @@ namespace ui {
 
 struct ReportDocument;
 
+// Our text when 打印 or 预览 finds no template for the key: nothing would come out.
+inline const QString NoTemplateMessage =
+    QStringLiteral("这里还没有打印模板，请先用“设计报表”设计一个。");
+
 // The shared print dialog (caption "打印预览"). A caller hands it the rows to print
 // (setDataSet), sets PrintFormKey and the print variables in the shared state, and shows
 // it modally. It lists the key's templates from table `report` and prints, previews,

@@ -1,8 +1,10 @@
 #include "ui/prompt_boxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace ui {
 
@@ -16,6 +18,18 @@ QString shownCaption(const QString &caption)
 
 } // namespace
 
+void fitToCaption(QMessageBox &box)
+{
+    // Room for the caption in the title bar's font (the application's) and for the title
+    // bar's icon and buttons; a message box sizes itself, so the width goes in as a spacer.
+    const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle())
+                       + 140;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 void MessageBoxPrompts::message(const QString &caption, const QString &text, Icon icon)
 {
     QMessageBox::Icon boxIcon = QMessageBox::Information;
@@ -27,6 +41,7 @@ void MessageBoxPrompts::message(const QString &caption, const QString &text, Ico
     }
     QMessageBox box(boxIcon, shownCaption(caption), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    fitToCaption(box);
     box.exec();
 }
 
@@ -37,6 +52,7 @@ bool MessageBoxPrompts::ask(const QString &caption, const QString &text, Default
     box.setDefaultButton(defaultButton == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    fitToCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 

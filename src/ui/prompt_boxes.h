@@ -2,7 +2,13 @@
 
 #include "core/prompt_port.h"
 
+class QMessageBox;
+
 namespace ui {
+
+// Widens `box` so that its caption is never cut ("提…息"): a box is at least as wide as its
+// caption with the title bar's buttons beside it.
+void fitToCaption(QMessageBox &box);
 
 // The prompt port of the running program: real message boxes.
 class MessageBoxPrompts : public core::PromptPort

@@ -1,4 +1,5 @@
 #include "db/seed_data.h"
+#include "db/seed_reports.h"
 #include "support/account_fixture.h"
 
 #include <QSet>
@@ -292,6 +293,45 @@ TEST_F(SeedTest, SettingsRowLoadsWithoutNulls)
     EXPECT_LE(q.value(1).toInt(), 6);
     EXPECT_EQ(q.value(12).toString(), QStringLiteral("加权平均法"));
     EXPECT_EQ(conn().scalar("SELECT KG10 FROM xtpz WHERE ID = 1").toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A new set holds the default template of every document and order print key; adding the
+// defaults to a set only fills the keys that have none, and leaves the operator's own
+// templates (and their ids) as they are.
+TEST_F(SeedTest, DefaultTemplatesFillOnlyKeysWithoutOne)
+{
+    const QStringList keys = db::seed::documentReportKeys();
+    ASSERT_EQ(keys.size(), 20);
+    for (const QString &key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        QSqlQuery q = conn().exec(
+            QStringLiteral("SELECT id, reportname, report FROM report WHERE form = ?"), {key});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        EXPECT_EQ(q.value(1).toString(), db::seed::DefaultReportName);
+        EXPECT_EQ(q.value(2).toByteArray(), db::seed::defaultDocumentReport(key));
+        EXPECT_FALSE(q.next());
+    }
+    EXPECT_EQ(db::seed::insertDefaultReports(conn()), 0);
+
+    conn().execute(QStringLiteral("DELETE FROM report WHERE form IN ('jhd', 'xsd')"));
+    conn().execute(QStringLiteral("INSERT INTO report (id, form, reportname, report) "
+                                  "VALUES (1, 'xsd', '我的销售单', ?)"),
+                   {QByteArray("own")});
+    EXPECT_EQ(db::seed::insertDefaultReports(conn()), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM report WHERE form = 'xsd'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT report FROM report WHERE form = 'xsd'"))
+                  .toByteArray(),
+              QByteArray("own"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT reportname FROM report WHERE form = 'jhd'"))
+                  .toString(),
+              db::seed::DefaultReportName);
 }
 
 } // namespace

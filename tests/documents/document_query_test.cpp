@@ -219,4 +219,48 @@ TEST_F(DocumentQuery, PartialEditRefusesAndWritesOnlyTheFourFields)
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM xsd WHERE id = ?"), {id}), 1.0);
 }
 
+// A reversed document and its reversal share one number: the partial edit of either is
+// no clash with the other, and a new number goes to both halves together. A third
+// document of the type with the number still refuses it.
+TEST_F(DocumentQuery, PartialEditOfAReversedPairKeepsOneNumber)
+{
+    core::RightsCache admin;
+    admin.load(conn(), core::RightsCache::AdministratorId);
+    documents::Document sale = document(4, {line(QStringLiteral("SP01"), 1, 10, 5)});
+    const qint64 id = checkAndSave(sale);
+    ASSERT_TRUE(service().reverse(id).saved());
+    const qint64 reversal = conn().scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();
+    const auto number = [&](qint64 of) {
+        return conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {of})
+            .toString().trimmed();
+    };
+    const QString shared = number(id);
+    ASSERT_EQ(number(reversal), shared);
+    const QStringList before = balances();
+
+    EXPECT_FALSE(documents::correctHeader(conn(), admin,
+                                          {id, QString(), QString(), shared,
+                                           QStringLiteral("只改摘要")})
+                     .has_value());
+    EXPECT_FALSE(documents::correctHeader(conn(), admin,
+                                          {reversal, QString(), QString(), shared,
+                                           QStringLiteral("红字的摘要")})
+                     .has_value());
+    EXPECT_FALSE(documents::correctHeader(conn(), admin,
+                                          {reversal, QString(), QString(),
+                                           QStringLiteral("XS-NEW-1"), QString()})
+                     .has_value());
+    EXPECT_EQ(number(id), QStringLiteral("XS-NEW-1"));
+    EXPECT_EQ(number(reversal), QStringLiteral("XS-NEW-1"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT zy FROM prindx WHERE id = ?"), {id}).toString(),
+              QStringLiteral("只改摘要"));
+
+    const qint64 other = m_ids.at(0);
+    const masterdata::CheckResult taken = documents::correctHeader(
+        conn(), admin, {other, QString(), QString(), QStringLiteral("XS-NEW-1"), QString()});
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->message, documents::TakenNumberMessage);
+    EXPECT_EQ(balances(), before);
+}
+
 } // namespace

@@ -149,3 +149,41 @@ TEST(LineArithmetic, FoundGoodsTakeNoDiscountAndTheDefaultTaxOnlyWhenItShows)
 }
 
 } // namespace
+
+namespace {
+
+// An emptied line holds nothing of what it held: goods typed on it later must not count as
+// a delivery on the order line it was pulled from, nor as a return of the old sale.
+TEST(LineArithmetic, ClearedLineKeepsNothingOfWhatItHeld)
+{
+    DocumentLine line;
+    line.hh = 3;
+    line.spbm = QStringLiteral("SP01");
+    line.ph = QStringLiteral("P1");
+    line.scrq = QDate(2024, 1, 10);
+    line.sl = 4;
+    line.dj = 2.5;
+    line.zk = 0.9;
+    line.sll = 17;
+    line.bz = QStringLiteral("JHDD-1");
+    line.kpje = 3;
+    line.cbjj = 2;
+    line.yyid = 41;
+    line.yyhh = 2;
+    line.extra.insert(QStringLiteral("bm"), QStringLiteral("FY01"));
+    documents::recalcLine(line, QStringLiteral("0.##"));
+    documents::clearLine(line, QStringLiteral("0.##"));
+
+    EXPECT_TRUE(line.isBlank());
+    EXPECT_EQ(line.hh, 3);
+    for (double v : {line.sl, line.dj, line.je, line.zk, line.zkdj, line.zkje, line.sll,
+                     line.sj, line.hsdj, line.hsje, line.kpje, line.cbjj})
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(line.yyid, 0);
+    EXPECT_EQ(line.yyhh, 0);
+    EXPECT_TRUE(line.ph.isEmpty());
+    EXPECT_TRUE(line.bz.isEmpty());
+    EXPECT_FALSE(line.scrq.isValid());
+}
+
+} // namespace

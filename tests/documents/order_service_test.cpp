@@ -1,5 +1,6 @@
 #include "document_fixture.h"
 
+#include "documents/earlier_documents.h"
 #include "documents/order_linkage.h"
 #include "documents/order_policies.h"
 
@@ -287,6 +288,52 @@ TEST_F(OrderService, ADeliveryToALineRemovedMeanwhileIsRefusedWithItsMessage)
         EXPECT_EQ(r.message, QStringLiteral("SP01商品所引用的订单行已不存在，单据没有保存。"));
         EXPECT_EQ(balances(), before);
         EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), 0);
+    }
+}
+
+// An order pulled for a second delivery brings only what is still open: 40 of 100 after 60
+// were delivered, nothing of a line delivered in full; an order whose line is already on
+// the document is recognised there, so that it is not pulled twice. The picker's totals
+// are ordered, delivered and open per order.
+TEST_F(OrderService, PullingTakesWhatIsOpenAndKnowsAnOrderAlreadyOnTheDocument)
+{
+    for (const int type : {PurchaseOrder, SalesOrder}) {
+        SCOPED_TRACE(type);
+        Document o = order(type, {100, 20, 5});
+        const qint64 id = saveOrder(o);
+        Document first = document(type == PurchaseOrder ? 1 : 4,
+                                  {delivered(id, 1, 60), delivered(id, 2, 20),
+                                   delivered(id, 3, 7)});
+        checkAndSave(first);
+
+        const auto rows = documents::listOpenOrders(conn(), type, QStringLiteral("CT001"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].ordered, 125);
+        EXPECT_EQ(rows[0].delivered, 87);
+        EXPECT_EQ(rows[0].open, 40);
+
+        const QString number = rows[0].djbh;
+        const QVector<DocumentLine> pulled =
+            documents::openOrderLines(conn(), type, id, number);
+        ASSERT_EQ(pulled.size(), 1);
+        EXPECT_EQ(pulled[0].spbm, QStringLiteral("SP01"));
+        EXPECT_EQ(pulled[0].sl, 40);
+        EXPECT_EQ(pulled[0].dj, 5);
+        EXPECT_EQ(pulled[0].yyid, id);
+        EXPECT_EQ(pulled[0].yyhh, 1);
+        EXPECT_EQ(pulled[0].bz, number);
+
+        QVector<DocumentLine> onDocument{line(QStringLiteral("SP01"), 1, 5, 5), DocumentLine()};
+        EXPECT_FALSE(documents::orderOnDocument(onDocument, id));
+        onDocument << pulled;
+        EXPECT_TRUE(documents::orderOnDocument(onDocument, id));
+        EXPECT_FALSE(documents::orderOnDocument(onDocument, id + 1000));
+
+        // The second delivery of what was pulled completes the order.
+        Document second = document(type == PurchaseOrder ? 1 : 4, pulled);
+        checkAndSave(second);
+        EXPECT_EQ(flags(id), qMakePair(1, 1));
+        EXPECT_TRUE(documents::openOrderLines(conn(), type, id, number).isEmpty());
     }
 }
 

@@ -165,7 +165,8 @@ TEST_F(SettlementPostings, OverSettlementIsRefusedAndNothingMoves)
             const double debtBefore = ye(o.debt);
             const double retBefore = ye(o.ret);
             const int documents = rows("SELECT count(*) FROM prindx");
-            Document pay = byHand(t, 50, c.djid, c.jsje);
+            // An amount above every settled sum: the document guard refuses, not the sum.
+            Document pay = byHand(t, 200, c.djid, c.jsje);
             ASSERT_FALSE(service().check(pay).has_value());
             const SaveResult r = service().save(pay);
             EXPECT_EQ(r.status, SaveResult::Status::Refused);
@@ -347,6 +348,56 @@ TEST_F(SettlementPostings, ResettlementRacingAnotherWorkstationKeepsTheOldSettle
         // What it may take is its own 40 again.
         EXPECT_TRUE(service().resettle(id, {documents::settlementLine(2, o.debt, 40)}).saved());
         EXPECT_DOUBLE_EQ(ye(o.debt), 0);
+    }
+}
+
+// The settled amounts never add up to more than the amount (nor, for a negative amount,
+// to less): a receipt of 15 cannot settle 30 against a debt, on the save or on a
+// re-settlement; nothing changes when refused. Settling exactly the amount saves; a return
+// settled beside a debt counts negative.
+TEST_F(SettlementPostings, SettledSumNeverExceedsTheAmount)
+{
+    for (const Twin &t : Twins) {
+        SCOPED_TRACE(t.payment);
+        const Open o = openBoth(t);
+        const QString caption = t.payment == 3 ? QStringLiteral("付款金额")
+                                               : QStringLiteral("收款金额");
+        const QStringList before = balances();
+
+        Document over = byHand(t, 15, o.debt, 30);
+        const auto failure = service().check(over);
+        ASSERT_TRUE(failure.has_value());
+        const QString message = QStringLiteral("结算金额合计30.00超过了%1%2，单据没有保存。")
+                                    .arg(caption, QStringLiteral("15.00"));
+        EXPECT_EQ(failure->message, message);
+        const SaveResult r = service().save(over);
+        EXPECT_EQ(r.status, SaveResult::Status::Refused);
+        EXPECT_EQ(r.message, message);
+        EXPECT_EQ(balances(), before);
+
+        // A negative amount may not settle below itself.
+        Document under = byHand(t, -10, o.ret, -30);
+        const auto negative = service().check(under);
+        ASSERT_TRUE(negative.has_value());
+        EXPECT_EQ(negative->message,
+                  QStringLiteral("结算金额合计-30.00低于%1-10.00，单据没有保存。").arg(caption));
+
+        // 100 of the debt less 30 of the return: 70 is exactly the amount.
+        Document exact = byHand(t, 70, o.debt, 100);
+        exact.lines << documents::settlementLine(2, o.ret, -30);
+        const qint64 id = checkAndSave(exact);
+        EXPECT_EQ(ye(o.debt), 0);
+        EXPECT_EQ(ye(o.ret), 0);
+
+        // Settled anew with more than its amount: refused, the old settlement stays.
+        const QStringList settled = balances();
+        const SaveResult again =
+            service().resettle(id, {documents::settlementLine(1, o.debt, 100)});
+        EXPECT_EQ(again.status, SaveResult::Status::Refused);
+        EXPECT_EQ(again.message, QStringLiteral("结算金额合计100.00超过了%1%2，单据没有保存。")
+                                     .arg(caption, QStringLiteral("70.00")));
+        EXPECT_EQ(balances(), settled);
+        ASSERT_TRUE(service().reverse(id).saved());
     }
 }
 

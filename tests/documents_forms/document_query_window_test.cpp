@@ -4,6 +4,8 @@
 #include "documents/forms/document_frame.h"
 #include "documents/forms/document_query_dialogs.h"
 #include "documents/forms/document_query_window.h"
+#include "documents/forms/earlier_document_picker.h"
+#include "documents/forms/order_picker.h"
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
 #include "support/qt_test_registry.h"
@@ -351,6 +353,77 @@ private Q_SLOTS:
                  core::rightRefusalText(documents::DocumentQueryRight));
         QCOMPARE(header(), QStringLiteral("null|S1-改|新"));
         QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // Numbers of twenty characters that differ only at their end are shown whole, in the
+    // query's list and in the pickers of earlier documents and of orders, as are dates.
+    void documentNumbersAreNeverCut()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::shared().BusinessDate = QDate::currentDate();
+        const QStringList numbers{QStringLiteral("JH-2026-12-12-100001"),
+                                  QStringLiteral("JH-2026-12-12-100002"),
+                                  QStringLiteral("JH-2026-12-12-100003")};
+        for (const QString &n : numbers)
+            saveDocument(conn, 4, 1, 0, n);
+        documents::DocumentService service(
+            conn, documents::DocumentSettings::fromShared(core::shared()));
+        documents::Document order = service.newOrder(2);
+        order.header.dwbm = QStringLiteral("CT001");
+        documents::DocumentLine line;
+        line.spbm = QStringLiteral("SP01");
+        line.sl = 1;
+        line.dj = 1;
+        line.zk = 1;
+        order.lines << line;
+        const qint64 orderId = service.saveOrder(order).id;
+        conn.execute(QStringLiteral("UPDATE prindxdd SET djbh = ? WHERE id = ?"),
+                     {QStringLiteral("XSD-2026-12-12-10001"), orderId});
+
+        const auto whole = [](const ui::DataGrid *g, const QString &field, const QString &text) {
+            const int c = g->gridModel()->columnOf(field);
+            const QFontMetrics fm(g->view()->font());
+            return c >= 0 && g->view()->columnWidth(c) >= fm.horizontalAdvance(text) + 8;
+        };
+        const QString date = core::shared().BusinessDate.toString(QStringLiteral("yyyy-MM-dd"));
+        {
+            Tywdjcx w(conn);
+            QVERIFY(salestest::showActive(w));
+            QVERIFY(whole(w.grid(), QStringLiteral("djbh"), numbers.last()));
+            QVERIFY(whole(w.grid(), QStringLiteral("rq"), date));
+            uitest::saveShot(&w, QStringLiteral("Tywdjcx-long-numbers"));
+        }
+        core::SharedState &s = core::shared();
+        // The picker keeps its period for the next showing: the one every picker test
+        // opens on, the thirty days before the fixture's business date.
+        s.BusinessDate = salestest::Today;
+        conn.execute(QStringLiteral("UPDATE prindx SET rq = ?"), {salestest::Today});
+        const QString pickerDate = salestest::Today.toString(QStringLiteral("yyyy-MM-dd"));
+        s.Param1 = QStringLiteral("4");
+        s.Param2 = QStringLiteral("CT001");
+        s.Param3 = QStringLiteral("Enabled");
+        {
+            documents::forms::Tdjyy picker(conn);
+            QVERIFY(salestest::showActive(picker));
+            QCOMPARE(picker.windowTitle(), QStringLiteral("单据引用"));
+            QVERIFY(whole(picker.grid(), QStringLiteral("djbh"), numbers.last()));
+            QVERIFY(whole(picker.grid(), QStringLiteral("rq"), pickerDate));
+            uitest::saveShot(&picker, QStringLiteral("Tdjyy-long-numbers"));
+            picker.reject();
+        }
+        s.Param1 = QStringLiteral("2");
+        s.Param2 = QStringLiteral("CT001");
+        documents::forms::Tddyy orders(conn);
+        QVERIFY(salestest::showActive(orders));
+        QVERIFY(whole(orders.grid(), QStringLiteral("djbh"), QStringLiteral("XSD-2026-12-12-10001")));
+        // The order's ordered, delivered and open quantities.
+        const ui::GridModel *m = orders.grid()->gridModel();
+        QCOMPARE(m->value(0, QStringLiteral("dgsl")).toDouble(), 1.0);
+        QCOMPARE(m->value(0, QStringLiteral("yjsl")).toDouble(), 0.0);
+        QCOMPARE(m->value(0, QStringLiteral("wjsl")).toDouble(), 1.0);
+        uitest::saveShot(&orders, QStringLiteral("Tddyy-long-numbers"));
+        orders.reject();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "sales_window_support.h"
 
+#include "documents/earlier_documents.h"
+
 #include "core/bill_forms.h"
 #include "core/window_registry.h"
 #include "documents/document_service.h"
@@ -118,6 +120,8 @@ private Q_SLOTS:
         enter();
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::Handler)->edit());
         type(QStringLiteral("Y01"));
+        enter();
+        QCOMPARE(focused(), static_cast<QWidget *>(w.collectionDateBox()));
         enter();
         QCOMPARE(focused(), w.summaryEdit());
         type(QStringLiteral("急"));
@@ -319,8 +323,9 @@ private Q_SLOTS:
     }
 
     // The order taken over from a receipt window: 订单 pulls its lines with their order
-    // references, 6 and then 4 of 10 complete it, and reversing the second receipt opens it
-    // again.
+    // references; pulled again onto the same receipt it is refused. 6 of 10 are received
+    // first; the second receipt pulls the 4 still open, which complete it, and reversing
+    // that receipt opens it again.
     void receiptsTakeTheOrderOverThroughTheOrderButton()
     {
         OPEN_SALES_SET(conn)
@@ -349,11 +354,19 @@ private Q_SLOTS:
             QCOMPARE(asked.last(), QStringLiteral("1 CT001"));
             QCOMPARE(w.document().lines[0].yyid, id);
             QCOMPARE(w.document().lines[0].yyhh, 1);
-            QCOMPARE(w.document().lines[0].sl, 10.0);
-            w.grid()->setFocus();
-            w.grid()->goToCell(0, QStringLiteral("sl"));
-            type(QString::fromLatin1(quantity));
-            enter();
+            if (QByteArray(quantity) == "6") {
+                QCOMPARE(w.document().lines[0].sl, 10.0);
+                w.button(QStringLiteral("order"))->setFocus();
+                enter();
+                QCOMPARE(prompts.lastText(), documents::OrderPulledTwiceMessage);
+                QVERIFY(w.document().lines[1].isBlank());
+                w.grid()->setFocus();
+                w.grid()->goToCell(0, QStringLiteral("sl"));
+                type(QString::fromLatin1(quantity));
+                enter();
+            } else {
+                QCOMPARE(w.document().lines[0].sl, 4.0);
+            }
             prompts.answer(true);
             QVERIFY(w.save());
             lastReceipt = conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();

@@ -64,8 +64,7 @@ private Q_SLOTS:
             type(QStringLiteral("甲公司"));
             enter();
             QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
-            enter();  // the warehouse shown is kept
-            QCOMPARE(focused(), w.grid());
+            salestest::enterToLines(w.grid(), &shown);  // the warehouse shown is kept
             type(QStringLiteral("SP02"));
             enter();
             QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP02"));

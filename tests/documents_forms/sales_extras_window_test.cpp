@@ -70,12 +70,13 @@ FrameDialogs cardDialog(const QString &kh)
     return d;
 }
 
-// Enters customer CT001 and warehouse CK001 by their codes and lands in the grid.
+// Enters customer CT001 by its code, keeps the warehouse shown and goes on through the
+// header into the grid.
 void enterCustomer()
 {
     type(QStringLiteral("CT001"));
     enter();
-    enter();
+    salestest::enterToLines(nullptr);
 }
 
 } // namespace
@@ -108,8 +109,10 @@ private Q_SLOTS:
         type(QStringLiteral("SP01"));
         enter();
         QCOMPARE(w.document().lines[0].cbjj, 5.0);
-        // Batch number and date are typed on a return.
-        QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("ph"));
+        // Goods costed by average go on to their quantity; batch number and date can still
+        // be typed on a return.
+        QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("sl"));
+        w.grid()->goToCell(0, QStringLiteral("ph"));
         type(QStringLiteral("B7"));
         enter();
         type(QStringLiteral("2024-02-01"));

@@ -6,6 +6,7 @@
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "documents/forms/document_frame.h"
+#include "documents/forms/line_grid_view.h"
 #include "support/account_fixture.h"
 
 #include <QApplication>
@@ -90,6 +91,26 @@ inline void enter()
     QWidget *w = focused();
     QVERIFY(w);
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// Enter through the header fields left, into the lines (`lines`, the grid): the empty
+// department and handler are stops too, whose pickers the scripted dialogs leave with
+// Esc. What those pickers recorded is dropped from `shown`.
+// Without `lines`, the first line grid reached.
+inline void enterToLines(QWidget *lines, QStringList *shown = nullptr)
+{
+    const qsizetype recorded = shown ? shown->size() : 0;
+    const auto arrived = [lines] {
+        return lines ? focused() == lines
+                     : qobject_cast<documents::forms::LineGridView *>(focused()) != nullptr;
+    };
+    for (int i = 0; i < 12 && !arrived(); ++i)
+        enter();
+    QVERIFY(arrived());
+    if (shown) {
+        while (shown->size() > recorded)
+            shown->removeLast();
+    }
 }
 
 // Opens the next document window in `mode` (1 new, 2 saved, 3 view) for type `djlx` and,

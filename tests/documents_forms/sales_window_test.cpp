@@ -142,8 +142,7 @@ private Q_SLOTS:
         enter();
         QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::Warehouse)->edit());
-        enter();  // the warehouse shown is kept
-        QCOMPARE(focused(), w.grid());
+        salestest::enterToLines(w.grid(), &shown);  // the warehouse shown is kept
         type(QStringLiteral("6901"));
         enter();
         QCOMPARE(cell(w, 0, QStringLiteral("spbm")), QStringLiteral("SP01"));
@@ -168,6 +167,8 @@ private Q_SLOTS:
         w.amountBox()->setFocus();
         w.amountBox()->selectAll();
         type(QStringLiteral("30"));
+        enter();
+        QCOMPARE(focused(), static_cast<QWidget *>(w.collectionDateBox()));
         enter();
         QCOMPARE(focused(), w.summaryEdit());
         type(QStringLiteral("门市"));
@@ -397,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(showActive(w));
         type(QStringLiteral("CT001"));
         enter();
-        enter();
+        salestest::enterToLines(w.grid(), &shown);
         type(QStringLiteral("SP01"));
         enter();
         QCOMPARE(w.document().lines[0].sll, 17.0);  // the default tax rate, column shown
@@ -511,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(shown.isEmpty());
         type(QStringLiteral("CT001"));
         enter();
-        enter();
+        salestest::enterToLines(w.grid(), &shown);
         type(QStringLiteral("SP01"));
         enter();
         type(QStringLiteral("1"));

@@ -31,13 +31,13 @@ private Q_SLOTS:
         QCOMPARE(dialog.RzEdit1()->text(), QStringLiteral("100"));  // letters and signs dropped
         QTest::keyClick(dialog.RzEdit1(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), dialog.RzEdit2());
-        // Editing the old price does not recompute.
-        QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("0"));
+        // The price follows the old price at once.
+        QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("100"));
 
         dialog.RzEdit2()->selectAll();
         QTest::keyClicks(dialog.RzEdit2(), QStringLiteral("0.8"));
-        // Each key computed from the text before it: "0." x 100 is the last one.
-        QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("0"));
+        // Computed after the last character landed: the price shown is the one returned.
+        QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("80"));
         QTest::keyClick(dialog.RzEdit2(), Qt::Key_Return);
         QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("80"));
         QCOMPARE(QApplication::focusWidget(), dialog.RzEdit3());
@@ -60,6 +60,40 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastText(), QStringLiteral("“1.2.3”不是有效的数值。"));
         QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("0"));
         QCOMPARE(dialog.RzEdit1()->text(), QStringLiteral("1.2.3"));
+        // 确定 computes once more: the error again, and the dialog stays open.
+        QTest::keyClick(dialog.RzBitBtn1(), Qt::Key_Space);
+        QCOMPARE(prompts.texts().size(), 2);
+        QVERIFY(dialog.isVisible());
+    }
+
+    // 确定 pressed right after the last character returns the price of the whole discount;
+    // a price typed by hand after the discount is returned as typed.
+    void okReturnsThePriceShown()
+    {
+        testsupport::ScriptedPrompts prompts;
+        {
+            Tnew_danjia_frm dialog;
+            dialog.show();
+            dialog.RzEdit1()->setText(QStringLiteral("50"));
+            dialog.RzEdit2()->setFocus();
+            dialog.RzEdit2()->selectAll();
+            QTest::keyClicks(dialog.RzEdit2(), QStringLiteral("0.75"));
+            dialog.RzBitBtn1()->setFocus();
+            QTest::keyClick(dialog.RzBitBtn1(), Qt::Key_Return);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.newPrice(), QStringLiteral("37.5"));
+        }
+        Tnew_danjia_frm dialog;
+        dialog.show();
+        dialog.RzEdit1()->setText(QStringLiteral("50"));
+        dialog.RzEdit2()->setText(QStringLiteral("0.5"));
+        dialog.RzEdit3()->setFocus();
+        dialog.RzEdit3()->selectAll();
+        QTest::keyClicks(dialog.RzEdit3(), QStringLiteral("26"));
+        QTest::keyClick(dialog.RzEdit3(), Qt::Key_Return);
+        QTest::keyClick(dialog.RzBitBtn1(), Qt::Key_Return);
+        QCOMPARE(dialog.newPrice(), QStringLiteral("26"));
+        QVERIFY(prompts.entries().isEmpty());
     }
 };
 

@@ -169,13 +169,13 @@ private Q_SLOTS:
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Warehouse)->edit());
             type(QStringLiteral("CK001"));
             enter();
-            QCOMPARE(focused(), w.grid());
+            salestest::enterToLines(w.grid(), &shown);
             type(QStringLiteral("6901"));
             enter();
             // The latest purchase price, which cannot be typed over.
             QCOMPARE(w.document().lines[0].dj, 7.0);
-            enter();  // no batch
-            enter();  // no production date
+            // Goods costed by average go on to their quantity, past the batch number.
+            QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("sl"));
             type(QStringLiteral("10"));
             enter();
             QCOMPARE(w.document().lines[0].je, 70.0);
@@ -204,6 +204,7 @@ private Q_SLOTS:
         enter();
         type(QStringLiteral("CK001"));
         enter();
+        salestest::enterToLines(r.grid(), &shown);
         enter();  // the goods picker over what the partner holds
         QCOMPARE(asked, QStringList{QStringLiteral("CT001||jj")});
         QCOMPARE(r.document().lines[0].dj, 7.0);
@@ -275,6 +276,7 @@ private Q_SLOTS:
         enter();
         type(QStringLiteral("CK001"));
         enter();
+        salestest::enterToLines(w.grid());
         for (int row = 0; row < 2; ++row) {
             type(QStringLiteral("SP02"));
             enter();
@@ -342,8 +344,7 @@ private Q_SLOTS:
             type(QStringLiteral("CT001"));
             enter();
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Warehouse)->edit());
-            enter();
-            QCOMPARE(focused(), w.grid());
+            salestest::enterToLines(w.grid(), &shown);
             type(QStringLiteral("SP01"));
             enter();
             QCOMPARE(w.document().lines[0].cbjj, 5.0);
@@ -481,7 +482,7 @@ private Q_SLOTS:
         QVERIFY(showActive(w));
         type(QStringLiteral("CT001"));
         enter();
-        enter();
+        salestest::enterToLines(w.grid(), &shown);
         type(QStringLiteral("SP01"));
         enter();
         // Answers the dialog from its keyboard once it is up: the new price, Enter to 确定,

@@ -88,7 +88,8 @@ private Q_SLOTS:
             type(QStringLiteral("CK001"));
             enter();
             QCOMPARE(w.headerEdit(HeaderSlot::Warehouse)->text(), QStringLiteral("总仓"));
-            QCOMPARE(focused(), w.grid());
+            QCOMPARE(focused(), w.headerEdit(HeaderSlot::Department)->edit());
+            salestest::enterToLines(w.grid(), &shown);
             type(QStringLiteral("6901"));
             enter();
             QCOMPARE(cell(w.lineModel(), 0, QStringLiteral("spbm")), QStringLiteral("SP01"));
@@ -153,6 +154,7 @@ private Q_SLOTS:
             QCOMPARE(w.titleLabel()->text(), QString::fromUtf8(c.title));
             type(QStringLiteral("CK002"));
             enter();
+            salestest::enterToLines(w.grid(), &shown);
             type(QStringLiteral("SP01"));
             enter();
             QCOMPARE(w.document().lines[0].dj, c.dj);
@@ -178,6 +180,7 @@ private Q_SLOTS:
         QVERIFY(!w.button(QStringLiteral("bom"))->isEnabled());
         type(QStringLiteral("CK001"));
         enter();
+        salestest::enterToLines(w.grid(), &shown);
         type(QStringLiteral("SP01"));
         enter();
         QTest::keyClick(focused(), Qt::Key_Escape);
@@ -203,6 +206,7 @@ private Q_SLOTS:
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::SecondWarehouse)->edit());
         type(QStringLiteral("CK001"));
         enter();
+        salestest::enterToLines(w.grid(), &shown);
         type(QStringLiteral("SP01"));
         enter();
         QCOMPARE(w.document().lines[0].cbjj, 5.0);
@@ -239,6 +243,7 @@ private Q_SLOTS:
         QVERIFY(!w.headerEdit(HeaderSlot::SecondWarehouse));
         type(QStringLiteral("CK001"));
         enter();
+        salestest::enterToLines(w.grid(), &shown);
         type(QStringLiteral("SP01"));
         enter();
         type(QStringLiteral("10"));

@@ -260,6 +260,24 @@ private Q_SLOTS:
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
                  QStringLiteral("取消"));
     }
+
+    // A message box with a short text is still as wide as its caption, which is never cut;
+    // Enter closes it.
+    void messageBoxIsAsWideAsItsCaption()
+    {
+        const QString caption = QStringLiteral("提示信息提示信息提示信息提示信息");
+        int width = 0;
+        QTimer::singleShot(0, [&width] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            width = box->width();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ui::MessageBoxPrompts boxes;
+        boxes.message(caption, QStringLiteral("好"), core::PromptPort::Icon::Information);
+        QVERIFY(width >= QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    }
 };
 
 } // namespace

@@ -62,7 +62,8 @@ protected:
     }
 };
 
-const QString Key = QStringLiteral("xsd");
+// A list's key: the documents' keys come with a template of the set.
+const QString Key = QStringLiteral("spbm");
 
 class PrintFormWindowTest : public QObject
 {
@@ -210,7 +211,7 @@ private Q_SLOTS:
         addTemplate(2, QStringLiteral("甲"));
         addTemplate(5, QStringLiteral("乙"));
         addTemplate(9, QStringLiteral("丙"));
-        addTemplate(4, QStringLiteral("别的"), QStringLiteral("jhd"));
+        addTemplate(4, QStringLiteral("别的"), QStringLiteral("kcbj"));
         testsupport::ScriptedPrompts prompts;
         auto form = openForm();
         QCOMPARE(form->currentRow(), 0);
@@ -231,7 +232,7 @@ private Q_SLOTS:
 
         form->close();
         QCOMPARE(stored(), (QStringList{QStringLiteral("1:甲"), QStringLiteral("2:丙")}));
-        QCOMPARE(stored(QStringLiteral("jhd")), QStringList{QStringLiteral("4:别的")});
+        QCOMPARE(stored(QStringLiteral("kcbj")), QStringList{QStringLiteral("4:别的")});
     }
 
     void importTakesTheNameBeforeTheFirstDotAndRefusesOtherFiles()
@@ -333,6 +334,7 @@ private Q_SLOTS:
         QCOMPARE(form->set_para().count(), 6);
     }
 
+    // Without a template nothing comes out; 打印 and 预览 say why rather than do nothing.
     void withoutTemplatesPrintPreviewExportAndDeleteDoNothing()
     {
         testsupport::ScriptedPrompts prompts;
@@ -343,7 +345,7 @@ private Q_SLOTS:
             b->click();
         QVERIFY(form->isVisible());
         QVERIFY(form->printed.isEmpty() && form->previewed.isEmpty());
-        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(prompts.texts(), QStringList({ui::NoTemplateMessage, ui::NoTemplateMessage}));
     }
 
     void failedSaveTellsTheOperatorAndKeepsTheTemplates()

@@ -196,7 +196,8 @@ void DocumentFrame::build(const FrameConfig &config)
 
     m_reversedStamp = makeStamp(QStringLiteral("已冲红"), true, this);
     m_reversalStamp = makeStamp(QStringLiteral("红字反冲"), false, this);
-    resize(1000, 620);
+    // Wide enough for the goods line with its discount columns beside the posted amount.
+    resize(1180, 640);
 }
 
 void DocumentFrame::buildHeader()
@@ -408,6 +409,7 @@ void DocumentFrame::applyMode()
                                || (b.mode == ButtonMode::NewOnly) == isNew);
         }
     }
+    updateStandingButtons();
     for (const char *key : {"newLine", "deleteLine"}) {
         if (QPushButton *b = m_buttons.value(QLatin1String(key)))
             b->setVisible(isNew);
@@ -441,12 +443,23 @@ bool DocumentFrame::rightToReverse() const
                            QStringLiteral("业务单据查询"));
 }
 
+void DocumentFrame::updateStandingButtons()
+{
+    const bool standing = m_mode != core::OpenNew && !m_doc.header.hcbz;
+    for (const FrameButton &b : std::as_const(m_config.buttons)) {
+        if (QPushButton *button = m_buttons.value(b.key); button
+            && b.mode == ButtonMode::SavedStanding)
+            button->setEnabled(standing);
+    }
+}
+
 void DocumentFrame::updateReverseButton()
 {
     const bool saved = m_mode != core::OpenNew && m_doc.header.id > 0;
     m_buttons.value(QStringLiteral("hc"))->setEnabled(
         saved && (m_config.order ? m_mode == core::OpenSaved && !orderComplete(m_doc.header)
                                  : rightToReverse()));
+    updateStandingButtons();
     showStamps();
 }
 
@@ -596,9 +609,10 @@ void DocumentFrame::focusPartner()
         linesFocus()->setFocus();
 }
 
-// Where Enter in a header field goes: partner, warehouse, then the department and the
-// handler when they must be filled, else the lines; handler to summary, account to amount,
-// summary to the lines.
+// Where Enter in a header field goes: through every header field in the order a clerk
+// fills them (partner, warehouses, department, handler, accounts, amount, collection
+// date, summary), department and handler included whether or not they must be filled,
+// then into the lines. The date goes to the summary.
 void DocumentFrame::moveFocusFrom(QWidget *from)
 {
     if (QWidget *own = focusAfter(from)) {
@@ -606,35 +620,25 @@ void DocumentFrame::moveFocusFrom(QWidget *from)
         own->setFocus(Qt::TabFocusReason);
         return;
     }
-    const core::SharedState &s = core::shared();
-    auto edit = [this](HeaderSlot slot) -> QWidget * { return headerEdit(slot); };
-    auto afterWarehouse = [&]() -> QWidget * {
-        if (s.DeptRequired && edit(HeaderSlot::Department))
-            return edit(HeaderSlot::Department);
-        if (s.HandlerRequired && edit(HeaderSlot::Handler))
-            return edit(HeaderSlot::Handler);
-        return m_grid;
-    };
+    QList<QWidget *> stops;
+    for (HeaderSlot slot : {HeaderSlot::Partner, HeaderSlot::Warehouse,
+                            HeaderSlot::SecondWarehouse, HeaderSlot::Department,
+                            HeaderSlot::Handler, HeaderSlot::Account, HeaderSlot::SecondAccount}) {
+        if (QWidget *w = headerEdit(slot))
+            stops << w;
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_collectionDate),
+                       static_cast<QWidget *>(m_summary)}) {
+        if (w)
+            stops << w;
+    }
     QWidget *to = linesFocus();
-    if (from == edit(HeaderSlot::Partner)) {
-        // An order has no warehouse: its partner leads to the handler.
-        if (edit(HeaderSlot::Warehouse))
-            to = edit(HeaderSlot::Warehouse);
-        else if (m_config.order && edit(HeaderSlot::Handler))
-            to = edit(HeaderSlot::Handler);
-    } else if (from == edit(HeaderSlot::Warehouse)) {
-        to = edit(HeaderSlot::SecondWarehouse) ? edit(HeaderSlot::SecondWarehouse)
-                                               : afterWarehouse();
-    } else if (from == edit(HeaderSlot::SecondWarehouse)) {
-        to = afterWarehouse();
-    } else if (from == edit(HeaderSlot::Department)) {
-        to = s.HandlerRequired && edit(HeaderSlot::Handler) ? edit(HeaderSlot::Handler) : m_grid;
-    } else if (from == edit(HeaderSlot::Handler)) {
+    if (from == m_date) {
         to = m_summary;
-    } else if (from == edit(HeaderSlot::Account)) {
-        to = m_amount ? static_cast<QWidget *>(m_amount) : m_summary;
-    } else if (from == m_amount || from == m_collectionDate || from == m_date) {
-        to = m_summary;
+    } else {
+        const qsizetype at = stops.indexOf(from);
+        if (at >= 0 && at + 1 < stops.size())
+            to = stops.at(at + 1);
     }
     to->setFocus(Qt::TabFocusReason);
 }

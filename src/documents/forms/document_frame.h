@@ -56,8 +56,9 @@ struct HeaderField
 };
 
 // When a window's own button is usable: only on a new document (the buttons that bring
-// lines in), only on a saved one (settlement history), or always.
-enum class ButtonMode { NewOnly, SavedOnly, Always };
+// lines in), only on a saved one, only on a saved one neither reversed nor a reversal
+// (settlement history: nothing can be settled on those), or always.
+enum class ButtonMode { NewOnly, SavedOnly, SavedStanding, Always };
 // Where it sits in the bottom bar: before 打印 or between 打印 and 保存.
 enum class ButtonPlace { BeforePrint, AfterPrint };
 
@@ -297,6 +298,7 @@ private:
     bool leaveChangedOrder();
     QString reportKey() const;
     void updateReverseButton();
+    void updateStandingButtons();
     bool rightToReverse() const;
 
     db::Connection &m_conn;

@@ -232,7 +232,8 @@ void DocumentFrame::print()
                                        }),
                         printed.lines.end());
     LineGridModel lines(printed);
-    lines.setColumns(m_model->columns());
+    lines.setColumns(m_config.goodsLines ? LineGridModel::withEveryLineColumn(m_model->columns())
+                                         : m_model->columns());
     lines.setBlankTest(m_model->blankTest());
     core::SharedState &s = core::shared();
     s.PrintFormKey = reportKey();

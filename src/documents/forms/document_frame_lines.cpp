@@ -7,11 +7,22 @@
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "documents/forms/line_grid_view.h"
+#include "documents/goods_entry.h"
 #include "documents/line_arithmetic.h"
 
 #include <QHeaderView>
 
 namespace documents::forms {
+
+namespace {
+
+// Whether the goods last looked up are costed by batch.
+bool costedByBatch()
+{
+    return isCostedByBatch(core::shared().Goods);
+}
+
+} // namespace
 
 bool DocumentFrame::findGoods(int row, const QString &by)
 {
@@ -80,10 +91,11 @@ void DocumentFrame::goodsCodeEntered(int row, const QString &text)
     const QString previous = m_doc.lines[row].spbm;
     m_doc.lines[row].spbm = text.trimmed();
     if (!m_doc.lines[row].spbm.isEmpty() && findGoods(row, QStringLiteral("tm"))) {
+        const bool batch = costedByBatch();
         takeCost(row);
         m_model->lineChanged(row);
         if (!m_doc.lines[row].isBlank())
-            m_grid->moveNext();
+            m_grid->goToEntryAfterGoods(row, batch);
         return;
     }
     m_doc.lines[row].spbm = text.trimmed().isEmpty() ? previous : text.trimmed();
@@ -107,8 +119,9 @@ void DocumentFrame::pickGoods(int row)
     }
     m_doc.lines[row].spbm = core::shared().Result1;
     findGoods(row, QStringLiteral("bm"));
+    const bool batch = costedByBatch();
     m_grid->setFocus();
-    m_grid->goToCell(row, QStringLiteral("sl"));
+    m_grid->goToEntryAfterGoods(row, batch);
     takeCost(row);
     m_model->lineChanged(row);
 }
@@ -142,9 +155,10 @@ void DocumentFrame::newLine()
         m_model->appendBlankLines(m_config.blankLines);
     m_doc.lines[row].spbm = core::shared().Result1;
     findGoods(row, QStringLiteral("bm"));
+    const bool batch = costedByBatch();
     m_model->padBlankLines(m_config.blankLines);
     m_grid->setFocus();
-    m_grid->goToCell(row, QStringLiteral("sl"));
+    m_grid->goToEntryAfterGoods(row, batch);
     takeCost(row);
     m_model->lineChanged(row);
 }

@@ -7,7 +7,9 @@ QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
     const QString money = QStringLiteral("0.00");
     const QString sum = QStringLiteral("#.##");
     return {
-        {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, {}, 90},
+        // The amount the document posts (after discount and tax), whatever columns show.
+        {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, sum, 90,
+         QStringLiteral("合计："), QStringLiteral("hsje")},
         {QStringLiteral("spmc"), QStringLiteral("商品名称"), false, {}, {}, 130},
         {QStringLiteral("spgg"), QStringLiteral("规格"), false, {}, {}, 70},
         {QStringLiteral("spxh"), QStringLiteral("型号"), false, {}, {}, 70},

@@ -120,11 +120,24 @@ void HeaderCodeEdit::take(const QString &code, const QString &name)
 
 void HeaderCodeEdit::pick()
 {
+    runPicker(false);
+}
+
+void HeaderCodeEdit::runPicker(bool passing)
+{
     if (!m_editable || m_picking)
         return;
     m_picking = true;
     const bool chosen = m_picker && m_picker(m_kind, m_edit->text().trimmed());
     m_picking = false;
+    if (!chosen && passing) {
+        const bool hadCode = !m_code.isEmpty();
+        clearChoice();
+        if (hadCode)
+            emit changed();
+        emit movedOn();
+        return;
+    }
     if (!chosen) {
         m_edit->setFocus();
         return;
@@ -146,7 +159,7 @@ void HeaderCodeEdit::enterPressed()
             return;
         }
     }
-    pick();
+    runPicker(typed.isEmpty());
 }
 
 void HeaderCodeEdit::leave()

@@ -26,7 +26,8 @@ CodePicker defaultCodePicker(db::Connection &conn, QWidget *parent);
 // A header code field of a document: holds a master code and shows its name.
 // Enter takes a whole code, else a whole name, that finds exactly one record; otherwise,
 // and by the button or a double-click, the picker opens. Either way a choice moves the
-// focus on (movedOn). Text typed and left without Enter or a pick is dropped for the
+// focus on (movedOn), and so does a picker cancelled that Enter opened on an empty box.
+// Text typed and left without Enter or a pick is dropped for the
 // previous choice; an emptied field clears the choice.
 class HeaderCodeEdit : public QWidget
 {
@@ -65,6 +66,9 @@ protected:
 
 private:
     void enterPressed();
+    // The picker; `passing` when Enter opened it on an empty box: a cancel then leaves
+    // the box empty and moves on, so that an optional field never traps the focus.
+    void runPicker(bool passing);
     void leave();
     void take(const QString &code, const QString &name);
 

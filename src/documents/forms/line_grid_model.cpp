@@ -1,5 +1,7 @@
 #include "documents/forms/line_grid_model.h"
 
+#include <algorithm>
+
 #include "core/formats.h"
 #include "documents/line_arithmetic.h"
 #include "ui/grid_model.h"
@@ -97,6 +99,8 @@ QVariant LineGridModel::value(const DocumentLine &line, const QString &field) co
     if (f == QLatin1String("kpje")) return line.kpje;
     if (f == QLatin1String("cbjj")) return line.cbjj;
     if (f == QLatin1String("hh")) return line.hh;
+    if (f == QLatin1String("yyid")) return line.yyid;
+    if (f == QLatin1String("yyhh")) return line.yyhh;
     const GoodsInfo *g = line.isBlank() ? nullptr : m_doc.goods.find(line.spbm);
     if (f == QLatin1String("spmc")) return g ? g->spmc : QString();
     if (f == QLatin1String("spgg")) return g ? g->spgg : QString();
@@ -106,21 +110,38 @@ QVariant LineGridModel::value(const DocumentLine &line, const QString &field) co
     return line.extra.value(f);
 }
 
+QVector<LineColumn> LineGridModel::withEveryLineColumn(const QVector<LineColumn> &shown)
+{
+    static const char *const lineColumns[] = {"hh",  "spbm", "ph",   "scrq", "sl",   "dj",
+                                              "je",  "zk",   "zkdj", "zkje", "sll",  "sj",
+                                              "hsdj", "hsje", "bz",  "kpje", "cbjj", "yyid",
+                                              "yyhh"};
+    QVector<LineColumn> all = shown;
+    for (const char *field : lineColumns) {
+        const QString f = QString::fromLatin1(field);
+        if (std::none_of(all.cbegin(), all.cend(),
+                         [&f](const LineColumn &c) { return c.field.toLower() == f; }))
+            all << LineColumn{f, f};
+    }
+    return all;
+}
+
 QString LineGridModel::footerText(int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return {};
     const LineColumn &c = m_columns[column];
-    if (!c.footerLabel.isEmpty())
+    if (!c.footerLabel.isEmpty() && c.footerTotal.isEmpty())
         return c.footerLabel;
     if (c.footer.isEmpty())
         return {};
+    const QString field = c.footerTotal.isEmpty() ? c.field : c.footerTotal;
     double sum = 0;
     for (const DocumentLine &line : m_doc.lines) {
         if (!isBlankLine(line))
-            sum += value(line, c.field).toDouble();
+            sum += value(line, field).toDouble();
     }
-    return core::formatNumber(sum, c.footer);
+    return c.footerLabel + core::formatNumber(sum, c.footer);
 }
 
 int LineGridModel::rowCount(const QModelIndex &parent) const

@@ -20,6 +20,10 @@ struct LineColumn
     QString footer;  // number pattern of the footer sum; empty: no sum
     int width = 80;
     QString footerLabel;  // a fixed footer text ("合计") in place of a sum
+    // With a label: the footer reads the label and the sum of this field in the `footer`
+    // pattern (the amount a document posts, shown in its first column so that it is
+    // never scrolled out of sight).
+    QString footerTotal;
 };
 
 // The lines of the document a window shows, as a table. The model works on the window's
@@ -68,6 +72,10 @@ public:
     void appendBlankLines(int count);
 
     QString footerText(int column) const;
+
+    // The columns `shown` and after them, under their own names, every other column of a
+    // goods line (yyid, yyhh, cbjj, kpje, ...): what a print template can name.
+    static QVector<LineColumn> withEveryLineColumn(const QVector<LineColumn> &shown);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -124,6 +124,15 @@ void LineGridView::goToCell(int row, const QString &field)
     setCurrentIndex(m_model->index(row, c >= 0 && !isColumnHidden(c) ? c : firstColumn()));
 }
 
+void LineGridView::goToEntryAfterGoods(int row, bool costedByBatch)
+{
+    if (!m_model)
+        return;
+    const int ph = m_model->columnOf(QStringLiteral("ph"));
+    const bool typed = ph >= 0 && !isColumnHidden(ph) && m_model->column(ph).editable;
+    goToCell(row, costedByBatch && typed ? QStringLiteral("ph") : QStringLiteral("sl"));
+}
+
 void LineGridView::moveNext()
 {
     if (!m_model)

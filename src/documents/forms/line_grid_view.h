@@ -52,6 +52,10 @@ public:
     // Moves to the next editable visible cell after the current one.
     void moveNext();
     void goToCell(int row, const QString &field);
+    // Where entry goes on once a line's goods were found: to the batch number when the
+    // goods are costed by batch and this grid types it (an incoming document), else to the
+    // quantity, so that a quantity typed next never lands in the batch number.
+    void goToEntryAfterGoods(int row, bool costedByBatch);
     void refreshFooter();
 
 Q_SIGNALS:

@@ -17,7 +17,8 @@ namespace documents::forms {
 namespace {
 
 const QStringList Fields{QStringLiteral("rq"), QStringLiteral("djbh"), QStringLiteral("zy"),
-                         QStringLiteral("je"), QStringLiteral("jhrq"), QStringLiteral("ygmc"),
+                         QStringLiteral("je"), QStringLiteral("dgsl"), QStringLiteral("yjsl"),
+                         QStringLiteral("wjsl"), QStringLiteral("jhrq"), QStringLiteral("ygmc"),
                          QStringLiteral("row")};
 // Empty rows after the orders fill the list like a form; choosing one is cancelling.
 constexpr int FillerRows = 14;
@@ -32,6 +33,9 @@ Tddyy::Tddyy(db::Connection &conn, QWidget *parent)
                          {QStringLiteral("djbh"), QStringLiteral("单据号")},
                          {QStringLiteral("zy"), QStringLiteral("摘要")},
                          {QStringLiteral("je"), QStringLiteral("总金额")},
+                         {QStringLiteral("dgsl"), QStringLiteral("订货数量")},
+                         {QStringLiteral("yjsl"), QStringLiteral("已交数量")},
+                         {QStringLiteral("wjsl"), QStringLiteral("未交数量")},
                          {QStringLiteral("jhrq"), QStringLiteral("交货日期")},
                          {QStringLiteral("ygmc"), QStringLiteral("经手人")}});
     auto *view = new QPushButton(QStringLiteral("查看单据"), this);
@@ -64,11 +68,14 @@ void Tddyy::reload()
     std::vector<QVector<QVariant>> rows;
     for (int i = 0; i < m_rows.size(); ++i) {
         const OpenOrderRow &r = m_rows.at(i);
-        rows.push_back({r.rq, r.djbh, r.zy, r.je, r.jhrq, r.ygmc, i});
+        rows.push_back({r.rq, r.djbh, r.zy, r.je, r.ordered, r.delivered, r.open, r.jhrq, r.ygmc,
+                        i});
     }
-    for (int i = 0; i < FillerRows; ++i)
-        rows.push_back({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                        -1});
+    for (int i = 0; i < FillerRows; ++i) {
+        QVector<QVariant> filler(Fields.size());
+        filler.back() = -1;
+        rows.push_back(filler);
+    }
     grid()->gridModel()->setData(Fields, std::move(rows));
     grid()->setColumnVisible(QStringLiteral("row"), false);
     grid()->setCurrentSourceRow(0);

@@ -1,16 +1,20 @@
 #include "documents/forms/purchase_return_window.h"
 
+#include "core/formats.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "db/connection.h"
 #include "documents/document_service.h"
 #include "documents/forms/batch_picker_window.h"
 #include "documents/forms/goods_line_columns.h"
 #include "documents/line_arithmetic.h"
 #include "documents/return_lines.h"
 #include "masterdata/forms/form_support.h"
+#include "masterdata/forms/number_box.h"
 
 #include <QPushButton>
+#include <QSqlQuery>
 
 namespace documents::forms {
 
@@ -36,7 +40,7 @@ FrameConfig returnConfig()
     look.discountFormat = QStringLiteral("0.00");
     c.columns = goodsLineColumns(look);
     c.buttons = {{ReceiptButton, QStringLiteral("原进货单"), ButtonMode::NewOnly},
-                 {RefundsButton, QStringLiteral("收款过程"), ButtonMode::SavedOnly}};
+                 {RefundsButton, QStringLiteral("收款过程"), ButtonMode::SavedStanding}};
     c.exitQuestion = QStringLiteral("单据是否保存。   ");
     return c;
 }
@@ -91,6 +95,35 @@ void Tjhthd::takeEarlierReceipt()
         return;
     setLines(linesForReturn(*receipt, core::shared().Result1, ReturnCost::DiscountedPrice,
                             columnFlags(), settings().priceFormat));
+}
+
+QList<QPair<QString, QString>> Tjhthd::printVariables()
+{
+    QStringList supplier(6);
+    QSqlQuery q = connection().exec(
+        QStringLiteral("SELECT dwmc, dz, dh, khh, sh, yb FROM wldwbm WHERE dwbm = ?"),
+        {document().header.dwbm});
+    const bool found = q.next();
+    if (found) {
+        for (int i = 0; i < 6; ++i)
+            supplier[i] = q.value(i).toString();
+    }
+    const DocumentHeader &h = document().header;
+    return {
+        {QStringLiteral("单位名称"), supplier[0]},
+        {QStringLiteral("单位地址"), supplier[1]},
+        {QStringLiteral("单位电话"), supplier[2]},
+        {QStringLiteral("单位帐号"), supplier[3]},
+        {QStringLiteral("单位税号"), supplier[4]},
+        {QStringLiteral("单位邮编"), supplier[5]},
+        {QStringLiteral("收付款账户"), headerEdit(HeaderSlot::Account)->text()},
+        {QStringLiteral("收付金额"), amountBox()->text()},
+        {QStringLiteral("制单日期"), core::formatShortDate(h.rq)},
+        {QStringLiteral("单据编号"), h.djbh},
+        {QStringLiteral("单据经办人"),
+         found ? headerEdit(HeaderSlot::Handler)->text() : QString()},
+        {QStringLiteral("备注"), found ? h.zy : QString()},
+    };
 }
 
 void Tjhthd::showRefunds()

@@ -29,6 +29,8 @@ protected:
     void applyPriceDefault(DocumentLine &line) override;
     void takeCost(int row) override;
     void modeApplied() override;
+    // Twelve pairs: the supplier's six, account, amount, date, number, handler, summary.
+    QList<QPair<QString, QString>> printVariables() override;
 
 private:
     std::function<bool()> m_batchPicker;

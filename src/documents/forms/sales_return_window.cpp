@@ -38,7 +38,7 @@ FrameConfig returnConfig()
     look.discountFormat = QStringLiteral("0.00");
     c.columns = goodsLineColumns(look);
     c.buttons = {{SaleButton, QStringLiteral("参照原销售单输入"), ButtonMode::NewOnly},
-                 {PaymentsButton, QStringLiteral("付款过程"), ButtonMode::SavedOnly}};
+                 {PaymentsButton, QStringLiteral("付款过程"), ButtonMode::SavedStanding}};
     c.exitQuestion = QStringLiteral("单据是否保存。   ");
     c.memberCard = true;
     c.memberCardFromDate = false;

@@ -6,6 +6,7 @@
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
+#include "documents/earlier_documents.h"
 #include "documents/forms/batch_picker_window.h"
 #include "documents/forms/goods_line_columns.h"
 #include "documents/forms/line_grid_view.h"
@@ -50,7 +51,7 @@ TradeKind salesKind()
     c.columns = goodsLineColumns();
     c.buttons = {{OrderButton, QStringLiteral("订单"), ButtonMode::NewOnly},
                  {CopyButton, QStringLiteral("参照格式"), ButtonMode::NewOnly},
-                 {ReceiptsButton, QStringLiteral("收款过程"), ButtonMode::SavedOnly},
+                 {ReceiptsButton, QStringLiteral("收款过程"), ButtonMode::SavedStanding},
                  {TemplateButton, QStringLiteral("其他打印"), ButtonMode::Always,
                   ButtonPlace::AfterPrint}};
     c.memberCard = true;
@@ -85,7 +86,7 @@ TradeKind receiptKind()
     c.columns = goodsLineColumns(look);
     c.buttons = {{OrderButton, QStringLiteral("订单"), ButtonMode::NewOnly},
                  {CopyButton, QStringLiteral("参照格式"), ButtonMode::NewOnly},
-                 {ReceiptsButton, QStringLiteral("付款过程"), ButtonMode::SavedOnly},
+                 {ReceiptsButton, QStringLiteral("付款过程"), ButtonMode::SavedStanding},
                  {TemplateButton, QStringLiteral("其他打印"), ButtonMode::Always,
                   ButtonPlace::AfterPrint}};
     c.exitQuestion = QStringLiteral("单据是否保存。   ");
@@ -267,29 +268,20 @@ void TradeDocumentWindow::pullOrder()
     if (!core::windows().open(QStringLiteral("Tddyy")) || s.DialogResult == 0)
         return;
     const qint64 orderId = s.OpenId;
-    const QString orderNo = s.Result1;
+    // Pulled twice, an order's lines would be delivered twice by one save.
+    if (orderOnDocument(document().lines, orderId)) {
+        core::ShowInfo(OrderPulledTwiceMessage);
+        return;
+    }
     const ColumnFlags flags = columnFlags();
     QVector<DocumentLine> lines;
-    QSqlQuery q = connection().exec(
-        // The table is one of the two constants of the kinds, never outside text.
-        QStringLiteral("SELECT hh, spbm, sl, dj, ph, scrq, zk, sll FROM %1 WHERE id = ? "
-                       "ORDER BY hh")
-            .arg(m_kind.orderLines),
-        {orderId});
-    while (q.next()) {
-        DocumentLine from;
-        from.spbm = q.value(1).toString();
-        from.sl = q.value(2).toDouble();
-        from.dj = q.value(3).toDouble();
-        from.ph = q.value(4).toString();
-        from.scrq = q.value(5).toDate();
-        from.zk = q.value(6).toDouble();
-        from.sll = q.value(7).toDouble();
+    for (const DocumentLine &from :
+         openOrderLines(connection(), m_kind.orderType.toInt(), orderId, s.Result1)) {
         DocumentLine line = takenLine(from, flags);
         line.cbjj = 0;
-        line.yyid = orderId;
-        line.yyhh = q.value(0).toInt();
-        line.bz = orderNo;
+        line.yyid = from.yyid;
+        line.yyhh = from.yyhh;
+        line.bz = from.bz;
         lines << line;
     }
     takeLines(lines, true);
@@ -394,7 +386,7 @@ bool TradeDocumentWindow::prepareTemplate(bool saving, ui::ReportData &data)
                                        [](const DocumentLine &l) { return l.isBlank(); }),
                         printed.lines.end());
     LineGridModel lines(printed);
-    lines.setColumns(lineModel()->columns());
+    lines.setColumns(LineGridModel::withEveryLineColumn(lineModel()->columns()));
     data = detailDataSet(ui::ReportData::fromModel(&lines));
     return true;
 }

@@ -38,7 +38,18 @@ Tnew_danjia_frm::Tnew_danjia_frm(QWidget *parent)
     for (QWidget *w : {static_cast<QWidget *>(m_oldPrice), static_cast<QWidget *>(m_discount),
                        static_cast<QWidget *>(m_newPrice), static_cast<QWidget *>(m_ok)})
         w->installEventFilter(this);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ok, &QPushButton::clicked, this, &Tnew_danjia_frm::confirm);
+    // After the typed character has landed, so that the price shown matches the texts.
+    for (QLineEdit *e : {m_oldPrice, m_discount})
+        connect(e, &QLineEdit::textChanged, this, [this] { recompute(false); });
+    connect(m_newPrice, &QLineEdit::textEdited, this, [this] { m_priceTyped = true; });
+}
+
+void Tnew_danjia_frm::confirm()
+{
+    if (!m_priceTyped && !recompute(true))
+        return;
+    accept();
 }
 
 QString Tnew_danjia_frm::newPrice() const
@@ -46,10 +57,12 @@ QString Tnew_danjia_frm::newPrice() const
     return m_newPrice->text().trimmed();
 }
 
-void Tnew_danjia_frm::recompute()
+bool Tnew_danjia_frm::recompute(bool tell)
 {
     const std::optional<QString> price = discountedPrice(m_oldPrice->text(), m_discount->text());
     if (!price) {
+        if (!tell)
+            return false;
         // The conversion error names the first text that is no number.
         bool oldIsNumber = false;
         m_oldPrice->text().trimmed().toDouble(&oldIsNumber);
@@ -57,9 +70,11 @@ void Tnew_danjia_frm::recompute()
             core::programTitle(),
             notANumberMessage(oldIsNumber ? m_discount->text() : m_oldPrice->text()),
             core::PromptPort::Icon::Error);
-        return;
+        return false;
     }
     m_newPrice->setText(*price);
+    m_priceTyped = false;
+    return true;
 }
 
 bool Tnew_danjia_frm::eventFilter(QObject *watched, QEvent *event)
@@ -70,10 +85,8 @@ bool Tnew_danjia_frm::eventFilter(QObject *watched, QEvent *event)
     const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                        && key->modifiers() == Qt::NoModifier;
     const QString text = key->text();
-    // A character typed into the discount recomputes the price from the texts as they
-    // stand before it; Enter so leaves the price of the whole discount.
-    if (watched == m_discount && (enter || !text.isEmpty()))
-        recompute();
+    if (watched == m_discount && enter && !m_priceTyped)
+        recompute(true);
     if (enter) {
         if (watched == m_ok) {
             m_ok->click();

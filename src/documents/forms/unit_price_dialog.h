@@ -10,9 +10,11 @@ namespace documents::forms {
 // Tnew_danjia_frm "单价": turns an old unit price and a discount ratio into a new unit
 // price. The caller creates it, shows it modally and, when it was accepted (确定), takes
 // the trimmed text of the new-price edit (RzEdit3) as the new price. The edits take only
-// digits, the decimal point and backspace; Enter moves to the next control. A key in the
-// discount edit sets the new price to the old price times the discount as both edits read
-// before that key; a text that is no number there shows an error box instead.
+// digits, the decimal point and backspace; Enter moves to the next control. The new price
+// follows the old price times the discount as both edits read after each change, so the
+// price shown is the one returned; Enter in the discount edit and 确定 compute it once more
+// (a price typed by hand is kept) and name a text that is no number in an error box, which
+// keeps the dialog open.
 class Tnew_danjia_frm : public QDialog
 {
     Q_OBJECT
@@ -31,12 +33,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void recompute();
+    // Sets the new price; false (the error box shown when `tell`) when a text is no number.
+    bool recompute(bool tell);
+    void confirm();
 
     QLineEdit *m_oldPrice;
     QLineEdit *m_discount;
     QLineEdit *m_newPrice;
     QPushButton *m_ok;
+    bool m_priceTyped = false;  // the new price was typed by hand after the last computing
 };
 
 } // namespace documents::forms

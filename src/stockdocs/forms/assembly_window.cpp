@@ -7,6 +7,7 @@
 #include "documents/document_store.h"
 #include "documents/forms/line_grid_model.h"
 #include "documents/forms/line_grid_view.h"
+#include "documents/goods_entry.h"
 #include "documents/line_arithmetic.h"
 #include "masterdata/forms/form_support.h"
 #include "stockdocs/stock_policies.h"
@@ -174,7 +175,7 @@ void Tzzcx::inGoodsEntered(int row, const QString &text)
     if (!typed.isEmpty()
         && findInGoods(row, typed, {QStringLiteral("tm"), QStringLiteral("bm"),
                                     QStringLiteral("mc")})) {
-        m_inView->moveNext();
+        m_inView->goToEntryAfterGoods(row, documents::isCostedByBatch(core::shared().Goods));
         return;
     }
     pickInGoods(row, typed.isEmpty() ? m_in.lines[row].spbm : typed);
@@ -189,7 +190,7 @@ void Tzzcx::pickInGoods(int row, const QString &text)
     const QStringList codeFirst{QStringLiteral("bm"), QStringLiteral("tm"), QStringLiteral("mc")};
     if (dialogs().goodsPicker(to, text)) {
         findInGoods(row, core::shared().Result1, codeFirst);
-        m_inView->goToCell(row, QStringLiteral("sl"));
+        m_inView->goToEntryAfterGoods(row, documents::isCostedByBatch(core::shared().Goods));
     } else if (!findInGoods(row, text, codeFirst)) {
         documents::clearLine(m_in.lines[row], settings().priceFormat);
         m_inModel->lineChanged(row);

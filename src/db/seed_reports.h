@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+}
+
+namespace db::seed {
+
+// The name of the template a new account set prints each document with.
+inline const QString DefaultReportName = QStringLiteral("系统提供模板");
+
+// The print keys of the posted document types and of both order types.
+QStringList documentReportKeys();
+
+// The template key `form` prints with out of the box, in the report format of the print
+// dialog: the company name and the document's title, its header data under the captions
+// its window shows, its lines with their totals, and page numbers. Empty for another key.
+QByteArray defaultDocumentReport(const QString &form);
+
+// Adds the default template of every document print key that has no row in `report` yet;
+// keys with templates of their own are left as they are. Returns the rows added.
+int insertDefaultReports(Connection &conn);
+
+} // namespace db::seed
