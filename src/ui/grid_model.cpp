@@ -146,7 +146,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             return QBrush(Qt::red);
         return {};
     case Qt::TextAlignmentRole:
-        if (isNumericType(m_types.value(c)))
+        if (isNumericType(m_types.value(c)) && !(c < m_texts.size() && m_texts.at(c)))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:

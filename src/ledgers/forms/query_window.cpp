@@ -8,11 +8,11 @@
 #include "db/db_error.h"
 #include "ledgers/forms/code_chooser.h"
 #include "ledgers/forms/period_dialogs.h"
+#include "ledgers/period.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/list_window_support.h"
 #include "ui/column_settings_dialog.h"
-#include "ui/date_box.h"
 #include "ui/grid_proxy.h"
 #include "ui/keyboard_flow.h"
 #include "ui/print_form.h"
@@ -32,17 +32,10 @@ namespace ledgers::forms {
 
 namespace {
 
-std::function<QDate()> &clock()
+Clock &clock()
 {
-    static std::function<QDate()> today;
+    static Clock today;
     return today;
-}
-
-// A period parameter as a date: the short date text, or what the date box reads.
-QDate readDate(const QString &text)
-{
-    const QDate d = core::parseShortDate(text.trimmed());
-    return d.isValid() ? d : ui::DateBox::parse(text.trimmed());
 }
 
 QString typeCaption(const QVariant &djlx)
@@ -53,7 +46,7 @@ QString typeCaption(const QVariant &djlx)
 
 } // namespace
 
-void QueryWindow::setClock(std::function<QDate()> today)
+void QueryWindow::setClock(Clock today)
 {
     clock() = std::move(today);
 }
@@ -101,6 +94,7 @@ void QueryWindow::build()
 
     m_top = new QHBoxLayout;
     m_header = new QHBoxLayout;
+    m_header->addStretch(1);
     if (list) {
         m_grid->addListMenu();
         if (m_config.partnerChooser) {
@@ -185,7 +179,8 @@ QPushButton *QueryWindow::button(const QString &caption) const
 QLabel *QueryWindow::addHeaderLabel(const QString &text)
 {
     auto *label = new QLabel(text, this);
-    m_header->addWidget(label);
+    // Before the stretch that keeps the labels together on the left.
+    m_header->insertWidget(m_header->count() - 1, label);
     return label;
 }
 
@@ -222,20 +217,16 @@ void QueryWindow::takeParameters()
     if (m_config.period == PeriodSource::None)
         return;
     const QDate now = today();
+    // No date text goes further than this: what does not read as a date takes its default.
     if (m_config.period == PeriodSource::FirstShowDefault && !handed) {
-        setPeriod(now.addDays(-30), now);
+        const Period period = Period::lastDays(now);
+        setPeriod(period.start(), period.end());
         return;
     }
-    // No date text goes further than this: what does not read as a date takes its default.
-    QDate start = readDate(s.Param1);
-    QDate end = readDate(s.Param2);
-    if (!start.isValid())
-        start = now.addDays(-30);
-    if (!end.isValid())
-        end = now;
-    s.Param1 = core::formatShortDate(start);
-    s.Param2 = core::formatShortDate(end);
-    setPeriod(start, end);
+    const Period period = Period::fromTexts(s.Param1.trimmed(), s.Param2.trimmed(), now);
+    s.Param1 = period.startText();
+    s.Param2 = period.endText();
+    setPeriod(period.start(), period.end());
 }
 
 void QueryWindow::setPeriod(const QDate &start, const QDate &end)
@@ -243,8 +234,7 @@ void QueryWindow::setPeriod(const QDate &start, const QDate &end)
     m_start = start;
     m_end = end;
     if (m_config.periodCaption) {
-        setWindowTitle(m_config.title + QStringLiteral(" 期间") + core::formatShortDate(start)
-                       + QStringLiteral("至") + core::formatShortDate(end));
+        setWindowTitle(Period(start, end).caption(m_config.title));
     }
 }
 
@@ -278,6 +268,11 @@ void QueryWindow::reload()
 void QueryWindow::setRows(const QStringList &fields, std::vector<ui::GridModel::Row> rows)
 {
     m_grid->gridModel()->setData(fields, std::move(rows));
+    // Columns as wide as their titles and first rows, within reason.
+    QTableView *view = m_grid->view();
+    view->resizeColumnsToContents();
+    for (int c = 0; c < m_grid->gridModel()->columnCount(); ++c)
+        view->setColumnWidth(c, std::min(view->columnWidth(c) + 8, 300));
     for (const QString &f : fields) {
         bool shown = false;
         for (const QueryColumn &c : std::as_const(m_config.columns))
@@ -497,7 +492,8 @@ void QueryWindow::takePeriodResults(const ui::Txzrq &)
     core::SharedState &s = core::shared();
     s.Param1 = s.Result1;
     s.Param2 = s.Result2;
-    setPeriod(readDate(s.Result1), readDate(s.Result2));
+    const Period period = Period::fromTexts(s.Result1, s.Result2, today());
+    setPeriod(period.start(), period.end());
 }
 
 bool QueryWindow::runCodeNameFilter(CodeNameFilter &filter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledgers/forms/code_name_filter_dialog.h"
+#include "ledgers/period.h"
 #include "masterdata/goods_filter.h"
 #include "ui/data_grid.h"
 
@@ -127,7 +128,7 @@ public:
 
     // The clock of the default periods (today); tests set their own, nullptr restores
     // the computer's.
-    static void setClock(std::function<QDate()> today);
+    static void setClock(Clock today);
     static QDate today();
 
 public Q_SLOTS:
