@@ -1,5 +1,6 @@
 #include "pos/pos_sale_engine.h"
 
+#include "core/balance_postings.h"
 #include "core/numeric.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
@@ -11,7 +12,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QLocale>
+
 #include <algorithm>
+#include <limits>
 
 namespace pos {
 
@@ -57,14 +61,10 @@ QDate PosSaleEngine::today() const
 
 void PosSaleEngine::NewInvoice()
 {
-    const PosDefValue &defaults = m_dm.settings().defaults;
     m_header = PosHeader{};
     m_header.RQ = today();
-    m_header.JSR = defaults.EmployeeID;
-    m_header.CKBM = defaults.DepotID;
-    m_header.DWBM = defaults.CustomerID;
+    takeCurrentDefaults();
     m_header.ID = m_dm.NextPosBillId();
-    m_header.DJBH = m_dm.MakePosBillNo(4, m_header.RQ);
     m_lines.clear();
     m_current = -1;
     // A bill discount belongs to the sale it was given for.
@@ -72,6 +72,15 @@ void PosSaleEngine::NewInvoice()
     if (m_state == PosSaleState::StateMember || m_state == PosSaleState::StateReturn)
         SetSaleState(PosSaleState::StateNormal);
     RecalcTotals();
+    m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
+}
+
+void PosSaleEngine::takeCurrentDefaults()
+{
+    const PosDefValue &defaults = m_dm.settings().defaults;
+    m_header.CKBM = defaults.DepotID;
+    m_header.JSR = defaults.EmployeeID;
+    m_header.DWBM = defaults.CustomerID;
 }
 
 void PosSaleEngine::setCurrentLine(int row)
@@ -87,34 +96,79 @@ PosLine *PosSaleEngine::current()
     return &m_lines[m_current];
 }
 
+bool PosSaleEngine::sameStock(const PosLine &a, const PosLine &b) const
+{
+    // Batch goods share stock (and a line) only within one batch.
+    return a.SPBM.compare(b.SPBM, Qt::CaseInsensitive) == 0
+        && (!a.batchGoods
+            || (a.PH == b.PH && a.SCRQ == b.SCRQ
+                && core::roundQuantity(a.CBJJ) == core::roundQuantity(b.CBJJ)));
+}
+
 int PosSaleEngine::locateGoodsLine(const PosLine &candidate) const
 {
-    // Batch goods share a line only with the same batch: another batch is another line.
-    auto sameBatch = [&](const PosLine &line) {
-        return !candidate.batchGoods
-            || (line.PH == candidate.PH && line.SCRQ == candidate.SCRQ
-                && core::roundQuantity(line.CBJJ) == core::roundQuantity(candidate.CBJJ));
-    };
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (m_lines.at(i).SPBM.compare(candidate.SPBM, Qt::CaseInsensitive) == 0
-            && sameBatch(m_lines.at(i)))
+        if (sameStock(m_lines.at(i), candidate))
             return i;
     }
     return -1;
 }
 
-bool PosSaleEngine::AddByBarcode(const QString &text)
+QString stockShortMessage(const QString &goodsName, double available)
+{
+    return QStringLiteral("商品“%1”库存数量不足！本仓库库存: %2")
+        .arg(goodsName,
+             QString::number(core::roundQuantity(available), 'f', QLocale::FloatingPointShortest));
+}
+
+bool PosSaleEngine::stockAllows(const PosLine &candidate, int row, qint64 quantity)
+{
+    if (core::IsNoStockGoodsCode(candidate.SPBM))
+        return true;
+    double total = double(quantity);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (i != row && sameStock(m_lines.at(i), candidate))
+            total += double(m_lines.at(i).SL);
+    }
+    const double available = stockLimit(candidate);
+    if (core::roundQuantity(total) <= core::roundQuantity(available))
+        return true;
+    stockMessage(stockShortMessage(candidate.SPMC, available));
+    return false;
+}
+
+PosCommandResult PosSaleEngine::checkStock()
+{
+    if (m_state == PosSaleState::StateReturn)
+        return {};
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const PosLine &line = m_lines.at(i);
+        if (core::IsNoStockGoodsCode(line.SPBM))
+            continue;
+        double total = 0;
+        for (const PosLine &other : m_lines) {
+            if (sameStock(other, line))
+                total += double(other.SL);
+        }
+        const double available = stockLimit(line);
+        if (core::roundQuantity(total) > core::roundQuantity(available))
+            return PosCommandResult::refused(stockShortMessage(line.SPMC, available));
+    }
+    return {};
+}
+
+PosScanResult PosSaleEngine::scan(const QString &text)
 {
     const QString code = text.trimmed();
     if (code.isEmpty())
-        return false;
+        return PosScanResult::Unknown;
     db::Connection &conn = m_dm.connection();
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT spbm, spmc, spxh, spgg, sptm, lsj, cbjj, kcsl, cbsf FROM spbm "
                        "WHERE sptm = ? ORDER BY spbm"),
         {code});
     if (!q.next())
-        return false;
+        return PosScanResult::Unknown;
     QVariantList row;
     for (int i = 0; i < 9; ++i)
         row << q.value(i);
@@ -130,41 +184,41 @@ bool PosSaleEngine::AddByBarcode(const QString &text)
     line.CBJJ = row.at(6).toDouble();
     line.SL = 1;
     line.ZK = 1;
-    const double kcsl = row.at(7).toDouble();
     line.batchGoods = row.at(8).toString().trimmed() == BatchCostMethod;
     const bool returning = m_state == PosSaleState::StateReturn;
 
     if (line.batchGoods) {
         if (!m_batchPicker)
-            return false;
+            return PosScanResult::Refused;
         const std::optional<PosBatchChoice> choice = m_batchPicker(
             PosBatchRequest{m_dm.settings().defaults.DepotID, line.SPBM, QStringLiteral("lrdj")});
         // Without a batch the line could never be posted: nothing is added.
         if (!choice)
-            return false;
-        if (!returning && kcsl < 0) {
-            stockMessage(QStringLiteral("商品数量不足！"));
-            return false;
-        }
+            return PosScanResult::Refused;
         line.PH = choice->ph;
         line.SCRQ = choice->scrq;
         line.CBJJ = choice->jj;
         line.DJ = moneyOf(choice->jj);
-    } else if (!returning && kcsl <= 0) {
-        stockMessage(QStringLiteral("商品数量不足！"));
-        return false;
     }
 
+    // The stock that counts is the till's own warehouse's (the chosen batch's there), never
+    // the goods' total over all warehouses: the sale takes it out of that warehouse only.
     const int found = m_dm.settings().role.SameGoodsAddNewLine ? -1 : locateGoodsLine(line);
+    if (found >= 0 && m_lines.at(found).SL >= MaxLineQuantity)
+        return PosScanResult::Refused;
+    const qint64 quantity = found >= 0 ? m_lines.at(found).SL + 1 : 1;
+    if (!returning && !stockAllows(found >= 0 ? m_lines.at(found) : line, found, quantity))
+        return PosScanResult::Refused;
+
     if (found >= 0) {
         m_current = found;
-        m_lines[found].SL += 1;
+        m_lines[found].SL = quantity;
     } else {
         m_lines.append(line);
         m_current = m_lines.size() - 1;
     }
     RecalcLine(true);
-    return true;
+    return PosScanResult::Added;
 }
 
 void PosSaleEngine::SetLineQty(qint64 n)
@@ -178,11 +232,13 @@ void PosSaleEngine::SetLineQty(qint64 n)
 
 double PosSaleEngine::stockLimit(const PosLine &line)
 {
+    if (core::IsNoStockGoodsCode(line.SPBM))
+        return std::numeric_limits<double>::infinity();
     db::Connection &conn = m_dm.connection();
+    const QString warehouse = m_dm.settings().defaults.DepotID;
     if (line.batchGoods) {
         const bool dated = line.SCRQ.isValid();
-        QVariantList key{m_dm.settings().defaults.DepotID, line.SPBM,
-                         core::roundQuantity(line.CBJJ), line.PH};
+        QVariantList key{warehouse, line.SPBM, core::roundQuantity(line.CBJJ), line.PH};
         if (dated)
             key << line.SCRQ;
         const QVariant sl = conn.scalar(
@@ -192,7 +248,8 @@ double PosSaleEngine::stockLimit(const PosLine &line)
             key);
         return sl.toDouble();
     }
-    return conn.scalar(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = ?"), {line.SPBM})
+    return conn.scalar(QStringLiteral("SELECT sl FROM sptz WHERE ckbm = ? AND spbm = ?"),
+                       {warehouse, line.SPBM})
         .toDouble();
 }
 
@@ -201,10 +258,8 @@ bool PosSaleEngine::IncLineQty()
     PosLine *line = current();
     if (line == nullptr || line->SL >= MaxLineQuantity)
         return false;
-    if (m_state != PosSaleState::StateReturn && double(line->SL) >= stockLimit(*line)) {
-        stockMessage(QStringLiteral("库存数量不足!"));
+    if (m_state != PosSaleState::StateReturn && !stockAllows(*line, m_current, line->SL + 1))
         return false;
-    }
     SetLineQty(line->SL + 1);
     return true;
 }
@@ -291,10 +346,8 @@ PosCommandResult PosSaleEngine::commandQuantity(const QString &text)
     PosLine *line = current();
     if (line == nullptr)
         return {};
-    if (m_state != PosSaleState::StateReturn && double(n) > stockLimit(*line)) {
-        stockMessage(QStringLiteral("库存数量不足！"));
+    if (m_state != PosSaleState::StateReturn && !stockAllows(*line, m_current, n))
         return {};
-    }
     SetLineQty(n);
     return {};
 }
@@ -316,9 +369,10 @@ PosCommandResult PosSaleEngine::commandPrice(const QString &text)
 
 PosCommandResult PosSaleEngine::commandDiscount(const QString &text)
 {
+    // Nothing typed means no discount; typed text that is no number is a mistake.
     double d = 0;
-    if (!parseNumber(text, &d))
-        d = 0;
+    if (!parseNumber(text, &d) && !text.trimmed().isEmpty())
+        d = -1;
     if (d < 0 || d > 1)
         return PosCommandResult::refused(QStringLiteral("请输入正确的折扣!"));
     SetLineDiscount(d);
@@ -327,9 +381,10 @@ PosCommandResult PosSaleEngine::commandDiscount(const QString &text)
 
 PosCommandResult PosSaleEngine::commandBillDiscount(const QString &text)
 {
+    // Nothing typed means no discount; typed text that is no number is a mistake.
     double d = 0;
-    if (!parseNumber(text, &d))
-        d = 0;
+    if (!parseNumber(text, &d) && !text.trimmed().isEmpty())
+        d = -1;
     if (d < 0 || d > 1)
         return PosCommandResult::refused(QStringLiteral("请输入正确的折扣!"));
     // As a line discount, 0 (or text that is no number) means no discount: the till never
@@ -405,7 +460,10 @@ bool PosSaleEngine::UnHoldInvoice(int holdNo)
     if (held.state != m_state)
         SetSaleState(held.state);
     m_header.KH = held.header.KH;
+    // The sale is paid under the settings in force now, not those it was held under.
+    takeCurrentDefaults();
     RecalcTotals();
+    m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
     return true;
 }
 
@@ -414,7 +472,11 @@ void PosSaleEngine::SetSaleState(PosSaleState state)
     m_state = state;
     if (m_state != PosSaleState::StateMember)
         m_header.KH.clear();
+    const int before = m_header.DJLX;
     RecalcTotals();
+    // A return shows the return number ("XT-") it will take, a sale its sales number.
+    if (m_header.DJLX != before && m_header.RQ.isValid())
+        m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
     if (m_onStateChange)
         m_onStateChange(*this);
 }
@@ -453,7 +515,7 @@ void PosSaleEngine::FillCheckoutHeader(Money due)
     m_header.je = roundToCent(due);
     m_header.SFJE = m_header.je;
     m_header.YE = 0;
-    m_header.DWBM = m_dm.settings().defaults.CustomerID;
+    takeCurrentDefaults();
 }
 
 PosCommandResult PosSaleEngine::commandMemberCard(const QString &text)

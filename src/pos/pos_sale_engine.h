@@ -103,6 +103,19 @@ struct PosPostResult
     QString djbh;
 };
 
+// What a scan did.
+enum class PosScanResult {
+    Added,    // a line was added or increased
+    Unknown,  // no goods carry the barcode
+    Refused,  // refused (stock, no batch chosen): the engine has said why
+};
+
+// The cashier's message for a barcode that no goods carry.
+inline const QString UnknownBarcodeMessage = QStringLiteral("没有检索到指定商品 。  ");
+
+// The refusal of a scan or quantity beyond the till warehouse's stock of the goods.
+QString stockShortMessage(const QString &goodsName, double available);
+
 // The sale engine of the till: the invoice being built (header, lines, current line), goods
 // lines from barcodes, quantity, price and discount of the current line, the bill discount,
 // totals, held invoices (in memory, lost with the data module), the sale states and the
@@ -132,7 +145,9 @@ public:
     // every scan makes a new line (SameGoodsAddNewLine); batch goods ask the batch picker
     // and share a line only with the same batch. True when a line changed. Goods without
     // stock are refused with "商品数量不足！" (a return takes them back whatever the stock).
-    bool AddByBarcode(const QString &text);
+    bool AddByBarcode(const QString &text) { return scan(text) == PosScanResult::Added; }
+    // The same, telling an unknown barcode apart from a refused one.
+    PosScanResult scan(const QString &text);
 
     // Changes of the current line; each does nothing on an empty invoice.
     void SetLineQty(qint64 n);        // 1 <= n <= MaxLineQuantity
@@ -144,9 +159,14 @@ public:
     void RecalcLine(bool recalcTotals = true);
     void RecalcTotals();
 
-    // The quantity the current line may reach: the goods' stock, or for batch goods the
-    // chosen batch's own quantity in the till's warehouse.
+    // The quantity of the line's goods in the till's warehouse (the warehouse of the
+    // settings in force), or for batch goods the chosen batch's own quantity there. Goods
+    // kept out of stock (services) have no limit.
     double stockLimit(const PosLine &line);
+    // Checks every line against the till's warehouse, lines of the same goods (and batch)
+    // together; refused with the name of the first goods short of stock. A return takes goods
+    // back and checks nothing.
+    PosCommandResult checkStock();
 
     // --- the bill discount and totals ---
     double billDiscount() const { return m_billDiscount; }
@@ -185,7 +205,9 @@ public:
 
     // --- checkout ---
     // Fills the header for posting with the amount due (after bill discount and dropped
-    // change): type 4, or 5 in return mode, and the amount received.
+    // change): type 4, or 5 in return mode, and the amount received; warehouse, handler and
+    // customer are those of the settings in force now (the options may have changed them
+    // since the sale began or was held).
     void FillCheckoutHeader(Money due);
     // Posts the filled invoice through the document layer in one transaction on the till's
     // connection, unless in practice mode (then nothing is written and `posted` is false
@@ -205,7 +227,13 @@ public:
 private:
     PosLine *current();
     int locateGoodsLine(const PosLine &candidate) const;
-    PosCommandResult quantityRefusal(qint64 n);
+    // Whether `quantity` of the goods of line `row` (or of `candidate` for a new line, row
+    // -1) fits the warehouse next to what the other lines of the same goods and batch hold;
+    // else says so naming the goods and returns false.
+    bool stockAllows(const PosLine &candidate, int row, qint64 quantity);
+    bool sameStock(const PosLine &a, const PosLine &b) const;
+    // Warehouse, handler and customer from the settings in force.
+    void takeCurrentDefaults();
 
     PosDataModule &m_dm;
     PosHeader m_header;

@@ -43,15 +43,15 @@ bool StockOutPos(db::Connection &conn, const QString &spbm, const QString &ckbm,
 
 QString missingAccountMessage(const QString &code)
 {
-    return QStringLiteral("收款账户“%1”不存在，本次交易没有保存。请在 POS 选项中检查收款账户"
-                          "（AccountID）的设置。")
+    return QStringLiteral("收款账户“%1”不存在，本次交易没有保存。请在 POS 选项（业务规则）中检查"
+                          "“收款帐户编号”。")
         .arg(code);
 }
 
 QString missingWarehouseMessage(const QString &code)
 {
-    return QStringLiteral("仓库“%1”不存在，本次交易没有保存。请在 POS 选项中检查仓库"
-                          "（DepotID）的设置。")
+    return QStringLiteral("仓库“%1”不存在，本次交易没有保存。请在 POS 选项（业务规则）中检查"
+                          "“出货仓库编号”。")
         .arg(code);
 }
 

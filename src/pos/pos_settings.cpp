@@ -83,6 +83,19 @@ bool PosActionKeys::matches(int code, QChar c)
     return QChar(code).toUpper() == c.toUpper();
 }
 
+QString PosActionKeys::sharedKeyMessage(const QVector<QPair<QString, int>> &keys)
+{
+    for (int i = 0; i < keys.size(); ++i) {
+        for (int j = i + 1; j < keys.size(); ++j) {
+            const int a = keys.at(i).second;
+            if (a > 0 && a < 256 && matches(keys.at(j).second, QChar(a)))
+                return QStringLiteral("“%1”和“%2”不能使用同一个键“%3”，请为其中一项另设一个键!")
+                    .arg(keys.at(i).first, keys.at(j).first, QString(QChar(a)).toUpper());
+        }
+    }
+    return {};
+}
+
 QStringList PosPrintSetting::titleLines() const
 {
     return splitCommaText(Title);
@@ -262,6 +275,11 @@ void PosSettings::readAll()
     for (const KeyField &f : KeyFields)
         keys.*f.field = readInt(KeySection, QString::fromLatin1(f.name), keyDefaults.*f.field, 0,
                                 65535);
+    // Files of earlier versions give the delete key the discount key's "D", which the
+    // discount command always took first: the delete key then takes its own default
+    // (written back with the other keys at program end).
+    if (keys.DeleteItem == keys.ChangeDiscount)
+        keys.DeleteItem = freeDeleteKey();
 
     const PosPrintSetting printDefaults;
     print.Title = readText(PrintSection, QStringLiteral("Title"), printDefaults.Title);
@@ -288,6 +306,26 @@ void PosSettings::readAll()
     const PosOemInfo oemDefaults;
     oem.Title = readText(OemSection, QStringLiteral("Title"), oemDefaults.Title);
     oem.Company = readText(OemSection, QStringLiteral("Company"), oemDefaults.Company);
+}
+
+int PosSettings::freeDeleteKey() const
+{
+    auto used = [this](int code) {
+        for (const KeyField &f : KeyFields) {
+            if (f.field != &PosActionKeys::DeleteItem
+                && PosActionKeys::matches(keys.*f.field, QChar(code)))
+                return true;
+        }
+        return false;
+    };
+    const int preferred = PosActionKeys().DeleteItem;
+    if (!used(preferred))
+        return preferred;
+    for (int code = 'A'; code <= 'Z'; ++code) {
+        if (!used(code))
+            return code;
+    }
+    return keys.DeleteItem;
 }
 
 void PosSettings::writeAll()

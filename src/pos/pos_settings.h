@@ -6,6 +6,8 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <QPair>
 
 namespace pos {
 
@@ -43,7 +45,9 @@ struct PosActionKeys
 {
     int ChangeDiscount = 'D';
     int BillDiscount = 'B';
-    int DeleteItem = 'D';
+    // Its own key: the discount key "D" used to delete as well, so that a mis-scanned line
+    // could only be dropped by cancelling the whole sale.
+    int DeleteItem = 'X';
     int DecQty = '-';
     int ChangeSaleState = 'S';
     int CancelInv = 'C';
@@ -55,6 +59,10 @@ struct PosActionKeys
     int ChangeQty = 'Q';
     int CheckOut = 'J';
     int CheckMumberCard = 'Y';
+
+    // The refusal for keys (caption, character code) of which two share one character
+    // (letters in either case), naming the first such pair; empty when every key has its own.
+    static QString sharedKeyMessage(const QVector<QPair<QString, int>> &keys);
 
     // Whether typed character `c` is the key `code`: letters in either case; a code that is
     // no single-byte character (300, say) matches nothing.
@@ -146,6 +154,8 @@ public:
 private:
     void readAll();
     void writeAll();
+    // The delete key's default, or the first letter no other key uses when that is taken.
+    int freeDeleteKey() const;
     QString readText(const QString &section, const QString &key, const QString &def);
     int readInt(const QString &section, const QString &key, int def, int min, int max);
     bool readBool(const QString &section, const QString &key, bool def);

@@ -271,18 +271,17 @@ TEST_F(PosCheckout, MissingCashAccountOrWarehouseIsRefusedBeforeAnythingIsWritte
     pos::PosPostResult r = checkout();
     EXPECT_FALSE(r.posted);
     EXPECT_EQ(r.message, pos::missingAccountMessage(QStringLiteral("ZH9999")));
-    EXPECT_TRUE(r.message.contains(QStringLiteral("AccountID")));
+    // The cashier is told the box of the options, not the key of the settings file.
+    EXPECT_EQ(r.message, QStringLiteral("收款账户“ZH9999”不存在，本次交易没有保存。"
+                                        "请在 POS 选项（业务规则）中检查“收款帐户编号”。"));
 
+    // The warehouse is the one of the settings at the checkout, not at the scan.
     m_settings.defaults.AccountID = QStringLiteral("ZH0001");
-    engine().commandSaleState();  // a return would put goods into the unknown warehouse
-    engine().CancelInvoice();
-    engine().commandSaleState();
     m_settings.defaults.DepotID = QStringLiteral("CK999");
-    engine().NewInvoice();
-    engine().AddByBarcode(QStringLiteral("690001"));
     r = checkout();
     EXPECT_FALSE(r.posted);
     EXPECT_EQ(r.message, pos::missingWarehouseMessage(QStringLiteral("CK999")));
+    EXPECT_FALSE(r.message.contains(QStringLiteral("DepotID")));
     EXPECT_EQ(delta(before, snapshot()), Snapshot());
 }
 

@@ -44,6 +44,8 @@ TEST(PosDataModuleLifetime, RecreatedOnEveryOpeningAndHoldsTheSetInUse)
     first.connection().execute(QStringLiteral(
         "INSERT INTO spbm (spbm, spmc, sptm, lsj, kcsl, cbsf) VALUES ('A', 'a', '1', 2, 5, ?)"),
         {QStringLiteral("加权平均法")});
+    first.connection().execute(
+        QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) VALUES ('CK001', 'A', 5)"));
     pos::PosSaleEngine &engine = first.engine();
     engine.NewInvoice();
     ASSERT_TRUE(engine.AddByBarcode(QStringLiteral("1")));

@@ -62,6 +62,8 @@ protected:
                           QStringLiteral("P2"), QDate(2026, 1, 5), 9, 1);
             tx.commit();
         }
+        // A till of its own, as the start check demands.
+        m_settings.defaults.SiteID = QStringLiteral("MD01");
         m_dm = std::make_unique<pos::PosDataModule>(accountSet().openAnother(), m_settings);
         engine().setToday([] { return Today; });
         engine().setBatchPicker([this](const pos::PosBatchRequest &request) {

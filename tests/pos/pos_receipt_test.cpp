@@ -117,6 +117,35 @@ TEST_F(PosReceiptTest, exactPaymentOfANormalSalePrintsNoStateDiscountOrChange)
         << qPrintable(text);
 }
 
+// The receipt tells what the customer handed over and what was given back; the amount
+// received that is posted stays the amount due.
+TEST_F(PosReceiptTest, tenderAndChangeArePrintedWhileTheAmountDueIsPosted)
+{
+    EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690001")));
+    engine().SetLinePrice(pos::moneyOf(87.3));
+    engine().FillCheckoutHeader(engine().amountDue());
+    const pos::PosPostResult posted = engine().PostUnlessPractice();
+    ASSERT_TRUE(posted.posted) << posted.message.toStdString();
+    pos::ReceiptContent content;
+    content.header = engine().header();
+    content.lines = engine().lines();
+    content.billDiscount = engine().billDiscount();
+    content.paid = pos::moneyOf(100);
+    content.printedAt = QDateTime(Today, QTime(18, 0));
+    const QStringList lines = pos::receiptLines(content, pos::ReceiptLayout(), m_settings);
+    const QStringList summary = lines.filter(QStringLiteral("|"));
+    EXPECT_EQ(summary, QStringList({QStringLiteral("      |总计: 87.30 元"),
+                                    QStringLiteral("      |付款: 100.00 元"),
+                                    QStringLiteral("      |找零: 12.70 元")}))
+        << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT sfje FROM prindx WHERE id = ?"), {posted.id})
+                  .toDouble(),
+              87.3);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'"))
+                  .toDouble(),
+              187.3);
+}
+
 TEST(PosCheckoutAmounts, smallChangeIsDroppedTowardZero)
 {
     struct Case

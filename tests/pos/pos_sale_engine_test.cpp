@@ -2,6 +2,9 @@
 
 #include "db/db_error.h"
 #include "pos/pos_money.h"
+#include "pos/till_start_check.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -79,9 +82,11 @@ TEST_F(PosTest, ScanningBarcodes)
         EXPECT_FALSE(engine().AddByBarcode(QString::fromLatin1(text))) << text;
     EXPECT_TRUE(m_prompts.entries().isEmpty());
 
-    // Goods without stock are refused with a message.
-    EXPECT_FALSE(engine().AddByBarcode(QStringLiteral("690009")));
-    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品数量不足！"));
+    // Goods without stock are refused with a message naming them; the scan tells the window
+    // an unknown barcode apart from a refusal.
+    EXPECT_EQ(engine().scan(QStringLiteral("690009")), pos::PosScanResult::Refused);
+    EXPECT_EQ(engine().scan(QStringLiteral("999")), pos::PosScanResult::Unknown);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品“商品Z”库存数量不足！本仓库库存: 0"));
     EXPECT_EQ(m_prompts.entries().last().caption, QStringLiteral("系统提示"));
     EXPECT_EQ(engine().lines().size(), 1);
 
@@ -152,7 +157,8 @@ TEST_F(PosTest, TypedCommandsCheckTheirText)
         {"discount", "1.2", "请输入正确的折扣!", 3, 13.4568, 1},
         {"discount", "-0.1", "请输入正确的折扣!", 3, 13.4568, 1},
         {"discount", "0.5", "", 3, 13.4568, 0.5},
-        {"discount", "abc", "", 3, 13.4568, 1},  // no number reads 0: no discount
+        {"discount", "abc", "请输入正确的折扣!", 3, 13.4568, 0.5},
+        {"discount", "", "", 3, 13.4568, 1},  // nothing typed: no discount
     };
     for (const Case &c : cases) {
         const QString text = QString::fromLatin1(c.text);
@@ -182,7 +188,7 @@ TEST_F(PosTest, QuantityStaysWithinStock)
     engine().AddByBarcode(QStringLiteral("690001"));  // 10 in stock
     // More than the stock: the box, and the quantity stays.
     EXPECT_TRUE(engine().commandQuantity(QStringLiteral("11")).accepted);
-    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("库存数量不足！"));
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品“商品A”库存数量不足！本仓库库存: 10"));
     EXPECT_EQ(line(0).SL, 1);
 
     engine().SetLineQty(9);
@@ -190,7 +196,7 @@ TEST_F(PosTest, QuantityStaysWithinStock)
     EXPECT_EQ(line(0).SL, 10);
     m_prompts.clear();
     EXPECT_FALSE(engine().IncLineQty());
-    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("库存数量不足!"));
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品“商品A”库存数量不足！本仓库库存: 10"));
     EXPECT_EQ(line(0).SL, 10);
 
     engine().SetLineQty(1);
@@ -242,7 +248,7 @@ TEST_F(PosTest, BillDiscount)
     const Case cases[] = {
         {"0.9", true, 0.9, 45},   {"1.2", false, 0.9, 45}, {"-1", false, 0.9, 45},
         {"0.855", true, 0.86, 43}, {"1", true, 1, 50},     {"0", true, 1, 50},
-        {"abc", true, 1, 50},
+        {"abc", false, 1, 50},  // text that is no number is a mistake, not "no discount"
     };
     for (const Case &c : cases) {
         const pos::PosCommandResult r = engine().commandBillDiscount(QString::fromLatin1(c.text));
@@ -339,8 +345,11 @@ TEST_F(PosTest, SaleStates)
     QList<PosSaleState> seen;
     engine().SetStateHandler([&](pos::PosSaleEngine &e) { seen << e.saleState(); });
 
+    EXPECT_EQ(engine().header().DJBH, QStringLiteral("XS-2026-12-12-1"));
     EXPECT_TRUE(engine().commandSaleState().accepted);
     EXPECT_EQ(engine().saleState(), PosSaleState::StateReturn);
+    // The invoice shows the return number it will take.
+    EXPECT_EQ(engine().header().DJBH, QStringLiteral("XT-2026-12-12-1"));
     engine().AddByBarcode(QStringLiteral("690001"));
     EXPECT_EQ(engine().header().DJLX, 5);
     const pos::PosCommandResult refused = engine().commandSaleState();
@@ -354,6 +363,7 @@ TEST_F(PosTest, SaleStates)
     engine().NewInvoice();
     EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
     EXPECT_EQ(engine().header().DJLX, 4);
+    EXPECT_EQ(engine().header().DJBH, QStringLiteral("XS-2026-12-12-1"));
     EXPECT_TRUE(engine().commandPractice().accepted);
     engine().NewInvoice();
     EXPECT_EQ(engine().saleState(), PosSaleState::StatePractice);
@@ -438,7 +448,150 @@ TEST_F(PosTest, BatchGoodsThroughThePicker)
     EXPECT_EQ(line(0).SL, 3);
     engine().setCurrentLine(1);
     EXPECT_FALSE(engine().IncLineQty());
-    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("库存数量不足!"));
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品“商品P”库存数量不足！本仓库库存: 1"));
+    // A scan of the same batch beyond it is refused at the scan.
+    chooseBatch(QStringLiteral("P2"), QDate(2026, 1, 5), 9);
+    m_prompts.clear();
+    EXPECT_EQ(engine().scan(QStringLiteral("690003")), pos::PosScanResult::Refused);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品“商品P”库存数量不足！本仓库库存: 1"));
+    EXPECT_EQ(line(1).SL, 1);
+}
+
+// The stock that limits a sale is the till warehouse's, counted over every line of the same
+// goods, at the scan and at a quantity change; another warehouse's stock never counts.
+TEST_F(PosTest, StockIsTheTillWarehousesAtTheScan)
+{
+    {
+        db::Transaction tx(conn());
+        core::StockIn(conn(), QStringLiteral("A"), QStringLiteral("CK002"), {}, {}, 8, 20);
+        tx.commit();
+    }
+    // 10 of A in CK001 (30 in all): the eleventh scan is refused, naming the goods.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(engine().scan(QStringLiteral("690001")), pos::PosScanResult::Added) << i;
+    EXPECT_TRUE(m_prompts.entries().isEmpty());
+    EXPECT_EQ(engine().scan(QStringLiteral("690001")), pos::PosScanResult::Refused);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品“商品A”库存数量不足！本仓库库存: 10"));
+    EXPECT_EQ(line(0).SL, 10);
+
+    // Lines of the same goods count together.
+    engine().CancelInvoice();
+    m_settings.role.SameGoodsAddNewLine = true;
+    engine().AddByBarcode(QStringLiteral("690001"));
+    engine().AddByBarcode(QStringLiteral("690001"));
+    m_prompts.clear();
+    EXPECT_TRUE(engine().commandQuantity(QStringLiteral("10")).accepted);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("商品“商品A”库存数量不足！本仓库库存: 10"));
+    EXPECT_EQ(line(1).SL, 1);
+    EXPECT_TRUE(engine().commandQuantity(QStringLiteral("9")).accepted);
+    EXPECT_EQ(line(1).SL, 9);
+    EXPECT_TRUE(engine().checkStock().accepted);
+
+    // Another warehouse in the options: its own stock is the limit from the next scan on,
+    // and the lines already there are checked against it.
+    m_settings.defaults.DepotID = QStringLiteral("CK002");
+    engine().SetLineQty(19);
+    EXPECT_TRUE(engine().checkStock().accepted);
+    EXPECT_FALSE(engine().IncLineQty());
+    m_settings.defaults.DepotID = QStringLiteral("CK001");
+    const pos::PosCommandResult r = engine().checkStock();
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(r.message, QStringLiteral("商品“商品A”库存数量不足！本仓库库存: 10"));
+
+    // A return takes goods back whatever the stock.
+    engine().CancelInvoice();
+    engine().commandSaleState();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(engine().AddByBarcode(QStringLiteral("690001")));
+    EXPECT_TRUE(engine().checkStock().accepted);
+}
+
+// The till's codes must exist in the set (the handler only when one is set) and its site
+// number must be its own before it sells.
+TEST_F(PosTest, StartCheckNamesWhatIsMissing)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(pos::PosDefValue &)> change;
+        QStringList problems;
+    } cases[] = {
+        {"ready", [](pos::PosDefValue &) {}, {}},
+        {"new set defaults",
+         [](pos::PosDefValue &d) { d = pos::PosDefValue(); d.DepotID = QStringLiteral("CK9"); },
+         {QStringLiteral("出货仓库编号“CK9”在本账套中不存在"),
+          QStringLiteral("收银台编号不能使用初始的“ST01”，每个收银台要有自己的编号")}},
+        {"account", [](pos::PosDefValue &d) { d.AccountID = QStringLiteral("YH001"); },
+         {QStringLiteral("收款帐户编号“YH001”在本账套中不存在")}},
+        {"customer", [](pos::PosDefValue &d) { d.CustomerID = QStringLiteral("KH9"); },
+         {QStringLiteral("默认客户编号“KH9”在本账套中不存在")}},
+        {"employee", [](pos::PosDefValue &d) { d.EmployeeID = QStringLiteral("YG9"); },
+         {QStringLiteral("经办人编号“YG9”在本账套中不存在")}},
+        {"no employee", [](pos::PosDefValue &d) { d.EmployeeID.clear(); }, {}},
+        {"empty codes",
+         [](pos::PosDefValue &d) {
+             d.DepotID = QStringLiteral(" ");
+             d.AccountID.clear();
+             d.CustomerID.clear();
+             d.SiteID.clear();
+         },
+         {QStringLiteral("出货仓库编号没有设置"), QStringLiteral("收款帐户编号没有设置"),
+          QStringLiteral("默认客户编号没有设置"), QStringLiteral("收银台编号没有设置")}},
+        {"default site in lower case", [](pos::PosDefValue &d) { d.SiteID = QStringLiteral("st01"); },
+         {QStringLiteral("收银台编号不能使用初始的“ST01”，每个收银台要有自己的编号")}},
+    };
+    for (const Case &c : cases) {
+        pos::PosDefValue d;
+        d.SiteID = QStringLiteral("MD01");
+        c.change(d);
+        EXPECT_EQ(pos::tillStartProblems(conn(), d), c.problems) << c.what;
+    }
+    EXPECT_EQ(pos::tillStartMessage({QStringLiteral("A"), QStringLiteral("B")}),
+              QStringLiteral("收银台的设置不完整，请在选项中设置后再开始销售：\nA\nB"));
+    EXPECT_EQ(pos::tillStartMessage({}), QString());
+}
+
+// A sale in progress and a held sale take the warehouse, handler and customer in force when
+// they are resumed and filled for the checkout, not those they began under.
+TEST_F(PosTest, ASaleTakesTheSettingsInForceWhenItIsPaid)
+{
+    {
+        db::Transaction tx(conn());
+        core::StockIn(conn(), QStringLiteral("A"), QStringLiteral("CK002"), {}, {}, 8, 20);
+        tx.commit();
+    }
+    conn().execute(QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc) VALUES ('CT00002', '会员客户')"));
+    conn().execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC) VALUES ('YG0002', '店长')"));
+    engine().AddByBarcode(QStringLiteral("690001"));
+    engine().SetLineQty(10);
+    ASSERT_TRUE(engine().HoldInvoice());
+    m_settings.defaults.DepotID = QStringLiteral("CK002");
+    m_settings.defaults.CustomerID = QStringLiteral("CT00002");
+    m_settings.defaults.EmployeeID = QStringLiteral("YG0002");
+    ASSERT_TRUE(engine().UnHoldInvoice(1));
+    EXPECT_EQ(engine().header().CKBM, QStringLiteral("CK002"));
+    EXPECT_EQ(engine().header().DWBM, QStringLiteral("CT00002"));
+    EXPECT_EQ(engine().header().JSR, QStringLiteral("YG0002"));
+    EXPECT_TRUE(engine().checkStock().accepted);
+    engine().SetLineQty(15);
+    m_settings.defaults.DepotID = QStringLiteral("CK001");
+    EXPECT_FALSE(engine().checkStock().accepted);
+    m_settings.defaults.DepotID = QStringLiteral("CK002");
+    engine().FillCheckoutHeader(engine().amountDue());
+    EXPECT_EQ(engine().header().CKBM, QStringLiteral("CK002"));
+    const pos::PosPostResult r = engine().PostUnlessPractice();
+    ASSERT_TRUE(r.posted) << r.message.toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ckbm || '/' || dwbm || '/' || jsr FROM prindx "
+                                           "WHERE id = ?"),
+                            {r.id})
+                  .toString(),
+              QStringLiteral("CK002/CT00002/YG0002"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT sl FROM sptz WHERE ckbm = 'CK002' AND spbm = 'A'"))
+                  .toDouble(),
+              5);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT sl FROM sptz WHERE ckbm = 'CK001' AND spbm = 'A'"))
+                  .toDouble(),
+              10);
 }
 
 TEST_F(PosTest, DataModuleRoutines)

@@ -95,7 +95,7 @@ TEST_F(PosSettingsFile, FirstStartGivesDefaultsAndWritesEveryKey)
     EXPECT_FALSE(s.role.SameGoodsAddNewLine);
     EXPECT_TRUE(s.role.LimitLowPrice);
     EXPECT_EQ(s.keys.CheckOut, 'J');
-    EXPECT_EQ(s.keys.DeleteItem, 'D');
+    EXPECT_EQ(s.keys.DeleteItem, 'X');
     EXPECT_EQ(s.print.MaxWidth, 50);
     EXPECT_EQ(s.print.Port, QStringLiteral("LPT1"));
     EXPECT_EQ(s.oem.Title, QStringLiteral("POS 销售前台"));
@@ -111,6 +111,59 @@ TEST_F(PosSettingsFile, FirstStartGivesDefaultsAndWritesEveryKey)
     EXPECT_TRUE(text.contains(QStringLiteral("Title=POS 销售前台")));
     EXPECT_TRUE(text.contains(QStringLiteral("EPSON及POS58兼容=27,112,0,60,255")));
     EXPECT_TRUE(text.contains(QStringLiteral("STAR系列兼容=27,112,07")));
+}
+
+// A file of an earlier version gives the delete key the discount key's character: the
+// delete key takes its own default (or a free letter), which the program end writes back;
+// other keys stay as the file has them.
+TEST_F(PosSettingsFile, DeleteKeySharedWithTheDiscountKeyTakesAKeyOfItsOwn)
+{
+    struct Case
+    {
+        const char *keys;
+        int deleteItem;
+    } cases[] = {
+        {"ChangeDiscount=68\nDeleteItem=68\n", 'X'},
+        {"ChangeDiscount=75\nDeleteItem=75\n", 'X'},
+        {"ChangeDiscount=68\nDeleteItem=82\n", 'R'},
+        // The default is taken by another key: the first letter nobody uses.
+        {"ChangeDiscount=68\nDeleteItem=68\nCheckOut=88\n", 'A'},
+    };
+    for (const Case &c : cases) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[ActionKey]\nHold=71\n") + c.keys);
+        f.close();
+        {
+            PosSettings s(path());
+            EXPECT_EQ(s.keys.DeleteItem, c.deleteItem) << c.keys;
+            EXPECT_EQ(s.keys.Hold, 'G');
+            EXPECT_TRUE(s.problems().filter(QStringLiteral("ActionKey")).isEmpty());
+            ASSERT_TRUE(s.save());
+        }
+        PosSettings again(path());
+        EXPECT_EQ(again.keys.DeleteItem, c.deleteItem) << c.keys;
+        EXPECT_NE(again.keys.DeleteItem, again.keys.ChangeDiscount);
+    }
+}
+
+TEST(PosActionKeys, TwoActionsOnOneKeyAreNamed)
+{
+    using Keys = QVector<QPair<QString, int>>;
+    EXPECT_EQ(pos::PosActionKeys::sharedKeyMessage(
+                  Keys{{QStringLiteral("改折扣"), 'D'}, {QStringLiteral("删一项"), 'X'}}),
+              QString());
+    EXPECT_EQ(pos::PosActionKeys::sharedKeyMessage(Keys{{QStringLiteral("改折扣"), 'D'},
+                                                        {QStringLiteral("改单价"), 'P'},
+                                                        {QStringLiteral("删一项"), 'd'}}),
+              QStringLiteral("“改折扣”和“删一项”不能使用同一个键“D”，请为其中一项另设一个键!"));
+    EXPECT_EQ(pos::PosActionKeys::sharedKeyMessage(
+                  Keys{{QStringLiteral("加数量"), '+'}, {QStringLiteral("减数量"), '+'}}),
+              QStringLiteral("“加数量”和“减数量”不能使用同一个键“+”，请为其中一项另设一个键!"));
+    // Keys that match no typed character share nothing.
+    EXPECT_EQ(pos::PosActionKeys::sharedKeyMessage(
+                  Keys{{QStringLiteral("结帐"), 300}, {QStringLiteral("挂单"), 300}}),
+              QString());
 }
 
 TEST_F(PosSettingsFile, RoundTripInGbk)

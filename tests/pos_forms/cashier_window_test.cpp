@@ -1,6 +1,7 @@
 #include "pos/forms/cashier_window.h"
 #include "pos/forms/checkout_dialog.h"
 #include "pos/forms/held_invoice_picker.h"
+#include "pos/forms/pos_options_dialog.h"
 
 #include "core/balance_postings.h"
 #include "core/window_registry.h"
@@ -9,11 +10,18 @@
 #include "pos/pos_data_module.h"
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"
+#include "pos/till_start_check.h"
 #include "support/account_fixture.h"
+#include "ui/data_grid.h"
+#include "ui/grid_model.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QStackedWidget>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -86,17 +94,36 @@ void whenShown(std::function<void(T *)> act)
     timer->start();
 }
 
+// The default settings with a site number of the till's own (the start check refuses the
+// shipped one).
+pos::PosSettings tillSettings()
+{
+    pos::PosSettings settings;
+    settings.defaults.SiteID = QStringLiteral("MD01");
+    return settings;
+}
+
 // A till over the set: its own connection, default settings.
 struct Till
 {
-    explicit Till(testsupport::AccountSet &set)
-        : dm(set.openAnother(), settings)
+    explicit Till(testsupport::AccountSet &set, pos::PosSettings s = tillSettings())
+        : settings(std::move(s)), dm(set.openAnother(), settings)
     {
         dm.engine().setToday([] { return Today; });
     }
     pos::PosSettings settings;
     pos::PosDataModule dm;
 };
+
+// The window shown, with its start check run.
+void showTill(TFrm_Main *w)
+{
+    w->show();
+    w->activateWindow();
+    // The start check may open the options over it at once.
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::qWait(10);
+}
 
 void type(QWidget *w, const QString &text)
 {
@@ -151,9 +178,11 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         Till till(*set);
         TFrm_Main w(till.dm);
-        showActive(&w);
+        showTill(&w);
         QLineEdit *entry = w.edtCore;
         QCOMPARE(w.PnlTitle->text(), QStringLiteral("POS 销售前台"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("POS 销售前台"));
+        QVERIFY(prompts.entries().isEmpty());
         QVERIFY(w.memAccKeyInfo->toPlainText().contains(QStringLiteral("改数量  [Q]    ")));
 
         // Two goods, one of them twice: one line each.
@@ -240,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 136.75);
     }
 
-    void keysTypedIntoABarcodeStayLetters()
+    void mistakesAreNamedAndTheDefaultKeysDeleteALine()
     {
         auto set = openTillSet();
         if (!set)
@@ -248,44 +277,271 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         Till till(*set);
         TFrm_Main w(till.dm);
-        showActive(&w);
-        // Letters after other text are part of a barcode, not commands.
-        type(w.edtCore, QStringLiteral("X9QJ-GD"));
-        QCOMPARE(w.edtCore->text(), QStringLiteral("X9QJ-GD"));
-        enter(w.edtCore);
+        showTill(&w);
+        QLineEdit *entry = w.edtCore;
+
+        // An unknown barcode says so and stays selected.
+        type(entry, QStringLiteral("999"));
+        enter(entry);
+        QCOMPARE(w.lblError->text(), QStringLiteral("没有检索到指定商品 。  "));
+        QCOMPARE(entry->selectedText(), QStringLiteral("999"));
         QVERIFY(!w.engine().HasLines());
-        QCOMPARE(w.edtCore->selectedText(), QStringLiteral("X9QJ-GD"));
+
+        // Letters before a command key: the value commands refuse them in their own words,
+        // the other keys say that the text is in the way; the key is not typed.
+        entry->clear();
+        type(entry, QStringLiteral("690001"));
+        enter(entry);
+        struct Case
+        {
+            const char *typed;
+            const char *message;
+        } cases[] = {
+            {"KLQ", "请输入正确的数量!"},
+            {"KLP", "请输入正确的售价!"},
+            {"KLD", "请输入正确的折扣!"},
+            {"KLB", "请输入正确的折扣!"},
+            {"KLG", "“KL”不是数量、售价或折扣，“G”键没有执行：商品条码请按回车键，或者清除后再按“G”键!"},
+            {"KLx", "“KL”不是数量、售价或折扣，“X”键没有执行：商品条码请按回车键，或者清除后再按“X”键!"},
+        };
+        for (const Case &c : cases) {
+            entry->clear();
+            type(entry, QString::fromLatin1(c.typed));
+            QCOMPARE(w.lblError->text(), QString::fromUtf8(c.message));
+            QCOMPARE(entry->text(), QStringLiteral("KL"));
+            QCOMPARE(entry->selectedText(), QStringLiteral("KL"));
+        }
+        QCOMPARE(w.engine().lines().size(), 1);
+        QCOMPARE(w.engine().lines().at(0).ZK, 1.0);
+        entry->clear();
 
         // Without the right to change prices, P is just a letter.
         till.settings.role.ChangePriceAble = false;
-        w.edtCore->clear();
-        type(w.edtCore, QStringLiteral("690001"));
-        enter(w.edtCore);
-        type(w.edtCore, QStringLiteral("20P"));
-        QCOMPARE(w.edtCore->text(), QStringLiteral("20P"));
+        type(entry, QStringLiteral("20P"));
+        QCOMPARE(entry->text(), QStringLiteral("20P"));
         QCOMPARE(w.engine().lines().at(0).DJ, pos::moneyOf(12.5));
-        w.edtCore->clear();
+        entry->clear();
 
         // The minus key takes one off; the sale-state key is refused on a sale with lines.
-        type(w.edtCore, QStringLiteral("+-"));
+        type(entry, QStringLiteral("+-"));
         QCOMPARE(w.engine().lines().at(0).SL, qint64(1));
-        type(w.edtCore, QStringLiteral("S"));
+        type(entry, QStringLiteral("S"));
         QCOMPARE(w.lblError->text(), QStringLiteral("更改销售模式前必须结束当前单据!"));
         QTest::keyClick(&w, Qt::Key_F12);
         QCOMPARE(w.lblError->text(), QStringLiteral("请先结束当前单据, 再进入学习模式!"));
 
-        // The shared default key D changes the discount while that is allowed, else deletes.
-        type(w.edtCore, QStringLiteral("0.5D"));
-        QCOMPARE(w.engine().lines().at(0).ZK, 0.5);
-        till.settings.role.ChangeDiscountAble = false;
-        type(w.edtCore, QStringLiteral("D"));
+        // With the default keys D gives the discount and X deletes the line.
+        type(entry, QStringLiteral("690002"));
+        enter(entry);
+        type(entry, QStringLiteral("0.5D"));
+        QCOMPARE(w.engine().lines().size(), 2);
+        QCOMPARE(w.engine().lines().at(1).ZK, 0.5);
+        type(entry, QStringLiteral("x"));
+        QCOMPARE(w.engine().lines().size(), 1);
+        QCOMPARE(w.engine().lines().at(0).SPBM, QStringLiteral("A"));
+        QVERIFY(w.memAccKeyInfo->toPlainText().contains(QStringLiteral("删一项  [X]")));
+
+        // A hold is confirmed with its number.
+        type(entry, QStringLiteral("G"));
+        QCOMPARE(w.lblError->text(), QStringLiteral("已挂单，挂单号 1。按“H”键取回挂单。"));
         QVERIFY(!w.engine().HasLines());
 
-        // Esc asks first and stays open on No.
+        // Esc says what leaving throws away, and stays open on No.
+        type(entry, QStringLiteral("690002"));
+        enter(entry);
         prompts.answer(false);
-        QTest::keyClick(w.edtCore, Qt::Key_Escape);
-        QCOMPARE(prompts.lastText(), QStringLiteral("确认退出 POS 前台 ?"));
+        QTest::keyClick(entry, Qt::Key_Escape);
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("本次交易还没有结帐，退出将放弃本次交易!\n"
+                                "还有 1 张挂单没有取回，退出后挂单将丢失!\n确认退出 POS 前台 ?"));
         QVERIFY(w.isVisible());
+        QVERIFY(w.engine().HasLines());
+    }
+
+    // A till whose codes the set does not hold sends the cashier to the options before the
+    // first scan; once they are set the scan goes through and the sale checks out.
+    void aNewTillIsSentToTheOptionsBeforeTheFirstScan()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        set->conn().execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc) VALUES ('YH001', '银行')"));
+        testsupport::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        pos::PosSettings shipped(QDir(dir.path()).filePath(QStringLiteral("POSSetting.ini")));
+        shipped.defaults.AccountID = QStringLiteral("ZH9999");
+        Till till(*set, shipped);
+        TFrm_Main w(till.dm);
+        const QString start = pos::tillStartMessage(
+            {QStringLiteral("收款帐户编号“ZH9999”在本账套中不存在"),
+             QStringLiteral("收银台编号不能使用初始的“ST01”，每个收银台要有自己的编号")});
+
+        // First the cashier leaves the options with Esc: the till stays closed to scans.
+        bool firstShown = false;
+        whenShown<pos::TFrm_PosOptions>([&](pos::TFrm_PosOptions *d) {
+            firstShown = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        showTill(&w);
+        QTRY_VERIFY(firstShown);
+        QCOMPARE(prompts.texts(), QStringList({start}));
+        QCOMPARE(w.lblError->text(), start);
+
+        // The scan asks again; this time the account is chosen and the site numbered, all
+        // from the keyboard, and the scan then goes through.
+        whenShown<pos::TFrm_PosOptions>([&](pos::TFrm_PosOptions *d) {
+            d->lvNav->setCurrentRow(1);
+            pos::TFrm_OptionRole *role = d->rolePage;
+            role->cbx_Account->setFocus();
+            for (int i = 0; i < 3 && role->edtAccount->text() != QLatin1String("ZH0001"); ++i)
+                QTest::keyClick(role->cbx_Account, Qt::Key_Down);
+            for (int i = 0; i < 3 && role->edtAccount->text() != QLatin1String("ZH0001"); ++i)
+                QTest::keyClick(role->cbx_Account, Qt::Key_Up);
+            role->edtSite->setFocus();
+            role->edtSite->selectAll();
+            type(role->edtSite, QStringLiteral("MD01"));
+            enter(role->edtSite);  // the default button 确定
+            if (d->isVisible()) {
+                qWarning("options not accepted: %s", qPrintable(prompts.lastText()));
+                d->reject();
+            }
+        });
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        QCOMPARE(prompts.texts(), QStringList({start, start}));
+        QCOMPARE(till.settings.defaults.AccountID, QStringLiteral("ZH0001"));
+        QCOMPARE(till.settings.defaults.SiteID, QStringLiteral("MD01"));
+        QCOMPARE(w.lblError->text(), QString());
+        QCOMPARE(w.engine().lines().size(), 1);
+
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QVERIFY(!w.engine().HasLines());
+        db::Connection &c = set->conn();
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+        QCOMPARE(scalar(c, "SELECT xjyhbm FROM prindx").toString(), QStringLiteral("ZH0001"));
+        QCOMPARE(prompts.texts().size(), 2);
+    }
+
+    // Stock is the till warehouse's, checked at the scan; a held sale is paid from the
+    // warehouse in force when it is resumed.
+    void stockAtTheScanAndAHeldSalePaidUnderTheNewWarehouse()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        db::Connection &c = set->conn();
+        c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK002', '总仓')"));
+        {
+            db::Transaction tx(c);
+            core::StockIn(c, QStringLiteral("A"), QStringLiteral("CK002"), {}, {}, 5, 40);
+            tx.commit();
+        }
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        pos::CashierDialogs dialogs;
+        dialogs.options = [&] { till.settings.defaults.DepotID = QStringLiteral("CK002"); };
+        w.setDialogs(dialogs);
+        showTill(&w);
+        // A: 10 in CK001, 40 in CK002. The eleventh scan is refused, naming the goods.
+        for (int i = 0; i < 11; ++i) {
+            type(w.edtCore, QStringLiteral("690001"));
+            enter(w.edtCore);
+        }
+        QCOMPARE(prompts.texts(),
+                 QStringList({QStringLiteral("商品“可口可乐”库存数量不足！本仓库库存: 10")}));
+        QCOMPARE(w.edtCore->selectedText(), QStringLiteral("690001"));
+        QCOMPARE(w.engine().lines().at(0).SL, qint64(10));
+        w.edtCore->clear();
+
+        // Held under CK001; the options move the till to CK002; resumed and raised to 15,
+        // it is paid out of CK002.
+        type(w.edtCore, QStringLiteral("G"));
+        QTest::keyClick(&w, Qt::Key_F3);
+        type(w.edtCore, QStringLiteral("H"));
+        QCOMPARE(w.engine().header().CKBM, QStringLiteral("CK002"));
+        type(w.edtCore, QStringLiteral("15Q"));
+        QCOMPARE(w.engine().lines().at(0).SL, qint64(15));
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QVERIFY(!w.engine().HasLines());
+        QCOMPARE(scalar(c, "SELECT ckbm FROM prindx").toString(), QStringLiteral("CK002"));
+        QCOMPARE(scalar(c, "SELECT sl FROM sptz WHERE ckbm = 'CK002' AND spbm = 'A'").toDouble(), 25.0);
+        QCOMPARE(scalar(c, "SELECT sl FROM sptz WHERE ckbm = 'CK001' AND spbm = 'A'").toDouble(), 10.0);
+        QCOMPARE(documents::checkInvariants(c), QStringList());
+
+        // A sale begun under CK002 and paid after the till moved back to CK001 is stopped
+        // before the money, naming the goods.
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        type(w.edtCore, QStringLiteral("12Q"));
+        QCOMPARE(w.engine().lines().at(0).SL, qint64(12));
+        till.settings.defaults.DepotID = QStringLiteral("CK001");
+        prompts.clear();
+        enter(w.edtCore);
+        QCOMPARE(prompts.lastText(), QStringLiteral("商品“可口可乐”库存数量不足！本仓库库存: 10"));
+        QCOMPARE(w.lblError->text(), prompts.lastText());
+        QVERIFY(w.engine().HasLines());
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+    }
+
+    // Practice and return modes are on screen; a return shows its number and pays out.
+    void practiceAndReturnModesAreVisible()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        testsupport::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        QFile ini(QDir(dir.path()).filePath(QStringLiteral("POSSetting.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[FieldDisplay]\nSL=Qty\n");
+        ini.close();
+        pos::PosSettings settings(ini.fileName());
+        settings.defaults.SiteID = QStringLiteral("MD01");
+        Till till(*set, settings);
+        TFrm_Main w(till.dm);
+        w.resize(1024, 640);
+        showTill(&w);
+        QVERIFY(w.lbl_SaleState->isVisible());
+        QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("正常销售"));
+        // A caption of the settings replaces the grid's own; the others stay Chinese.
+        QCOMPARE(w.Grid->gridModel()->caption(0), QStringLiteral("商品名称"));
+        QCOMPARE(w.Grid->gridModel()->caption(5), QStringLiteral("Qty"));
+
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("练习模式"));
+        QVERIFY(w.lbl_SaleState->isVisible());
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        saveShot(&w, "till-practice.png");
+        prompts.answer(true);
+        type(w.edtCore, QStringLiteral("C"));
+
+        type(w.edtCore, QStringLiteral("S"));
+        QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("正常销售"));
+        QCOMPARE(w.lblDjbh->text(), QStringLiteral("XS-2026-12-12-1"));
+        type(w.edtCore, QStringLiteral("S"));
+        QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("销售退货"));
+        QVERIFY(w.lbl_SaleState->isVisible());
+        QCOMPARE(w.lblDjbh->text(), QStringLiteral("XT-2026-12-12-1"));
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        saveShot(&w, "till-return.png");
+
+        QString title, paidCaption;
+        whenShown<TFrm_CheckOut>([&](TFrm_CheckOut *d) {
+            title = d->windowTitle();
+            paidCaption = d->lblPaid->text();
+            enter(d->edt_sk);
+        });
+        enter(w.edtCore);
+        QCOMPARE(title, QStringLiteral("退款"));
+        QCOMPARE(paidCaption, QStringLiteral("退   款"));
+        db::Connection &c = set->conn();
+        QCOMPARE(scalar(c, "SELECT djbh FROM prindx").toString(), QStringLiteral("XT-2026-12-12-1"));
+        QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("正常销售"));
     }
 
     void checkoutDropsSmallChangeAndRefusesTooLittle()
@@ -315,13 +571,14 @@ private Q_SLOTS:
         QCOMPARE(d.edt_sk->text(), QStringLiteral("20.00"));
         QCOMPARE(d.lbl_zl->text(), QStringLiteral("8.00"));
 
-        // Too little, or no number at all: refused, the dialog stays.
+        // Too little, or no number at all: refused once, the dialog stays.
         for (const char *paid : {"11.99", "abc"}) {
             d.edt_sk->selectAll();
             type(d.edt_sk, QString::fromLatin1(paid));
             QCOMPARE(d.lbl_zl->text(), QStringLiteral("0.00"));
+            prompts.clear();
             enter(d.edt_sk);
-            QCOMPARE(prompts.lastText(), QStringLiteral("收款金额不能小于本单合计!"));
+            QCOMPARE(prompts.texts(), QStringList({QStringLiteral("收款金额不能小于本单合计!")}));
             QVERIFY(d.isVisible());
             QCOMPARE(d.result(), 0);
         }
@@ -349,7 +606,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         Till till(*set);
         TFrm_Main w(till.dm);
-        showActive(&w);
+        showTill(&w);
         for (const char *code : {"690001", "690002"}) {
             type(w.edtCore, QString::fromLatin1(code));
             enter(w.edtCore);
@@ -386,7 +643,7 @@ private Q_SLOTS:
         till.settings.print.PrinterType = QStringLiteral("T");
         till.settings.print.Port = missing;
         TFrm_Main w(till.dm);
-        showActive(&w);
+        showTill(&w);
         type(w.edtCore, QStringLiteral("690001"));
         enter(w.edtCore);
 

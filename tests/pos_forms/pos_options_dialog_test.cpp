@@ -80,11 +80,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(settings.path()));
 
         QTest::keyClick(hold, 'k');
-        dialog.keyPage->box(QStringLiteral("结帐"))->setText(QStringLiteral("X"));
-        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        dialog.keyPage->box(QStringLiteral("结帐"))->setText(QStringLiteral("Z"));
+        // Two actions on one key are refused, the second box focused.
+        QLineEdit *del = dialog.keyPage->box(QStringLiteral("删一项"));
+        QCOMPARE(del->text(), QStringLiteral("X"));
+        del->clear();
+        QTest::keyClick(del, 'd');
+        QTest::keyClick(del, Qt::Key_Return);
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("“改折扣”和“删一项”不能使用同一个键“D”，请为其中一项另设一个键!"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), del);
+        QCOMPARE(settings.keys.DeleteItem, int('X'));
+        del->selectAll();
+        QTest::keyClick(del, 'r');
+        QTest::keyClick(del, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(settings.keys.Hold, int('K'));
-        QCOMPARE(settings.keys.CheckOut, int('X'));
+        QCOMPARE(settings.keys.CheckOut, int('Z'));
+        QCOMPARE(settings.keys.DeleteItem, int('R'));
         // Written to the file at once, and read back by the next opening.
         pos::PosSettings reread(settings.path());
         QCOMPARE(reread.keys.Hold, int('K'));
@@ -175,12 +189,15 @@ private Q_SLOTS:
         dialogs.sync = [&] { ++sync; };
         w.setDialogs(dialogs);
         showActive(&w);
+        // The empty set holds none of the till's codes: the options open at the start.
+        QTRY_COMPARE(options, 1);
+        QVERIFY(prompts.lastText().startsWith(QStringLiteral("收银台的设置不完整")));
         QCOMPARE(w.acPosOptions->text(), QStringLiteral("选项 [F3]"));
         QCOMPARE(w.acSyncToServer->text(), QStringLiteral("数据同步 [F8]"));
         QCOMPARE(w.sbPanel[2]->text(), QStringLiteral("快捷键帮助[F4]   退出[ESC]"));
         QTest::keyClick(&w, Qt::Key_F3);
         QTest::keyClick(&w, Qt::Key_F8);
-        QCOMPARE(options, 1);
+        QCOMPARE(options, 2);
         QCOMPARE(sync, 1);
         QVERIFY(!w.PnlAcckey->isVisible());
         QTest::keyClick(&w, Qt::Key_F4);

@@ -10,6 +10,7 @@
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"
 #include "pos/raw_output.h"
+#include "pos/till_start_check.h"
 #include "ui/data_grid.h"
 #include "ui/grid_model.h"
 
@@ -48,12 +49,31 @@ QString keyText(int code)
 }
 
 // Whether the text before a command character can be that command's value: nothing, or a
-// number. Anything else is a barcode being typed, and its letters stay letters.
+// number.
 bool commandArgument(const QString &text)
 {
     double value = 0;
     return text.trimmed().isEmpty() || parseNumber(text, &value);
 }
+
+// The caption of an invoice field: the settings' FieldDisplay entry, else `def`.
+QString fieldCaption(const PosSettings &settings, const QString &field, const QString &def)
+{
+    const QString caption = settings.fieldCaption(field);
+    return caption == field ? def : caption;
+}
+
+// The default captions of the lines grid; a FieldDisplay entry of the settings replaces one.
+struct GridColumn
+{
+    const char *field;
+    const char *caption;
+};
+const GridColumn GridColumns[] = {
+    {"SPMC", "商品名称"}, {"SPGG", "商品规格"}, {"SPXH", "商品型号"},
+    {"PH", "批号"},       {"SCRQ", "生产日期"}, {"SL", "数量"},
+    {"DJ", "单价"},       {"JE", "金额"},       {"ZK", "折扣"},
+};
 
 } // namespace
 
@@ -61,7 +81,8 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_clock([] { return QDateTime::currentDateTime(); })
 {
     const PosSettings &settings = m_dm.settings();
-    setWindowTitle(QStringLiteral("Pos"));
+    setWindowTitle(settings.oem.Title.trimmed().isEmpty() ? PosOemInfo().Title
+                                                          : settings.oem.Title);
     setWindowState(Qt::WindowMaximized);
 
     PnlTitle = valueLabel(settings.oem.Title, 10, this);
@@ -110,10 +131,10 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
     auto *messages = new QHBoxLayout;
     lblError = valueLabel(QString(), 2, this);
     lblError->setStyleSheet(QStringLiteral("color: red;"));
-    Label2 = new QLabel(QStringLiteral("销售状态："), this);
-    lbl_SaleState = new QLabel(this);
-    Label2->hide();
-    lbl_SaleState->hide();
+    // The sale state is always on screen: a cashier must see that a practice sale records
+    // nothing and that a return pays money out.
+    Label2 = valueLabel(QStringLiteral("销售状态："), 2, this);
+    lbl_SaleState = valueLabel(QString(), 6, this);
     Label12 = new QLabel(QStringLiteral("1.0"), this);
     Label12->hide();
     messages->addWidget(lblError, 1);
@@ -174,6 +195,8 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
         if (m_dialogs.options)
             m_dialogs.options();
         focusEntry(true);
+        // Changed codes act at once: the till checks them again for the next scan.
+        recheckSettings();
     });
     connect(acAcckeyHelp, &QAction::triggered, this, &TFrm_Main::toggleKeyHelp);
     connect(acLearnMode, &QAction::triggered, this, &TFrm_Main::practiceMode);
@@ -184,7 +207,8 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
     });
 
     m_dialogs.checkOut = [this](Money &due, Money &paid, qint64 quantity, double factor) {
-        return ShowCheckOut(this, m_dm.settings().role, due, paid, quantity, factor);
+        return ShowCheckOut(this, m_dm.settings().role, due, paid, quantity, factor,
+                            engine().saleState() == PosSaleState::StateReturn);
     };
     m_dialogs.pickHeld = [this] { return SelectHoldInvoice(this, engine().HeldHeaders()); };
     m_dialogs.options = [this] {
@@ -283,8 +307,6 @@ bool TFrm_Main::DispatchKey(QChar ch)
     const PosActionKeys &k = settings.keys;
     const PosRole &role = settings.role;
     const QString text = entryText();
-    if (!commandArgument(text))
-        return false;
     auto is = [&](int code) { return PosActionKeys::matches(code, ch); };
     // A refused value stays selected for retyping; the totals stay as they were.
     auto refused = [&](const PosCommandResult &r) {
@@ -295,7 +317,57 @@ bool TFrm_Main::DispatchKey(QChar ch)
         return true;
     };
 
-    if (is(k.ChangeQty)) {
+    enum class Command {
+        None, Quantity, Price, Discount, IncQty, DecQty, Delete, MemberCard, BillDiscount,
+        Cancel, CheckOut, Hold, UnHold, SaleState, CashBox
+    };
+    Command command = Command::None;
+    if (is(k.ChangeQty))
+        command = Command::Quantity;
+    else if (role.ChangePriceAble && is(k.ChangePrice))
+        command = Command::Price;
+    else if (role.ChangeDiscountAble && is(k.ChangeDiscount))
+        command = Command::Discount;
+    else if (is(k.IncQty))
+        command = Command::IncQty;
+    else if (is(k.DecQty))
+        command = Command::DecQty;
+    else if (is(k.DeleteItem))
+        command = Command::Delete;
+    else if (is(k.CheckMumberCard))
+        command = Command::MemberCard;
+    else if (role.CanBillDiscount && is(k.BillDiscount))
+        command = Command::BillDiscount;
+    else if (is(k.CancelInv))
+        command = Command::Cancel;
+    else if (is(k.CheckOut))
+        command = Command::CheckOut;
+    else if (is(k.Hold))
+        command = Command::Hold;
+    else if (is(k.UnHold))
+        command = Command::UnHold;
+    else if (is(k.ChangeSaleState))
+        command = Command::SaleState;
+    else if (is(k.OpenCashBox))
+        command = Command::CashBox;
+    if (command == Command::None)
+        return false;
+
+    // A command key after text that is no number: the value commands refuse it with their
+    // own words; a key that takes no value says that the text is in the way. The member
+    // card key takes any text.
+    if (!commandArgument(text) && command != Command::MemberCard && command != Command::Quantity
+        && command != Command::Price && command != Command::Discount
+        && command != Command::BillDiscount) {
+        message(QStringLiteral("“%1”不是数量、售价或折扣，“%2”键没有执行：商品条码请按回车键，"
+                               "或者清除后再按“%2”键!")
+                    .arg(text, QString(ch.toUpper())));
+        focusEntry(false);
+        return true;
+    }
+
+    switch (command) {
+    case Command::Quantity: {
         const PosCommandResult r = e.commandQuantity(text);
         if (!r.accepted) {
             message(r.message);
@@ -303,24 +375,31 @@ bool TFrm_Main::DispatchKey(QChar ch)
         } else {
             focusEntry(true);
         }
-    } else if (role.ChangePriceAble && is(k.ChangePrice)) {
+        break;
+    }
+    case Command::Price:
         if (refused(e.commandPrice(text)))
             return true;
         focusEntry(true);
-    } else if (role.ChangeDiscountAble && is(k.ChangeDiscount)) {
+        break;
+    case Command::Discount:
         if (refused(e.commandDiscount(text)))
             return true;
         focusEntry(true);
-    } else if (is(k.IncQty)) {
+        break;
+    case Command::IncQty:
         e.IncLineQty();
         focusEntry(true);
-    } else if (is(k.DecQty)) {
+        break;
+    case Command::DecQty:
         e.DecLineQty();
         focusEntry(true);
-    } else if (is(k.DeleteItem)) {
+        break;
+    case Command::Delete:
         e.DeleteLine();
         focusEntry(true);
-    } else if (is(k.CheckMumberCard)) {
+        break;
+    case Command::MemberCard: {
         const PosCommandResult r = e.commandMemberCard(text);
         if (r.accepted) {
             focusEntry(true);
@@ -328,32 +407,45 @@ bool TFrm_Main::DispatchKey(QChar ch)
             message(r.message);
             focusEntry(false);
         }
-    } else if (role.CanBillDiscount && is(k.BillDiscount)) {
+        break;
+    }
+    case Command::BillDiscount:
         if (refused(e.commandBillDiscount(text)))
             return true;
         focusEntry(true);
-    } else if (is(k.CancelInv)) {
+        break;
+    case Command::Cancel:
         if (e.HasLines()
             && core::prompts().ask(Caption, QStringLiteral("确认取消本次交易"),
                                    core::PromptPort::Default::No))
             e.CancelInvoice();
         focusEntry(true);
-    } else if (is(k.CheckOut)) {
+        break;
+    case Command::CheckOut:
         RunCheckOut();
-    } else if (is(k.Hold)) {
-        e.HoldInvoice();
+        break;
+    case Command::Hold:
+        if (e.HoldInvoice())
+            message(QStringLiteral("已挂单，挂单号 %1。按“%2”键取回挂单。")
+                        .arg(e.HeldHeaders().last().holdNo)
+                        .arg(keyText(k.UnHold)));
         focusEntry(true);
-    } else if (is(k.UnHold)) {
+        break;
+    case Command::UnHold:
         resumeHeld();
         focusEntry(true);
-    } else if (is(k.ChangeSaleState)) {
+        break;
+    case Command::SaleState: {
         const PosCommandResult r = e.commandSaleState();
         if (!r.accepted) {
             message(r.message);
             focusEntry(true);
             return true;
         }
-    } else if (is(k.OpenCashBox)) {
+        refreshTotals();
+        break;
+    }
+    case Command::CashBox:
         // The key help names this key: it opens the drawer when the till has one.
         if (settings.print.CashBoxAvaiable) {
             const QString failure = openCashDrawer(settings);
@@ -361,12 +453,57 @@ bool TFrm_Main::DispatchKey(QChar ch)
                 message(QStringLiteral("开钱箱出错：\"%1\"").arg(failure));
         }
         focusEntry(true);
-    } else {
+        break;
+    case Command::None:
         return false;
     }
     refreshLines();
     refreshTotals();
     return true;
+}
+
+bool TFrm_Main::checkReady(bool always)
+{
+    if (m_ready && !always)
+        return true;
+    if (!recheckSettings()) {
+        core::prompts().message(Caption, tillStartMessage(tillStartProblems(
+                                             m_dm.connection(), m_dm.settings().defaults)),
+                                core::PromptPort::Icon::Warning);
+        if (m_dialogs.options)
+            m_dialogs.options();
+        recheckSettings();
+    }
+    focusEntry(m_ready);
+    return m_ready;
+}
+
+bool TFrm_Main::recheckSettings()
+{
+    const QStringList problems = tillStartProblems(m_dm.connection(), m_dm.settings().defaults);
+    const bool wasReady = m_ready;
+    m_ready = problems.isEmpty();
+    if (!m_ready)
+        message(tillStartMessage(problems));
+    else if (!wasReady)
+        message(QString());
+    if (m_ready && !engine().HasLines()) {
+        // The empty invoice shows the warehouse and number of the settings now in force.
+        engine().NewInvoice();
+        refreshLines();
+        refreshTotals();
+    }
+    return m_ready;
+}
+
+void TFrm_Main::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_startChecked)
+        return;
+    m_startChecked = true;
+    // Before the first scan, once the window is on screen to own the message and options.
+    QTimer::singleShot(0, this, [this] { checkReady(true); });
 }
 
 void TFrm_Main::enterPressed()
@@ -378,10 +515,20 @@ void TFrm_Main::enterPressed()
         refreshTotals();
         return;
     }
-    if (engine().AddByBarcode(text))
+    if (!checkReady(false))
+        return;
+    switch (engine().scan(text)) {
+    case PosScanResult::Added:
         focusEntry(true);
-    else
+        break;
+    case PosScanResult::Unknown:
+        message(UnknownBarcodeMessage);
         focusEntry(false);
+        break;
+    case PosScanResult::Refused:
+        focusEntry(false);
+        break;
+    }
     refreshLines();
     refreshTotals();
 }
@@ -402,7 +549,18 @@ bool TFrm_Main::RunCheckOut()
         focusEntry(false);
         return false;
     }
+    // The settings may have changed since the sale began; its goods are checked against
+    // the warehouse it will now be taken from before any money changes hands.
+    if (!checkReady(true))
+        return false;
     e.RecalcTotals();
+    const PosCommandResult stock = e.checkStock();
+    if (!stock.accepted) {
+        message(stock.message);
+        core::prompts().message(SystemCaption, stock.message, core::PromptPort::Icon::Warning);
+        focusEntry(false);
+        return false;
+    }
     Money due = e.amountDue();
     const double factor = e.billDiscount();
     if (!m_dialogs.checkOut(due, paid, e.totalQuantity(), factor))
@@ -480,6 +638,11 @@ void TFrm_Main::resumeHeld()
     if (number.isEmpty())
         return;
     e.UnHoldInvoice(number.toInt());
+    // Held under other settings, perhaps: the lines are checked against the warehouse the
+    // sale now comes out of, and the cashier told before the checkout.
+    const PosCommandResult stock = e.checkStock();
+    if (!stock.accepted)
+        message(stock.message);
 }
 
 void TFrm_Main::practiceMode()
@@ -500,7 +663,15 @@ void TFrm_Main::toggleKeyHelp()
 
 void TFrm_Main::reject()
 {
-    if (core::prompts().ask(Caption, QStringLiteral("确认退出 POS 前台 ?"),
+    // What leaving throws away is said first.
+    QStringList text;
+    if (engine().HasLines())
+        text << QStringLiteral("本次交易还没有结帐，退出将放弃本次交易!");
+    if (engine().HasHeldInvoices())
+        text << QStringLiteral("还有 %1 张挂单没有取回，退出后挂单将丢失!")
+                    .arg(engine().HeldHeaders().size());
+    text << QStringLiteral("确认退出 POS 前台 ?");
+    if (core::prompts().ask(Caption, text.join(QLatin1Char('\n')),
                             core::PromptPort::Default::No))
         QDialog::reject();
 }
@@ -544,19 +715,15 @@ void TFrm_Main::refreshLines()
                         line.SCRQ.isValid() ? QVariant(line.SCRQ) : QVariant(),
                         double(line.SL), toYuan(line.DJ), toYuan(line.JE), line.ZK});
     }
-    const QStringList fields{QStringLiteral("SPMC"), QStringLiteral("SPGG"), QStringLiteral("SPXH"),
-                             QStringLiteral("PH"), QStringLiteral("SCRQ"), QStringLiteral("SL"),
-                             QStringLiteral("DJ"), QStringLiteral("JE"), QStringLiteral("ZK")};
+    QStringList fields;
+    QList<QPair<QString, QString>> captions;
+    for (const GridColumn &c : GridColumns) {
+        const QString field = QString::fromLatin1(c.field);
+        fields << field;
+        captions.append({field, fieldCaption(m_dm.settings(), field, QString::fromUtf8(c.caption))});
+    }
     Grid->gridModel()->setData(fields, std::move(rows));
-    Grid->setCaptions({{QStringLiteral("SPMC"), QStringLiteral("商品名称")},
-                       {QStringLiteral("SPGG"), QStringLiteral("商品规格")},
-                       {QStringLiteral("SPXH"), QStringLiteral("商品型号")},
-                       {QStringLiteral("PH"), QStringLiteral("批号")},
-                       {QStringLiteral("SCRQ"), QStringLiteral("生产日期")},
-                       {QStringLiteral("SL"), QStringLiteral("数量")},
-                       {QStringLiteral("DJ"), QStringLiteral("单价")},
-                       {QStringLiteral("JE"), QStringLiteral("金额")},
-                       {QStringLiteral("ZK"), QStringLiteral("折扣")}});
+    Grid->setCaptions(captions);
     Grid->setDisplayFormat(QStringLiteral("DJ"), QStringLiteral("#,##0.00"));
     Grid->setDisplayFormat(QStringLiteral("JE"), QStringLiteral("#,##0.00"));
     Grid->setDisplayFormat(QStringLiteral("SL"), QStringLiteral("0"));
@@ -584,7 +751,22 @@ void TFrm_Main::refreshLines()
 
 void TFrm_Main::showState()
 {
-    lbl_SaleState->setText(saleStateName(engine().saleState()));
+    const PosSaleState state = engine().saleState();
+    lbl_SaleState->setText(saleStateName(state));
+    switch (state) {
+    case PosSaleState::StatePractice:
+        lbl_SaleState->setStyleSheet(
+            QStringLiteral("background: rgb(255, 200, 0); color: black; padding: 2px 12px;"));
+        break;
+    case PosSaleState::StateReturn:
+        lbl_SaleState->setStyleSheet(
+            QStringLiteral("background: rgb(200, 0, 0); color: white; padding: 2px 12px;"));
+        break;
+    default:
+        lbl_SaleState->setStyleSheet(QStringLiteral("padding: 2px 12px;"));
+        break;
+    }
+    lblDjbh->setText(engine().header().DJBH);
 }
 
 void TFrm_Main::tick()

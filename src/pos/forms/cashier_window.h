@@ -37,7 +37,7 @@ struct CashierDialogs
     std::function<void()> sync;
 };
 
-// "Pos": the cashier's window. One entry box takes barcodes (Enter adds the goods) and the
+// The cashier's window (titled as the settings' OEM title). One entry box takes barcodes (Enter adds the goods) and the
 // values of the command keys of the settings; the window shows the lines, the current line,
 // the totals, the number, a message line, the clock and a key help panel. The sale itself is
 // the engine's; checkout posts it, opens the drawer and prints the receipt.
@@ -88,10 +88,17 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // One typed character; true when it was a command (not typed into the box).
     bool DispatchKey(QChar ch);
+    // Whether the till's codes exist and its site number is its own; else tells the cashier
+    // what is missing and opens the options, and checks again. Without `always` a till
+    // found ready before is not checked again.
+    bool checkReady(bool always);
+    // The same check without asking: the message line tells what is missing.
+    bool recheckSettings();
     void enterPressed();
     bool RunCheckOut();
     void resumeHeld();
@@ -113,6 +120,8 @@ private:
     std::function<QDateTime()> m_clock;
     QByteArray m_lastReceipt;
     QTimer *m_time;
+    bool m_ready = false;
+    bool m_startChecked = false;
 };
 
 } // namespace pos

@@ -32,7 +32,8 @@ TFrm_CheckOut::TFrm_CheckOut(const PosRole &role, QWidget *parent)
     : QDialog(parent), m_role(role)
 {
     setWindowTitle(QStringLiteral("结账"));
-    auto *top = new QLabel(QStringLiteral("抹零[F10]    收款"), this);
+    lblTop = new QLabel(QStringLiteral("抹零[F10]    收款"), this);
+    QLabel *top = lblTop;
     top->setStyleSheet(QStringLiteral("background: black; color: white; padding: 6px;"));
 
     lbl_zk = bigLabel(this);
@@ -50,7 +51,8 @@ TFrm_CheckOut::TFrm_CheckOut(const PosRole &role, QWidget *parent)
     form->addRow(QStringLiteral("整单折扣"), lbl_zk);
     form->addRow(QStringLiteral("数量合计"), lbl_slhj);
     form->addRow(QStringLiteral("本单合计"), lbl_bdhj);
-    form->addRow(QStringLiteral("收   款"), edt_sk);
+    lblPaid = new QLabel(QStringLiteral("收   款"), this);
+    form->addRow(lblPaid, edt_sk);
     form->addRow(QStringLiteral("找   零"), lbl_zl);
 
     Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
@@ -75,7 +77,8 @@ TFrm_CheckOut::TFrm_CheckOut(const PosRole &role, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &TFrm_CheckOut::accept);
     connect(Button2, &QPushButton::clicked, this, &TFrm_CheckOut::reject);
     connect(edt_sk, &QLineEdit::textEdited, this, &TFrm_CheckOut::paidTyped);
-    connect(edt_sk, &QLineEdit::returnPressed, this, &TFrm_CheckOut::accept);
+    // Enter in the amount box reaches the default button: accepting on the box's own
+    // returnPressed as well would refuse a short payment twice.
     edt_sk->setFocus();
 }
 
@@ -127,6 +130,14 @@ void TFrm_CheckOut::eraseDibs()
     showChange();
 }
 
+void TFrm_CheckOut::setRefund(bool refund)
+{
+    const QString word = refund ? QStringLiteral("退款") : QStringLiteral("收款");
+    setWindowTitle(refund ? QStringLiteral("退款") : QStringLiteral("结账"));
+    lblTop->setText(QStringLiteral("抹零[F10]    ") + word);
+    lblPaid->setText(word.left(1) + QStringLiteral("   ") + word.mid(1));
+}
+
 void TFrm_CheckOut::accept()
 {
     if (m_paid < m_due) {
@@ -140,9 +151,10 @@ void TFrm_CheckOut::accept()
 }
 
 bool ShowCheckOut(QWidget *parent, const PosRole &role, Money &due, Money &paid,
-                  qint64 quantity, double factor)
+                  qint64 quantity, double factor, bool refund)
 {
     TFrm_CheckOut dialog(role, parent);
+    dialog.setRefund(refund);
     dialog.setUp(due, paid, quantity, factor);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -33,6 +33,11 @@ public:
 
     void accept() override;
 
+    // A return: the till pays the money out, so the dialog says 退款 where it says 收款.
+    void setRefund(bool refund);
+
+    QLabel *lblTop;
+    QLabel *lblPaid;
     QLabel *lbl_zk;
     QLabel *lbl_slhj;
     QLabel *lbl_bdhj;
@@ -53,6 +58,6 @@ private:
 
 // Shows the checkout for one use; on acceptance `due` and `paid` hold the dialog's amounts.
 bool ShowCheckOut(QWidget *parent, const PosRole &role, Money &due, Money &paid,
-                  qint64 quantity, double factor);
+                  qint64 quantity, double factor, bool refund = false);
 
 } // namespace pos

@@ -114,6 +114,22 @@ bool TFrm_OptionActionKey::checkOptions()
             return false;
         }
     }
+    // One key, one action: the dispatcher would run only the first of two on a shared key.
+    QVector<QPair<QString, int>> keys;
+    for (const KeyBox &b : boxes)
+        keys.append({b.caption, int(b.box->text().trimmed().at(0).unicode())});
+    const QString shared = PosActionKeys::sharedKeyMessage(keys);
+    if (!shared.isEmpty()) {
+        core::prompts().message(Caption, shared, core::PromptPort::Icon::Warning);
+        // The second of the pair is the box to change (unless it is not shown).
+        for (int i = boxes.size() - 1; i >= 0; --i) {
+            if (shared.contains(QStringLiteral("和“%1”").arg(boxes.at(i).caption))) {
+                failedField = boxes.at(i).box->isVisibleTo(this) ? boxes.at(i).box : nullptr;
+                break;
+            }
+        }
+        return false;
+    }
     return true;
 }
 

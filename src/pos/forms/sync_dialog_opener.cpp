@@ -39,8 +39,8 @@ void openSyncDialog()
     context.integrityKey = settings.integrityKey;
 
     if (settings.centralSet.isEmpty()) {
-        context.settingsProblem = QStringLiteral("POSSetting.ini 中没有设置同步服务器账套 "
-                                                 "([Sync] CentralSet), 数据上传不能使用。");
+        context.settingsProblem = QStringLiteral("POS 设置文件中没有设置同步服务器账套, "
+                                                 "数据上传不能使用。请系统管理员设置同步服务器账套。");
     } else if (context.connection && session.store()) {
         try {
             const std::unique_ptr<db::Connection> central = session.store()->openSet(settings.centralSet);
