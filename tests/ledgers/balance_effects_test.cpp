@@ -1,5 +1,6 @@
 #include "documents/balance_effects.h"
 #include "ledger_fixture.h"
+#include "ledger_proofs.h"
 #include "ledgers/account_ledger.h"
 #include "ledgers/balance_sides.h"
 
@@ -136,47 +137,30 @@ protected:
 TEST_F(BalanceProof, BalancesAreOpeningsPlusMovements)
 {
     saveMix();
-    QHash<QString, double> partnerNet;
-    QHash<QString, double> ledgerNet;
-    QSqlQuery p = conn().exec(QStringLiteral("SELECT djlx, dwbm, je, sfje FROM prindx"));
+    EXPECT_EQ(partnerMismatches(conn()).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(accountMismatches(conn()).join(QLatin1Char('\n')).toStdString(), "");
+    // A balance moved behind the documents' back is found.
+    conn().execute(QStringLiteral("UPDATE wldwbm SET qmys = qmys + 1 WHERE dwbm = 'CT002'"));
+    conn().execute(QStringLiteral("UPDATE xjyhbm SET qmye = qmye - 1 WHERE bm = 'YH001'"));
+    EXPECT_EQ(partnerMismatches(conn()).size(), 1);
+    EXPECT_EQ(accountMismatches(conn()).size(), 1);
+    conn().execute(QStringLiteral("UPDATE wldwbm SET qmys = qmys - 1 WHERE dwbm = 'CT002'"));
+    conn().execute(QStringLiteral("UPDATE xjyhbm SET qmye = qmye + 1 WHERE bm = 'YH001'"));
+    // The receivable and payable ledgers mirror each other.
+    QSqlQuery p = conn().exec(QStringLiteral("SELECT djlx, je, sfje FROM prindx"));
     while (p.next()) {
         const int djlx = p.value(0).toInt();
-        const QString dwbm = p.value(1).toString().toCaseFolded();
-        const double je = p.value(2).toDouble();
-        const double sfje = p.value(3).toDouble();
-        partnerNet[dwbm] += documents::netReceivableMovement(djlx, je, sfje);
-        const auto ys = ledgers::sideAmounts(BalanceSide::Receivable, djlx, je, sfje);
-        const auto yf = ledgers::sideAmounts(BalanceSide::Payable, djlx, je, sfje);
-        EXPECT_DOUBLE_EQ(ys.net(), -yf.net());
-        ledgerNet[dwbm] += ys.net();
+        EXPECT_DOUBLE_EQ(
+            ledgers::sideAmounts(BalanceSide::Receivable, djlx, p.value(1).toDouble(),
+                                 p.value(2).toDouble()).net(),
+            -ledgers::sideAmounts(BalanceSide::Payable, djlx, p.value(1).toDouble(),
+                                  p.value(2).toDouble()).net());
     }
-    int partners = 0;
-    QSqlQuery w = conn().exec(QStringLiteral("SELECT dwbm, qcys - qcyf, qmys - qmyf FROM wldwbm"));
-    while (w.next()) {
-        ++partners;
-        const QString dwbm = w.value(0).toString().toCaseFolded();
-        SCOPED_TRACE(dwbm.toStdString());
-        const double expected = core::roundAmount(w.value(1).toDouble() + partnerNet.value(dwbm));
-        EXPECT_DOUBLE_EQ(w.value(2).toDouble(), expected);
-        EXPECT_DOUBLE_EQ(core::roundAmount(w.value(1).toDouble() + ledgerNet.value(dwbm)),
-                         expected);
-    }
-    EXPECT_EQ(partners, 2);
 
     for (const QString &account : {YH1, YH2}) {
         SCOPED_TRACE(account.toStdString());
-        double moved = 0;
-        QSqlQuery q = conn().exec(
-            QStringLiteral("SELECT djlx, je, sfje, xjyhbm, ckbm2 FROM prindx"));
-        while (q.next())
-            moved += documents::moneyMovement(q.value(0).toInt(), q.value(1).toDouble(),
-                                              q.value(2).toDouble(), q.value(3).toString(),
-                                              q.value(4).toString(), account)
-                         .net();
         const QVariantList row = conn().firstRow(
             QStringLiteral("SELECT qcye, qmye FROM xjyhbm WHERE bm = ?"), {account});
-        EXPECT_DOUBLE_EQ(row.at(1).toDouble(), core::roundAmount(row.at(0).toDouble() + moved));
-
         // The account ledger from before the first document ends on today's balance.
         ledgers::AccountLedger ledger;
         ledger.load(conn(), account, ledgers::Period({2024, 2, 1}, {2024, 12, 31}));

@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "ledger_proofs.h"
 #include "ledgers/backward_balance.h"
 #include "ledgers/movement_totals.h"
 #include "ledgers/stock_movements.h"
@@ -50,32 +51,7 @@ protected:
     // signed quantities of all movement lines.
     void expectQuantitiesProved()
     {
-        QHash<QString, double> byWarehouse;
-        QHash<QString, double> byGoods;
-        for (const MovementLine &l : ledgers::readMovementLines(conn(), MovementScope{})) {
-            byWarehouse[l.ckbm.toCaseFolded() + QLatin1Char('|') + l.spbm.toCaseFolded()] +=
-                l.signedQuantity();
-            byGoods[l.spbm.toCaseFolded()] += l.signedQuantity();
-        }
-        QSqlQuery w = conn().exec(QStringLiteral("SELECT ckbm, spbm, qcsl, sl FROM sptz"));
-        while (w.next()) {
-            const QString key = w.value(0).toString().toCaseFolded() + QLatin1Char('|')
-                + w.value(1).toString().toCaseFolded();
-            SCOPED_TRACE(key.toStdString());
-            EXPECT_DOUBLE_EQ(core::roundQuantity(w.value(2).toDouble() + byWarehouse.value(key)),
-                             w.value(3).toDouble());
-            byWarehouse.remove(key);
-        }
-        for (auto it = byWarehouse.cbegin(); it != byWarehouse.cend(); ++it)
-            EXPECT_DOUBLE_EQ(core::roundQuantity(it.value()), 0) << it.key().toStdString();
-        QSqlQuery g = conn().exec(QStringLiteral("SELECT spbm, qckcsl, kcsl FROM spbm"));
-        while (g.next()) {
-            SCOPED_TRACE(g.value(0).toString().toStdString());
-            EXPECT_DOUBLE_EQ(core::roundQuantity(
-                                 g.value(1).toDouble()
-                                 + byGoods.value(g.value(0).toString().toCaseFolded())),
-                             g.value(2).toDouble());
-        }
+        EXPECT_EQ(stockMismatches(conn()).join(QLatin1Char('\n')).toStdString(), "");
     }
 };
 
