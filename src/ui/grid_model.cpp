@@ -284,6 +284,17 @@ void GridModel::setValue(int r, int column, const QVariant &value)
     Q_EMIT dataChanged(i, i);
 }
 
+void GridModel::setColumnValues(int column, const QVector<QVariant> &values)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    const int n = std::min(rowCount(), int(values.size()));
+    for (int r = 0; r < n; ++r)
+        m_rows[size_t(r)][column] = values.at(r);
+    if (n > 0)
+        Q_EMIT dataChanged(index(0, column), index(n - 1, column));
+}
+
 QString GridModel::displayText(int r, int column) const
 {
     if (column < m_texts.size() && m_texts.at(column))

@@ -84,6 +84,8 @@ public:
 
     // Replaces one stored value (a running balance recomputed in place).
     void setValue(int r, int column, const QVariant &value);
+    // Replaces the values of a column from the first row on, announced as one change.
+    void setColumnValues(int column, const QVector<QVariant> &values);
 
     const Row &row(int r) const { return m_rows[size_t(r)]; }
     const QVariant &value(int r, int column) const { return m_rows[size_t(r)][column]; }

@@ -148,10 +148,11 @@ void Tyhmxz::recompute()
 
 void Tyhmxz::showRunning()
 {
-    ui::GridModel *model = grid()->gridModel();
-    const std::vector<AccountLedger::Row> &rows = m_ledger.rows();
-    for (int r = 0; r < model->rowCount() && size_t(r) < rows.size(); ++r)
-        model->setValue(r, RunningColumn, rows[size_t(r)].ye);
+    QVector<QVariant> running;
+    running.reserve(int(m_ledger.rows().size()));
+    for (const AccountLedger::Row &r : m_ledger.rows())
+        running << r.ye;
+    grid()->gridModel()->setColumnValues(RunningColumn, running);
 }
 
 QList<QPair<QString, QString>> Tyhmxz::printVariables() const
