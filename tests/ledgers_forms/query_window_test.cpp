@@ -3,6 +3,8 @@
 #include "core/shared_state.h"
 #include "ledgers/forms/code_chooser.h"
 #include "ledgers/forms/query_window.h"
+#include "masterdata/forms/goods_filter_dialog.h"
+#include "ui/column_settings_dialog.h"
 #include "ui/date_box.h"
 #include "ui/period_dialog.h"
 #include "support/qt_test_registry.h"
@@ -26,7 +28,8 @@ namespace {
 
 using Row = ui::GridModel::Row;
 
-const QStringList Fields{"rq", "djbh", "djlx", "dwbm", "je", "ye", "id", "hcbz"};
+const QStringList Fields{"rq", "djbh", "djlx", "dwbm", "je", "ye", "id", "hcbz", "zy", "spbm",
+                         "spmc"};
 
 // A window of the frame over fixed rows: a ledger whose 余额 runs over the rows shown.
 class FixedRows : public QueryWindow
@@ -78,10 +81,11 @@ private:
 std::vector<Row> sampleRows()
 {
     return {
-        {QDate(2024, 3, 1), "XS-1", 4, "CT001", 30.0, 0.0, qint64(11), 0},
-        {QDate(2024, 3, 2), "XS-2", 4, "CT002", 10.0, 0.0, qint64(12), 1},
-        {QDate(2024, 3, 3), "XS-3", 5, "CT001", -10.0, 0.0, qint64(13), 1},
-        {QDate(2024, 3, 4), "JH-1", 1, "ct002", 20.0, 0.0, qint64(9000000000LL), 0},
+        {QDate(2024, 3, 1), "XS-1", 4, "CT001", 30.0, 0.0, qint64(11), 0, "甲", "SP01", "铅笔"},
+        {QDate(2024, 3, 2), "XS-2", 4, "CT002", 10.0, 0.0, qint64(12), 1, "乙", "SP02", "钢笔"},
+        {QDate(2024, 3, 3), "XS-3", 5, "CT001", -10.0, 0.0, qint64(13), 1, "丙", "SP01", "铅笔"},
+        {QDate(2024, 3, 4), "JH-1", 1, "ct002", 20.0, 0.0, qint64(9000000000LL), 0, "丁", "SP03",
+         "毛笔"},
     };
 }
 
@@ -402,6 +406,51 @@ private Q_SLOTS:
         QCOMPARE(shownColumn(w, "djbh"), (QStringList{"XS-1", "XS-2", "XS-3"}));
         QCOMPARE(w.loads, 1);
         uitest::saveShot(&w, QStringLiteral("query_window_list"));
+    }
+
+    // A goods list: 过滤 through the goods filter dialog, 商品详情 on the row's goods, and
+    // 配置 writing the layout that hides and shows columns, also at the next showing.
+    void goodsFilterDetailAndLayout()
+    {
+        db::Connection &conn = m_account.conn();
+        conn.execute(QStringLiteral("UPDATE lpz SET xsbz = 0 WHERE djlx = 283 AND zdlm = 'ZY'"));
+        QueryConfig c = listConfig();
+        c.filterDialog = FilterDialogKind::Goods;
+        c.codeField = QStringLiteral("spbm");
+        c.nameField = QStringLiteral("spmc");
+        c.goodsDetail = true;
+        c.layout = 283;
+        c.columns << QueryColumn{"zy", "摘要"} << QueryColumn{"spmc", "商品名称"};
+        FakeWindow goods(QStringLiteral("Tspbm1"));
+        FixedRows w(conn, c, sampleRows());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(!w.grid()->isColumnVisible("zy"));
+        QVERIFY(w.grid()->isColumnVisible("spmc"));
+
+        ledgertest::onNextModal<masterdata::forms::Tspbmgl>([](masterdata::forms::Tspbmgl *d) {
+            d->nameBox()->setFocus();
+            ledgertest::typeText(d->nameBox(), QStringLiteral("笔"));
+            d->codeBox()->setFocus();
+            ledgertest::typeText(d->codeBox(), QStringLiteral("sp01"));
+            d->okButton()->click();
+        });
+        w.button(QStringLiteral("过滤"))->click();
+        QCOMPARE(shownColumn(w, "djbh"), (QStringList{"XS-1", "XS-3"}));
+        QTest::keyClick(w.grid()->view(), Qt::Key_Down);
+        w.button(QStringLiteral("商品详情"))->click();
+        QCOMPARE(goods.seen().size(), 1);
+        QCOMPARE(goods.seen().at(0).openMode, 3);
+        QCOMPARE(goods.seen().at(0).param1, QStringLiteral("SP01"));
+
+        ledgertest::onNextModal<ui::Tpzl>([&conn](ui::Tpzl *d) {
+            QCOMPARE(core::shared().Param1, QStringLiteral("283"));
+            conn.execute(
+                QStringLiteral("UPDATE lpz SET xsbz = 1 WHERE djlx = 283 AND zdlm = 'ZY'"));
+            d->reject();
+        });
+        w.button(QStringLiteral("配置"))->click();
+        QVERIFY(w.grid()->isColumnVisible("zy"));
     }
 
 private:
