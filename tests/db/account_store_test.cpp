@@ -271,7 +271,7 @@ TEST_F(AccountStoreTest, BackupMovesBetweenBackends)
                       {"SP00001", "苹果 'red'", 3.5, 7.25, 2.071429});
         conn->execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (1, 4, ?, ?, ?)",
                       {"XS-2008-03-05-1", QDate(2008, 3, 5), 12.34});
-        conn->execute("INSERT INTO report (id, form, reportname, report) VALUES (1, 'xsd', 'a', ?)",
+        conn->execute("INSERT INTO report (id, form, reportname, report) VALUES (1, 'kcbj', 'a', ?)",
                       {QByteArray("\x00\x01\xff", 3)});
         conn->execute("INSERT INTO dqbm (PARENT, dqbm, dqmc) VALUES (0, '01', '华东')");
         local.backup(*conn, "ZT01", bak);
@@ -287,7 +287,7 @@ TEST_F(AccountStoreTest, BackupMovesBetweenBackends)
                   QStringLiteral("苹果 'red'"));
         EXPECT_DOUBLE_EQ(conn->scalar("SELECT kcje FROM spbm").toDouble(), 7.25);
         EXPECT_EQ(db::toDate(conn->scalar("SELECT rq FROM prindx WHERE id = 1")), QDate(2008, 3, 5));
-        EXPECT_EQ(conn->scalar("SELECT report FROM report").toByteArray(), QByteArray("\x00\x01\xff", 3));
+        EXPECT_EQ(conn->scalar("SELECT report FROM report WHERE form = 'kcbj'").toByteArray(), QByteArray("\x00\x01\xff", 3));
         // Identity values continue above the restored rows.
         conn->execute("INSERT INTO dqbm (PARENT, dqbm, dqmc) VALUES (0, '02', '华南')");
         EXPECT_EQ(conn->scalar("SELECT max(ID) FROM dqbm").toInt(), 2);

@@ -2,6 +2,7 @@
 #include "db/db_error.h"
 #include "db/embedded_store.h"
 #include "db/schema.h"
+#include "db/seed_reports.h"
 #include "db/schema_upgrade.h"
 #include "support/account_fixture.h"
 
@@ -235,6 +236,39 @@ TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
 
     // Opened again, nothing more is done.
     EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
+}
+
+// A set of the program before the templates of the set: the upgrade gives every document
+// print key without a template the default one, and leaves a key the shop designed itself
+// (and the templates of the lists) as they were.
+TEST_F(UpgradeFromVersion4Test, DocumentsWithoutTemplatesGetTheDefaultOnes)
+{
+    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+    db::Connection &conn = old.conn();
+    conn.execute("DELETE FROM report");
+    conn.execute("INSERT INTO report (id, form, reportname, report) VALUES (1, 'xsd', '我的', ?)",
+                 {QByteArray("own")});
+    conn.execute("INSERT INTO report (id, form, reportname, report) VALUES (2, 'xsd', '第二', ?)",
+                 {QByteArray("two")});
+    conn.execute("INSERT INTO report (id, form, reportname, report) VALUES (1, 'kcbj', '库存', ?)",
+                 {QByteArray("list")});
+    db::upgradeAccountSchema(conn);
+    const auto names = [&conn](const QString &form) {
+        QStringList out;
+        QSqlQuery q = conn.exec("SELECT id, reportname FROM report WHERE form = ? ORDER BY id",
+                                {form});
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        return out;
+    };
+    EXPECT_EQ(names("xsd"), QStringList({QStringLiteral("1:我的"), QStringLiteral("2:第二")}));
+    EXPECT_EQ(names("kcbj"), QStringList({QStringLiteral("1:库存")}));
+    for (const QString &key : db::seed::documentReportKeys()) {
+        if (key == QLatin1String("xsd"))
+            continue;
+        EXPECT_EQ(names(key), QStringList({QStringLiteral("1:") + db::seed::DefaultReportName}))
+            << key.toStdString();
+    }
 }
 
 TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDate)

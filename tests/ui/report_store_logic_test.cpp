@@ -44,14 +44,14 @@ protected:
 
 TEST_F(ReportStoreTest, SaveRenumbersTheKeyInListOrderAndLeavesOtherKeysAlone)
 {
-    add(QStringLiteral("xsd"), 3, QStringLiteral("甲"));
-    add(QStringLiteral("xsd"), 7, QStringLiteral("乙"));
-    add(QStringLiteral("xsd"), 10, QStringLiteral("丙"));
-    add(QStringLiteral("jhd"), 5, QStringLiteral("丁"));
-    add(QStringLiteral("jhd"), 9, QStringLiteral("戊"));
+    add(QStringLiteral("kcbj"), 3, QStringLiteral("甲"));
+    add(QStringLiteral("kcbj"), 7, QStringLiteral("乙"));
+    add(QStringLiteral("kcbj"), 10, QStringLiteral("丙"));
+    add(QStringLiteral("spbm"), 5, QStringLiteral("丁"));
+    add(QStringLiteral("spbm"), 9, QStringLiteral("戊"));
 
     ReportTemplateList list;
-    list.load(conn(), QStringLiteral("xsd"));
+    list.load(conn(), QStringLiteral("kcbj"));
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(list.at(0).name, QStringLiteral("甲"));
     ASSERT_TRUE(list.remove(1));
@@ -60,20 +60,20 @@ TEST_F(ReportStoreTest, SaveRenumbersTheKeyInListOrderAndLeavesOtherKeysAlone)
     EXPECT_TRUE(list.hasChanges());
     list.save(conn());
 
-    EXPECT_EQ(rows(QStringLiteral("xsd")),
+    EXPECT_EQ(rows(QStringLiteral("kcbj")),
               (QStringList{QStringLiteral("1:甲:tpl-甲2"), QStringLiteral("2:丙:tpl-丙"),
                            QStringLiteral("3:新:tpl-新")}));
-    EXPECT_EQ(rows(QStringLiteral("jhd")),
+    EXPECT_EQ(rows(QStringLiteral("spbm")),
               (QStringList{QStringLiteral("5:丁:tpl-丁"), QStringLiteral("9:戊:tpl-戊")}));
     EXPECT_FALSE(list.hasChanges());
 }
 
 TEST_F(ReportStoreTest, FirstTemplateCannotBeRemoved)
 {
-    add(QStringLiteral("xsd"), 1, QStringLiteral("甲"));
-    add(QStringLiteral("xsd"), 2, QStringLiteral("乙"));
+    add(QStringLiteral("kcbj"), 1, QStringLiteral("甲"));
+    add(QStringLiteral("kcbj"), 2, QStringLiteral("乙"));
     ReportTemplateList list;
-    list.load(conn(), QStringLiteral("xsd"));
+    list.load(conn(), QStringLiteral("kcbj"));
     EXPECT_FALSE(list.remove(0));
     EXPECT_FALSE(list.remove(5));
     EXPECT_EQ(list.count(), 2);
@@ -82,37 +82,37 @@ TEST_F(ReportStoreTest, FirstTemplateCannotBeRemoved)
 
 TEST_F(ReportStoreTest, UnchangedListWithIdsOneToNWritesNothing)
 {
-    add(QStringLiteral("xsd"), 1, QStringLiteral("甲"));
-    add(QStringLiteral("xsd"), 2, QStringLiteral("乙"));
+    add(QStringLiteral("kcbj"), 1, QStringLiteral("甲"));
+    add(QStringLiteral("kcbj"), 2, QStringLiteral("乙"));
     ReportTemplateList list;
-    list.load(conn(), QStringLiteral("xsd"));
+    list.load(conn(), QStringLiteral("kcbj"));
     EXPECT_FALSE(list.hasChanges());
     // A gap is a change: closing closes it.
     ReportTemplateList gapped;
-    conn().execute(QStringLiteral("update report set id=5 where form='xsd' and id=2"));
-    gapped.load(conn(), QStringLiteral("xsd"));
+    conn().execute(QStringLiteral("update report set id=5 where form='kcbj' and id=2"));
+    gapped.load(conn(), QStringLiteral("kcbj"));
     EXPECT_TRUE(gapped.hasChanges());
     gapped.save(conn());
-    EXPECT_EQ(rows(QStringLiteral("xsd")),
+    EXPECT_EQ(rows(QStringLiteral("kcbj")),
               (QStringList{QStringLiteral("1:甲:tpl-甲"), QStringLiteral("2:乙:tpl-乙")}));
 }
 
 TEST_F(ReportStoreTest, FailedSaveLeavesEveryTemplateAsItWas)
 {
-    add(QStringLiteral("xsd"), 1, QStringLiteral("甲"));
-    add(QStringLiteral("xsd"), 2, QStringLiteral("乙"));
-    add(QStringLiteral("xsd"), 4, QStringLiteral("丙"));
+    add(QStringLiteral("kcbj"), 1, QStringLiteral("甲"));
+    add(QStringLiteral("kcbj"), 2, QStringLiteral("乙"));
+    add(QStringLiteral("kcbj"), 4, QStringLiteral("丙"));
     ReportTemplateList list;
-    list.load(conn(), QStringLiteral("xsd"));
+    list.load(conn(), QStringLiteral("kcbj"));
     list.remove(1);
     list.setReport(0, "changed");
     list.append(QStringLiteral("新"), "tpl-新");
     // Another workstation holds the id the new row passes through on its way to 3.
-    add(QStringLiteral("xsd"), -3, QStringLiteral("他"));
-    const QStringList before = rows(QStringLiteral("xsd"));
+    add(QStringLiteral("kcbj"), -3, QStringLiteral("他"));
+    const QStringList before = rows(QStringLiteral("kcbj"));
 
     EXPECT_THROW(list.save(conn()), db::DbError);
-    EXPECT_EQ(rows(QStringLiteral("xsd")), before);
+    EXPECT_EQ(rows(QStringLiteral("kcbj")), before);
     EXPECT_FALSE(conn().inTransaction());
 }
 
