@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dialect_sql.h"
+#include "db/row_stream.h"
 
 #include <QSqlQuery>
 
@@ -32,30 +33,54 @@ void GroupedTotals::add(const QString &key, int measure, double value, int measu
     sums[size_t(slot(key, measures))][size_t(measure)] += value;
 }
 
+GroupStrategy preferredStrategy(const db::Connection &conn)
+{
+    return conn.backend() == db::Backend::Postgres ? GroupStrategy::Database
+                                                   : GroupStrategy::Logic;
+}
+
 GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupStrategy strategy)
 {
     const int n = int(read.measures.size());
-    QString sql;
+    GroupedTotals totals;
     if (strategy == GroupStrategy::Database) {
         const QString key = db::groupKey(conn.dialect(), read.key);
         QStringList sums;
         for (const QString &m : read.measures)
             sums << QStringLiteral("sum(%1)").arg(m);
-        sql = QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY %1")
-                  .arg(key, sums.join(QStringLiteral(", ")), read.from, read.where.where());
-    } else {
-        // Every row, forward-only; the hash below does the grouping.
-        sql = QStringLiteral("SELECT %1, %2 FROM %3%4")
-                  .arg(read.key, read.measures.join(QStringLiteral(", ")), read.from,
-                       read.where.where());
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY %1")
+                                    .arg(key, sums.join(QStringLiteral(", ")), read.from,
+                                         read.where.where()),
+                                read.where.values());
+        std::vector<double> values(size_t(n), 0.0);
+        while (q.next()) {
+            for (int i = 0; i < n; ++i)
+                values[size_t(i)] = q.value(i + 1).toDouble();
+            totals.add(q.value(0).toString(), values);
+        }
+        return totals;
     }
-    GroupedTotals totals;
-    QSqlQuery q = conn.exec(sql, read.where.values());
-    std::vector<double> values(size_t(n), 0.0);
-    while (q.next()) {
+    // Every row, forward-only; the key's bytes find their row without making a text of
+    // them, and each new key is folded once.
+    db::RowStream rows(conn,
+                       QStringLiteral("SELECT %1, %2 FROM %3%4")
+                           .arg(read.key, read.measures.join(QStringLiteral(", ")), read.from,
+                                read.where.where()),
+                       read.where.values());
+    QHash<QByteArray, int> byBytes;
+    while (rows.next()) {
+        const QByteArray bytes = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
+        auto it = byBytes.constFind(bytes);
+        int slot;
+        if (it == byBytes.constEnd()) {
+            slot = totals.slot(rows.toString(0), n);
+            byBytes.insert(QByteArray(bytes.constData(), bytes.size()), slot);
+        } else {
+            slot = it.value();
+        }
+        std::vector<double> &s = totals.sums[size_t(slot)];
         for (int i = 0; i < n; ++i)
-            values[size_t(i)] = q.value(i + 1).toDouble();
-        totals.add(q.value(0).toString(), values);
+            s[size_t(i)] += rows.toDouble(i + 1);
     }
     return totals;
 }

@@ -26,9 +26,11 @@ namespace ledgers {
 //   GroupedTotals t = readGrouped(conn, r, GroupStrategy::Database);
 //
 // Two ways of reading give the same totals: the database groups (GROUP BY the key, as text
-// on PostgreSQL), or the logic reads the rows forward-only by column number and adds them
-// into a hash by the case-folded key. Which is faster depends on the backend and the
-// share of the rows read; the bench measures both.
+// on PostgreSQL), or the logic reads the rows forward-only through the database's own
+// library (db::RowStream) and adds them into a hash by the case-folded key. Measured on a
+// year of sales: the logic is about twice as fast on SQLite; on PostgreSQL the server's
+// grouping (in parallel workers) is faster than shipping the rows. preferredStrategy()
+// picks by backend.
 struct GroupedRead
 {
     QString from;           // table expression with its aliases
@@ -38,6 +40,8 @@ struct GroupedRead
 };
 
 enum class GroupStrategy { Database, Logic };
+// The faster strategy on the connection's backend.
+GroupStrategy preferredStrategy(const db::Connection &conn);
 
 // The totals by key. Keys that differ only in case are one key (the first spelling seen);
 // a null key reads as an empty text.
@@ -52,9 +56,10 @@ struct GroupedTotals
     // Adds `values` to `key`'s sums, creating it.
     void add(const QString &key, const std::vector<double> &values);
     void add(const QString &key, int measure, double value, int measures);
+    // The row of `key`, created with `measures` zero sums when new.
+    int slot(const QString &key, int measures);
 
 private:
-    int slot(const QString &key, int measures);
     QHash<QString, int> m_index;
 };
 
