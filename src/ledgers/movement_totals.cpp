@@ -8,13 +8,15 @@
 
 namespace ledgers {
 
-void MovementTotals::read(db::Connection &conn, const Period &period, const QString &warehouse)
+void MovementTotals::read(db::Connection &conn, const Period &period, const QString &warehouse,
+                          const QString &goods)
 {
     m_goods.clear();
     m_index.clear();
     const auto &kinds = stockMovementKinds();
     MovementScope scope;
     scope.warehouse = warehouse;
+    scope.goods = goods;
     scope.from = period.start();
     const MovementQuery mq = movementQuery(scope, MovementColumns::Totals);
     QSqlQuery q = conn.exec(mq.sql, mq.values);

@@ -42,8 +42,11 @@ class MovementTotals
 public:
     // Reads the movements of all goods dated from the period start on; with a warehouse,
     // those of the kinds' warehouse column (ckbm, or ckbm2 for the incoming side of
-    // transfers and assembly) only. Sums are rounded (quantities 6, amounts 2).
-    void read(db::Connection &conn, const Period &period, const QString &warehouse = {});
+    // transfers and assembly) only; with a goods code, that goods only (a stock ledger rolls
+    // one goods back without reading the rows after the end one by one). Sums are rounded
+    // (quantities 6, amounts 2).
+    void read(db::Connection &conn, const Period &period, const QString &warehouse = {},
+              const QString &goods = {});
 
     const std::vector<GoodsMovements> &goods() const { return m_goods; }
     // The movements of `spbm` (case-insensitive); nullptr when it moved not at all.

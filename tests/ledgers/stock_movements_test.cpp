@@ -233,6 +233,13 @@ TEST_F(StockMovements, TotalsRollTodayBackToThePeriod)
         EXPECT_DOUBLE_EQ(g->sl.at(size_t(xsd)), c.warehouse == CK2 ? 0 : 4);
         EXPECT_DOUBLE_EQ(g->amount.at(size_t(xsd)), c.warehouse == CK2 ? 0 : 20);
         EXPECT_FALSE(totals.find(BAT));
+
+        // One goods read on its own gives the same sums.
+        ledgers::MovementTotals one;
+        one.read(conn(), period, c.warehouse, QStringLiteral("sp01"));
+        ASSERT_EQ(one.goods().size(), 1u);
+        EXPECT_DOUBLE_EQ(one.goods().front().laterSl, g->laterSl);
+        EXPECT_DOUBLE_EQ(one.goods().front().outSl, g->outSl);
     }
 }
 
