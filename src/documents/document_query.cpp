@@ -3,6 +3,7 @@
 #include "core/like_pattern.h"
 #include "core/rights_cache.h"
 #include "db/connection.h"
+#include "db/dialect.h"
 #include "masterdata/value_checks.h"
 
 #include <QSqlQuery>
@@ -15,6 +16,23 @@ DocumentCriteria DocumentCriteria::lastDays(const QDate &today)
     c.start = today.addDays(-30);
     c.end = today;
     return c;
+}
+
+masterdata::CheckResult checkCriteria(const DocumentCriteria &c)
+{
+    const std::pair<const char *, std::pair<const char *, const QString *>> texts[] = {
+        {"dwbm", {"单位", &c.partner}},      {"ckbm", {"仓库", &c.warehouse}},
+        {"bmbm", {"部门", &c.department}},   {"jsr", {"经手人", &c.handler}},
+        {"xjyhbm", {"账户", &c.account}},    {"djbh", {"单据编号", &c.number}},
+        {"zy", {"摘要", &c.summary}},        {"zdr", {"制单人", &c.maker}},
+    };
+    for (const auto &[field, box] : texts) {
+        if (!db::isStorableText(*box.second))
+            return masterdata::Refusal{
+                masterdata::texts::textNotStorable(QString::fromUtf8(box.first)),
+                QString::fromLatin1(field)};
+    }
+    return std::nullopt;
 }
 
 masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria)

@@ -39,6 +39,11 @@ struct DocumentCriteria
     static DocumentCriteria lastDays(const QDate &today);
 };
 
+// The first criterion that no statement can be handed (a NUL, half of a surrogate pair),
+// refused by its box's label ("单据编号含有不能保存的字符。   ") and field (the column);
+// nothing when every criterion can be looked for.
+masterdata::CheckResult checkCriteria(const DocumentCriteria &criteria);
+
 // The headers of `prindx` that match, in id order, with the names of the partner
 // (dwmc), the handler (jsrxm) and the department (bmmc) beside them.
 masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria);

@@ -2,6 +2,7 @@
 
 #include "core/rights_cache.h"
 #include "documents/document_query.h"
+#include "masterdata/value_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,39 @@ TEST_F(DocumentQuery, CriteriaAreValuesFoundLiterally)
 }
 
 // The names of partner, handler and department come with each row.
+// A criterion with a character no statement can carry is refused by its box, before any
+// statement runs; every other text is looked for as it stands.
+TEST(DocumentCriteriaCheck, RefusesWhatNoStatementCarries)
+{
+    const QString nul = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const QString lone = QStringLiteral("甲") + QChar(0xDC00);
+    const struct
+    {
+        QString DocumentCriteria::*member;
+        const char *field;
+        const char *label;
+    } cases[] = {
+        {&DocumentCriteria::partner, "dwbm", "单位"},   {&DocumentCriteria::warehouse, "ckbm", "仓库"},
+        {&DocumentCriteria::department, "bmbm", "部门"}, {&DocumentCriteria::handler, "jsr", "经手人"},
+        {&DocumentCriteria::account, "xjyhbm", "账户"},  {&DocumentCriteria::number, "djbh", "单据编号"},
+        {&DocumentCriteria::summary, "zy", "摘要"},      {&DocumentCriteria::maker, "zdr", "制单人"},
+    };
+    for (const auto &c : cases) {
+        for (const QString &bad : {nul, lone}) {
+            SCOPED_TRACE(c.field);
+            DocumentCriteria criteria = DocumentCriteria::lastDays(QDate(2024, 3, 5));
+            criteria.*c.member = bad;
+            const masterdata::CheckResult r = documents::checkCriteria(criteria);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->field, QString::fromLatin1(c.field));
+            EXPECT_EQ(r->message, masterdata::texts::textNotStorable(QString::fromUtf8(c.label)));
+        }
+    }
+    DocumentCriteria fine = DocumentCriteria::lastDays(QDate(2024, 3, 5));
+    fine.summary = QStringLiteral("100%_\\'\"; --") + QString::fromUcs4(U"\U0001F600");
+    EXPECT_FALSE(documents::checkCriteria(fine).has_value());
+}
+
 TEST_F(DocumentQuery, RowsCarryTheNames)
 {
     DocumentCriteria c = DocumentCriteria::lastDays(Today);

@@ -193,6 +193,15 @@ void Tywdjcx1::confirm()
 {
     fillEmptyDates();
     const DocumentCriteria c = criteria();
+    // A criterion no statement can carry is refused here, not by the database.
+    if (const masterdata::CheckResult refused = checkCriteria(c)) {
+        core::ShowInfo(refused->message);
+        if (refused->field == QLatin1String("djbh"))
+            m_number->setFocus();
+        else if (refused->field == QLatin1String("zy"))
+            m_summary->setFocus();
+        return;
+    }
     kept() = KeptCriteria{c.start,   c.end,     c.partner, c.department, c.warehouse,
                           c.handler, c.account, c.number,  c.summary};
     core::shared().DialogResult = 1;
