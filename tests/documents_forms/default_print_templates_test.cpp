@@ -6,6 +6,7 @@
 #include "documents/forms/line_grid_model.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/trade_document_window.h"
+#include "documents/line_arithmetic.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/print_form.h"
@@ -148,6 +149,7 @@ private Q_SLOTS:
         w.document().lines[0].dj = 5;
         w.document().lines[0].zk = 1;
         w.document().lines[0].bz = QStringLiteral("JHDD-2024-03-05-12345");
+        documents::recalcLine(w.document().lines[0], QStringLiteral("0.##"));
         w.grid()->setFocus();
         w.button(QStringLiteral("print"))->click();
         QVERIFY(QFileInfo(pdf).size() > 0);

@@ -13,6 +13,7 @@
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
+#include "ui/grid_footer.h"
 #include "ui/report_renderer.h"
 #include "../ui/window_test_support.h"
 
@@ -125,6 +126,9 @@ private Q_SLOTS:
         enter();
         QCOMPARE(w.document().lines[0].zk, 0.96);
         QCOMPARE(w.document().lines[0].hsje, 76.8);
+        // The footer's total is the amount posted (after the discount), not the 80 before.
+        QCOMPARE(w.grid()->footer()->text(w.lineModel()->columnOf("spbm")),
+                 QStringLiteral(" 合计：76.8"));
         w.amountBox()->setValue(6.8);
 
         prompts.clear();

@@ -8,7 +8,7 @@ QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
     const QString sum = QStringLiteral("#.##");
     return {
         // The amount the document posts (after discount and tax), whatever columns show.
-        {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, sum, 90,
+        {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, sum, 110,
          QStringLiteral("合计："), QStringLiteral("hsje")},
         {QStringLiteral("spmc"), QStringLiteral("商品名称"), false, {}, {}, 130},
         {QStringLiteral("spgg"), QStringLiteral("规格"), false, {}, {}, 70},

@@ -82,7 +82,9 @@ void LineGridView::refreshFooter()
     const int goods = m_model->columnOf(m_model->codeField());
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (c == goods) {
-            texts << QStringLiteral("   合计");
+            // The posted total where the column names one, else the word alone.
+            const QString total = m_model->footerText(c);
+            texts << (total.isEmpty() ? QStringLiteral("   合计") : QStringLiteral(" ") + total);
             aligns << (Qt::AlignLeft | Qt::AlignVCenter);
         } else {
             texts << m_model->footerText(c);
