@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -495,14 +496,20 @@ BENCHMARK_CAPTURE(raw, pipelined_postgres, db::Backend::Postgres, Work::SavePipe
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Without colour codes, so that the summary lines start at the start of their line.
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
+            // With repetitions, the best one: on a shared machine the least disturbed.
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                m_rates[run.benchmark_name()] = it->second.value;
+            if (it != run.counters.end()) {
+                double &rate = m_rates[run.run_name.str()];
+                rate = std::max(rate, double(it->second.value));
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
