@@ -6,7 +6,8 @@
 // BEGIN IMMEDIATE; PostgreSQL: the server's defaults, the header table locked for the id).
 // Runs on SQLite and, when JXC_PG_PORT names a test server, on PostgreSQL; prints
 //     save <backend>: <n>/s, raw <m>/s, ratio <r>
-// and the same for "pos" and "open".
+// and the same for "pos" and "open", and the save beside the raw statements pipelined:
+//     save postgres pipelined: <n>/s, raw pipelined <m>/s, ratio <r>
 #include "bench_shop.h"
 #include "db/dialect.h"
 #include "pos/pos_sales_policy.h"
@@ -17,10 +18,12 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -261,6 +264,39 @@ public:
         check(PQexec(m_conn, "COMMIT"), PGRES_COMMAND_OK);
     }
 
+    // The same statements in libpq's pipeline mode: the id read back in the first round
+    // trip (with BEGIN and the lock), everything else and COMMIT in the second.
+    void savePipelined(const RawSale &sale, const std::vector<std::string> &header)
+    {
+        if (PQenterPipelineMode(m_conn) != 1)
+            throw std::runtime_error(PQerrorMessage(m_conn));
+        sendText("BEGIN");
+        sendText("LOCK TABLE prindx IN SHARE ROW EXCLUSIVE MODE");
+        send(m_sql.nextId, {});
+        sync();
+        std::string id;
+        collect(3, &id);
+        for (std::size_t i = 0; i < sale.lineInserts.size(); ++i) {
+            send(m_sql.goods, sale.goodsMoves[i]);
+            send(m_sql.warehouse, sale.warehouseMoves[i]);
+        }
+        send(m_sql.batch, sale.batchMove);
+        send(m_sql.partner, {header.at(4), "CT001"});
+        send(m_sql.cash, {header.at(3), "YH001"});
+        std::vector<std::string> h{id};
+        h.insert(h.end(), header.begin(), header.end());
+        send(m_sql.header, h);
+        for (const auto &line : sale.lineInserts) {
+            std::vector<std::string> l{id};
+            l.insert(l.end(), line.begin(), line.end());
+            send(m_sql.line, l);
+        }
+        sendText("COMMIT");
+        sync();
+        collect(int(sale.lineInserts.size()) * 3 + 5, nullptr);
+        PQexitPipelineMode(m_conn);
+    }
+
     void open(const std::string &id, const std::vector<std::string> &goods)
     {
         readAll(exec(m_sql.openHeader, {id}, PGRES_TUPLES_OK));
@@ -270,6 +306,50 @@ public:
     }
 
 private:
+    void sendText(const char *sql)
+    {
+        if (!PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw std::runtime_error(PQerrorMessage(m_conn));
+    }
+    void send(const std::string &sql, const std::vector<std::string> &params)
+    {
+        std::vector<const char *> values;
+        for (const std::string &p : params)
+            values.push_back(p == Null ? nullptr : p.c_str());
+        if (!PQsendQueryPrepared(m_conn, m_names.at(&sql).c_str(), int(values.size()),
+                                 values.data(), nullptr, nullptr, 0))
+            throw std::runtime_error(PQerrorMessage(m_conn));
+    }
+    void sync()
+    {
+        if (!PQpipelineSync(m_conn))
+            throw std::runtime_error(PQerrorMessage(m_conn));
+    }
+    // Reads the answers of `statements` statements and the end of the pipeline; the first
+    // value of the last answer with rows into `value`.
+    void collect(int statements, std::string *value)
+    {
+        std::string error;
+        for (int i = 0; i < statements; ++i) {
+            while (PGresult *r = PQgetResult(m_conn)) {
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_TUPLES_OK && value && PQntuples(r) > 0)
+                    *value = PQgetvalue(r, 0, 0);
+                else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty())
+                    error = PQresultErrorMessage(r);
+                PQclear(r);
+            }
+        }
+        while (PGresult *r = PQgetResult(m_conn)) {
+            const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (end)
+                break;
+        }
+        if (!error.empty())
+            throw std::runtime_error(error);
+    }
+
     static void readAll(PGresult *r)
     {
         for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
@@ -312,7 +392,7 @@ private:
 
 // What is measured: a 10-line sale saved through the document service, a 3-line till
 // checkout saved through the till's rules, a saved 10-line sale opened.
-enum class Work { Save, PosCheckout, Open };
+enum class Work { Save, PosCheckout, Open, SavePipelined };
 
 documents::Document saleFor(Shop &shop, Work work)
 {
@@ -359,6 +439,13 @@ void runRaw(benchmark::State &state, Raw &raw, Shop &shop, const documents::Docu
     const std::vector<std::string> header{
         "XS-raw", h.rq.toString(Qt::ISODate).toStdString(), std::to_string(h.je),
         std::to_string(h.sfje), std::to_string(h.ye)};
+    if (work == Work::SavePipelined) {
+        if constexpr (std::is_same_v<Raw, RawPostgres>) {
+            for (auto _ : state)
+                raw.savePipelined(rows, header);
+        }
+        return;
+    }
     if (work != Work::Open) {
         for (auto _ : state)
             raw.save(rows, header);
@@ -401,19 +488,28 @@ void raw(benchmark::State &state, db::Backend backend, Work work)
 JXC_MEASURE(save, Work::Save);
 JXC_MEASURE(pos, Work::PosCheckout);
 JXC_MEASURE(open, Work::Open);
+// The save beside the same statements pipelined through libpq (a server only).
+BENCHMARK_CAPTURE(raw, pipelined_postgres, db::Backend::Postgres, Work::SavePipelined)
+    ->UseRealTime();
 
 // Console output as usual; the saves per second kept for the summary lines.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Without colour codes, so that the summary lines start at the start of their line.
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
+            // With repetitions, the best one: on a shared machine the least disturbed.
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                m_rates[run.benchmark_name()] = it->second.value;
+            if (it != run.counters.end()) {
+                double &rate = m_rates[run.run_name.str()];
+                rate = std::max(rate, double(it->second.value));
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -428,6 +524,14 @@ public:
                 if (program > 0 && raw > 0)
                     std::printf("%s %s: %.0f/s, raw %.0f/s, ratio %.2f\n", kind, backend,
                                 program, raw, raw / program);
+            }
+            if (std::string(kind) == "save") {
+                const double program = find("program/save_postgres");
+                const double pipelined = find("raw/pipelined_postgres");
+                if (program > 0 && pipelined > 0)
+                    std::printf("save postgres pipelined: %.0f/s, raw pipelined %.0f/s, "
+                                "ratio %.2f\n",
+                                program, pipelined, pipelined / program);
             }
         }
     }

@@ -2,6 +2,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
+
+#include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -56,6 +60,39 @@ bool StockIn(db::Connection &conn, const QString &spbm, const QString &ckbm, con
 // warehouse or batch row is created with the negative quantity; never refuses.
 bool StockOut(db::Connection &conn, const QString &spbm, const QString &ckbm, const QString &ph,
               const QDate &scrq, double unitCost, double qty);
+
+// One line's stock posting: StockIn (`inward`) or StockOut of these values.
+struct StockMove
+{
+    QString spbm;
+    QString ckbm;
+    QString ph;
+    QDate scrq;
+    double unitCost = 0;
+    double qty = 0;
+    bool inward = false;
+};
+
+// StockIn or StockOut of `move`.
+bool PostStockMove(db::Connection &conn, const StockMove &move);
+
+// What a move left in its warehouse row and, for goods costed by batch, in its batch row,
+// right after it (the values that a read at that moment would give).
+struct StockAfterMove
+{
+    std::optional<double> warehouse;
+    bool batchGoods = false;
+    std::optional<double> batch;
+};
+
+// Posts `moves` in their order with exactly the rows, values and refusals that StockIn and
+// StockOut called for each in turn would leave; nothing when all were posted, otherwise the
+// index of the first refused move (the caller rolls back). On a server the moves go
+// together: the goods totals of all of them in one round trip, the warehouse and batch rows
+// with the save's next one (with `after`, read back in one more). `after` receives what each
+// move left, for a rule that refuses short stock.
+std::optional<int> PostStockMoves(db::Connection &conn, const QVector<StockMove> &moves,
+                                  std::vector<StockAfterMove> *after = nullptr);
 
 // Adds `amount` (signed), rounded to the cent first, to the running receivable (`side`
 // "ys") or payable ("yf") of partner `dwbm`. Returns true; a code that matches no partner changes nothing. Any other

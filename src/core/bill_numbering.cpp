@@ -47,11 +47,13 @@ QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
     if (!info)
         throw db::DbError(QStringLiteral("no document type %1").arg(djlx));
     requireDate(date);
-    // Red-reversal documents keep the number of the document they reverse: not counted.
-    const qint64 count = conn.scalar(QStringLiteral("SELECT count(*) FROM prindx "
-                                                    "WHERE hcd <> 1 AND djlx = ? AND rq = ?"),
-                                     {djlx, date})
-                             .toLongLong();
+    // The day's count of the type's documents that are not red reversals (which keep the
+    // number of the document they reverse), as the triggers on prindx keep it in djbhjs:
+    // one row read, however busy the day.
+    const qint64 count =
+        conn.scalar(QStringLiteral("SELECT js FROM djbhjs WHERE djlx = ? AND rq = ?"),
+                    {djlx, date})
+            .toLongLong();
     return numberOf(info->prefix, date, count);
 }
 

@@ -20,8 +20,9 @@ namespace core {
 
 // The number of a new posted document of `djlx` (1 to 31) dated `date`: the type's prefix,
 // the date as yyyy-MM-dd, "-", and one more than the count of that day's documents of the
-// type that are not red-reversal documents (XS-2008-03-05-1). Throws db::DbError for a type
-// outside 1..31 and for a null or invalid date.
+// type that are not red-reversal documents (XS-2008-03-05-1); a number is given again after
+// a document was deleted. The count is read from djbhjs, which the database keeps. Throws
+// db::DbError for a type outside 1..31 and for a null or invalid date.
 QString NewBillNo(db::Connection &conn, int djlx, const QDate &date);
 
 // The number of a new order of kind `djlx` (1 purchase "JHD-", 2 sales "XSD-"), counted

@@ -152,18 +152,19 @@ bool AddPartnerBalance(db::Connection &conn, const QString &dwbm, const QString 
         column = QStringLiteral("qmyf");
     else
         throw db::DbError(QStringLiteral("AddPartnerBalance: unknown side \"%1\"").arg(side));
-    conn.execute(QStringLiteral("UPDATE wldwbm SET %1 = %2 WHERE dwbm = ?")
-                     .arg(column, plusRounded(conn, column, AmountDecimals)),
-                 {roundAmount(amount), code(dwbm)});
+    // Nothing is read back: on a server the update goes with the save's next round trip.
+    conn.defer(QStringLiteral("UPDATE wldwbm SET %1 = %2 WHERE dwbm = ?")
+                   .arg(column, plusRounded(conn, column, AmountDecimals)),
+               {roundAmount(amount), code(dwbm)});
     return true;
 }
 
 bool AddCashBalance(db::Connection &conn, const QString &bm, double amount)
 {
     posting::requireTransaction(conn, "AddCashBalance");
-    conn.execute(QStringLiteral("UPDATE xjyhbm SET qmye = %1 WHERE bm = ?")
-                     .arg(plusRounded(conn, QStringLiteral("qmye"), AmountDecimals)),
-                 {roundAmount(amount), code(bm)});
+    conn.defer(QStringLiteral("UPDATE xjyhbm SET qmye = %1 WHERE bm = ?")
+                   .arg(plusRounded(conn, QStringLiteral("qmye"), AmountDecimals)),
+               {roundAmount(amount), code(bm)});
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 
+#include <QHash>
+
 namespace core {
 
 namespace {
@@ -161,7 +163,199 @@ bool postStock(db::Connection &conn, const QString &spbm, const QString &ckbm, c
     return true;
 }
 
+// What the warehouse row and the batch row of a move hold right now (after it).
+StockAfterMove readAfterMove(db::Connection &conn, const StockMove &m)
+{
+    StockAfterMove a;
+    const QVariant warehouse = conn.scalar(
+        QStringLiteral("SELECT sl FROM sptz WHERE ckbm = ? AND spbm = ?"), {code(m.ckbm), code(m.spbm)});
+    if (!warehouse.isNull())
+        a.warehouse = warehouse.toDouble();
+    const QVariant method =
+        conn.scalar(QStringLiteral("SELECT cbsf FROM spbm WHERE spbm = ?"), {code(m.spbm)});
+    a.batchGoods = method.toString().trimmed() == BatchCostMethod;
+    if (a.batchGoods) {
+        const BatchKey key = batchKey(m.spbm, m.ckbm, m.ph, m.scrq, roundQuantity(m.unitCost));
+        const QVariant batch =
+            conn.scalar(QStringLiteral("SELECT SL FROM sppctz") + key.where, key.params);
+        if (!batch.isNull())
+            a.batch = batch.toDouble();
+    }
+    return a;
+}
+
+// The moves one after another, as separate postings.
+std::optional<int> postOneByOne(db::Connection &conn, const QVector<StockMove> &moves,
+                                std::vector<StockAfterMove> *after)
+{
+    for (int i = 0; i < moves.size(); ++i) {
+        const StockMove &m = moves.at(i);
+        if (!PostStockMove(conn, m))
+            return i;
+        if (after)
+            after->push_back(posting::isSkippedGoods(m.spbm) ? StockAfterMove{}
+                                                             : readAfterMove(conn, m));
+    }
+    return std::nullopt;
+}
+
+// The moves of PostStockMoves on a server, none of which can be refused. The goods totals
+// move line by line as postStock moves them; only what needs no answer waits: the unit
+// costs derived from the totals (each goods' last one written), and the warehouse and batch
+// rows, moved by inserting them or, where they exist, adding to them.
+void postTogether(db::Connection &conn, const QVector<StockMove> &moves,
+                  std::vector<StockAfterMove> *after)
+{
+    struct Values
+    {
+        int move;
+        double cost;
+        double delta;
+    };
+    std::vector<Values> posted;
+    std::vector<db::PipelinedStatement> totals;
+    // The totals' update with moveGoodsTotals' clearing of an amount left without quantity.
+    const QString newQuantity = plusRounded(conn, QStringLiteral("kcsl"), QuantityDecimals);
+    const QString totalsSql =
+        QStringLiteral("UPDATE spbm SET gzbz = 1, kcsl = %1, kcje = CASE WHEN %1 = 0 THEN 0 "
+                       "ELSE %2 END WHERE spbm = ? RETURNING kcsl, kcje, cbjj, "
+                       "coalesce(cbsf, '')")
+            .arg(newQuantity, plusRounded(conn, QStringLiteral("kcje"), AmountDecimals));
+    for (int i = 0; i < moves.size(); ++i) {
+        const StockMove &m = moves.at(i);
+        if (posting::isSkippedGoods(m.spbm))
+            continue;
+        const double cost = roundQuantity(m.unitCost);
+        const double quantity = roundQuantity(m.qty);
+        const double amount = roundAmount(quantity * cost);
+        const double delta = posting::directed(quantity, m.inward);
+        posted.push_back({i, cost, delta});
+        totals.push_back({totalsSql,
+                          {delta, delta, posting::directed(amount, m.inward), code(m.spbm)},
+                          true});
+    }
+    if (after)
+        after->assign(size_t(moves.size()), StockAfterMove{});
+    if (posted.empty())
+        return;
+    const auto answers = conn.runTogether(totals);
+
+    struct Goods
+    {
+        QString spbm;
+        double cbjj = 0;
+        bool changed = false;
+    };
+    QHash<QString, int> goodsIndex;
+    std::vector<Goods> goods;
+    std::vector<bool> byBatch(posted.size());
+    for (std::size_t k = 0; k < posted.size(); ++k) {
+        const StockMove &m = moves.at(posted[k].move);
+        if (answers[k].empty())
+            throw db::DbError(QStringLiteral("goods %1 not found").arg(m.spbm));
+        const QVariantList &row = answers[k].front();
+        const QString key = m.spbm.toCaseFolded();
+        auto it = goodsIndex.find(key);
+        if (it == goodsIndex.end()) {
+            // The unit cost as stored before this save: later answers repeat it, since the
+            // costs derived here are written at the end.
+            it = goodsIndex.insert(key, int(goods.size()));
+            goods.push_back({m.spbm, row.at(2).toDouble(), false});
+        }
+        Goods &g = goods[size_t(*it)];
+        const double kcsl = roundQuantity(row.at(0).toDouble());
+        const double kcje = roundAmount(row.at(1).toDouble());
+        if (kcsl != 0) {
+            const double cbjj = roundQuantity(kcje / kcsl);
+            if (cbjj != g.cbjj) {
+                g.cbjj = cbjj;
+                g.changed = true;
+            }
+        }
+        byBatch[k] = row.at(3).toString().trimmed() == BatchCostMethod;
+    }
+    for (const Goods &g : goods) {
+        if (g.changed)
+            conn.defer(QStringLiteral("UPDATE spbm SET cbjj = ? WHERE spbm = ?"),
+                       {g.cbjj, code(g.spbm)});
+    }
+
+    const QString batchSql =
+        QStringLiteral("INSERT INTO sppctz (CKBM, SPBM, SL, JJ, PH, SCRQ) VALUES (?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT (CKBM, SPBM, JJ, PH, SCRQ) DO UPDATE SET GZBZ = 1, SL = %1 "
+                       "RETURNING SL")
+            .arg(conn.dialect().round(QStringLiteral("sppctz.SL + excluded.SL"),
+                                      QuantityDecimals));
+    const QString warehouseSql =
+        QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) VALUES (?, ?, ?) "
+                       "ON CONFLICT (ckbm, spbm) DO UPDATE SET sl = %1 RETURNING sl")
+            .arg(conn.dialect().round(QStringLiteral("sptz.sl + excluded.sl"), QuantityDecimals));
+    std::vector<db::PipelinedStatement> rows;
+    struct Read
+    {
+        int move;
+        bool batch;
+    };
+    std::vector<Read> reads;
+    for (std::size_t k = 0; k < posted.size(); ++k) {
+        const StockMove &m = moves.at(posted[k].move);
+        const double delta = posted[k].delta;
+        if (byBatch[k]) {
+            rows.push_back({batchSql,
+                            {code(m.ckbm), code(m.spbm), delta, posted[k].cost, code(m.ph),
+                             m.scrq.isValid() ? QVariant(m.scrq) : QVariant()},
+                            after != nullptr});
+            reads.push_back({posted[k].move, true});
+        }
+        rows.push_back({warehouseSql, {code(m.ckbm), code(m.spbm), delta}, after != nullptr});
+        reads.push_back({posted[k].move, false});
+    }
+    if (!after) {
+        for (const db::PipelinedStatement &s : rows)
+            conn.defer(s.sql, s.params);
+        return;
+    }
+    const auto left = conn.runTogether(rows);
+    for (std::size_t r = 0; r < reads.size(); ++r) {
+        StockAfterMove &a = (*after)[size_t(reads[r].move)];
+        const std::optional<double> value =
+            left[r].empty() ? std::nullopt : std::optional<double>(left[r].front().at(0).toDouble());
+        if (reads[r].batch) {
+            a.batchGoods = true;
+            a.batch = value;
+        } else {
+            a.warehouse = value;
+        }
+    }
+}
+
 } // namespace
+
+bool PostStockMove(db::Connection &conn, const StockMove &move)
+{
+    return postStock(conn, move.spbm, move.ckbm, move.ph, move.scrq, move.unitCost, move.qty,
+                     move.inward);
+}
+
+std::optional<int> PostStockMoves(db::Connection &conn, const QVector<StockMove> &moves,
+                                  std::vector<StockAfterMove> *after)
+{
+    posting::requireTransaction(conn, "PostStockMoves");
+    if (after)
+        after->clear();
+    // A stock-in of a negative quantity may be refused on what earlier lines left: such a
+    // document posts line by line, as does every document on an embedded database, where a
+    // statement costs no round trip.
+    bool together = conn.backend() == db::Backend::Postgres;
+    for (const StockMove &m : moves) {
+        if (m.inward && roundQuantity(m.qty) < 0)
+            together = false;
+    }
+    if (!together)
+        return postOneByOne(conn, moves, after);
+    postTogether(conn, moves, after);
+    return std::nullopt;
+}
 
 bool IsNoStockGoodsCode(const QString &code)
 {

@@ -94,6 +94,24 @@ bool isSqliteBusy(const QString &code)
 
 } // namespace
 
+QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names)
+{
+    const QSqlRecord record = query.record();
+    QVector<int> numbers;
+    numbers.reserve(names.size());
+    for (const QString &name : names) {
+        int found = -1;
+        for (int i = 0; i < record.count() && found < 0; ++i) {
+            if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        if (found < 0)
+            throw DbError(QStringLiteral("the result has no column %1").arg(name));
+        numbers << found;
+    }
+    return numbers;
+}
+
 QString dataBusyMessage()
 {
     return QStringLiteral("数据正忙，请稍后再试。");
@@ -163,6 +181,91 @@ Connection::Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> di
 {
     if (m_dialect->backend() == Backend::Sqlite)
         registerSqliteFunctions(m_db);
+    if (m_dialect->backend() == Backend::Postgres && ServerPipeline::available(m_db))
+        m_pipeline = std::make_unique<ServerPipeline>(m_db);
+}
+
+void Connection::defer(const QString &sql, const QVariantList &params)
+{
+    if (m_pipeline && m_inTransaction) {
+        // Converted now, so that a value that cannot be stored is refused here as before.
+        QVariantList values;
+        values.reserve(params.size());
+        for (const QVariant &v : params)
+            values << m_dialect->toDb(v);
+        m_deferred.push_back({sql, values, false});
+        return;
+    }
+    if (params.isEmpty())
+        exec(sql);
+    else
+        execute(sql, params);
+}
+
+std::vector<std::vector<QVariantList>> Connection::runPipeline(
+    const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags)
+{
+    try {
+        return m_pipeline->run(statements, commandTags);
+    } catch (const DbError &) {
+        if (m_inTransaction)
+            m_transactionFailed = true;
+        throw;
+    }
+}
+
+void Connection::flushDeferred()
+{
+    if (m_deferred.empty())
+        return;
+    const std::vector<PipelinedStatement> statements = std::move(m_deferred);
+    m_deferred.clear();
+    m_beginDeferred = false;
+    runPipeline(statements);
+}
+
+std::vector<std::vector<QVariantList>> Connection::runTogether(
+    const std::vector<PipelinedStatement> &statements)
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("runTogether outside a transaction"));
+    if (m_pipeline) {
+        std::vector<PipelinedStatement> converted;
+        converted.reserve(statements.size());
+        for (const PipelinedStatement &s : statements) {
+            QVariantList values;
+            values.reserve(s.params.size());
+            for (const QVariant &v : s.params)
+                values << m_dialect->toDb(v);
+            converted.push_back({s.sql, values, s.wantsRows});
+        }
+        std::vector<PipelinedStatement> all = std::move(m_deferred);
+        m_deferred.clear();
+        m_beginDeferred = false;
+        const std::size_t first = all.size();
+        all.insert(all.end(), std::make_move_iterator(converted.begin()),
+                   std::make_move_iterator(converted.end()));
+        std::vector<std::vector<QVariantList>> rows = runPipeline(all);
+        return {std::make_move_iterator(rows.begin() + std::ptrdiff_t(first)),
+                std::make_move_iterator(rows.end())};
+    }
+    std::vector<std::vector<QVariantList>> rows(statements.size());
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const PipelinedStatement &s = statements[i];
+        QSqlQuery &q = runKept(s.sql, s.params);
+        if (s.wantsRows) {
+            const int n = q.record().count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(n);
+                for (int c = 0; c < n; ++c)
+                    row << q.value(c);
+                rows[i].push_back(std::move(row));
+            }
+        }
+        q.finish();
+    }
+    return rows;
 }
 
 Connection::~Connection()
@@ -189,6 +292,7 @@ void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariant
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
 {
+    flushDeferred();
     QSqlQuery q(m_db);
     if (params.isEmpty()) {
         q.setForwardOnly(true);
@@ -204,6 +308,7 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
 
 QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
 {
+    flushDeferred();
     auto it = m_kept.find(sql);
     if (it == m_kept.end()) {
         if (m_kept.size() >= MaxKeptStatements)
@@ -221,6 +326,11 @@ QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
     if (!q.exec())
         throw failure(q.lastError(), sql);
     return q;
+}
+
+KeptRows Connection::rows(const QString &sql, const QVariantList &params)
+{
+    return KeptRows(runKept(sql, params));
 }
 
 int Connection::execute(const QString &sql, const QVariantList &params)
@@ -258,9 +368,17 @@ void Connection::beginWrite()
 {
     if (m_inTransaction)
         throw DbError(QStringLiteral("transaction already open"));
+    m_transactionFailed = false;
+    if (m_pipeline) {
+        // Sent with the transaction's first statement.
+        flushDeferred();
+        m_deferred.push_back({m_dialect->beginWriteSql(), {}, false});
+        m_beginDeferred = true;
+        m_inTransaction = true;
+        return;
+    }
     exec(m_dialect->beginWriteSql());
     m_inTransaction = true;
-    m_transactionFailed = false;
 }
 
 void Connection::commit()
@@ -271,6 +389,32 @@ void Connection::commit()
         rollback();
         throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
                       QStringLiteral("COMMIT"));
+    }
+    if (m_pipeline && m_beginDeferred && m_deferred.size() == 1) {
+        // Nothing but the BEGIN waits: nothing to commit.
+        m_deferred.clear();
+        m_beginDeferred = false;
+        m_inTransaction = false;
+        return;
+    }
+    if (m_pipeline && !m_deferred.empty()) {
+        // The last writes and the COMMIT in one round trip. A COMMIT that the server turned
+        // into a ROLLBACK (a transaction it had aborted) answers "ROLLBACK".
+        std::vector<PipelinedStatement> statements = std::move(m_deferred);
+        m_deferred.clear();
+        statements.push_back({QStringLiteral("COMMIT"), {}, false});
+        std::vector<QByteArray> tags;
+        try {
+            runPipeline(statements, &tags);
+        } catch (const DbError &) {
+            rollback();
+            throw;
+        }
+        m_inTransaction = false;
+        if (tags.back() != "COMMIT")
+            throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
+                          QStringLiteral("COMMIT"));
+        return;
     }
     if (backend() == Backend::Postgres) {
         // The driver reads the server's answer: a COMMIT that the server turned into a
@@ -298,6 +442,11 @@ void Connection::rollback()
         return;
     m_inTransaction = false;
     m_transactionFailed = false;
+    const bool nothingSent = m_beginDeferred;
+    m_deferred.clear();
+    m_beginDeferred = false;
+    if (nothingSent)
+        return;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("ROLLBACK")))
         throw DbError(errorText(q.lastError()), QStringLiteral("ROLLBACK"));
@@ -308,13 +457,20 @@ void Connection::lockTable(const QString &table)
     if (!m_inTransaction)
         throw DbError(QStringLiteral("lockTable outside a transaction"));
     for (const QString &s : m_dialect->lockTableSql(table))
-        exec(s);
+        defer(s);
 }
 
 qint64 Connection::nextId(const QString &table, const QString &column)
 {
     // Table and column names come from the program, never from input.
-    const QVariant v = scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(column, table));
+    const QString sql = QStringLiteral("SELECT max(%1) FROM %2").arg(column, table);
+    if (m_pipeline && m_inTransaction && !m_deferred.empty()) {
+        // With the transaction's start and the table lock, in one round trip.
+        const auto rows = runTogether({{sql, {}, true}});
+        const QVariant v = rows.front().empty() ? QVariant() : rows.front().front().value(0);
+        return v.isNull() ? 1 : v.toLongLong() + 1;
+    }
+    const QVariant v = scalar(sql);
     return v.isNull() ? 1 : v.toLongLong() + 1;
 }
 

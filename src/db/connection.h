@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "db/dialect.h"
+#include "db/server_pipeline.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,6 +17,39 @@
 #include <vector>
 
 namespace db {
+
+class Connection;
+
+// The rows of a statement run on its kept statement (Connection::rows): read them with
+// next() and value(); the statement is finished when this goes, so that it holds no read
+// snapshot (SQLite) or result (server) afterwards.
+class KeptRows
+{
+public:
+    explicit KeptRows(QSqlQuery &query) : m_query(&query) {}
+    KeptRows(KeptRows &&other) noexcept : m_query(other.m_query) { other.m_query = nullptr; }
+    KeptRows(const KeptRows &) = delete;
+    KeptRows &operator=(const KeptRows &) = delete;
+    KeptRows &operator=(KeptRows &&) = delete;
+    ~KeptRows()
+    {
+        if (m_query)
+            m_query->finish();
+    }
+
+    bool next() { return m_query->next(); }
+    QVariant value(int column) const { return m_query->value(column); }
+    const QSqlQuery &query() const { return *m_query; }
+
+private:
+    QSqlQuery *m_query;
+};
+
+// The column numbers of `names` (compared without case) in the result of `query`. A loop
+// over rows looks them up once before it starts and reads by number: a value read by name
+// makes Qt's PostgreSQL driver build the whole result record again for every call. A name
+// the result lacks throws DbError.
+QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names);
 
 // Where a PostgreSQL server is and who connects to it.
 struct ServerParams
@@ -63,10 +97,23 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString &sql, const QVariantList &params = {});
+    // Runs a statement with parameters on its kept statement and hands its rows over: the
+    // statements that open a document or read a list again and again, one round trip each.
+    KeptRows rows(const QString &sql, const QVariantList &params);
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // The columns of the first row, or an empty list when there is no row.
     QVariantList firstRow(const QString &sql, const QVariantList &params = {});
+    // A write whose only answer is success, inside a write transaction: on a server it is
+    // sent with the next round trip (the next statement, runTogether or the commit), in
+    // order before it, so that a save's many such writes cost no round trip each; a
+    // failure then surfaces there and fails the transaction. Runs at once on an embedded
+    // database and outside a transaction.
+    void defer(const QString &sql, const QVariantList &params = {});
+    // Runs the deferred writes and then `statements` in order, on a server in one round trip;
+    // the rows of each statement that wants them. Inside a write transaction only.
+    std::vector<std::vector<QVariantList>> runTogether(
+        const std::vector<PipelinedStatement> &statements);
     // Runs several statements without parameters (DDL scripts).
     void executeScript(const QStringList &statements);
 
@@ -92,6 +139,11 @@ public:
     void holdUntilClosed(std::shared_ptr<void> resource) { m_held.push_back(std::move(resource)); }
 
 private:
+    // Sends the deferred writes (one round trip); done before any other statement.
+    void flushDeferred();
+    std::vector<std::vector<QVariantList>> runPipeline(
+        const std::vector<PipelinedStatement> &statements,
+        std::vector<QByteArray> *commandTags = nullptr);
     void prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params);
     // Runs `sql` on its kept statement; the caller reads what it needs and finishes it.
     QSqlQuery &runKept(const QString &sql, const QVariantList &params);
@@ -104,6 +156,11 @@ private:
     bool m_transactionFailed = false;
     std::vector<std::shared_ptr<void>> m_held;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
+    // Server only: the pipeline on the driver's connection, the writes waiting for the next
+    // round trip, and whether BEGIN is among them (nothing of the transaction sent yet).
+    std::unique_ptr<ServerPipeline> m_pipeline;
+    std::vector<PipelinedStatement> m_deferred;
+    bool m_beginDeferred = false;
 };
 
 // Rolls back on scope exit unless committed. Begins a write transaction.

@@ -20,4 +20,9 @@ const TableDef *findAccountTable(const QString &name)
     return nullptr;
 }
 
+bool isDerivedTable(const QString &name)
+{
+    return name.compare(QLatin1String("djbhjs"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace db

@@ -55,10 +55,19 @@ const QVector<UseGuard> &useGuards();
 
 const TableDef *findAccountTable(const QString &name);
 
+// A table that triggers keep from the rows of other tables (djbhjs): a copy of a set leaves
+// it out, since it fills itself as those rows arrive, and an older file may lack it.
+bool isDerivedTable(const QString &name);
+
 // DDL statements for one table (create table and its indexes).
 QStringList renderTable(const TableDef &table, const Dialect &dialect);
 // DDL for the whole account-set schema: tables, indexes and use guards.
 QStringList renderAccountSchema(const Dialect &dialect);
 QStringList renderUseGuard(const UseGuard &guard, const Dialect &dialect);
+// The triggers that keep table djbhjs (the count of each type's non-reversal documents per
+// date) in step with prindx, in the transaction that changes prindx.
+QStringList renderBillCounter(const Dialect &dialect);
+// Fills an empty djbhjs from the documents there are (an older set's upgrade).
+QString billCounterFillSql();
 
 } // namespace db

@@ -94,6 +94,66 @@ QStringList renderUseGuard(const UseGuard &guard, const Dialect &dialect)
     return out;
 }
 
+QStringList renderBillCounter(const Dialect &dialect)
+{
+    // A document without a date has no number to count towards.
+    if (dialect.backend() == Backend::Sqlite) {
+        return {
+            QStringLiteral(
+                "CREATE TRIGGER djbhjs_ins AFTER INSERT ON prindx "
+                "WHEN NEW.hcd <> 1 AND NEW.rq IS NOT NULL BEGIN "
+                "INSERT INTO djbhjs (djlx, rq, js) VALUES (NEW.djlx, NEW.rq, 1) "
+                "ON CONFLICT (djlx, rq) DO UPDATE SET js = js + 1; END"),
+            QStringLiteral(
+                "CREATE TRIGGER djbhjs_del AFTER DELETE ON prindx "
+                "WHEN OLD.hcd <> 1 AND OLD.rq IS NOT NULL BEGIN "
+                "UPDATE djbhjs SET js = js - 1 WHERE djlx = OLD.djlx AND rq = OLD.rq; END"),
+            QStringLiteral(
+                "CREATE TRIGGER djbhjs_upd AFTER UPDATE OF djlx, rq, hcd ON prindx BEGIN "
+                "UPDATE djbhjs SET js = js - 1 WHERE OLD.hcd <> 1 AND djlx = OLD.djlx "
+                "AND rq = OLD.rq; "
+                "INSERT INTO djbhjs (djlx, rq, js) SELECT NEW.djlx, NEW.rq, 1 "
+                "WHERE NEW.hcd <> 1 AND NEW.rq IS NOT NULL "
+                "ON CONFLICT (djlx, rq) DO UPDATE SET js = js + 1; END"),
+        };
+    }
+    // One trigger per statement: a cleanup deleting many documents moves each counter once.
+    // The rows that count, with +1 for a row added and -1 for one taken away.
+    const QString counted = QStringLiteral(
+        "SELECT djlx, rq, %1 AS n FROM %2 WHERE hcd <> 1 AND rq IS NOT NULL");
+    const QString apply = QStringLiteral(
+        "INSERT INTO djbhjs (djlx, rq, js) SELECT djlx, rq, sum(n) FROM (%1) d "
+        "GROUP BY djlx, rq HAVING sum(n) <> 0 "
+        "ON CONFLICT (djlx, rq) DO UPDATE SET js = djbhjs.js + excluded.js; ");
+    return {
+        QStringLiteral("CREATE FUNCTION djbhjs_count() RETURNS trigger AS $$ BEGIN "
+                       "IF TG_OP = 'INSERT' THEN %1"
+                       "ELSIF TG_OP = 'DELETE' THEN %2"
+                       "ELSE %3"
+                       "END IF; RETURN NULL; END $$ LANGUAGE plpgsql")
+            .arg(apply.arg(counted.arg(QStringLiteral("1"), QStringLiteral("new_rows"))),
+                 apply.arg(counted.arg(QStringLiteral("-1"), QStringLiteral("old_rows"))),
+                 apply.arg(counted.arg(QStringLiteral("1"), QStringLiteral("new_rows"))
+                           + QStringLiteral(" UNION ALL ")
+                           + counted.arg(QStringLiteral("-1"), QStringLiteral("old_rows")))),
+        QStringLiteral("CREATE TRIGGER djbhjs_ins AFTER INSERT ON prindx "
+                       "REFERENCING NEW TABLE AS new_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION djbhjs_count()"),
+        QStringLiteral("CREATE TRIGGER djbhjs_del AFTER DELETE ON prindx "
+                       "REFERENCING OLD TABLE AS old_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION djbhjs_count()"),
+        QStringLiteral("CREATE TRIGGER djbhjs_upd AFTER UPDATE ON prindx "
+                       "REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION djbhjs_count()"),
+    };
+}
+
+QString billCounterFillSql()
+{
+    return QStringLiteral("INSERT INTO djbhjs (djlx, rq, js) SELECT djlx, rq, count(*) FROM prindx "
+                          "WHERE hcd <> 1 AND rq IS NOT NULL GROUP BY djlx, rq");
+}
+
 QStringList renderAccountSchema(const Dialect &dialect)
 {
     QStringList out = dialect.schemaPreludeSql();
@@ -101,6 +161,7 @@ QStringList renderAccountSchema(const Dialect &dialect)
         out << renderTable(t, dialect);
     for (const UseGuard &g : useGuards())
         out << renderUseGuard(g, dialect);
+    out << renderBillCounter(dialect);
     return out;
 }
 

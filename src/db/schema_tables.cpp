@@ -280,6 +280,14 @@ QVector<TableDef> buildAccountTables()
                         index("ix_prindxdd_dwbm", {QStringLiteral("dwbm")})}};
     tables << TableDef{QStringLiteral("prindxcg"), documentHeaderColumns(), {QStringLiteral("id")},
                        {index("ix_prindxcg_zdr", {QStringLiteral("zdr")})}};
+    // How many documents of each type and date are not red reversals: the count that numbers
+    // the next document, kept by the triggers of billCounterSql() on every row of prindx
+    // added, deleted or changed, so that numbering reads one row instead of counting.
+    tables << TableDef{QStringLiteral("djbhjs"),
+                       {num("djlx", K::SmallInt), {QStringLiteral("rq"), K::Date, 0, true, {}, false},
+                        integer("js")},
+                       {QStringLiteral("djlx"), QStringLiteral("rq")},
+                       {}};
     // Sales headers handed to the POS sync library; the POS counts the rows not yet uploaded.
     tables << TableDef{QStringLiteral("xiaoshouzb"), documentHeaderColumns(), {QStringLiteral("id")},
                        {index("ix_xiaoshouzb_upload", {QStringLiteral("UpLoadFlag")})}};

@@ -52,7 +52,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {7, {}, tightenOptionColumns},
         {8, {}, addDocumentOrigins},
         {9, {}, checkTextWidths},
-        {10, {}, addBillNumberCounters},
+        {10, {QStringLiteral("djbhjs")}, addBillNumberCounters},
     };
     return steps;
 }

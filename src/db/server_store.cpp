@@ -170,8 +170,10 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
         // One snapshot of the whole set, however long the copy takes.
         conn.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         try {
-            for (const TableDef &t : accountTables())
-                copyRows(conn, *out, t);
+            for (const TableDef &t : accountTables()) {
+                if (!isDerivedTable(t.name))
+                    copyRows(conn, *out, t);
+            }
             conn.exec(QStringLiteral("COMMIT"));
         } catch (...) {
             conn.exec(QStringLiteral("ROLLBACK"));
@@ -216,7 +218,7 @@ void ServerStore::restore(const QString &code, const QString &file)
     // TRUNCATE leaves the in-use guards of the master rows aside: everything goes at once.
     dest->execute(QStringLiteral("TRUNCATE %1").arg(tables.join(QStringLiteral(", "))));
     for (const TableDef &t : accountTables()) {
-        if (src->tableExists(t.name))
+        if (!isDerivedTable(t.name) && src->tableExists(t.name))
             copyRows(*src, *dest, t);
         for (const ColumnDef &c : t.columns) {
             if (c.identity)

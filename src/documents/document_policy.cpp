@@ -2,6 +2,8 @@
 
 #include "core/document_types.h"
 #include "core/numeric.h"
+#include "core/posting_support.h"
+#include "db/connection.h"
 #include "documents/line_arithmetic.h"
 #include "documents/purchase_policies.h"
 #include "documents/sales_policies.h"
@@ -43,10 +45,50 @@ QString DocumentPolicy::lineTable() const
     return info ? info->lineTable : QString();
 }
 
+namespace {
+
+// Whether a move left its rows short, as the till reads them right after it.
+bool leftShort(const core::StockMove &move, const core::StockAfterMove &after)
+{
+    if (core::IsNoStockGoodsCode(move.spbm))
+        return false;
+    if (!after.warehouse || core::roundQuantity(*after.warehouse) < 0)
+        return true;
+    return after.batchGoods && (!after.batch || core::roundQuantity(*after.batch) < 0);
+}
+
+} // namespace
+
 std::optional<int> DocumentPolicy::postLines(PolicyContext &ctx, const DocumentHeader &header,
                                              const QVector<DocumentLine> &lines,
                                              Direction direction) const
 {
+    if (ctx.conn.backend() == db::Backend::Postgres) {
+        const bool refusesShort = refusesShortStock(header, direction);
+        QVector<core::StockMove> moves;
+        for (const DocumentLine &line : lines) {
+            std::optional<core::StockMove> move = stockMove(header, line, direction);
+            // A code that is no goods reads no rows of its own: such a till line goes alone.
+            if (!move
+                || (refusesShort && core::posting::isSkippedGoods(move->spbm)
+                    && !core::IsNoStockGoodsCode(move->spbm)))
+                break;
+            moves << *move;
+        }
+        if (moves.size() == lines.size()) {
+            std::vector<core::StockAfterMove> after;
+            std::optional<int> refused =
+                core::PostStockMoves(ctx.conn, moves, refusesShort ? &after : nullptr);
+            for (int i = 0; refusesShort && !refused && i < moves.size(); ++i) {
+                if (leftShort(moves.at(i), after.at(size_t(i))))
+                    refused = i;
+            }
+            const int extras = refused ? *refused : int(lines.size());
+            for (int i = 0; i < extras; ++i)
+                lineExtras(ctx, header, lines.at(i), direction);
+            return refused;
+        }
+    }
     for (int i = 0; i < lines.size(); ++i) {
         if (!postLine(ctx, header, lines.at(i), direction))
             return i;

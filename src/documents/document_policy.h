@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/balance_postings.h"
 #include "documents/document_model.h"
 
 #include <QString>
@@ -125,10 +126,24 @@ public:
 
     // Posts the lines with goods (blank lines are never passed) in their order. Returns the
     // index of the line whose posting refused, or nothing. By default each line is posted
-    // by postLine and then lineExtras.
+    // by postLine and then lineExtras. On a server, where every line's posting is one stock
+    // move (stockMove), the moves go together (core::PostStockMoves) and lineExtras follows
+    // for each line before the first refused one: the same rows, values and refusal.
     virtual std::optional<int> postLines(PolicyContext &ctx, const DocumentHeader &header,
                                          const QVector<DocumentLine> &lines,
                                          Direction direction) const;
+    // The line's posting when it is exactly one StockIn or StockOut (postLine then makes
+    // it); nothing when the type posts otherwise. A type that overrides postLine of a type
+    // with stock moves overrides this too (nothing sends its lines to postLine), or states
+    // its further refusal by refusesShortStock.
+    virtual std::optional<core::StockMove> stockMove(const DocumentHeader &,
+                                                     const DocumentLine &, Direction) const
+    {
+        return std::nullopt;
+    }
+    // Whether a line is refused when its stock move leaves its warehouse row (or, for goods
+    // costed by batch, its batch row) below zero or without a row: the till's checkout.
+    virtual bool refusesShortStock(const DocumentHeader &, Direction) const { return false; }
     // A line's stock (or ledger) posting; false refuses.
     virtual bool postLine(PolicyContext &, const DocumentHeader &, const DocumentLine &,
                           Direction) const

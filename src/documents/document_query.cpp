@@ -1,5 +1,6 @@
 #include "documents/document_query.h"
 
+#include "core/document_types.h"
 #include "core/like_pattern.h"
 #include "core/rights_cache.h"
 #include "db/connection.h"
@@ -74,6 +75,52 @@ masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria)
     }
     s.sql += QStringLiteral(" order by p.id");
     return s;
+}
+
+const QStringList &documentListFields()
+{
+    static const QStringList names{
+        QStringLiteral("rq"),   QStringLiteral("djbh"), QStringLiteral("lb"),
+        QStringLiteral("dwmc"), QStringLiteral("zy"),   QStringLiteral("je"),
+        QStringLiteral("jsrxm"), QStringLiteral("bmmc"), QStringLiteral("zdr"),
+        QStringLiteral("id"),   QStringLiteral("djlx"), QStringLiteral("hcbz"),
+        QStringLiteral("bmbm"), QStringLiteral("jsr")};
+    return names;
+}
+
+std::vector<QVector<QVariant>> documentRows(db::Connection &conn,
+                                            const DocumentCriteria &criteria)
+{
+    const masterdata::BoundStatement s = documentQuery(criteria);
+    QSqlQuery q = conn.exec(s.sql, s.params);
+    // The result's columns for the list's, by number, looked up once ("lb" is made here).
+    enum { Rq, Djbh, Dwmc, Zy, Je, Jsrxm, Bmmc, Zdr, Id, Djlx, Hcbz, Bmbm, Jsr };
+    const QVector<int> at = db::columnNumbers(
+        q, {QStringLiteral("rq"), QStringLiteral("djbh"), QStringLiteral("dwmc"),
+            QStringLiteral("zy"), QStringLiteral("je"), QStringLiteral("jsrxm"),
+            QStringLiteral("bmmc"), QStringLiteral("zdr"), QStringLiteral("id"),
+            QStringLiteral("djlx"), QStringLiteral("hcbz"), QStringLiteral("bmbm"),
+            QStringLiteral("jsr")});
+    // The captions of the types, once.
+    QVector<QString> captions(32);
+    for (int djlx = 0; djlx < captions.size(); ++djlx) {
+        if (const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx))
+            captions[djlx] = info->caption;
+    }
+    const auto text = [&q, &at](int column) {
+        const QVariant v = q.value(at[column]);
+        return v.isNull() ? QString() : v.toString();
+    };
+    std::vector<QVector<QVariant>> rows;
+    while (q.next()) {
+        const int djlx = q.value(at[Djlx]).toInt();
+        rows.push_back({q.value(at[Rq]).toDate(), text(Djbh),
+                        djlx >= 0 && djlx < captions.size() ? captions.at(djlx) : QString(),
+                        text(Dwmc), text(Zy), q.value(at[Je]).toDouble(), text(Jsrxm),
+                        text(Bmmc), text(Zdr), q.value(at[Id]).toLongLong(), djlx,
+                        q.value(at[Hcbz]).toInt(), text(Bmbm), text(Jsr)});
+    }
+    return rows;
 }
 
 namespace {

@@ -6,7 +6,11 @@
 #include <QDate>
 #include <QString>
 
+#include <QVariant>
+#include <QVector>
+
 #include <optional>
+#include <vector>
 
 namespace core {
 class RightsCache;
@@ -47,6 +51,17 @@ masterdata::CheckResult checkCriteria(const DocumentCriteria &criteria);
 // The headers of `prindx` that match, in id order, with the names of the partner
 // (dwmc), the handler (jsrxm) and the department (bmmc) beside them.
 masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria);
+
+// The columns of the query's list: the shown ones first (date, number, the type's caption
+// "lb", partner name, summary, amount, handler's name, department's name, maker), then what
+// the window needs of each row (id, type, reversed flag, department and handler codes).
+const QStringList &documentListFields();
+constexpr int DocumentListFirstHidden = 9;
+
+// The rows of documentQuery(criteria) in the columns of documentListFields(). Database
+// errors are thrown (db::DbError).
+std::vector<QVector<QVariant>> documentRows(db::Connection &conn,
+                                            const DocumentCriteria &criteria);
 
 // The right the query's list and its partial edit need.
 inline const QString DocumentQueryRight = QStringLiteral("业务单据查询");

@@ -122,12 +122,14 @@ Document DocumentService::newDocument(int djlx)
 
 std::optional<Document> DocumentService::load(qint64 id)
 {
-    const std::optional<int> djlx = documentType(m_conn, id);
-    if (!djlx)
+    // Three statements: header, lines, and the goods they name.
+    std::optional<DocumentHeader> header = loadHeader(m_conn, id);
+    if (!header)
         return std::nullopt;
-    std::optional<Document> doc = loadDocument(m_conn, id, lineTableOf(*djlx));
-    if (doc)
-        fillGoodsCache(m_conn, *doc);
+    Document doc;
+    doc.header = std::move(*header);
+    doc.lines = loadLines(m_conn, id, lineTableOf(doc.header.djlx));
+    fillGoodsCache(m_conn, doc);
     return doc;
 }
 

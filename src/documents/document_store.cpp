@@ -4,7 +4,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 
-#include <QSqlField>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -97,59 +97,33 @@ QVariant storable(const db::ColumnDef &col, const QVariant &value)
     }
 }
 
+// The columns that a row gives a value (a null leaves the default of a column that has
+// one; other columns take null) and those values as their columns store them.
 template <typename Row, typename ValueOf>
-void insertRow(db::Connection &conn, const db::TableDef &table, const Row &row, ValueOf valueOf)
+std::pair<QStringList, QVariantList> rowValues(const db::TableDef &table, const Row &row,
+                                               ValueOf valueOf)
 {
     QStringList columns;
-    QStringList marks;
     QVariantList values;
     for (const db::ColumnDef &col : table.columns) {
         const QVariant v = valueOf(row, col.name.toLower());
-        // A null leaves the default of a column that has one; other columns take null.
         if (!v.isValid() || (v.isNull() && col.notNull))
             continue;
         columns << col.name;
-        marks << QStringLiteral("?");
         values << storable(col, v);
     }
-    conn.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(table.name, columns.join(QStringLiteral(", ")),
-                          marks.join(QStringLiteral(", "))),
-                 values);
+    return {columns, values};
 }
 
-QString text(const QSqlRecord &r, const char *column)
+// INSERT of `rows` rows of `columns`.
+QString insertSql(const db::TableDef &table, const QStringList &columns, int rows)
 {
-    return r.value(QLatin1String(column)).toString();
-}
-
-double number(const QSqlRecord &r, const char *column)
-{
-    return r.value(QLatin1String(column)).toDouble();
-}
-
-// Columns of a row not held by a typed member go into `extra` (lower-case names).
-QVariantMap extras(const QSqlRecord &r, const QStringList &typed)
-{
-    QVariantMap m;
-    for (int i = 0; i < r.count(); ++i) {
-        const QString name = r.fieldName(i).toLower();
-        if (!typed.contains(name))
-            m.insert(name, r.value(i));
-    }
-    return m;
-}
-
-// Field names as lower case: the server reports them so, SQLite as created.
-QSqlRecord lowerCased(const QSqlRecord &in)
-{
-    QSqlRecord out;
-    for (int i = 0; i < in.count(); ++i) {
-        QSqlField f = in.field(i);
-        f.setName(f.name().toLower());
-        out.append(f);
-    }
-    return out;
+    const QString marks =
+        QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+        + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table.name, columns.join(QStringLiteral(", ")),
+             QStringList(rows, marks).join(QStringLiteral(", ")));
 }
 
 const QStringList TypedHeaderColumns{
@@ -161,53 +135,112 @@ const QStringList TypedLineColumns{
     "id", "hh", "spbm", "ph", "scrq", "sl", "dj", "je", "zk", "zkdj", "zkje", "sll", "sj",
     "hsdj", "hsje", "bz", "kpje", "cbjj", "yyid", "yyhh"};
 
-DocumentHeader headerOf(const QSqlRecord &r)
+// Where the typed columns stand in a result (-1 for one it lacks) and which other columns
+// it has, found once per statement: the rows are then read by column number. Field names
+// compare in lower case: the server reports them so, SQLite as created.
+struct ResultColumns
 {
+    QVector<int> typed;
+    QVector<QPair<int, QString>> extras;  // column number and lower-case name
+};
+
+ResultColumns resultColumns(const QSqlRecord &r, const QStringList &typed)
+{
+    ResultColumns c;
+    c.typed.fill(-1, typed.size());
+    for (int i = 0; i < r.count(); ++i) {
+        const QString name = r.fieldName(i).toLower();
+        const int t = typed.indexOf(name);
+        if (t >= 0)
+            c.typed[t] = i;
+        else
+            c.extras.append({i, name});
+    }
+    return c;
+}
+
+// One row of a result as read through its ResultColumns.
+class RowReader
+{
+public:
+    RowReader(const db::KeptRows &rows, const ResultColumns &columns)
+        : m_rows(rows), m_columns(columns)
+    {}
+    // The value of typed column `t` (its index in the typed list); invalid when absent.
+    QVariant value(int t) const
+    {
+        const int i = m_columns.typed.at(t);
+        return i < 0 ? QVariant() : m_rows.value(i);
+    }
+    QString text(int t) const { return value(t).toString(); }
+    double number(int t) const { return value(t).toDouble(); }
+    // Columns not held by a typed member go into `extra` (lower-case names).
+    QVariantMap extras() const
+    {
+        QVariantMap m;
+        for (const auto &[i, name] : m_columns.extras)
+            m.insert(name, m_rows.value(i));
+        return m;
+    }
+
+private:
+    const db::KeptRows &m_rows;
+    const ResultColumns &m_columns;
+};
+
+DocumentHeader headerOf(const RowReader &r)
+{
+    // Indexes into TypedHeaderColumns.
+    enum { Id, Djlx, Djbh, Rq, Dwbm, Ckbm, Bmbm, Jsr, Xjyhbm, Zy, Je, Sfje, Ye, Zdr, Djgs,
+           Hcbz, Hcd };
     DocumentHeader h;
-    h.id = r.value(QStringLiteral("id")).toLongLong();
-    h.djlx = r.value(QStringLiteral("djlx")).toInt();
-    h.djbh = text(r, "djbh");
-    h.rq = r.value(QStringLiteral("rq")).toDate();
-    h.dwbm = text(r, "dwbm");
-    h.ckbm = text(r, "ckbm");
-    h.bmbm = text(r, "bmbm");
-    h.jsr = text(r, "jsr");
-    h.xjyhbm = text(r, "xjyhbm");
-    h.zy = text(r, "zy");
-    h.je = number(r, "je");
-    h.sfje = number(r, "sfje");
-    h.ye = number(r, "ye");
-    h.zdr = text(r, "zdr");
-    h.djgs = text(r, "djgs");
-    h.hcbz = r.value(QStringLiteral("hcbz")).toInt() != 0;
-    h.hcd = r.value(QStringLiteral("hcd")).toInt() != 0;
-    h.extra = extras(r, TypedHeaderColumns);
+    h.id = r.value(Id).toLongLong();
+    h.djlx = r.value(Djlx).toInt();
+    h.djbh = r.text(Djbh);
+    h.rq = r.value(Rq).toDate();
+    h.dwbm = r.text(Dwbm);
+    h.ckbm = r.text(Ckbm);
+    h.bmbm = r.text(Bmbm);
+    h.jsr = r.text(Jsr);
+    h.xjyhbm = r.text(Xjyhbm);
+    h.zy = r.text(Zy);
+    h.je = r.number(Je);
+    h.sfje = r.number(Sfje);
+    h.ye = r.number(Ye);
+    h.zdr = r.text(Zdr);
+    h.djgs = r.text(Djgs);
+    h.hcbz = r.value(Hcbz).toInt() != 0;
+    h.hcd = r.value(Hcd).toInt() != 0;
+    h.extra = r.extras();
     return h;
 }
 
-DocumentLine lineOf(const QSqlRecord &r)
+DocumentLine lineOf(const RowReader &r)
 {
+    // Indexes into TypedLineColumns.
+    enum { Id, Hh, Spbm, Ph, Scrq, Sl, Dj, Je, Zk, Zkdj, Zkje, Sll, Sj, Hsdj, Hsje, Bz, Kpje,
+           Cbjj, Yyid, Yyhh };
     DocumentLine l;
-    l.hh = r.value(QStringLiteral("hh")).toInt();
-    l.spbm = text(r, "spbm");
-    l.ph = text(r, "ph");
-    l.scrq = r.value(QStringLiteral("scrq")).toDate();
-    l.sl = number(r, "sl");
-    l.dj = number(r, "dj");
-    l.je = number(r, "je");
-    l.zk = number(r, "zk");
-    l.zkdj = number(r, "zkdj");
-    l.zkje = number(r, "zkje");
-    l.sll = number(r, "sll");
-    l.sj = number(r, "sj");
-    l.hsdj = number(r, "hsdj");
-    l.hsje = number(r, "hsje");
-    l.bz = text(r, "bz");
-    l.kpje = number(r, "kpje");
-    l.cbjj = number(r, "cbjj");
-    l.yyid = r.value(QStringLiteral("yyid")).toLongLong();
-    l.yyhh = r.value(QStringLiteral("yyhh")).toInt();
-    l.extra = extras(r, TypedLineColumns);
+    l.hh = r.value(Hh).toInt();
+    l.spbm = r.text(Spbm);
+    l.ph = r.text(Ph);
+    l.scrq = r.value(Scrq).toDate();
+    l.sl = r.number(Sl);
+    l.dj = r.number(Dj);
+    l.je = r.number(Je);
+    l.zk = r.number(Zk);
+    l.zkdj = r.number(Zkdj);
+    l.zkje = r.number(Zkje);
+    l.sll = r.number(Sll);
+    l.sj = r.number(Sj);
+    l.hsdj = r.number(Hsdj);
+    l.hsje = r.number(Hsje);
+    l.bz = r.text(Bz);
+    l.kpje = r.number(Kpje);
+    l.cbjj = r.number(Cbjj);
+    l.yyid = r.value(Yyid).toLongLong();
+    l.yyhh = r.value(Yyhh).toInt();
+    l.extra = r.extras();
     return l;
 }
 
@@ -225,24 +258,45 @@ void requireQuantity(double v, const char *column)
 
 } // namespace
 
+std::optional<DocumentHeader> loadHeader(db::Connection &conn, qint64 id,
+                                        const QString &headerTable)
+{
+    // Kept statements: opening one document after another costs one round trip each.
+    db::KeptRows rows = conn.rows(
+        QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableDef(headerTable).name), {id});
+    if (!rows.next())
+        return std::nullopt;
+    const ResultColumns columns = resultColumns(rows.query().record(), TypedHeaderColumns);
+    return headerOf(RowReader(rows, columns));
+}
+
+QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &lineTable)
+{
+    QVector<DocumentLine> lines;
+    if (lineTable.isEmpty())
+        return lines;
+    // The table name comes from the type's policy, never from input.
+    db::KeptRows rows = conn.rows(
+        QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY hh").arg(tableDef(lineTable).name),
+        {id});
+    std::optional<ResultColumns> columns;
+    while (rows.next()) {
+        if (!columns)
+            columns = resultColumns(rows.query().record(), TypedLineColumns);
+        lines << lineOf(RowReader(rows, *columns));
+    }
+    return lines;
+}
+
 std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable,
                                      const QString &headerTable)
 {
-    QSqlQuery hq = conn.exec(
-        QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableDef(headerTable).name), {id});
-    if (!hq.next())
+    std::optional<DocumentHeader> header = loadHeader(conn, id, headerTable);
+    if (!header)
         return std::nullopt;
     Document doc;
-    doc.header = headerOf(lowerCased(hq.record()));
-    hq.finish();
-    if (lineTable.isEmpty())
-        return doc;
-    // The table name comes from the type's policy, never from input.
-    QSqlQuery lq = conn.exec(
-        QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY hh").arg(tableDef(lineTable).name),
-        {id});
-    while (lq.next())
-        doc.lines << lineOf(lowerCased(lq.record()));
+    doc.header = std::move(*header);
+    doc.lines = loadLines(conn, id, lineTable);
     return doc;
 }
 
@@ -256,7 +310,10 @@ std::optional<int> documentType(db::Connection &conn, qint64 id)
 
 void insertHeader(db::Connection &conn, const DocumentHeader &header, const QString &headerTable)
 {
-    insertRow(conn, tableDef(headerTable), header, headerValue);
+    const db::TableDef &table = tableDef(headerTable);
+    const auto [columns, values] = rowValues(table, header, headerValue);
+    // Nothing is read back: on a server the row goes with the save's next round trip.
+    conn.defer(insertSql(table, columns, 1), values);
 }
 
 void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
@@ -265,10 +322,27 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
     if (lineTable.isEmpty())
         return;
     const db::TableDef &table = tableDef(lineTable);
+    std::vector<std::pair<QStringList, QVariantList>> rows;
+    rows.reserve(size_t(lines.size()));
     for (const DocumentLine &line : lines) {
-        insertRow(conn, table, line, [id](const DocumentLine &l, const QString &column) {
+        rows.push_back(rowValues(table, line, [id](const DocumentLine &l, const QString &column) {
             return column == QLatin1String("id") ? QVariant(id) : lineValue(l, column);
-        });
+        }));
+    }
+    // Lines of the same columns go in multi-row statements, of 32, 16, ... 1 rows, so that
+    // a few statement texts serve every length.
+    for (std::size_t from = 0; from < rows.size();) {
+        std::size_t same = from + 1;
+        while (same < rows.size() && same - from < 32 && rows[same].first == rows[from].first)
+            ++same;
+        std::size_t count = 1;
+        while (count * 2 <= same - from)
+            count *= 2;
+        QVariantList values;
+        for (std::size_t r = from; r < from + count; ++r)
+            values += rows[r].second;
+        conn.defer(insertSql(table, rows[from].first, int(count)), values);
+        from += count;
     }
 }
 
@@ -291,18 +365,43 @@ void requireStorableNumbers(const Document &doc)
 
 void fillGoodsCache(db::Connection &conn, Document &doc)
 {
+    QStringList missing;
+    QSet<QString> listed;
     for (const DocumentLine &line : doc.lines) {
-        if (line.isBlank() || doc.goods.contains(line.spbm))
+        if (line.isBlank() || line.spbm.isEmpty() || doc.goods.contains(line.spbm))
             continue;
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, jbdw, zdsj "
-                                               "FROM spbm WHERE spbm = ?"),
-                                {line.spbm});
-        if (!q.next())
-            continue;
-        doc.goods.insert(GoodsInfo{q.value(0).toString(), q.value(1).toString(),
-                                   q.value(2).toString(), q.value(3).toString(),
-                                   q.value(4).toString(), q.value(5).toString(),
-                                   q.value(6).toDouble()});
+        if (!listed.contains(line.spbm.toLower())) {
+            listed.insert(line.spbm.toLower());
+            missing << line.spbm;
+        }
+    }
+    // All of them in one statement. The list is filled up to a power of two (repeating a
+    // code), so that a handful of kept statements serve documents of every length.
+    constexpr int MaxCodes = 512;
+    for (int from = 0; from < missing.size(); from += MaxCodes) {
+        QVariantList codes;
+        for (int i = from; i < missing.size() && i < from + MaxCodes; ++i)
+            codes << missing.at(i);
+        int padded = 1;
+        while (padded < codes.size())
+            padded *= 2;
+        const QVariant first = codes.first();
+        while (codes.size() < padded)
+            codes << first;
+        QStringList marks;
+        for (int i = 0; i < padded; ++i)
+            marks << QStringLiteral("?");
+        db::KeptRows rows = conn.rows(
+            QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, jbdw, zdsj FROM spbm "
+                           "WHERE spbm IN (%1)")
+                .arg(marks.join(QStringLiteral(", "))),
+            codes);
+        while (rows.next()) {
+            doc.goods.insert(GoodsInfo{rows.value(0).toString(), rows.value(1).toString(),
+                                       rows.value(2).toString(), rows.value(3).toString(),
+                                       rows.value(4).toString(), rows.value(5).toString(),
+                                       rows.value(6).toDouble()});
+        }
     }
 }
 

@@ -40,6 +40,11 @@ private:
 std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable,
                                      const QString &headerTable = QStringLiteral("prindx"));
 
+// The two halves of loadDocument: the header (nothing when there is none) and the lines.
+std::optional<DocumentHeader> loadHeader(db::Connection &conn, qint64 id,
+                                        const QString &headerTable = QStringLiteral("prindx"));
+QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &lineTable);
+
 // The header's type, nothing when there is no document `id`.
 std::optional<int> documentType(db::Connection &conn, qint64 id);
 
@@ -57,7 +62,7 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
 void requireStorableNumbers(const Document &doc);
 
 // Fills the goods cache with the describing columns of every goods code of the lines that
-// it does not hold yet.
+// it does not hold yet, in one statement.
 void fillGoodsCache(db::Connection &conn, Document &doc);
 
 } // namespace documents

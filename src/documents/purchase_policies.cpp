@@ -46,15 +46,21 @@ std::optional<CheckFailure> PurchasePolicy::checkLine(PolicyContext &ctx, const 
     return std::nullopt;
 }
 
-bool PurchasePolicy::postLine(PolicyContext &ctx, const DocumentHeader &header,
-                              const DocumentLine &line, Direction) const
+std::optional<core::StockMove> PurchasePolicy::stockMove(const DocumentHeader &header,
+                                                         const DocumentLine &line,
+                                                         Direction) const
 {
     // A reversal line carries the negated quantity: the same routine undoes the save.
     if (isReturn())
-        return core::StockOut(ctx.conn, line.spbm, header.ckbm, line.ph, line.scrq, line.cbjj,
-                              line.sl);
-    return core::StockIn(ctx.conn, line.spbm, header.ckbm, line.ph, line.scrq, line.zkdj,
-                         line.sl);
+        return core::StockMove{line.spbm, header.ckbm, line.ph, line.scrq, line.cbjj, line.sl,
+                               false};
+    return core::StockMove{line.spbm, header.ckbm, line.ph, line.scrq, line.zkdj, line.sl, true};
+}
+
+bool PurchasePolicy::postLine(PolicyContext &ctx, const DocumentHeader &header,
+                              const DocumentLine &line, Direction direction) const
+{
+    return core::PostStockMove(ctx.conn, *PurchasePolicy::stockMove(header, line, direction));
 }
 
 void PurchasePolicy::lineExtras(PolicyContext &ctx, const DocumentHeader &,
@@ -64,8 +70,8 @@ void PurchasePolicy::lineExtras(PolicyContext &ctx, const DocumentHeader &,
         return;
     // Goods kept out of stock get the price too.
     if (direction == Direction::Save && line.zkdj != 0)
-        ctx.conn.execute(QStringLiteral("UPDATE spbm SET zxjj = ? WHERE spbm = ?"),
-                         {core::roundQuantity(line.zkdj), line.spbm});
+        ctx.conn.defer(QStringLiteral("UPDATE spbm SET zxjj = ? WHERE spbm = ?"),
+                       {core::roundQuantity(line.zkdj), line.spbm});
     if (line.yyid > 0 && !linkOrderLine(ctx.conn, PurchaseOrderLines, line, direction))
         throw PostingRefused(orderLineMissingMessage(line));
 }

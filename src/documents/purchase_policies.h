@@ -25,6 +25,9 @@ public:
     CheckRules checkRules() const override;
     std::optional<CheckFailure> checkLine(PolicyContext &ctx, const Document &doc,
                                           int index) const override;
+    std::optional<core::StockMove> stockMove(const DocumentHeader &header,
+                                             const DocumentLine &line,
+                                             Direction direction) const override;
     bool postLine(PolicyContext &ctx, const DocumentHeader &header, const DocumentLine &line,
                   Direction direction) const override;
     void lineExtras(PolicyContext &ctx, const DocumentHeader &header, const DocumentLine &line,

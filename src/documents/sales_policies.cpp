@@ -87,15 +87,18 @@ std::optional<CheckFailure> SalesPolicy::checkDocument(PolicyContext &ctx,
     return std::nullopt;
 }
 
-bool SalesPolicy::postLine(PolicyContext &ctx, const DocumentHeader &header,
-                           const DocumentLine &line, Direction) const
+std::optional<core::StockMove> SalesPolicy::stockMove(const DocumentHeader &header,
+                                                      const DocumentLine &line, Direction) const
 {
     // A reversal line carries the negated quantity: the same routine undoes the save.
-    if (isReturn())
-        return core::StockIn(ctx.conn, line.spbm, header.ckbm, line.ph, line.scrq, line.cbjj,
-                             line.sl);
-    return core::StockOut(ctx.conn, line.spbm, header.ckbm, line.ph, line.scrq, line.cbjj,
-                          line.sl);
+    return core::StockMove{line.spbm, header.ckbm, line.ph, line.scrq, line.cbjj, line.sl,
+                           isReturn()};
+}
+
+bool SalesPolicy::postLine(PolicyContext &ctx, const DocumentHeader &header,
+                           const DocumentLine &line, Direction direction) const
+{
+    return core::PostStockMove(ctx.conn, *SalesPolicy::stockMove(header, line, direction));
 }
 
 void SalesPolicy::lineExtras(PolicyContext &ctx, const DocumentHeader &,
@@ -104,8 +107,8 @@ void SalesPolicy::lineExtras(PolicyContext &ctx, const DocumentHeader &,
     if (m_djlx != Sale)
         return;
     if (direction == Direction::Save && line.zkdj > 0 && ctx.settings.salesPriceUpdatesGoods)
-        ctx.conn.execute(QStringLiteral("UPDATE spbm SET ysj1 = ? WHERE spbm = ?"),
-                         {core::roundQuantity(line.zkdj), line.spbm});
+        ctx.conn.defer(QStringLiteral("UPDATE spbm SET ysj1 = ? WHERE spbm = ?"),
+                       {core::roundQuantity(line.zkdj), line.spbm});
     if (line.yyid > 0 && !linkOrderLine(ctx.conn, QStringLiteral("xsdd"), line, direction))
         throw PostingRefused(orderLineMissingMessage(line));
 }
@@ -122,9 +125,9 @@ void SalesPolicy::postHeader(PolicyContext &ctx, const DocumentHeader &h,
         core::AddCashBalance(ctx.conn, h.xjyhbm, sign * h.sfje);
     const QString kh = h.textExtra(QStringLiteral("kh"));
     if (direction == Direction::Save && !kh.isEmpty())
-        ctx.conn.execute(QStringLiteral("UPDATE hyk SET scrq = ?, scje = ?, ljje = ljje + ? "
-                                        "WHERE kh = ?"),
-                         {ctx.settings.businessDate, sign * h.je, sign * h.je, kh});
+        ctx.conn.defer(QStringLiteral("UPDATE hyk SET scrq = ?, scje = ?, ljje = ljje + ? "
+                                      "WHERE kh = ?"),
+                       {ctx.settings.businessDate, sign * h.je, sign * h.je, kh});
 }
 
 DocumentLine SalesPolicy::reversalLine(const DocumentLine &saved) const

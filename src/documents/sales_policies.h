@@ -29,6 +29,9 @@ public:
                                           int index) const override;
     std::optional<CheckFailure> checkDocument(PolicyContext &ctx,
                                               const Document &doc) const override;
+    std::optional<core::StockMove> stockMove(const DocumentHeader &header,
+                                             const DocumentLine &line,
+                                             Direction direction) const override;
     bool postLine(PolicyContext &ctx, const DocumentHeader &header, const DocumentLine &line,
                   Direction direction) const override;
     void lineExtras(PolicyContext &ctx, const DocumentHeader &header, const DocumentLine &line,

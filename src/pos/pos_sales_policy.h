@@ -44,6 +44,12 @@ public:
     bool postLine(documents::PolicyContext &ctx, const documents::DocumentHeader &header,
                   const documents::DocumentLine &line,
                   documents::Direction direction) const override;
+    // The sale's stock-out, as StockOutPos checks it.
+    bool refusesShortStock(const documents::DocumentHeader &,
+                           documents::Direction direction) const override
+    {
+        return djlx() == 4 && direction == documents::Direction::Save;
+    }
     QString refusalMessage(const documents::DocumentLine &line) const override;
     // The till's arithmetic (tillLineAmounts): the line's share of the amount due is entered.
     void deriveLine(documents::DocumentLine &line,

@@ -250,12 +250,12 @@ GridView *DataGrid::frozenView() const
 void DataGrid::applyColumnLayout(db::Connection &conn, int layout)
 {
     QSqlQuery q = conn.exec(
-        QStringLiteral("select * from lpz where djlx=? and xtbz=0 order by hh"), {layout});
+        QStringLiteral("select zdlm, xsbz from lpz where djlx=? and xtbz=0 order by hh"), {layout});
     while (q.next()) {
-        const QString field = q.value(QStringLiteral("zdlm")).toString().trimmed();
+        const QString field = q.value(0).toString().trimmed();
         if (field.isEmpty() || m_model->columnOf(field) < 0)
             continue;
-        setColumnVisible(field, q.value(QStringLiteral("xsbz")).toInt() != 0);
+        setColumnVisible(field, q.value(1).toInt() != 0);
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include "core/document_types.h"
 #include "core/shared_state.h"
+#include "db/connection.h"
 #include "db/db_error.h"
+#include "db/dialect.h"
 #include "support/account_fixture.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using testsupport::AccountTest;
@@ -45,6 +49,67 @@ TEST_F(BillNumberingTest, SaleNumberCountsTheDaysSalesButNotReversals)
     EXPECT_EQ(core::NewBillNo(conn(), 4, Day), "XS-2008-03-05-3");
     EXPECT_EQ(core::NewBillNo(conn(), 5, Day), "XT-2008-03-05-2");
     EXPECT_EQ(core::NewBillNo(conn(), 4, Day.addDays(1)), "XS-2008-03-06-1");
+}
+
+// The day's count that numbers a document is kept beside the documents: every way a header
+// row comes, goes or changes its type, date or reversal flag (in one statement or many,
+// committed or rolled back) leaves it equal to the count itself.
+TEST_F(BillNumberingTest, TheKeptCountFollowsEveryChangeOfTheHeaders)
+{
+    db::Connection &c = conn();
+    const auto keptMatchesCount = [&c] {
+        const auto rows = [&c](const QString &sql) {
+            QStringList out;
+            QSqlQuery q = c.exec(sql);
+            while (q.next())
+                out << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt())
+                           .arg(db::toDate(q.value(1)).toString(Qt::ISODate))
+                           .arg(q.value(2).toLongLong());
+            return out;
+        };
+        return rows("SELECT djlx, rq, count(*) FROM prindx WHERE hcd <> 1 AND rq IS NOT NULL "
+                    "GROUP BY djlx, rq ORDER BY djlx, rq")
+            == rows("SELECT djlx, rq, js FROM djbhjs WHERE js <> 0 ORDER BY djlx, rq");
+    };
+    const struct Step
+    {
+        const char *what;
+        std::function<void()> run;
+    } steps[] = {
+        {"documents added", [&] {
+             for (int id = 1; id <= 6; ++id)
+                 addBill(id, id <= 4 ? 4 : 1, Day);
+         }},
+        {"a reversal added", [&] { addBill(7, 4, Day, 1); }},
+        {"a document without a date", [&] { addBill(8, 4, QDate(), 0); }},
+        {"one deleted", [&] { c.execute("DELETE FROM prindx WHERE id = ?", {2}); }},
+        {"several deleted at once", [&] { c.execute("DELETE FROM prindx WHERE djlx = ?", {1}); }},
+        {"a date changed", [&] { c.execute("UPDATE prindx SET rq = ? WHERE id = ?", {Day.addDays(1), 3}); }},
+        {"a type changed", [&] { c.execute("UPDATE prindx SET djlx = ? WHERE id = ?", {5, 4}); }},
+        {"flagged a reversal", [&] { c.execute("UPDATE prindx SET hcd = 1 WHERE id = ?", {1}); }},
+        {"other columns changed", [&] { c.execute("UPDATE prindx SET hcbz = 1, zy = ? WHERE id > ?", {"x", 0}); }},
+        {"a rolled-back addition", [&] {
+             try {
+                 db::runInWriteTransaction(c, [&] {
+                     addBill(20, 4, Day);
+                     throw db::DbError("stop");
+                     return true;
+                 });
+             } catch (const db::DbError &) {
+             }
+         }},
+        {"all deleted", [&] { c.execute("DELETE FROM prindx"); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_TRUE(keptMatchesCount());
+    }
+    // A number deleted is given again.
+    addBill(30, 4, Day, 0, "XS-2008-03-05-1");
+    addBill(31, 4, Day, 0, "XS-2008-03-05-2");
+    c.execute("DELETE FROM prindx WHERE id = ?", {31});
+    EXPECT_EQ(core::NewBillNo(c, 4, Day), "XS-2008-03-05-2");
 }
 
 TEST_F(BillNumberingTest, EveryTypeNumbersWithItsPrefix)

@@ -3,6 +3,7 @@
 #include "posting_fixture.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,101 @@ TEST_F(StockPostings, UnknownGoodsIsAnErrorAndWritesNothing)
     EXPECT_THROW(StockIn(conn(), "SP99999", "CK001", "", QDate(), 1, 1), db::DbError);
     EXPECT_THROW(StockOut(conn(), "SP99999", "CK001", "", QDate(), 1, 1), db::DbError);
     EXPECT_EQ(count("sptz"), 0);
+}
+
+// The moves of a document posted together (on a server: two round trips for all of them)
+// leave exactly what StockIn and StockOut leave one after another: the same totals, unit
+// costs (an amount left without quantity cleared at the line that empties the goods), rows
+// per warehouse and per batch (created where missing), and the same values read right after
+// each move. Goods named twice, in other letter case, batch goods and goods without stock.
+TEST_F(StockPostings, MovesPostedTogetherLeaveWhatOneByOneLeaves)
+{
+    addGoods("A");
+    addGoods("B", Batch);
+    addGoods("C");
+    using M = core::StockMove;
+    const QDate d(2024, 2, 3);
+    const struct Case
+    {
+        const char *name;
+        QVector<M> moves;
+    } cases[] = {
+        {"one goods down to zero and below",
+         {{"A", "CK001", "", {}, 2, 5, true}, {"A", "CK001", "", {}, 2, 3, false},
+          {"a", "CK001", "", {}, 2.3, 2, false}, {"A", "CK001", "", {}, 2, 1, false},
+          {"A", "CK001", "", {}, 3.1, 4, true}}},
+        {"a batch twice, one going negative, and a new batch",
+         {{"B", "CK001", "P1", d, 5, 3, true}, {"B", "CK001", "P1", d, 5, 1, false},
+          {"B", "CK001", "P1", d, 5, 4, false}, {"B", "CK001", "P2", {}, 6, 2, false},
+          {"b", "CK001", "p1", d, 5, 1, true}}},
+        {"warehouses interleaved, goods without stock, an empty line",
+         {{"A", "CK001", "", {}, 1, 2, true}, {"C", "CK002", "", {}, 1.5, 3, true},
+          {"FW01", "CK001", "", {}, 1, 1, false}, {"A", "CK002", "", {}, 1, 1, false},
+          {"0", "CK001", "", {}, 0, 1, false}, {"C", "CK002", "", {}, 1.5, 3, false}}},
+        {"values to round",
+         {{"A", "CK001", "", {}, 0.3333333, 1.0 / 3, true},
+          {"A", "CK001", "", {}, 0.1234567, 2.0 / 3, true},
+          {"A", "CK001", "", {}, 0.2, 1, false}}},
+    };
+    const auto state = [this] {
+        QStringList out;
+        for (const char *sql :
+             {"SELECT spbm, kcsl, kcje, cbjj, gzbz FROM spbm ORDER BY spbm",
+              "SELECT ckbm, spbm, sl FROM sptz ORDER BY ckbm, spbm",
+              "SELECT CKBM, SPBM, JJ, PH, SCRQ, SL, GZBZ FROM sppctz "
+              "ORDER BY CKBM, SPBM, JJ, PH, SCRQ"}) {
+            QSqlQuery q = conn().exec(QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    row << q.value(c).toString();
+                out << row.join(QLatin1Char(' '));
+            }
+        }
+        return out;
+    };
+    const auto readAfter = [this](const M &m) {
+        QStringList out;
+        if (m.spbm == QLatin1String("0") || m.spbm.startsWith(QLatin1String("FW")))
+            return out;
+        out << QString::number(*warehouseQty(m.ckbm, m.spbm));
+        const QVariant batch = conn().scalar(
+            "SELECT SL FROM sppctz WHERE CKBM = ? AND SPBM = ? AND JJ = ? AND PH = ?",
+            {m.ckbm, m.spbm, m.unitCost, m.ph});
+        if (!batch.isNull())
+            out << QString::number(batch.toDouble());
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("SAVEPOINT moves");
+        QList<QStringList> oneByOneAfter;
+        for (const M &m : c.moves) {
+            ASSERT_TRUE(core::PostStockMove(conn(), m));
+            oneByOneAfter << readAfter(m);
+        }
+        const QStringList oneByOne = state();
+        conn().execute("ROLLBACK TO SAVEPOINT moves");
+
+        std::vector<core::StockAfterMove> after;
+        EXPECT_EQ(core::PostStockMoves(conn(), c.moves, &after), std::nullopt);
+        EXPECT_EQ(state(), oneByOne);
+        ASSERT_EQ(after.size(), size_t(c.moves.size()));
+        for (int i = 0; i < c.moves.size(); ++i) {
+            QStringList read;
+            if (after[size_t(i)].warehouse)
+                read << QString::number(*after[size_t(i)].warehouse);
+            if (after[size_t(i)].batch)
+                read << QString::number(*after[size_t(i)].batch);
+            EXPECT_EQ(read, oneByOneAfter.at(i)) << "move " << i;
+        }
+        conn().execute("ROLLBACK TO SAVEPOINT moves");
+        // Without reading back, the same.
+        EXPECT_EQ(core::PostStockMoves(conn(), c.moves), std::nullopt);
+        EXPECT_EQ(state(), oneByOne);
+        conn().execute("ROLLBACK TO SAVEPOINT moves");
+        conn().execute("RELEASE SAVEPOINT moves");
+    }
 }
 
 class PostingsOutsideTransaction : public testsupport::AccountTest

@@ -141,6 +141,13 @@ public:
     {
         return l.spbm != QLatin1String("SP02") && SalesPolicy::postLine(ctx, h, l, d);
     }
+    // Its lines are posted by postLine, one by one, on every database.
+    std::optional<core::StockMove> stockMove(const documents::DocumentHeader &,
+                                             const DocumentLine &,
+                                             documents::Direction) const override
+    {
+        return std::nullopt;
+    }
 };
 
 TEST_F(SalesRules, RefusedSaveLeavesEveryBalanceAsBefore)

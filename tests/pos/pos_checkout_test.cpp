@@ -13,6 +13,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -260,6 +261,58 @@ TEST_F(PosCheckout, ARefusedStockOutRollsBackTheWholeSale)
         EXPECT_EQ(r.message, c.message) << c.barcode;
         EXPECT_EQ(delta(before, snapshot()), Snapshot()) << c.barcode;
         EXPECT_TRUE(engine().HasLines()) << c.barcode;  // the sale stays on screen
+    }
+}
+
+// The till refuses the first line, in line order, that leaves its warehouse or batch row
+// short right after its own stock-out, however the lines are sent to the database: B twice
+// (5 in stock: the second line of 3 goes short), or an earlier line short on its own.
+TEST_F(PosCheckout, TheFirstShortLineInLineOrderIsRefused)
+{
+    const struct Case
+    {
+        const char *name;
+        QVector<std::tuple<const char *, const char *, double>> lines;  // goods, batch, qty
+        int refused;
+    } cases[] = {
+        {"the same goods twice", {{"A", "", 1}, {"B", "", 3}, {"B", "", 3}, {"B", "", 1}}, 2},
+        {"a batch twice", {{"P", "P1", 2}, {"A", "", 1}, {"P", "P1", 2}}, 2},
+        {"the first of two short lines", {{"A", "", 11}, {"B", "", 6}}, 0},
+        {"none short", {{"A", "", 10}, {"B", "", 5}, {"P", "P1", 3}}, -1},
+    };
+    documents::DocumentSettings settings;
+    settings.businessDate = Today;
+    settings.operatorName = QStringLiteral("收银员");
+    documents::DocumentService service(conn(), settings);
+    const pos::PosSalesPolicy till(4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Snapshot before = snapshot();
+        documents::Document doc = service.newDocument(4);
+        doc.header.dwbm = QStringLiteral("CT00001");
+        doc.header.ckbm = QStringLiteral("CK001");
+        doc.header.xjyhbm = QStringLiteral("ZH0001");
+        for (const auto &[spbm, ph, sl] : c.lines) {
+            documents::DocumentLine l;
+            l.spbm = QString::fromLatin1(spbm);
+            l.ph = QString::fromLatin1(ph);
+            l.sl = sl;
+            l.dj = l.zkdj = l.hsdj = 1;
+            l.je = l.zkje = l.hsje = sl;
+            l.zk = 1;
+            l.cbjj = l.spbm == QLatin1String("P") ? 8 : 2;
+            doc.lines << l;
+        }
+        const documents::SaveResult r = service.save(doc, till);
+        if (c.refused < 0) {
+            EXPECT_TRUE(r.saved()) << r.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.status, documents::SaveResult::Status::Refused);
+        EXPECT_EQ(r.line, c.refused);
+        EXPECT_EQ(r.message, QString::fromLatin1(std::get<0>(c.lines.at(c.refused)))
+                                 + QStringLiteral("商品库存数量不够，本次交易没有保存。"));
+        EXPECT_EQ(delta(before, snapshot()), Snapshot());
     }
 }
 

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,24 +26,11 @@ namespace documents::forms {
 
 namespace {
 
-// The list's columns: the shown ones first, then what the window needs of each row.
 const QStringList &fields()
 {
-    static const QStringList names{
-        QStringLiteral("rq"),   QStringLiteral("djbh"), QStringLiteral("lb"),
-        QStringLiteral("dwmc"), QStringLiteral("zy"),   QStringLiteral("je"),
-        QStringLiteral("jsrxm"), QStringLiteral("bmmc"), QStringLiteral("zdr"),
-        QStringLiteral("id"),   QStringLiteral("djlx"), QStringLiteral("hcbz"),
-        QStringLiteral("bmbm"), QStringLiteral("jsr")};
-    return names;
+    return documentListFields();
 }
-constexpr int FirstHidden = 9;
-
-QString typeCaption(int djlx)
-{
-    const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
-    return info ? info->caption : QString();
-}
+constexpr int FirstHidden = DocumentListFirstHidden;
 
 } // namespace
 
@@ -150,21 +136,7 @@ void Tywdjcx::reload()
 {
     std::vector<ui::GridModel::Row> rows;
     try {
-        const masterdata::BoundStatement s = documentQuery(m_criteria);
-        QSqlQuery q = m_conn.exec(s.sql, s.params);
-        while (q.next()) {
-            const auto text = [&q](const char *name) {
-                const QVariant v = q.value(QLatin1String(name));
-                return v.isNull() ? QString() : v.toString();
-            };
-            const int djlx = q.value(QStringLiteral("djlx")).toInt();
-            rows.push_back({q.value(QStringLiteral("rq")).toDate(), text("djbh"),
-                            typeCaption(djlx), text("dwmc"), text("zy"),
-                            q.value(QStringLiteral("je")).toDouble(), text("jsrxm"),
-                            text("bmmc"), text("zdr"), q.value(QStringLiteral("id")).toLongLong(),
-                            djlx, q.value(QStringLiteral("hcbz")).toInt(), text("bmbm"),
-                            text("jsr")});
-        }
+        rows = documentRows(m_conn, m_criteria);
     } catch (const db::DbError &e) {
         masterdata::forms::showDbError(e);
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "db/db_error.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+
+// One statement with its bound values ('?' placeholders), as handed to a pipeline.
+struct PipelinedStatement
+{
+    QString sql;
+    QVariantList params;
+    bool wantsRows = false;  // its rows are read back; otherwise only its success counts
+};
+
+// Statements sent to a PostgreSQL server together and answered together: one round trip
+// for all of them, through libpq's pipeline mode on the connection that Qt's driver holds.
+// The statements run on the server one after another, in order, exactly as if sent one at
+// a time; the first that fails makes the server skip the rest, and run() throws its error
+// (the transaction it ran in is then aborted).
+//
+// Each distinct statement text is prepared on the server once per connection (in the same
+// round trip as its first run) and kept by name.
+class ServerPipeline
+{
+public:
+    // True when `database` is a PostgreSQL connection whose libpq handle can be reached.
+    static bool available(const QSqlDatabase &database);
+
+    explicit ServerPipeline(const QSqlDatabase &database);
+
+    // Runs the statements; for each, the rows it returned (empty unless wantsRows).
+    // `commandTags` receives each statement's command tag ("COMMIT", "ROLLBACK", ...).
+    std::vector<std::vector<QVariantList>> run(const std::vector<PipelinedStatement> &statements,
+                                               std::vector<QByteArray> *commandTags = nullptr);
+
+    // Forgets the statements prepared so far (the server has dropped them: reconnected).
+    void forgetPrepared() { m_prepared.clear(); }
+
+private:
+    QSqlDatabase m_db;
+    std::unordered_map<QString, QByteArray> m_prepared;  // statement text -> server name
+    int m_nextName = 0;
+};
+
+} // namespace db
