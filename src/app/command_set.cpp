@@ -139,6 +139,13 @@ bool CommandSet::clickEntry(const QString &id, int entry)
 void CommandSet::setOpeningState(const CommandSpec &spec)
 {
     core::SharedState &state = core::shared();
+    // No window inherits the filters another window was opened with: only the command's
+    // own parameters are handed on.
+    state.Param3.clear();
+    state.Param4.clear();
+    state.Param5.clear();
+    state.Param6.clear();
+    state.Param7.clear();
     if (spec.openMode != 0)
         state.OpenMode = spec.openMode;
     if (spec.reportKind != 0)

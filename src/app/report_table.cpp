@@ -167,6 +167,12 @@ const std::vector<ReportNode> &reportTree()
 void runReportAction(const ReportAction &action)
 {
     core::SharedState &state = core::shared();
+    // As the menu does: only the action's own parameters are handed on.
+    state.Param3.clear();
+    state.Param4.clear();
+    state.Param5.clear();
+    state.Param6.clear();
+    state.Param7.clear();
     if (action.openMode != 0)
         state.OpenMode = action.openMode;
     if (action.reportKind != 0)

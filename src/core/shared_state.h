@@ -107,6 +107,10 @@ public:
     QString Param6;
     QString Param7;
     QString Param8;             // document type as text for the one-type document list
+    // Set by an opener that hands a period in Param1/Param2 which the window must show
+    // (a drill-down from a statement) rather than its own default period; the window
+    // that reads it clears it.
+    bool PeriodHandOff = false;
     QString DefaultGroupCode;   // region or goods category preselected for a new record
 
     // ---- results (set by the window before it closes) ----

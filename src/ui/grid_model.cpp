@@ -146,7 +146,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             return QBrush(Qt::red);
         return {};
     case Qt::TextAlignmentRole:
-        if (isNumericType(m_types.value(c)))
+        if (isNumericType(m_types.value(c)) && !(c < m_texts.size() && m_texts.at(c)))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
@@ -166,6 +166,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return m_fields.at(section);
     if (role == DisplayFormatRole)
         return m_formats.value(section);
+    if (role == Qt::InitialSortOrderRole)
+        return int(m_initialOrder);
     return {};
 }
 
@@ -237,6 +239,12 @@ void GridModel::applyColumnSettings()
         if (col >= 0)
             m_formats[col] = f.second;
     }
+    m_texts = QVector<ValueText>(m_fields.size());
+    for (const auto &t : std::as_const(m_textByField)) {
+        const int col = columnOf(t.first);
+        if (col >= 0)
+            m_texts[col] = t.second;
+    }
 }
 
 void GridModel::setRedRows(RowPredicate predicate)
@@ -258,8 +266,28 @@ QVariant GridModel::value(int r, const QString &field) const
     return c < 0 ? QVariant() : m_rows[size_t(r)][c];
 }
 
+void GridModel::setValueText(const QString &field, ValueText text)
+{
+    m_textByField.append({field, std::move(text)});
+    applyColumnSettings();
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::DisplayRole});
+}
+
+void GridModel::setValue(int r, int column, const QVariant &value)
+{
+    if (r < 0 || r >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_rows[size_t(r)][column] = value;
+    const QModelIndex i = index(r, column);
+    Q_EMIT dataChanged(i, i);
+}
+
 QString GridModel::displayText(int r, int column) const
 {
+    if (column < m_texts.size() && m_texts.at(column))
+        return m_texts.at(column)(m_rows[size_t(r)][column]);
     return formatValue(m_rows[size_t(r)][column], m_formats.value(column));
 }
 

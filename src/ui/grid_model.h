@@ -74,6 +74,17 @@ public:
     void setRedRows(RowPredicate predicate);
     bool isRedRow(int row) const;
 
+    // Shows the values of a column through a pick list (a document type shown by its
+    // caption); the stored value stays what sorting, filtering and printing read.
+    using ValueText = std::function<QString(const QVariant &value)>;
+    void setValueText(const QString &field, ValueText text);
+
+    // The order a first click on a column title sorts in (ascending unless set).
+    void setInitialSortOrder(Qt::SortOrder order) { m_initialOrder = order; }
+
+    // Replaces one stored value (a running balance recomputed in place).
+    void setValue(int r, int column, const QVariant &value);
+
     const Row &row(int r) const { return m_rows[size_t(r)]; }
     const QVariant &value(int r, int column) const { return m_rows[size_t(r)][column]; }
     QVariant value(int r, const QString &field) const;
@@ -91,6 +102,9 @@ private:
     QList<QPair<QString, QString>> m_formatByField;
     std::vector<Row> m_rows;
     RowPredicate m_red;
+    QList<QPair<QString, ValueText>> m_textByField;
+    QVector<ValueText> m_texts;
+    Qt::SortOrder m_initialOrder = Qt::AscendingOrder;
 
     void applyColumnSettings();
 };

@@ -57,6 +57,12 @@ void GridProxy::setRowMatcher(RowMatcher matcher)
     invalidateRowsFilter();
 }
 
+void GridProxy::setRowFilter(RowMatcher filter)
+{
+    m_rowFilter = std::move(filter);
+    invalidateRowsFilter();
+}
+
 bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (!m_grid)
@@ -68,6 +74,8 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent)
         if (!m_grid->displayText(sourceRow, c).contains(f, Qt::CaseInsensitive))
             return false;
     }
+    if (m_rowFilter && !m_rowFilter(sourceRow))
+        return false;
     return !m_matcher || m_matcher(sourceRow);
 }
 

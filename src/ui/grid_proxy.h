@@ -38,6 +38,11 @@ public:
     void setRowMatcher(RowMatcher matcher);
     bool hasRowMatcher() const { return bool(m_matcher); }
 
+    // The window's own filter on its rows (reversals hidden, a partner chosen, a code or
+    // name typed), applied together with the full-text search; empty: none.
+    void setRowFilter(RowMatcher filter);
+    bool hasRowFilter() const { return bool(m_rowFilter); }
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
@@ -51,6 +56,7 @@ private:
     GridModel *m_grid = nullptr;
     QStringList m_columnFilters;
     RowMatcher m_matcher;
+    RowMatcher m_rowFilter;
 
     mutable int m_keyColumn = -1;
     mutable KeyKind m_keyKind = KeyKind::None;

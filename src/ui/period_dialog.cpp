@@ -6,6 +6,7 @@
 #include "ui/date_box.h"
 
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
@@ -15,9 +16,18 @@ namespace ui {
 
 namespace {
 
-// The dates of the last use of any period dialog of the run.
-QDate g_keptStart;
-QDate g_keptEnd;
+// The dates of the last use of each kind of period dialog in this run.
+struct KeptDates
+{
+    QDate start;
+    QDate end;
+};
+
+QHash<QString, KeptDates> &keptDates()
+{
+    static QHash<QString, KeptDates> kept;
+    return kept;
+}
 
 // The default end of a period: the business date.
 QDate periodEnd()
@@ -30,19 +40,35 @@ QDate periodEnd()
 
 void Txzrq::forgetKeptDates()
 {
-    g_keptStart = QDate();
-    g_keptEnd = QDate();
+    keptDates().clear();
 }
 
 void Txzrq::done(int result)
 {
-    g_keptStart = m_start->value();
-    g_keptEnd = m_end->value();
+    keptDates().insert(m_kind, KeptDates{m_start->value(), m_end->value()});
     QDialog::done(result);
 }
 
 Txzrq::Txzrq(QWidget *parent)
+    : Txzrq(QStringLiteral("Txzrq"), 30, 2, parent)
+{
+}
+
+Txzrq::Txzrq(const QString &kind, int daysBack, int accepted, QWidget *parent)
     : QDialog(parent)
+    , m_kind(kind)
+    , m_daysBack(daysBack)
+    , m_accepted(accepted)
+{
+    build();
+}
+
+QDate Txzrq::defaultStart() const
+{
+    return periodEnd().addDays(-m_daysBack);
+}
+
+void Txzrq::build()
 {
     setWindowTitle(QStringLiteral("选择日期范围"));
     m_start = new DateBox(this);
@@ -59,17 +85,21 @@ Txzrq::Txzrq(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
+    m_extras = new QVBoxLayout;
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addLayout(m_extras);
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &Txzrq::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // An emptied box takes its default again.
-    m_start->setNeverEmpty([] { return periodEnd().addDays(-30); });
+    const int daysBack = m_daysBack;
+    m_start->setNeverEmpty([daysBack] { return periodEnd().addDays(-daysBack); });
     m_end->setNeverEmpty(&periodEnd);
-    m_start->setValue(g_keptStart);
-    m_end->setValue(g_keptEnd);
+    const KeptDates kept = keptDates().value(m_kind);
+    m_start->setValue(kept.start);
+    m_end->setValue(kept.end);
 }
 
 void Txzrq::showEvent(QShowEvent *event)
@@ -79,13 +109,14 @@ void Txzrq::showEvent(QShowEvent *event)
         return;
     core::shared().DialogResult = 0;
     fillEmpty();
+    resetChoices();
     m_start->setFocus();
 }
 
 void Txzrq::fillEmpty()
 {
     if (!m_start->value().isValid())
-        m_start->setValue(periodEnd().addDays(-30));
+        m_start->setValue(defaultStart());
     if (!m_end->value().isValid())
         m_end->setValue(periodEnd());
 }
@@ -103,7 +134,8 @@ void Txzrq::okClicked()
     core::SharedState &s = core::shared();
     s.Result1 = core::formatShortDate(m_start->value());
     s.Result2 = core::formatShortDate(m_end->value());
-    s.DialogResult = 2;
+    writeResults(s);
+    s.DialogResult = m_accepted;
     accept();
 }
 

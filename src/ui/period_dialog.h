@@ -4,6 +4,11 @@
 #include <QDialog>
 
 class QPushButton;
+class QVBoxLayout;
+
+namespace core {
+class SharedState;
+}
 
 namespace ui {
 
@@ -12,9 +17,12 @@ class DateBox;
 // The period dialog (caption "选择日期范围"): asks for a start and an end date. On
 // "确定" it leaves them in Result1 and Result2 as "yyyy-MM-dd" text with DialogResult 2;
 // "取消" leaves DialogResult 0. Windows make the dialog when they need it, but the dates
-// are the run's: every dialog shows the dates of the last use of any of them; only dates
-// never chosen start from BusinessDate (30 days before it and the day itself), and so does
-// a box the operator leaves empty.
+// are the run's: each kind of period dialog shows the dates of its own last use; only
+// dates never chosen start from BusinessDate (30 days before it and the day itself), and
+// so does a box the operator leaves empty.
+//
+// The ledger dialogs are members of this family: each keeps its own pair of dates, has
+// its own default and acceptance value, and adds its choices under the dates.
 class Txzrq : public QDialog
 {
     Q_OBJECT
@@ -27,17 +35,37 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    // Forgets the dates kept for the run (a new run starts so).
+    // Forgets the dates kept for the run by every kind (a new run starts so).
     static void forgetKeptDates();
 
     void done(int result) override;
 
 protected:
+    // A member of the family: `kind` names its pair of kept dates, `daysBack` how many
+    // days before BusinessDate its default period starts, `accepted` the DialogResult
+    // that 确定 leaves.
+    Txzrq(const QString &kind, int daysBack, int accepted, QWidget *parent);
+
+    // Where a member puts its choosers and radio buttons, under the dates.
+    QVBoxLayout *extras() const { return m_extras; }
+    // At every showing, after DialogResult := 0 and the dates: the member resets what
+    // does not carry over (its choosers).
+    virtual void resetChoices() {}
+    // On 确定, after Result1 and Result2: the member's own results.
+    virtual void writeResults(core::SharedState &state) {}
+
     void showEvent(QShowEvent *event) override;
 
 private:
+    void build();
     void okClicked();
     void fillEmpty();
+    QDate defaultStart() const;
+
+    QString m_kind;
+    int m_daysBack = 30;
+    int m_accepted = 2;
+    QVBoxLayout *m_extras = nullptr;
 
     DateBox *m_start;
     DateBox *m_end;

@@ -254,7 +254,8 @@ private Q_SLOTS:
     void cleanup() { resetShell(); }
 
     // Every row of the table: clicking the item logs its text, sets exactly the shared
-    // state the row gives (and leaves the rest alone) and opens its window.
+    // state the row gives, empties the filters Param3..Param7 another window may have been
+    // given (and leaves the rest alone) and opens its window.
     void everyCommandRunsAsItsRowSays()
     {
         RecordingWindows windows(allWindowNames());
@@ -268,6 +269,7 @@ private Q_SLOTS:
             s.OpenMode = 77;
             s.ReportKind = 77;
             s.Param1 = s.Param3 = s.Param4 = QStringLiteral("untouched");
+            s.Param5 = s.Param6 = s.Param7 = QStringLiteral("untouched");
             windows.clear();
             m_log.clear();
 
@@ -277,8 +279,9 @@ private Q_SLOTS:
             QCOMPARE(o.openMode, spec.openMode ? spec.openMode : 77);
             QCOMPARE(o.reportKind, spec.reportKind ? spec.reportKind : 77);
             QCOMPARE(o.param1, spec.param1.isEmpty() ? QStringLiteral("untouched") : spec.param1);
-            QCOMPARE(o.param3, spec.param3.isEmpty() ? QStringLiteral("untouched") : spec.param3);
-            QCOMPARE(o.param4, spec.param4.isEmpty() ? QStringLiteral("untouched") : spec.param4);
+            QCOMPARE(o.param3, spec.param3);
+            QCOMPARE(o.param4, spec.param4);
+            QCOMPARE(s.Param5 + s.Param6 + s.Param7, QString());
             QCOMPARE(m_log, spec.logText.isEmpty() ? QStringList() : QStringList{spec.logText});
             ++checked;
         }

@@ -213,6 +213,7 @@ private Q_SLOTS:
         core::SharedState &s = core::shared();
         s.OpenMode = s.ReportKind = 77;
         s.Param1 = s.Param3 = s.Param4 = QStringLiteral("untouched");
+        s.Param5 = s.Param6 = s.Param7 = QStringLiteral("untouched");
         QTreeWidgetItem *item = centre.item(path);
         QVERIFY(item);
         pressOn(centre, item);
@@ -228,8 +229,10 @@ private Q_SLOTS:
         QFETCH(QString, param3);
         QFETCH(QString, param4);
         QCOMPARE(o.param1, orUntouched(param1));
-        QCOMPARE(o.param3, orUntouched(param3));
-        QCOMPARE(o.param4, orUntouched(param4));
+        // The filters another window was given are not handed on.
+        QCOMPARE(o.param3, param3);
+        QCOMPARE(o.param4, param4);
+        QCOMPARE(s.Param5 + s.Param6 + s.Param7, QString());
         QVERIFY(o.maximized);
         QVERIFY(!QApplication::overrideCursor());
     }

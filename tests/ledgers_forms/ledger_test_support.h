@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/shared_state.h"
+#include "core/window_registry.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace ledgertest {
+
+// A picker or window of the registry replaced for one test: it records what it was
+// handed and answers from a script (a code and a name, or nothing for 取消). The real
+// opener is put back afterwards.
+class FakeWindow
+{
+public:
+    struct Seen
+    {
+        int openMode = 0;
+        qint64 openId = 0;
+        QString param1;
+        QString param2;
+        QString param3;
+    };
+
+    explicit FakeWindow(const QString &name)
+        : m_name(name)
+        , m_saved(core::windows().opener(name))
+    {
+        core::windows().add(name, [this] {
+            core::SharedState &s = core::shared();
+            m_seen << Seen{s.OpenMode, s.OpenId, s.Param1, s.Param2, s.Param3};
+            if (m_action) {
+                m_action();
+                return;
+            }
+            if (m_answers.isEmpty()) {
+                s.DialogResult = 0;
+                return;
+            }
+            const QStringList a = m_answers.takeFirst();
+            s.DialogResult = a.isEmpty() ? 0 : 1;
+            if (!a.isEmpty()) {
+                s.Result1 = a.value(0);
+                s.Result2 = a.value(1);
+            }
+        });
+    }
+    ~FakeWindow()
+    {
+        if (m_saved)
+            core::windows().add(m_name, m_saved);
+        else
+            core::windows().remove(m_name);
+    }
+
+    // The next opening picks `code` / `name`; an empty list cancels.
+    void answer(const QStringList &codeAndName) { m_answers << codeAndName; }
+    void cancelNext() { m_answers << QStringList(); }
+    // Runs `action` instead of answering (a window that does more).
+    void onOpen(std::function<void()> action) { m_action = std::move(action); }
+    const QList<Seen> &seen() const { return m_seen; }
+
+private:
+    QString m_name;
+    core::WindowOpener m_saved;
+    QList<QStringList> m_answers;
+    QList<Seen> m_seen;
+    std::function<void()> m_action;
+};
+
+// Runs `act` on the next modal window of class `Window` once it is shown.
+template<typename Window>
+void onNextModal(std::function<void(Window *)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto *w = qobject_cast<Window *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        w->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == w);
+        act(w);
+    });
+}
+
+// Types `text` into `w` as the keyboard and the input method would (keyClicks refuses
+// Chinese text).
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(w, ch.toLatin1());
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(QString(ch));
+            QApplication::sendEvent(w, &event);
+        }
+    }
+}
+
+} // namespace ledgertest
