@@ -1,6 +1,7 @@
 #include "db/connection.h"
 
 #include "db/db_error.h"
+#include "db/decimal_rounding.h"
 
 #include <QAtomicInt>
 #include <QRandomGenerator>
@@ -8,12 +9,40 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
 
 namespace db {
 
 namespace {
+
+// jxc_round(x, decimals): Dialect::round on SQLite, rounding as the program does.
+void sqlRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int decimals = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), decimals));
+}
+
+void registerSqliteFunctions(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
+    if (!h)
+        return;
+    if (sqlite3_create_function_v2(h, "jxc_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, sqlRound, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        throw DbError(QStringLiteral("cannot register jxc_round: %1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(h))));
+}
 
 QString uniqueConnectionName()
 {
@@ -131,7 +160,10 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
 Connection::Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> dialect)
     : m_db(database)
     , m_dialect(std::move(dialect))
-{}
+{
+    if (m_dialect->backend() == Backend::Sqlite)
+        registerSqliteFunctions(m_db);
+}
 
 Connection::~Connection()
 {

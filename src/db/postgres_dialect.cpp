@@ -75,7 +75,13 @@ QString PostgresDialect::addDays(const QString &dateExpr, const QString &daysExp
 
 QString PostgresDialect::round(const QString &expr, int decimals) const
 {
-    return QStringLiteral("round((%1)::numeric, %2)").arg(expr).arg(decimals);
+    // A double converted to numeric keeps 15 significant digits, which rounds
+    // 0.46499999999999997 up; its text is the shortest form that reads back as the same
+    // double, which is what the program rounds. Numbers are doubles in the program, so the
+    // way through double precision loses nothing it keeps.
+    return QStringLiteral("round(CAST(CAST(CAST((%1) AS double precision) AS text) AS numeric), %2)")
+        .arg(expr)
+        .arg(decimals);
 }
 
 QString PostgresDialect::equalsIgnoreCase(const QString &a, const QString &b) const

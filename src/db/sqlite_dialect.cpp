@@ -61,7 +61,9 @@ QString SqliteDialect::addDays(const QString &dateExpr, const QString &daysExpr)
 
 QString SqliteDialect::round(const QString &expr, int decimals) const
 {
-    return QStringLiteral("round(%1, %2)").arg(expr).arg(decimals);
+    // The built-in round works on 15 significant digits and rounds 0.46499999999999997 up;
+    // every connection registers jxc_round, which rounds as the program does.
+    return QStringLiteral("jxc_round(%1, %2)").arg(expr).arg(decimals);
 }
 
 QString SqliteDialect::equalsIgnoreCase(const QString &a, const QString &b) const

@@ -110,6 +110,12 @@ double lineAmount(LineAmount how, double sl, double price, double je, double zkj
 
 MovementQuery movementLinesQuery(const MovementScope &scope)
 {
+    return movementQuery(scope, MovementColumns::Lines);
+}
+
+MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
+{
+    const bool lines = columns == MovementColumns::Lines;
     const auto &kinds = stockMovementKinds();
     std::vector<int> chosen = scope.kinds;
     if (chosen.empty()) {
@@ -133,17 +139,24 @@ MovementQuery movementLinesQuery(const MovementScope &scope)
         if (!k.rkckbz.isEmpty())
             c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
         // Table and column names come from the kinds' own table.
-        parts << QStringLiteral(
-                     "SELECT %1, a.id, a.hh, a.spbm, %2, a.sl, a.%3, a.je, %4, %5, b.rq, "
-                     "b.djlx, b.hcbz, b.hcd, b.djbh, b.zy FROM %6 a JOIN prindx b ON b.id = a.id%7")
-                     .arg(i)
-                     .arg(wh, k.priceColumn,
-                          hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0"),
-                          hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0"),
-                          k.lineTable, c.where());
+        const QString zkje = hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0");
+        const QString cbjj = hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0");
+        if (lines)
+            parts << QStringLiteral("SELECT %1, a.id, a.hh, a.spbm, %2, a.sl, a.%3, a.je, %4, %5, "
+                                    "b.rq, b.djlx, b.hcbz, b.hcd, b.djbh, b.zy "
+                                    "FROM %6 a JOIN prindx b ON b.id = a.id%7")
+                         .arg(i)
+                         .arg(wh, k.priceColumn, zkje, cbjj, k.lineTable, c.where());
+        else
+            parts << QStringLiteral("SELECT %1, a.spbm, a.sl, a.%2, a.je, %3, %4, b.rq "
+                                    "FROM %5 a JOIN prindx b ON b.id = a.id%6")
+                         .arg(i)
+                         .arg(k.priceColumn, zkje, cbjj, k.lineTable, c.where());
         q.values << c.values();
     }
-    q.sql = parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2, 1, 3");
+    q.sql = parts.join(QStringLiteral(" UNION ALL "));
+    if (lines)
+        q.sql += QStringLiteral(" ORDER BY 2, 1, 3");
     return q;
 }
 

@@ -98,6 +98,10 @@ struct MovementQuery
     QVariantList values;
 };
 MovementQuery movementLinesQuery(const MovementScope &scope);
+// The columns a movement statement reads: Lines those of readMovementLines (ordered);
+// Totals only kind, spbm, sl, price, je, zkje, cbjj and rq, in no order, for the sums.
+enum class MovementColumns { Lines, Totals };
+MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns);
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope);
 
 // A line's amount by `how` from its quantity, the kind's price column and its je, zkje and

@@ -1,4 +1,6 @@
 #include "ledger_fixture.h"
+#include "ledgers/backward_balance.h"
+#include "ledgers/movement_totals.h"
 #include "ledgers/stock_movements.h"
 
 #include <QHash>
@@ -208,6 +210,54 @@ TEST_F(StockMovements, ScopeByWarehouseDateAndGoods)
     EXPECT_EQ(lines.at(0).id, transfer);
     EXPECT_EQ(lines.at(2).id, sale);
     EXPECT_DOUBLE_EQ(lines.at(0).signedQuantity() + lines.at(1).signedQuantity(), 0);
+}
+
+// Today's stock rolled back to a period: the closing is today's less what moved after the
+// end, the opening the closing less the period's in plus its out; one warehouse counts a
+// transfer only on its side.
+TEST_F(StockMovements, TotalsRollTodayBackToThePeriod)
+{
+    on({2024, 3, 5});
+    save(1, {goods(AVG, 10, 5)});
+    on({2024, 3, 12});
+    save(4, {goods(AVG, 4, 9, 5)});
+    save(14, {stock(AVG, 3, 5, 5)}, 0, CT1, YH1, CK1, CK2);
+    on({2024, 3, 25});
+    save(1, {goods(AVG, 6, 5)});
+    const ledgers::Period period({2024, 3, 10}, {2024, 3, 20});
+
+    struct Case
+    {
+        QString warehouse;
+        double current, in, out, later, closing, opening;
+    };
+    const Case cases[] = {
+        {{}, 112, 3, 7, 6, 106, 110},
+        {CK1, 109, 0, 7, 6, 103, 110},
+        {CK2, 3, 3, 0, 0, 3, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.warehouse.toStdString());
+        const double current = c.warehouse.isEmpty()
+            ? scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = ?"), {AVG})
+            : scalarOf(QStringLiteral("SELECT sl FROM sptz WHERE spbm = ? AND ckbm = ?"),
+                       {AVG, c.warehouse});
+        EXPECT_DOUBLE_EQ(current, c.current);
+        ledgers::MovementTotals totals;
+        totals.read(conn(), period, c.warehouse);
+        const ledgers::GoodsMovements *g = totals.find(QStringLiteral("sp01"));
+        ASSERT_TRUE(g);
+        EXPECT_DOUBLE_EQ(g->inSl, c.in);
+        EXPECT_DOUBLE_EQ(g->outSl, c.out);
+        EXPECT_DOUBLE_EQ(g->laterSl, c.later);
+        ledgers::RollBack r{current, g->laterSl, g->inSl, g->outSl};
+        EXPECT_DOUBLE_EQ(r.closing(6), c.closing);
+        EXPECT_DOUBLE_EQ(r.opening(6), c.opening);
+        const int xsd = ledgers::stockMovementKindIndex(QStringLiteral("xsd"));
+        EXPECT_DOUBLE_EQ(g->sl.at(size_t(xsd)), c.warehouse == CK2 ? 0 : 4);
+        EXPECT_DOUBLE_EQ(g->amount.at(size_t(xsd)), c.warehouse == CK2 ? 0 : 20);
+        EXPECT_FALSE(totals.find(BAT));
+    }
 }
 
 } // namespace

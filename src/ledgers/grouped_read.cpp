@@ -1,0 +1,89 @@
+#include "ledgers/grouped_read.h"
+
+#include "db/connection.h"
+#include "db/dialect_sql.h"
+
+#include <QSqlQuery>
+
+namespace ledgers {
+
+int GroupedTotals::slot(const QString &key, int measures)
+{
+    const QString folded = key.toCaseFolded();
+    auto it = m_index.constFind(folded);
+    if (it != m_index.constEnd())
+        return it.value();
+    const int row = int(keys.size());
+    keys << key;
+    sums.emplace_back(size_t(measures), 0.0);
+    m_index.insert(folded, row);
+    return row;
+}
+
+void GroupedTotals::add(const QString &key, const std::vector<double> &values)
+{
+    std::vector<double> &s = sums[size_t(slot(key, int(values.size())))];
+    for (size_t i = 0; i < values.size() && i < s.size(); ++i)
+        s[i] += values[i];
+}
+
+void GroupedTotals::add(const QString &key, int measure, double value, int measures)
+{
+    sums[size_t(slot(key, measures))][size_t(measure)] += value;
+}
+
+GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupStrategy strategy)
+{
+    const int n = int(read.measures.size());
+    QString sql;
+    if (strategy == GroupStrategy::Database) {
+        const QString key = db::groupKey(conn.dialect(), read.key);
+        QStringList sums;
+        for (const QString &m : read.measures)
+            sums << QStringLiteral("sum(%1)").arg(m);
+        sql = QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY %1")
+                  .arg(key, sums.join(QStringLiteral(", ")), read.from, read.where.where());
+    } else {
+        // Every row, forward-only; the hash below does the grouping.
+        sql = QStringLiteral("SELECT %1, %2 FROM %3%4")
+                  .arg(read.key, read.measures.join(QStringLiteral(", ")), read.from,
+                       read.where.where());
+    }
+    GroupedTotals totals;
+    QSqlQuery q = conn.exec(sql, read.where.values());
+    std::vector<double> values(size_t(n), 0.0);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            values[size_t(i)] = q.value(i + 1).toDouble();
+        totals.add(q.value(0).toString(), values);
+    }
+    return totals;
+}
+
+QString linesOf(const QString &table)
+{
+    return table + QStringLiteral(" a JOIN prindx b ON b.id = a.id");
+}
+
+SqlCondition IdRange::condition(const QString &column) const
+{
+    SqlCondition c;
+    c.add(QStringLiteral("%1 >= ? AND %1 <= ?").arg(column), {low, high});
+    return c;
+}
+
+IdRange periodIdRange(db::Connection &conn, const Period &period)
+{
+    const QVariantList row =
+        conn.firstRow(QStringLiteral("SELECT min(id), max(id) FROM prindx WHERE ")
+                          + period.within(QStringLiteral("rq")),
+                      period.withinValues());
+    IdRange r;
+    if (!row.isEmpty() && !row.at(0).isNull()) {
+        r.low = row.at(0).toLongLong();
+        r.high = row.at(1).toLongLong();
+    }
+    return r;
+}
+
+} // namespace ledgers

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ledgers/period.h"
+#include "ledgers/sql_condition.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace ledgers {
+
+// Sums of measures per key, read from document lines or headers. Grouping happens before
+// any name is joined: the names come from the master rows the sums are added into.
+//
+//   GroupedRead r;
+//   r.from = linesOf("xsd");                       // xsd a JOIN prindx b ON b.id = a.id
+//   r.key = "a.spbm";
+//   r.measures = {"a.sl", "a.zkje", "a.sj", "a.hsje"};
+//   r.where.add(period.within("b.rq"), period.withinValues()).add(filter.render());
+//   GroupedTotals t = readGrouped(conn, r, GroupStrategy::Database);
+//
+// Two ways of reading give the same totals: the database groups (GROUP BY the key, as text
+// on PostgreSQL), or the logic reads the rows forward-only by column number and adds them
+// into a hash by the case-folded key. Which is faster depends on the backend and the
+// share of the rows read; the bench measures both.
+struct GroupedRead
+{
+    QString from;           // table expression with its aliases
+    QString key;            // the key expression
+    QStringList measures;   // row expressions, each summed
+    SqlCondition where;
+};
+
+enum class GroupStrategy { Database, Logic };
+
+// The totals by key. Keys that differ only in case are one key (the first spelling seen);
+// a null key reads as an empty text.
+struct GroupedTotals
+{
+    QStringList keys;
+    std::vector<std::vector<double>> sums;  // per key, per measure
+
+    int size() const { return int(keys.size()); }
+    // The row of `key` (case-insensitive); -1 when none.
+    int find(const QString &key) const { return m_index.value(key.toCaseFolded(), -1); }
+    // Adds `values` to `key`'s sums, creating it.
+    void add(const QString &key, const std::vector<double> &values);
+    void add(const QString &key, int measure, double value, int measures);
+
+private:
+    int slot(const QString &key, int measures);
+    QHash<QString, int> m_index;
+};
+
+GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupStrategy strategy);
+
+// "<table> a JOIN prindx b ON b.id = a.id": the lines of a table with their headers.
+QString linesOf(const QString &table);
+
+// The lowest and highest id of the documents dated in a period. A read may narrow the
+// line tables to it (their keys begin with id), always together with the date condition,
+// since ids do not follow dates (documents are back-dated and post-dated).
+struct IdRange
+{
+    qint64 low = 0;
+    qint64 high = -1;
+    bool isEmpty() const { return high < low; }
+    // "col >= ? AND col <= ?" with the two ids; a condition that keeps nothing when empty.
+    SqlCondition condition(const QString &column) const;
+};
+IdRange periodIdRange(db::Connection &conn, const Period &period);
+
+} // namespace ledgers
