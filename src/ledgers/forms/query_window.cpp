@@ -553,7 +553,7 @@ QList<QPair<QString, QString>> QueryWindow::printVariables() const
 void QueryWindow::printPreview()
 {
     core::SharedState &s = core::shared();
-    s.PrintFormKey = m_config.printKey;
+    s.PrintFormKey = printKey();
     const QList<QPair<QString, QString>> vars = printVariables();
     s.PrintVarCount = std::min<int>(vars.size(), core::PrintVarCapacity);
     for (int i = 0; i < s.PrintVarCount; ++i) {

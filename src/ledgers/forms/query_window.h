@@ -159,6 +159,8 @@ protected:
     // The report variables after PrintFormKey; the default: "期间" when the caption
     // carries the period.
     virtual QList<QPair<QString, QString>> printVariables() const;
+    // The PrintFormKey of 打印预览; the default: the configured one.
+    virtual QString printKey() const { return m_config.printKey; }
     // Enter and double click on a row; the default: 查看单据 when the window has it.
     virtual void activateRow();
     // The partner chooser changed; the default shows only that partner's rows.

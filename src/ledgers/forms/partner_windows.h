@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ledgers/forms/query_window.h"
+#include "ledgers/partner_ledger.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace ledgers::forms {
+
+// Tysyf "应收应付": every active partner with its receivable or payable netted to one side;
+// 全部 / 金额为0 / 金额不为0 select rows (金额不为0 at every showing, kept over reloads).
+// 往来明细 and 往来对帐 ask for a period and side (Txzrq1) and show the partner's ledger
+// (Tysyfmxz) as a running ledger or as a reconciliation statement.
+class Tysyf : public QueryWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Tysyf(db::Connection &conn, QWidget *parent = nullptr);
+
+    QRadioButton *amountFilter(int index) const { return m_radios.at(index); }
+    // 往来明细 ("mx") or 往来对帐 ("dz") on the current row.
+    void showLedger(const QString &kind);
+
+protected:
+    void loadRows() override;
+    void showEvent(QShowEvent *event) override;
+    // A double click does nothing here; Enter neither.
+    void activateRow() override {}
+    // The period dialog; tests replace it. True when accepted.
+    virtual bool askPeriod();
+
+private:
+    QList<QRadioButton *> m_radios;
+};
+
+// Tysyfmxz "应收应付明细": one partner's (Param3) documents from the period start (Param1)
+// to its end (Param2), seen from side Param4 ("ys"/"yf"), as the running ledger (Param5 "mx")
+// or the reconciliation statement ("dz"). In the statement Space ticks 对帐标志 of the current
+// row, F2 or a digit opens 开票金额 for typing, the drop-down selects ticked or unticked rows
+// and 保存退出 writes the changes.
+class Tysyfmxz : public QueryWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Tysyfmxz(db::Connection &conn, QWidget *parent = nullptr);
+
+    const PartnerLedger &ledger() const { return m_ledger; }
+    QLabel *nameLabel() const { return m_name; }
+    QLabel *openingLabel() const { return m_opening; }
+    QComboBox *reconciledFilter() const { return m_filter; }
+    // The 开票金额 editor while open (nullptr otherwise).
+    QLineEdit *invoiceEditor() const { return m_editor; }
+    QPushButton *closeButton() const { return m_close; }
+
+    // Ticks or unticks 对帐标志 of the current row.
+    void toggleReconciled();
+    // Opens 开票金额 of the current row for typing, starting with `text`.
+    void editInvoiced(const QString &text = {});
+
+protected:
+    void takeParameters() override;
+    void loadRows() override;
+    void recompute() override;
+    QList<QPair<QString, QString>> printVariables() const override;
+    QString printKey() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showRunning();
+    void filterChanged(int index);
+    void commitInvoiced();
+    void closeEditor();
+    void saveAndClose();
+    bool statement() const { return m_ledger.kind() == StatementKind::Reconciliation; }
+
+    QString m_partner;
+    BalanceSide m_side = BalanceSide::Receivable;
+    StatementKind m_kind = StatementKind::Detail;
+    PartnerLedger m_ledger;
+    QLabel *m_name;
+    QLabel *m_opening;
+    QComboBox *m_filter;
+    QPushButton *m_close = nullptr;
+    QLineEdit *m_editor = nullptr;
+    int m_editorRow = -1;
+};
+
+} // namespace ledgers::forms

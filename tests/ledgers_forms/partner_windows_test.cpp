@@ -1,0 +1,354 @@
+#include "core/balance_postings.h"
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "documents/document_service.h"
+#include "documents/invariant_checker.h"
+#include "documents/line_arithmetic.h"
+#include "ledgers/forms/partner_windows.h"
+#include "ledgers/forms/period_dialogs.h"
+#include "stockdocs/stock_policies.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+#include "ui/date_box.h"
+#include "ui/period_dialog.h"
+#include "../ui/window_test_support.h"
+#include "ledger_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace ledgers::forms;
+using ledgertest::FakeWindow;
+
+namespace {
+
+// The shown rows as "field field ...", in the order shown.
+QStringList shownRows(const QueryWindow &w, const QStringList &fields)
+{
+    QStringList out;
+    const ui::DataGrid *g = w.grid();
+    const ui::GridModel *m = g->gridModel();
+    for (int r = 0; r < g->shownRowCount(); ++r) {
+        const int row = g->sourceRow(r);
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << m->displayText(row, m->columnOf(f));
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+const QStringList LedgerFields{"djlx", "zjje", "jsje", "ysyfye"};
+
+} // namespace
+
+class PartnerWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_open = m_account.open();
+        if (!m_open)
+            QSKIP("no PostgreSQL test server configured");
+        stockdocs::registerStockPolicies();
+        db::Connection &c = m_account.conn();
+        c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')"));
+        c.execute(QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc, ysksx) "
+                                 "VALUES ('CT001', '甲公司', 1000000)"));
+        c.execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) "
+                                 "VALUES ('YH001', '现金', 1000, 1000)"));
+        c.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, cbsf) "
+                                 "VALUES ('SP01', '铅笔', '加权平均法')"));
+        db::Transaction tx(c);
+        core::StockIn(c, QStringLiteral("SP01"), QStringLiteral("CK001"), {}, {}, 5, 1000);
+        tx.commit();
+        core::SharedState &s = core::shared();
+        s.PeriodHandOff = false;
+        s.BusinessDate = QDate(2024, 3, 31);
+        ui::Txzrq::forgetKeptDates();
+        QueryWindow::setClock([] { return QDate(2024, 4, 20); });
+    }
+    void cleanup()
+    {
+        QueryWindow::setClock(nullptr);
+        if (m_open) {
+            QCOMPARE(documents::checkInvariants(m_account.conn()).join(QLatin1Char('\n')),
+                     QString());
+        }
+        m_account.close();
+        m_open = false;
+    }
+
+    // The balances netted per row; 金额不为0 at the showing, kept over a reload; 往来对帐
+    // hands the period, the partner, the side and the kind to the ledger.
+    void balancesList()
+    {
+        addPartner(QStringLiteral("N1"), 100, 30);
+        addPartner(QStringLiteral("N2"), 30, 100);
+        addPartner(QStringLiteral("N3"), 50, 50);
+        Tysyf list(m_account.conn());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QCOMPARE(list.windowTitle(), QStringLiteral("应收应付"));
+        const QStringList fields{"dwbm", "qmys", "qmyf"};
+        QVERIFY(list.amountFilter(2)->isChecked());
+        QCOMPARE(shownRows(list, fields), (QStringList{"N1 70 ", "N2  70"}));
+        QCOMPARE(list.grid()->footerText("dwbm"), QStringLiteral("合计"));
+        QCOMPARE(list.grid()->footerText("qmys"), QStringLiteral("70"));
+        QCOMPARE(list.grid()->footerText("qmyf"), QStringLiteral("70"));
+        list.reload();
+        QCOMPARE(shownRows(list, fields).size(), 2);
+        list.amountFilter(1)->click();
+        QCOMPARE(shownRows(list, fields), (QStringList{"CT001  ", "N3  "}));
+        list.amountFilter(0)->click();
+        QCOMPARE(list.grid()->shownRowCount(), 4);
+        uitest::saveShot(&list, QStringLiteral("Tysyf"));
+
+        FakeWindow ledger(QStringLiteral("Tysyfmxz"));
+        QStringList params;
+        ledger.onOpen([&params] {
+            const core::SharedState &s = core::shared();
+            params << s.Param1 << s.Param2 << s.Param3 << s.Param4 << s.Param5;
+        });
+        QTest::keyClick(list.grid()->view(), Qt::Key_Down);  // N1
+        ledgertest::onNextModal<Txzrq1>([](Txzrq1 *d) {
+            d->startEdit()->setValue(QDate(2024, 3, 1));
+            d->endEdit()->setValue(QDate(2024, 3, 31));
+            d->radios().at(1)->setChecked(true);
+            QTest::keyClick(d->startEdit(), Qt::Key_Return);
+        });
+        list.button(QStringLiteral("往来对帐"))->click();
+        QCOMPARE(params, (QStringList{"2024-03-01", "2024-03-31", "N1", "yf", "dz"}));
+        // Enter on a row opens nothing.
+        QTest::keyClick(list.grid()->view(), Qt::Key_Return);
+        QCOMPARE(ledger.seen().size(), 1);
+    }
+
+    // The running ledger: rows, a sale paid in full left out, 不显示红冲 keeping the opening,
+    // the payable side mirrored, the print hand-off.
+    void runningLedger()
+    {
+        save(4, 4, 100, 0, QDate(2024, 2, 20));  // before: opening 400
+        const qint64 sale = save(4, 10, 100, 300, QDate(2024, 3, 2));
+        receipt(500, QDate(2024, 3, 5));
+        save(4, 2, 100, 200, QDate(2024, 3, 6));  // paid in full
+        save(4, 1, 100, 0, QDate(2024, 4, 5));     // after the end
+        documents::DocumentService service(m_account.conn(), settingsOn(QDate(2024, 3, 7)));
+        QVERIFY(service.reverse(sale).saved());
+
+        Printed w(m_account.conn());
+        showLedger(w, "ys", "mx");
+        QCOMPARE(w.windowTitle(), QStringLiteral("应收帐款明细 期间2024-03-01至2024-03-31"));
+        uitest::saveShot(&w, QStringLiteral("Tysyfmxz_mx"));
+        QCOMPARE(w.openingLabel()->text(), QStringLiteral("期初应收余额：400"));
+        QCOMPARE(w.closeButton()->text(), QStringLiteral("退出"));
+        QVERIFY(!w.reconciledFilter()->isVisible());
+        QCOMPARE(shownRows(w, LedgerFields),
+                 (QStringList{"销售单 1000 300 1100", "收款单  500 600",
+                              "销售单 -1000 -300 -100"}));
+        QTest::keyClick(w.grid()->view(), Qt::Key_Down);
+        w.hideReversedBox()->click();
+        QCOMPARE(shownRows(w, LedgerFields), QStringList{"收款单  500 -100"});
+        QCOMPARE(w.openingLabel()->text(), QStringLiteral("期初应收余额：400"));
+        w.button(QStringLiteral("打印预览"))->click();
+        QCOMPARE(w.key, QStringLiteral("ysyfmxz"));
+        QCOMPARE(w.vars, (QStringList{"期间=期间2024-03-01至2024-03-31", "类型=应收",
+                                      "小标题=单位名称：甲公司"}));
+
+        Tysyfmxz yf(m_account.conn());
+        showLedger(yf, "yf", "mx");
+        QCOMPARE(yf.windowTitle(), QStringLiteral("应付帐款明细 期间2024-03-01至2024-03-31"));
+        QCOMPARE(yf.openingLabel()->text(), QStringLiteral("期初应付余额：-400"));
+        QCOMPARE(shownRows(yf, LedgerFields).first(), QStringLiteral("销售单 300 1000 -1100"));
+        QCOMPARE(yf.grid()->gridModel()->caption(yf.grid()->gridModel()->columnOf("ysyfye")),
+                 QStringLiteral("应付余额"));
+    }
+
+    // A reconciliation from the keyboard: Space ticks, digits type 开票金额 (rounded to
+    // cents, 0 on a receipt, text refused), the filter keeps the closing, 保存退出 writes
+    // the changed rows; a row changed meanwhile writes nothing and reads again.
+    void reconciliation()
+    {
+        const qint64 sale = save(4, 10, 100, 300, QDate(2024, 3, 2));
+        const qint64 rec = receipt(500, QDate(2024, 3, 5));
+        const qint64 paid = save(4, 2, 100, 200, QDate(2024, 3, 6));
+        testsupport::ScriptedPrompts prompts;
+
+        Printed w(m_account.conn());
+        showLedger(w, "ys", "dz");
+        QCOMPARE(w.closeButton()->text(), QStringLiteral("保存退出"));
+        QVERIFY(w.reconciledFilter()->isVisible());
+        QVERIFY(!w.hideReversedBox()->isVisible());
+        QCOMPARE(shownRows(w, LedgerFields),
+                 (QStringList{"销售单 1000 300 700", "收款单  500 200",
+                              "销售单 200 200 200"}));
+        QWidget *view = w.grid()->view();
+        QTest::keyClick(view, Qt::Key_Space);                  // tick the sale
+        QTest::keyClick(view, Qt::Key_Down);
+        // The first digit opens the cell; the keys after it go where the focus went.
+        ledgertest::typeText(view, QStringLiteral("5"));      // on the receipt: 0
+        QVERIFY(w.invoiceEditor());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.invoiceEditor()));
+        ledgertest::typeText(w.invoiceEditor(), QStringLiteral("0"));
+        QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Down);
+        ledgertest::typeText(view, QStringLiteral("1"));
+        ledgertest::typeText(w.invoiceEditor(), QStringLiteral("2.3456"));
+        QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_F2);
+        w.invoiceEditor()->setText(QStringLiteral("abc"));     // not a number: kept
+        QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+        QVERIFY(!w.invoiceEditor());
+        QCOMPARE(shownRows(w, {"dzbz", "kpje", "wkpje"}),
+                 (QStringList{"√  1000", "  ", " 12.35 187.65"}));
+        uitest::saveShot(&w, QStringLiteral("Tysyfmxz_dz"));
+
+        // The ticked rows alone: the last shows the closing, the label what precedes it.
+        w.reconciledFilter()->setCurrentIndex(2);
+        emit w.reconciledFilter()->activated(2);
+        QCOMPARE(shownRows(w, LedgerFields), QStringList{"销售单 1000 300 200"});
+        QCOMPARE(w.openingLabel()->text(), QStringLiteral("期初应收余额：-500"));
+        w.button(QStringLiteral("打印预览"))->click();
+        QCOMPARE(w.key, QStringLiteral("ysyfmxzdz"));
+
+        const QStringList before = stored();
+        w.closeButton()->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(stored(), (QStringList{QStringLiteral("%1:1:0").arg(sale),
+                                        QStringLiteral("%1:0:0").arg(rec),
+                                        QStringLiteral("%1:0:12.35").arg(paid)}));
+        QVERIFY(before != stored());
+
+        // Another workstation invoices the sale while the statement is open.
+        Tysyfmxz again(m_account.conn());
+        showLedger(again, "ys", "dz");
+        QTest::keyClick(again.grid()->view(), Qt::Key_Space);  // untick the sale
+        m_account.set().openAnother()->execute(
+            QStringLiteral("UPDATE prindx SET kpje = 40 WHERE id = ?"), {sale});
+        const QStringList meanwhile = stored();
+        again.closeButton()->click();
+        QVERIFY(again.isVisible());
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("其他用户已修改了这些单据的对帐标志或开票金额，本次修改没有保存。"
+                                "对帐单已重新读取，请重新核对。"));
+        QCOMPARE(stored(), meanwhile);
+        QCOMPARE(shownRows(again, {"dzbz", "kpje"}), (QStringList{"√ 40", " ", " 12.35"}));
+        // Unchanged: 保存退出 writes nothing and closes.
+        again.closeButton()->click();
+        QVERIFY(!again.isVisible());
+        QCOMPARE(stored(), meanwhile);
+    }
+
+private:
+    struct Printed : Tysyfmxz
+    {
+        using Tysyfmxz::Tysyfmxz;
+        QStringList vars;
+        QString key;
+        void runPrint() override
+        {
+            const core::SharedState &s = core::shared();
+            key = s.PrintFormKey;
+            vars.clear();
+            for (int i = 0; i < s.PrintVarCount; ++i)
+                vars << s.PrintVarNames[size_t(i)] + QLatin1Char('=') + s.PrintVarValues[size_t(i)];
+        }
+    };
+
+    void addPartner(const QString &dwbm, double ys, double yf)
+    {
+        m_account.conn().execute(
+            QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc, qcys, qcyf, qmys, qmyf) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {dwbm, dwbm, ys, yf, ys, yf});
+    }
+
+    QStringList stored()
+    {
+        QStringList out;
+        QSqlQuery q = m_account.conn().exec(QStringLiteral(
+            "SELECT id, coalesce(dzbz, 0), coalesce(kpje, 0) FROM prindx ORDER BY id"));
+        while (q.next()) {
+            out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(),
+                                                 QString::number(q.value(2).toDouble()));
+        }
+        return out;
+    }
+
+    documents::DocumentSettings settingsOn(const QDate &day)
+    {
+        documents::DocumentSettings s;
+        s.businessDate = day;
+        s.operatorName = QStringLiteral("张三");
+        return s;
+    }
+
+    // A sale of `sl` pencils at `dj` to CT001, `sfje` received, dated `day`.
+    qint64 save(int djlx, double sl, double dj, double sfje, const QDate &day)
+    {
+        documents::DocumentService service(m_account.conn(), settingsOn(day));
+        documents::Document doc = service.newDocument(djlx);
+        doc.header.dwbm = QStringLiteral("CT001");
+        doc.header.ckbm = QStringLiteral("CK001");
+        doc.header.xjyhbm = QStringLiteral("YH001");
+        doc.header.sfje = sfje;
+        documents::DocumentLine line;
+        line.spbm = QStringLiteral("SP01");
+        line.sl = sl;
+        line.dj = dj;
+        line.zk = 1;
+        line.cbjj = 5;
+        documents::recalcLine(line, QStringLiteral("0.##"));
+        doc.lines << line;
+        const auto failure = service.check(doc);
+        if (failure)
+            qWarning() << failure->message;
+        const documents::SaveResult r = service.save(doc);
+        if (!r.saved())
+            qWarning() << r.message;
+        return r.id;
+    }
+
+    qint64 receipt(double sfje, const QDate &day)
+    {
+        documents::DocumentService service(m_account.conn(), settingsOn(day));
+        documents::Document doc = service.newDocument(6);
+        doc.header.dwbm = QStringLiteral("CT001");
+        doc.header.xjyhbm = QStringLiteral("YH001");
+        doc.header.sfje = sfje;
+        const auto failure = service.check(doc);
+        if (failure)
+            qWarning() << failure->message;
+        const documents::SaveResult r = service.save(doc);
+        if (!r.saved())
+            qWarning() << r.message;
+        return r.id;
+    }
+
+    void showLedger(Tysyfmxz &w, const char *side, const char *kind)
+    {
+        core::SharedState &s = core::shared();
+        s.Param1 = QStringLiteral("2024-03-01");
+        s.Param2 = QStringLiteral("2024-03-31");
+        s.Param3 = QStringLiteral("CT001");
+        s.Param4 = QString::fromLatin1(side);
+        s.Param5 = QString::fromLatin1(kind);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+
+    uitest::AccountHolder m_account;
+    bool m_open = false;
+};
+
+JXC_QTEST(PartnerWindowsTest)
+
+#include "partner_windows_test.moc"
