@@ -50,7 +50,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {5, {}, addLedgerIndexes},
         {6, {}, addDefaultPrintTemplates},
         {7, {}, tightenOptionColumns},
-        {8, {}, addDocumentOrigins},
+        {8, {QStringLiteral("djly")}, addDocumentOrigins},
         {9, {}, checkTextWidths},
         {10, {QStringLiteral("djbhjs")}, addBillNumberCounters},
     };

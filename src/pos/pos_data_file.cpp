@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "pos/document_origins.h"
 #include "pos/transfer_documents.h"
 
 #include <QFile>
@@ -354,16 +355,23 @@ QString TPosDataInExport::readDocuments()
     return {};
 }
 
+QString TPosDataInExport::fileSite() const
+{
+    const XmlElement *info = m_root.child(Info);
+    const XmlElement *site = info ? info->child(QStringLiteral("SiteID")) : nullptr;
+    return site ? site->text.trimmed() : QString();
+}
+
 TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &conn)
 {
     if (!m_verified || !m_parsed)
         throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
     ImportResult result;
     db::runInWriteTransaction(conn, [&] {
-        const InsertCounts counts = insertAbsentDocuments(conn, m_parsed->documents);
+        const OriginImport counts = insertByOrigin(conn, fileSite(), m_parsed->documents);
         result.inserted = counts.inserted;
-        result.skipped = counts.skipped;
-        result.conflicts = counts.conflicts.size();
+        result.skipped = counts.present;
+        result.renumbered = counts.renumbered;
         return true;
     });
     StampIntegrity(true);

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -60,12 +61,13 @@ public:
     struct ImportResult
     {
         int inserted = 0;
-        int skipped = 0;     // ids the set holds already
-        int conflicts = 0;   // of them: ids that another document holds here
-        QString stampError;  // the documents are in, but the file could not be marked
+        int skipped = 0;         // documents of the file's site the set holds already
+        QStringList renumbered;  // "old → new" for documents whose number was taken here
+        QString stampError;      // the documents are in, but the file could not be marked
     };
-    // After VerifyDataFile passed: inserts, in one transaction, every document whose id
-    // the set does not hold, then marks the file as imported. A database error rolls the
+    // After VerifyDataFile passed: inserts, in one transaction, every document whose origin
+    // (the file's site, its id there) the set does not hold, under ids (and, where taken,
+    // numbers) of the set's own, then marks the file as imported. A database error rolls the
     // whole file back and is thrown.
     ImportResult ImportInvoices(db::Connection &conn);
 
@@ -88,6 +90,8 @@ public:
 
 private:
     QString readDocuments();
+    // The sending site the file names: with each document's id there, its origin.
+    QString fileSite() const;
 
     QString m_fileName;
     quint16 m_key;

@@ -39,10 +39,14 @@ QStringList setLines(const QString &which, const db::Connection &conn)
 
 } // namespace
 
-QString syncLibrarySettings(const db::Connection &site, const db::Connection &central)
+QString syncLibrarySettings(const db::Connection &site, const db::Connection &central,
+                            const QString &siteId)
 {
-    return (setLines(QStringLiteral("site"), site) + setLines(QStringLiteral("central"), central))
-        .join(QLatin1Char('\n'));
+    QStringList lines = setLines(QStringLiteral("site"), site)
+                        + setLines(QStringLiteral("central"), central);
+    if (!siteId.trimmed().isEmpty())
+        lines << QStringLiteral("site.id=") + siteId.trimmed();
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace pos

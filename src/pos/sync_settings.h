@@ -28,7 +28,9 @@ using SettingLookup =
 SyncSettings readSyncSettings(const SettingLookup &value);
 
 // The sync library's settings text for the till's set and the central set: driver,
-// database and, for a server, host, port, user and password of each.
-QString syncLibrarySettings(const db::Connection &site, const db::Connection &central);
+// database and, for a server, host, port, user and password of each; and the till's site
+// number (site.id), under which the central set keeps the origin of its uploaded sales.
+QString syncLibrarySettings(const db::Connection &site, const db::Connection &central,
+                            const QString &siteId = {});
 
 } // namespace pos

@@ -221,43 +221,6 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     return docs;
 }
 
-InsertCounts insertAbsentDocuments(db::Connection &conn, const QVector<TransferDocument> &docs,
-                                   const std::function<void(int)> &afterEach)
-{
-    const db::TableDef &ht = headerTableDef();
-    const db::TableDef &lt = lineTableDef();
-    const auto insertSql = [](const db::TableDef &t, const QString &table) {
-        QStringList marks;
-        for (int i = 0; i < t.columns.size(); ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, columnList(t), marks.join(QLatin1String(", ")));
-    };
-    const QString headerSql = insertSql(ht, QStringLiteral("prindx"));
-
-    InsertCounts counts;
-    for (int i = 0; i < docs.size(); ++i) {
-        const TransferDocument &d = docs.at(i);
-        QSqlQuery there = conn.exec(
-            QStringLiteral("SELECT djlx, djbh, rq FROM prindx WHERE id = ?"), {d.id()});
-        if (there.next()) {
-            ++counts.skipped;
-            if (there.value(0).toInt() != d.djlx() || there.value(1).toString() != d.header.at(2).toString()
-                || db::toDate(there.value(2)) != d.header.at(3).toDate())
-                counts.conflicts << i;
-        } else {
-            conn.execute(headerSql, d.header);
-            const QString lineSql = insertSql(lt, lineTableOf(d.djlx()));
-            for (const QVariantList &line : d.lines)
-                conn.execute(lineSql, line);
-            ++counts.inserted;
-        }
-        if (afterEach)
-            afterEach(i);
-    }
-    return counts;
-}
-
 int queueSalesForUpload(db::Connection &conn)
 {
     const db::TableDef &queue = *db::findAccountTable(QStringLiteral("xiaoshouzb"));

@@ -41,20 +41,6 @@ struct TransferDocument
 QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QString &where,
                                                 const QVariantList &params = {});
 
-struct InsertCounts
-{
-    int inserted = 0;
-    int skipped = 0;  // the id was there already: never overwritten
-    // Of the skipped: the positions of the documents whose id holds another document there
-    // (another type, number or date), as when two tills counted their ids alike.
-    QVector<int> conflicts;
-};
-
-// Inside the caller's write transaction: inserts every document whose id the set does not
-// hold, with bound values. `afterEach` is called after each document with its position.
-InsertCounts insertAbsentDocuments(db::Connection &conn, const QVector<TransferDocument> &docs,
-                                   const std::function<void(int)> &afterEach = {});
-
 // Puts every sale and sales return that the upload queue `xiaoshouzb` does not hold yet
 // into it, not yet uploaded (`UpLoadFlag` 0); returns how many the queue holds unsent.
 // Runs its own write transaction.

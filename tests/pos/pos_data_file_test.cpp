@@ -46,6 +46,18 @@ QVector<pos::TransferDocument> documents(db::Connection &conn, const QString &wh
     return docs;
 }
 
+// The documents as kept under `ids` (in order): the receiving set gives them ids of its own.
+QVector<pos::TransferDocument> keptAs(QVector<pos::TransferDocument> docs,
+                                      const QList<qint64> &ids)
+{
+    for (int i = 0; i < docs.size() && i < ids.size(); ++i) {
+        docs[i].header[0] = ids.at(i);
+        for (QVariantList &line : docs[i].lines)
+            line[0] = ids.at(i);
+    }
+    return docs;
+}
+
 const QDateTime ExportTime(QDate(2026, 12, 1), QTime(15, 4, 5, 123));
 
 class PosDataFileTest : public testsupport::AccountTest
@@ -136,7 +148,8 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     writeAll(file(QStringLiteral("copy.xml")), before);
 
     testsupport::AccountSet target;
-    // A different document under an id the file also holds is never overwritten.
+    // A different document under an id the file also holds is never overwritten: the
+    // file's documents are kept under ids of the target's own.
     postest::insertSale(target.conn(), 13, 4, 1, QStringLiteral("本地单据"));
 
     TPosDataInExport importer(path);
@@ -146,17 +159,18 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     EXPECT_EQ(v.exportTime, ExportTime);
     EXPECT_FALSE(v.completed);
     const auto r = importer.ImportInvoices(target.conn());
-    EXPECT_EQ(r.inserted, 2);
-    EXPECT_EQ(r.skipped, 1);
-    EXPECT_EQ(r.conflicts, 1);
+    EXPECT_EQ(r.inserted, 3);
+    EXPECT_EQ(r.skipped, 0);
+    EXPECT_EQ(r.renumbered, QStringList());
     EXPECT_TRUE(r.stampError.isEmpty());
 
-    const QString sent = QStringLiteral("id IN (11, 12)");
-    EXPECT_EQ(documents(target.conn(), sent), documents(conn(), sent));
+    EXPECT_EQ(documents(target.conn(), QStringLiteral("id > 13")),
+              keptAs(documents(conn(), QStringLiteral("1 = 1")), {14, 15, 16}));
     EXPECT_EQ(target.conn().scalar(QStringLiteral("SELECT zy FROM prindx WHERE id = 13")).toString(),
               QStringLiteral("本地单据"));
     EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("xsd")), 4);
-    EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("xsthd")), 0);
+    EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("xsthd")), 2);
+    EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("djly")), 3);
 
     // The file now says it was imported, under a new code that still checks out.
     TPosDataInExport reread(path);
@@ -164,14 +178,13 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     ASSERT_TRUE(after.passed) << after.message.toStdString();
     EXPECT_TRUE(after.completed);
 
-    // A copy taken before the import inserts nothing: every id is there.
+    // A copy taken before the import inserts nothing: every origin is there.
     TPosDataInExport copy(file(QStringLiteral("copy.xml")));
     ASSERT_TRUE(copy.VerifyDataFile().passed);
     const auto second = copy.ImportInvoices(target.conn());
     EXPECT_EQ(second.inserted, 0);
     EXPECT_EQ(second.skipped, 3);
-    EXPECT_EQ(second.conflicts, 1);
-    EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 3);
+    EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 4);
 
     // The return arrives with its lines in the return line table.
     testsupport::AccountSet empty;
@@ -179,7 +192,7 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     ASSERT_TRUE(third.VerifyDataFile().passed);
     EXPECT_EQ(third.ImportInvoices(empty.conn()).inserted, 3);
     EXPECT_EQ(documents(empty.conn(), QStringLiteral("1 = 1")),
-              documents(conn(), QStringLiteral("1 = 1")));
+              keptAs(documents(conn(), QStringLiteral("1 = 1")), {1, 2, 3}));
     EXPECT_EQ(postest::rowCount(empty.conn(), QStringLiteral("xsthd")), 2);
 }
 

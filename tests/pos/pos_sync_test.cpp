@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 
 namespace {
 
@@ -32,10 +33,12 @@ protected:
     db::Connection &central() { return conn(); }
     db::Connection &site() { return *m_site; }
 
-    QString settings() const
+    QString settings(const QString &sitePath = {}, const QString &siteId = {}) const
     {
         QStringList lines{QStringLiteral("site.driver=sqlite"),
-                          QStringLiteral("site.database=") + m_sitePath};
+                          QStringLiteral("site.database=") + (sitePath.isEmpty() ? m_sitePath : sitePath)};
+        if (!siteId.isEmpty())
+            lines << QStringLiteral("site.id=") + siteId;
         if (testsupport::testBackend() == db::Backend::Postgres) {
             const db::ServerParams server = testsupport::testServer();
             lines << QStringLiteral("central.driver=postgres")
@@ -50,9 +53,11 @@ protected:
         return lines.join(QLatin1Char('\n'));
     }
 
-    std::unique_ptr<pos::SyncLibrary> library()
+    std::unique_ptr<pos::SyncLibrary> library(const QString &sitePath = {},
+                                              const QString &siteId = {})
     {
-        auto lib = std::make_unique<pos::SyncLibrary>(QStringLiteral(JXC_SYNC_LIBRARY_DIR), settings());
+        auto lib = std::make_unique<pos::SyncLibrary>(QStringLiteral(JXC_SYNC_LIBRARY_DIR),
+                                                      settings(sitePath, siteId));
         EXPECT_TRUE(lib->isLoaded()) << lib->error().toStdString();
         return lib;
     }
@@ -162,24 +167,38 @@ TEST_F(PosSyncTest, UploadSendsEachSaleOnce)
     EXPECT_EQ(unsent(), 0);
 }
 
-TEST_F(PosSyncTest, UploadNeverMarksADocumentWhoseIdTheCentralSetGaveToAnother)
+// Two tills number alike: their first sales share id, type, number and date. Both arrive
+// at the central set, the second under a new id and number, and are marked sent; uploading
+// again adds nothing.
+TEST_F(PosSyncTest, TwoTillsFirstSalesBothArriveAndOnlyOnce)
 {
-    for (int id = 1; id <= 3; ++id)
-        postest::insertSale(site(), id);
-    // Another till's sale under id 2, and this till's sale 3 already there from before.
-    central().execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq) VALUES (?,?,?,?)"),
-                      {2, 4, QStringLiteral("XS-2026-11-30-9"), QDate(2026, 11, 30)});
-    postest::insertSale(central(), 3);
+    const QString secondPath = QDir(m_dir.path()).filePath(QStringLiteral("SITE2.db"));
+    ASSERT_TRUE(QFile::copy(m_sitePath, secondPath));
+    QFile::setPermissions(secondPath, QFile::ReadOwner | QFile::WriteOwner);
+    auto second = db::Connection::openSqlite(secondPath);
+    postest::insertSale(site(), 1, 4, 2, QStringLiteral("一号收银台"));
+    postest::insertSale(*second, 1, 4, 1, QStringLiteral("二号收银台"));
 
-    auto lib = library();
-    EXPECT_FALSE(lib->uploadSales({}));
-    EXPECT_TRUE(lib->lastError().contains(QStringLiteral("XS-2026-12-01-2")))
-        << lib->lastError().toStdString();
-    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 3);
-    EXPECT_EQ(central().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = 2")).toString(),
-              QStringLiteral("XS-2026-11-30-9"));
-    EXPECT_EQ(site().scalar(QStringLiteral("SELECT id FROM xiaoshouzb WHERE UpLoadFlag = 0")).toInt(),
-              2);
+    auto one = library(m_sitePath, QStringLiteral("MD01"));
+    auto two = library(secondPath, QStringLiteral("MD02"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(one->uploadSales({})) << one->lastError().toStdString();
+        ASSERT_TRUE(two->uploadSales({})) << two->lastError().toStdString();
+        QStringList arrived;
+        QSqlQuery q = central().exec(QStringLiteral("SELECT id, djbh, zy FROM prindx ORDER BY id"));
+        while (q.next())
+            arrived << QStringLiteral("%1 %2 %3").arg(q.value(0).toLongLong()).arg(
+                q.value(1).toString(), q.value(2).toString());
+        EXPECT_EQ(arrived, QStringList({QStringLiteral("1 XS-2026-12-01-1 一号收银台"),
+                                        QStringLiteral("2 XS-2026-12-01-2 二号收银台")}))
+            << round;
+        EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsd")), 3);
+        EXPECT_EQ(central().scalar(QStringLiteral("SELECT count(*) FROM xsd WHERE id = 2")).toInt(), 1);
+    }
+    EXPECT_EQ(unsent(), 0);
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(PosSyncTest, UploadKilledMidwayLeavesNothingHalfDone)

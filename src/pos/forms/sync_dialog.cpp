@@ -2,6 +2,7 @@
 
 #include "core/prompt_port.h"
 #include "db/db_error.h"
+#include "pos/document_origins.h"
 #include "pos/pos_data_file.h"
 #include "pos/sync_library.h"
 #include "pos/transfer_documents.h"
@@ -293,9 +294,8 @@ void TFrm_Sync::importFile()
                        + QStringLiteral("\n新增单据 %1 张, 已有而跳过 %2 张。")
                              .arg(r.inserted)
                              .arg(r.skipped);
-        if (r.conflicts > 0)
-            text += QStringLiteral("\n其中 %1 张单据的 id 在本账套已属于其他单据, 没有导入。")
-                        .arg(r.conflicts);
+        if (!r.renumbered.isEmpty())
+            text += QStringLiteral("\n") + renumberedMessage(r.renumbered);
         if (!r.stampError.isEmpty())
             text += QStringLiteral("\n文件没能标记为已导入: ") + r.stampError;
         showMsg(text);

@@ -44,7 +44,8 @@ void openSyncDialog()
     } else if (context.connection && session.store()) {
         try {
             const std::unique_ptr<db::Connection> central = session.store()->openSet(settings.centralSet);
-            context.librarySettings = syncLibrarySettings(*context.connection, *central);
+            context.librarySettings = syncLibrarySettings(*context.connection, *central,
+                                                           context.siteId);
         } catch (const db::DbError &e) {
             context.settingsProblem = QStringLiteral("无法打开同步服务器账套 \"%1\": %2")
                                           .arg(settings.centralSet, e.message());

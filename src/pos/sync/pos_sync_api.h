@@ -42,6 +42,7 @@ struct JxcPosSync
 //   site.driver / central.driver    "sqlite" or "postgres"
 //   site.database / central.database the SQLite file, or the server's database name
 //   site.host, site.port, site.user, site.password (and central.*) for a server
+//   site.id                          the till's site number: the origin of its sales
 // Returns 1 and the new object in *out, or 0 (nothing made) for settings it cannot read.
 typedef int (*JxcPosSyncFactory)(const char *settings, JxcPosSync **out);
 

@@ -116,7 +116,8 @@ int downloadMembers(JxcPosSync *object, JxcSyncProgress progress, void *context)
 int uploadSales(JxcPosSync *object, JxcSyncProgress progress, void *context)
 {
     return guarded(object, "上传销售数据", [&](SyncObject *s) {
-        possync::uploadSales(*s->site, *s->central, progressOf(progress, context));
+        possync::uploadSales(*s->site, *s->central, s->settings.value(QStringLiteral("site.id")),
+                             progressOf(progress, context));
     });
 }
 

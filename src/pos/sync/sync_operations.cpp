@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/schema.h"
+#include "pos/document_origins.h"
 #include "pos/transfer_documents.h"
 
 #include <QStringList>
@@ -144,7 +145,8 @@ void downloadMembers(db::Connection &site, db::Connection &central, const Progre
              QStringLiteral("会员、仓库、账户和登录"), progress);
 }
 
-int uploadSales(db::Connection &site, db::Connection &central, const Progress &progress)
+int uploadSales(db::Connection &site, db::Connection &central, const QString &siteId,
+                const Progress &progress)
 {
     progress(QStringLiteral("正在准备销售数据..."), 0);
     pos::queueSalesForUpload(site);
@@ -155,9 +157,9 @@ int uploadSales(db::Connection &site, db::Connection &central, const Progress &p
         return 0;
     }
 
-    pos::InsertCounts counts;
+    pos::OriginImport stored;
     db::runInWriteTransaction(central, [&] {
-        counts = pos::insertAbsentDocuments(central, docs, [&](int i) {
+        stored = pos::insertByOrigin(central, siteId.trimmed(), docs, [&](int i) {
             progress(QStringLiteral("上传销售单据 %1/%2").arg(i + 1).arg(docs.size()),
                      (i + 1) * 90 / docs.size());
         });
@@ -165,29 +167,18 @@ int uploadSales(db::Connection &site, db::Connection &central, const Progress &p
     });
     progress(QStringLiteral("服务器已保存, 正在标记已上传的单据..."), 95);
 
-    // A document whose id the central set gives to another document has not arrived: it
-    // stays unsent and is named, never marked as if it had been sent.
-    QStringList refused;
+    // Every document is now held by the central set under its origin: each is marked.
     db::runInWriteTransaction(site, [&] {
-        refused.clear();
-        for (int i = 0; i < docs.size(); ++i) {
-            if (counts.conflicts.contains(i)) {
-                refused << docs.at(i).header.at(2).toString();
-                continue;
-            }
+        for (const pos::TransferDocument &d : docs)
             site.execute(QStringLiteral("UPDATE xiaoshouzb SET UpLoadFlag = 1 WHERE id = ?"),
-                         {docs.at(i).id()});
-        }
+                         {d.id()});
         return true;
     });
-    const int sent = docs.size() - refused.size();
-    progress(QStringLiteral("上传完成 %1 张单据").arg(sent), 100);
-    if (!refused.isEmpty()) {
-        throw db::DbError(QStringLiteral("服务器上已有同一单据号码 (id) 的其他单据, "
-                                         "以下单据没有上传: %1")
-                              .arg(refused.join(QLatin1String(", "))));
-    }
-    return sent;
+    QString done = QStringLiteral("上传完成 %1 张单据").arg(docs.size());
+    if (!stored.renumbered.isEmpty())
+        done += QStringLiteral(", ") + pos::renumberedMessage(stored.renumbered);
+    progress(done, 100);
+    return docs.size();
 }
 
 } // namespace possync

@@ -22,9 +22,11 @@ void downloadEmployees(db::Connection &site, db::Connection &central, const Prog
 void downloadMembers(db::Connection &site, db::Connection &central, const Progress &progress);
 
 // Sends the site's sales and returns that the upload queue holds unsent to the central
-// set in one transaction there (documents the central set holds already are left alone),
-// and marks them sent on the site only after that transaction committed. Returns how many
-// documents were sent.
-int uploadSales(db::Connection &site, db::Connection &central, const Progress &progress);
+// set in one transaction there, kept by their origin (site `siteId`, their id here): an
+// origin the central set holds is not stored again, a new one under the central set's own
+// id and, where its number is taken there, a new number. Marks them sent on the site only
+// after that transaction committed. Returns how many documents the central set holds now.
+int uploadSales(db::Connection &site, db::Connection &central, const QString &siteId,
+                const Progress &progress);
 
 } // namespace possync

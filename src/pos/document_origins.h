@@ -1,0 +1,48 @@
+#pragma once
+
+#include "pos/transfer_documents.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace pos {
+
+// Sales and returns that arrive from other sites (data files, uploads) are kept by their
+// origin: the sending site and the document's id there. Every site numbers its ids and
+// documents on its own, so two sites' documents can share id, type, number and date; the
+// origin tells them apart.
+//
+// Table djly holds, per origin (zdbh the site, yid its id), the id the document is kept
+// under here. Its row (zdbh '', yid 0) holds the highest prindx id when the table was
+// added to an existing set: documents up to it came in before origins were recorded.
+
+// The outcome of insertByOrigin.
+struct OriginImport
+{
+    int inserted = 0;
+    int present = 0;           // origins the set holds already: nothing stored again
+    QStringList renumbered;    // "old number → new number", one per renumbered document
+    QVector<qint64> localIds;  // per document, the id it is kept under here
+};
+
+// Inside the caller's write transaction: stores every document of site `site` whose origin
+// the set does not hold yet, under a fresh id of the set (and, when a document of the same
+// type that is no reversal holds its number already, under a fresh number of its type and
+// date), and records its origin. A document already there from before origins were kept
+// (same id, type, number and date, no origin recorded for it) counts as present.
+// `afterEach` is called after each document with its position.
+OriginImport insertByOrigin(db::Connection &conn, const QString &site,
+                            const QVector<TransferDocument> &docs,
+                            const std::function<void(int)> &afterEach = {});
+
+// What an import or upload renumbered, for the person who started it; empty for nothing.
+QString renumberedMessage(const QStringList &renumbered);
+
+} // namespace pos
