@@ -231,8 +231,10 @@ void DocumentFrame::print()
                                            return m_model->isBlankLine(l);
                                        }),
                         printed.lines.end());
+    QVector<LineColumn> columns = m_model->columns();
+    preparePrint(printed, columns);
     LineGridModel lines(printed);
-    lines.setColumns(m_model->columns());
+    lines.setColumns(columns);
     lines.setBlankTest(m_model->blankTest());
     core::SharedState &s = core::shared();
     s.PrintFormKey = reportKey();

@@ -214,6 +214,16 @@ void Tzzcx::pullList()
     m_inModel->padBlankLines(10);
 }
 
+// The print lists the lines taken out, then those put in, numbered on through both and
+// each marked with its direction.
+void Tzzcx::preparePrint(Document &printed, QVector<documents::forms::LineColumn> &columns) const
+{
+    printed.lines = assemblyPrintLines(printed.lines);
+    columns.append({AssemblyDirection, QStringLiteral("入库出库标志"), false, {}, {}, 40});
+    columns.append({QStringLiteral("hh"), QStringLiteral("行号"), false, QStringLiteral("0"), {},
+                    40});
+}
+
 QList<QPair<QString, QString>> Tzzcx::printVariables()
 {
     const documents::DocumentHeader &h = document().header;
