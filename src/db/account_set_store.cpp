@@ -2,6 +2,7 @@
 
 #include "db/account_template.h"
 #include "db/schema.h"
+#include "db/schema_upgrade.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -79,8 +80,10 @@ bool AccountSetStore::isBackupOf(const QString &file, const QString &code)
         QSqlQuery q = conn->exec(conn->dialect().tableListSql());
         while (q.next())
             present.insert(q.value(0).toString().toLower());
+        const QStringList later = tablesCreatedAfter(version);
         for (const TableDef &t : accountTables()) {
-            if (!present.contains(t.name.toLower()))
+            if (!present.contains(t.name.toLower())
+                && !later.contains(t.name, Qt::CaseInsensitive))
                 return false;
         }
         const QVariant stamped = conn->scalar(QStringLiteral("SELECT code FROM ztxx"));

@@ -8,7 +8,7 @@ class Connection;
 
 // Version of the account-set schema that this program writes. Bumped with every change
 // of the schema source, so that an older template is built anew.
-constexpr int AccountSchemaVersion = 4;
+constexpr int AccountSchemaVersion = 10;
 // The oldest version that upgradeAccountSchema brings to the current one.
 constexpr int OldestUpgradableSchemaVersion = 3;
 
@@ -27,8 +27,8 @@ QString ensureTemplate(const QString &dataDir);
 // Brings an account set of an older schema version (OldestUpgradableSchemaVersion or later)
 // to AccountSchemaVersion in one transaction, keeping every row; a set of the current
 // version is left alone. Returns the steps made (0: nothing to do). Throws db::DbError
-// for a set too old or too new, or when a step fails (nothing is then changed).
-//   4: the batch number of the batch ledger `sppctz` is as wide as a document line's (50).
+// for a set too old or too new, or when a step fails (nothing is then changed). The steps
+// are listed in schema_upgrade.h; they run on embedded and server sets alike.
 int upgradeAccountSchema(Connection &conn);
 
 // The schema version stored in an SQLite account-set file, or -1 when unreadable.

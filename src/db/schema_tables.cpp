@@ -81,8 +81,10 @@ QVector<ColumnDef> itemLineColumns()
 TableDef lineTable(const QString &name, QVector<ColumnDef> columns, bool indexGoods = true)
 {
     TableDef t{name, std::move(columns), {QStringLiteral("id"), QStringLiteral("hh")}, {}};
+    // The ledgers read one goods item's lines in document order.
     if (indexGoods)
-        t.indexes << IndexDef{QStringLiteral("ix_%1_spbm").arg(name), {QStringLiteral("spbm")}, false, {}};
+        t.indexes << IndexDef{QStringLiteral("ix_%1_spbm_id").arg(name),
+                              {QStringLiteral("spbm"), QStringLiteral("id")}, false, {}};
     return t;
 }
 
@@ -256,12 +258,16 @@ QVector<TableDef> buildAccountTables()
     tables << TableDef{QStringLiteral("prindx"),
                        documentHeaderColumns() << num("hh", K::SmallInt) << flt("dj"),
                        {QStringLiteral("id")},
+                       // The ledgers of a partner, handler, department, account or second
+                       // warehouse (the receiving account of a transfer) over a period.
                        {index("ix_prindx_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
                         index("ix_prindx_rq", {QStringLiteral("rq")}),
-                        index("ix_prindx_dwbm", {QStringLiteral("dwbm"), QStringLiteral("djlx")}),
+                        index("ix_prindx_dwbm_rq", {QStringLiteral("dwbm"), QStringLiteral("rq")}),
                         index("ix_prindx_ckbm", {QStringLiteral("ckbm")}),
-                        index("ix_prindx_jsr", {QStringLiteral("jsr")}),
-                        index("ix_prindx_xjyhbm", {QStringLiteral("xjyhbm")}),
+                        index("ix_prindx_bmbm", {QStringLiteral("bmbm")}),
+                        index("ix_prindx_ckbm2_rq", {QStringLiteral("ckbm2"), QStringLiteral("rq")}),
+                        index("ix_prindx_jsr_rq", {QStringLiteral("jsr"), QStringLiteral("rq")}),
+                        index("ix_prindx_xjyhbm_rq", {QStringLiteral("xjyhbm"), QStringLiteral("rq")}),
                         index("ix_prindx_upload", {QStringLiteral("UpLoadFlag")})}};
     tables << TableDef{QStringLiteral("prindxdd"),
                        {num("id", K::BigInt), num("djlx", K::SmallInt), txt("djbh", 20), date("rq"),

@@ -4,6 +4,7 @@
 #include "db/schema.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 
 #include <chrono>
@@ -152,7 +153,10 @@ void ServerStore::dropDatabase(const QString &code)
 
 std::unique_ptr<Connection> ServerStore::openSet(const QString &code)
 {
-    return Connection::openPostgres(m_server, databaseName(code));
+    auto conn = Connection::openPostgres(m_server, databaseName(code));
+    // A set made by an older program is brought up to date on its first opening.
+    upgradeAccountSchema(*conn);
+    return conn;
 }
 
 void ServerStore::backup(Connection &conn, const QString &code, const QString &file)
@@ -189,7 +193,21 @@ void ServerStore::restore(const QString &code, const QString &file)
         if (sessionsOn(*a, name) > 0)
             throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
     }
-    auto src = Connection::openSqlite(file, 1000, Connection::ReadOnly);
+    // A backup of an older version is brought up to date on a copy first, so that the rows
+    // arrive as the upgrade would have left them in the set itself.
+    QTemporaryDir upgraded;
+    QString from = file;
+    if (accountFileVersion(file) != AccountSchemaVersion) {
+        if (!upgraded.isValid())
+            throw DbError(QStringLiteral("no temporary folder for the restore"));
+        from = upgraded.filePath(QStringLiteral("restore"));
+        if (!QFile::copy(file, from))
+            throw DbError(QStringLiteral("cannot copy %1").arg(file));
+        QFile::setPermissions(from, QFile::ReadOwner | QFile::WriteOwner);
+        auto copy = Connection::openSqlite(from);
+        upgradeAccountSchema(*copy);
+    }
+    auto src = Connection::openSqlite(from, 1000, Connection::ReadOnly);
     auto dest = Connection::openPostgres(m_server, name);
     Transaction tx(*dest);
     QStringList tables;

@@ -1,5 +1,7 @@
 #include "documents/invariant_checker.h"
 
+#include "documents/balance_effects.h"
+
 #include "core/document_types.h"
 #include "db/connection.h"
 
@@ -37,50 +39,6 @@ QString qty(double v)
 QString money(double v)
 {
     return QString::number(v, 'f', 2);
-}
-
-// What one document does to its partner's receivable or payable and to its cash or bank
-// account, as multiples of the header's total `je` and amount paid or received `sfje`.
-// Reversals carry negated amounts, so the same factors undo the original.
-struct Effect
-{
-    DocumentType type;
-    char side;          // 's' receivable (qmys), 'f' payable (qmyf), 0 no partner posting
-    double partnerJe;
-    double partnerSfje;
-    double cashJe;      // on the header's account xjyhbm
-    double cashSfje;
-};
-
-// Types 9 to 20, 28, 30 and 31 move goods or the loan and consignment ledgers only. The
-// cash and bank transfer (23) moves two accounts and is handled on its own.
-const Effect Effects[] = {
-    {DocumentType::PurchaseReceipt, 'f', 1, -1, 0, -1},
-    {DocumentType::PurchaseReturn, 'f', -1, 1, 0, 1},
-    {DocumentType::SupplierPayment, 'f', 0, -1, 0, -1},
-    {DocumentType::Sale, 's', 1, -1, 0, 1},
-    {DocumentType::SalesReturn, 's', -1, 1, 0, -1},
-    {DocumentType::CustomerReceipt, 's', 0, -1, 0, 1},
-    {DocumentType::RetailSale, 0, 0, 0, 0, 1},
-    {DocumentType::RetailReturn, 0, 0, 0, 0, -1},
-    {DocumentType::ExpensePayment, 0, 0, 0, -1, 0},
-    {DocumentType::OtherIncome, 0, 0, 0, 1, 0},
-    {DocumentType::PayableIncrease, 'f', 1, 0, 0, 0},
-    {DocumentType::PayableDecrease, 'f', -1, 0, 0, 0},
-    {DocumentType::ReceivableIncrease, 's', 1, 0, 0, 0},
-    {DocumentType::ReceivableDecrease, 's', -1, 0, 0, 0},
-    // The open balance ye of a settlement falls as receipts settle it, so its posting is
-    // derived from je and sfje, which never change.
-    {DocumentType::ConsignmentSettlement, 's', 1, -1, 0, 1},
-};
-
-const Effect *effectOf(int djlx)
-{
-    for (const Effect &e : Effects) {
-        if (core::djlx(e.type) == djlx)
-            return &e;
-    }
-    return nullptr;
 }
 
 struct Expected
@@ -208,17 +166,17 @@ private:
             const QString xjyhbm = p.value(2).toString();
             const double je = p.value(3).toDouble();
             const double sfje = p.value(4).toDouble();
-            if (djlx == core::djlx(DocumentType::CashBankTransfer)) {
+            const BalanceEffect *e = balanceEffectOf(djlx);
+            if (!e)
+                continue;
+            if (e->transfer) {
                 add(cash, xjyhbm, -je);
                 continue;
             }
-            const Effect *e = effectOf(djlx);
-            if (!e)
-                continue;
             const double toPartner = e->partnerJe * je + e->partnerSfje * sfje;
-            if (e->side == 's')
+            if (e->side == PartnerSide::Receivable)
                 add(receivable, dwbm, toPartner);
-            else if (e->side == 'f')
+            else if (e->side == PartnerSide::Payable)
                 add(payable, dwbm, toPartner);
             add(cash, xjyhbm, e->cashJe * je + e->cashSfje * sfje);
         }

@@ -2,9 +2,12 @@
 #include "db/db_error.h"
 #include "db/embedded_store.h"
 #include "db/schema.h"
+#include "db/schema_upgrade.h"
 #include "support/account_fixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -95,6 +98,163 @@ TEST_F(SchemaUpgradeTest, SetsOfUnknownVersionsAreRefusedUnchanged)
         auto conn = db::Connection::openSqlite(store->setPath("A"));
         EXPECT_EQ(conn->scalar("PRAGMA user_version").toInt(), version);
     }
+}
+
+// A set as the program of schema version 4 left it, upgraded by every step since, on either
+// backend: it must end up with the schema of a new set and keep the rows it had.
+class UpgradeFromVersion4Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::testBackendAvailable())
+            GTEST_SKIP() << "no PostgreSQL test server configured";
+    }
+
+    static QStringList rowsOf(db::Connection &conn, const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q = conn.exec(sql);
+        const int n = q.record().count();
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < n; ++i)
+                cells << q.value(i).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    }
+
+    // The CHECK clauses of an SQLite table's definition, each with its parentheses.
+    static QStringList sqliteChecks(const QString &sql)
+    {
+        QStringList out;
+        const QRegularExpression re(QStringLiteral("CHECK\\s*\\("),
+                                    QRegularExpression::CaseInsensitiveOption);
+        auto it = re.globalMatch(sql);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            int depth = 1;
+            int i = m.capturedEnd();
+            while (i < sql.size() && depth > 0) {
+                if (sql[i] == QLatin1Char('(')) ++depth;
+                else if (sql[i] == QLatin1Char(')')) --depth;
+                ++i;
+            }
+            out << sql.mid(m.capturedStart(), i - m.capturedStart()).simplified();
+        }
+        out.sort();
+        return out;
+    }
+
+    // What makes up the schema, one line per column, index, check and trigger, in an order
+    // that does not depend on how the set got there.
+    static QStringList schemaOf(db::Connection &conn)
+    {
+        QStringList out;
+        if (conn.backend() == db::Backend::Sqlite) {
+            const QStringList tables = rowsOf(conn,
+                "SELECT name FROM sqlite_master WHERE type = 'table' "
+                "AND name NOT LIKE 'sqlite_%'");
+            for (const QString &t : tables) {
+                for (const QString &c : rowsOf(conn, QString("SELECT name, type, \"notnull\", "
+                         "dflt_value, pk FROM pragma_table_info('%1')").arg(t)))
+                    out << "column " + t + ": " + c;
+                const QString sql = conn.scalar(
+                    "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {t})
+                                        .toString();
+                for (const QString &c : sqliteChecks(sql))
+                    out << "check " + t + ": " + c;
+            }
+            for (const QString &r : rowsOf(conn,
+                     "SELECT type, name, tbl_name, sql FROM sqlite_master "
+                     "WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"))
+                out << r.simplified().remove(QLatin1Char('"'));
+        } else {
+            for (const QString &r : rowsOf(conn,
+                     "SELECT table_name, column_name, data_type, character_maximum_length, "
+                     "is_nullable, column_default FROM information_schema.columns "
+                     "WHERE table_schema = 'public'"))
+                out << "column " + r;
+            for (const QString &r : rowsOf(conn,
+                     "SELECT tablename, indexname, indexdef FROM pg_indexes "
+                     "WHERE schemaname = 'public'"))
+                out << "index " + r;
+            for (const QString &r : rowsOf(conn,
+                     "SELECT conrelid::regclass::text, contype, pg_get_constraintdef(oid) "
+                     "FROM pg_constraint WHERE connamespace = 'public'::regnamespace"))
+                out << "constraint " + r;
+            for (const QString &r : rowsOf(conn,
+                     "SELECT event_object_table, trigger_name, event_manipulation "
+                     "FROM information_schema.triggers WHERE trigger_schema = 'public'"))
+                out << "trigger " + r;
+        }
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
+{
+    testsupport::AccountSet fresh;
+    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+    db::Connection &conn = old.conn();
+    EXPECT_EQ(db::storedSchemaVersion(conn), 4);
+
+    // A shop's rows in the tables that most steps touch.
+    conn.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK01', '总仓')");
+    conn.execute("INSERT INTO spbm (spbm, spmc, kcsl) VALUES ('SP01', '面条', 5)");
+    conn.execute("INSERT INTO sptz (ckbm, spbm, sl) VALUES ('CK01', 'SP01', 5)");
+    conn.execute("INSERT INTO prindx (id, djlx, djbh, rq, ckbm, je) "
+                 "VALUES (7, 1, 'JH-1', '2026-01-02', 'CK01', 12.5)");
+    conn.execute("INSERT INTO jhd (id, hh, spbm, sl, dj, je) VALUES (7, 1, 'SP01', 5, 2.5, 12.5)");
+    QMap<QString, QStringList> before;
+    for (const db::TableDef &t : db::accountTables()) {
+        if (conn.tableExists(t.name))
+            before[t.name] = rowsOf(conn, "SELECT * FROM " + t.name);
+    }
+
+    EXPECT_GT(db::upgradeAccountSchema(conn), 0);
+    EXPECT_EQ(db::storedSchemaVersion(conn), db::AccountSchemaVersion);
+    // Told as the lines one side has and the other lacks.
+    const QStringList upgraded = schemaOf(conn);
+    const QStringList wanted = schemaOf(fresh.conn());
+    for (const QString &line : wanted)
+        EXPECT_TRUE(upgraded.contains(line)) << "missing after the upgrade: " << line.toStdString();
+    for (const QString &line : upgraded)
+        EXPECT_TRUE(wanted.contains(line)) << "not in a new set: " << line.toStdString();
+
+    // Every row is still there, every value as it was; a step may add rows of its own.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QStringList after = rowsOf(conn, "SELECT * FROM " + it.key());
+        for (const QString &row : it.value())
+            EXPECT_TRUE(after.contains(row)) << it.key().toStdString() << ": "
+                                             << row.toStdString();
+    }
+
+    // Opened again, nothing more is done.
+    EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
+}
+
+TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDate)
+{
+    if (testsupport::testBackend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "a backup is an embedded file; the server restore reads the same file";
+    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+    old.conn().execute("INSERT INTO ztxx (code) VALUES ('A')");
+    old.conn().execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK01', '总仓')");
+    const QString file = QDir(old.dir()).filePath("A.bak");
+    old.conn().execute("VACUUM INTO ?", {file});
+    EXPECT_TRUE(db::AccountSetStore::isBackupOf(file, "A"));
+
+    QTemporaryDir dir;
+    db::EmbeddedStore store(QDir(dir.path()).filePath("data"));
+    store.createDatabase("A");
+    store.restore("A", file);
+    auto conn = store.openSet("A");
+    EXPECT_EQ(db::storedSchemaVersion(*conn), db::AccountSchemaVersion);
+    EXPECT_EQ(conn->scalar("SELECT ckmc FROM ckbm WHERE ckbm = 'CK01'").toString(), "总仓");
 }
 
 } // namespace

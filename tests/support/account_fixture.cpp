@@ -24,6 +24,29 @@ std::unique_ptr<db::Connection> serverAdmin()
     return db::Connection::openPostgres(testServer(), QStringLiteral("postgres"));
 }
 
+// Runs a snapshot written by the databases' own dump tools: statements end at a line ending
+// in ';' outside a quoted text.
+void loadSnapshot(db::Connection &conn, const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + file.toStdString());
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    db::Transaction tx(conn);
+    QString statement;
+    for (const QString &line : lines) {
+        if (statement.isEmpty() && line.trimmed().isEmpty())
+            continue;
+        statement += line;
+        statement += QLatin1Char('\n');
+        if (line.endsWith(QLatin1Char(';')) && statement.count(QLatin1Char('\'')) % 2 == 0) {
+            conn.exec(statement);
+            statement.clear();
+        }
+    }
+    tx.commit();
+}
+
 } // namespace
 
 db::Backend testBackend()
@@ -46,10 +69,17 @@ db::ServerParams testServer()
     return p;
 }
 
-AccountSet::AccountSet()
+AccountSet::AccountSet(Made made)
 {
+    const QString snapshot = QStringLiteral(JXC_TEST_DATA_DIR "/account_set_v4.%1.sql");
     if (testBackend() == db::Backend::Sqlite) {
         m_path = QDir(m_dir.path()).filePath(QStringLiteral("TEST.db"));
+        if (made == Made::Version4) {
+            m_conn = db::Connection::openSqlite(m_path);
+            loadSnapshot(*m_conn, snapshot.arg(QStringLiteral("sqlite")));
+            m_conn->execute(QStringLiteral("PRAGMA user_version = 4"));
+            return;
+        }
         if (!QFile::copy(templatePath(), m_path))
             throw std::runtime_error("cannot copy the account-set template");
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
@@ -66,6 +96,12 @@ AccountSet::AccountSet()
         admin->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_path));
     }
     m_conn = db::Connection::openPostgres(testServer(), m_path);
+    if (made == Made::Version4) {
+        loadSnapshot(*m_conn, snapshot.arg(QStringLiteral("postgres")));
+        // The snapshot's session settings end with the connection.
+        m_conn = db::Connection::openPostgres(testServer(), m_path);
+        return;
+    }
     db::createAccountSchema(*m_conn);
 }
 

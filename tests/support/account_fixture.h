@@ -22,7 +22,12 @@ db::ServerParams testServer();
 class AccountSet
 {
 public:
-    AccountSet();
+    // Current: made from this program's template. Version4: as the program of schema
+    // version 4 left a new set (its schema and seed rows, loaded from a snapshot), for the
+    // upgrade tests; nothing is upgraded until the test asks for it.
+    enum class Made { Current, Version4 };
+
+    explicit AccountSet(Made made = Made::Current);
     ~AccountSet();
 
     db::Connection &conn() { return *m_conn; }

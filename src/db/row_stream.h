@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+namespace db {
+
+class Connection;
+
+// A forward-only read of one SELECT through the database's own C library on the
+// connection's handle, values read by column number without a QVariant each. For the reads
+// of hundreds of thousands of rows that the statistics add up in the program (a year's sales
+// lines): there QSqlQuery's cost per value is most of the time. Parameters are '?'
+// placeholders bound like Connection's (dates as the dialect stores them); a failure throws
+// DbError. Nothing else may run on the connection until the stream is destroyed.
+class RowStream
+{
+public:
+    RowStream(Connection &conn, const QString &sql, const QVariantList &params = {});
+    ~RowStream();
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    // Moves to the next row; false after the last.
+    bool next();
+
+    bool isNull(int column) const;
+    qint64 toInt64(int column) const;
+    double toDouble(int column) const;
+    // Text as UTF-8 bytes, valid until the next call of next(); empty for NULL.
+    const char *text(int column) const;
+    int textSize(int column) const;
+    QString toString(int column) const;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace db

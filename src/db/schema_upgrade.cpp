@@ -1,0 +1,176 @@
+#include "db/schema_upgrade.h"
+
+#include "db/account_template.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "db/schema.h"
+#include "db/upgrade_steps.h"
+
+namespace db {
+
+namespace {
+
+// A server set keeps its version in a table of its own, outside the account tables, so that
+// backups and restores never copy it.
+const QString versionTable = QStringLiteral("jxc_schema");
+
+// Server sets made before the version table existed were all of this version.
+constexpr int unstampedServerVersion = 4;
+
+// Upgrades on one server database wait for each other: the key names "account-set schema".
+constexpr qint64 upgradeLockKey = 0x6a78637363686d61;
+
+QStringList withIfNotExists(const QStringList &statements)
+{
+    QStringList out;
+    for (QString s : statements) {
+        if (s.startsWith(QLatin1String("CREATE INDEX ")))
+            s.replace(0, 13, QStringLiteral("CREATE INDEX IF NOT EXISTS "));
+        else if (s.startsWith(QLatin1String("CREATE UNIQUE INDEX ")))
+            s.replace(0, 20, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "));
+        out << s;
+    }
+    return out;
+}
+
+const TableDef &tableDef(const QString &name)
+{
+    const TableDef *def = findAccountTable(name);
+    if (!def)
+        throw DbError(QStringLiteral("no table %1 in the account schema").arg(name));
+    return *def;
+}
+
+} // namespace
+
+const QVector<UpgradeStep> &upgradeSteps()
+{
+    static const QVector<UpgradeStep> steps = {
+        {4, {}, widenBatchNumbers},
+        {5, {}, addLedgerIndexes},
+        {6, {}, addDefaultPrintTemplates},
+        {7, {}, tightenOptionColumns},
+        {8, {}, addDocumentOrigins},
+        {9, {}, checkTextWidths},
+        {10, {}, addBillNumberCounters},
+    };
+    return steps;
+}
+
+QStringList tablesCreatedAfter(int version)
+{
+    QStringList out;
+    for (const UpgradeStep &s : upgradeSteps()) {
+        if (s.version > version)
+            out << s.newTables;
+    }
+    return out;
+}
+
+int storedSchemaVersion(Connection &conn)
+{
+    if (conn.backend() == Backend::Sqlite)
+        return conn.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (conn.scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {versionTable}).toBool())
+        return conn.scalar(QStringLiteral("SELECT version FROM %1").arg(versionTable)).toInt();
+    return unstampedServerVersion;
+}
+
+void storeSchemaVersion(Connection &conn, int version)
+{
+    if (conn.backend() == Backend::Sqlite) {
+        conn.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        return;
+    }
+    conn.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
+                     .arg(versionTable));
+    conn.execute(QStringLiteral("DELETE FROM %1").arg(versionTable));
+    conn.execute(QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(versionTable),
+                 {version});
+}
+
+void rebuildSqliteTable(Connection &conn, const QString &name)
+{
+    if (conn.backend() != Backend::Sqlite)
+        throw DbError(QStringLiteral("rebuildSqliteTable on a server set"));
+    const TableDef &def = tableDef(name);
+    TableDef fresh = def;
+    fresh.name = name + QStringLiteral("_upgrade");
+    fresh.indexes.clear();
+    QStringList columns;
+    for (const ColumnDef &c : def.columns)
+        columns << c.name;
+    const QString list = columns.join(QStringLiteral(", "));
+    const QVariant counter = conn.scalar(
+        QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name});
+    conn.executeScript(renderTable(fresh, conn.dialect()));
+    conn.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                     .arg(fresh.name, list, name));
+    conn.execute(QStringLiteral("DROP TABLE %1").arg(name));
+    // The rename alone, without re-checking the triggers that name the table meanwhile gone.
+    conn.exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    conn.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh.name, name));
+    conn.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    // Ids of deleted rows are never handed out again.
+    if (!counter.isNull()) {
+        conn.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {name});
+        conn.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                     {name, counter});
+    }
+    QStringList indexes = renderTable(def, conn.dialect());
+    indexes.removeFirst();
+    conn.executeScript(indexes);
+}
+
+void createMissingIndexes(Connection &conn, const QString &table)
+{
+    QStringList statements = renderTable(tableDef(table), conn.dialect());
+    statements.removeFirst();
+    conn.executeScript(withIfNotExists(statements));
+}
+
+void createMissingTable(Connection &conn, const QString &table)
+{
+    if (conn.tableExists(table))
+        return;
+    conn.executeScript(renderTable(tableDef(table), conn.dialect()));
+    for (const ColumnDef &c : tableDef(table).columns) {
+        if (c.identity)
+            conn.executeScript(conn.dialect().resetIdentitySql(table, c.name));
+    }
+}
+
+int upgradeAccountSchema(Connection &conn)
+{
+    // The usual case costs one read: a set of the current version is left alone.
+    int version = storedSchemaVersion(conn);
+    if (version == AccountSchemaVersion)
+        return 0;
+    const auto refuse = [](int v) {
+        return DbError(QStringLiteral("账套数据库的版本（%1）与本程序（%2）不符，不能打开。")
+                           .arg(v)
+                           .arg(AccountSchemaVersion));
+    };
+    if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
+        throw refuse(version);
+    Transaction tx(conn);
+    if (conn.backend() == Backend::Postgres) {
+        // Two workstations opening an old set at once: the second finds it upgraded.
+        conn.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {upgradeLockKey});
+        version = storedSchemaVersion(conn);
+        if (version == AccountSchemaVersion)
+            return 0;
+    }
+    int steps = 0;
+    for (const UpgradeStep &s : upgradeSteps()) {
+        if (s.version > version) {
+            s.run(conn);
+            ++steps;
+        }
+    }
+    storeSchemaVersion(conn, AccountSchemaVersion);
+    tx.commit();
+    return steps;
+}
+
+} // namespace db

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace db {
+
+class Connection;
+
+// One step of the account-set upgrade: brings a set of version `version` - 1 to `version`.
+// Every step runs inside the one upgrade transaction, on SQLite and on PostgreSQL alike, and
+// keeps every row.
+struct UpgradeStep
+{
+    int version;
+    // Tables the step creates: a backup taken before it does not have them yet.
+    QStringList newTables;
+    void (*run)(Connection &conn);
+};
+
+// The steps in version order; the last one's version is AccountSchemaVersion.
+const QVector<UpgradeStep> &upgradeSteps();
+
+// The tables that the steps after `version` create.
+QStringList tablesCreatedAfter(int version);
+
+// The schema version an account set says it has: SQLite keeps it in user_version, a server
+// set in the one-row table jxc_schema (a server set older than that table is of version 4).
+int storedSchemaVersion(Connection &conn);
+void storeSchemaVersion(Connection &conn, int version);
+
+// Helpers for the steps. Each makes the set look as the schema source describes it now.
+// Rebuilds an SQLite table as the schema source defines it now (a column's type, width or
+// check cannot be changed in place there), keeping rows, identity counter, indexes and the
+// triggers of other tables that name it.
+void rebuildSqliteTable(Connection &conn, const QString &name);
+// Creates the indexes of `table` that the schema source has and the set lacks.
+void createMissingIndexes(Connection &conn, const QString &table);
+// Creates `table` with its indexes when the set does not have it.
+void createMissingTable(Connection &conn, const QString &table);
+
+} // namespace db

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace db {
+
+class Connection;
+
+// The upgrade steps, one file each (see upgradeSteps()).
+void widenBatchNumbers(Connection &conn);          // 4
+void addLedgerIndexes(Connection &conn);           // 5
+void addDefaultPrintTemplates(Connection &conn);   // 6
+void tightenOptionColumns(Connection &conn);       // 7
+void addDocumentOrigins(Connection &conn);         // 8
+void checkTextWidths(Connection &conn);            // 9
+void addBillNumberCounters(Connection &conn);      // 10
+
+} // namespace db

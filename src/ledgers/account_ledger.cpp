@@ -1,0 +1,70 @@
+#include "ledgers/account_ledger.h"
+
+#include "db/connection.h"
+#include "documents/balance_effects.h"
+
+#include <QSqlQuery>
+
+namespace ledgers {
+
+void AccountLedger::load(db::Connection &conn, const QString &account, const Period &period)
+{
+    m_all.clear();
+    m_rows.clear();
+    const QVariantList found =
+        conn.firstRow(QStringLiteral("SELECT mc, qmye FROM xjyhbm WHERE bm = ?"), {account});
+    m_found = !found.isEmpty();
+    m_name = m_found ? found.at(0).toString() : QString();
+    m_current = m_found ? found.at(1).toDouble() : 0.0;
+
+    std::vector<BackwardBalance::Movement> movements;
+    if (m_found) {
+        QSqlQuery q = conn.exec(
+            QStringLiteral("SELECT id, djlx, hcbz, rq, djbh, zy, je, sfje, xjyhbm, ckbm2 "
+                           "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8 AND sfje <> 0) "
+                           "OR (djlx >= 21 AND djlx <= 23) OR (djlx = 29 AND sfje <> 0)) "
+                           "AND (xjyhbm = ? OR ckbm2 = ?) AND ")
+                + period.fromStart(QStringLiteral("rq")) + QStringLiteral(" ORDER BY id"),
+            QVariantList{account, account} + period.fromStartValues());
+        while (q.next()) {
+            Row r;
+            r.id = q.value(0).toLongLong();
+            r.djlx = q.value(1).toInt();
+            r.hcbz = q.value(2).toInt() != 0;
+            r.rq = db::toDate(q.value(3));
+            r.djbh = q.value(4).toString();
+            r.zy = q.value(5).toString();
+            r.je = q.value(6).toDouble();
+            r.sfje = q.value(7).toDouble();
+            r.xjyhbm = q.value(8).toString();
+            r.ckbm2 = q.value(9).toString();
+            const documents::MoneyMovement m =
+                documents::moneyMovement(r.djlx, r.je, r.sfje, r.xjyhbm, r.ckbm2, account);
+            r.zjje = m.in;
+            r.jsje = m.out;
+            movements.push_back({r.rq, {m.net()}});
+            m_all.push_back(std::move(r));
+        }
+    }
+    m_balance.load({m_current}, std::move(movements), period.end());
+    for (const int i : m_balance.rows())
+        m_rows.push_back(m_all[size_t(i)]);
+    applyRunning();
+}
+
+void AccountLedger::hideReversed(bool hide)
+{
+    if (hide)
+        m_balance.runForward([this](int i) { return !m_all[size_t(i)].hcbz; });
+    else
+        m_balance.runForward();
+    applyRunning();
+}
+
+void AccountLedger::applyRunning()
+{
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        m_rows[r].ye = m_balance.running(int(r)).at(0);
+}
+
+} // namespace ledgers

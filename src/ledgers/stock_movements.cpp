@@ -1,0 +1,182 @@
+#include "ledgers/stock_movements.h"
+
+#include "core/numeric.h"
+#include "db/connection.h"
+
+#include <QSqlQuery>
+
+namespace ledgers {
+
+namespace {
+
+using core::DocumentType;
+using A = LineAmount;
+
+const QString Ckbm = QStringLiteral("ckbm");
+const QString Ckbm2 = QStringLiteral("ckbm2");
+
+StockMovementKind kind(const char *key, const char *caption, const char *table, DocumentType type,
+                       Direction direction, const QString &warehouse, const char *price,
+                       LineAmount ledger, LineAmount statistics, const char *rkckbz = "")
+{
+    return {QString::fromLatin1(key), QString::fromUtf8(caption), QString::fromLatin1(table),
+            type, direction, warehouse, QString::fromLatin1(rkckbz), QString::fromLatin1(price),
+            ledger, statistics};
+}
+
+// The columns a kind's amounts need beside sl and the price: je, zkje, cbjj. A line table
+// without one of them reads 0 in its place.
+bool hasZkje(const QString &table)
+{
+    static const QStringList tables{QStringLiteral("jhd"), QStringLiteral("jhthd"),
+                                    QStringLiteral("xsd"), QStringLiteral("xsthd"),
+                                    QStringLiteral("lsd"), QStringLiteral("lsthd")};
+    return tables.contains(table);
+}
+
+bool hasCbjj(const QString &table)
+{
+    static const QStringList tables{
+        QStringLiteral("jhd"), QStringLiteral("jhthd"), QStringLiteral("xsd"),
+        QStringLiteral("xsthd"), QStringLiteral("lsd"), QStringLiteral("lsthd"),
+        QStringLiteral("chyk"), QStringLiteral("chtj"), QStringLiteral("wtfh"),
+        QStringLiteral("wtth")};
+    return tables.contains(table);
+}
+
+} // namespace
+
+const std::vector<StockMovementKind> &stockMovementKinds()
+{
+    using D = Direction;
+    using T = DocumentType;
+    static const std::vector<StockMovementKind> kinds{
+        kind("jhd", "进货", "jhd", T::PurchaseReceipt, D::In, Ckbm, "zkdj", A::QuantityTimesPrice, A::Zkje),
+        kind("jhthd", "进货退货", "jhthd", T::PurchaseReturn, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("xsd", "销售", "xsd", T::Sale, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("xsthd", "销售退货", "xsthd", T::SalesReturn, D::In, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("lsd", "零售", "lsd", T::RetailSale, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("lsthd", "零售退货", "lsthd", T::RetailReturn, D::In, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("lld", "领料", "lld", T::MaterialRequisition, D::Out, Ckbm, "dj", A::Je, A::Je),
+        kind("tld", "退料", "tld", T::MaterialReturn, D::In, Ckbm, "dj", A::Je, A::Je),
+        kind("ccprk", "产品入库", "ccprk", T::FinishedGoodsReceipt, D::In, Ckbm, "dj", A::Je, A::Je),
+        kind("bsd", "报损", "bsd", T::LossWriteOff, D::Out, Ckbm, "dj", A::Je, A::Je),
+        kind("byd", "报溢", "byd", T::StockOverage, D::In, Ckbm, "dj", A::Je, A::Je),
+        kind("chyk1", "移库出库", "chyk", T::StockTransfer, D::Out, Ckbm, "dj", A::Je, A::Je),
+        kind("chyk2", "移库入库", "chyk", T::StockTransfer, D::In, Ckbm2, "dj", A::Je, A::Je),
+        kind("chtj1", "调价出库", "chtj", T::CostAdjustment, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("chtj2", "调价入库", "chtj", T::CostAdjustment, D::In, Ckbm, "dj", A::Je, A::Je),
+        kind("zzcx1", "拆卸出库", "zzcx", T::AssemblyDisassembly, D::Out, Ckbm, "dj", A::Je, A::Je, "0"),
+        kind("zzcx2", "组装入库", "zzcx", T::AssemblyDisassembly, D::In, Ckbm2, "dj", A::Je, A::Je, "1"),
+        kind("jjd", "借进", "jjd", T::BorrowIn, D::In, Ckbm, "dj", A::Je, A::Je),
+        kind("jjhcd", "借进还出", "jjhcd", T::BorrowReturn, D::Out, Ckbm, "dj", A::Je, A::Je),
+        kind("jcd", "借出", "jcd", T::LendOut, D::Out, Ckbm, "dj", A::Je, A::Je),
+        kind("jchrd", "借出还入", "jchrd", T::LendReturn, D::In, Ckbm, "dj", A::Je, A::Je),
+        kind("wtfh", "委托发货", "wtfh", T::ConsignmentDispatch, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("wtth", "委托退货", "wtth", T::ConsignmentReturn, D::In, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+    };
+    return kinds;
+}
+
+int stockMovementKindIndex(const QString &key)
+{
+    const auto &kinds = stockMovementKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i].key == key)
+            return int(i);
+    }
+    return -1;
+}
+
+double MovementLine::signedQuantity() const
+{
+    return movementKind().sign() * sl;
+}
+
+double lineAmount(LineAmount how, double sl, double price, double je, double zkje, double cbjj)
+{
+    switch (how) {
+    case LineAmount::Je:
+        return je;
+    case LineAmount::Zkje:
+        return zkje;
+    case LineAmount::QuantityTimesPrice:
+        return core::roundTo(sl * price, core::AmountDecimals);
+    case LineAmount::QuantityTimesCost:
+        return core::roundTo(sl * cbjj, core::AmountDecimals);
+    }
+    return 0;
+}
+
+MovementQuery movementLinesQuery(const MovementScope &scope)
+{
+    const auto &kinds = stockMovementKinds();
+    std::vector<int> chosen = scope.kinds;
+    if (chosen.empty()) {
+        for (size_t i = 0; i < kinds.size(); ++i)
+            chosen.push_back(int(i));
+    }
+    MovementQuery q;
+    QStringList parts;
+    for (const int i : chosen) {
+        const StockMovementKind &k = kinds.at(size_t(i));
+        const QString wh = QStringLiteral("b.") + k.warehouseColumn;
+        SqlCondition c;
+        if (!scope.goods.isEmpty())
+            c.add(QStringLiteral("a.spbm = ?"), {scope.goods});
+        if (!scope.warehouse.isEmpty())
+            c.add(wh + QStringLiteral(" = ?"), {scope.warehouse});
+        if (scope.from.isValid())
+            c.add(QStringLiteral("b.rq >= ?"), {scope.from});
+        if (scope.before.isValid())
+            c.add(QStringLiteral("b.rq < ?"), {scope.before});
+        if (!k.rkckbz.isEmpty())
+            c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
+        // Table and column names come from the kinds' own table.
+        parts << QStringLiteral(
+                     "SELECT %1, a.id, a.hh, a.spbm, %2, a.sl, a.%3, a.je, %4, %5, b.rq, "
+                     "b.djlx, b.hcbz, b.hcd, b.djbh, b.zy FROM %6 a JOIN prindx b ON b.id = a.id%7")
+                     .arg(i)
+                     .arg(wh, k.priceColumn,
+                          hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0"),
+                          hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0"),
+                          k.lineTable, c.where());
+        q.values << c.values();
+    }
+    q.sql = parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 2, 1, 3");
+    return q;
+}
+
+std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope)
+{
+    const MovementQuery mq = movementLinesQuery(scope);
+    QSqlQuery q = conn.exec(mq.sql, mq.values);
+    std::vector<MovementLine> lines;
+    const auto &kinds = stockMovementKinds();
+    while (q.next()) {
+        MovementLine l;
+        l.kind = q.value(0).toInt();
+        l.id = q.value(1).toLongLong();
+        l.hh = q.value(2).toInt();
+        l.spbm = q.value(3).toString();
+        l.ckbm = q.value(4).toString();
+        l.sl = q.value(5).toDouble();
+        l.price = q.value(6).toDouble();
+        const double je = q.value(7).toDouble();
+        const double zkje = q.value(8).toDouble();
+        const double cbjj = q.value(9).toDouble();
+        const StockMovementKind &k = kinds.at(size_t(l.kind));
+        l.ledgerAmount = lineAmount(k.ledgerAmount, l.sl, l.price, je, zkje, cbjj);
+        l.statisticsAmount = lineAmount(k.statisticsAmount, l.sl, l.price, je, zkje, cbjj);
+        l.rq = db::toDate(q.value(10));
+        l.djlx = q.value(11).toInt();
+        l.hcbz = q.value(12).toInt() != 0;
+        l.hcd = q.value(13).toInt() != 0;
+        l.djbh = q.value(14).toString();
+        l.zy = q.value(15).toString();
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+} // namespace ledgers

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/document_types.h"
+#include "ledgers/period.h"
+#include "ledgers/sql_condition.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace ledgers {
+
+enum class Direction { In, Out };
+
+// How an amount of a line is worked out from its columns.
+enum class LineAmount {
+    Je,                 // the line's je
+    Zkje,               // the line's zkje (discounted amount)
+    QuantityTimesPrice, // round(sl x the kind's price column, 2)
+    QuantityTimesCost,  // round(sl x cbjj, 2)
+};
+
+// One of the 23 ways goods move into or out of a warehouse: 12 in, 11 out. A transfer
+// moves out of ckbm (chyk1) and into ckbm2 (chyk2); a cost adjustment moves out at the old
+// cost (chtj1) and in at the new one (chtj2); assembly lines go out of ckbm (rkckbz "0",
+// zzcx1) or into ckbm2 (rkckbz "1", zzcx2). Consignment settlements (wtjs) move no stock.
+struct StockMovementKind
+{
+    QString key;              // "jhd", "chyk1", ...: also the statistics column name
+    QString caption;          // "进货", "移库出库", ...
+    QString lineTable;        // the line table, joined to prindx by id
+    core::DocumentType type;
+    Direction direction;
+    QString warehouseColumn;  // the header column of the warehouse moved: ckbm or ckbm2
+    QString rkckbz;           // the assembly direction the lines must have; empty: any
+    QString priceColumn;      // the stock ledger's price of the row: zkdj, cbjj or dj
+    LineAmount ledgerAmount;  // the stock ledger's amount of the row
+    LineAmount statisticsAmount;  // the movement statistics' amount of the row
+
+    int sign() const { return direction == Direction::In ? 1 : -1; }
+};
+
+// The 23 kinds in the order the ledgers read and list them (jhd, jhthd, xsd, xsthd, lsd,
+// lsthd, lld, tld, ccprk, bsd, byd, chyk1, chyk2, chtj1, chtj2, zzcx1, zzcx2, jjd, jjhcd,
+// jcd, jchrd, wtfh, wtth).
+const std::vector<StockMovementKind> &stockMovementKinds();
+// The index of the kind `key` in stockMovementKinds(); -1 when none.
+int stockMovementKindIndex(const QString &key);
+
+// What a movement read covers.
+struct MovementScope
+{
+    QString goods;      // one goods code (a.spbm); empty: all goods
+    QString warehouse;  // one warehouse (the kind's warehouse column); empty: all
+    // Dates of the headers: from `from` on (included) and, when valid, before `before`.
+    QDate from;
+    QDate before;
+    // The kinds to read, as indexes of stockMovementKinds(); empty: all 23.
+    std::vector<int> kinds;
+};
+
+// One line of a movement read. Amounts are signed as the line is (a reversal's negative),
+// not by direction.
+struct MovementLine
+{
+    int kind = -1;  // index in stockMovementKinds()
+    qint64 id = 0;
+    int hh = 0;
+    QString spbm;
+    QString ckbm;   // the warehouse the kind moves
+    double sl = 0;
+    double price = 0;            // the kind's price column
+    double ledgerAmount = 0;     // by the kind's ledgerAmount, rounded to 2
+    double statisticsAmount = 0; // by the kind's statisticsAmount, rounded to 2
+    QDate rq;
+    int djlx = 0;
+    bool hcbz = false;
+    bool hcd = false;
+    QString djbh;
+    QString zy;
+
+    const StockMovementKind &movementKind() const { return stockMovementKinds().at(size_t(kind)); }
+    // sl signed by the kind's direction: + into the warehouse, - out of it.
+    double signedQuantity() const;
+};
+
+// The lines of the chosen kinds as one UNION ALL statement, forward-only, read by column
+// number, ordered by document id, kind and line number (the order the stock ledger lists).
+struct MovementQuery
+{
+    QString sql;
+    QVariantList values;
+};
+MovementQuery movementLinesQuery(const MovementScope &scope);
+std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope);
+
+// A line's amount by `how` from its quantity, the kind's price column and its je, zkje and
+// cbjj.
+double lineAmount(LineAmount how, double sl, double price, double je, double zkje, double cbjj);
+
+} // namespace ledgers
