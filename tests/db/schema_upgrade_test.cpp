@@ -237,6 +237,26 @@ TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
     EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
 }
 
+TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDate)
+{
+    if (testsupport::testBackend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "a backup is an embedded file; the server restore reads the same file";
+    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+    old.conn().execute("INSERT INTO ztxx (code) VALUES ('A')");
+    old.conn().execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK01', '总仓')");
+    const QString file = QDir(old.dir()).filePath("A.bak");
+    old.conn().execute("VACUUM INTO ?", {file});
+    EXPECT_TRUE(db::AccountSetStore::isBackupOf(file, "A"));
+
+    QTemporaryDir dir;
+    db::EmbeddedStore store(QDir(dir.path()).filePath("data"));
+    store.createDatabase("A");
+    store.restore("A", file);
+    auto conn = store.openSet("A");
+    EXPECT_EQ(db::storedSchemaVersion(*conn), db::AccountSchemaVersion);
+    EXPECT_EQ(conn->scalar("SELECT ckmc FROM ckbm WHERE ckbm = 'CK01'").toString(), "总仓");
+}
+
 // A set whose settings row lets its numbers be NULL (made by hand or by an older program)
 // gets their defaults in the NULLs and their constraints, on either backend; the other
 // values stay.
@@ -270,26 +290,6 @@ TEST_F(UpgradeFromVersion4Test, SettingsNumbersBecomeNotNullWithTheirDefaults)
     };
     EXPECT_EQ(xtpzOnly(schemaOf(conn)), xtpzOnly(schemaOf(fresh.conn())));
     EXPECT_THROW(conn.execute("UPDATE xtpz SET SBMWS = NULL"), db::DbError);
-}
-
-TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDate)
-{
-    if (testsupport::testBackend() != db::Backend::Sqlite)
-        GTEST_SKIP() << "a backup is an embedded file; the server restore reads the same file";
-    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
-    old.conn().execute("INSERT INTO ztxx (code) VALUES ('A')");
-    old.conn().execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK01', '总仓')");
-    const QString file = QDir(old.dir()).filePath("A.bak");
-    old.conn().execute("VACUUM INTO ?", {file});
-    EXPECT_TRUE(db::AccountSetStore::isBackupOf(file, "A"));
-
-    QTemporaryDir dir;
-    db::EmbeddedStore store(QDir(dir.path()).filePath("data"));
-    store.createDatabase("A");
-    store.restore("A", file);
-    auto conn = store.openSet("A");
-    EXPECT_EQ(db::storedSchemaVersion(*conn), db::AccountSchemaVersion);
-    EXPECT_EQ(conn->scalar("SELECT ckmc FROM ckbm WHERE ckbm = 'CK01'").toString(), "总仓");
 }
 
 } // namespace

@@ -231,11 +231,10 @@ void DocumentFrame::print()
                                            return m_model->isBlankLine(l);
                                        }),
                         printed.lines.end());
-    QVector<LineColumn> columns = m_model->columns();
-    preparePrint(printed, columns);
     LineGridModel lines(printed);
-    lines.setColumns(columns);
+    lines.setColumns(m_model->columns());
     lines.setBlankTest(m_model->blankTest());
+    preparePrint(printed, lines);
     core::SharedState &s = core::shared();
     s.PrintFormKey = reportKey();
     const QList<QPair<QString, QString>> vars = printVariables();

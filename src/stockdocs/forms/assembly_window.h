@@ -38,7 +38,7 @@ protected:
     bool focusLine(int line) override;
     QList<QPair<QString, QString>> printVariables() override;
     void preparePrint(documents::Document &printed,
-                      QVector<documents::forms::LineColumn> &columns) const override;
+                      documents::forms::LineGridModel &lines) const override;
 
 private:
     // The lower grid shows and hides the columns the upper one does.
