@@ -29,8 +29,8 @@ QString loanTable(const QString &kind)
 }
 
 // Derives the unit prices from the new amounts while the quantity is not 0. A row without
-// quantity carries no value: its amounts are cleared so that they cannot flow into the
-// next unit price; the unit prices keep their last values.
+// quantity carries no cost: its cost amount is cleared so that it cannot flow into the
+// next unit cost; its consignment value stays; the unit prices keep their last values.
 void refreshUnitPrices(db::Connection &conn, const QString &table, bool consignment,
                        const QString &dwbm, const QString &spbm)
 {
@@ -56,10 +56,11 @@ void refreshUnitPrices(db::Connection &conn, const QString &table, bool consignm
         }
         conn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set + where,
                      params + QVariantList{code(dwbm), code(spbm)});
-    } else if (cbje != 0 || dxje != 0) {
-        const QString set = consignment ? QStringLiteral("cbje = 0, dxje = 0")
-                                        : QStringLiteral("cbje = 0");
-        conn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set + where,
+    } else if (cbje != 0) {
+        // No quantity left: what cost remains is a rounding residue of the goods gone. The
+        // consignment value stays, as a price adjustment on a row without quantity is
+        // exactly a change of that value alone.
+        conn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET cbje = 0") + where,
                      {code(dwbm), code(spbm)});
     }
 }

@@ -22,4 +22,9 @@ bool ConfirmDefaultNo(const QString &text);
 // the trade, consignment and expense documents.
 bool ConfirmYesNo(const QString &text);
 
+// Refusal of a settings window's 确定 when its settings could not be read: what it shows
+// are not the stored settings, and storing them would overwrite those.
+inline const QString SettingsNotReadMessage =
+    QStringLiteral("设置没有读出，不能保存。请关闭本窗口后重新打开。");
+
 } // namespace core

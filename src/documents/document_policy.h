@@ -35,6 +35,9 @@ enum class PriceRule {
     Positive,     // "单价不能小于等于0。  " (retail desks)
 };
 
+// An item line whose amount is not above 0: its form has an amount and no price.
+inline const QString ItemAmountMessage = QStringLiteral("金额不能小于等于0。  ");
+
 // The parts of the save check that differ between document types; the order of the check
 // is the same for all (DocumentService::check).
 struct CheckRules
@@ -49,7 +52,7 @@ struct CheckRules
     PriceRule priceRule = PriceRule::Any;  // what a line's unit price must be
     bool requiresLines = true;             // "没有录入入库商品。  " when no line has goods
     // Item lines (code `bm`, amount `je`, no quantity): a line's amount must be above 0
-    // ("单价不能小于等于0。  ") in place of the quantity and price checks.
+    // (ItemAmountMessage) in place of the quantity and price checks.
     bool itemLines = false;
     bool setsOutstanding = false;          // ye := je - sfje; a reversal then also has
                                            // ye := je - sfje, other types negate ye

@@ -211,7 +211,7 @@ std::optional<CheckFailure> DocumentService::checkDocument(Document &doc,
             return f;
         if (rules.itemLines) {
             if (!(line.je > 0))
-                return failure("单价不能小于等于0。  ", Field::Lines, i);
+                return CheckFailure{ItemAmountMessage, Field::Lines, i};
         } else if (line.sl <= 0) {
             return failure("数量不能小于等于0。  ", Field::Lines, i);
         }

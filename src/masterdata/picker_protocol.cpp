@@ -29,6 +29,20 @@ PickerOpening openPicker(const PickerSpec &spec, const PickerRows &rows, const Q
     opening.currentRow = rows.isEmpty() ? -1 : 0;
     if (typed.isEmpty())
         return opening;
+    if (spec.typedTextFilters && !searchFilter(typed).isEmpty()) {
+        opening.searchText = typed;
+        opening.filter = searchFilter(typed);
+        const QVector<int> shown = shownRows(spec, rows, opening.filter);
+        opening.currentRow = shown.isEmpty() ? -1 : shown.first();
+        for (const PickerSpec::Match &m : spec.matches) {
+            const int row = findRow(rows, m.column, typed.left(m.width));
+            if (row >= 0 && shown.contains(row)) {
+                opening.currentRow = row;
+                break;
+            }
+        }
+        return opening;
+    }
 
     for (const PickerSpec::Match &m : spec.matches) {
         const int row = findRow(rows, m.column, typed.left(m.width));

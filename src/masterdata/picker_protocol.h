@@ -27,6 +27,10 @@ struct PickerSpec
     // When no match is found: put the typed text into the search box and filter by it
     // (true), or leave the list whole with the cursor on its first row (false).
     bool searchWhenUnmatched = true;
+    // The typed text always goes into the search box and filters the rows, the row it
+    // names whole becoming current; a search that finds nothing leaves the list empty, so
+    // that Enter takes no row the operator did not ask for.
+    bool typedTextFilters = false;
 };
 
 // The code/name pickers: code in column 0 matched on `codeWidth` characters, name in

@@ -16,8 +16,8 @@ namespace stockdocs {
 inline const QString NoPayingAccountMessage = QStringLiteral("取款账户不能为空。  ");
 inline const QString NoReceivingAccountMessage = QStringLiteral("存款账户不能为空。  ");
 // Moving money from an account to itself would change nothing and only clutter the books.
-inline const QString SameAccountMessage =
-    QStringLiteral("取款账户和存款账户是同一个账户，请选择另一个存款账户。  ");
+// The codes are compared: two accounts that share a name are still two accounts.
+inline const QString SameAccountMessage = QStringLiteral("账户不能一样。  ");
 inline const QString TransferAmountMessage = QStringLiteral("账户金额不能小于等于0。  ");
 
 std::shared_ptr<const documents::DocumentPolicy> cashTransferPolicy();

@@ -11,6 +11,24 @@ RetailPolicy::RetailPolicy(int djlx, qint64 resumedHeldId)
     , m_heldId(resumedHeldId)
 {}
 
+std::optional<documents::CheckFailure> RetailPolicy::checkHeaderFields(
+    documents::PolicyContext &, const documents::Document &doc) const
+{
+    const bool sale = djlx() == 7;
+    const documents::DocumentHeader &h = doc.header;
+    const double due = retailAmountDue(doc.lines);
+    // A negative amount is the general payment check's; a short one would book money that
+    // never came in (or went out).
+    if (h.sfje >= 0 && core::roundAmount(h.sfje) < due)
+        return documents::CheckFailure{sale ? SaleTenderedShortMessage
+                                            : ReturnTenderedShortMessage,
+                                       documents::Field::Amount, -1};
+    if (due > 0 && h.xjyhbm.trimmed().isEmpty())
+        return documents::CheckFailure{sale ? SaleNoAccountMessage : ReturnNoAccountMessage,
+                                       documents::Field::Account, -1};
+    return std::nullopt;
+}
+
 void RetailPolicy::completeHeader(documents::DocumentHeader &header) const
 {
     // The payment checks have seen the amount tendered; the bill keeps the amount due.

@@ -9,6 +9,8 @@
 #include "stockdocs/loan_policies.h"
 #include "stockdocs/money_policies.h"
 
+#include <algorithm>
+
 namespace stockdocs {
 
 namespace {
@@ -230,6 +232,26 @@ bool isOutgoingStockDocument(int djlx)
 bool isAssemblyInLine(const DocumentLine &line)
 {
     return line.extra.value(AssemblyDirection).toString().trimmed() == AssemblyIn;
+}
+
+QVector<DocumentLine> assemblyPrintLines(const QVector<DocumentLine> &lines)
+{
+    QVector<DocumentLine> printed;
+    for (const bool in : {false, true}) {
+        QVector<DocumentLine> part;
+        for (const DocumentLine &l : lines) {
+            if (!l.isBlank() && isAssemblyInLine(l) == in)
+                part << l;
+        }
+        std::stable_sort(part.begin(), part.end(),
+                         [](const DocumentLine &a, const DocumentLine &b) { return a.hh < b.hh; });
+        for (DocumentLine &l : part)
+            l.extra.insert(AssemblyDirection, in ? AssemblyIn : AssemblyOut);
+        printed << part;
+    }
+    for (int i = 0; i < printed.size(); ++i)
+        printed[i].hh = i + 1;
+    return printed;
 }
 
 std::vector<std::shared_ptr<const documents::DocumentPolicy>> stockPolicies()

@@ -35,6 +35,12 @@ bool isOutgoingStockDocument(int djlx);
 // Whether an assembly line goes into stock.
 bool isAssemblyInLine(const documents::DocumentLine &line);
 
+// The lines of an assembly as its print lists them: the lines with goods, those taken out
+// before those put in (each direction in its stored order), numbered `hh` 1..n across both
+// directions, so that a template can number every line and mark its direction by
+// `rkckbz`. The stored numbers, per direction, are left alone.
+QVector<documents::DocumentLine> assemblyPrintLines(const QVector<documents::DocumentLine> &lines);
+
 inline const QString SameWarehouseMessage = QStringLiteral("发货、收货仓库不能一样。  ");
 inline const QString NoOutLinesMessage = QStringLiteral("没有录入出库商品。  ");
 inline const QString NoInLinesMessage = QStringLiteral("没有录入入库商品。  ");

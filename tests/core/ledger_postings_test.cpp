@@ -164,14 +164,25 @@ TEST_F(LedgerPostings, ConsignmentDispatchSettlementAdjustmentReturn)
     EXPECT_EQ(ledger("wtdxtz", "CT00001", "SP00001")->sl, 6);
     EXPECT_EQ(ledger("wtdxtz", "CT00001", "SP00001")->dxje, 29);
 
-    // Returning the rest at a rounded price leaves no value without goods.
-    ASSERT_TRUE(ConsignLedgerOut(conn(), "SP00001", "CT00001", 28.98, 24, 6));
+    // Returning the rest at a rounded price leaves no cost without goods; the consignment
+    // value left over stays, to be settled or adjusted away.
+    ASSERT_TRUE(ConsignLedgerOut(conn(), "SP00001", "CT00001", 28.98, 24.01, 6));
+    row = ledger("wtdxtz", "CT00001", "SP00001");
+    EXPECT_EQ(row->sl, 0);
+    EXPECT_EQ(row->cbje, 0);
+    EXPECT_EQ(row->dxje, 0.02);
+    EXPECT_EQ(row->cbjj, 4);
+    EXPECT_EQ(row->dxjj, 4.833333);
+
+    // A price adjustment on the row without quantity moves its value only.
+    ASSERT_TRUE(ConsignLedgerIn(conn(), "SP00001", "CT00001", -0.02, 0, 0));
     row = ledger("wtdxtz", "CT00001", "SP00001");
     EXPECT_EQ(row->sl, 0);
     EXPECT_EQ(row->cbje, 0);
     EXPECT_EQ(row->dxje, 0);
-    EXPECT_EQ(row->cbjj, 4);
-    EXPECT_EQ(row->dxjj, 4.833333);
+    ASSERT_TRUE(ConsignLedgerIn(conn(), "SP00001", "CT00001", 5, 0, 0));
+    EXPECT_EQ(ledger("wtdxtz", "CT00001", "SP00001")->dxje, 5);
+    EXPECT_EQ(ledger("wtdxtz", "CT00001", "SP00001")->dxjj, 4.833333);
 }
 
 TEST_F(LedgerPostings, ConsignmentWithoutRow)

@@ -291,4 +291,39 @@ TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDat
     EXPECT_EQ(conn->scalar("SELECT ckmc FROM ckbm WHERE ckbm = 'CK01'").toString(), "总仓");
 }
 
+// A set whose settings row lets its numbers be NULL (made by hand or by an older program)
+// gets their defaults in the NULLs and their constraints, on either backend; the other
+// values stay.
+TEST_F(UpgradeFromVersion4Test, SettingsNumbersBecomeNotNullWithTheirDefaults)
+{
+    testsupport::AccountSet fresh;
+    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+    db::Connection &conn = old.conn();
+    db::TableDef loose = *db::findAccountTable("xtpz");
+    for (db::ColumnDef &c : loose.columns) {
+        if (QStringList{"SBMWS", "TMWS", "SJWS", "ZLWS", "DJXS", "XGZK"}.contains(c.name)) {
+            c.notNull = false;
+            c.defaultValue.clear();
+        }
+    }
+    conn.execute("DROP TABLE xtpz");
+    conn.executeScript(db::renderTable(loose, conn.dialect()));
+    conn.execute("INSERT INTO xtpz (ID, DWJC, SBMWS, TMWS, DJXS, SLL) "
+                 "VALUES (1, '本店', NULL, 7, NULL, 13)");
+
+    db::upgradeAccountSchema(conn);
+    EXPECT_EQ(rowsOf(conn, "SELECT DWJC, SBMWS, TMWS, SJWS, ZLWS, DJXS, SLL, XGZK FROM xtpz"),
+              QStringList{"本店|0|7|0|0|2|13|0"});
+    const auto xtpzOnly = [](const QStringList &schema) {
+        QStringList out;
+        for (const QString &line : schema) {
+            if (line.startsWith("column xtpz") || line.startsWith("column XTPZ"))
+                out << line;
+        }
+        return out;
+    };
+    EXPECT_EQ(xtpzOnly(schemaOf(conn)), xtpzOnly(schemaOf(fresh.conn())));
+    EXPECT_THROW(conn.execute("UPDATE xtpz SET SBMWS = NULL"), db::DbError);
+}
+
 } // namespace

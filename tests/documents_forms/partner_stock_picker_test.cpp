@@ -137,9 +137,10 @@ private Q_SLOTS:
         }
     }
 
-    // The typed text lands on the goods with that code, barcode or name without filtering;
-    // a part of one filters by code; a text found nowhere stays in the box over all goods.
-    // Enter in the grid chooses; 选中 on an empty list chooses nothing.
+    // The typed text stands in the search box and lists the goods whose code, barcode or
+    // name holds it, the one it names whole current; Enter in the grid chooses. A text
+    // found nowhere leaves the list empty and Enter chooses nothing; 选中 on an empty list
+    // chooses nothing either.
     void typedTextPlacesTheCursorAndEnterChooses()
     {
         uitest::AccountHolder set;
@@ -148,25 +149,26 @@ private Q_SLOTS:
         fill(set.conn());
         const struct
         {
-            const char *typed, *box, *current, *shown;
+            const char *typed, *current, *shown;
         } cases[] = {
-            {"sp002", "", "SP002", "SP001=5 SP002=0 SP003=0"},
-            {"6901", "", "SP001", "SP001=5 SP002=0 SP003=0"},
-            {"灯泡", "", "SP003", "SP001=5 SP002=0 SP003=0"},
-            {"P00", "P00", "SP001", "SP001=5 SP002=0 SP003=0"},
-            {"003", "003", "SP003", "SP003=0"},
-            {"不存在", "不存在", "SP001", "SP001=5 SP002=0 SP003=0"},
+            {"sp002", "SP002", "SP002=0"},
+            {"6901", "SP001", "SP001=5"},
+            {"灯泡", "SP003", "SP003=0"},
+            {"P00", "SP001", "SP001=5 SP002=0 SP003=0"},
+            {"003", "SP003", "SP003=0"},
+            {"不存在", "", ""},
         };
         for (const auto &c : cases) {
             ask(QStringLiteral("DW01"), QString::fromUtf8(c.typed), QStringLiteral("jj"));
+            core::shared().Result1.clear();
             Tspbmcx1 picker(set.conn());
             QVERIFY(salestest::showActive(picker));
-            QCOMPARE(picker.searchBox()->text(), QString::fromUtf8(c.box));
-            QCOMPARE(picker.currentCode(), QString::fromUtf8(c.current));
+            QCOMPARE(picker.searchBox()->text(), QString::fromUtf8(c.typed));
             QCOMPARE(shownQuantities(picker), QString::fromUtf8(c.shown));
             QCOMPARE(QApplication::focusWidget(), picker.grid()->view());
             keyToFocus(Qt::Key_Return);
-            QCOMPARE(core::shared().DialogResult, 2);
+            const bool chosen = *c.current != 0;
+            QCOMPARE(core::shared().DialogResult, chosen ? 2 : 0);
             QCOMPARE(core::shared().Result1, QString::fromUtf8(c.current));
             QVERIFY(!picker.isVisible());
         }
@@ -292,7 +294,7 @@ private Q_SLOTS:
         });
         QVERIFY(Tspbmcx1::pick(set.conn(), nullptr, documents::PartnerStockKind::Lent,
                                QStringLiteral("DW01"), QStringLiteral("SP002")));
-        QCOMPARE(seen, QStringLiteral("DW01 SP001=0 SP002=2 SP003=0 SP002"));
+        QCOMPARE(seen, QStringLiteral("DW01 SP002=2 SP002"));
         QCOMPARE(core::shared().Param3, QStringLiteral("jc"));
         QCOMPARE(core::shared().Result2, QStringLiteral("螺母"));
     }

@@ -100,6 +100,30 @@ TEST(PickerProtocol, SpecWithoutSearchLeavesTheListWholeAndTriesEveryMatchColumn
     EXPECT_TRUE(none.filter.isEmpty());
 }
 
+// A typed text that always filters (the item pickers): it stands in the box, the rows
+// holding it are shown with the one it names whole current, and none leaves none.
+TEST(PickerProtocol, TypedTextThatAlwaysFiltersLeavesNothingWhenNothingHoldsIt)
+{
+    auto spec = codeNamePickerSpec(10, 30);
+    spec.typedTextFilters = true;
+    const OpeningCase cases[] = {
+        {"", 10, 30, 0, "", "", 5},
+        {"yh001", 10, 30, 0, "yh001", "yh001", 2},
+        {"YH00", 10, 30, 0, "YH00", "YH00", 4},
+        {"建设银行", 10, 30, 2, "建设银行", "建设银行", 1},
+        {"邮政", 10, 30, -1, "邮政", "邮政", 0},
+        {" ", 10, 30, 0, " ", "", 5},
+    };
+    for (const OpeningCase &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto opening = openPicker(spec, Accounts, QString::fromUtf8(c.typed));
+        EXPECT_EQ(opening.currentRow, c.currentRow);
+        EXPECT_EQ(opening.searchText, QString::fromUtf8(c.searchText));
+        EXPECT_EQ(opening.filter, QString::fromUtf8(c.filter));
+        EXPECT_EQ(masterdata::shownRows(spec, Accounts, opening.filter).size(), c.shown);
+    }
+}
+
 TEST(PickerProtocol, SearchBoxFilterIsTheTrimmedTextAndEmptyShowsAll)
 {
     const auto spec = codeNamePickerSpec(10, 60);

@@ -295,7 +295,10 @@ private Q_SLOTS:
             Tspbmcx picker(conn);
             picker.show();
             QCOMPARE(picker.windowTitle(), QStringLiteral("商品查询"));
-            QCOMPARE(picker.grid()->shownRowCount(), 3);  // inactive goods are never offered
+            // Inactive goods are never offered; of the others, those holding the typed text.
+            QCOMPARE(picker.grid()->gridModel()->rowCount(), 3);
+            QCOMPARE(picker.searchBox()->text(), QStringLiteral("6902"));
+            QCOMPARE(picker.grid()->shownRowCount(), 1);
             QCOMPARE(picker.currentCode(), QStringLiteral("SP00002"));
             const auto *m = picker.grid()->gridModel();
             QCOMPARE(m->value(1, QStringLiteral("kcsl")).toDouble(), 4.0);
@@ -307,9 +310,24 @@ private Q_SLOTS:
             QCOMPARE(s.Result2, QStringLiteral("螺母"));
         }
 
-        // Without a warehouse the total stock shows; a search lasts to the next use.
+        // A typed text that no goods holds: it stays in the search box over an empty list,
+        // and Enter takes nothing.
         s.Param1.clear();
         s.Param2 = QStringLiteral("不存在");
+        s.Result1.clear();
+        {
+            Tspbmcx picker(conn);
+            picker.show();
+            QCOMPARE(picker.searchBox()->text(), QStringLiteral("不存在"));
+            QCOMPARE(picker.grid()->shownRowCount(), 0);
+            QTest::keyClick(picker.grid()->view(), Qt::Key_Return);
+            QCOMPARE(s.DialogResult, 0);
+            QVERIFY(s.Result1.isEmpty());
+            QVERIFY(!picker.isVisible());
+        }
+
+        // Without a warehouse the total stock shows; a search lasts to the next use.
+        s.Param2.clear();
         s.ShowStockInPicker = false;
         {
             Tspbmcx picker(conn);

@@ -5,6 +5,7 @@
 #include "ui/data_grid.h"
 #include "window_support.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -17,8 +18,9 @@ class ItemPickersTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Both item pickers list their own items, land on a typed name in another letter
-    // case, and 新增 opens their own item list; an item added there can be chosen at once.
+    // Both item pickers list their own items holding the typed text, land on a typed name
+    // in another letter case, and 新增 opens their own item list; an item added there can
+    // be chosen at once.
     void eachPickerListsAndAddsItsItems()
     {
         MD_OPEN_SET(conn)
@@ -51,7 +53,8 @@ private Q_SLOTS:
             s.Param1 = QString::fromUtf8(c.typed);
             picker->show();
             QCOMPARE(picker->windowTitle(), QString::fromUtf8(c.caption));
-            QCOMPARE(picker->grid()->shownRowCount(), c.rows);
+            QCOMPARE(picker->searchBox()->text(), QString::fromUtf8(c.typed));
+            QCOMPARE(picker->grid()->shownRowCount(), 1);
             QCOMPARE(picker->rows().at(picker->currentRow()).value(0),
                      QString::fromLatin1(c.current));
 
@@ -63,6 +66,10 @@ private Q_SLOTS:
                 static_cast<QDialog *>(w)->accept();
             });
             QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+            // The search in force stays; emptied, it lists every item, the new one too.
+            QCOMPARE(picker->grid()->shownRowCount(), 1);
+            picker->searchBox()->clear();
+            QTest::keyClick(picker->searchBox(), Qt::Key_Return);
             QCOMPARE(picker->grid()->shownRowCount(), c.rows + 1);
             QVERIFY(picker->isVisible());
             for (int r = 0; r < picker->rows().size(); ++r) {
@@ -73,6 +80,17 @@ private Q_SLOTS:
             QCOMPARE(s.DialogResult, 2);
             QCOMPARE(s.Result1, QString::fromLatin1(c.added));
         }
+
+        // A typed text no item holds: an empty list, and Enter chooses nothing.
+        Tfybmcx picker(conn);
+        s.Param1 = QStringLiteral("无此项");
+        s.Result1.clear();
+        picker.show();
+        QCOMPARE(picker.searchBox()->text(), QStringLiteral("无此项"));
+        QCOMPARE(picker.grid()->shownRowCount(), 0);
+        QTest::keyClick(picker.grid()->view(), Qt::Key_Return);
+        QCOMPARE(s.DialogResult, 0);
+        QVERIFY(s.Result1.isEmpty());
     }
 };
 

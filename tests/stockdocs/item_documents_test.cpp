@@ -97,7 +97,9 @@ TEST_F(ItemDocuments, RefusedDocuments)
         {24, false, true, one, QStringLiteral("往来单位不能为空。  "), Field::Partner},
         {27, false, true, one, QStringLiteral("往来单位不能为空。  "), Field::Partner},
         {21, false, false, {itemLine(QStringLiteral("01"), 0)},
-         QStringLiteral("单价不能小于等于0。  "), Field::Lines},
+         QStringLiteral("金额不能小于等于0。  "), Field::Lines},
+        {22, false, false, {itemLine(QStringLiteral("01"), 5), itemLine(QStringLiteral("02"), -3)},
+         QStringLiteral("金额不能小于等于0。  "), Field::Lines},
         {26, false, false, {DocumentLine{}}, QStringLiteral("没有录入入库商品。  "), Field::Lines},
     };
     for (const Case &c : cases) {

@@ -243,6 +243,27 @@ TEST_F(LoanAndConsignment, DispatchSetsLedgerUnitValues)
                      460);
 }
 
+// Goods all settled leave the consignee's row without quantity; a price adjustment there
+// still moves its consignment value, and its reversal moves it back.
+TEST_F(LoanAndConsignment, PriceAdjustmentOnRowWithoutQuantity)
+{
+    Document dispatch = doc(28, {goodsLine(AVG, 2, 6, 5)});
+    checkAndSave(dispatch);
+    Document settle = doc(29, {goodsLine(AVG, 2, 6, 5)});
+    checkAndSave(settle);
+    ASSERT_DOUBLE_EQ(ledger("wtdxtz", "sl", AVG), 0);
+    ASSERT_DOUBLE_EQ(ledger("wtdxtz", "dxje", AVG), 0);
+
+    const QStringList before = balances(UndoneByReversal);
+    Document adjust = doc(31, {goodsLine(AVG, 2, 0.5)});
+    const qint64 id = checkAndSave(adjust);
+    EXPECT_DOUBLE_EQ(ledger("wtdxtz", "sl", AVG), 0);
+    EXPECT_DOUBLE_EQ(ledger("wtdxtz", "cbje", AVG), 0);
+    EXPECT_DOUBLE_EQ(ledger("wtdxtz", "dxje", AVG), 1);
+    reverseTo(id, before);
+    EXPECT_DOUBLE_EQ(ledger("wtdxtz", "dxje", AVG), 0);
+}
+
 // What a settlement leaves owed is collected by a customer receipt like a sale: the receipt
 // lists it among the partner's open documents and lowers its balance; more than the balance
 // is refused; reversing the receipt opens the balance again.

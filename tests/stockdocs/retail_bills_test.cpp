@@ -105,48 +105,49 @@ TEST_F(RetailBills, SaleAndReturnPostTheAmountDueAndReversalRestoresBalances)
     }
 }
 
-// The tendered amount is what the payment checks look at; the bill books the amount due.
+// The tendered amount is what the payment checks look at: not below 0, not below the
+// amount due; a bill with an amount due names its account. The bill books the amount due.
 TEST_F(RetailBills, TenderedAmountChecks)
 {
     struct Case
     {
         const char *name;
+        int djlx;
         double tendered;
         const char *account;
-        const char *message;  // nullptr: saves
+        QString message;  // empty: saves
+        Field field;
     };
     const Case cases[] = {
-        {"below zero", -1, "YH001", "付款金额不能小于0。  "},
-        {"some without account", 5, "", "付款账户不能为空。  "},
-        {"nothing without account saves and moves no cash", 0, "", nullptr},
+        {"below zero", 7, -1, "YH001", QStringLiteral("付款金额不能小于0。  "), Field::Amount},
+        {"a cent short", 7, 35.24, "YH001", stockdocs::SaleTenderedShortMessage, Field::Amount},
+        {"nothing tendered", 7, 0, "YH001", stockdocs::SaleTenderedShortMessage, Field::Amount},
+        {"paid back short", 8, 30, "YH001", stockdocs::ReturnTenderedShortMessage,
+         Field::Amount},
+        {"paid without account", 7, 35.25, "", stockdocs::SaleNoAccountMessage, Field::Account},
+        {"paid back without account", 8, 35.25, "", stockdocs::ReturnNoAccountMessage,
+         Field::Account},
+        {"more than due books the amount due", 7, 100, "YH001", {}, Field::None},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList cash = [&] {
-            QStringList rows;
-            for (const QString &row : balances())
-                if (row.startsWith(QLatin1String("xjyhbm")))
-                    rows << row;
-            return rows;
-        }();
-        Document doc = bill(7, c.tendered);
+        const double cash = scalarOf(QStringLiteral("SELECT qmye FROM xjyhbm WHERE bm='YH001'"));
+        Document doc = bill(c.djlx, c.tendered);
         doc.header.xjyhbm = QString::fromUtf8(c.account);
-        const RetailPolicy policy(7);
+        const RetailPolicy policy(c.djlx);
         const auto failure = service().check(doc, policy);
-        if (c.message) {
+        if (!c.message.isEmpty()) {
             ASSERT_TRUE(failure.has_value());
-            EXPECT_EQ(failure->message, QString::fromUtf8(c.message));
-            EXPECT_EQ(failure->field, Field::Amount);
+            EXPECT_EQ(failure->message, c.message);
+            EXPECT_EQ(failure->field, c.field);
             continue;
         }
         ASSERT_FALSE(failure.has_value()) << failure->message.toStdString();
         ASSERT_TRUE(service().save(doc, policy).saved());
-        QStringList after;
-        for (const QString &row : balances())
-            if (row.startsWith(QLatin1String("xjyhbm")))
-                after << row;
-        EXPECT_EQ(after, cash);
+        EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT qmye FROM xjyhbm WHERE bm='YH001'")),
+                         core::roundAmount(cash + 35.25));
     }
+    EXPECT_EQ(count("prindx"), 1);
 }
 
 // The stock posting of SP02 refuses (as a posting that finds too little stock does).
@@ -224,6 +225,7 @@ TEST_F(RetailBills, HeldBillStaysUntilTheResumedSaleIsSavedOrHeldAgain)
     // Saved after resuming: gone with the save.
     Document resumed = *stockdocs::loadHeldRetailBill(conn(), again);
     resumed.header.djbh = service().newDocument(7).header.djbh;
+    resumed.header.sfje = 35.25;  // the desk tenders the amount due of the resumed sale
     ASSERT_TRUE(checkAndSaveBy(resumed, RetailPolicy(7, again)).saved());
     EXPECT_FALSE(stockdocs::loadHeldRetailBill(conn(), again).has_value());
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM lsdcg WHERE id = ?"), {again})
@@ -235,7 +237,7 @@ TEST_F(RetailBills, HeldBillStaysUntilTheResumedSaleIsSavedOrHeldAgain)
 // A held bill taken at another desk (resumed and saved, or deleted) is never sold twice.
 TEST_F(RetailBills, HeldBillGoneElsewhereRefusesTheSave)
 {
-    Document doc = bill(7, 0);
+    Document doc = bill(7, 40);
     const qint64 id = stockdocs::holdRetailBill(conn(), doc);
     EXPECT_TRUE(stockdocs::deleteHeldRetailBill(conn(), id));
     EXPECT_FALSE(stockdocs::deleteHeldRetailBill(conn(), id));

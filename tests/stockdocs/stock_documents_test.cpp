@@ -354,6 +354,33 @@ TEST_F(StockDocuments, AssemblyPostsBothDirectionsAndNumbersEachApart)
     reverseAndCompare(id, before, doc);
 }
 
+// The print of a saved assembly: out lines first, then in lines, numbered on through both
+// directions, each carrying its direction; what is stored keeps its numbers per direction.
+TEST_F(StockDocuments, AssemblyPrintLinesNumberOnAcrossDirections)
+{
+    addGoods(QStringLiteral("SP09"), Average);
+    Document doc = stockDocument(16,
+                                 {assemblyLine(false, AVG, 3, 5), {},
+                                  assemblyLine(false, BAT, 2, 4, P1, BatchDate),
+                                  assemblyLine(true, QStringLiteral("SP09"), 1, 25),
+                                  assemblyLine(true, AVG, 1, 5)},
+                                 CK1, CK2);
+    const qint64 id = checkAndSave(doc);
+    const std::optional<Document> saved = service().load(id);
+    ASSERT_TRUE(saved.has_value());
+    QStringList rows;
+    for (const DocumentLine &l : stockdocs::assemblyPrintLines(saved->lines))
+        rows << l.extra.value(stockdocs::AssemblyDirection).toString() + QString::number(l.hh)
+                    + l.spbm;
+    EXPECT_EQ(rows, (QStringList{"01SP01", "02SP02", "13SP09", "14SP01"}));
+    QSqlQuery q = conn().exec(QStringLiteral("SELECT rkckbz, hh FROM zzcx WHERE id = ? "
+                                             "ORDER BY rkckbz, hh"), {id});
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString() + q.value(1).toString();
+    EXPECT_EQ(stored, (QStringList{"01", "02", "11", "12"}));
+}
+
 TEST_F(StockDocuments, AssemblyNeedsLinesInBothDirections)
 {
     struct Case

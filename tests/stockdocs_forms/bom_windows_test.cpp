@@ -133,6 +133,53 @@ private Q_SLOTS:
         QCOMPARE(saved->lines.at(1).rkbz, texts::BomIn);
     }
 
+    // Enter only: from the name into the grid, the flag of a new row chosen in its pick
+    // list and kept while the goods follow, the quantity, 确定. Every column is in sight.
+    void editorFlagByKeyboardOnNewRow()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::shared().OpenMode = 1;
+        ScriptedEditor editor(conn());
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTableWidget *grid = editor.grid();
+        const int quantityRight = grid->columnViewportPosition(Tbom1::QuantityColumn)
+                                  + grid->columnWidth(Tbom1::QuantityColumn);
+        QVERIFY(quantityRight <= grid->viewport()->width());
+
+        editor.nameEdit()->setText(QStringLiteral("拆卸"));
+        QTest::keyClick(editor.nameEdit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        QCOMPARE(grid->currentColumn(), int(Tbom1::FlagColumn));
+        // Enter opens the pick list, Down takes 入库, Enter keeps it and moves on.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QWidget *pickList = QApplication::focusWidget();
+        QVERIFY(pickList != grid);
+        QTest::keyClick(pickList, Qt::Key_Down);
+        QTest::keyClick(pickList, Qt::Key_Return);
+        QTRY_COMPARE(grid->currentColumn(), int(Tbom1::CodeColumn));
+        QCOMPARE(grid->item(0, Tbom1::FlagColumn)->text(), texts::BomIn);
+
+        typeText(QStringLiteral("690002"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(editor.draft().lines.at(0).spbm, QStringLiteral("SP00002"));
+        QCOMPARE(grid->item(0, Tbom1::FlagColumn)->text(), texts::BomIn);
+        QCOMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
+        typeText(QStringLiteral("3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(editor.draft().lines.at(0).sl, 3.0);
+
+        editor.okButton()->setFocus();
+        QTest::keyClick(editor.okButton(), Qt::Key_Return);
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        const auto saved = stockdocs::BomStore(conn()).load(1);
+        QVERIFY(saved);
+        QCOMPARE(saved->lines.size(), 1);
+        QCOMPARE(saved->lines.at(0).rkbz, texts::BomIn);
+        QCOMPARE(saved->lines.at(0).sl, 3.0);
+    }
+
     // The list window as the pull-in's picker: the set count must be a whole number.
     void listWindowReturnsListAndSetCount()
     {

@@ -143,12 +143,15 @@ private Q_SLOTS:
             QCOMPARE(cell(w.lineModel(), 2, QStringLiteral("bm")), QStringLiteral("FY01"));
             QCOMPARE(currentField(w), QStringLiteral("je"));
             // An amount that is no number, or more than its column holds, is refused in its
-            // cell.
-            for (const QString &bad : {QStringLiteral("5x"), QStringLiteral("1e17")}) {
+            // cell, each told so.
+            const QList<QPair<QString, QString>> refused = {
+                {QStringLiteral("5x"), QStringLiteral("请输入数字。")},
+                {QStringLiteral("1e17"), documents::forms::CellNumberTooLargeMessage}};
+            for (const auto &[bad, message] : refused) {
                 prompts.clear();
                 type(bad);
                 enter();
-                QCOMPARE(prompts.texts(), QStringList{QStringLiteral("请输入数字。")});
+                QCOMPARE(prompts.texts(), QStringList{message});
                 QCOMPARE(w.document().lines[2].je, 0.0);
                 QCOMPARE(currentField(w), QStringLiteral("je"));
             }

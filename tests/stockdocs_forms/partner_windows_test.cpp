@@ -542,7 +542,7 @@ private Q_SLOTS:
         type(QStringLiteral("1e13"));
         enter();
         QCoreApplication::processEvents();
-        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("请输入数字。")});
+        QCOMPARE(prompts.texts(), QStringList{documents::forms::CellNumberTooLargeMessage});
         QCOMPARE(w.document().lines[0].sl, 0.0);
         QCOMPARE(prices.size(), 3);
         prompts.clear();

@@ -133,13 +133,13 @@ private Q_SLOTS:
         QCOMPARE(w.headerEdit(HeaderSlot::Warehouse)->text(), QStringLiteral("总仓"));
         QCOMPARE(w.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("现金"));
         QCOMPARE(focused(), w.barcodeBox());
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0.00"));
 
         type(QStringLiteral("6901"));
         enter();
         QCOMPARE(w.document().lines.size(), 1);
         QCOMPARE(w.document().lines[0].dj, 15.0);
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("15"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("15.00"));
         QVERIFY(w.barcodeBox()->text().isEmpty());
 
         // Quantity 3 and discount 90 % before the next scan, by code this time.
@@ -157,21 +157,23 @@ private Q_SLOTS:
         QCOMPARE(w.document().lines[1].zk, 0.9);
         QCOMPARE(w.document().lines[1].hsje, 40.5);
         QCOMPARE(w.document().lines[1].cbjj, 5.0);
-        // Prices show up to six places and amounts up to two, without trailing zeros.
+        // Prices show up to six places without trailing zeros, amounts to the cent.
         const QList<QPair<const char *, QString>> prices = {
             {"dj", QStringLiteral("15")},
             {"zkdj", QStringLiteral("13.5")},
             {"hsdj", QStringLiteral("13.5")},
-            {"je", QStringLiteral("45")},
-            {"zkje", QStringLiteral("40.5")},
-            {"hsje", QStringLiteral("40.5")}};
+            {"je", QStringLiteral("45.00")},
+            {"zkje", QStringLiteral("40.50")},
+            {"hsje", QStringLiteral("40.50")}};
         for (const auto &[field, shown] : prices) {
             const auto *m = w.lineModel();
             QCOMPARE(m->data(m->index(1, m->columnOf(QLatin1String(field)))).toString(), shown);
         }
         QCOMPARE(w.quantityBox()->text(), QStringLiteral("1"));
         QCOMPARE(w.discountBox()->text(), QStringLiteral("90"));
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("55.5"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("55.50"));
+        const auto *m = w.lineModel();
+        QCOMPARE(m->footerText(m->columnOf(QLatin1String("hsje"))), QStringLiteral("55.50"));
 
         // A quantity or discount left at 0 or emptied goes back to 1 and 100.
         key(Qt::Key_F6);
@@ -205,7 +207,7 @@ private Q_SLOTS:
         // Letters are no amount: the box keeps the digits only.
         type(QStringLiteral("1x00"));
         QCOMPARE(w.tenderedBox()->text(), QStringLiteral("100"));
-        QCOMPARE(w.changeLabel()->text(), QStringLiteral("44.5"));
+        QCOMPARE(w.changeLabel()->text(), QStringLiteral("44.50"));
         w.resize(1280, 720);
         uitest::saveShot(&w, QStringLiteral("Tlsd-sale"));
         enter();
@@ -223,14 +225,16 @@ private Q_SLOTS:
         QCOMPARE(script.tickets[0].first,
                  conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong());
         QCOMPARE(t.number, djbh);
-        QCOMPARE(t.tendered, QStringLiteral("100"));
-        QCOMPARE(t.change, QStringLiteral("44.5"));
+        QCOMPARE(t.tendered, QStringLiteral("100.00"));
+        QCOMPARE(t.change, QStringLiteral("44.50"));
         QCOMPARE(t.cashier, QStringLiteral("张三"));
         QCOMPARE(t.account, QStringLiteral("现金"));
         QCOMPARE(t.date, QStringLiteral("2024-03-05"));
         QVERIFY(w.document().lines.isEmpty());
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0.00"));
         QCOMPARE(w.cardLabel()->text(), QStringLiteral("会员卡(F2)"));
+        // The discount was this customer's: the next one starts at none.
+        QCOMPARE(w.discountBox()->text(), QStringLiteral("100"));
         QCOMPARE(focused(), w.barcodeBox());
 
         QCOMPARE(number(conn, "SELECT je FROM prindx"), 55.5);
@@ -288,11 +292,11 @@ private Q_SLOTS:
         w.barcodeBox()->setFocus();
         type(QStringLiteral("6901"));
         enter();
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("15"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("15.00"));
         w.deskButton(QStringLiteral("deskDelete"))->click();
         QVERIFY(w.document().lines.isEmpty());
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0"));
-        QCOMPARE(w.tenderedBox()->text(), QStringLiteral("0"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("0.00"));
+        QCOMPARE(w.tenderedBox()->text(), QStringLiteral("0.00"));
         QCOMPARE(focused(), w.barcodeBox());
 
         // Without a ticket.
@@ -393,16 +397,16 @@ private Q_SLOTS:
         enter();
         QCOMPARE(w.document().lines[1].hsje, 30.0);
         QCOMPARE(w.document().lines.size(), 3);
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("45"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("45.00"));
         emit w.grid()->doubleClicked(w.lineModel()->index(1, w.lineModel()->columnOf("dj")));
         QCOMPARE(w.document().lines[1].dj, 12.0);
-        QCOMPARE(w.dueLabel()->text(), QStringLiteral("39"));
+        QCOMPARE(w.dueLabel()->text(), QStringLiteral("39.00"));
 
         key(Qt::Key_F11);
         w.tenderedBox()->clear();
         key(Qt::Key_F5);
-        QCOMPARE(w.tenderedBox()->text(), QStringLiteral("0"));
-        QCOMPARE(w.changeLabel()->text(), QStringLiteral("-39"));
+        QCOMPARE(w.tenderedBox()->text(), QStringLiteral("0.00"));
+        QCOMPARE(w.changeLabel()->text(), QStringLiteral("-39.00"));
 
         // Enter in the tendered box goes to 打印(F9), Enter there saves.
         key(Qt::Key_F11);
@@ -414,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(conn.scalar(QStringLiteral("SELECT ckbm FROM prindx")).toString(),
                  QStringLiteral("CK002"));
         QCOMPARE(count(conn, "lsd"), 2);
-        QCOMPARE(script.tickets.value(0).second.change, QStringLiteral("11"));
+        QCOMPARE(script.tickets.value(0).second.change, QStringLiteral("11.00"));
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
@@ -455,7 +459,7 @@ private Q_SLOTS:
             QCOMPARE(w.resumedHeldId(), 1);
             QCOMPARE(w.cardLabel()->text(), QStringLiteral("会员卡(F2)：VIP1"));
             QCOMPARE(w.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("现金"));
-            QCOMPARE(w.dueLabel()->text(), QStringLiteral("15"));
+            QCOMPARE(w.dueLabel()->text(), QStringLiteral("15.00"));
             QVERIFY(w.numberEdit()->text().startsWith(QStringLiteral("LS-")));
             prompts.clear();
             prompts.answer(false);
@@ -570,6 +574,130 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT ljje FROM hyk WHERE kh = 'VIP1'"), -30.0);
         QCOMPARE(number(conn, "SELECT scje FROM hyk WHERE kh = 'VIP1'"), -30.0);
         QCOMPARE(number(conn, "SELECT cbjj FROM lsthd"), 8.5);
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // A payment below the amount due is refused at the desk and nothing is saved; a bill
+    // with an amount due and no account is refused naming the account box.
+    void shortPaymentAndMissingAccountRefused()
+    {
+        OPEN_SALES_SET(conn)
+        setOptions(conn, {0, 0, 0, 1, 1, 0});
+        testsupport::ScriptedPrompts prompts;
+        DeskScript script;
+        Tlsd w(conn);
+        script.install(w);
+        QVERIFY(showActive(w));
+        type(QStringLiteral("6901"));
+        enter();
+        key(Qt::Key_F11);
+        type(QStringLiteral("5"));
+        QCOMPARE(w.changeLabel()->text(), QStringLiteral("-10.00"));
+        key(Qt::Key_F9);
+        QCOMPARE(prompts.texts(), QStringList{stockdocs::SaleTenderedShortMessage});
+        QCOMPARE(focused(), w.tenderedBox());
+        QCOMPARE(count(conn, "prindx"), 0);
+        QVERIFY(script.tickets.isEmpty());
+        QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 1000.0);
+        QCOMPARE(w.document().lines.size(), 1);
+
+        // Paid in full but no account to book it to.
+        prompts.clear();
+        w.tenderedBox()->selectAll();
+        type(QStringLiteral("15"));
+        w.headerEdit(HeaderSlot::Account)->clearChoice();
+        key(Qt::Key_F9);
+        QCOMPARE(prompts.texts(), QStringList{stockdocs::SaleNoAccountMessage});
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Account)->edit());
+        QCOMPARE(count(conn, "prindx"), 0);
+
+        // The account chosen again, the bill saves.
+        prompts.clear();
+        type(QStringLiteral("YH001"));
+        enter();
+        key(Qt::Key_F9);
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(count(conn, "prindx"), 1);
+        QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 1015.0);
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // A new clerk on options that name no customer or warehouse: the boxes can be chosen,
+    // the bill saves; options saved under 设置 reach the bill on screen; 退出 with scanned
+    // lines always asks.
+    void newClerkWithEmptyOptions()
+    {
+        OPEN_SALES_SET(conn)
+        conn.execute(QStringLiteral("UPDATE xtpz SET XGRQ = 0, XGDW = 0, XGCK = 0, XGZH = 0, "
+                                    "XGZK = 0, JRBBJ = 0, DWBM = NULL, CKBM = NULL, "
+                                    "ZHBM = NULL WHERE ID = 1"));
+        testsupport::ScriptedPrompts prompts;
+        DeskScript script;
+        Tlsd w(conn);
+        script.install(w);
+        RetailDeskDialogs d;
+        d.options = [&conn] {
+            conn.execute(QStringLiteral("UPDATE xtpz SET DWBM = 'CT001', CKBM = 'CK002', "
+                                        "XGZK = 1 WHERE ID = 1"));
+        };
+        w.setDeskDialogs(d);
+        QVERIFY(showActive(w));
+        QVERIFY(w.headerEdit(HeaderSlot::Partner)->isEditable());
+        QVERIFY(w.headerEdit(HeaderSlot::Warehouse)->isEditable());
+        QVERIFY(w.headerEdit(HeaderSlot::Partner)->text().isEmpty());
+        // The first cash account stands in the account box, as the options allow it.
+        QCOMPARE(w.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("现金"));
+        QVERIFY(!w.headerEdit(HeaderSlot::Account)->isEditable());
+        w.resize(1280, 720);
+        uitest::saveShot(&w, QStringLiteral("Tlsd-empty-options"));
+
+        type(QStringLiteral("6901"));
+        enter();
+        key(Qt::Key_F9);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("购货单位不能为空。  ")});
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
+        type(QStringLiteral("甲公司"));
+        enter();
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Warehouse)->edit());
+        type(QStringLiteral("CK001"));
+        enter();
+        QCOMPARE(w.headerEdit(HeaderSlot::Warehouse)->text(), QStringLiteral("总仓"));
+        prompts.clear();
+        key(Qt::Key_F9);
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(count(conn, "prindx"), 1);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT dwbm FROM prindx")).toString(),
+                 QStringLiteral("CT001"));
+        // The next bill starts empty again, and the boxes can be chosen again.
+        QVERIFY(w.headerEdit(HeaderSlot::Partner)->text().isEmpty());
+        QVERIFY(w.headerEdit(HeaderSlot::Partner)->isEditable());
+
+        // 退出 with a scanned line asks even with nothing in the header; 否 discards.
+        type(QStringLiteral("6901"));
+        enter();
+        prompts.clear();
+        prompts.answer(false);
+        w.deskButton(QStringLiteral("exit"))->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("单据是否保存。   ")});
+        QCOMPARE(count(conn, "prindx"), 1);
+
+        // Options saved under 设置 reach the bill on screen.
+        QVERIFY(showActive(w));
+        QVERIFY(!w.discountBox()->isEnabled());
+        w.deskButton(QStringLiteral("options"))->click();
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->text(), QStringLiteral("甲公司"));
+        QCOMPARE(w.headerEdit(HeaderSlot::Warehouse)->text(), QStringLiteral("门店"));
+        QVERIFY(!w.headerEdit(HeaderSlot::Partner)->isEditable());
+        QVERIFY(w.discountBox()->isEnabled());
+        QCOMPARE(focused(), w.barcodeBox());
+        type(QStringLiteral("6901"));
+        enter();
+        prompts.clear();
+        key(Qt::Key_F9);
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT ckbm FROM prindx ORDER BY id DESC"))
+                     .toString(),
+                 QStringLiteral("CK002"));
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 

@@ -1,3 +1,4 @@
+#include "core/message_boxes.h"
 #include "core/prompt_port.h"
 #include "sales_window_support.h"
 
@@ -246,6 +247,27 @@ private Q_SLOTS:
         enter();
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(stockdocs::readRetailOptions(conn).dwbm, QStringLiteral("CT001"));
+    }
+
+    // Options that could not be read are not the stored ones: 确定 refuses to store the
+    // empty ones shown over them.
+    void failedReadRefusesToStore()
+    {
+        OPEN_SALES_SET(conn)
+        conn.execute(QStringLiteral("UPDATE xtpz SET DWBM = 'CT001', XGZK = 1 WHERE ID = 1"));
+        const QStringList before = settingsRow(conn);
+        testsupport::ScriptedPrompts prompts;
+        conn.execute(QStringLiteral("ALTER TABLE xtpz RENAME TO xtpz_away"));
+        Tpospz w(conn);
+        QVERIFY(showActive(w));
+        conn.execute(QStringLiteral("ALTER TABLE xtpz_away RENAME TO xtpz"));
+        QCOMPARE(prompts.entries().size(), 1);
+        QVERIFY(w.partnerBox()->text().isEmpty());
+        w.okButton()->setFocus();
+        enter();
+        QCOMPARE(prompts.lastText(), core::SettingsNotReadMessage);
+        QVERIFY(w.isVisible());
+        QCOMPARE(settingsRow(conn), before);
     }
 
     // The desks take the options as they are when they are shown: a desk already on

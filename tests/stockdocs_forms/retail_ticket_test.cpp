@@ -82,7 +82,8 @@ class RetailTicketTest : public QObject
 
 private Q_SLOTS:
     // A saved sale or return prints on one page as long as its lines, with the desk's
-    // texts, the goods and their total; without a printer it becomes a PDF file.
+    // texts, the goods and their total, a return worded as one; without a printer it
+    // becomes a PDF file.
     void savedDocumentsPrintOnPaperOfTheirLength()
     {
         OPEN_SALES_SET(conn)
@@ -107,13 +108,22 @@ private Q_SLOTS:
             QVERIFY2(doc, qPrintable(error));
             QCOMPARE(doc->pageCount(), 1);
             const QString text = doc->text();
+            const bool sale = c.djlx == 7;
             for (const QString &shown : {QStringLiteral("编号：") + number,
                                          QStringLiteral("日期：2024-03-05"),
                                          QStringLiteral("收银员：李收银"),
-                                         QStringLiteral("收款账户：现金"),
-                                         QStringLiteral("收款金额：100"),
+                                         sale ? QStringLiteral("零售小票")
+                                              : QStringLiteral("零售退货小票"),
+                                         sale ? QStringLiteral("收款账户：现金")
+                                              : QStringLiteral("付款账户：现金"),
+                                         sale ? QStringLiteral("收款金额：100")
+                                              : QStringLiteral("退款金额：100"),
                                          QStringLiteral("找零：13.5"), QStringLiteral("铅笔")})
                 QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" in\n") + text));
+            if (!sale) {
+                QVERIFY(!text.contains(QStringLiteral("收款")));
+                QVERIFY(!text.contains(QStringLiteral("零售小票")));
+            }
             QCOMPARE(text.count(QStringLiteral("铅笔")), c.rows);
             const double total = conn.scalar(QStringLiteral("SELECT je FROM prindx WHERE id = ?"),
                                              {id}).toDouble();
@@ -131,9 +141,11 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.read(5), QByteArray("%PDF-"));
             const QString shots = qEnvironmentVariable("JXC_UI_SHOTS");
-            if (!shots.isEmpty() && c.rows == 3) {
+            if (!shots.isEmpty() && (c.rows == 3 || !sale)) {
                 QDir().mkpath(shots);
-                const QString copy = QDir(shots).filePath(QStringLiteral("retail-ticket.pdf"));
+                const QString copy = QDir(shots).filePath(
+                    sale ? QStringLiteral("retail-ticket.pdf")
+                         : QStringLiteral("retail-return-ticket.pdf"));
                 QFile::remove(copy);
                 QFile::copy(pdf, copy);
             }

@@ -1,3 +1,4 @@
+#include "documents/forms/line_grid_model.h"
 #include "sales_window_support.h"
 
 #include "core/bill_forms.h"
@@ -95,6 +96,15 @@ private Q_SLOTS:
             QCOMPARE(cell(w.lineModel(), 0, QStringLiteral("spbm")), QStringLiteral("SP01"));
             QCOMPARE(w.document().lines[0].dj, 5.0);
             QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("sl"));
+            // A quantity too large for the column is told so, and not taken.
+            const double quantity = w.document().lines[0].sl;
+            type(QStringLiteral("12345678901234"));
+            enter();
+            QCOMPARE(prompts.texts(), QStringList{documents::forms::CellNumberTooLargeMessage});
+            QCOMPARE(w.document().lines[0].sl, quantity);
+            prompts.clear();
+            w.grid()->setFocus();
+            w.grid()->setCurrentIndex(w.lineModel()->index(0, w.lineModel()->columnOf("sl")));
             type(QStringLiteral("10"));
             enter();
             QCOMPARE(w.document().lines[0].je, 50.0);

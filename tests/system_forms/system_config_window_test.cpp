@@ -2,6 +2,7 @@
 #include "login_window_support.h"
 
 #include "system/forms/system_config_window.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
@@ -109,6 +110,27 @@ private Q_SLOTS:
         QVERIFY(core::shared().HandlerRequired);
         QCOMPARE(bar.calls, 1);
         QCOMPARE(bar.last.company, QStringLiteral("某'公司"));
+    }
+
+    // Settings that could not be read are not the stored ones: 确定 refuses to store them
+    // over the row, which stays as it was.
+    void failedReadRefusesToStore()
+    {
+        conn().execute(QStringLiteral("UPDATE xtpz SET DWQC = ?, SLL = 13"),
+                       {QStringLiteral("老名称")});
+        testsupport::ScriptedPrompts prompts;
+        conn().execute(QStringLiteral("ALTER TABLE xtpz RENAME TO xtpz_away"));
+        Txtpz window(conn());
+        window.show();
+        conn().execute(QStringLiteral("ALTER TABLE xtpz_away RENAME TO xtpz"));
+        QCOMPARE(prompts.entries().size(), 1);
+        QVERIFY(window.fullNameEdit()->text().isEmpty());
+        window.okButton()->click();
+        QCOMPARE(prompts.lastText(), core::SettingsNotReadMessage);
+        QVERIFY(window.isVisible());
+        QCOMPARE(column(QStringLiteral("DWQC")).toString(), QStringLiteral("老名称"));
+        QCOMPARE(column(QStringLiteral("SLL")).toInt(), 13);
+        window.cancelButton()->click();
     }
 
     void failedSaveKeepsTheWindowAndItsEntries()

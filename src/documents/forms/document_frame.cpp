@@ -176,9 +176,14 @@ void DocumentFrame::build(const FrameConfig &config)
     connect(m_grid, &LineGridView::goodsPickRequested, this,
             [this](int row) { pickLineCode(row); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &DocumentFrame::gridDoubleClicked);
-    connect(m_model, &LineGridModel::cellRefused, this, [] {
-        core::ShowInfo(QStringLiteral("请输入数字。"));
-    });
+    connect(m_model, &LineGridModel::cellRefused, this,
+            [this](int, int column, const QString &text) {
+                // A number the column cannot hold is told so; anything else is no number.
+                const bool number = m_model->column(column).field != QLatin1String("scrq")
+                                    && readCellNumber(text).has_value();
+                core::ShowInfo(number ? CellNumberTooLargeMessage
+                                      : QStringLiteral("请输入数字。"));
+            });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_title);

@@ -202,6 +202,9 @@ protected:
     virtual void modeApplied() {}
     // The report variables of a print, by default the fourteen document pairs.
     virtual QList<QPair<QString, QString>> printVariables();
+    // The lines a print hands to the report (`printed`, the document's own without blank
+    // ones, shown by `lines`) and their columns, as a window's template needs them.
+    virtual void preparePrint(Document &, LineGridModel &) const {}
     // The document to check, save and print: by default the one shown. A window with a
     // second line grid adds that grid's lines here.
     virtual Document draftDocument() const { return m_doc; }

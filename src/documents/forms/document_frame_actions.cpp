@@ -235,6 +235,7 @@ void DocumentFrame::print()
     lines.setColumns(m_config.goodsLines ? LineGridModel::withEveryLineColumn(m_model->columns())
                                          : m_model->columns());
     lines.setBlankTest(m_model->blankTest());
+    preparePrint(printed, lines);
     core::SharedState &s = core::shared();
     s.PrintFormKey = reportKey();
     const QList<QPair<QString, QString>> vars = printVariables();

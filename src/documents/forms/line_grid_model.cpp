@@ -197,7 +197,7 @@ bool LineGridModel::setData(const QModelIndex &index, const QVariant &value, int
     const QString text = value.toString();
     if (const auto rule = m_rules.value(field)) {
         if (!rule(line, text, m_priceFormat)) {
-            emit cellRefused(index.row(), index.column());
+            emit cellRefused(index.row(), index.column(), text);
             return false;
         }
     } else if (field == m_codeField) {
@@ -213,7 +213,7 @@ bool LineGridModel::setData(const QModelIndex &index, const QVariant &value, int
     } else if (field == QLatin1String("scrq")) {
         const QDate date = core::parseShortDate(text.trimmed());
         if (!text.trimmed().isEmpty() && !date.isValid()) {
-            emit cellRefused(index.row(), index.column());
+            emit cellRefused(index.row(), index.column(), text);
             return false;
         }
         line.scrq = line.isBlank() ? QDate() : date;

@@ -8,6 +8,9 @@
 
 namespace documents::forms {
 
+// The message of a number typed into a cell that its column cannot hold.
+inline const QString CellNumberTooLargeMessage = QStringLiteral("数值太大，请重新输入。");
+
 // One column of a document's line grid. Fields are the lower-case line columns (spbm, ph,
 // scrq, sl, dj, je, zk, ...), the goods cache's describing columns (spmc, spgg, spxh, spcd,
 // jbdw) or a column kept in DocumentLine::extra.
@@ -90,8 +93,9 @@ public:
 
 Q_SIGNALS:
     void linesChanged();
-    // A typed text that is no number was refused in a cell.
-    void cellRefused(int row, int column);
+    // A typed text the cell could not take (no number, or beyond the column); `text` as
+    // typed.
+    void cellRefused(int row, int column, const QString &text);
     // A typed cell was accepted and stored in line `row` (field lower-case).
     void cellEdited(int row, const QString &field);
 

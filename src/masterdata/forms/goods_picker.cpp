@@ -280,35 +280,32 @@ void Tspbmcx::showEvent(QShowEvent *event)
 
 void Tspbmcx::placeTyped(const QString &typed)
 {
-    // The typed text is looked for among the rows the filter lets through; matching
-    // nothing leaves the cursor on the first of them, or (with search modes) searches for
-    // it by the first mode, showing every row again when that finds none.
+    const QString text = searchFilter(typed);
+    if (text.isEmpty())
+        return;
+    // The typed text is never lost: it stands in the search box and the list shows only the
+    // goods whose code, barcode or name contains it, the goods it names whole under the
+    // cursor. When none contains it the list stays empty, so that Enter takes no goods the
+    // operator did not ask for. The filter kept for the next opening stays as it was.
+    if (m_mode)
+        m_mode->setCurrentIndex(0);
+    m_search->setText(typed);
+    const ui::GridModel *model = m_grid->gridModel();
+    m_grid->proxy()->setRowMatcher(
+        core::allTextMatcher(*model, text, {GoodsPickCode, GoodsPickBarcode, GoodsPickName}));
     PickerRows shown;
     QVector<int> sources;
     for (int r = 0; r < m_grid->shownRowCount(); ++r) {
         const int source = m_grid->sourceRow(r);
         QStringList texts;
         for (int c = 0; c < fields().size(); ++c)
-            texts << m_grid->gridModel()->value(source, c).toString();
+            texts << model->value(source, c).toString();
         shown << texts;
         sources << source;
     }
     PickerSpec spec = goodsPickerSpec();
-    if (m_mode) {
-        spec.searchWhenUnmatched = true;
-        const QList<int> columns = searchColumns();
-        spec.searchColumns = QVector<int>(columns.begin(), columns.end());
-    }
+    spec.searchWhenUnmatched = false;
     const PickerOpening opening = openPicker(spec, shown, typed);
-    if (m_mode && !typed.isEmpty()) {
-        m_search->setText(opening.searchText);
-        Filter &f = filter();
-        f.searchText = opening.searchText;
-        f.kind = opening.filter.isEmpty() ? Filter::Kind::None : Filter::Kind::Text;
-        f.value = opening.filter;
-        f.columns = searchColumns();
-        applyKeptFilter();
-    }
     if (opening.currentRow >= 0)
         m_grid->setCurrentSourceRow(sources[opening.currentRow]);
 }

@@ -26,10 +26,11 @@ class MasterTreeView;
 
 // Tspbmcx "商品查询": the goods picker of every document, query and statistics window.
 // In: Param1 a warehouse code (the stock column then shows that warehouse's stock; ''
-// the total stock), Param2 the text typed in the caller's goods cell, found as a whole
-// code, barcode or name. Out: DialogResult 2 with Result1 code and Result2 name, or 0.
-// The category (double-click on the tree) or full-text filter and the search box's text
-// last from one use to the next. Other goods pickers derive from it with their own look
+// the total stock), Param2 the text typed in the caller's goods cell: it opens in the
+// search box and lists the goods whose code, barcode or name contains it (none: an empty
+// list), the goods it names whole current. Out: DialogResult 2 with Result1 code and
+// Result2 name, or 0. Opened without a typed text, the category (double-click on the tree)
+// or full-text filter and the search box's text last from one use to the next. Other goods pickers derive from it with their own look
 // and quantity column.
 class Tspbmcx : public QDialog
 {
@@ -47,8 +48,7 @@ public:
         // The quantity column follows the setting ShowStockInPicker (else always shown).
         bool quantityFollowsSetting = true;
         // A search-mode drop-down: the search looks in the mode's columns only (code and
-        // barcode, name, 规格, model, origin), and a text typed in the caller
-        // that finds no row is searched for by code.
+        // barcode, name, 规格, model, origin).
         bool searchModes = false;
     };
 

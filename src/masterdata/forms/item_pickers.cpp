@@ -12,6 +12,7 @@ Tfybmcx::Tfybmcx(db::Connection &conn, QWidget *parent)
                      expenseItemMaster().pickerCodeWidth, expenseItemMaster().pickerNameWidth,
                      parent)
 {
+    setTypedTextFilters(true);
     setAddOpener(listOpener<Tfybm>(conn, this));
 }
 
@@ -20,6 +21,7 @@ Tsybmcx::Tsybmcx(db::Connection &conn, QWidget *parent)
                      incomeItemMaster().pickerCodeWidth, incomeItemMaster().pickerNameWidth,
                      parent)
 {
+    setTypedTextFilters(true);
     setAddOpener(listOpener<Tsybm>(conn, this));
 }
 

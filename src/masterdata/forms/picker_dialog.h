@@ -76,6 +76,9 @@ protected:
     // Whether the rows take the focus at opening and after a search (they do unless a
     // subclass says otherwise; the focus then stays where it is).
     void setRowsTakeFocus(bool take) { m_rowsTakeFocus = take; }
+    // Whether a typed text always filters the rows, leaving them empty when it finds none
+    // (PickerSpec::typedTextFilters).
+    void setTypedTextFilters(bool on) { m_spec.typedTextFilters = on; }
     // Adds a button of the subclass before 取消.
     QPushButton *addExtraButton(const QString &text);
 

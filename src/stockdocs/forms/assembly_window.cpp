@@ -215,6 +215,22 @@ void Tzzcx::pullList()
     m_inModel->padBlankLines(10);
 }
 
+// The print lists the lines taken out, then those put in, numbered on through both and
+// each marked with its direction.
+void Tzzcx::preparePrint(Document &printed, LineGridModel &lines) const
+{
+    printed.lines = assemblyPrintLines(printed.lines);
+    QVector<documents::forms::LineColumn> columns = lines.columns();
+    for (const auto &[field, caption] :
+         {std::pair{AssemblyDirection, QStringLiteral("入库出库标志")},
+          std::pair{QStringLiteral("hh"), QStringLiteral("行号")}}) {
+        if (lines.columnOf(field) < 0)
+            columns.append({field, caption, false, {}, {}, 40});
+    }
+    lines.setColumns(columns);
+    lines.reload();
+}
+
 QList<QPair<QString, QString>> Tzzcx::printVariables()
 {
     const documents::DocumentHeader &h = document().header;

@@ -37,6 +37,8 @@ protected:
     void documentReplaced() override;
     bool focusLine(int line) override;
     QList<QPair<QString, QString>> printVariables() override;
+    void preparePrint(documents::Document &printed,
+                      documents::forms::LineGridModel &lines) const override;
 
 private:
     // The lower grid shows and hides the columns the upper one does.

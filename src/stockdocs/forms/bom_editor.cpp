@@ -88,17 +88,33 @@ Tbom1::Tbom1(db::Connection &conn, QWidget *parent)
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setWindowTitle(QStringLiteral("BOM清单编辑"));
-    resize(760, 480);
+    resize(820, 480);
     m_name->setMaxLength(BomNameLength);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("入库/出库"), QStringLiteral("商品编码"),
                                        QStringLiteral("商品名称"), QStringLiteral("规格"),
                                        QStringLiteral("型号"), QStringLiteral("单位"),
                                        QStringLiteral("数量")});
-    m_grid->setItemDelegateForColumn(FlagColumn, new FlagDelegate(m_grid));
+    auto *flags = new FlagDelegate(m_grid);
+    m_grid->setItemDelegateForColumn(FlagColumn, flags);
+    // A flag chosen with Enter moves on to the goods code, as Enter does everywhere.
+    connect(flags, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache)
+                    return;
+                QMetaObject::invokeMethod(
+                    this, [this] { m_grid->setCurrentCell(m_grid->currentRow(), CodeColumn); },
+                    Qt::QueuedConnection);
+            });
     m_codeDelegate = new CodeDelegate(m_grid);
     m_grid->setItemDelegateForColumn(CodeColumn, m_codeDelegate);
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every column in sight, 数量 included: the name takes what the others leave.
+    const int widths[ColumnCount] = {80, 110, 0, 90, 90, 60, 90};
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (widths[c] > 0)
+            m_grid->setColumnWidth(c, widths[c]);
+    }
     m_grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
 
     auto *top = new QHBoxLayout;
@@ -291,11 +307,8 @@ void Tbom1::cellChanged(int row, int column)
         item->setData(Qt::UserRole, v);
         item->setText(core::formatNumber(v, core::FormatRound6));
         m_filling = false;
-    } else if (column == FlagColumn && !hasGoods && !item->text().isEmpty()) {
-        m_filling = true;
-        item->setText({});
-        m_filling = false;
     }
+    // The flag is kept on a line without goods yet: the line is entered flag first.
 }
 
 void Tbom1::confirm()
@@ -341,7 +354,13 @@ bool Tbom1::eventFilter(QObject *watched, QEvent *event)
         const int row = m_grid->currentRow();
         const int column = m_grid->currentColumn();
         if (column == FlagColumn) {
-            m_grid->setCurrentCell(row, CodeColumn);
+            // An empty flag opens its pick list (arrows choose, Enter takes the choice);
+            // a chosen one is passed.
+            const QTableWidgetItem *flag = m_grid->item(row, FlagColumn);
+            if (!flag || flag->text().isEmpty())
+                m_grid->editItem(m_grid->item(row, FlagColumn));
+            else
+                m_grid->setCurrentCell(row, CodeColumn);
         } else if (column == CodeColumn) {
             if (code(row).isEmpty())
                 pickGoods(row, {});

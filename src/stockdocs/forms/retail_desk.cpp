@@ -21,6 +21,7 @@
 #include "ui/date_box.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QShowEvent>
@@ -50,6 +51,7 @@ const QString PrintKey = QStringLiteral("deskPrint");
 const QString TicketKey = QStringLiteral("ticket");
 const QString OptionsKey = QStringLiteral("options");
 const QString DeleteKey = QStringLiteral("deskDelete");
+const QString MoneyFormat = QStringLiteral("0.00");
 
 FrameConfig deskConfig(int djlx)
 {
@@ -65,18 +67,23 @@ FrameConfig deskConfig(int djlx)
                  sale ? QStringLiteral("出货仓库") : QStringLiteral("入货仓库")},
                 {HeaderSlot::Account, sale ? QStringLiteral("收款账户") : QStringLiteral("付款账户")}};
     c.amountCaption = sale ? QStringLiteral("收款金额(F11)") : QStringLiteral("付款金额(F11)");
+    // Money shows to the cent, as a till shows it: 15.50, not 15.5.
     documents::forms::GoodsLineLook look;
     look.quantityFormat = QStringLiteral("#.######");
     look.priceFormat = QStringLiteral("#.######");
-    look.amountFormat = QStringLiteral("#.##");
+    look.amountFormat = MoneyFormat;
     look.discountFormat = QStringLiteral("0.##");
     c.columns = documents::forms::goodsLineColumns(look);
-    c.columns.append({QStringLiteral("kpje"), QStringLiteral("开票金额"), false,
-                      QStringLiteral("0.##"), QString()});
+    for (documents::forms::LineColumn &col : c.columns) {
+        if (col.format == MoneyFormat && !col.footer.isEmpty())
+            col.footer = MoneyFormat;
+    }
+    c.columns.append({QStringLiteral("kpje"), QStringLiteral("开票金额"), false, MoneyFormat,
+                      QString()});
     c.buttons = {{HoldKey, QStringLiteral("挂单(&E)")},
                  {ResumeKey, QStringLiteral("解挂(&W)")},
                  {PrintKey, QStringLiteral("打印(F9)")},
-                 {TicketKey, QStringLiteral("小票设置&A")},
+                 {TicketKey, QStringLiteral("小票设置(&A)")},
                  {OptionsKey, QStringLiteral("设置(&D)")},
                  {DeleteKey, QStringLiteral("删除(&F)")}};
     c.exitQuestion = QStringLiteral("单据是否保存。   ");
@@ -87,8 +94,7 @@ FrameConfig deskConfig(int djlx)
 
 QString amountText(double v)
 {
-    const QString t = core::formatNumber(v, QStringLiteral("0.##"));
-    return t.isEmpty() ? QStringLiteral("0") : t;
+    return core::formatNumber(v, MoneyFormat);
 }
 
 } // namespace
@@ -267,10 +273,11 @@ void RetailDesk::buildDesk()
     });
     connect(amountBox(), &QLineEdit::textEdited, this, [this] { refreshChange(); });
     connect(amountBox(), &QLineEdit::editingFinished, this, [this] {
-        if (amountBox()->text().trimmed().isEmpty()) {
-            amountBox()->setText(QStringLiteral("0"));
-            refreshChange();
-        }
+        const auto *tendered = static_cast<NumberBox *>(amountBox());
+        amountBox()->setText(amountText(amountBox()->text().trimmed().isEmpty()
+                                            ? 0.0
+                                            : tendered->value()));
+        refreshChange();
     });
     connect(lineModel(), &documents::forms::LineGridModel::linesChanged, this,
             [this] { refreshTotals(); });
@@ -286,8 +293,10 @@ void RetailDesk::buildDesk()
     connect(button(ResumeKey), &QPushButton::clicked, this, &RetailDesk::resume);
     connect(button(DeleteKey), &QPushButton::clicked, this, &RetailDesk::deleteCurrentLine);
     connect(button(OptionsKey), &QPushButton::clicked, this, [this] {
-        if (m_deskDialogs.options)
+        if (m_deskDialogs.options) {
             m_deskDialogs.options();
+            rereadOptions();
+        }
         focusBarcode();
     });
     connect(button(TicketKey), &QPushButton::clicked, this, [this] {
@@ -320,13 +329,6 @@ void RetailDesk::arrangeButtons()
 void RetailDesk::modeApplied()
 {
     arrangeButtons();
-    const RetailOptions &o = m_options;
-    headerEdit(HeaderSlot::Partner)->setEditable(o.XGDW);
-    headerEdit(HeaderSlot::Warehouse)->setEditable(o.XGCK);
-    headerEdit(HeaderSlot::Account)->setEditable(o.XGZH);
-    dateBox()->setReadOnly(!o.XGRQ);
-    m_discount->setEnabled(o.XGZK);
-    lineModel()->setEditable(o.JRBBJ);
     grid()->setContextMenuPolicy(Qt::NoContextMenu);
     const bool sale = isSaleDesk();
     for (const QString &key : {HoldKey, ResumeKey, TicketKey, QStringLiteral("config")})
@@ -339,11 +341,73 @@ void RetailDesk::modeApplied()
     focusBarcode();
 }
 
+// What the options allow. A header box the options leave empty can always be chosen: a
+// bill cannot be saved without it, and a clerk must not be stuck before a locked box.
+void RetailDesk::applyPermissions()
+{
+    const RetailOptions &o = m_options;
+    const auto open = [this](HeaderSlot slot) {
+        return headerEdit(slot)->code().trimmed().isEmpty()
+               || headerEdit(slot)->text().trimmed().isEmpty();
+    };
+    headerEdit(HeaderSlot::Partner)->setEditable(o.XGDW || open(HeaderSlot::Partner));
+    headerEdit(HeaderSlot::Warehouse)->setEditable(o.XGCK || open(HeaderSlot::Warehouse));
+    headerEdit(HeaderSlot::Account)->setEditable(o.XGZH || open(HeaderSlot::Account));
+    dateBox()->setReadOnly(!o.XGRQ);
+    m_discount->setEnabled(o.XGZK);
+    lineModel()->setEditable(o.JRBBJ);
+}
+
+// The options as just saved under 设置 reach the bill on screen: its permissions, and the
+// defaults in each header box that is empty or still shows the former default.
+void RetailDesk::rereadOptions()
+{
+    RetailOptions fresh;
+    try {
+        fresh = m_deskDialogs.readOptions();
+    } catch (const db::DbError &e) {
+        masterdata::forms::showDbError(e);
+        return;
+    }
+    readHeader();
+    documents::DocumentHeader formerDefaults;
+    fillDefaults(formerDefaults, m_options);
+    m_options = fresh;
+    documents::DocumentHeader defaults;
+    fillDefaults(defaults, m_options);
+    documents::DocumentHeader &h = document().header;
+    const std::tuple<HeaderSlot, QString *, QString, QString> boxes[] = {
+        {HeaderSlot::Partner, &h.dwbm, defaults.dwbm, formerDefaults.dwbm},
+        {HeaderSlot::Warehouse, &h.ckbm, defaults.ckbm, formerDefaults.ckbm},
+        {HeaderSlot::Account, &h.xjyhbm, defaults.xjyhbm, formerDefaults.xjyhbm}};
+    for (const auto &[slot, code, now, former] : boxes) {
+        if (now.isEmpty() || !(code->trimmed().isEmpty() || *code == former))
+            continue;
+        *code = now;
+        headerEdit(slot)->setCode(now);
+    }
+    applyPermissions();
+    if (m_options.JRBBJ)
+        lineModel()->padBlankLines(1);
+}
+
+bool RetailDesk::hasEntries()
+{
+    // Scanned goods are never dropped without a word, whatever the header holds.
+    return std::any_of(document().lines.cbegin(), document().lines.cend(),
+                       [](const DocumentLine &l) { return !l.isBlank(); });
+}
+
 void RetailDesk::newHeaderDefaults(documents::DocumentHeader &h)
 {
-    h.dwbm = m_options.dwbm;
-    h.ckbm = m_options.ckbm;
-    h.xjyhbm = m_options.zhbm;
+    fillDefaults(h, m_options);
+}
+
+void RetailDesk::fillDefaults(documents::DocumentHeader &h, const RetailOptions &o)
+{
+    h.dwbm = o.dwbm;
+    h.ckbm = o.ckbm;
+    h.xjyhbm = o.zhbm;
     core::DataModule dm(&connection());
     QString code;
     QString name;
@@ -360,6 +424,9 @@ void RetailDesk::newSale()
     setResumedHeldId(0);
     m_barcode->clear();
     m_quantity->setText(QStringLiteral("1"));
+    // A discount is given to one customer: the next bill starts at none.
+    m_discount->setText(QStringLiteral("100"));
+    applyPermissions();
     refreshTotals();
     refreshCard();
 }
@@ -452,7 +519,7 @@ void RetailDesk::refreshTotals()
     const double due = retailAmountDue(document().lines);
     m_due->setText(amountText(due));
     amountBox()->setText(amountText(due));
-    m_change->setText(QStringLiteral("0"));
+    m_change->setText(amountText(0));
 }
 
 void RetailDesk::refreshChange()
@@ -559,6 +626,7 @@ void RetailDesk::hold()
                                                               : h.xjyhbm;
         if (code.trimmed().isEmpty()) {
             core::ShowInfo(message);
+            headerEdit(slot)->edit()->setFocus();
             return;
         }
     }

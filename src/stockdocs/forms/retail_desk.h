@@ -80,6 +80,7 @@ protected:
     void takeCost(int row) override;
     void cellDoubleClicked(int row, const QString &field) override;
     void modeApplied() override;
+    bool hasEntries() override;
     const documents::DocumentPolicy *savingPolicy() const override { return m_policy.get(); }
     void savedOrRefused(const documents::SaveResult &result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -90,6 +91,9 @@ private:
     void buildDesk();
     void arrangeButtons();
     void newSale();
+    void fillDefaults(documents::DocumentHeader &h, const RetailOptions &o);
+    void applyPermissions();
+    void rereadOptions();
     void setResumedHeldId(qint64 id);
     void refreshTotals();
     void refreshChange();

@@ -49,7 +49,7 @@ Tpospz::Tpospz(db::Connection &conn, QWidget *parent)
 
     auto *options = new QWidget;
     auto *form = new QFormLayout(options);
-    form->addRow(QStringLiteral("默认供货单位："), m_partner);
+    form->addRow(QStringLiteral("默认购货单位："), m_partner);
     form->addRow(QStringLiteral("默认供货仓库："), m_warehouse);
     form->addRow(QStringLiteral("默认收款账户："), m_account);
     for (size_t i = 0; i < m_rights.size(); ++i) {
@@ -137,9 +137,11 @@ void Tpospz::showEvent(QShowEvent *event)
 
 void Tpospz::load()
 {
+    m_readFailed = false;
     try {
         m_loaded = readRetailOptions(m_conn);
     } catch (const db::DbError &e) {
+        m_readFailed = true;
         core::prompts().message(core::programTitle(), e.message(), core::PromptPort::Icon::Error);
         m_loaded = RetailOptions();
     }
@@ -178,6 +180,10 @@ RetailOptions Tpospz::options() const
 
 void Tpospz::okClicked()
 {
+    if (m_readFailed) {
+        core::ShowInfo(core::SettingsNotReadMessage);
+        return;
+    }
     masterdata::CheckResult refused;
     try {
         refused = saveRetailOptions(m_conn, options());

@@ -60,6 +60,7 @@ private:
 
     db::Connection &m_conn;
     RetailOptions m_loaded;
+    bool m_readFailed = false;
     QTabWidget *m_pages;
     documents::forms::HeaderCodeEdit *m_partner;
     documents::forms::HeaderCodeEdit *m_warehouse;

@@ -54,7 +54,44 @@ QString pdfFileName(const QString &number, qint64 id)
     return name + QStringLiteral(".pdf");
 }
 
+// Replaces the words of a sale's ticket by those of a return in the fixed text of `text`,
+// leaving the variables in brackets ("[收款金额]") as they are.
+QString returnWording(const QString &text)
+{
+    static const std::pair<QString, QString> words[] = {
+        {QStringLiteral("零售小票"), QStringLiteral("零售退货小票")},
+        {QStringLiteral("收款金额"), QStringLiteral("退款金额")},
+        {QStringLiteral("收款账户"), QStringLiteral("付款账户")},
+    };
+    QString out;
+    int at = 0;
+    while (at < text.size()) {
+        const int open = text.indexOf(QLatin1Char('['), at);
+        const int close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open);
+        QString plain = text.mid(at, (close < 0 ? text.size() : open) - at);
+        for (const auto &[sale, back] : words)
+            plain.replace(sale, back);
+        out += plain;
+        if (close < 0)
+            break;
+        out += text.mid(open, close - open + 1);
+        at = close + 1;
+    }
+    return out;
+}
+
 } // namespace
+
+ui::ReportTemplate returnTicket(const ui::ReportTemplate &tpl)
+{
+    ui::ReportTemplate out = tpl;
+    for (ui::ReportBand *band : {&out.title, &out.pageHeader, &out.summary, &out.pageFooter}) {
+        for (ui::ReportItem &item : band->items)
+            item.text = returnWording(item.text);
+    }
+    out.name = returnWording(out.name);
+    return out;
+}
 
 QString retailTicketPath()
 {
@@ -172,7 +209,8 @@ std::optional<ui::ReportDocument> retailTicketDocument(db::Connection &conn, qin
         shown.account = account ? account->name : doc->header.xjyhbm;
     }
     const ui::ReportData rows = ticketRows(*doc);
-    ui::ReportDocument laidOut = ui::ReportRenderer::layout(fittedTicket(*tpl, rows.rowCount()),
+    const ui::ReportTemplate worded = doc->header.djlx == 8 ? returnTicket(*tpl) : *tpl;
+    ui::ReportDocument laidOut = ui::ReportRenderer::layout(fittedTicket(worded, rows.rowCount()),
                                                             rows, ticketVariables(shown));
     laidOut.name = shown.number;
     return laidOut;

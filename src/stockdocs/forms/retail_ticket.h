@@ -55,6 +55,11 @@ struct RetailTicketTexts
 };
 ui::ReportVariables ticketVariables(const RetailTicketTexts &texts);
 
+// The one ticket template as a return prints it: its fixed texts say 零售退货小票, 退款金额
+// and 付款账户 where a sale's say 零售小票, 收款金额 and 收款账户 (the variables keep their
+// names).
+ui::ReportTemplate returnTicket(const ui::ReportTemplate &tpl);
+
 // The lines of a document as the ticket's rows: every line column and the goods' names
 // (spmc, spgg, spxh, spcd, jbdw), each also as "Detail.<field>".
 ui::ReportData ticketRows(const documents::Document &doc);

@@ -1,6 +1,7 @@
 #include "system/forms/system_config_window.h"
 
 #include "core/data_module.h"
+#include "core/message_boxes.h"
 #include "core/prompt_port.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
@@ -147,9 +148,11 @@ void Txtpz::showEvent(QShowEvent *event)
 
 void Txtpz::load()
 {
+    m_readFailed = false;
     try {
         m_row = readSystemConfig(m_conn);
     } catch (const db::DbError &e) {
+        m_readFailed = true;
         prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         m_row = SystemConfigRow();
     }
@@ -171,6 +174,10 @@ void Txtpz::load()
 
 void Txtpz::okClicked()
 {
+    if (m_readFailed) {
+        ShowInfo(SettingsNotReadMessage);
+        return;
+    }
     SystemConfigRow row = m_row;
     row.DWJC = m_dwjc->text();
     row.DWQC = m_dwqc->text();

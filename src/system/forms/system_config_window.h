@@ -57,6 +57,7 @@ private:
 
     db::Connection &m_conn;
     SystemConfigRow m_row;
+    bool m_readFailed = false;
     QTabWidget *m_pages;
     QLineEdit *m_dwjc;
     QLineEdit *m_dwqc;
