@@ -160,6 +160,13 @@ public:
     {
         return l.spbm != BAT && RetailPolicy::postLine(ctx, h, l, d);
     }
+    // Its lines are posted by postLine, one by one, on every database.
+    std::optional<core::StockMove> stockMove(const documents::DocumentHeader &,
+                                             const DocumentLine &,
+                                             documents::Direction) const override
+    {
+        return std::nullopt;
+    }
 };
 
 // A line whose stock posting refuses takes the whole bill back: no header, no earlier
