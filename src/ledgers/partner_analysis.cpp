@@ -3,10 +3,13 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/dialect_sql.h"
+#include "db/row_stream.h"
 #include "documents/balance_effects.h"
 
 #include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace ledgers {
 
@@ -158,8 +161,10 @@ std::vector<QueryDocument> readQueryDocuments(db::Connection &conn, DocumentQuer
                                               const Period &period)
 {
     // Left joins: a retail document without a partner, or one whose handler left the
-    // list, is still listed.
-    QSqlQuery q = conn.exec(
+    // list, is still listed. A year holds tens of thousands of rows: they are read
+    // forward-only through the database's own library.
+    db::RowStream q(
+        conn,
         QStringLiteral("SELECT a.id, a.rq, a.djlx, a.djbh, a.hcbz, a.dwbm, b.dwmc, a.je, a.ye, "
                        "a.kpje, a.zy, a.jsr, c.ygmc "
                        "FROM prindx a LEFT JOIN wldwbm b ON b.dwbm = a.dwbm "
@@ -171,20 +176,21 @@ std::vector<QueryDocument> readQueryDocuments(db::Connection &conn, DocumentQuer
     std::vector<QueryDocument> out;
     while (q.next()) {
         QueryDocument d;
-        d.id = q.value(0).toLongLong();
-        d.rq = db::toDate(q.value(1));
-        d.djlx = q.value(2).toInt();
-        d.djbh = q.value(3).toString();
-        d.hcbz = q.value(4).toInt() != 0;
-        d.dwbm = q.value(5).toString();
-        d.dwmc = q.value(6).toString();
-        d.je = q.value(7).toDouble();
-        d.ye = q.value(8).toDouble();
-        d.kpje = q.value(9).toDouble();
+        d.id = q.toInt64(0);
+        d.rq = QDate::fromString(QString::fromLatin1(q.text(1), std::min(q.textSize(1), 10)),
+                                 Qt::ISODate);
+        d.djlx = int(q.toInt64(2));
+        d.djbh = q.toString(3);
+        d.hcbz = q.toInt64(4) != 0;
+        d.dwbm = q.toString(5);
+        d.dwmc = q.toString(6);
+        d.je = q.toDouble(7);
+        d.ye = q.toDouble(8);
+        d.kpje = q.toDouble(9);
         d.wkpje = core::roundTo(d.je - d.kpje, core::AmountDecimals);
-        d.zy = q.value(10).toString();
-        d.jsr = q.value(11).toString();
-        d.ygmc = q.value(12).toString();
+        d.zy = q.toString(10);
+        d.jsr = q.toString(11);
+        d.ygmc = q.toString(12);
         out.push_back(std::move(d));
     }
     return out;

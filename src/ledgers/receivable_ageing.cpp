@@ -3,6 +3,8 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/dialect_sql.h"
+#include "db/row_stream.h"
+#include "ledgers/grouped_read.h"
 #include "ledgers/partner_analysis.h"
 
 #include <QHash>
@@ -142,23 +144,70 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
         return rows;
 
     // Every document dated from bucket 7's first day on, whatever its id (documents are
-    // back-dated and post-dated), summed per partner, type and day by the database.
+    // back-dated and post-dated). A few partners are found through the (dwbm, rq) index;
+    // for many, one pass over the dates and the partners picked out here costs less.
     const AgeingDates dates = ageingDates(cutoff, days);
-    QSqlQuery q = conn.exec(
-        QStringLiteral("SELECT %1, djlx, rq, sum(je), sum(sfje) FROM prindx "
-                       "WHERE djlx IN (1,2,3,4,5,6,24,25,26,27,29) AND dwbm IN (%2) "
-                       "AND rq >= ? GROUP BY 1, 2, 3")
-            .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), in),
-        codes + QVariantList{dates.lower[7]});
-    while (q.next()) {
-        const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());
-        if (it == byCode.constEnd())
-            continue;
-        const int bucket = dates.bucketOf(db::toDate(q.value(2)));
-        if (bucket < 0)
-            continue;
-        rows[it.value()].ys[size_t(bucket)] +=
-            receivableMovement(q.value(1).toInt(), q.value(3).toDouble(), q.value(4).toDouble());
+    const bool fewPartners = partners.size() <= 20;
+    const QString types = QStringLiteral("djlx IN (1,2,3,4,5,6,24,25,26,27,29)");
+    const QVariantList values =
+        (fewPartners ? codes : QVariantList()) + QVariantList{dates.lower[7]};
+    const QString byPartner =
+        fewPartners ? QStringLiteral(" AND dwbm IN (%1)").arg(in) : QString();
+    if (preferredStrategy(conn) == GroupStrategy::Logic) {
+        // Forward-only, the dates compared as their ISO text with the bounds of the buckets.
+        const QByteArray after = cutoff.toString(Qt::ISODate).toLatin1();
+        std::array<QByteArray, 8> lower;
+        for (int k = 1; k <= 7; ++k)
+            lower[size_t(k)] = dates.lower[size_t(k)].toString(Qt::ISODate).toLatin1();
+        db::RowStream stream(conn,
+                             QStringLiteral("SELECT dwbm, djlx, rq, je, sfje FROM prindx WHERE ")
+                                 + types + byPartner + QStringLiteral(" AND rq >= ?"),
+                             values);
+        QHash<QByteArray, int> byBytes;
+        while (stream.next()) {
+            const QByteArray key = QByteArray::fromRawData(stream.text(0), stream.textSize(0));
+            auto it = byBytes.constFind(key);
+            if (it == byBytes.constEnd()) {
+                const auto found = byCode.constFind(stream.toString(0).toCaseFolded());
+                it = byBytes.insert(QByteArray(key.constData(), key.size()),
+                                    found == byCode.constEnd() ? -1 : int(found.value()));
+            }
+            if (it.value() < 0 || stream.textSize(2) < 10)
+                continue;
+            const QByteArray day = QByteArray::fromRawData(stream.text(2), 10);
+            int bucket = -1;
+            if (day > after) {
+                bucket = 0;
+            } else {
+                for (int k = 1; k <= 7; ++k) {
+                    if (day >= lower[size_t(k)]) {
+                        bucket = k;
+                        break;
+                    }
+                }
+            }
+            if (bucket < 0)
+                continue;
+            rows[size_t(it.value())].ys[size_t(bucket)] += receivableMovement(
+                int(stream.toInt64(1)), stream.toDouble(3), stream.toDouble(4));
+        }
+    } else {
+        // Summed per partner, type and day by the database.
+        QSqlQuery q = conn.exec(
+            QStringLiteral("SELECT %1, djlx, rq, sum(je), sum(sfje) FROM prindx WHERE ")
+                    .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")))
+                + types + byPartner + QStringLiteral(" AND rq >= ? GROUP BY 1, 2, 3"),
+            values);
+        while (q.next()) {
+            const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());
+            if (it == byCode.constEnd())
+                continue;
+            const int bucket = dates.bucketOf(db::toDate(q.value(2)));
+            if (bucket < 0)
+                continue;
+            rows[it.value()].ys[size_t(bucket)] += receivableMovement(
+                q.value(1).toInt(), q.value(3).toDouble(), q.value(4).toDouble());
+        }
     }
     for (AgeingRow &r : rows) {
         r.ys[0] = core::roundTo(r.ys[0], core::AmountDecimals);

@@ -303,6 +303,11 @@ private Q_SLOTS:
         p->setFocus();
         p->setCurrentCell(1, 1);
         QTest::keyClick(p, Qt::Key_Space);
+        // A cut-off emptied is the business date again.
+        w.cutoffBox()->setFocus();
+        w.cutoffBox()->selectAll();
+        QTest::keyClick(w.cutoffBox(), Qt::Key_Delete);
+        QCOMPARE(w.cutoffBox()->value(), QDate(2024, 3, 31));
         w.cutoffBox()->setValue(QDate(2024, 2, 29));
         w.okButton()->click();
         QCOMPARE(result.seen().size(), 1);
