@@ -180,7 +180,9 @@ private Q_SLOTS:
 
         w.start = QDate(2024, 4, 1);
         w.end = QDate(2024, 4, 30);
+        w.partnerChooser()->setChoice(QStringLiteral("CT002"), QStringLiteral("乙公司"));
         w.button(QStringLiteral("期间"))->click();
+        QVERIFY(w.partnerChooser()->code().isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("客户往来分析 期间2024-04-01至2024-04-30"));
         QVERIFY(w.amountFilter(2)->isChecked());
         QCOMPARE(shownRows(w, fields), QStringList{"CT001 200  900  "});
@@ -313,6 +315,13 @@ private Q_SLOTS:
         QCOMPARE(result.seen().size(), 1);
         QCOMPARE(ageingRequest().cutoff, QDate(2024, 2, 29));
         QCOMPARE(ageingRequest().partners, QStringList{"CT002"});
+        // A click on the name toggles the row.
+        QTest::mouseClick(p->viewport(), Qt::LeftButton, {},
+                          p->visualItemRect(p->item(0, 1)).center());
+        QCOMPARE(w.tickedPartners(), (QStringList{"CT001", "CT002"}));
+        QTest::mouseClick(p->viewport(), Qt::LeftButton, {},
+                          p->visualItemRect(p->item(1, 1)).center());
+        QCOMPARE(w.tickedPartners(), QStringList{"CT001"});
         // 全选 / 取消选择.
         w.tickAll(true);
         QCOMPARE(w.tickedPartners(), (QStringList{"CT001", "CT002"}));

@@ -4,6 +4,7 @@
 #include "core/numeric.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "ledgers/forms/code_chooser.h"
 #include "ledgers/forms/partner_windows.h"
 #include "masterdata/forms/form_support.h"
 
@@ -172,6 +173,8 @@ void Twlfx::amountFilterChosen(int index)
 
 void Twlfx::loadRows()
 {
+    // Every computation (also from 期间) starts over all partners.
+    partnerChooser()->reset();
     m_radios.at(0)->setChecked(true);
     std::vector<ui::GridModel::Row> rows;
     for (const PartnerDealings &d : readPartnerDealings(conn(), Period(periodStart(), periodEnd()))) {
@@ -253,6 +256,7 @@ void DocumentQueryWindow::filterChanged()
 void DocumentQueryWindow::loadRows()
 {
     // Every showing and every 期间 starts with all rows.
+    partnerChooser()->reset();
     for (QComboBox *box : {m_type, m_open, m_reversal}) {
         if (box) {
             const QSignalBlocker blocker(box);
