@@ -311,7 +311,15 @@ private Q_SLOTS:
         QTest::keyClick(w.cutoffBox(), Qt::Key_Delete);
         QCOMPARE(w.cutoffBox()->value(), QDate(2024, 3, 31));
         w.cutoffBox()->setValue(QDate(2024, 2, 29));
-        w.okButton()->click();
+        // Enter from the cut-off through the grids to 确定.
+        w.cutoffBox()->setFocus();
+        QTest::keyClick(w.cutoffBox(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b));
+        QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p));
+        QTest::keyClick(p, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.okButton()));
+        QTest::keyClick(w.okButton(), Qt::Key_Return);
         QCOMPARE(result.seen().size(), 1);
         QCOMPARE(ageingRequest().cutoff, QDate(2024, 2, 29));
         QCOMPARE(ageingRequest().partners, QStringList{"CT002"});
@@ -354,6 +362,18 @@ private Q_SLOTS:
         w.button(QStringLiteral("打印预览"))->click();
         QCOMPARE(w.key, QStringLiteral("yszlfx"));
         QCOMPARE(w.vars, QStringList{"期间=截止日期2024-03-31"});
+
+        FakeWindow ledger(QStringLiteral("Tysyfmxz"));
+        QStringList params;
+        ledger.onOpen([&params] {
+            const core::SharedState &st = core::shared();
+            params << st.Param3 << st.Param5;
+        });
+        QTest::keyClick(w.grid()->view(), Qt::Key_Down);
+        ledgertest::onNextModal<Txzrq1>(
+            [](Txzrq1 *d) { QTest::keyClick(d->startEdit(), Qt::Key_Return); });
+        w.button(QStringLiteral("往来明细"))->click();
+        QCOMPARE(params, (QStringList{"CT002", "mx"}));
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "ledgers/forms/partner_windows.h"
 #include "masterdata/forms/form_support.h"
 #include "ui/date_box.h"
+#include "ui/keyboard_flow.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -108,8 +109,10 @@ Tyszlfx::Tyszlfx(db::Connection &conn, QWidget *parent)
     auto *none = new QPushButton(QStringLiteral("取消选择"), this);
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     auto *back = new QPushButton(QStringLiteral("返回"), this);
-    for (QPushButton *b : {all, none, back})
+    for (QPushButton *b : {all, none, m_ok, back})
         b->setAutoDefault(false);
+    // Enter goes from the cut-off through the buckets and the partners to 确定.
+    new ui::EnterChain({m_cutoff, m_buckets, m_partners, m_ok}, this);
     connect(all, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
