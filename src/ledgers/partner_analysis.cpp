@@ -162,7 +162,7 @@ std::vector<QueryDocument> readQueryDocuments(db::Connection &conn, DocumentQuer
 {
     // Left joins: a retail document without a partner, or one whose handler left the
     // list, is still listed. A year holds tens of thousands of rows: they are read
-    // forward-only through the database's own library.
+    // forward-only through the database's own library, in the order the date index gives.
     db::RowStream q(
         conn,
         QStringLiteral("SELECT a.id, a.rq, a.djlx, a.djbh, a.hcbz, a.dwbm, b.dwmc, a.je, a.ye, "
@@ -171,7 +171,7 @@ std::vector<QueryDocument> readQueryDocuments(db::Connection &conn, DocumentQuer
                        "LEFT JOIN ygbm c ON c.ygbm = a.jsr "
                        "WHERE a.djlx IN (%1) AND ")
                 .arg(typeList(documentQueryTypes(kind)))
-            + period.within(QStringLiteral("a.rq")) + QStringLiteral(" ORDER BY a.id"),
+            + period.within(QStringLiteral("a.rq")),
         period.withinValues());
     std::vector<QueryDocument> out;
     while (q.next()) {
@@ -193,6 +193,9 @@ std::vector<QueryDocument> readQueryDocuments(db::Connection &conn, DocumentQuer
         d.ygmc = q.toString(12);
         out.push_back(std::move(d));
     }
+    // In id order, sorted here: the server would sort a year's rows on disk.
+    std::sort(out.begin(), out.end(),
+              [](const QueryDocument &x, const QueryDocument &y) { return x.id < y.id; });
     return out;
 }
 
