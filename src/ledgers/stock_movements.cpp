@@ -2,6 +2,7 @@
 
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "ledgers/generic_plan.h"
 
 #include <QSqlQuery>
 
@@ -173,8 +174,12 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
             c.add(wh + QStringLiteral(" = ?"), {scope.warehouse});
         if (scope.from.isValid())
             c.add(QStringLiteral("b.rq >= ?"), {scope.from});
+        // Written so that a generic plan does not take the two bounds for a narrow range of
+        // prindx by rq and read every header of the period: each branch goes from the
+        // goods' line index to its headers by id. A plan made for the values folds the
+        // test away.
         if (scope.before.isValid())
-            c.add(QStringLiteral("b.rq < ?"), {scope.before});
+            c.add(QStringLiteral("(b.rq < ? OR CAST(? AS date) IS NULL)"), {scope.before, scope.before});
         if (!k.rkckbz.isEmpty())
             c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
         if (scope.batch)
@@ -204,6 +209,7 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope)
 {
     const MovementQuery mq = movementLinesQuery(scope);
+    const GenericPlan generic(conn);
     db::KeptRows q = conn.rows(mq.sql, mq.values);
     std::vector<MovementLine> lines;
     const auto &kinds = stockMovementKinds();
@@ -256,6 +262,7 @@ std::vector<KindSums> readMovementSums(db::Connection &conn, const MovementScope
         values << lines.values;
     }
     std::vector<KindSums> sums(kinds.size());
+    const GenericPlan generic(conn);
     db::KeptRows q = conn.rows(parts.join(QStringLiteral(" UNION ALL ")), values);
     while (q.next()) {
         const int kind = q.value(0).toInt();

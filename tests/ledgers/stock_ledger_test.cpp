@@ -299,4 +299,25 @@ TEST_F(StockLedgerTest, UnknownGoodsGivesAnEmptyLedger)
     }
 }
 
+// A read on a server runs on generic plans without workers and puts the session's settings
+// back afterwards; it works inside a transaction too, where it leaves them alone.
+TEST_F(StockLedgerTest, ServerSettingsPutBack)
+{
+    on({2024, 3, 2});
+    save(14, {stock(AVG, 3, 5, 5)}, 0, CT1, YH1, CK1, CK2);
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "server settings only";
+    conn().execute(QStringLiteral("SET max_parallel_workers_per_gather = 3"));
+    EXPECT_EQ(keys(ledger(AVG, {}, March)), (QStringList{"chyk1", "chyk2"}));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT current_setting('plan_cache_mode')")).toString(),
+              QStringLiteral("auto"));
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT current_setting('max_parallel_workers_per_gather')"))
+                  .toString(),
+              QStringLiteral("3"));
+    db::Transaction tx(conn());
+    EXPECT_EQ(keys(ledger(AVG, CK2, March)), QStringList{"chyk2"});
+    tx.commit();
+}
+
 } // namespace

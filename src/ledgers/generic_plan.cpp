@@ -1,0 +1,40 @@
+#include "ledgers/generic_plan.h"
+
+#include "db/connection.h"
+
+namespace ledgers {
+
+GenericPlan::GenericPlan(db::Connection &conn) : m_conn(conn)
+{
+    if (conn.backend() != db::Backend::Postgres || conn.inTransaction())
+        return;
+    try {
+        // One round trip: the settings as they were, then the ones the read wants.
+        const QVariantList was = conn.firstRow(QStringLiteral(
+            "SELECT current_setting('plan_cache_mode'), "
+            "current_setting('max_parallel_workers_per_gather'), "
+            "set_config('plan_cache_mode', 'force_generic_plan', false), "
+            "set_config('max_parallel_workers_per_gather', '0', false)"));
+        if (was.size() < 2)
+            return;
+        m_planMode = was.at(0).toString();
+        m_workers = was.at(1).toString();
+        m_set = true;
+    } catch (const db::DbError &) {
+        // An older server: its own choice of plans stands.
+    }
+}
+
+GenericPlan::~GenericPlan()
+{
+    if (!m_set)
+        return;
+    try {
+        m_conn.firstRow(QStringLiteral("SELECT set_config('plan_cache_mode', ?, false), "
+                                       "set_config('max_parallel_workers_per_gather', ?, false)"),
+                        {m_planMode, m_workers});
+    } catch (const db::DbError &) {
+    }
+}
+
+} // namespace ledgers
