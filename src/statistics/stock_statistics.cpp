@@ -4,7 +4,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/dialect_sql.h"
-#include "ledgers/movement_totals.h"
+#include "statistics/stock_movement_sums.h"
 #include "ledgers/sql_condition.h"
 #include "ledgers/stock_movements.h"
 
@@ -53,6 +53,7 @@ SqlCondition periodLines(const Period &period, const ledgers::IdRange &ids,
     return where;
 }
 
+// The sums per goods of a line table's lines under `where`, of its own document types.
 GroupedTotals groupedLines(db::Connection &conn, const QString &table, const QStringList &measures,
                            const SqlCondition &where)
 {
@@ -61,17 +62,8 @@ GroupedTotals groupedLines(db::Connection &conn, const QString &table, const QSt
     read.key = QStringLiteral("a.spbm");
     read.measures = measures;
     read.where = where;
+    read.where.add(lineTypes(table));
     return ledgers::readGrouped(conn, read, ledgers::preferredStrategy(conn));
-}
-
-// The net movements after the period end only (nothing within it is read): a period
-// starting the day after the end makes every line read count as later.
-ledgers::MovementTotals laterMovements(db::Connection &conn, const Period &period,
-                                       const QString &warehouse)
-{
-    ledgers::MovementTotals later;
-    later.read(conn, Period(period.end().addDays(1), period.end()), warehouse);
-    return later;
 }
 
 } // namespace
@@ -129,7 +121,7 @@ StockMovementStatistics readStockMovementStatistics(db::Connection &conn, const 
     }
     t.addTotals(currentStock(conn, warehouse), {kcsl});
 
-    ledgers::MovementTotals moves;
+    StockMovementSums moves;
     moves.read(conn, period, warehouse);
     for (const ledgers::GoodsMovements &g : moves.goods()) {
         const int row = t.find(g.spbm);
@@ -199,29 +191,39 @@ TradeStockStatistics readTradeStockStatistics(db::Connection &conn, const Period
         return s;
     t.addTotals(currentStock(conn, warehouse), {kcsl});
 
-    const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
-    const SqlCondition where = periodLines(period, ids, warehouse);
-    const QString cost = conn.dialect().round(QStringLiteral("a.sl * a.cbjj"), Amt);
-    const QStringList purchase{QStringLiteral("a.sl"), QStringLiteral("a.zkje")};
-    t.addTotals(groupedLines(conn, QStringLiteral("jhd"), purchase, where), {jh1, jhje1}, +1);
-    t.addTotals(groupedLines(conn, QStringLiteral("jhthd"), purchase, where), {jh1, jhje1}, -1);
-    const QStringList sale{QStringLiteral("a.sl"), cost, QStringLiteral("a.zkje")};
-    for (const auto &[table, sign] : SalesTables)
-        t.addTotals(groupedLines(conn, QString::fromLatin1(table), sale, where),
-                    {xs1, cbje, xsje1}, sign);
-    // Consignment settlements sell at the settled amount; they move no stock.
-    t.addTotals(groupedLines(conn, QStringLiteral("wtjs"),
-                             {QStringLiteral("a.sl"), cost, QStringLiteral("a.je")}, where),
-                {xs1, cbje, xsje1}, +1);
-
-    const ledgers::MovementTotals later = laterMovements(conn, period, warehouse);
-    for (const ledgers::GoodsMovements &g : later.goods()) {
-        const int row = t.find(g.spbm);
+    // Purchases and sales within the period and the movements after it, in one read of
+    // each line table; the consignment settlements (no stock moved) beside it.
+    StockMovementSums moves;
+    moves.read(conn, period.start(), period.end(), warehouse, ledgers::preferredStrategy(conn),
+               true);
+    const auto index = [](const char *key) {
+        return ledgers::stockMovementKindIndex(QString::fromLatin1(key));
+    };
+    const int jhd = index("jhd"), jhthd = index("jhthd");
+    const std::pair<int, int> sales[] = {
+        {index("xsd"), 1}, {index("xsthd"), -1}, {index("lsd"), 1}, {index("lsthd"), -1}};
+    for (int g = 0; g < int(moves.goods().size()); ++g) {
+        const ledgers::GoodsMovements &m = moves.goods()[size_t(g)];
+        const int row = t.find(m.spbm);
         if (row < 0)
             continue;
-        t.addToRow(row, rkck0, g.laterSl);
-        t.addToRow(row, rkckje0, g.laterAmount);
+        t.addToRow(row, jh1, m.sl[size_t(jhd)] - m.sl[size_t(jhthd)]);
+        t.addToRow(row, jhje1, moves.discounted(g, jhd) - moves.discounted(g, jhthd));
+        for (const auto &[kind, sign] : sales) {
+            t.addToRow(row, xs1, sign * m.sl[size_t(kind)]);
+            t.addToRow(row, xsje1, sign * moves.discounted(g, kind));
+            t.addToRow(row, cbje, sign * m.amount[size_t(kind)]);
+        }
+        t.addToRow(row, rkck0, m.laterSl);
+        t.addToRow(row, rkckje0, m.laterAmount);
     }
+    const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
+    const QString cost = conn.dialect().round(QStringLiteral("a.sl * a.cbjj"), Amt);
+    // Consignment settlements sell at the settled amount; they move no stock.
+    t.addTotals(groupedLines(conn, QStringLiteral("wtjs"),
+                             {QStringLiteral("a.sl"), cost, QStringLiteral("a.je")},
+                             periodLines(period, ids, warehouse)),
+                {xs1, cbje, xsje1}, +1);
     t.finish();
 
     for (int r = 0; r < t.rowCount(); ++r) {
@@ -317,11 +319,13 @@ WarehouseDistribution readSalesDistribution(db::Connection &conn, const Period &
     const QString spbm = db::groupKey(dialect, QStringLiteral("a.spbm"));
     const QString ckbm = db::groupKey(dialect, QStringLiteral("b.ckbm"));
     for (const auto &[table, sign] : SalesTables) {
+        SqlCondition lines = where;
+        lines.add(lineTypes(QString::fromLatin1(table)));
         QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, SUM(a.sl) FROM %3 WHERE %4 "
                                                "GROUP BY %1, %2")
                                     .arg(spbm, ckbm, ledgers::linesOf(QString::fromLatin1(table)),
-                                         where.text()),
-                                where.values());
+                                         lines.text()),
+                                lines.values());
         while (q.next())
             addToWarehouse(d, q.value(0).toString(), q.value(1).toString().trimmed(),
                            sign * q.value(2).toDouble());
@@ -367,7 +371,7 @@ SellerStatistics readSellerStatistics(db::Connection &conn, const Period &period
     };
     const size_t jhd = index("jhd"), jhthd = index("jhthd"), xsd = index("xsd"),
                  xsthd = index("xsthd"), lsd = index("lsd"), lsthd = index("lsthd");
-    ledgers::MovementTotals moves;
+    StockMovementSums moves;
     moves.read(conn, period, warehouse);
     for (const ledgers::GoodsMovements &g : moves.goods()) {
         const int row = t.find(g.spbm);

@@ -1,6 +1,8 @@
 // Compiled into test_statistics where the shop generator is built.
 #include "core/numeric.h"
 #include "generator/shop_generator.h"
+#include "ledgers/movement_totals.h"
+#include "statistics/stock_movement_sums.h"
 #include "statistics/stock_statistics.h"
 #include "support/account_fixture.h"
 
@@ -80,6 +82,52 @@ TEST_F(GeneratedStockStatistics, MovementStatisticsMeetTheOpeningAndTodaysStock)
                          core::roundTo(t.value(r, col("rkje1")) - t.value(r, col("ckje1")), 2));
         EXPECT_DOUBLE_EQ(core::roundQuantity(closingByWarehouses[size_t(r)]),
                          t.value(r, col("kcsl")));
+    }
+}
+
+// One read per line table, grouped by the database or added up here, gives the sums of the
+// line-by-line read, kind by kind, within the period and after it, for every warehouse.
+TEST_F(GeneratedStockStatistics, MovementSumsAgreeWithTheLineRead)
+{
+    testsupport::generateShop(conn(), 3000);
+    const ledgers::Period year(testsupport::ShopFirstDay, {2024, 12, 31});
+    QStringList warehouses{QString()};
+    QSqlQuery w = conn().exec(QStringLiteral("SELECT ckbm FROM ckbm ORDER BY ckbm"));
+    while (w.next())
+        warehouses << w.value(0).toString();
+    for (const QString &ck : warehouses) {
+        ledgers::MovementTotals lines;
+        lines.read(conn(), year, ck);
+        ASSERT_GT(lines.goods().size(), 10u);
+        for (auto strategy : {ledgers::GroupStrategy::Logic, ledgers::GroupStrategy::Database}) {
+            SCOPED_TRACE(ck.toStdString() + (strategy == ledgers::GroupStrategy::Logic
+                                                 ? " logic" : " database"));
+            statistics::StockMovementSums sums;
+            sums.read(conn(), year.start(), year.end(), ck, strategy);
+            EXPECT_EQ(sums.goods().size(), lines.goods().size());
+            int mismatches = 0;
+            for (const ledgers::GoodsMovements &g : lines.goods()) {
+                const ledgers::GoodsMovements *s = sums.find(g.spbm);
+                ASSERT_TRUE(s) << g.spbm.toStdString();
+                const bool same = s->sl == g.sl && s->amount == g.amount && s->inSl == g.inSl
+                                  && s->outSl == g.outSl && s->inAmount == g.inAmount
+                                  && s->outAmount == g.outAmount && s->laterSl == g.laterSl
+                                  && s->laterAmount == g.laterAmount;
+                if (!same && ++mismatches <= 3)
+                    ADD_FAILURE() << g.spbm.toStdString() << " later " << s->laterAmount
+                                  << " / " << g.laterAmount << ", in " << s->inAmount << " / "
+                                  << g.inAmount << ", out " << s->outAmount << " / "
+                                  << g.outAmount;
+            }
+            // Only what comes after the end.
+            statistics::StockMovementSums later;
+            later.read(conn(), year.end().addDays(1), year.end(), ck, strategy);
+            for (const ledgers::GoodsMovements &g : lines.goods()) {
+                const ledgers::GoodsMovements *s = later.find(g.spbm);
+                EXPECT_EQ(s ? s->laterSl : 0.0, g.laterSl) << g.spbm.toStdString();
+                EXPECT_EQ(s ? s->inSl + s->outSl : 0.0, 0.0);
+            }
+        }
     }
 }
 

@@ -310,7 +310,8 @@ private Q_SLOTS:
         QVERIFY(w.pages >= 1);
         QVERIFY(w.text.contains(QStringLiteral("第1页")));
         QVERIFY(w.text.contains(QStringLiteral("商品销售分布")));
-        QVERIFY(w.text.contains(QStringLiteral("打印日期：")));
+        QVERIFY(w.text.contains(QStringLiteral("打印日期：")
+                                + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
         QVERIFY(w.text.contains(QStringLiteral("门店")));
 
         FakeWindow picker(QStringLiteral("Tckbmcx"));
@@ -362,10 +363,10 @@ private Q_SLOTS:
         QTest::keyClick(w.threshold(), Qt::Key_Up);
         QCOMPARE(w.threshold()->value(), 30);
         QCOMPARE(shownRows(w, {"spbm"}), QStringList{"SP01"});
+        uitest::saveShot(&w, QStringLiteral("Tcxzxsp"));
         QTest::keyClick(w.threshold(), Qt::Key_Up);
         QTest::keyClick(w.threshold(), Qt::Key_Up);
         QCOMPARE(shownRows(w, {"spbm"}), QStringList());
-        uitest::saveShot(&w, QStringLiteral("Tcxzxsp"));
 
         w.baseChoice()->setFocus();
         QTest::keyClick(w.baseChoice(), Qt::Key_Down);

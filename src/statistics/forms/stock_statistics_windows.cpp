@@ -227,6 +227,7 @@ Tqnjxctj::Tqnjxctj(db::Connection &conn, QWidget *parent)
     connect(m_filter, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { filterChanged(index); });
     m_label = addHeaderLabel();
+    m_label->setMinimumWidth(240);
     addButton(QStringLiteral("库存明细"), [this] { showStockLedger(); });
     // The goods details open by a double click on a row.
     button(QStringLiteral("商品详情"))->hide();
@@ -304,6 +305,7 @@ Tjxctj::Tjxctj(db::Connection &conn, QWidget *parent)
     connect(m_filter, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { filterChanged(index); });
     m_label = addHeaderLabel();
+    m_label->setMinimumWidth(240);
     m_choose = addButton(QStringLiteral("选择商品"), [this] { chooseGoods(); });
     addButton(QStringLiteral("库存明细"), [this] { showStockLedger(); });
 }
@@ -512,6 +514,7 @@ Tcxzxsp::Tcxzxsp(db::Connection &conn, QWidget *parent)
     topBar()->insertWidget(1, m_thresholdLabel);
     topBar()->insertWidget(2, m_threshold);
     m_label = addHeaderLabel();
+    m_label->setMinimumWidth(240);
     connect(m_base, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { baseChanged(index); });
     connect(m_threshold, qOverload<int>(&QSpinBox::valueChanged), this,

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -69,7 +68,7 @@ ui::ReportDocument gridReport(const ui::DataGrid &grid, const QString &title,
                                       Qt::AlignCenter, false};
     tpl.summary.height = 10;
     tpl.summary.items << ui::ReportItem{
-        QStringLiteral("打印日期：") + QLocale::system().toString(printDate, QLocale::ShortFormat),
+        QStringLiteral("打印日期：") + printDate.toString(core::ShortDateFormat),
         0, 2, pageWidth, 6, ui::ReportFont{QString(), 10, true, false},
         Qt::AlignLeft | Qt::AlignVCenter, false};
     return ui::ReportRenderer::layout(tpl, data, ui::ReportVariables(), printDate);
