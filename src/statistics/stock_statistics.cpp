@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/dialect_sql.h"
+#include "db/row_stream.h"
 #include "statistics/stock_movement_sums.h"
 #include "ledgers/sql_condition.h"
 #include "ledgers/stock_movements.h"
@@ -321,14 +322,41 @@ WarehouseDistribution readSalesDistribution(db::Connection &conn, const Period &
     for (const auto &[table, sign] : SalesTables) {
         SqlCondition lines = where;
         lines.add(lineTypes(QString::fromLatin1(table)));
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, SUM(a.sl) FROM %3 WHERE %4 "
-                                               "GROUP BY %1, %2")
-                                    .arg(spbm, ckbm, ledgers::linesOf(QString::fromLatin1(table)),
-                                         lines.text()),
-                                lines.values());
-        while (q.next())
-            addToWarehouse(d, q.value(0).toString(), q.value(1).toString().trimmed(),
-                           sign * q.value(2).toDouble());
+        const QString from = ledgers::linesOf(QString::fromLatin1(table));
+        if (ledgers::preferredStrategy(conn) == ledgers::GroupStrategy::Database) {
+            QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, SUM(a.sl) FROM %3 WHERE %4 "
+                                                   "GROUP BY %1, %2")
+                                        .arg(spbm, ckbm, from, lines.text()),
+                                    lines.values());
+            while (q.next())
+                addToWarehouse(d, q.value(0).toString(), q.value(1).toString().trimmed(),
+                               sign * q.value(2).toDouble());
+            continue;
+        }
+        // Every line forward, its goods and warehouse found once per pair of codes.
+        db::RowStream rows(conn,
+                           QStringLiteral("SELECT a.spbm, b.ckbm, a.sl FROM %1 WHERE %2")
+                               .arg(from, lines.text()),
+                           lines.values());
+        QHash<QByteArray, std::pair<int, int>> cells;  // codes -> row, column
+        while (rows.next()) {
+            QByteArray codes(rows.text(0), rows.textSize(0));
+            codes.append('\x1f').append(rows.text(1), rows.textSize(1));
+            auto it = cells.constFind(codes);
+            if (it == cells.constEnd()) {
+                const int row = d.table.find(rows.toString(0));
+                const int column =
+                    row < 0 ? -1 : d.warehouses.measureOrAdd(rows.toString(1).trimmed(), d.table, Qty);
+                it = cells.insert(codes, {row, column});
+            }
+            const auto [row, column] = it.value();
+            if (row < 0)
+                continue;
+            const double sl = sign * rows.toDouble(2);
+            if (column >= 0)
+                d.table.addToRow(row, column, sl);
+            d.table.addToRow(row, d.total, sl);
+        }
     }
     const GroupedTotals settled = groupedLines(conn, QStringLiteral("wtjs"),
                                                {QStringLiteral("a.sl")}, where);
