@@ -147,6 +147,14 @@ private Q_SLOTS:
     void cleanup()
     {
         QueryWindow::setClock(nullptr);
+        // The windows' hand-offs are left behind for no other test.
+        core::SharedState &s = core::shared();
+        for (QString *p : {&s.Param1, &s.Param2, &s.Param3, &s.Param4, &s.Param5, &s.Param6,
+                           &s.Param7, &s.Param8, &s.Result1, &s.Result2, &s.Result3})
+            p->clear();
+        s.OpenMode = 0;
+        s.DialogResult = 0;
+        s.PeriodHandOff = false;
         if (m_open) {
             QCOMPARE(documents::checkInvariants(m_account.conn()).join(QLatin1Char('\n')),
                      QString());
