@@ -1,0 +1,244 @@
+// The stock statistics windows' reads on a generated shop of two years (tests/generator),
+// the first year as the period so that the whole second year is rolled back, each with
+// its grid model filled:
+//  - 商品进销存统计 (Tqnjxctj) over all warehouses and over the main warehouse: one statement
+//    for the 23 movement kinds, period and later split in the logic; beside it the way of
+//    46 grouped statements (a period and a later one per kind) and a pass over sptz;
+//  - 进销存统计 (Tjxctj), 畅销商品分析 (Tcxzxsp), 商品销售分布 (Tspxsckfb) over the year and
+//    商品各仓库分布 (Tspckfb).
+// The sets: JXC_BENCH_SQLITE=<file> and/or JXC_BENCH_PG=<database> on the server named by
+// JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD. Without either nothing is
+// measured.
+#include "core/numeric.h"
+#include "db/connection.h"
+#include "db/dialect.h"
+#include "ledgers/period.h"
+#include "ledgers/stock_movements.h"
+#include "statistics/stock_statistics.h"
+#include "ui/grid_model.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const ledgers::Period Year({2024, 1, 1}, {2024, 12, 31});
+
+struct Set
+{
+    QString name;
+    std::unique_ptr<db::Connection> conn;
+    QString warehouse;  // the warehouse with most stock rows moved
+};
+
+std::vector<std::unique_ptr<Set>> &sets()
+{
+    static std::vector<std::unique_ptr<Set>> s;
+    return s;
+}
+
+void fillGrid(benchmark::State &state, const ledgers::StatisticsTable &t)
+{
+    ui::GridModel model;
+    model.setData(t.fields(), t.gridRows());
+    state.counters["rows"] = double(model.rowCount());
+    state.counters["columns"] = double(model.columnCount());
+}
+
+void movements(benchmark::State &state, Set *s, bool oneWarehouse)
+{
+    const QString warehouse = oneWarehouse ? s->warehouse : QString();
+    for (auto _ : state) {
+        const auto r = statistics::readStockMovementStatistics(*s->conn, Year, warehouse);
+        fillGrid(state, r.table);
+    }
+}
+
+// The movements as two grouped statements per kind (46) and one pass over sptz, each
+// result row found in the goods rows by its code, as the window was first described.
+QString amountOf(const ledgers::StockMovementKind &k, const db::Dialect &d)
+{
+    switch (k.statisticsAmount) {
+    case ledgers::LineAmount::Je:
+        return QStringLiteral("a.je");
+    case ledgers::LineAmount::Zkje:
+        return QStringLiteral("a.zkje");
+    case ledgers::LineAmount::QuantityTimesPrice:
+        return d.round(QStringLiteral("a.sl * a.") + k.priceColumn, 2);
+    case ledgers::LineAmount::QuantityTimesCost:
+        return d.round(QStringLiteral("a.sl * a.cbjj"), 2);
+    }
+    return {};
+}
+
+void movementsByKind(benchmark::State &state, Set *s, bool oneWarehouse)
+{
+    db::Connection &c = *s->conn;
+    const auto &kinds = ledgers::stockMovementKinds();
+    const QString warehouse = oneWarehouse ? s->warehouse : QString();
+    int statements = 0;
+    for (auto _ : state) {
+        statements = 0;
+        ledgers::StatisticsTable t({QStringLiteral("spbm"), QStringLiteral("spmc")});
+        const int kcsl = t.addMeasure(QStringLiteral("kcsl"), 6);
+        std::vector<int> sl, je;
+        for (const auto &k : kinds) {
+            sl.push_back(t.addMeasure(k.key, 6));
+            je.push_back(t.addMeasure(k.key + QStringLiteral("je"), 2));
+        }
+        const int later = t.addMeasure(QStringLiteral("rkck0"), 6);
+        const int laterJe = t.addMeasure(QStringLiteral("rkckje0"), 2);
+        t.loadRows(c, QStringLiteral("SELECT spbm, spmc FROM spbm WHERE zz = 0 ORDER BY spbm"));
+        {
+            QSqlQuery q = c.exec(QStringLiteral("SELECT spbm, ckbm, sl FROM sptz"));
+            while (q.next()) {
+                if (warehouse.isEmpty() || q.value(1).toString() == warehouse)
+                    t.add(q.value(0).toString(), kcsl, q.value(2).toDouble());
+            }
+        }
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const auto &k = kinds[i];
+            for (bool within : {true, false}) {
+                QString sql = QStringLiteral("SELECT a.spbm, SUM(a.sl), SUM(%1) FROM %2 a "
+                                             "JOIN prindx b ON b.id = a.id WHERE ")
+                                  .arg(amountOf(k, c.dialect()), k.lineTable);
+                QVariantList values;
+                if (within) {
+                    sql += Year.within(QStringLiteral("b.rq"));
+                    values = Year.withinValues();
+                } else {
+                    sql += Year.afterEnd(QStringLiteral("b.rq"));
+                    values = Year.afterEndValues();
+                }
+                if (!warehouse.isEmpty()) {
+                    sql += QStringLiteral(" AND b.") + k.warehouseColumn + QStringLiteral(" = ?");
+                    values << warehouse;
+                }
+                if (!k.rkckbz.isEmpty()) {
+                    sql += QStringLiteral(" AND a.rkckbz = ?");
+                    values << k.rkckbz;
+                }
+                sql += QStringLiteral(" GROUP BY a.spbm");
+                QSqlQuery q = c.exec(sql, values);
+                ++statements;
+                while (q.next()) {
+                    const QString spbm = q.value(0).toString();
+                    if (within) {
+                        t.add(spbm, sl[i], q.value(1).toDouble());
+                        t.add(spbm, je[i], q.value(2).toDouble());
+                    } else {
+                        t.add(spbm, later, k.sign() * q.value(1).toDouble());
+                        t.add(spbm, laterJe, k.sign() * q.value(2).toDouble());
+                    }
+                }
+            }
+        }
+        t.finish();
+        fillGrid(state, t);
+    }
+    state.counters["statements"] = double(statements);
+}
+
+void tradeStock(benchmark::State &state, Set *s)
+{
+    for (auto _ : state) {
+        const auto r = statistics::readTradeStockStatistics(*s->conn, Year, {},
+                                                            statistics::GoodsScope::AllGoods);
+        fillGrid(state, r.table);
+    }
+}
+
+void sellers(benchmark::State &state, Set *s)
+{
+    for (auto _ : state) {
+        auto r = statistics::readSellerStatistics(*s->conn, Year, {});
+        statistics::applySellerBase(r.table, statistics::SellerBase::Closing);
+        fillGrid(state, r.table);
+    }
+}
+
+void salesDistribution(benchmark::State &state, Set *s)
+{
+    for (auto _ : state) {
+        const auto r = statistics::readSalesDistribution(*s->conn, Year);
+        fillGrid(state, r.table);
+    }
+}
+
+void stockDistribution(benchmark::State &state, Set *s)
+{
+    for (auto _ : state) {
+        const auto r = statistics::readStockDistribution(*s->conn);
+        fillGrid(state, r.table);
+    }
+}
+
+db::ServerParams server()
+{
+    db::ServerParams p;
+    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
+    p.user = qEnvironmentVariable("JXC_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
+    return p;
+}
+
+void registerSet(std::unique_ptr<Set> set)
+{
+    Set *s = set.get();
+    QSqlQuery q = s->conn->exec(
+        QStringLiteral("SELECT ckbm, count(*) FROM sptz GROUP BY ckbm ORDER BY 2 DESC, 1"));
+    if (q.next())
+        s->warehouse = q.value(0).toString();
+    std::printf("%s: one warehouse %s\n", qPrintable(s->name), qPrintable(s->warehouse));
+    const std::string n = s->name.toStdString();
+    auto add = [&](const std::string &what, auto fn) {
+        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->MinTime(2);
+    };
+    add("Tqnjxctj/all", [s](benchmark::State &st) { movements(st, s, false); });
+    add("Tqnjxctj/warehouse", [s](benchmark::State &st) { movements(st, s, true); });
+    add("Tqnjxctj/46statements/all", [s](benchmark::State &st) { movementsByKind(st, s, false); });
+    add("Tqnjxctj/46statements/warehouse",
+        [s](benchmark::State &st) { movementsByKind(st, s, true); });
+    add("Tjxctj", [s](benchmark::State &st) { tradeStock(st, s); });
+    add("Tcxzxsp", [s](benchmark::State &st) { sellers(st, s); });
+    add("Tspxsckfb", [s](benchmark::State &st) { salesDistribution(st, s); });
+    add("Tspckfb", [s](benchmark::State &st) { stockDistribution(st, s); });
+    sets().push_back(std::move(set));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString file = qEnvironmentVariable("JXC_BENCH_SQLITE");
+    if (!file.isEmpty()) {
+        auto s = std::make_unique<Set>();
+        s->name = QStringLiteral("sqlite");
+        s->conn = db::Connection::openSqlite(file, 10000, db::Connection::ReadOnly);
+        registerSet(std::move(s));
+    }
+    const QString database = qEnvironmentVariable("JXC_BENCH_PG");
+    if (!database.isEmpty()) {
+        auto s = std::make_unique<Set>();
+        s->name = QStringLiteral("postgres");
+        s->conn = db::Connection::openPostgres(server(), database);
+        registerSet(std::move(s));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ledgers/grouped_read.h"
+#include "ledgers/movement_totals.h"
+#include "ledgers/sql_condition.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace statistics {
+
+// The document types whose lines `table` holds, as a condition on the header (b.djlx):
+// with it the (djlx, rq) index of the headers finds the documents of a line table's own
+// types only, instead of every document of the period being looked up in every table.
+ledgers::SqlCondition lineTypes(const QString &table);
+
+// The 23 stock movement kinds of every goods summed per goods, reading each line table
+// once (a transfer, cost adjustment or assembly line gives both of its kinds from the
+// same row): per kind the quantity and statistics amount dated within [from, end], and
+// the net quantity and amount dated after `end`. The same sums as ledgers::MovementTotals
+// (which reads every line as a row); the database groups (PostgreSQL, conditional sums
+// per goods) or the lines stream forward and are added up here (SQLite), as the grouped
+// reads choose. A `from` after `end` reads only what comes after the end.
+class StockMovementSums
+{
+public:
+    // `discounted`: also the discounted amounts (zkje) within the period of the kinds whose
+    // lines have one (purchases, sales, retail and their returns).
+    void read(db::Connection &conn, const QDate &from, const QDate &end,
+              const QString &warehouse = {},
+              ledgers::GroupStrategy strategy = ledgers::GroupStrategy::Logic,
+              bool discounted = false);
+    // Both parts for a period: within it and after its end.
+    void read(db::Connection &conn, const ledgers::Period &period, const QString &warehouse)
+    {
+        read(conn, period.start(), period.end(), warehouse, ledgers::preferredStrategy(conn));
+    }
+
+    const std::vector<ledgers::GoodsMovements> &goods() const { return m_goods; }
+    const ledgers::GoodsMovements *find(const QString &spbm) const;
+    // The discounted amount of goods number `goods` (in goods()) and `kind` within the
+    // period, rounded to cents; 0 unless read with `discounted`.
+    double discounted(int goods, int kind) const
+    {
+        return m_discounted.empty() ? 0.0 : m_discounted[size_t(goods)][size_t(kind)];
+    }
+
+private:
+    ledgers::GoodsMovements &slot(const QString &spbm);
+
+    std::vector<ledgers::GoodsMovements> m_goods;
+    std::vector<std::vector<double>> m_discounted;  // per goods, per kind
+    bool m_withDiscounted = false;
+    QHash<QString, int> m_index;  // case-folded code -> goods
+};
+
+} // namespace statistics

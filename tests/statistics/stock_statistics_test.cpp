@@ -1,0 +1,270 @@
+#include "ledger_fixture.h"
+#include "ledgers/stock_movements.h"
+#include "statistics/stock_statistics.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace ledgertest;
+using ledgers::Period;
+using ledgers::StatisticsTable;
+
+const Period March({2024, 3, 1}, {2024, 3, 31});
+
+double valueOf(const StatisticsTable &t, const QString &spbm, const char *field)
+{
+    const int row = t.find(spbm);
+    const int m = t.measureIndex(QString::fromLatin1(field));
+    EXPECT_GE(row, 0) << spbm.toStdString();
+    EXPECT_GE(m, 0) << field;
+    return row < 0 || m < 0 ? std::nan("") : t.value(row, m);
+}
+
+class StockStatistics : public LedgerTest
+{
+protected:
+    // A goods of its own with `opening` bought at 5 on the first of February.
+    void addStockedGoods(const QString &spbm, double opening)
+    {
+        addGoods(spbm, Average, 5);
+        on({2024, 2, 1});
+        save(1, {goods(spbm, opening, 5)});
+    }
+};
+
+// A period without documents: every movement is 0 and both stocks are today's less what
+// moved after the end, in quantity and value.
+TEST_F(StockStatistics, PeriodWithoutDocumentsRollsTodayBack)
+{
+    on({2024, 4, 2});
+    save(1, {goods(AVG, 10, 5)});
+    save(4, {goods(AVG, 4, 20, 5)});
+    const auto s = statistics::readStockMovementStatistics(conn(), March, {});
+    const StatisticsTable &t = s.table;
+    ASSERT_TRUE(s.amountsShown);
+    for (const auto &k : ledgers::stockMovementKinds()) {
+        EXPECT_EQ(valueOf(t, AVG, k.key.toLatin1().constData()), 0) << k.key.toStdString();
+        EXPECT_EQ(valueOf(t, AVG, (k.key + "je").toLatin1().constData()), 0);
+    }
+    for (const char *f : {"rk1", "rkje1", "ck1", "ckje1"})
+        EXPECT_EQ(valueOf(t, AVG, f), 0) << f;
+    EXPECT_EQ(valueOf(t, AVG, "rkck0"), 6);
+    EXPECT_EQ(valueOf(t, AVG, "rkckje0"), 30);
+    EXPECT_EQ(valueOf(t, AVG, "kcsl"), 100);
+    EXPECT_EQ(valueOf(t, AVG, "kcsl0"), 100);
+    EXPECT_EQ(valueOf(t, AVG, "kcje"), 500);
+    EXPECT_EQ(valueOf(t, AVG, "kcje0"), 500);
+    // Batch goods without movements keep their stock; "sp01" is found whatever its case.
+    EXPECT_EQ(valueOf(t, BAT, "kcsl0"), 100);
+    EXPECT_EQ(t.find(QStringLiteral("sp01")), t.find(AVG));
+}
+
+// Transfers, assembly and cost adjustments by warehouse: all warehouses count a transfer
+// out and in (stock unchanged), one warehouse only its side through ckbm2, without any
+// value; a cost adjustment goes out at the old cost and in at the new amount.
+TEST_F(StockStatistics, TransfersAssemblyAndCostAdjustmentPerWarehouse)
+{
+    on({2024, 3, 10});
+    save(14, {stock(AVG, 3, 5, 5)}, 0, CT1, YH1, CK1, CK2);
+    save(16, {assembly(false, AVG, 2, 5), assembly(true, AVG, 1, 5)}, 0, CT1, YH1, CK1, CK2);
+    save(15, {stock(AVG, 4, 6, 5)});
+
+    struct Case
+    {
+        QString warehouse;
+        double chyk1, chyk2, zzcx1, zzcx2, chtj1, chtj2, rk1, ck1, opening, closing;
+    };
+    const Case cases[] = {
+        {{}, 3, 3, 2, 1, 4, 4, 3 + 1 + 4, 3 + 2 + 4, 100, 99},
+        {CK1, 3, 0, 2, 0, 4, 4, 4, 3 + 2 + 4, 100, 95},
+        {CK2, 0, 3, 0, 1, 0, 0, 4, 0, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.warehouse.toStdString());
+        const auto s = statistics::readStockMovementStatistics(conn(), March, c.warehouse);
+        const StatisticsTable &t = s.table;
+        EXPECT_EQ(s.amountsShown, c.warehouse.isEmpty());
+        EXPECT_EQ(valueOf(t, AVG, "chyk1"), c.chyk1);
+        EXPECT_EQ(valueOf(t, AVG, "chyk2"), c.chyk2);
+        EXPECT_EQ(valueOf(t, AVG, "zzcx1"), c.zzcx1);
+        EXPECT_EQ(valueOf(t, AVG, "zzcx2"), c.zzcx2);
+        EXPECT_EQ(valueOf(t, AVG, "chtj1"), c.chtj1);
+        EXPECT_EQ(valueOf(t, AVG, "chtj2"), c.chtj2);
+        EXPECT_EQ(valueOf(t, AVG, "rk1"), c.rk1);
+        EXPECT_EQ(valueOf(t, AVG, "ck1"), c.ck1);
+        EXPECT_EQ(valueOf(t, AVG, "kcsl0"), c.opening);
+        EXPECT_EQ(valueOf(t, AVG, "kcsl"), c.closing);
+        if (c.warehouse.isEmpty()) {
+            EXPECT_EQ(valueOf(t, AVG, "chtj1je"), 20);  // 4 at the old cost of 5
+            EXPECT_EQ(valueOf(t, AVG, "chtj2je"), 24);  // the new amount
+            EXPECT_EQ(valueOf(t, AVG, "kcje0"), 500);
+            EXPECT_DOUBLE_EQ(valueOf(t, AVG, "kcje"),
+                             scalarOf(QStringLiteral("SELECT kcje FROM spbm WHERE spbm = ?"),
+                                      {AVG}));
+        } else {
+            // No company value beside one warehouse's quantities.
+            EXPECT_EQ(valueOf(t, AVG, "kcje"), 0);
+            EXPECT_EQ(valueOf(t, AVG, "kcje0"), 0);
+        }
+    }
+}
+
+// Purchases and sales against stock, with the selected-goods scope.
+TEST_F(StockStatistics, PurchasesSalesAndStock)
+{
+    on({2024, 3, 10});
+    save(1, {goods(AVG, 10, 5)});
+    save(2, {goods(AVG, 10, 5, 5)});            // purchases equal to their returns
+    save(4, {goods(AVG, 4, 3, 5)});             // sold at a loss
+    save(5, {goods(AVG, 1, 3, 5)});
+    save(7, {line(BAT, 2, 10, 4, QStringLiteral("P1"), BatchDate)}, 20);
+    save(28, {stock(AVG, 5, 8, 5)});            // consignment out
+    save(29, {stock(AVG, 2, 9, 5)});            // settled: sold, no stock moved
+    on({2024, 4, 2});
+    save(4, {goods(AVG, 1, 20, 5)});
+
+    auto s = statistics::readTradeStockStatistics(conn(), March, {},
+                                                  statistics::GoodsScope::AllGoods);
+    const StatisticsTable &t = s.table;
+    EXPECT_EQ(valueOf(t, AVG, "jh1"), 0);
+    EXPECT_EQ(valueOf(t, AVG, "jhje1"), 0);
+    EXPECT_EQ(valueOf(t, AVG, "jhjj"), 0);
+    EXPECT_EQ(valueOf(t, AVG, "xs1"), 4 - 1 + 2);
+    EXPECT_EQ(valueOf(t, AVG, "xsje1"), 12 - 3 + 18);
+    EXPECT_EQ(valueOf(t, AVG, "cbje"), 20 - 5 + 10);
+    EXPECT_EQ(valueOf(t, AVG, "ml"), 27 - 25);
+    EXPECT_DOUBLE_EQ(valueOf(t, AVG, "xsjj"), 5.4);
+    // 100 + 10 - 10 - 4 + 1 - 5 (consigned out) at the period end; the settlement moved none.
+    EXPECT_EQ(valueOf(t, AVG, "kcsl"), 92);
+    EXPECT_EQ(valueOf(t, AVG, "kcje"), 460);
+    EXPECT_EQ(valueOf(t, AVG, "kcjj"), 5);
+    EXPECT_EQ(valueOf(t, BAT, "ml"), 20 - 8);
+    EXPECT_EQ(valueOf(t, BAT, "kcsl"), 98);
+
+    // A loss shows as a negative gross profit.
+    on({2024, 3, 11});
+    save(4, {goods(AVG, 10, 1, 5)});
+    s = statistics::readTradeStockStatistics(conn(), March, {}, statistics::GoodsScope::AllGoods);
+    EXPECT_EQ(valueOf(s.table, AVG, "ml"), 2 + 10 - 50);
+
+    // Scope 2: nothing selected gives no rows; a selection (any case) and its clearing show.
+    s = statistics::readTradeStockStatistics(conn(), March, {},
+                                             statistics::GoodsScope::SelectedGoods);
+    EXPECT_EQ(s.table.rowCount(), 0);
+    statistics::setGoodsSelected(conn(), BAT, true);
+    s = statistics::readTradeStockStatistics(conn(), March, CK1,
+                                             statistics::GoodsScope::SelectedGoods);
+    ASSERT_EQ(s.table.rowCount(), 1);
+    EXPECT_EQ(s.table.key(0), BAT);
+    EXPECT_FALSE(s.amountsShown);
+    EXPECT_EQ(valueOf(s.table, BAT, "kcje"), 0);
+    EXPECT_EQ(valueOf(s.table, BAT, "kcsl"), 98);
+    const auto rows = statistics::readGoodsSelection(conn());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows.at(0).selected);
+    EXPECT_TRUE(rows.at(1).selected);
+    statistics::clearGoodsSelection(conn());
+    s = statistics::readTradeStockStatistics(conn(), March, {},
+                                             statistics::GoodsScope::SelectedGoods);
+    EXPECT_EQ(s.table.rowCount(), 0);
+}
+
+// The example of the sellers' bases: opening 10, in the period bought 5, sold 6, lost 1,
+// after it sold 1 (today 7).
+TEST_F(StockStatistics, SellerBasesAndRatios)
+{
+    const QString SP = QStringLiteral("SP03");
+    addStockedGoods(SP, 10);
+    on({2024, 3, 5});
+    save(1, {goods(SP, 5, 5)});
+    save(4, {goods(SP, 6, 9, 5)});
+    save(12, {stock(SP, 1, 5)});
+    on({2024, 4, 2});
+    save(4, {goods(SP, 1, 9, 5)});
+    on({2024, 3, 6});
+    save(4, {goods(AVG, 3, 9, 5)});
+    save(5, {goods(AVG, 5, 9, 5)});  // returns above sales
+
+    auto s = statistics::readSellerStatistics(conn(), March, {});
+    StatisticsTable &t = s.table;
+    EXPECT_EQ(valueOf(t, SP, "kcsl"), 7);
+    const double bases[] = {15, 14, 5, -2, 8};
+    const double ratios[] = {40, 42.86, 120, -300, 75};
+    for (int b = 0; b < 5; ++b) {
+        SCOPED_TRACE(statistics::sellerBaseCaptions().at(b).toStdString());
+        statistics::applySellerBase(t, statistics::SellerBase(b));
+        EXPECT_EQ(valueOf(t, SP, "js"), bases[b]);
+        EXPECT_DOUBLE_EQ(valueOf(t, SP, "bl"), ratios[b]);
+        // Returns above sales: a negative ratio, dropped by the best sellers at 0.
+        EXPECT_LE(valueOf(t, AVG, "bl"), 0);
+    }
+    statistics::applySellerBase(t, statistics::SellerBase::Purchases);
+    // Sold without purchases: base 0, ratio 0, kept by slow sellers at any threshold.
+    EXPECT_EQ(valueOf(t, AVG, "js"), 0);
+    EXPECT_EQ(valueOf(t, AVG, "bl"), 0);
+    for (int threshold : {0, 10, 100})
+        EXPECT_TRUE(statistics::passesThreshold(statistics::SellerKind::SlowSellers, 0, threshold));
+    EXPECT_FALSE(statistics::passesThreshold(statistics::SellerKind::BestSellers, -300, 0));
+    EXPECT_TRUE(statistics::passesThreshold(statistics::SellerKind::BestSellers, 0, 0));
+
+    // One warehouse restricts the stock and every movement.
+    on({2024, 3, 7});
+    save(14, {stock(SP, 3, 5, 5)}, 0, CT1, YH1, CK1, CK2);
+    on({2024, 3, 8});
+    save(4, {goods(SP, 1, 9, 5)}, 0, CT1, YH1, CK2);
+    s = statistics::readSellerStatistics(conn(), March, CK2);
+    EXPECT_EQ(valueOf(s.table, SP, "kcsl"), 2);
+    EXPECT_EQ(valueOf(s.table, SP, "rkck1"), 2);
+    EXPECT_EQ(valueOf(s.table, SP, "xs1"), 1);
+    EXPECT_EQ(valueOf(s.table, SP, "jh1"), 0);
+    EXPECT_EQ(valueOf(s.table, SP, "rkck0"), 0);
+}
+
+// The spread over the warehouses: stock today, the period's net sales with settlements in
+// their own column, a return above the sales negative, a warehouse added after the last
+// run and a warehouse row without its record.
+TEST_F(StockStatistics, WarehouseDistribution)
+{
+    on({2024, 3, 10});
+    save(14, {stock(AVG, 30, 5, 5)}, 0, CT1, YH1, CK1, CK2);
+    save(4, {goods(AVG, 5, 20, 5)});
+    save(5, {goods(AVG, 2, 20, 5)}, 0, CT1, YH1, CK2);  // CK002 sold nothing: -2
+    save(28, {stock(AVG, 5, 8, 5)});
+    save(29, {stock(AVG, 2, 9, 5)});
+    on({2024, 4, 2});
+    save(4, {goods(AVG, 7, 20, 5)});
+
+    auto stock = statistics::readStockDistribution(conn());
+    ASSERT_EQ(stock.warehouses.columns().size(), 2u);
+    EXPECT_EQ(stock.warehouses.columns().at(1).field, QStringLiteral("bCK002"));
+    EXPECT_EQ(stock.warehouses.columns().at(1).title, QStringLiteral("门店"));
+    EXPECT_EQ(valueOf(stock.table, AVG, "bCK001"), 100 - 30 - 5 - 5 - 7);
+    EXPECT_EQ(valueOf(stock.table, AVG, "bCK002"), 32);
+    EXPECT_EQ(valueOf(stock.table, AVG, "hj"), 85);
+    EXPECT_EQ(valueOf(stock.table, BAT, "hj"), 100);
+
+    auto sales = statistics::readSalesDistribution(conn(), March);
+    EXPECT_EQ(valueOf(sales.table, AVG, "bCK001"), 5);
+    EXPECT_EQ(valueOf(sales.table, AVG, "bCK002"), -2);
+    EXPECT_EQ(valueOf(sales.table, AVG, "wtjs"), 2);
+    EXPECT_EQ(valueOf(sales.table, AVG, "hj"), 5);
+    EXPECT_EQ(valueOf(sales.table, BAT, "hj"), 0);
+
+    conn().execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK003', '外仓')"));
+    stock = statistics::readStockDistribution(conn());
+    ASSERT_EQ(stock.warehouses.columns().size(), 3u);
+    EXPECT_EQ(stock.warehouses.columns().at(2).title, QStringLiteral("外仓"));
+    // A stock row of a warehouse without its record (deleting a warehouse in use is
+    // refused, so only a damaged set has one) shows under a column titled by its code.
+    conn().execute(QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl, qcsl) "
+                                  "VALUES ('CK009', 'SP01', 0, 0)"));
+    stock = statistics::readStockDistribution(conn());
+    conn().execute(QStringLiteral("DELETE FROM sptz WHERE ckbm = 'CK009'"));
+    ASSERT_EQ(stock.warehouses.columns().size(), 4u);
+    EXPECT_EQ(stock.warehouses.columns().back().title, QStringLiteral("CK009"));
+    EXPECT_EQ(valueOf(stock.table, AVG, "bCK009"), 0);
+    EXPECT_EQ(valueOf(stock.table, AVG, "hj"), 85);
+}
+
+} // namespace
