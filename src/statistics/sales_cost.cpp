@@ -1,0 +1,114 @@
+#include "statistics/sales_cost.h"
+
+#include "core/numeric.h"
+#include "db/connection.h"
+#include "db/dialect.h"
+#include "ledgers/grouped_read.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace statistics {
+
+QString salesCostTable(int djlx)
+{
+    switch (djlx) {
+    case 4: return QStringLiteral("xsd");
+    case 5: return QStringLiteral("xsthd");
+    case 7: return QStringLiteral("lsd");
+    case 8: return QStringLiteral("lsthd");
+    case 29: return QStringLiteral("wtjs");
+    default: return {};
+    }
+}
+
+int salesCostSign(int djlx)
+{
+    return (djlx == 5 || djlx == 8) ? -1 : 1;
+}
+
+std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Period &period,
+                                        const ledgers::DocumentFilter &filter)
+{
+    std::vector<SalesCostRow> rows;
+    const ledgers::IdRange range = ledgers::periodIdRange(conn, period);
+    if (range.isEmpty())
+        return rows;
+    for (const int djlx : {4, 5, 7, 8, 29}) {
+        const QString table = salesCostTable(djlx);
+        const QString amount = djlx == 29 ? QStringLiteral("a.je") : QStringLiteral("a.zkje");
+        const QString cost = conn.dialect().round(QStringLiteral("a.sl * a.cbjj"), 2);
+        ledgers::SqlCondition where;
+        where.add(range.condition(QStringLiteral("a.id")));
+        where.add(QStringLiteral("b.djlx = ?"), {djlx});
+        where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
+        where.add(filter.render(QStringLiteral("b"), QStringLiteral("a")));
+        // Grouped by document first; the header and the partner's name are joined to the
+        // few grouped rows (the partner by a left join: a retail sale may have none).
+        const QString sql =
+            QStringLiteral("SELECT s.id, h.rq, h.djbh, h.zy, h.hcbz, h.djgs, c.dwmc, s.zkje, s.cbje "
+                           "FROM (SELECT a.id AS id, sum(%1) AS zkje, sum(%2) AS cbje "
+                           "FROM %3 a JOIN prindx b ON b.id = a.id %4 GROUP BY a.id) s "
+                           "JOIN prindx h ON h.id = s.id "
+                           "LEFT JOIN wldwbm c ON c.dwbm = h.dwbm")
+                .arg(amount, cost, table, where.where());
+        QSqlQuery q = conn.exec(sql, where.values());
+        const int sign = salesCostSign(djlx);
+        while (q.next()) {
+            SalesCostRow r;
+            r.id = q.value(0).toLongLong();
+            r.djlx = djlx;
+            r.rq = q.value(1).toDate();
+            r.djbh = q.value(2).toString();
+            r.zy = q.value(3).toString();
+            r.hcbz = q.value(4).toInt() != 0;
+            r.djgs = q.value(5).toString();
+            r.dwmc = q.value(6).toString();
+            r.zkje = core::roundTo(sign * q.value(7).toDouble(), 2);
+            r.cbje = core::roundTo(sign * q.value(8).toDouble(), 2);
+            r.lr = core::roundTo(r.zkje - r.cbje, 2);
+            rows.push_back(std::move(r));
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const SalesCostRow &a, const SalesCostRow &b) {
+        return a.rq != b.rq ? a.rq < b.rq : a.id < b.id;
+    });
+    return rows;
+}
+
+std::vector<CostLine> costLines(db::Connection &conn, int djlx, qint64 id)
+{
+    std::vector<CostLine> lines;
+    const QString table = salesCostTable(djlx);
+    if (table.isEmpty())
+        return lines;
+    const bool settlement = djlx == 29;
+    const QString price = settlement ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");
+    const QString amount = settlement ? QStringLiteral("a.je") : QStringLiteral("a.zkje");
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT a.hh, a.spbm, g.spmc, g.cbsf, a.sl, %1, %2, a.cbjj, a.ph, a.scrq "
+                       "FROM %3 a LEFT JOIN spbm g ON g.spbm = a.spbm WHERE a.id = ? ORDER BY a.hh")
+            .arg(price, amount, table),
+        {id});
+    const int sign = salesCostSign(djlx);
+    while (q.next()) {
+        CostLine l;
+        l.hh = q.value(0).toInt();
+        l.spbm = q.value(1).toString();
+        l.spmc = q.value(2).toString();
+        l.cbsf = q.value(3).toString().trimmed();
+        l.sl = q.value(4).toDouble();
+        l.zkdj = q.value(5).toDouble();
+        l.zkje = q.value(6).toDouble();
+        l.cbjj = q.value(7).toDouble();
+        l.ph = q.value(8).toString();
+        l.scrq = q.value(9).toDate();
+        l.cbje = core::roundTo(l.sl * l.cbjj, 2);
+        l.lr = core::roundTo(sign * (l.zkje - l.cbje), 2);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+} // namespace statistics
