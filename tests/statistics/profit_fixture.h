@@ -30,6 +30,10 @@ protected:
         }
         c.execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC, ZZ) VALUES ('Y1', '张一', 0)"));
         c.execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC, ZZ) VALUES ('Y2', '李二', 0)"));
+        c.execute(QStringLiteral("INSERT INTO sybm (sybm, symc) VALUES ('01', '房租收入')"));
+        c.execute(QStringLiteral("INSERT INTO sybm (sybm, symc) VALUES ('02', '利息收入')"));
+        c.execute(QStringLiteral("INSERT INTO fybm (fybm, fymc) VALUES ('01', '工资')"));
+        c.execute(QStringLiteral("INSERT INTO fybm (fybm, fymc) VALUES ('02', '水电费')"));
         on({2024, 3, 1});
         save(1, {line(BAT, 50, 6, 0, QStringLiteral("P2"), P2Date),
                  line(BAT, 5, 3, 0, QStringLiteral("P3"), P3Date)});
