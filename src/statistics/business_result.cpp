@@ -58,6 +58,15 @@ void BusinessResult::correctReturnDifference(double delta)
     }
 }
 
+void BusinessResult::correctSalesCost(double delta)
+{
+    for (const auto &[key, sign] : {std::pair{"@xscb", 1}, std::pair{"@zchj", 1}, std::pair{"@lr", -1}}) {
+        const int row = find(QString::fromLatin1(key));
+        if (row >= 0)
+            m_rows.at(size_t(row)).je = core::roundTo(m_rows.at(size_t(row)).je + sign * delta, 2);
+    }
+}
+
 BusinessResult BusinessResult::compute(db::Connection &conn, const ledgers::Period &period)
 {
     BusinessResult s;

@@ -38,6 +38,9 @@ public:
     // A batch adjustment of a purchase return changed the return difference by `delta`:
     // the row, the income total and the profit follow at once.
     void correctReturnDifference(double delta);
+    // A batch adjustment of a sale or a return changed the cost of sales by `delta`: the
+    // row, the expenditure total and the profit follow.
+    void correctSalesCost(double delta);
 
     // The item code of a row "sr…"/"fy…" (at most 30 characters); empty for another row.
     static QString itemCodeOf(const QString &key);

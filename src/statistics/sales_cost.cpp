@@ -111,4 +111,43 @@ std::vector<CostLine> costLines(db::Connection &conn, int djlx, qint64 id)
     return lines;
 }
 
+std::vector<ReturnDifferenceLine> returnDifferenceLines(db::Connection &conn,
+                                                        const ledgers::Period &period)
+{
+    std::vector<ReturnDifferenceLine> lines;
+    const ledgers::IdRange range = ledgers::periodIdRange(conn, period);
+    if (range.isEmpty())
+        return lines;
+    ledgers::SqlCondition where;
+    where.add(range.condition(QStringLiteral("a.id")));
+    where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT a.id, a.hh, b.djlx, b.hcbz, b.rq, b.djbh, b.zy, a.spbm, a.sl, "
+                       "a.cbjj, a.dj, a.je, a.ph, a.scrq FROM jhthd a JOIN prindx b ON b.id = a.id "
+                       "%1 ORDER BY a.id, a.hh")
+            .arg(where.where()),
+        where.values());
+    while (q.next()) {
+        ReturnDifferenceLine l;
+        l.id = q.value(0).toLongLong();
+        l.hh = q.value(1).toInt();
+        l.djlx = q.value(2).toInt();
+        l.hcbz = q.value(3).toInt() != 0;
+        l.rq = q.value(4).toDate();
+        l.djbh = q.value(5).toString();
+        l.zy = q.value(6).toString();
+        l.spbm = q.value(7).toString();
+        l.sl = q.value(8).toDouble();
+        l.cbjj = q.value(9).toDouble();
+        l.dj = q.value(10).toDouble();
+        l.je = q.value(11).toDouble();
+        l.ph = q.value(12).toString();
+        l.scrq = q.value(13).toDate();
+        l.cbje = core::roundTo(l.sl * l.cbjj, 2);
+        l.cjje = core::roundTo(l.je - l.cbje, 2);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
 } // namespace statistics

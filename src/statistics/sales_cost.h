@@ -60,6 +60,33 @@ struct CostLine
 // the sales price and amount) in line order; empty for another type.
 std::vector<CostLine> costLines(db::Connection &conn, int djlx, qint64 id);
 
+// One purchase-return line of a period with its cost and the difference between the
+// amount refunded and that cost.
+struct ReturnDifferenceLine
+{
+    qint64 id = 0;
+    int hh = 0;
+    int djlx = 2;
+    bool hcbz = false;
+    QDate rq;
+    QString djbh;
+    QString zy;
+    QString spbm;
+    double sl = 0;
+    double cbjj = 0;
+    double dj = 0;    // 退货价
+    double cbje = 0;  // round(sl x cbjj, 2)
+    double je = 0;    // 退货金额
+    double cjje = 0;  // 差额 = je - cbje
+    QString ph;
+    QDate scrq;
+};
+
+// Every purchase-return line of the period (reversed documents and reversals included),
+// by document and line.
+std::vector<ReturnDifferenceLine> returnDifferenceLines(db::Connection &conn,
+                                                        const ledgers::Period &period);
+
 // The line table of a sales-side type: 4 xsd, 5 xsthd, 7 lsd, 8 lsthd, 29 wtjs.
 QString salesCostTable(int djlx);
 // -1 for returns (5, 8), else 1.
