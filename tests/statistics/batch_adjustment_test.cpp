@@ -1,6 +1,7 @@
 #include "profit_fixture.h"
 #include "ledger_proofs.h"
 #include "statistics/line_split.h"
+#include "statistics/business_result.h"
 #include "statistics/sales_cost.h"
 
 #include <atomic>
@@ -173,6 +174,50 @@ TEST_F(BatchAdjustment, ListFollowsTheLine)
     EXPECT_DOUBLE_EQ(after.cbje, -13.33);
     EXPECT_DOUBLE_EQ(after.lr, before.lr - (r.oldAmount - r.newAmount));
     expectProofsHold();
+}
+
+// The list adds up to the statement's cost of sales: retail sales without a known partner
+// are listed; a department filter takes its sub-departments; "其它" takes blank and null.
+TEST_F(BatchAdjustment, ListFiltersAndAddsUp)
+{
+    on({2024, 3, 5});
+    auto sold = [&](int djlx, double sl, const QString &bmbm) {
+        const double paid = (djlx == 7 || djlx == 8) ? core::roundTo(sl * 9, 2) : 0;
+        Document d = make(djlx, {line(AVG, sl, 9, 5)}, paid);
+        d.header.bmbm = bmbm;
+        if (djlx == 7 || djlx == 8) {
+            const stockdocs::RetailPolicy policy(djlx);
+            const documents::SaveResult r = service().save(d, policy);
+            EXPECT_TRUE(r.saved()) << r.message.toStdString();
+            return r.id;
+        }
+        return checkAndSave(d);
+    };
+    const qint64 a = sold(4, 1, "01");
+    const qint64 b = sold(4, 2, "0101");
+    const qint64 c = sold(5, 1, "010101");
+    const qint64 d = sold(7, 3, "02");
+    const qint64 e = sold(8, 1, {});
+    const qint64 f = sold(4, 4, {});
+    conn().execute("UPDATE prindx SET dwbm = NULL WHERE id = ?", {d});
+    conn().execute("UPDATE prindx SET dwbm = 'ZZ99', bmbm = ' ' WHERE id = ?", {e});
+    auto ids = [&](const QString &department) {
+        ledgers::DocumentFilter filter;
+        filter.department = department;
+        QList<qint64> out;
+        for (const auto &r : statistics::salesCostRows(conn(), March, filter))
+            out << r.id;
+        return out;
+    };
+    EXPECT_EQ(ids("01"), (QList<qint64>{a, b, c}));
+    EXPECT_EQ(ids("0101"), (QList<qint64>{b, c}));
+    EXPECT_EQ(ids("其它"), (QList<qint64>{e, f}));
+    EXPECT_EQ(ids({}).size(), 6);  // partners unknown or missing included
+    double cost = 0;
+    for (const auto &r : statistics::salesCostRows(conn(), March))
+        cost += r.cbje;
+    EXPECT_DOUBLE_EQ(core::roundTo(cost, 2),
+                     statistics::BusinessResult::compute(conn(), March).value("@xscb"));
 }
 
 class LineSplit : public ProfitTest
