@@ -3,8 +3,10 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/row_stream.h"
 #include "ledgers/grouped_read.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -28,13 +30,102 @@ int salesCostSign(int djlx)
     return (djlx == 5 || djlx == 8) ? -1 : 1;
 }
 
+namespace {
+
+void sortRows(std::vector<SalesCostRow> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const SalesCostRow &a, const SalesCostRow &b) {
+        return a.rq != b.rq ? a.rq < b.rq : a.id < b.id;
+    });
+}
+
+// The headers of the period that pass the header filters, then each table's lines of the
+// period's id range read forward-only and summed per document here; a document is listed
+// when at least one of its lines passed.
+std::vector<SalesCostRow> summedHere(db::Connection &conn, const ledgers::Period &period,
+                                     const ledgers::DocumentFilter &filter,
+                                     const ledgers::IdRange &range)
+{
+    ledgers::DocumentFilter headerFilter = filter;
+    headerFilter.goods.clear();
+    ledgers::SqlCondition where;
+    where.add(QStringLiteral("b.djlx IN (4, 5, 7, 8, 29)"));
+    where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
+    where.add(headerFilter.render(QStringLiteral("b"), {}));
+    std::vector<SalesCostRow> headers;
+    QHash<qint64, int> byId;
+    {
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT b.id, b.djlx, b.rq, b.djbh, b.zy, b.hcbz, "
+                                               "b.djgs, c.dwmc FROM prindx b "
+                                               "LEFT JOIN wldwbm c ON c.dwbm = b.dwbm")
+                                    + where.where(),
+                                where.values());
+        while (q.next()) {
+            SalesCostRow r;
+            r.id = q.value(0).toLongLong();
+            r.djlx = q.value(1).toInt();
+            r.rq = q.value(2).toDate();
+            r.djbh = q.value(3).toString();
+            r.zy = q.value(4).toString();
+            r.hcbz = q.value(5).toInt() != 0;
+            r.djgs = q.value(6).toString();
+            r.dwmc = q.value(7).toString();
+            byId.insert(r.id, int(headers.size()));
+            headers.push_back(std::move(r));
+        }
+    }
+    std::vector<char> seen(headers.size(), 0);
+    for (const int djlx : {4, 5, 7, 8, 29}) {
+        const QString amount = djlx == 29 ? QStringLiteral("a.je") : QStringLiteral("a.zkje");
+        ledgers::SqlCondition lines;
+        lines.add(range.condition(QStringLiteral("a.id")));
+        if (!filter.goods.isEmpty())
+            lines.add(ledgers::DocumentFilter::codeCondition(QStringLiteral("a.spbm"), filter.goods));
+        db::RowStream rows(conn,
+                           QStringLiteral("SELECT a.id, %1, a.sl, a.cbjj FROM %2 a")
+                                   .arg(amount, salesCostTable(djlx))
+                               + lines.where(),
+                           lines.values());
+        while (rows.next()) {
+            const auto it = byId.constFind(rows.toInt64(0));
+            if (it == byId.constEnd())
+                continue;
+            SalesCostRow &r = headers[size_t(*it)];
+            if (r.djlx != djlx)
+                continue;
+            seen[size_t(*it)] = 1;
+            r.zkje += rows.toDouble(1);
+            r.cbje += core::roundTo(rows.toDouble(2) * rows.toDouble(3), 2);
+        }
+    }
+    std::vector<SalesCostRow> out;
+    for (size_t i = 0; i < headers.size(); ++i) {
+        if (!seen[i])
+            continue;
+        SalesCostRow &r = headers[i];
+        const int sign = salesCostSign(r.djlx);
+        r.zkje = core::roundTo(sign * r.zkje, 2);
+        r.cbje = core::roundTo(sign * r.cbje, 2);
+        r.lr = core::roundTo(r.zkje - r.cbje, 2);
+        out.push_back(std::move(r));
+    }
+    sortRows(out);
+    return out;
+}
+
+} // namespace
+
 std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Period &period,
-                                        const ledgers::DocumentFilter &filter)
+                                        const ledgers::DocumentFilter &filter, SalesCostRead read)
 {
     std::vector<SalesCostRow> rows;
     const ledgers::IdRange range = ledgers::periodIdRange(conn, period);
     if (range.isEmpty())
         return rows;
+    if (read == SalesCostRead::Logic
+        || (read == SalesCostRead::Preferred
+            && ledgers::preferredStrategy(conn) == ledgers::GroupStrategy::Logic))
+        return summedHere(conn, period, filter, range);
     for (const int djlx : {4, 5, 7, 8, 29}) {
         const QString table = salesCostTable(djlx);
         const QString amount = djlx == 29 ? QStringLiteral("a.je") : QStringLiteral("a.zkje");
@@ -71,9 +162,7 @@ std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Per
             rows.push_back(std::move(r));
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const SalesCostRow &a, const SalesCostRow &b) {
-        return a.rq != b.rq ? a.rq < b.rq : a.id < b.id;
-    });
+    sortRows(rows);
     return rows;
 }
 

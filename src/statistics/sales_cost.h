@@ -36,8 +36,12 @@ struct SalesCostRow
 // handler, department with its sub-departments; "其它" = none recorded), each summed over
 // those lines, grouped by document in the database and sorted by date and id. Documents
 // whose partner is not listed are kept (the name is joined after grouping).
+// Two ways give the same rows: grouped by the database, or the period's headers read once
+// and their lines read forward-only and summed here (faster on an embedded database).
+enum class SalesCostRead { Preferred, Database, Logic };
 std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Period &period,
-                                        const ledgers::DocumentFilter &filter = {});
+                                        const ledgers::DocumentFilter &filter = {},
+                                        SalesCostRead read = SalesCostRead::Preferred);
 
 // One line of a sales-side document with its cost.
 struct CostLine

@@ -201,14 +201,33 @@ TEST_F(BatchAdjustment, ListFiltersAndAddsUp)
     const qint64 f = sold(4, 4, {});
     conn().execute("UPDATE prindx SET dwbm = NULL WHERE id = ?", {d});
     conn().execute("UPDATE prindx SET dwbm = 'ZZ99', bmbm = ' ' WHERE id = ?", {e});
+    // Both ways of reading give the same rows.
     auto ids = [&](const QString &department) {
         ledgers::DocumentFilter filter;
         filter.department = department;
+        QStringList byRead[2];
         QList<qint64> out;
-        for (const auto &r : statistics::salesCostRows(conn(), March, filter))
-            out << r.id;
+        for (const auto read : {statistics::SalesCostRead::Database, statistics::SalesCostRead::Logic}) {
+            out.clear();
+            for (const auto &r : statistics::salesCostRows(conn(), March, filter, read)) {
+                out << r.id;
+                byRead[read == statistics::SalesCostRead::Logic]
+                    << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(r.id).arg(r.zkje).arg(r.cbje).arg(r.lr)
+                           .arg(r.dwmc, r.rq.toString(Qt::ISODate));
+            }
+        }
+        EXPECT_EQ(byRead[0], byRead[1]);
         return out;
     };
+    {
+        // A goods filter keeps the documents with a line of those goods, summed over them.
+        ledgers::DocumentFilter goods;
+        goods.goods = AVG;
+        EXPECT_EQ(statistics::salesCostRows(conn(), March, goods, statistics::SalesCostRead::Logic).size(), 6u);
+        EXPECT_EQ(statistics::salesCostRows(conn(), March, goods, statistics::SalesCostRead::Database).size(), 6u);
+        goods.goods = BAT;
+        EXPECT_EQ(statistics::salesCostRows(conn(), March, goods, statistics::SalesCostRead::Logic).size(), 0u);
+    }
     EXPECT_EQ(ids("01"), (QList<qint64>{a, b, c}));
     EXPECT_EQ(ids("0101"), (QList<qint64>{b, c}));
     EXPECT_EQ(ids("其它"), (QList<qint64>{e, f}));
