@@ -1,0 +1,370 @@
+#include "profit_fixture.h"
+#include "ledger_proofs.h"
+#include "statistics/line_split.h"
+#include "statistics/business_result.h"
+#include "statistics/sales_cost.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace profittest;
+using statistics::adjustBatch;
+using statistics::BatchChoice;
+
+const ledgers::Period March({2024, 3, 1}, {2024, 3, 31});
+
+class BatchAdjustment : public ProfitTest
+{
+protected:
+    qint64 sale(int djlx, double sl, const QString &ph, const QDate &scrq, double cost,
+                double price = 9)
+    {
+        on({2024, 3, 5});
+        // Retail is paid in full at the desk.
+        const double paid = (djlx == 7 || djlx == 8) ? core::roundTo(sl * price, 2) : 0;
+        return save(djlx, {line(BAT, sl, price, cost, ph, scrq)}, paid);
+    }
+    void expectProofsHold()
+    {
+        EXPECT_EQ(ledgertest::stockMismatches(conn()).join('\n').toStdString(), "");
+        EXPECT_EQ(documents::checkInvariants(conn()).join('\n').toStdString(), "");
+    }
+};
+
+// Re-assigning a line to the batch it already has posts in and out the same quantity.
+TEST_F(BatchAdjustment, OwnBatchChangesNothing)
+{
+    for (const int djlx : {4, 5, 7, 8, 2}) {
+        const qint64 id = sale(djlx, 10, "P1", BatchDate, 4);
+        const QStringList before = balances();
+        const QString table = statistics::costLineTable(djlx);
+        const QString lineBefore = lineText(table, id, 1);
+        const auto r = adjustBatch(conn(), shown(djlx, id, 1), {"P1", BatchDate, 4});
+        EXPECT_TRUE(r.done) << djlx << r.message.toStdString();
+        EXPECT_EQ(r.oldAmount, 40);
+        EXPECT_EQ(r.newAmount, 40);
+        EXPECT_EQ(balances(), before) << djlx;
+        EXPECT_EQ(lineText(table, id, 1), lineBefore);
+    }
+    expectProofsHold();
+}
+
+// Each type moves the two batches its way round and rewrites the line.
+TEST_F(BatchAdjustment, MovesBothBatchesByType)
+{
+    struct Case
+    {
+        int djlx;
+        double p1, p2;  // batches after the adjustment (P1 starts at 100 less/more 10)
+    };
+    // Out types: the sale took 10 of P1 (90 left); moved to P2: P1 100, P2 40.
+    // In types: the return put 10 into P1 (110); moved to P2: P1 100, P2 60.
+    const Case cases[] = {{4, 100, 40}, {7, 100, 40}, {2, 100, 40}, {5, 100, 60}, {8, 100, 60}};
+    for (const Case &c : cases) {
+        const qint64 id = sale(c.djlx, 10, "P1", BatchDate, 4);
+        const double p1 = batch("P1", 4), p2 = batch("P2", 6);
+        const auto r = adjustBatch(conn(), shown(c.djlx, id, 1), {"P2", P2Date, 6});
+        ASSERT_TRUE(r.done) << c.djlx << r.message.toStdString();
+        EXPECT_EQ(r.oldAmount, 40);
+        EXPECT_EQ(r.newAmount, 60);
+        const double sign = statistics::costLineGoesOut(c.djlx) ? 1 : -1;
+        EXPECT_DOUBLE_EQ(batch("P1", 4), p1 + sign * 10) << c.djlx;
+        EXPECT_DOUBLE_EQ(batch("P2", 6), p2 - sign * 10) << c.djlx;
+        EXPECT_EQ(lineText(statistics::costLineTable(c.djlx), id, 1), "P2/2024-02-01/6/10");
+        expectProofsHold();
+    }
+}
+
+// A new batch holding less than the quantity refuses and nothing moves; so does a return
+// whose old batch has gone below its quantity.
+TEST_F(BatchAdjustment, ShortBatchRefusesAndMovesNothing)
+{
+    const qint64 id = sale(4, 10, "P1", BatchDate, 4);
+    const QStringList before = balances();
+    const auto r = adjustBatch(conn(), shown(4, id, 1), {"P3", P3Date, 3});
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, "SP02商品库存数量不够。");
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(lineText("xsd", id, 1), "P1/2024-01-10/4/10");
+
+    // A return of 8 into P3 (now 13), then 12 of P3 sold: the return's batch holds 1.
+    const qint64 ret = sale(5, 8, "P3", P3Date, 3);
+    sale(4, 12, "P3", P3Date, 3);
+    const QStringList before2 = balances();
+    const auto r2 = adjustBatch(conn(), shown(5, ret, 1), {"P2", P2Date, 6});
+    EXPECT_EQ(r2.message, "SP02商品库存数量不够。");
+    EXPECT_EQ(balances(), before2);
+    expectProofsHold();
+}
+
+// What the operator saw is checked again inside the transaction.
+TEST_F(BatchAdjustment, RefusesWhatChangedSinceShown)
+{
+    const qint64 id = sale(4, 10, "P1", BatchDate, 4);
+    const statistics::ShownLine seen = shown(4, id, 1);
+
+    // Another workstation changed the line's cost.
+    statistics::ShownLine stale = seen;
+    stale.cbjj = 4.5;
+    EXPECT_EQ(adjustBatch(conn(), stale, {"P2", P2Date, 6}).message,
+              statistics::LineChangedMessage);
+    stale = seen;
+    stale.sl = 9;
+    EXPECT_EQ(adjustBatch(conn(), stale, {"P2", P2Date, 6}).message,
+              statistics::LineChangedMessage);
+    stale = seen;
+    stale.hh = 7;
+    EXPECT_EQ(adjustBatch(conn(), stale, {"P2", P2Date, 6}).message,
+              statistics::LineMissingMessage);
+
+    // Goods costed by moving average are not adjusted.
+    const qint64 avg = save(4, {line(AVG, 2, 9, 5)});
+    EXPECT_EQ(adjustBatch(conn(), shown(4, avg, 1), {"P2", P2Date, 6}).message,
+              statistics::OnlyBatchGoodsAdjustedMessage);
+
+    // A second connection reverses the document between showing and adjusting.
+    auto other = accountSet().openAnother();
+    documents::DocumentService otherService(*other, settings());
+    ASSERT_TRUE(otherService.reverse(id).saved());
+    const QStringList before = balances();
+    const auto r = adjustBatch(conn(), seen, {"P2", P2Date, 6});
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, statistics::ReversedMeanwhileMessage);
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(lineText("xsd", id, 1), "P1/2024-01-10/4/10");
+    expectProofsHold();
+}
+
+// The batch number and the missing production date are written as given.
+TEST_F(BatchAdjustment, BatchWrittenLiterally)
+{
+    on({2024, 3, 2});
+    save(1, {line(BAT, 20, 5, 0, "P'X", {})});
+    const qint64 id = sale(4, 10, "P1", BatchDate, 4);
+    const auto r = adjustBatch(conn(), shown(4, id, 1), {"P'X", {}, 5});
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(lineText("xsd", id, 1), "P'X//5/10");
+    EXPECT_DOUBLE_EQ(batch("P'X", 5), 10);
+    EXPECT_TRUE(conn().scalar("SELECT scrq FROM xsd WHERE id = ?", {id}).isNull());
+    expectProofsHold();
+}
+
+// The list's cost and profit follow the adjusted line: a return moved to a cheaper batch
+// lowers that return's gross profit by the rounded difference.
+TEST_F(BatchAdjustment, ListFollowsTheLine)
+{
+    const qint64 ret = sale(5, 3.333, "P2", P2Date, 6, 8);
+    auto rowOf = [&](qint64 id) {
+        for (const statistics::SalesCostRow &r : statistics::salesCostRows(conn(), March))
+            if (r.id == id)
+                return r;
+        return statistics::SalesCostRow{};
+    };
+    const statistics::SalesCostRow before = rowOf(ret);
+    EXPECT_DOUBLE_EQ(before.zkje, -26.66);
+    EXPECT_DOUBLE_EQ(before.cbje, -20);  // round(3.333 x 6, 2) = 20.00
+    EXPECT_DOUBLE_EQ(before.lr, -6.66);
+    const auto r = adjustBatch(conn(), shown(5, ret, 1), {"P1", BatchDate, 4});
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(r.oldAmount, 20);
+    EXPECT_DOUBLE_EQ(r.newAmount, 13.33);
+    const statistics::SalesCostRow after = rowOf(ret);
+    EXPECT_DOUBLE_EQ(after.cbje, -13.33);
+    EXPECT_DOUBLE_EQ(after.lr, before.lr - (r.oldAmount - r.newAmount));
+    expectProofsHold();
+}
+
+// The list adds up to the statement's cost of sales: retail sales without a known partner
+// are listed; a department filter takes its sub-departments; "其它" takes blank and null.
+TEST_F(BatchAdjustment, ListFiltersAndAddsUp)
+{
+    on({2024, 3, 5});
+    auto sold = [&](int djlx, double sl, const QString &bmbm) {
+        const double paid = (djlx == 7 || djlx == 8) ? core::roundTo(sl * 9, 2) : 0;
+        Document d = make(djlx, {line(AVG, sl, 9, 5)}, paid);
+        d.header.bmbm = bmbm;
+        if (djlx == 7 || djlx == 8) {
+            const stockdocs::RetailPolicy policy(djlx);
+            const documents::SaveResult r = service().save(d, policy);
+            EXPECT_TRUE(r.saved()) << r.message.toStdString();
+            return r.id;
+        }
+        return checkAndSave(d);
+    };
+    const qint64 a = sold(4, 1, "01");
+    const qint64 b = sold(4, 2, "0101");
+    const qint64 c = sold(5, 1, "010101");
+    const qint64 d = sold(7, 3, "02");
+    const qint64 e = sold(8, 1, {});
+    const qint64 f = sold(4, 4, {});
+    conn().execute("UPDATE prindx SET dwbm = NULL WHERE id = ?", {d});
+    conn().execute("UPDATE prindx SET dwbm = 'ZZ99', bmbm = ' ' WHERE id = ?", {e});
+    // Both ways of reading give the same rows.
+    auto ids = [&](const QString &department) {
+        ledgers::DocumentFilter filter;
+        filter.department = department;
+        QStringList byRead[2];
+        QList<qint64> out;
+        for (const auto read : {statistics::SalesCostRead::Database, statistics::SalesCostRead::Logic}) {
+            out.clear();
+            for (const auto &r : statistics::salesCostRows(conn(), March, filter, read)) {
+                out << r.id;
+                byRead[read == statistics::SalesCostRead::Logic]
+                    << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(r.id).arg(r.zkje).arg(r.cbje).arg(r.lr)
+                           .arg(r.dwmc, r.rq.toString(Qt::ISODate));
+            }
+        }
+        EXPECT_EQ(byRead[0], byRead[1]);
+        return out;
+    };
+    {
+        // A goods filter keeps the documents with a line of those goods, summed over them.
+        ledgers::DocumentFilter goods;
+        goods.goods = AVG;
+        EXPECT_EQ(statistics::salesCostRows(conn(), March, goods, statistics::SalesCostRead::Logic).size(), 6u);
+        EXPECT_EQ(statistics::salesCostRows(conn(), March, goods, statistics::SalesCostRead::Database).size(), 6u);
+        goods.goods = BAT;
+        EXPECT_EQ(statistics::salesCostRows(conn(), March, goods, statistics::SalesCostRead::Logic).size(), 0u);
+    }
+    EXPECT_EQ(ids("01"), (QList<qint64>{a, b, c}));
+    EXPECT_EQ(ids("0101"), (QList<qint64>{b, c}));
+    EXPECT_EQ(ids("其它"), (QList<qint64>{e, f}));
+    EXPECT_EQ(ids({}).size(), 6);  // partners unknown or missing included
+    double cost = 0;
+    for (const auto &r : statistics::salesCostRows(conn(), March))
+        cost += r.cbje;
+    EXPECT_DOUBLE_EQ(core::roundTo(cost, 2),
+                     statistics::BusinessResult::compute(conn(), March).value("@xscb"));
+}
+
+class LineSplit : public ProfitTest
+{};
+
+TEST_F(LineSplit, PartsAreCheckedInOrder)
+{
+    struct Case
+    {
+        double sl, q1, q2;
+        QString message;
+    };
+    const Case cases[] = {
+        {10, 3, 7, {}},
+        {0.3, 0.1, 0.2, {}},
+        {10, 0, 10, statistics::SplitPartNotPositiveMessage},
+        {10, -1, 11, statistics::SplitPartNotPositiveMessage},
+        {10, 3, 0, statistics::SplitPartNotPositiveMessage},
+        {10, 0, 0, statistics::SplitPartNotPositiveMessage},
+        {10, 3, 8, statistics::SplitSumMismatchMessage},
+        {10, 3, 6.9999999, {}},  // beyond the sixth decimal
+        {10, 3, 6.99999, statistics::SplitSumMismatchMessage},
+    };
+    for (const Case &c : cases) {
+        const auto refusal = statistics::splitPartsRefusal(c.sl, c.q1, c.q2);
+        EXPECT_EQ(refusal.value_or(QString()), c.message) << c.sl << " " << c.q1 << " " << c.q2;
+    }
+}
+
+// 10 at 1.99 split into 3 + 7: the new line is priced from the unit values, the old line
+// keeps the remainders, the document adds up as before.
+TEST_F(LineSplit, AmountsAndNumbering)
+{
+    on({2024, 3, 5});
+    DocumentLine l = line(BAT, 10, 1.99, 4, "P1", BatchDate);
+    l.zk = 0.9;
+    l.sll = 17;
+    l.bz = QStringLiteral("备注");
+    documents::recalcLine(l, QStringLiteral("0.##"));
+    const qint64 id = save(4, {l});
+    auto sums = [&] {
+        return conn()
+            .firstRow("SELECT sum(sl), sum(je), sum(zkje), sum(sj), sum(hsje) FROM xsd WHERE id = ?",
+                      {id});
+    };
+    const QVariantList before = sums();
+    const QStringList balancesBefore = balances();
+    const auto r = statistics::splitLine(conn(), shown(4, id, 1), 3, 7);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.newHh, 2);
+    const QVariantList n = conn().firstRow(
+        "SELECT sl, je, zkje, sj, hsje, ph, scrq, cbjj, dj, zkdj, coalesce(bz, ''), coalesce(kpje, 0) "
+        "FROM xsd WHERE id = ? AND hh = 2",
+        {id});
+    ASSERT_FALSE(n.isEmpty());
+    EXPECT_DOUBLE_EQ(n.at(0).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(n.at(1).toDouble(), 13.93);
+    const double zkje2 = core::roundTo(7 * l.zkdj, 2);
+    EXPECT_DOUBLE_EQ(n.at(2).toDouble(), zkje2);
+    EXPECT_DOUBLE_EQ(n.at(3).toDouble(), core::roundTo(0.17 * zkje2, 2));
+    EXPECT_DOUBLE_EQ(n.at(4).toDouble(), core::roundTo(7 * l.hsdj, 2));
+    EXPECT_EQ(n.at(5).toString(), "P1");
+    EXPECT_EQ(n.at(6).toDate(), BatchDate);
+    EXPECT_DOUBLE_EQ(n.at(7).toDouble(), 4);
+    EXPECT_EQ(n.at(10).toString(), "");
+    EXPECT_DOUBLE_EQ(n.at(11).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(conn().scalar("SELECT je FROM xsd WHERE id = ? AND hh = 1", {id}).toDouble(),
+                     5.97);
+    EXPECT_EQ(conn().scalar("SELECT bz FROM xsd WHERE id = ? AND hh = 1", {id}).toString(), "备注");
+    const QVariantList after = sums();
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ(after.at(i).toDouble(), before.at(i).toDouble()) << i;
+    EXPECT_EQ(balances(), balancesBefore);
+
+    // 0.1 + 0.2 splits 0.3.
+    const qint64 small = save(4, {line(BAT, 0.3, 2, 4, "P1", BatchDate)});
+    EXPECT_TRUE(statistics::splitLine(conn(), shown(4, small, 1), 0.1, 0.2).done);
+
+    // Lines numbered 1, 2, 4: the new line is 5.
+    const qint64 gap = save(4, {line(BAT, 1, 2, 4, "P1", BatchDate), line(BAT, 2, 2, 4, "P1", BatchDate),
+                                line(BAT, 3, 2, 4, "P1", BatchDate)});
+    conn().execute("UPDATE xsd SET hh = 4 WHERE id = ? AND hh = 3", {gap});
+    const auto g = statistics::splitLine(conn(), shown(4, gap, 4), 1, 2);
+    EXPECT_TRUE(g.done);
+    EXPECT_EQ(g.newHh, 5);
+
+    // A split refused by its parts or by a changed line writes nothing.
+    statistics::ShownLine stale = shown(4, id, 1);
+    EXPECT_EQ(statistics::splitLine(conn(), stale, 0, 3).message,
+              statistics::SplitPartNotPositiveMessage);
+    stale.ph = "P2";
+    EXPECT_EQ(statistics::splitLine(conn(), stale, 1, 2).message, statistics::LineChangedMessage);
+    EXPECT_EQ(conn().scalar("SELECT count(*) FROM xsd WHERE id = ?", {id}).toInt(), 2);
+}
+
+// Two workstations splitting lines of one document at once both succeed, numbering their
+// new lines apart; a reversed document is not split.
+TEST_F(LineSplit, ConcurrentSplitsAndReversed)
+{
+    on({2024, 3, 5});
+    const qint64 id = save(2, {line(BAT, 4, 5, 4, "P1", BatchDate), line(BAT, 6, 5, 4, "P1", BatchDate)});
+    const statistics::ShownLine lines[2] = {shown(2, id, 1), shown(2, id, 2)};
+    int newHh[2] = {0, 0};
+    std::atomic<int> failures{0};
+    auto run = [&](int who) {
+        try {
+            auto c = accountSet().openAnother();
+            const auto r = statistics::splitLine(*c, lines[who], 1, lines[who].sl - 1);
+            if (!r.done)
+                ++failures;
+            newHh[who] = r.newHh;
+        } catch (...) {
+            ++failures;
+        }
+    };
+    std::thread a([&] { run(0); });
+    std::thread b([&] { run(1); });
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_NE(newHh[0], newHh[1]);
+    EXPECT_EQ(std::min(newHh[0], newHh[1]), 3);
+    EXPECT_EQ(std::max(newHh[0], newHh[1]), 4);
+    EXPECT_DOUBLE_EQ(scalarOf("SELECT sum(sl) FROM jhthd WHERE id = ?", {id}), 10);
+
+    reverse(id);
+    EXPECT_EQ(statistics::splitLine(conn(), shown(2, id, 1), 0.5, 0.5).message,
+              statistics::ReversedMeanwhileMessage);
+}
+
+} // namespace
