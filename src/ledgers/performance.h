@@ -43,6 +43,7 @@ struct PerformanceTable
     StatisticsTable table{{QStringLiteral("bm"), QStringLiteral("mc")}};
     PerformanceMeasures m;
 };
+// The lines are summed in the logic (see the source for why); `strategy` chooses otherwise.
 PerformanceTable readPerformance(db::Connection &conn, PerformanceBy by, const Period &period);
 PerformanceTable readPerformance(db::Connection &conn, PerformanceBy by, const Period &period,
                                  GroupStrategy strategy);
