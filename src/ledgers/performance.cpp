@@ -49,10 +49,37 @@ const LineTable LineTables[] = {{"xsd", "a.zkje", 4, 1},   {"xsthd", "a.zkje", 5
 
 // Adds the sales, returns and settlements of the period into zkje and cbje (the cost of a
 // line rounded to cents, then summed).
-void addLineTotals(db::Connection &conn, StatisticsTable &t, const PerformanceMeasures &m,
-                   const QString &key, const Period &period, const IdRange &ids,
-                   GroupStrategy strategy)
+void addHeader(StatisticsTable &t, const PerformanceMeasures &m, int row, int djlx, double je,
+               double sfje)
 {
+    switch (djlx) {
+    case 4: case 6: case 7: case 29:
+        t.addToRow(row, m.hkje, sfje);
+        break;
+    case 5: case 8:
+        t.addToRow(row, m.hkje, -sfje);
+        break;
+    case 26: case 25: case 22:
+        t.addToRow(row, m.sr, je);
+        break;
+    case 27: case 24: case 21:
+        t.addToRow(row, m.fy, je);
+        break;
+    default:
+        break;
+    }
+}
+
+// Adds the documents of the period: sales, returns and settlements from their lines into
+// zkje and cbje (the cost of a line rounded to cents, then summed), the money and the
+// adjustments of the headers (of `headerTypes`) into hkje, sr and fy.
+void addDocuments(db::Connection &conn, StatisticsTable &t, const PerformanceMeasures &m,
+                  const QString &key, const QString &headerTypes, const Period &period,
+                  GroupStrategy strategy)
+{
+    const IdRange ids = periodIdRange(conn, period);
+    if (ids.isEmpty())
+        return;
     if (strategy == GroupStrategy::Database) {
         const QString cost = conn.dialect().round(QStringLiteral("a.cbjj * a.sl"), 2);
         for (const LineTable &l : LineTables) {
@@ -64,28 +91,43 @@ void addLineTotals(db::Connection &conn, StatisticsTable &t, const PerformanceMe
                 .add(ids.condition(QStringLiteral("a.id")));
             t.addTotals(readGrouped(conn, r, strategy), {m.zkje, m.cbje}, l.sign);
         }
+        const QString k = db::groupKey(conn.dialect(), key);
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT djlx, %1, sum(je), sum(sfje) FROM prindx "
+                                               "WHERE djlx IN %2 AND %3 GROUP BY djlx, %1")
+                                    .arg(k, headerTypes, period.within(QStringLiteral("rq"))),
+                                period.withinValues());
+        while (q.next()) {
+            const int row = t.rowForKey(q.value(1).toString());
+            if (row >= 0)
+                addHeader(t, m, row, q.value(0).toInt(), q.value(2).toDouble(),
+                          q.value(3).toDouble());
+        }
         return;
     }
-    // In the logic: the period's headers give each document id its row once; the lines are
-    // then read forward-only over the id range, without a join, and summed here.
+    // In the logic: one read of the period's headers books their money and adjustments and
+    // gives each document id its row; the lines are then read forward-only over the id
+    // range, without a join, and summed here.
     std::vector<int> rowOfId(size_t(ids.high - ids.low + 1), -1);
     {
         QHash<QString, int> rowOfKey;
-        db::RowStream headers(
-            conn,
-            QStringLiteral("SELECT id, %1 FROM prindx WHERE djlx IN (4,5,7,8,29) AND %2 "
-                           "AND id >= ? AND id <= ?")
-                .arg(key, period.within(QStringLiteral("rq"))),
-            period.withinValues() + QVariantList{ids.low, ids.high});
+        db::RowStream headers(conn,
+                              QStringLiteral("SELECT id, djlx, %1, je, sfje FROM prindx "
+                                             "WHERE djlx IN %2 AND %3")
+                                  .arg(key, headerTypes, period.within(QStringLiteral("rq"))),
+                              period.withinValues());
         while (headers.next()) {
             const qint64 id = headers.toInt64(0);
-            if (id < ids.low || id > ids.high)
-                continue;
-            const QString k = headers.toString(1);
+            const int djlx = int(headers.toInt64(1));
+            const QString k = headers.toString(2);
             auto it = rowOfKey.constFind(k);
             if (it == rowOfKey.constEnd())
                 it = rowOfKey.insert(k, t.rowForKey(k));
-            rowOfId[size_t(id - ids.low)] = it.value();
+            const int row = it.value();
+            if (row < 0)
+                continue;
+            addHeader(t, m, row, djlx, headers.toDouble(3), headers.toDouble(4));
+            if (id >= ids.low && id <= ids.high)
+                rowOfId[size_t(id - ids.low)] = row;
         }
     }
     for (const LineTable &l : LineTables) {
@@ -144,43 +186,10 @@ PerformanceTable readPerformance(db::Connection &conn, PerformanceBy by, const P
     }
     const QString key = handler ? QStringLiteral("jsr") : QStringLiteral("dwbm");
 
-    // The goods lines: sales and settlements add, returns subtract.
-    const IdRange ids = periodIdRange(conn, period);
-    if (!ids.isEmpty())
-        addLineTotals(conn, t, m, key, period, ids, strategy);
-
-    // The headers: money and adjustments, grouped by type and key in one read.
+    // Expenses (21) and other income (22) are booked per handler only.
     const QString types = handler ? typeList({4, 5, 6, 7, 8, 29, 24, 25, 26, 27, 21, 22})
                                   : typeList({4, 5, 6, 7, 8, 29, 24, 25, 26, 27});
-    const QString k = db::groupKey(conn.dialect(), key);
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT djlx, %1, sum(je), sum(sfje) FROM prindx "
-                                           "WHERE djlx IN %2 AND %3 GROUP BY djlx, %1")
-                                .arg(k, types, period.within(QStringLiteral("rq"))),
-                            period.withinValues());
-    while (q.next()) {
-        const int djlx = q.value(0).toInt();
-        const int row = t.rowForKey(q.value(1).toString());
-        if (row < 0)
-            continue;
-        const double je = q.value(2).toDouble();
-        const double sfje = q.value(3).toDouble();
-        switch (djlx) {
-        case 4: case 6: case 7: case 29:
-            t.addToRow(row, m.hkje, sfje);
-            break;
-        case 5: case 8:
-            t.addToRow(row, m.hkje, -sfje);
-            break;
-        case 26: case 25: case 22:
-            t.addToRow(row, m.sr, je);
-            break;
-        case 27: case 24: case 21:
-            t.addToRow(row, m.fy, je);
-            break;
-        default:
-            break;
-        }
-    }
+    addDocuments(conn, t, m, key, types, period, strategy);
     t.finish();
     for (int r = 0; r < t.rowCount(); ++r) {
         const double ml = core::roundTo(t.value(r, m.zkje) - t.value(r, m.cbje), 2);
