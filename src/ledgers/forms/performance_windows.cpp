@@ -249,6 +249,9 @@ CollectionDetailWindow::CollectionDetailWindow(db::Connection &conn, bool byPart
     , m_byPartner(byPartner)
 {
     m_label = addHeaderLabel();
+    // The handler and operator detail has the pop-up menu of the lists (filter row, export).
+    if (!byPartner)
+        grid()->addListMenu();
 }
 
 void CollectionDetailWindow::takeParameters()
@@ -359,6 +362,7 @@ void Tjsrysk::showDetail()
 Tjsrysmxz::Tjsrysmxz(db::Connection &conn, QWidget *parent)
     : QueryWindow(conn, receivableDetailConfig(), parent)
 {
+    grid()->addListMenu();
 }
 
 void Tjsrysmxz::takeParameters()
