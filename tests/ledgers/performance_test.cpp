@@ -249,6 +249,16 @@ TEST_F(Performance, DailyReport)
               QStringLiteral("张三 bYH001=200 bYH002=300 hj=500"));
     EXPECT_EQ(figures(DailyReportKind::Retail).value(1),
               QStringLiteral("张三 bYH001=80 bYH002=0 hj=80"));
+    // A retail sale without a partner counts, and the detail the report opens lists it.
+    const qint64 retailSale = save(7, {goods(AVG, 1, 20, 5)}, 20);
+    conn().execute(QStringLiteral("UPDATE prindx SET dwbm = NULL WHERE id = ?"), {retailSale});
+    EXPECT_EQ(figures(DailyReportKind::Retail).value(1),
+              QStringLiteral("张三 bYH001=100 bYH002=0 hj=100"));
+    double retail = 0;
+    for (const auto &r : ledgers::readCollections(conn(), CollectionPerson::RetailOperator,
+                                                  QStringLiteral("张三"), March))
+        retail += r.je;
+    EXPECT_EQ(retail, 100);
 
     conn().execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) VALUES ('YH003', '新行', 0, 0)"));
     EXPECT_EQ(figures(DailyReportKind::Sales).value(1),
