@@ -85,11 +85,20 @@ void PartnerLedger::load(db::Connection &conn, const QString &partner, BalanceSi
 
     std::vector<BackwardBalance::Movement> movements;
     if (m_found) {
+        // The running ledger leaves out what was settled in full when made (below): the
+        // database drops most of it already, so a retail partner's thousands of paid
+        // receipts are not read.
+        const QString settled =
+            kind == StatementKind::Detail
+                ? QStringLiteral(" AND (djlx IN (3, 6) "
+                                 "OR abs(coalesce(je, 0) - coalesce(sfje, 0)) >= 0.005)")
+                : QString();
         QSqlQuery q = conn.exec(
             QStringLiteral("SELECT id, djlx, hcbz, hcd, rq, djbh, zy, je, sfje, dzbz, kpje "
                            "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8) "
                            "OR (djlx >= 24 AND djlx <= 27) OR djlx = 29) AND dwbm = ? AND ")
-                + period.fromStart(QStringLiteral("rq")) + QStringLiteral(" ORDER BY id"),
+                + period.fromStart(QStringLiteral("rq")) + settled
+                + QStringLiteral(" ORDER BY id"),
             QVariantList{partner} + period.fromStartValues());
         while (q.next()) {
             Row r;

@@ -44,6 +44,42 @@ bool hasCbjj(const QString &table)
     return tables.contains(table);
 }
 
+// The lines of one batch: its cost as a bound number, matched within half a unit of the
+// sixth decimal (the cost a batch is kept at), its number and its production date.
+SqlCondition batchCondition(const StockMovementKind &k, const MovementBatch &batch)
+{
+    constexpr double HalfUnit = 0.0000005;
+    const QString price = QStringLiteral("a.") + k.priceColumn;
+    SqlCondition c;
+    c.add(price + QStringLiteral(" > ?"), {batch.cost - HalfUnit});
+    c.add(price + QStringLiteral(" < ?"), {batch.cost + HalfUnit});
+    // A batch without a number is kept under the empty one.
+    c.add(QStringLiteral("coalesce(a.ph, '') = ?"), {batch.ph.isNull() ? QStringLiteral("") : batch.ph});
+    if (batch.scrq.isValid())
+        c.add(QStringLiteral("a.scrq = ?"), {batch.scrq});
+    else
+        c.add(QStringLiteral("a.scrq IS NULL"));
+    return c;
+}
+
+// The SQL of a kind's ledger amount (LineAmount) over the columns of its line table.
+QString amountSql(const db::Dialect &dialect, const StockMovementKind &k)
+{
+    switch (k.ledgerAmount) {
+    case LineAmount::Je:
+        return QStringLiteral("a.je");
+    case LineAmount::Zkje:
+        return hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0");
+    case LineAmount::QuantityTimesPrice:
+        return dialect.round(QStringLiteral("a.sl * a.") + k.priceColumn, core::AmountDecimals);
+    case LineAmount::QuantityTimesCost:
+        return hasCbjj(k.lineTable)
+            ? dialect.round(QStringLiteral("a.sl * a.cbjj"), core::AmountDecimals)
+            : QStringLiteral("0");
+    }
+    return QStringLiteral("0");
+}
+
 } // namespace
 
 const std::vector<StockMovementKind> &stockMovementKinds()
@@ -62,7 +98,10 @@ const std::vector<StockMovementKind> &stockMovementKinds()
         kind("ccprk", "产品入库", "ccprk", T::FinishedGoodsReceipt, D::In, Ckbm, "dj", A::Je, A::Je),
         kind("bsd", "报损", "bsd", T::LossWriteOff, D::Out, Ckbm, "dj", A::Je, A::Je),
         kind("byd", "报溢", "byd", T::StockOverage, D::In, Ckbm, "dj", A::Je, A::Je),
-        kind("chyk1", "移库出库", "chyk", T::StockTransfer, D::Out, Ckbm, "dj", A::Je, A::Je),
+        // The transfer takes the goods out at the cost it records (cbjj) and in at dj: the
+        // ledger prices the outgoing line by that cost, so a transfer priced off its cost
+        // shows the revaluation it posted.
+        kind("chyk1", "移库出库", "chyk", T::StockTransfer, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::Je),
         kind("chyk2", "移库入库", "chyk", T::StockTransfer, D::In, Ckbm2, "dj", A::Je, A::Je),
         kind("chtj1", "调价出库", "chtj", T::CostAdjustment, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
         kind("chtj2", "调价入库", "chtj", T::CostAdjustment, D::In, Ckbm, "dj", A::Je, A::Je),
@@ -138,6 +177,8 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
             c.add(QStringLiteral("b.rq < ?"), {scope.before});
         if (!k.rkckbz.isEmpty())
             c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
+        if (scope.batch)
+            c.add(batchCondition(k, *scope.batch));
         // Table and column names come from the kinds' own table.
         const QString zkje = hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0");
         const QString cbjj = hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0");
@@ -163,7 +204,7 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope)
 {
     const MovementQuery mq = movementLinesQuery(scope);
-    QSqlQuery q = conn.exec(mq.sql, mq.values);
+    db::KeptRows q = conn.rows(mq.sql, mq.values);
     std::vector<MovementLine> lines;
     const auto &kinds = stockMovementKinds();
     while (q.next()) {
@@ -179,6 +220,7 @@ std::vector<MovementLine> readMovementLines(db::Connection &conn, const Movement
         const double zkje = q.value(8).toDouble();
         const double cbjj = q.value(9).toDouble();
         const StockMovementKind &k = kinds.at(size_t(l.kind));
+        l.cbjj = cbjj;
         l.ledgerAmount = lineAmount(k.ledgerAmount, l.sl, l.price, je, zkje, cbjj);
         l.statisticsAmount = lineAmount(k.statisticsAmount, l.sl, l.price, je, zkje, cbjj);
         l.rq = db::toDate(q.value(10));
@@ -190,6 +232,40 @@ std::vector<MovementLine> readMovementLines(db::Connection &conn, const Movement
         lines.push_back(std::move(l));
     }
     return lines;
+}
+
+std::vector<KindSums> readMovementSums(db::Connection &conn, const MovementScope &scope)
+{
+    const auto &kinds = stockMovementKinds();
+    std::vector<int> chosen = scope.kinds;
+    if (chosen.empty()) {
+        for (size_t i = 0; i < kinds.size(); ++i)
+            chosen.push_back(int(i));
+    }
+    QStringList parts;
+    QVariantList values;
+    for (const int i : chosen) {
+        MovementScope one = scope;
+        one.kinds = {i};
+        const MovementQuery lines = movementQuery(one, MovementColumns::Totals);
+        // The kind's lines as the Totals read finds them, summed by the database.
+        const int from = lines.sql.indexOf(QStringLiteral(" FROM "));
+        parts << QStringLiteral("SELECT %1, sum(a.sl), sum(%2)").arg(i).arg(
+                     amountSql(conn.dialect(), kinds.at(size_t(i))))
+                + lines.sql.mid(from);
+        values << lines.values;
+    }
+    std::vector<KindSums> sums(kinds.size());
+    db::KeptRows q = conn.rows(parts.join(QStringLiteral(" UNION ALL ")), values);
+    while (q.next()) {
+        const int kind = q.value(0).toInt();
+        if (kind < 0 || kind >= int(sums.size()))
+            continue;
+        sums[size_t(kind)].sl = core::roundTo(q.value(1).toDouble(), core::QuantityDecimals);
+        sums[size_t(kind)].ledgerAmount =
+            core::roundTo(q.value(2).toDouble(), core::AmountDecimals);
+    }
+    return sums;
 }
 
 } // namespace ledgers

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -27,7 +28,7 @@ enum class LineAmount {
 };
 
 // One of the 23 ways goods move into or out of a warehouse: 12 in, 11 out. A transfer
-// moves out of ckbm (chyk1) and into ckbm2 (chyk2); a cost adjustment moves out at the old
+// moves out of ckbm at its recorded cost cbjj (chyk1) and into ckbm2 at dj (chyk2); a cost adjustment moves out at the old
 // cost (chtj1) and in at the new one (chtj2); assembly lines go out of ckbm (rkckbz "0",
 // zzcx1) or into ckbm2 (rkckbz "1", zzcx2). Consignment settlements (wtjs) move no stock.
 struct StockMovementKind
@@ -53,6 +54,15 @@ const std::vector<StockMovementKind> &stockMovementKinds();
 // The index of the kind `key` in stockMovementKinds(); -1 when none.
 int stockMovementKindIndex(const QString &key);
 
+// One batch of a goods item: the lines of a batch are those at its unit cost (the kind's
+// price column, the cost the line moved the batch at), with its number and production date.
+struct MovementBatch
+{
+    double cost = 0;  // matched within half a unit of the sixth decimal (costs are kept to 6)
+    QString ph;
+    QDate scrq;       // invalid: the lines without a production date
+};
+
 // What a movement read covers.
 struct MovementScope
 {
@@ -63,6 +73,8 @@ struct MovementScope
     QDate before;
     // The kinds to read, as indexes of stockMovementKinds(); empty: all 23.
     std::vector<int> kinds;
+    // One batch only; none: every line of the goods.
+    std::optional<MovementBatch> batch;
 };
 
 // One line of a movement read. Amounts are signed as the line is (a reversal's negative),
@@ -78,6 +90,7 @@ struct MovementLine
     double price = 0;            // the kind's price column
     double ledgerAmount = 0;     // by the kind's ledgerAmount, rounded to 2
     double statisticsAmount = 0; // by the kind's statisticsAmount, rounded to 2
+    double cbjj = 0;             // the line's recorded cost (0 where the table has none)
     QDate rq;
     int djlx = 0;
     bool hcbz = false;
@@ -102,7 +115,18 @@ MovementQuery movementLinesQuery(const MovementScope &scope);
 // Totals only kind, spbm, sl, price, je, zkje, cbjj and rq, in no order, for the sums.
 enum class MovementColumns { Lines, Totals };
 MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns);
+// Runs on the connection's kept statement: a ledger read again and again is planned once.
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope);
+
+// The sums of each kind's lines in the scope (quantity and the ledger amount), added up by
+// the database: what rolls a ledger back over the lines it does not list.
+struct KindSums
+{
+    double sl = 0;
+    double ledgerAmount = 0;
+};
+// Indexed like stockMovementKinds(); kinds without lines hold 0.
+std::vector<KindSums> readMovementSums(db::Connection &conn, const MovementScope &scope);
 
 // A line's amount by `how` from its quantity, the kind's price column and its je, zkje and
 // cbjj.

@@ -4,6 +4,9 @@
 #include "ledgers/backward_balance.h"
 #include "ledgers/grouped_read.h"
 #include "ledgers/movement_totals.h"
+#include "ledgers/partner_analysis.h"
+#include "ledgers/partner_ledger.h"
+#include "ledgers/receivable_ageing.h"
 #include "ledgers/statistics_table.h"
 #include "support/account_fixture.h"
 
@@ -85,6 +88,40 @@ TEST_F(GeneratedSet, LedgersAgreeWithTheRunningBalances)
     }
     for (int i = 1; i < results.size(); ++i)
         EXPECT_EQ(results.at(i).toStdString(), results.at(0).toStdString()) << i;
+}
+
+// One receivable table: at a date, every active partner's ledger closing, the dealings
+// analysis' receivable less payable and the ageing total agree, over documents whose ids
+// do not follow their dates.
+TEST_F(GeneratedSet, ReceivablesAgreeAcrossTheirWindows)
+{
+    testsupport::generateShop(conn(), 3000);
+    const std::array<int, 7> days{30, 30, 30, 30, 60, 90, 95};
+    int checked = 0;
+    for (const QDate &at : {QDate(2024, 6, 30), QDate(2024, 12, 31), QDate(2025, 11, 15)}) {
+        SCOPED_TRACE(at.toString(Qt::ISODate).toStdString());
+        const ledgers::Period period(at.addDays(-30), at);
+        const std::vector<ledgers::PartnerDealings> dealings =
+            ledgers::readPartnerDealings(conn(), period);
+        QStringList codes;
+        for (const auto &d : dealings)
+            codes << d.dwbm;
+        const std::vector<ledgers::AgeingRow> ageing =
+            ledgers::readReceivableAgeing(conn(), at, days, codes);
+        ASSERT_EQ(ageing.size(), dealings.size());
+        for (size_t i = 0; i < dealings.size(); ++i) {
+            const ledgers::PartnerDealings &d = dealings[i];
+            SCOPED_TRACE(d.dwbm.toStdString());
+            ledgers::PartnerLedger ledger;
+            ledger.load(conn(), d.dwbm, ledgers::BalanceSide::Receivable,
+                        ledgers::StatementKind::Detail, period);
+            EXPECT_EQ(ageing[i].dwbm, d.dwbm);
+            EXPECT_DOUBLE_EQ(core::roundTo(d.ysk - d.yfk, 2), ledger.closing());
+            EXPECT_DOUBLE_EQ(ageing[i].total(), ledger.closing());
+            checked += ledger.closing() != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(checked, 30);
 }
 
 } // namespace

@@ -99,18 +99,7 @@ constexpr int NotInvoicedColumn = 9;
 Tysyf::Tysyf(db::Connection &conn, QWidget *parent)
     : QueryWindow(conn, balancesConfig(), parent)
 {
-    auto *group = new QButtonGroup(this);
-    for (const QString &caption :
-         {QStringLiteral("全部"), QStringLiteral("金额为0"), QStringLiteral("金额不为0")}) {
-        auto *radio = new QRadioButton(caption, this);
-        group->addButton(radio, int(m_radios.size()));
-        topBar()->insertWidget(int(m_radios.size()), radio);
-        m_radios << radio;
-    }
-    m_radios.at(0)->setChecked(true);
-    connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (!on)
-            return;
+    m_radios = addAmountRadios(this, topBar(), [this](int id) {
         if (id == 0) {
             setWindowFilter({});
         } else {
@@ -148,11 +137,48 @@ void Tysyf::loadRows()
             std::move(rows));
 }
 
-bool Tysyf::askPeriod()
+QList<QRadioButton *> addAmountRadios(QWidget *parent, QHBoxLayout *bar,
+                                      std::function<void(int)> chosen)
 {
-    Txzrq1 dialog(this);
+    QList<QRadioButton *> radios;
+    auto *group = new QButtonGroup(parent);
+    for (const QString &caption :
+         {QStringLiteral("全部"), QStringLiteral("金额为0"), QStringLiteral("金额不为0")}) {
+        auto *radio = new QRadioButton(caption, parent);
+        group->addButton(radio, int(radios.size()));
+        bar->insertWidget(int(radios.size()), radio);
+        radios << radio;
+    }
+    radios.at(0)->setChecked(true);
+    QObject::connect(group, &QButtonGroup::idToggled, parent,
+                     [chosen = std::move(chosen)](int id, bool on) {
+                         if (on)
+                             chosen(id);
+                     });
+    return radios;
+}
+
+bool askPartnerLedgerPeriod(QWidget *parent)
+{
+    Txzrq1 dialog(parent);
     dialog.exec();
     return core::shared().DialogResult != 0;
+}
+
+void openPartnerLedger(const QString &partner, const QString &kind)
+{
+    core::SharedState &s = core::shared();
+    s.Param1 = s.Result1;
+    s.Param2 = s.Result2;
+    s.Param3 = partner;
+    s.Param4 = s.Result3;
+    s.Param5 = kind;
+    core::windows().open(QStringLiteral("Tysyfmxz"));
+}
+
+bool Tysyf::askPeriod()
+{
+    return askPartnerLedgerPeriod(this);
 }
 
 void Tysyf::showLedger(const QString &kind)
@@ -160,15 +186,8 @@ void Tysyf::showLedger(const QString &kind)
     if (grid()->shownRowCount() == 0)
         return;
     const QString partner = currentValue(QStringLiteral("dwbm")).toString();
-    if (askPeriod()) {
-        core::SharedState &s = core::shared();
-        s.Param1 = s.Result1;
-        s.Param2 = s.Result2;
-        s.Param3 = partner;
-        s.Param4 = s.Result3;
-        s.Param5 = kind;
-        core::windows().open(QStringLiteral("Tysyfmxz"));
-    }
+    if (askPeriod())
+        openPartnerLedger(partner, kind);
     grid()->view()->setFocus();
 }
 

@@ -4,11 +4,22 @@
 #include "ledgers/partner_ledger.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace ledgers::forms {
+
+// 往来明细 / 往来对帐 of the partner windows, once the period dialog (Txzrq1) was accepted:
+// hands its period and side, the partner and the kind ("mx"/"dz") to Tysyfmxz and opens it.
+void openPartnerLedger(const QString &partner, const QString &kind);
+// The period dialog of 往来明细 (Txzrq1); true when accepted.
+bool askPartnerLedgerPeriod(QWidget *parent);
+// The radio buttons 全部 / 金额为0 / 金额不为0 of the partner lists, placed first in `bar`,
+// 全部 checked; `chosen` gets the index of the one the operator checks.
+QList<QRadioButton *> addAmountRadios(QWidget *parent, QHBoxLayout *bar,
+                                      std::function<void(int)> chosen);
 
 // Tysyf "应收应付": every active partner with its receivable or payable netted to one side;
 // 全部 / 金额为0 / 金额不为0 select rows (金额不为0 at every showing, kept over reloads).
