@@ -1,0 +1,106 @@
+#include "statistics/trade_details.h"
+
+#include "db/connection.h"
+#include "db/dialect.h"
+#include "ledgers/grouped_read.h"
+#include "ledgers/statistics_table.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace statistics {
+
+std::vector<TradeLineTable> tradeDetailTables(int mode)
+{
+    const std::vector<TradeLineTable> &purchases = tradeLineTables(TradeKind::Purchases);
+    const std::vector<TradeLineTable> &sales = tradeLineTables(TradeKind::Sales);
+    switch (mode) {
+    case 1:
+        return purchases;
+    case 2:
+        return sales;
+    case 3:
+        return {purchases.at(0)};
+    case 4:
+        return {purchases.at(1)};
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return {sales.at(size_t(mode - 5))};
+    default:
+        break;
+    }
+    return {};
+}
+
+namespace {
+bool &detailDepartmentWithSubs()
+{
+    static bool withSubs = false;
+    return withSubs;
+}
+} // namespace
+
+void handDetailDepartmentWithSubs(bool withSubs)
+{
+    detailDepartmentWithSubs() = withSubs;
+}
+
+bool takeDetailDepartmentWithSubs()
+{
+    const bool withSubs = detailDepartmentWithSubs();
+    detailDepartmentWithSubs() = false;
+    return withSubs;
+}
+
+bool isPurchaseDetail(int mode)
+{
+    return mode == 1 || mode == 3 || mode == 4;
+}
+
+std::vector<TradeDetailRow> readTradeDetails(db::Connection &conn, int mode,
+                                             const ledgers::Period &period,
+                                             const ledgers::DocumentFilter &filter)
+{
+    std::vector<TradeDetailRow> rows;
+    if (!period.isValid())
+        return rows;
+    for (const TradeLineTable &t : tradeDetailTables(mode)) {
+        ledgers::SqlCondition where;
+        where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
+        where.add(filter.render());
+        const QString price = t.consignment ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");
+        // Grouped per document first; the header texts and the partner's name are joined
+        // to the few grouped rows, the name by a left join so that documents without a
+        // partner stay listed.
+        const QString sql =
+            QStringLiteral("SELECT g.id, h.djlx, h.hcbz, h.rq, h.djbh, h.zy, g.sl, g.je, c.dwmc "
+                           "FROM (SELECT a.id AS id, sum(a.sl) AS sl, sum(%1 * a.sl) AS je "
+                           "FROM %2%3 GROUP BY a.id) g "
+                           "JOIN prindx h ON h.id = g.id "
+                           "LEFT JOIN wldwbm c ON c.dwbm = h.dwbm ORDER BY g.id")
+                .arg(price, ledgers::linesOf(t.table), where.where());
+        QSqlQuery q = conn.exec(sql, where.values());
+        while (q.next()) {
+            TradeDetailRow r;
+            r.id = q.value(0).toLongLong();
+            r.djlx = q.value(1).toInt();
+            r.hcbz = q.value(2).toInt() != 0;
+            r.rq = db::toDate(q.value(3));
+            r.djbh = q.value(4).toString();
+            r.zy = q.value(5).toString();
+            const double sl = q.value(6).toDouble();
+            (t.sign > 0 ? r.rksl : r.cksl) = sl;
+            r.jg = ledgers::StatisticsTable::ratio(q.value(7).toDouble(), sl, 6, 2);
+            r.dwmc = q.value(8).toString();
+            rows.push_back(std::move(r));
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TradeDetailRow &x, const TradeDetailRow &y) { return x.id < y.id; });
+    return rows;
+}
+
+} // namespace statistics

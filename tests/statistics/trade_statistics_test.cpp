@@ -1,0 +1,206 @@
+#include "ledger_fixture.h"
+#include "statistics/trade_details.h"
+#include "statistics/trade_measures.h"
+#include "statistics/trade_statistics.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+using namespace ledgertest;
+using ledgers::DocumentFilter;
+using ledgers::Period;
+using statistics::Dimension;
+using statistics::TradeKind;
+using statistics::TradeStatistics;
+
+const Period March({2024, 3, 1}, {2024, 3, 31});
+
+class TradeStatisticsTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::Connection &c = conn();
+        c.execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC, ZZ) VALUES ('Y1', '赵六', 0)"));
+        c.execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC, ZZ) VALUES ('Y2', '孙七', 1)"));
+        for (const char *bm : {"01", "0101", "0102", "02"})
+            c.execute(QStringLiteral("INSERT INTO bmbm (bmbm, bmmc) VALUES (?, ?)"),
+                      {QString::fromLatin1(bm), QStringLiteral("部门") + QLatin1String(bm)});
+        on({2024, 3, 5});
+    }
+
+    // Saves a document of `djlx` with its handler and department.
+    qint64 saveFor(int djlx, const QVector<DocumentLine> &lines, const QString &jsr,
+                   const QString &bmbm, const QString &dwbm = CT1)
+    {
+        double paid = 0;
+        if (djlx == 7 || djlx == 8) {
+            for (const DocumentLine &l : lines)
+                paid += l.hsje;
+        }
+        Document d = make(djlx, lines, paid, dwbm.isEmpty() ? CT1 : dwbm);
+        d.header.jsr = jsr;
+        d.header.bmbm = bmbm;
+        if (djlx == 7 || djlx == 8) {
+            const stockdocs::RetailPolicy policy(djlx);
+            const documents::SaveResult r = service().save(d, policy);
+            EXPECT_TRUE(r.saved()) << r.message.toStdString();
+            // A checkout imported without a customer.
+            if (dwbm.isEmpty())
+                conn().execute(QStringLiteral("UPDATE prindx SET dwbm = NULL WHERE id = ?"),
+                               {r.id});
+            return r.id;
+        }
+        return checkAndSave(d);
+    }
+
+    TradeStatistics read(Dimension d, TradeKind k = TradeKind::Sales,
+                         const DocumentFilter &f = {}, const Period &p = March)
+    {
+        return TradeStatistics::read(conn(), d, k, p, f);
+    }
+    static double value(const TradeStatistics &s, const QString &key, int measure)
+    {
+        const int row = s.table.find(key);
+        EXPECT_GE(row, 0) << key.toStdString();
+        return row < 0 ? -999 : s.table.value(row, measure);
+    }
+};
+
+// Sales net of returns per goods item over the five sales tables: a return of 3 and a sale
+// of 5 give 2; retail counts like sales; a consignment settlement adds its amount to the
+// amount and the tax-inclusive amount and nothing to the tax; averages divide the rounded
+// sums and are 0 where the net quantity is 0.
+TEST_F(TradeStatisticsTest, SalesByGoodsNetOfReturns)
+{
+    save(4, {goods(AVG, 5, 10)});
+    save(5, {goods(AVG, 3, 10)});
+    save(7, {goods(BAT, 2, 20)}, 40);
+    save(8, {goods(BAT, 2, 30)}, 60);   // quantity nets to 0, amounts do not
+    save(28, {stock(AVG, 4, 8, 5)});
+    save(29, {stock(AVG, 1, 100)});
+    on({2024, 4, 1});
+    save(4, {goods(AVG, 7, 10)});  // after the period
+
+    const TradeStatistics s = read(Dimension::Goods);
+    EXPECT_EQ(value(s, AVG, s.quantity), 3);
+    EXPECT_EQ(value(s, AVG, s.amount), 50 - 30 + 100);
+    EXPECT_EQ(value(s, AVG, s.tax), 0);
+    EXPECT_EQ(value(s, AVG, s.inclusive), 120);
+    EXPECT_EQ(value(s, AVG, s.average), 40);
+    EXPECT_EQ(value(s, BAT, s.quantity), 0);
+    EXPECT_EQ(value(s, BAT, s.amount), -20);
+    EXPECT_EQ(value(s, BAT, s.average), 0);
+    EXPECT_EQ(value(s, BAT, s.inclusiveAverage), 0);
+
+    // Purchases read the purchase tables only.
+    const TradeStatistics p = read(Dimension::Goods, TradeKind::Purchases);
+    EXPECT_EQ(value(p, AVG, p.quantity), 0);
+    save(1, {goods(AVG, 6, 4)});
+    save(2, {goods(AVG, 1, 4)});
+    on({2024, 3, 6});
+    EXPECT_EQ(value(read(Dimension::Goods, TradeKind::Purchases), AVG, p.quantity), 0);
+}
+
+// Handler dimension: documents without a handler, or with a blank one, count on "其它";
+// a retired employee's documents are not counted; the department dimension counts each
+// department on its own; a department filter admits its sub-departments.
+TEST_F(TradeStatisticsTest, HandlersDepartmentsAndOther)
+{
+    saveFor(4, {goods(AVG, 1, 10)}, QStringLiteral("Y1"), QStringLiteral("0101"));
+    saveFor(4, {goods(AVG, 2, 10)}, QString(), QStringLiteral("0102"));
+    saveFor(4, {goods(AVG, 4, 10)}, QStringLiteral(" "), QStringLiteral("01"));
+    saveFor(4, {goods(AVG, 8, 10)}, QStringLiteral("Y2"), QStringLiteral("02"));
+    saveFor(7, {goods(AVG, 16, 10)}, QString(), QString(), QString());
+
+    const TradeStatistics h = read(Dimension::Handler);
+    EXPECT_EQ(h.table.find(QStringLiteral("Y2")), -1);
+    EXPECT_EQ(value(h, QStringLiteral("Y1"), h.quantity), 1);
+    EXPECT_EQ(value(h, QStringLiteral("其它"), h.quantity), 2 + 4 + 16);
+
+    const TradeStatistics d = read(Dimension::Department);
+    EXPECT_EQ(value(d, QStringLiteral("01"), d.quantity), 4);
+    EXPECT_EQ(value(d, QStringLiteral("0101"), d.quantity), 1);
+    EXPECT_EQ(value(d, QStringLiteral("其它"), d.quantity), 16);
+
+    DocumentFilter f;
+    f.department = QStringLiteral("01");
+    const TradeStatistics g = read(Dimension::Goods, TradeKind::Sales, f);
+    EXPECT_EQ(value(g, AVG, g.quantity), 1 + 2 + 4);
+    // The drill-down of that goods row, handed the filter with its sub-departments, lists
+    // the same three documents; the row of department 01 itself lists its own one.
+    f.goods = AVG;
+    EXPECT_EQ(statistics::readTradeDetails(conn(), 2, March, f).size(), 3u);
+    f.departmentWithSubs = false;
+    EXPECT_EQ(statistics::readTradeDetails(conn(), 2, March, f).size(), 1u);
+    // "其它" of the handler lists the documents with a null and with a blank handler.
+    DocumentFilter other;
+    other.handler = DocumentFilter::Other;
+    EXPECT_EQ(statistics::readTradeDetails(conn(), 2, March, other).size(), 3u);
+}
+
+// The drill-down: one row per document and table in id order, sales in rksl and returns in
+// cksl, the average price of the selected lines rounded to cents, the partner's name,
+// documents without a partner listed, reversals flagged.
+TEST_F(TradeStatisticsTest, DrillDownRows)
+{
+    const qint64 sale = save(4, {goods(AVG, 2, 10), goods(AVG, 1, 13), goods(BAT, 1, 99)});
+    const qint64 ret = save(5, {goods(AVG, 3, 10)}, 0, CT2);
+    const qint64 retail = saveFor(7, {goods(AVG, 1, 6), goods(AVG, 2, 5)}, {}, {}, QString());
+    const qint64 reversed = save(4, {goods(AVG, 1, 10)});
+    const qint64 red = reverse(reversed);
+
+    DocumentFilter f;
+    f.goods = AVG;
+    const auto rows = statistics::readTradeDetails(conn(), 2, March, f);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].id, sale);
+    EXPECT_EQ(rows[0].rksl, 3);
+    EXPECT_EQ(rows[0].cksl, 0);
+    EXPECT_EQ(rows[0].jg, 11);  // (20 + 13) / 3
+    EXPECT_EQ(rows[0].dwmc, QStringLiteral("甲公司"));
+    EXPECT_EQ(rows[1].id, ret);
+    EXPECT_EQ(rows[1].cksl, 3);
+    EXPECT_EQ(rows[1].dwmc, QStringLiteral("乙公司"));
+    EXPECT_EQ(rows[2].id, retail);
+    EXPECT_EQ(rows[2].rksl, 3);
+    EXPECT_EQ(rows[2].jg, 5.33);  // 16 / 3 to cents
+    EXPECT_EQ(rows[2].dwmc, QString());
+    EXPECT_EQ(rows[3].id, reversed);
+    EXPECT_TRUE(rows[3].hcbz);
+    EXPECT_EQ(rows[4].id, red);
+    EXPECT_TRUE(rows[4].hcbz);
+    EXPECT_EQ(rows[4].rksl, -1);
+
+    // Modes 5 and 6 read one table each; a mode outside 1..8 reads none.
+    EXPECT_EQ(statistics::readTradeDetails(conn(), 5, March, f).size(), 3u);
+    EXPECT_EQ(statistics::readTradeDetails(conn(), 6, March, f).size(), 1u);
+    EXPECT_EQ(statistics::readTradeDetails(conn(), 1, March, f).size(), 0u);
+    EXPECT_EQ(statistics::readTradeDetails(conn(), 9, March, f).size(), 0u);
+}
+
+// Bad input: a dimension or kind outside its range and a goods code that names nothing give
+// empty lists; codes with quotes and wildcards are bound values.
+TEST_F(TradeStatisticsTest, BadInputGivesEmptyLists)
+{
+    save(4, {goods(AVG, 1, 10)});
+    EXPECT_EQ(read(Dimension::None).table.rowCount(), 0);
+    EXPECT_EQ(TradeStatistics::read(conn(), statistics::dimensionFromMode(6), TradeKind::Sales,
+                                    March, {}).table.rowCount(), 0);
+    EXPECT_EQ(read(Dimension::Goods, statistics::tradeKindFromInt(3)).table.rowCount(), 0);
+    for (const QString &code : {QStringLiteral("NOPE"), QStringLiteral("' OR 1=1 --"),
+                                QStringLiteral("%")}) {
+        DocumentFilter f;
+        f.goods = code;
+        f.department = code;
+        const TradeStatistics s = read(Dimension::Goods, TradeKind::Sales, f);
+        EXPECT_EQ(value(s, AVG, s.quantity), 0) << code.toStdString();
+        EXPECT_TRUE(statistics::readTradeDetails(conn(), 2, March, f).empty());
+    }
+}
+
+} // namespace

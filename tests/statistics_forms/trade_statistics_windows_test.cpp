@@ -1,0 +1,316 @@
+#include "core/balance_postings.h"
+#include "core/shared_state.h"
+#include "db/connection.h"
+#include "documents/document_service.h"
+#include "documents/invariant_checker.h"
+#include "documents/line_arithmetic.h"
+#include "ledgers/forms/period_dialogs.h"
+#include "statistics/forms/trade_statistics_windows.h"
+#include "stockdocs/stock_policies.h"
+#include "support/qt_test_registry.h"
+#include "ui/period_dialog.h"
+#include "../ui/window_test_support.h"
+#include "ledger_test_support.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace statistics::forms;
+using ledgers::forms::QueryWindow;
+using ledgertest::FakeWindow;
+
+namespace {
+
+const QString Pencil = QStringLiteral("SP01");
+const QString Pen = QStringLiteral("SP02");
+
+// The shown rows as "code quantity amount", in the order shown.
+QStringList shownRows(const QueryWindow &w, const QStringList &fields)
+{
+    QStringList out;
+    const ui::DataGrid *g = w.grid();
+    const ui::GridModel *m = g->gridModel();
+    for (int r = 0; r < g->shownRowCount(); ++r) {
+        const int row = g->sourceRow(r);
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << m->displayText(row, m->columnOf(f));
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+// What 打印预览 handed to the print dialog: "key|name=value|…".
+QString printHandOff()
+{
+    const core::SharedState &s = core::shared();
+    QString text = s.PrintFormKey;
+    for (int i = 0; i < s.PrintVarCount; ++i)
+        text += QLatin1Char('|') + s.PrintVarNames[size_t(i)] + QLatin1Char('=')
+                + s.PrintVarValues[size_t(i)];
+    return text;
+}
+
+// Tdwjhtj with the period dialog scripted: each showing of 期间 takes the next answer
+// (Result1 … Result7) or cancels when none is left; prints are recorded.
+struct ScriptedStatistics : Tdwjhtj
+{
+    using Tdwjhtj::Tdwjhtj;
+    QList<QStringList> answers;
+    QString printed;
+    bool runPeriodDialog(ui::Txzrq &) override
+    {
+        core::SharedState &s = core::shared();
+        if (answers.isEmpty()) {
+            s.DialogResult = 0;
+            return false;
+        }
+        const QStringList a = answers.takeFirst();
+        s.DialogResult = 3;
+        s.Result1 = a.value(0);
+        s.Result2 = a.value(1);
+        s.Result3 = a.value(2);
+        s.Result4 = a.value(3);
+        s.Result5 = a.value(4);
+        s.Result6 = a.value(5);
+        s.Result7 = a.value(6);
+        return true;
+    }
+    void runPrint() override
+    {
+        printed = printHandOff();
+    }
+};
+
+struct PrintedDetail : Tjhxsmx
+{
+    using Tjhxsmx::Tjhxsmx;
+    QString printed;
+    void runPrint() override
+    {
+        printed = printHandOff();
+    }
+};
+
+} // namespace
+
+class TradeStatisticsWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_open = m_account.open();
+        if (!m_open)
+            QSKIP("no PostgreSQL test server configured");
+        stockdocs::registerStockPolicies();
+        db::Connection &c = m_account.conn();
+        c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')"));
+        c.execute(QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc, ysksx) "
+                                 "VALUES ('CT001', '甲公司', 1000000)"));
+        c.execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) "
+                                 "VALUES ('YH001', '现金', 1000, 1000)"));
+        c.execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC, ZZ) VALUES ('Y1', '赵六', 0)"));
+        c.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, cbsf) "
+                                 "VALUES ('SP01', '铅笔', '加权平均法')"));
+        c.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, cbsf) "
+                                 "VALUES ('SP02', '钢笔', '加权平均法')"));
+        db::Transaction tx(c);
+        core::StockIn(c, Pencil, QStringLiteral("CK001"), {}, {}, 5, 1000);
+        core::StockIn(c, Pen, QStringLiteral("CK001"), {}, {}, 5, 1000);
+        tx.commit();
+        core::SharedState &s = core::shared();
+        s.PeriodHandOff = false;
+        QueryWindow::setClock([] { return QDate(2024, 3, 20); });
+    }
+    void cleanup()
+    {
+        QueryWindow::setClock(nullptr);
+        if (m_open) {
+            QCOMPARE(documents::checkInvariants(m_account.conn()).join(QLatin1Char('\n')),
+                     QString());
+        }
+        m_account.close();
+        m_open = false;
+    }
+
+    // Sales per goods over the last 30 days: a return of 3 and a sale of 5 give 2; a row
+    // netting to 0 is hidden while "只显示数量不为0" is ticked and shown when unticked;
+    // Enter hands the row's goods and the period to the drill-down in mode 2.
+    void goodsSalesAndDrillDown()
+    {
+        save(4, Pencil, 5, 10, QDate(2024, 3, 5));
+        save(5, Pencil, 3, 10, QDate(2024, 3, 6));
+        save(4, Pen, 2, 30, QDate(2024, 3, 7));
+        save(5, Pen, 2, 30, QDate(2024, 3, 8));
+        save(4, Pen, 9, 30, QDate(2024, 1, 8));  // before the last 30 days
+
+        ScriptedStatistics w(m_account.conn());
+        open(w, 1, 2);
+        QCOMPARE(w.windowTitle(), QStringLiteral("销售统计 期间2024-02-19至2024-03-20"));
+        QVERIFY(w.nonZeroBox()->isChecked());
+        const QStringList fields{"bm", "jhsl", "jhjj", "jhje", "se", "hsje"};
+        QCOMPARE(shownRows(w, fields), QStringList{"SP01 2 10 20  20"});
+        QCOMPARE(w.grid()->footerText("bm"), QStringLiteral("合计"));
+        w.nonZeroBox()->click();
+        QCOMPARE(shownRows(w, fields), (QStringList{"SP01 2 10 20  20", "SP02     "}));
+        w.nonZeroBox()->click();
+        uitest::saveShot(&w, QStringLiteral("Tdwjhtj"));
+
+        FakeWindow detail(QStringLiteral("Tjhxsmx"));
+        QString goods;
+        detail.onOpen([&goods] { goods = core::shared().Param4; });
+        QTest::keyClick(w.grid()->view(), Qt::Key_Return);
+        QCOMPARE(detail.seen().size(), 1);
+        QCOMPARE(detail.seen().at(0).openMode, 2);
+        QCOMPARE(detail.seen().at(0).param1, QStringLiteral("2024-02-19"));
+        QCOMPARE(detail.seen().at(0).param2, QStringLiteral("2024-03-20"));
+        QCOMPARE(goods, Pencil);
+
+        w.button(QStringLiteral("打印预览"))->click();
+        QCOMPARE(w.printed, QStringLiteral("dwjhtj|标题=销售|期间=期间2024-02-19至2024-03-20|"
+                                           "类型=商品|小标题="));
+    }
+
+    // 期间 takes the dialog's period and filters and names them; the next opening starts
+    // again on the last 30 days without filters. Title clicks sort descending, ascending,
+    // descending.
+    void periodFiltersAndSort()
+    {
+        save(4, Pencil, 5, 10, QDate(2024, 1, 5));
+        save(4, Pen, 1, 30, QDate(2024, 3, 5));
+        save(4, Pencil, 2, 10, QDate(2024, 3, 6));
+        {
+            ScriptedStatistics w(m_account.conn());
+            w.answers << QStringList{"2024-01-01", "2024-03-31", "CT001", "", "", "", ""};
+            open(w, 1, 2);
+            QCOMPARE(shownRows(w, {"bm", "jhsl"}), (QStringList{"SP01 2", "SP02 1"}));
+            w.button(QStringLiteral("期间"))->click();
+            QCOMPARE(w.windowTitle(), QStringLiteral("销售统计 期间2024-01-01至2024-03-31"));
+            QCOMPARE(w.filterLabel()->text(), QStringLiteral("  单位：甲公司"));
+            QCOMPARE(shownRows(w, {"bm", "jhsl"}), (QStringList{"SP01 7", "SP02 1"}));
+
+            QHeaderView *header = w.grid()->view()->horizontalHeader();
+            const int column = w.grid()->gridModel()->columnOf(QStringLiteral("jhsl"));
+            QStringList orders;
+            for (int i = 0; i < 3; ++i) {
+                const int x = header->sectionViewportPosition(column) + 4;
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 4));
+                orders << shownRows(w, {"bm"}).join(QLatin1Char(','));
+            }
+            QCOMPARE(orders, (QStringList{"SP01,SP02", "SP02,SP01", "SP01,SP02"}));
+            w.reject();
+        }
+        ScriptedStatistics again(m_account.conn());
+        open(again, 1, 2);
+        QCOMPARE(again.windowTitle(), QStringLiteral("销售统计 期间2024-02-19至2024-03-20"));
+        QCOMPARE(again.filterLabel()->text(), QString());
+        QCOMPARE(shownRows(again, {"bm", "jhsl"}), (QStringList{"SP01 2", "SP02 1"}));
+    }
+
+    // The handler dimension's "其它" collects the documents without a handler; its 明细
+    // hands "其它" on.
+    void handlerOther()
+    {
+        save(4, Pencil, 1, 10, QDate(2024, 3, 5), QStringLiteral("Y1"));
+        save(4, Pencil, 2, 10, QDate(2024, 3, 6));
+        ScriptedStatistics w(m_account.conn());
+        open(w, 4, 2);
+        QCOMPARE(w.grid()->view()->model()->headerData(
+                     w.grid()->gridModel()->columnOf(QStringLiteral("bm")), Qt::Horizontal),
+                 QVariant(QStringLiteral("员工编码")));
+        QCOMPARE(shownRows(w, {"bm", "mc", "jhsl"}), (QStringList{"Y1 赵六 1", "其它  2"}));
+        FakeWindow detail(QStringLiteral("Tjhxsmx"));
+        QString handler;
+        detail.onOpen([&handler] { handler = core::shared().Param6; });
+        QTest::keyClick(w.grid()->view(), Qt::Key_Down);
+        w.button(QStringLiteral("明细"))->click();
+        QCOMPARE(handler, QStringLiteral("其它"));
+    }
+
+    // The drill-down lists the documents of the row in id order, hides a reversal's two
+    // documents with 不显示红冲 and prints.
+    void detailRowsAndReversals()
+    {
+        save(4, Pencil, 5, 10, QDate(2024, 3, 5));
+        save(5, Pencil, 3, 12, QDate(2024, 3, 6));
+        const qint64 reversed = save(4, Pencil, 1, 10, QDate(2024, 3, 7));
+        documents::DocumentService service(m_account.conn(), settingsOn(QDate(2024, 3, 8)));
+        QVERIFY(service.reverse(reversed).saved());
+
+        PrintedDetail w(m_account.conn());
+        core::SharedState &s = core::shared();
+        s.OpenMode = 2;
+        s.Param1 = QStringLiteral("2024-03-01");
+        s.Param2 = QStringLiteral("2024-03-31");
+        s.Param3 = s.Param5 = s.Param6 = s.Param7 = QString();
+        s.Param4 = Pencil;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("销售商品明细 期间2024-03-01至2024-03-31"));
+        QCOMPARE(w.filterLabel()->text(), QStringLiteral("商品：铅笔"));
+        const QStringList fields{"rq", "djlx", "rksl", "cksl", "jg", "dwmc"};
+        QCOMPARE(shownRows(w, fields),
+                 (QStringList{"2024-03-05 销售单 5  10 甲公司", "2024-03-06 销售退货单  3 12 甲公司",
+                              "2024-03-07 销售单 1  10 甲公司", "2024-03-08 销售单 -1  10 甲公司"}));
+        uitest::saveShot(&w, QStringLiteral("Tjhxsmx"));
+        w.hideReversedBox()->click();
+        QCOMPARE(w.grid()->shownRowCount(), 2);
+        w.button(QStringLiteral("打印预览"))->click();
+        QCOMPARE(w.printed, QStringLiteral("jhxsmx|标题=销售商品明细|期间=期间2024-03-01至2024-03-31|"
+                                           "类型=销售数量|小标题=商品：铅笔"));
+    }
+
+private:
+    documents::DocumentSettings settingsOn(const QDate &day)
+    {
+        documents::DocumentSettings s;
+        s.businessDate = day;
+        s.operatorName = QStringLiteral("张三");
+        return s;
+    }
+    qint64 save(int djlx, const QString &spbm, double sl, double dj, const QDate &day,
+                const QString &jsr = {})
+    {
+        documents::DocumentService service(m_account.conn(), settingsOn(day));
+        documents::Document doc = service.newDocument(djlx);
+        doc.header.dwbm = QStringLiteral("CT001");
+        doc.header.ckbm = QStringLiteral("CK001");
+        doc.header.xjyhbm = QStringLiteral("YH001");
+        doc.header.jsr = jsr;
+        documents::DocumentLine line;
+        line.spbm = spbm;
+        line.sl = sl;
+        line.dj = dj;
+        line.zk = 1;
+        line.cbjj = 5;
+        documents::recalcLine(line, QStringLiteral("0.##"));
+        doc.lines << line;
+        const auto failure = service.check(doc);
+        if (failure)
+            qWarning() << failure->message;
+        const documents::SaveResult r = service.save(doc);
+        if (!r.saved())
+            qWarning() << r.message;
+        return r.id;
+    }
+    void open(QueryWindow &w, int mode, int kind)
+    {
+        core::SharedState &s = core::shared();
+        s.OpenMode = mode;
+        s.ReportKind = kind;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+
+    uitest::AccountHolder m_account;
+    bool m_open = false;
+};
+
+JXC_QTEST(TradeStatisticsWindowsTest)
+
+#include "trade_statistics_windows_test.moc"
