@@ -8,7 +8,10 @@
 //     save <backend>: <n>/s, raw <m>/s, ratio <r>
 // and the same for "pos" and "open", and the save beside the raw statements pipelined:
 //     save postgres pipelined: <n>/s, raw pipelined <m>/s, ratio <r>
+// and what a bill number costs on a day of 10,000 documents beside an empty day:
+//     numbering <backend>: busy day (10000 documents) <n>/s, empty day <m>/s, <p>% of a save
 #include "bench_shop.h"
+#include "core/bill_numbering.h"
 #include "db/dialect.h"
 #include "pos/pos_sales_policy.h"
 
@@ -479,6 +482,37 @@ void raw(benchmark::State &state, db::Backend backend, Work work)
     state.SetItemsProcessed(state.iterations());
 }
 
+// A bill number taken inside a save transaction on a day that already holds 10,000
+// documents of the type, beside the same on an empty day: with the day's count kept in
+// djbhjs both read one row, so a busy day costs what an empty one does.
+void numbering(benchmark::State &state, db::Backend backend, bool busy)
+{
+    if (!bench::useBackend(backend)) {
+        state.SkipWithError("no PostgreSQL test server (JXC_PG_PORT)");
+        return;
+    }
+    Shop shop;
+    db::Connection &conn = shop.set().conn();
+    const QDate day(2026, 3, 2);
+    if (busy) {
+        const QString rows = backend == db::Backend::Sqlite
+            ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 10000) SELECT 900000 + i, 4, 'XS-busy-' || i, ?, 0, 0 "
+                             "FROM n")
+            : QStringLiteral("SELECT 900000 + i, 4, 'XS-busy-' || i, ?::date, 0, 0 "
+                             "FROM generate_series(1, 10000) AS n(i)");
+        db::Transaction tx(conn);
+        conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, hcbz, hcd) ") + rows,
+                     {day});
+        tx.commit();
+    }
+    for (auto _ : state) {
+        db::Transaction tx(conn);
+        benchmark::DoNotOptimize(core::NewBillNo(conn, 4, day));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 #define JXC_MEASURE(kind, work)                                                              \
     BENCHMARK_CAPTURE(program, kind##_sqlite, db::Backend::Sqlite, work)->UseRealTime();       \
     BENCHMARK_CAPTURE(raw, kind##_sqlite, db::Backend::Sqlite, work)->UseRealTime();           \
@@ -491,6 +525,11 @@ JXC_MEASURE(open, Work::Open);
 // The save beside the same statements pipelined through libpq (a server only).
 BENCHMARK_CAPTURE(raw, pipelined_postgres, db::Backend::Postgres, Work::SavePipelined)
     ->UseRealTime();
+
+BENCHMARK_CAPTURE(numbering, busy_sqlite, db::Backend::Sqlite, true)->UseRealTime();
+BENCHMARK_CAPTURE(numbering, empty_sqlite, db::Backend::Sqlite, false)->UseRealTime();
+BENCHMARK_CAPTURE(numbering, busy_postgres, db::Backend::Postgres, true)->UseRealTime();
+BENCHMARK_CAPTURE(numbering, empty_postgres, db::Backend::Postgres, false)->UseRealTime();
 
 // Console output as usual; the saves per second kept for the summary lines.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -516,6 +555,17 @@ public:
 
     void printSummary() const
     {
+        // The number of a busy day as a share of a whole save (the transaction's own begin
+        // and rollback counted in, so the share is an upper bound).
+        for (const char *backend : {"sqlite", "postgres"}) {
+            const double busy = find(std::string("numbering/busy_") + backend);
+            const double empty = find(std::string("numbering/empty_") + backend);
+            const double save = find(std::string("program/save_") + backend);
+            if (busy > 0 && empty > 0 && save > 0)
+                std::printf("numbering %s: busy day (10000 documents) %.0f/s, empty day %.0f/s, "
+                            "%.1f%% of a save\n",
+                            backend, busy, empty, 100.0 * save / busy);
+        }
         for (const char *kind : {"save", "pos", "open"}) {
             for (const char *backend : {"sqlite", "postgres"}) {
                 const std::string name = std::string(kind) + "_" + backend;

@@ -5,8 +5,10 @@
 #include "core/rights_cache.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/row_stream.h"
 #include "masterdata/value_checks.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace documents {
@@ -36,18 +38,13 @@ masterdata::CheckResult checkCriteria(const DocumentCriteria &c)
     return std::nullopt;
 }
 
-masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria)
+namespace {
+
+// The criteria as conditions on prindx p, after `head`, in id order.
+masterdata::BoundStatement headersWhere(const QString &head, const DocumentCriteria &criteria)
 {
     masterdata::BoundStatement s;
-    s.sql = QStringLiteral(
-        "select p.id, p.rq, p.djbh, p.djlx, p.dwbm, w.dwmc, p.zy, p.je, p.jsr,"
-        " y.YGMC as jsrxm, p.bmbm, b.bmmc, p.zdr, p.hcbz, p.hcd, p.djgs, p.xjyhbm, p.sfje,"
-        " p.ye, p.ckbm"
-        " from prindx p"
-        " left join wldwbm w on w.dwbm = p.dwbm"
-        " left join ygbm y on y.YGBM = p.jsr"
-        " left join bmbm b on b.bmbm = p.bmbm"
-        " where p.rq >= ? and p.rq <= ?");
+    s.sql = head + QStringLiteral(" where p.rq >= ? and p.rq <= ?");
     s.params << criteria.start << criteria.end;
     const auto equals = [&s](const char *column, const QString &value) {
         const QString v = masterdata::codeAsStored(value.trimmed());
@@ -77,6 +74,22 @@ masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria)
     return s;
 }
 
+} // namespace
+
+masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria)
+{
+    return headersWhere(
+        QStringLiteral(
+            "select p.id, p.rq, p.djbh, p.djlx, p.dwbm, w.dwmc, p.zy, p.je, p.jsr,"
+            " y.YGMC as jsrxm, p.bmbm, b.bmmc, p.zdr, p.hcbz, p.hcd, p.djgs, p.xjyhbm, p.sfje,"
+            " p.ye, p.ckbm"
+            " from prindx p"
+            " left join wldwbm w on w.dwbm = p.dwbm"
+            " left join ygbm y on y.YGBM = p.jsr"
+            " left join bmbm b on b.bmbm = p.bmbm"),
+        criteria);
+}
+
 const QStringList &documentListFields()
 {
     static const QStringList names{
@@ -88,37 +101,107 @@ const QStringList &documentListFields()
     return names;
 }
 
+namespace {
+
+// The names of one master by code, looked up as the database joins them: trailing blanks
+// carry no meaning and ASCII case is ignored. Most headers hold a code exactly as its
+// master does, so that is tried first; the names come out shared, not copied.
+class NamesByCode
+{
+public:
+    NamesByCode(db::Connection &conn, const QString &sql)
+    {
+        QSqlQuery q = conn.exec(sql);
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            const QString name = q.value(1).toString();
+            m_exact.insert(code, name);
+            m_folded.insert(fold(code), name);
+        }
+    }
+
+    QString operator()(const QString &code) const
+    {
+        if (code.isEmpty())
+            return {};
+        const auto it = m_exact.constFind(code);
+        if (it != m_exact.cend())
+            return *it;
+        return m_folded.value(fold(code));
+    }
+
+private:
+    static QString fold(const QString &code)
+    {
+        QString out = masterdata::codeAsStored(code);
+        for (QChar &c : out) {
+            if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+                c = QChar(c.unicode() + ('a' - 'A'));
+        }
+        return out;
+    }
+
+    QHash<QString, QString> m_exact;
+    QHash<QString, QString> m_folded;
+};
+
+// "yyyy-MM-dd..." as both databases give a date as text; an invalid date when it is not one.
+QDate dateOfText(const char *t, int size)
+{
+    const auto digits = [t](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    if (size < 10 || t[4] != '-' || t[7] != '-')
+        return {};
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return {};
+    return QDate(y, m, d);
+}
+
+} // namespace
+
 std::vector<QVector<QVariant>> documentRows(db::Connection &conn,
                                             const DocumentCriteria &criteria)
 {
-    const masterdata::BoundStatement s = documentQuery(criteria);
-    QSqlQuery q = conn.exec(s.sql, s.params);
-    // The result's columns for the list's, by number, looked up once ("lb" is made here).
-    enum { Rq, Djbh, Dwmc, Zy, Je, Jsrxm, Bmmc, Zdr, Id, Djlx, Hcbz, Bmbm, Jsr };
-    const QVector<int> at = db::columnNumbers(
-        q, {QStringLiteral("rq"), QStringLiteral("djbh"), QStringLiteral("dwmc"),
-            QStringLiteral("zy"), QStringLiteral("je"), QStringLiteral("jsrxm"),
-            QStringLiteral("bmmc"), QStringLiteral("zdr"), QStringLiteral("id"),
-            QStringLiteral("djlx"), QStringLiteral("hcbz"), QStringLiteral("bmbm"),
-            QStringLiteral("jsr")});
+    // A hundred thousand rows are read through the database's own library, and the names
+    // are taken from the masters in memory instead of three joins per row: through
+    // QSqlQuery most of the time went into building and dropping a QVariant per value and,
+    // on SQLite, into the joins' index look-ups. The columns by their place in the list.
+    const NamesByCode partners(conn, QStringLiteral("select dwbm, dwmc from wldwbm"));
+    const NamesByCode employees(conn, QStringLiteral("select YGBM, YGMC from ygbm"));
+    const NamesByCode departments(conn, QStringLiteral("select bmbm, bmmc from bmbm"));
+    enum { Id, Rq, Djbh, Djlx, Dwbm, Zy, Je, Jsr, Bmbm, Zdr, Hcbz };
+    const masterdata::BoundStatement s = headersWhere(
+        QStringLiteral("select p.id, p.rq, p.djbh, p.djlx, p.dwbm, p.zy, p.je, p.jsr, p.bmbm,"
+                       " p.zdr, p.hcbz from prindx p"),
+        criteria);
     // The captions of the types, once.
     QVector<QString> captions(32);
     for (int djlx = 0; djlx < captions.size(); ++djlx) {
         if (const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx))
             captions[djlx] = info->caption;
     }
-    const auto text = [&q, &at](int column) {
-        const QVariant v = q.value(at[column]);
-        return v.isNull() ? QString() : v.toString();
-    };
     std::vector<QVector<QVariant>> rows;
+    db::RowStream q(conn, s.sql, s.params);
+    const auto text = [&q](int column) {
+        return q.isNull(column) ? QString() : q.toString(column);
+    };
     while (q.next()) {
-        const int djlx = q.value(at[Djlx]).toInt();
-        rows.push_back({q.value(at[Rq]).toDate(), text(Djbh),
+        const int djlx = int(q.toInt64(Djlx));
+        const QString jsr = text(Jsr);
+        const QString bmbm = text(Bmbm);
+        rows.push_back({dateOfText(q.text(Rq), q.textSize(Rq)), text(Djbh),
                         djlx >= 0 && djlx < captions.size() ? captions.at(djlx) : QString(),
-                        text(Dwmc), text(Zy), q.value(at[Je]).toDouble(), text(Jsrxm),
-                        text(Bmmc), text(Zdr), q.value(at[Id]).toLongLong(), djlx,
-                        q.value(at[Hcbz]).toInt(), text(Bmbm), text(Jsr)});
+                        partners(text(Dwbm)), text(Zy), q.toDouble(Je), employees(jsr),
+                        departments(bmbm), text(Zdr), q.toInt64(Id), djlx,
+                        int(q.toInt64(Hcbz)), bmbm, jsr});
     }
     return rows;
 }
