@@ -66,14 +66,88 @@ namespace {
 // The sums read per table: sl, je, zkje, sj, hsje, cost.
 enum ReadSum { RSl, RJe, RZkje, RSj, RHsje, RCost, ReadSumCount };
 
-QStringList readMeasures(const db::Connection &conn, bool consignment)
+QStringList readMeasures(const db::Connection &conn, bool consignment, bool withCost,
+                         const QString &alias = QStringLiteral("a"))
 {
-    const QString cost = conn.dialect().round(QStringLiteral("a.cbjj * a.sl"), 2);
-    if (consignment)
-        return {QStringLiteral("a.sl"), QStringLiteral("a.je"), QStringLiteral("a.je"),
-                QStringLiteral("0"),    QStringLiteral("a.je"), cost};
-    return {QStringLiteral("a.sl"), QStringLiteral("a.je"),   QStringLiteral("a.zkje"),
-            QStringLiteral("a.sj"), QStringLiteral("a.hsje"), cost};
+    const QString a = alias + QLatin1Char('.');
+    QStringList m{a + QStringLiteral("sl"), a + QStringLiteral("je"),
+                  consignment ? a + QStringLiteral("je") : a + QStringLiteral("zkje"),
+                  consignment ? QStringLiteral("0") : a + QStringLiteral("sj"),
+                  consignment ? a + QStringLiteral("je") : a + QStringLiteral("hsje")};
+    if (withCost)
+        m << conn.dialect().round(a + QStringLiteral("cbjj * ") + a + QStringLiteral("sl"), 2);
+    return m;
+}
+
+// Adds the sums read (readMeasures' order) with `sign` into the trade measures of `into`.
+void addRead(const GroupedTotals &read, double sign, GroupedTotals &into)
+{
+    std::vector<double> values(size_t(TradeMeasureCount), 0.0);
+    for (int k = 0; k < read.size(); ++k) {
+        const std::vector<double> &s = read.sums[size_t(k)];
+        const double cost = s.size() > size_t(RCost) ? s[RCost] : 0.0;
+        values[Quantity] = sign * s[RSl];
+        values[Amount] = sign * s[RJe];
+        values[Discount] = sign * (s[RJe] - s[RZkje]);
+        values[DiscountedAmount] = sign * s[RZkje];
+        values[Tax] = sign * s[RSj];
+        values[TaxInclusive] = sign * s[RHsje];
+        values[Cost] = sign * cost;
+        values[Profit] = sign * (s[RZkje] - cost);
+        into.add(read.keys.at(k), values);
+    }
+}
+
+// The line columns the key and the filter may name, carried through the union.
+const QStringList &unionKeyColumns()
+{
+    static const QStringList columns{QStringLiteral("spbm")};
+    return columns;
+}
+
+// Every line table of the kind in one statement: each table's lines with their measures
+// already signed, as one union, joined to the headers once.
+void addAllTables(db::Connection &conn, const TradeScope &scope, const ledgers::IdRange *ids,
+                  GroupStrategy strategy, GroupedTotals &into)
+{
+    const std::vector<TradeLineTable> &tables = tradeLineTables(scope.kind);
+    if (tables.empty())
+        return;
+    QStringList parts;
+    QVariantList values;
+    for (const TradeLineTable &t : tables) {
+        const QStringList m = readMeasures(conn, t.consignment, scope.withCost, QStringLiteral("l"));
+        QStringList columns{QStringLiteral("l.id")};
+        for (const QString &c : unionKeyColumns())
+            columns << QStringLiteral("l.") + c;
+        for (int i = 0; i < m.size(); ++i) {
+            columns << (t.sign < 0 ? QStringLiteral("-(%1) AS m%2") : QStringLiteral("%1 AS m%2"))
+                           .arg(m.at(i))
+                           .arg(i);
+        }
+        QString part = QStringLiteral("SELECT %1 FROM %2 l").arg(columns.join(QStringLiteral(", ")),
+                                                              t.table);
+        if (ids) {
+            const ledgers::SqlCondition c = ids->condition(QStringLiteral("l.id"));
+            part += c.where();
+            values << c.values();
+        }
+        parts << part;
+    }
+    GroupedRead r;
+    r.from = QStringLiteral("(%1) a JOIN prindx b ON b.id = a.id")
+                 .arg(parts.join(QStringLiteral(" UNION ALL ")));
+    r.key = scope.key;
+    const int n = int(readMeasures(conn, false, scope.withCost).size());
+    for (int i = 0; i < n; ++i)
+        r.measures << QStringLiteral("a.m%1").arg(i);
+    // The union's values come first in the statement, then the conditions'.
+    ledgers::SqlCondition where;
+    where.add(QStringLiteral("1 = 1"), values);
+    where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
+    where.add(scope.filter.render());
+    r.where = where;
+    addRead(ledgers::readGrouped(conn, r, strategy), 1, into);
 }
 
 } // namespace
@@ -86,26 +160,12 @@ void addTable(db::Connection &conn, const TradeLineTable &table, const TradeScop
     GroupedRead r;
     r.from = ledgers::linesOf(table.table);
     r.key = scope.key;
-    r.measures = readMeasures(conn, table.consignment);
+    r.measures = readMeasures(conn, table.consignment, scope.withCost);
     r.where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
     if (ids)
         r.where.add(ids->condition(QStringLiteral("a.id")));
     r.where.add(scope.filter.render());
-    const GroupedTotals read = ledgers::readGrouped(conn, r, strategy);
-    const double sign = table.sign;
-    std::vector<double> values(size_t(TradeMeasureCount), 0.0);
-    for (int k = 0; k < read.size(); ++k) {
-        const std::vector<double> &s = read.sums[size_t(k)];
-        values[Quantity] = sign * s[RSl];
-        values[Amount] = sign * s[RJe];
-        values[Discount] = sign * (s[RJe] - s[RZkje]);
-        values[DiscountedAmount] = sign * s[RZkje];
-        values[Tax] = sign * s[RSj];
-        values[TaxInclusive] = sign * s[RHsje];
-        values[Cost] = sign * s[RCost];
-        values[Profit] = sign * (s[RZkje] - s[RCost]);
-        into.add(read.keys.at(k), values);
-    }
+    addRead(ledgers::readGrouped(conn, r, strategy), table.sign, into);
 }
 
 } // namespace
@@ -136,8 +196,13 @@ GroupedTotals readTradeMeasures(db::Connection &conn, const TradeScope &scope,
         if (ids.isEmpty())
             return totals;
     }
+    const ledgers::IdRange *narrow = scope.narrowById ? &ids : nullptr;
+    if (scope.oneStatement) {
+        addAllTables(conn, scope, narrow, strategy, totals);
+        return totals;
+    }
     for (const TradeLineTable &t : tradeLineTables(scope.kind))
-        addTable(conn, t, scope, scope.narrowById ? &ids : nullptr, strategy, totals);
+        addTable(conn, t, scope, narrow, strategy, totals);
     return totals;
 }
 

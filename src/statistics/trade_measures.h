@@ -75,6 +75,12 @@ struct TradeScope
     // Also narrow each line table to the ids of the period's documents (always with the
     // date condition): faster where the line tables are large.
     bool narrowById = false;
+    // Whether Cost and Profit are wanted: without them the lines' cost is not computed
+    // (Cost reads 0 and Profit equals DiscountedAmount).
+    bool withCost = true;
+    // Read every line table of the kind in one statement (the tables' lines with their
+    // signs as one union, joined to the headers once) instead of one statement per table.
+    bool oneStatement = false;
 };
 
 // Net trade measures per key over every line table of the kind: each table grouped by the

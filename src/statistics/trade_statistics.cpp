@@ -36,6 +36,8 @@ const QStringList &dimensionTextFields()
 
 void loadDimensionRows(db::Connection &conn, StatisticsTable &table, Dimension dimension)
 {
+    // Every dimension reads all the text columns; the goods' own are empty elsewhere.
+    const QString noGoods = QStringLiteral(", '', '', '', '', ''");
     QString sql;
     switch (dimension) {
     case Dimension::Goods:
@@ -43,17 +45,18 @@ void loadDimensionRows(db::Connection &conn, StatisticsTable &table, Dimension d
                              "FROM spbm WHERE zz = 0 ORDER BY spbm");
         break;
     case Dimension::Partner:
-        sql = QStringLiteral("SELECT dwbm, dwmc, coalesce(dq, '') FROM wldwbm WHERE zz = 0 "
-                             "ORDER BY dwbm");
+        sql = QStringLiteral("SELECT dwbm, dwmc, coalesce(dq, '')%1 FROM wldwbm WHERE zz = 0 "
+                             "ORDER BY dwbm").arg(noGoods);
         break;
     case Dimension::Warehouse:
-        sql = QStringLiteral("SELECT ckbm, ckmc, '' FROM ckbm ORDER BY ckbm");
+        sql = QStringLiteral("SELECT ckbm, ckmc, ''%1 FROM ckbm ORDER BY ckbm").arg(noGoods);
         break;
     case Dimension::Handler:
-        sql = QStringLiteral("SELECT YGBM, YGMC, '' FROM ygbm WHERE ZZ = 0 ORDER BY YGBM");
+        sql = QStringLiteral("SELECT YGBM, YGMC, ''%1 FROM ygbm WHERE ZZ = 0 ORDER BY YGBM")
+                  .arg(noGoods);
         break;
     case Dimension::Department:
-        sql = QStringLiteral("SELECT bmbm, bmmc, bmbm FROM bmbm ORDER BY bmbm");
+        sql = QStringLiteral("SELECT bmbm, bmmc, bmbm%1 FROM bmbm ORDER BY bmbm").arg(noGoods);
         break;
     case Dimension::None:
         return;
@@ -93,6 +96,7 @@ TradeStatistics TradeStatistics::read(db::Connection &conn, Dimension dimension,
     scope.key = keyExpression(dimension);
     scope.period = period;
     scope.filter = filter;
+    scope.withCost = false;  // no cost or profit shown here
     std::vector<int> into(size_t(TradeMeasureCount), -1);
     into[Quantity] = s.quantity;
     into[DiscountedAmount] = s.amount;

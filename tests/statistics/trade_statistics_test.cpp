@@ -183,6 +183,117 @@ TEST_F(TradeStatisticsTest, DrillDownRows)
     EXPECT_EQ(statistics::readTradeDetails(conn(), 9, March, f).size(), 0u);
 }
 
+// The sales ranking's measures per goods item: the discounted amount, the tax, the cost as
+// the line's quantity times the cost price it was posted at, to cents, and the profit; a
+// retail return subtracts every measure; a consignment settlement has no tax and its je
+// is the amount; the handler dimension has "其它".
+TEST_F(TradeStatisticsTest, SalesRankingMeasures)
+{
+    const QString discounted = QStringLiteral("SP05"), consigned = QStringLiteral("SP06");
+    addGoods(discounted, Average);
+    addGoods(consigned, Average);
+
+    DocumentLine sale = goods(discounted, 2, 50, 30.555);
+    sale.zk = 0.9;
+    documents::recalcLine(sale, QStringLiteral("0.##"));
+    saveFor(4, {sale}, QStringLiteral("Y1"), {});
+    saveFor(7, {goods(AVG, 3, 10, 5)}, {}, {});
+    saveFor(8, {goods(AVG, 1, 10, 5)}, {}, {});
+    save(28, {stock(consigned, 1, 200, 150)});
+    save(29, {stock(consigned, 1, 200, 150)});
+
+    const statistics::SalesRanking r =
+        statistics::SalesRanking::read(conn(), Dimension::Goods, March, {});
+    struct Row
+    {
+        QString spbm;
+        double sl, zkje, se, hsje, cbje, lr;
+    };
+    const Row rows[] = {
+        {discounted, 2, 90, 0, 90, 61.11, 28.89},
+        {AVG, 3 - 1, 30 - 10, 0, 20, 15 - 5, 10},
+        {consigned, 1, 200, 0, 200, 150, 50},
+    };
+    for (const Row &w : rows) {
+        SCOPED_TRACE(w.spbm.toStdString());
+        const int row = r.table.find(w.spbm);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(r.table.value(row, r.quantity), w.sl);
+        EXPECT_EQ(r.table.value(row, r.amount), w.zkje);
+        EXPECT_EQ(r.table.value(row, r.tax), w.se);
+        EXPECT_EQ(r.table.value(row, r.inclusive), w.hsje);
+        EXPECT_EQ(r.table.value(row, r.cost), w.cbje);
+        EXPECT_EQ(r.table.value(row, r.profit), w.lr);
+    }
+
+    const statistics::SalesRanking h =
+        statistics::SalesRanking::read(conn(), Dimension::Handler, March, {});
+    EXPECT_EQ(h.table.value(h.table.find(QStringLiteral("Y1")), h.amount), 90);
+    EXPECT_EQ(h.table.value(h.table.find(QStringLiteral("其它")), h.amount), 20 + 200);
+}
+
+// Every way of reading the trade measures gives the same totals: the database's grouping
+// or the logic's, each line table on its own or all in one statement, narrowed by the
+// period's ids or not, under a filter; without cost the other measures stay.
+TEST_F(TradeStatisticsTest, ReadWaysAgree)
+{
+    save(4, {goods(AVG, 5, 10, 5), goods(BAT, 1, 7)});
+    saveFor(5, {goods(AVG, 2, 10)}, QStringLiteral("Y1"), QStringLiteral("0101"));
+    saveFor(7, {goods(AVG, 3, 6)}, {}, {}, QString());
+    save(8, {goods(BAT, 1, 7)}, 7);
+    save(28, {stock(AVG, 4, 8, 5)});
+    save(29, {stock(AVG, 1, 100)});
+    reverse(save(4, {goods(AVG, 1, 10)}));
+    on({2024, 4, 2});
+    save(4, {goods(AVG, 9, 10)});  // after the period
+
+    const auto text = [](const ledgers::GroupedTotals &t) {
+        QStringList rows;
+        for (int k = 0; k < t.size(); ++k) {
+            QStringList v{t.keys.at(k).isEmpty() ? QStringLiteral("-") : t.keys.at(k)};
+            for (const double x : t.sums[size_t(k)])
+                v << QString::number(core::roundTo(x, 6));
+            rows << v.join(QLatin1Char(' '));
+        }
+        rows.sort();
+        return rows.join(QLatin1Char('|')).toStdString();
+    };
+    for (const Dimension d : {Dimension::Goods, Dimension::Department}) {
+        for (const bool filtered : {false, true}) {
+            statistics::TradeScope base;
+            base.key = statistics::keyExpression(d);
+            base.period = March;
+            if (filtered)
+                base.filter.partner = CT1;
+            const std::string want =
+                text(statistics::readTradeMeasures(conn(), base, ledgers::GroupStrategy::Logic));
+            for (const auto strategy : {ledgers::GroupStrategy::Database,
+                                        ledgers::GroupStrategy::Logic}) {
+                for (const int options : {0, 1, 2, 3}) {
+                    statistics::TradeScope s = base;
+                    s.narrowById = options & 1;
+                    s.oneStatement = options & 2;
+                    SCOPED_TRACE(testing::Message() << int(d) << filtered << int(strategy)
+                                                    << options);
+                    EXPECT_EQ(text(statistics::readTradeMeasures(conn(), s, strategy)), want);
+                }
+            }
+        }
+    }
+    statistics::TradeScope s;
+    s.key = statistics::keyExpression(Dimension::Goods);
+    s.period = March;
+    s.oneStatement = true;
+    s.withCost = false;
+    const ledgers::GroupedTotals t = statistics::readTradeMeasures(conn(), s);
+    const int row = t.find(AVG);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(t.sums[size_t(row)][statistics::Cost], 0);
+    EXPECT_EQ(t.sums[size_t(row)][statistics::Profit],
+              t.sums[size_t(row)][statistics::DiscountedAmount]);
+    EXPECT_EQ(core::roundTo(t.sums[size_t(row)][statistics::Quantity], 6), 5 - 2 + 3 + 1);
+}
+
 // Bad input: a dimension or kind outside its range and a goods code that names nothing give
 // empty lists; codes with quotes and wildcards are bound values.
 TEST_F(TradeStatisticsTest, BadInputGivesEmptyLists)

@@ -5,6 +5,8 @@
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
 #include "ledgers/forms/period_dialogs.h"
+#include "statistics/forms/category_sales_windows.h"
+#include "statistics/forms/order_statistics_windows.h"
 #include "statistics/forms/trade_statistics_windows.h"
 #include "stockdocs/stock_policies.h"
 #include "support/qt_test_registry.h"
@@ -54,11 +56,12 @@ QString printHandOff()
     return text;
 }
 
-// Tdwjhtj with the period dialog scripted: each showing of 期间 takes the next answer
+// A window with the period dialog scripted: each showing of 期间 takes the next answer
 // (Result1 … Result7) or cancels when none is left; prints are recorded.
-struct ScriptedStatistics : Tdwjhtj
+template<typename Window>
+struct Scripted : Window
 {
-    using Tdwjhtj::Tdwjhtj;
+    using Window::Window;
     QList<QStringList> answers;
     QString printed;
     bool runPeriodDialog(ui::Txzrq &) override
@@ -84,6 +87,7 @@ struct ScriptedStatistics : Tdwjhtj
         printed = printHandOff();
     }
 };
+using ScriptedStatistics = Scripted<Tdwjhtj>;
 
 struct PrintedDetail : Tjhxsmx
 {
@@ -265,6 +269,193 @@ private Q_SLOTS:
                                            "类型=销售数量|小标题=商品：铅笔"));
     }
 
+    // The sales ranking keeps a partner an opener hands it on its first showing and names
+    // it; opened from the menu (no partner handed) it shows every partner. A click on 毛利
+    // ranks the most profitable first; Enter hands the row and the partner to the sales
+    // drill-down.
+    void salesRankingHandedPartner()
+    {
+        m_account.conn().execute(QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc, ysksx) "
+                                                "VALUES ('CT002', '乙公司', 1000000)"));
+        save(4, Pencil, 2, 10, QDate(2024, 3, 5));
+        save(4, Pen, 1, 30, QDate(2024, 3, 6), {}, QStringLiteral("CT002"));
+        const QStringList fields{"bm", "sl", "zkje", "se", "hsje", "cbje", "lr"};
+        {
+            Scripted<Txsphtj> w(m_account.conn());
+            core::SharedState &s = core::shared();
+            s.Param4 = s.Param5 = s.Param6 = s.Param7 = QString();
+            s.Param3 = QStringLiteral("CT002");
+            open(w, 1, 0);
+            QCOMPARE(w.windowTitle(), QStringLiteral("销售排行统计 期间2024-02-19至2024-03-20"));
+            QCOMPARE(w.filterLabel()->text(), QStringLiteral("  单位：乙公司"));
+            QCOMPARE(shownRows(w, fields), QStringList{"SP02 1 30  30 5 25"});
+            uitest::saveShot(&w, QStringLiteral("Txsphtj"));
+            FakeWindow detail(QStringLiteral("Tjhxsmx"));
+            QString partner, goods;
+            detail.onOpen([&] {
+                partner = core::shared().Param3;
+                goods = core::shared().Param4;
+            });
+            QTest::keyClick(w.grid()->view(), Qt::Key_Return);
+            QCOMPARE(detail.seen().size(), 1);
+            QCOMPARE(detail.seen().at(0).openMode, 2);
+            QCOMPARE(partner + QLatin1Char('/') + goods, QStringLiteral("CT002/SP02"));
+            w.button(QStringLiteral("打印预览"))->click();
+            QCOMPARE(w.printed, QStringLiteral("xsphtj|标题=销售排行统计|期间=期间2024-02-19至"
+                                               "2024-03-20|类型=商品|小标题=  单位：乙公司"));
+            w.reject();
+        }
+        core::SharedState &s = core::shared();
+        // As the menu's commands open it: no filter handed.
+        s.Param3 = s.Param4 = s.Param5 = s.Param6 = s.Param7 = QString();
+        Scripted<Txsphtj> menu(m_account.conn());
+        open(menu, 1, 0);
+        QCOMPARE(menu.filterLabel()->text(), QString());
+        QCOMPARE(shownRows(menu, {"bm", "lr"}), (QStringList{"SP01 10", "SP02 25"}));
+        QHeaderView *header = menu.grid()->view()->horizontalHeader();
+        const int column = menu.grid()->gridModel()->columnOf(QStringLiteral("lr"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 4, 4));
+        QCOMPARE(shownRows(menu, {"bm", "lr"}), (QStringList{"SP02 25", "SP01 10"}));
+    }
+
+    // Order statistics: 10 ordered with 4 delivered leaves 6; the dialog's warehouse and
+    // department change nothing; 明细 lists the order and 查看单据 opens the sales order
+    // form on it in mode 2.
+    void orderStatisticsAndDrillDown()
+    {
+        const qint64 id = saveOrder(2, Pencil, 10, 5, QDate(2024, 3, 5), 4);
+        saveOrder(1, Pen, 3, 7, QDate(2024, 3, 5), 0);
+        Scripted<Tdwjhddtj> w(m_account.conn());
+        w.answers << QStringList{"2024-03-01", "2024-03-31", "", "", "CK999", "", "99"};
+        open(w, 1, 2);
+        QCOMPARE(w.windowTitle(), QStringLiteral("销售订单统计 期间2024-02-19至2024-03-20"));
+        const QStringList fields{"bm", "dhsl", "dhjj", "dhje", "ydsl", "wdsl"};
+        QCOMPARE(shownRows(w, fields), QStringList{"SP01 10 5 50 4 6"});
+        w.button(QStringLiteral("期间"))->click();
+        QCOMPARE(w.windowTitle(), QStringLiteral("销售订单统计 期间2024-03-01至2024-03-31"));
+        QCOMPARE(w.filterLabel()->text(), QString());
+        QCOMPARE(shownRows(w, fields), QStringList{"SP01 10 5 50 4 6"});
+        uitest::saveShot(&w, QStringLiteral("Tdwjhddtj"));
+        w.button(QStringLiteral("打印预览"))->click();
+        QCOMPARE(w.printed, QStringLiteral("dwjhddtj|标题=销售统计|期间=期间2024-03-01至"
+                                           "2024-03-31|类型=商品|小标题="));
+
+        FakeWindow orderForm(QStringLiteral("Txsdd"));
+        FakeWindow detail(QStringLiteral("Tjhxsddmx"));
+        QStringList listed;
+        QString title, label;
+        detail.onOpen([&] {
+            Tjhxsddmx d(m_account.conn());
+            d.show();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            title = d.windowTitle();
+            label = d.filterLabel()->text();
+            listed = shownRows(d, {"djlx", "dhsl", "ydsl", "wdsl", "jg"});
+            uitest::saveShot(&d, QStringLiteral("Tjhxsddmx"));
+            QTest::keyClick(d.grid()->view(), Qt::Key_Return);
+        });
+        QTest::keyClick(w.grid()->view(), Qt::Key_Return);
+        QCOMPARE(detail.seen().size(), 1);
+        QCOMPARE(detail.seen().at(0).openMode, 2);
+        QCOMPARE(title, QStringLiteral("销售订单明细 期间2024-03-01至2024-03-31"));
+        QCOMPARE(label, QStringLiteral("商品名称：铅笔"));
+        QCOMPARE(listed, QStringList{"销售订单 10 4 6 5"});
+        QCOMPARE(orderForm.seen().size(), 1);
+        QCOMPARE(orderForm.seen().at(0).openMode, 2);
+        QCOMPARE(orderForm.seen().at(0).openId, id);
+    }
+
+    // Sales by category: a category counts its sub-categories' goods, "合计" once; a group
+    // whose sales and returns cancel out is hidden while "只显示不为0" is ticked; 明细 on
+    // "合计" does nothing and on "其它" shows the goods without a category.
+    void categorySalesAndDetail()
+    {
+        db::Connection &c = m_account.conn();
+        c.execute(QStringLiteral("INSERT INTO flbm (flbm, flmc) VALUES ('01', '文具')"));
+        c.execute(QStringLiteral("INSERT INTO flbm (flbm, flmc) VALUES ('0101', '笔')"));
+        c.execute(QStringLiteral("UPDATE spbm SET fl = '0101' WHERE spbm = 'SP01'"));
+        save(4, Pencil, 2, 10, QDate(2024, 3, 5));
+        save(4, Pen, 1, 30, QDate(2024, 3, 6));
+        save(5, Pen, 1, 30, QDate(2024, 3, 7));
+
+        Scripted<Tfldqtj> w(c);
+        open(w, 1, 0);
+        QCOMPARE(w.windowTitle(), QStringLiteral("分类销售统计 期间2024-02-19至2024-03-20"));
+        QCOMPARE(w.grid()->view()->model()->headerData(
+                     w.grid()->gridModel()->columnOf(QStringLiteral("bm")), Qt::Horizontal),
+                 QVariant(QStringLiteral("分类编码")));
+        const QStringList fields{"bm", "mc", "sl", "zkje", "cbje", "lr"};
+        QCOMPARE(shownRows(w, fields),
+                 (QStringList{"01 文具 2 20 10 10", "0101 笔 2 20 10 10", "合计  2 20 10 10"}));
+        w.nonZeroBox()->click();
+        QCOMPARE(shownRows(w, {"bm"}), (QStringList{"01", "0101", "其它", "合计"}));
+        uitest::saveShot(&w, QStringLiteral("Tfldqtj"));
+
+        FakeWindow detail(QStringLiteral("Tfldqtj1"));
+        QStringList listed;
+        QString title, label, printed;
+        detail.onOpen([&] {
+            Scripted<Tfldqtj1> d(c);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            title = d.windowTitle();
+            label = d.groupLabel()->text();
+            listed = shownRows(d, {"bm", "mc", "sl", "zkje"});
+            d.button(QStringLiteral("打印预览"))->click();
+            printed = d.printed;
+        });
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w.grid()->view(), Qt::Key_Down);
+        QCOMPARE(w.currentValue(QStringLiteral("bm")).toString(), QStringLiteral("合计"));
+        w.button(QStringLiteral("明细"))->click();
+        QCOMPARE(detail.seen().size(), 0);
+        QTest::keyClick(w.grid()->view(), Qt::Key_Up);
+        QTest::keyClick(w.grid()->view(), Qt::Key_Return);
+        QCOMPARE(detail.seen().size(), 1);
+        QCOMPARE(title, QStringLiteral("分类销售明细"));
+        QCOMPARE(label, QStringLiteral("分类：其它"));
+        QCOMPARE(listed, QStringList{"SP02 钢笔  "});
+        QCOMPARE(printed, QStringLiteral("fldqtj1|标题=分类销售明细|期间=期间2024-02-19至"
+                                         "2024-03-20|类型=商品|小标题=分类：其它"));
+        w.button(QStringLiteral("打印预览"))->click();
+        QCOMPARE(w.printed, QStringLiteral("fldqtj|标题=分类销售统计|期间=期间2024-02-19至"
+                                           "2024-03-20|类型=分类|小标题="));
+    }
+
+    // The department roll-up: documents without a department on "其它", whose 明细 lists
+    // the entity of those documents under the department texts.
+    void departmentSalesDetail()
+    {
+        db::Connection &c = m_account.conn();
+        c.execute(QStringLiteral("INSERT INTO bmbm (bmbm, bmmc) VALUES ('01', '总部')"));
+        save(4, Pencil, 2, 10, QDate(2024, 3, 5), {}, QStringLiteral("CT001"), QStringLiteral("01"));
+        save(4, Pen, 1, 30, QDate(2024, 3, 6));
+        Scripted<Tfldqtj> w(c);
+        open(w, 3, 0);
+        QCOMPARE(w.windowTitle(), QStringLiteral("部门销售统计 期间2024-02-19至2024-03-20"));
+        QCOMPARE(shownRows(w, {"bm", "sl", "zkje"}),
+                 (QStringList{"01 2 20", "其它 1 30", "合计 3 50"}));
+        FakeWindow detail(QStringLiteral("Tfldqtj1"));
+        QStringList listed;
+        QString title, label;
+        detail.onOpen([&] {
+            Tfldqtj1 d(c);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            title = d.windowTitle();
+            label = d.groupLabel()->text();
+            listed = shownRows(d, {"bm", "sl", "zkje"});
+            const int column = d.grid()->gridModel()->columnOf(QStringLiteral("bm"));
+            listed << d.grid()->view()->model()->headerData(column, Qt::Horizontal).toString();
+        });
+        QTest::keyClick(w.grid()->view(), Qt::Key_Down);
+        QTest::keyClick(w.grid()->view(), Qt::Key_Return);
+        QCOMPARE(title, QStringLiteral("部门销售明细"));
+        QCOMPARE(label, QStringLiteral("部门：其它"));
+        QCOMPARE(listed, (QStringList{" 1 30", "部门编码"}));
+    }
+
 private:
     documents::DocumentSettings settingsOn(const QDate &day)
     {
@@ -274,14 +465,16 @@ private:
         return s;
     }
     qint64 save(int djlx, const QString &spbm, double sl, double dj, const QDate &day,
-                const QString &jsr = {})
+                const QString &jsr = {}, const QString &dwbm = QStringLiteral("CT001"),
+                const QString &bmbm = {})
     {
         documents::DocumentService service(m_account.conn(), settingsOn(day));
         documents::Document doc = service.newDocument(djlx);
-        doc.header.dwbm = QStringLiteral("CT001");
+        doc.header.dwbm = dwbm;
         doc.header.ckbm = QStringLiteral("CK001");
         doc.header.xjyhbm = QStringLiteral("YH001");
         doc.header.jsr = jsr;
+        doc.header.bmbm = bmbm;
         documents::DocumentLine line;
         line.spbm = spbm;
         line.sl = sl;
@@ -296,6 +489,29 @@ private:
         const documents::SaveResult r = service.save(doc);
         if (!r.saved())
             qWarning() << r.message;
+        return r.id;
+    }
+    // An order of one line; `delivered` of it received or delivered so far.
+    qint64 saveOrder(int type, const QString &spbm, double sl, double dj, const QDate &day,
+                     double delivered)
+    {
+        documents::DocumentService service(m_account.conn(), settingsOn(day));
+        documents::Document o = service.newOrder(type);
+        o.header.dwbm = QStringLiteral("CT001");
+        documents::DocumentLine line;
+        line.spbm = spbm;
+        line.sl = sl;
+        line.dj = dj;
+        line.zk = 1;
+        documents::recalcLine(line, QStringLiteral("0.##"));
+        o.lines << line;
+        const documents::SaveResult r = service.saveOrder(o);
+        if (!r.saved())
+            qWarning() << r.message;
+        m_account.conn().execute(QStringLiteral("UPDATE %1 SET jhsl = ? WHERE id = ?")
+                                     .arg(type == 1 ? QStringLiteral("jhdd")
+                                                    : QStringLiteral("xsdd")),
+                                 {delivered, r.id});
         return r.id;
     }
     void open(QueryWindow &w, int mode, int kind)

@@ -173,6 +173,8 @@ void DimensionStatisticsWindow::takePeriodResults(const ui::Txzrq &dialog)
     s.Param6 = s.Result6;
     s.Param7 = s.Result7;
     m_filter = filterFromParameters();
+    // The showing starts again: 过滤 forgotten, the zero filter ticked.
+    startShowing();
 }
 
 bool DimensionStatisticsWindow::runCodeNameFilter(ledgers::forms::CodeNameFilter &)
@@ -311,6 +313,73 @@ QList<QPair<QString, QString>> Tdwjhtj::printVariables() const
 
 namespace {
 
+QueryConfig salesRankingConfig()
+{
+    QueryConfig c;
+    c.kind = QueryConfig::Kind::List;
+    c.title = QStringLiteral("销售排行统计");
+    c.period = ledgers::forms::PeriodSource::FirstShowDefault;
+    c.printKey = QStringLiteral("xsphtj");
+    c.periodDialog = ledgers::forms::PeriodDialogKind::Txzrq3;
+    c.filterDialog = ledgers::forms::FilterDialogKind::CodeName;
+    c.columns = {{QStringLiteral("bm"), QStringLiteral("商品编码"), {}, Footer::Text,
+                  QStringLiteral("合计")},
+                 {QStringLiteral("mc"), QStringLiteral("商品名称"), {}, Footer::Count},
+                 {QStringLiteral("sl"), QStringLiteral("销售数量"), core::FormatQuantity,
+                  Footer::Sum},
+                 {QStringLiteral("zkje"), QStringLiteral("金额"), core::FormatAmount, Footer::Sum},
+                 {QStringLiteral("se"), QStringLiteral("税额"), core::FormatAmount, Footer::Sum},
+                 {QStringLiteral("hsje"), QStringLiteral("含税金额"), core::FormatAmount,
+                  Footer::Sum},
+                 {QStringLiteral("cbje"), QStringLiteral("成本"), core::FormatAmount, Footer::Sum},
+                 {QStringLiteral("lr"), QStringLiteral("毛利"), core::FormatAmount, Footer::Sum}};
+    return c;
+}
+
+} // namespace
+
+Txsphtj::Txsphtj(db::Connection &conn, QWidget *parent)
+    : DimensionStatisticsWindow(conn, salesRankingConfig(), QStringLiteral("sl"), parent)
+{}
+
+void Txsphtj::takeParameters()
+{
+    QueryWindow::takeParameters();
+    m_dimension = dimensionFromMode(core::shared().OpenMode);
+    // The filters an opener hands stay, also on the first showing (the menu hands none).
+    m_filter = filterFromParameters();
+    startShowing();
+}
+
+void Txsphtj::loadRows()
+{
+    const Period period(periodStart(), periodEnd());
+    const SalesRanking s = SalesRanking::read(conn(), m_dimension, period, m_filter);
+    setWindowTitle(period.caption(QStringLiteral("销售排行统计")));
+    filterLabel()->setText(filterLabelText(conn(), m_filter, QStringLiteral("gpwdh")));
+    showTable(s.table);
+}
+
+void Txsphtj::showDetail()
+{
+    if (grid()->shownRowCount() == 0 || m_dimension == Dimension::None)
+        return;
+    openTradeDetail(int(TradeKind::Sales), Period(periodStart(), periodEnd()), rowFilter());
+    grid()->view()->setFocus();
+}
+
+QList<QPair<QString, QString>> Txsphtj::printVariables() const
+{
+    return {{QStringLiteral("标题"), QStringLiteral("销售排行统计")},
+            {QStringLiteral("期间"), printPeriod()},
+            {QStringLiteral("类型"), dimensionInfo(m_dimension).typeName},
+            {QStringLiteral("小标题"), filterLabel()->text()}};
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
 QueryConfig tradeDetailConfig()
 {
     QueryConfig c;
@@ -384,5 +453,6 @@ QList<QPair<QString, QString>> Tjhxsmx::printVariables() const
 
 JXC_REGISTER_WINDOW(Tdwjhtj, masterdata::forms::showModal<Tdwjhtj>)
 JXC_REGISTER_WINDOW(Tjhxsmx, masterdata::forms::showModal<Tjhxsmx>)
+JXC_REGISTER_WINDOW(Txsphtj, masterdata::forms::showModal<Txsphtj>)
 
 } // namespace statistics::forms

@@ -105,6 +105,25 @@ private:
     TradeKind m_kind = TradeKind::None;
 };
 
+// Txsphtj "销售排行统计": the sales measures with cost and gross profit per goods, partner,
+// warehouse, handler or department (OpenMode 1..5) over the last 30 days at every opening;
+// a title click ranks the rows. Unlike Tdwjhtj it keeps the filters an opener hands it
+// (Param3 … Param7) and names them.
+class Txsphtj : public DimensionStatisticsWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Txsphtj(db::Connection &conn, QWidget *parent = nullptr);
+
+    void showDetail() override;
+
+protected:
+    void takeParameters() override;
+    void loadRows() override;
+    QList<QPair<QString, QString>> printVariables() const override;
+};
+
 // Tjhxsmx "购销明细": the documents behind a statistics row, one per document and line
 // table, with the quantities of its selected lines and their average price.
 class Tjhxsmx : public ledgers::forms::QueryWindow
