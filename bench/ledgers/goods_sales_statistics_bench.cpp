@@ -1,0 +1,153 @@
+// The goods statistics of the sales and of one document type on a generated shop of two
+// years (tests/generator), the first year as the period, each with its grid model filled:
+//  - 销售折扣统计 (Txszktj): the sales measures of every goods item;
+//  - 全年销售统计 (Tlyxstj): quantity and amount per goods item and month (26 measures);
+//  - the statistics of one type (Tjhxsdjtj 1…6, Tjjjcdjtj 1…4, Tlldjtj 1…5, Tykdjtj 1…2,
+//    Ttjdjtj), each over the year;
+//  - the documents of one type (Tmldjcx) for the year and for one month of the sales.
+// The sets: JXC_BENCH_SQLITE=<file> and/or JXC_BENCH_PG=<database> on the server named by
+// JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD. Without either nothing is
+// measured.
+#include "db/connection.h"
+#include "ledgers/period.h"
+#include "statistics/goods_sales_statistics.h"
+#include "statistics/type_documents.h"
+#include "statistics/type_statistics.h"
+#include "ui/grid_model.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const ledgers::Period Year({2024, 1, 1}, {2024, 12, 31});
+const ledgers::Period March({2024, 3, 1}, {2024, 3, 31});
+
+struct Set
+{
+    QString name;
+    std::unique_ptr<db::Connection> conn;
+};
+
+std::vector<std::unique_ptr<Set>> &sets()
+{
+    static std::vector<std::unique_ptr<Set>> s;
+    return s;
+}
+
+void fillGrid(benchmark::State &state, const ledgers::StatisticsTable &t)
+{
+    ui::GridModel model;
+    model.setData(t.fields(), t.gridRows());
+    state.counters["rows"] = double(model.rowCount());
+    state.counters["columns"] = double(model.columnCount());
+}
+
+void discount(benchmark::State &state, Set *s)
+{
+    for (auto _ : state)
+        fillGrid(state, statistics::SalesDiscountStatistics::read(*s->conn, Year, {}).table);
+}
+
+void months(benchmark::State &state, Set *s)
+{
+    for (auto _ : state)
+        fillGrid(state, statistics::MonthlySalesStatistics::read(*s->conn, 2024, {}).table);
+}
+
+void oneType(benchmark::State &state, Set *s, statistics::TypeFamily family, int mode)
+{
+    const auto kind = statistics::typeStatisticsKind(family, mode);
+    for (auto _ : state)
+        fillGrid(state, statistics::TypeStatistics::read(*s->conn, *kind, Year, {}).table);
+}
+
+void typeDocuments(benchmark::State &state, Set *s, const ledgers::Period &period)
+{
+    for (auto _ : state) {
+        std::vector<ui::GridModel::Row> rows;
+        for (statistics::TypeDocumentRow &r :
+             statistics::readTypeDocuments(*s->conn, {period, 4, {}})) {
+            rows.push_back({r.rq, r.djbh, r.djlx, r.dwmc, r.zy, r.je, r.jsrxm, r.bmmc, r.zdr,
+                            r.id, r.dwbm, r.jsr, r.bmbm, r.ckbm, int(r.hcd), int(r.hcbz)});
+        }
+        ui::GridModel model;
+        model.setData({"rq", "djbh", "djlx", "dwmc", "zy", "je", "jsrxm", "bmmc", "zdr", "id",
+                       "dwbm", "jsr", "bmbm", "ckbm", "hcd", "hcbz"},
+                      std::move(rows));
+        state.counters["rows"] = double(model.rowCount());
+    }
+}
+
+db::ServerParams server()
+{
+    db::ServerParams p;
+    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
+    p.user = qEnvironmentVariable("JXC_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
+    return p;
+}
+
+void registerSet(std::unique_ptr<Set> set)
+{
+    Set *s = set.get();
+    const std::string n = s->name.toStdString();
+    auto add = [&](const std::string &what, auto fn) {
+        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->MinTime(1);
+    };
+    add("Txszktj", [s](benchmark::State &st) { discount(st, s); });
+    add("Tlyxstj", [s](benchmark::State &st) { months(st, s); });
+    using F = statistics::TypeFamily;
+    const struct
+    {
+        const char *window;
+        F family;
+        int modes;
+    } members[] = {{"Tjhxsdjtj", F::Trade, 6}, {"Tjjjcdjtj", F::Loans, 4},
+                   {"Tlldjtj", F::Stock, 5},   {"Tykdjtj", F::Transfers, 2},
+                   {"Ttjdjtj", F::CostAdjustments, 1}};
+    for (const auto &m : members) {
+        for (int mode = 1; mode <= m.modes; ++mode) {
+            const F family = m.family;
+            add(std::string(m.window) + "/" + std::to_string(mode),
+                [s, family, mode](benchmark::State &st) { oneType(st, s, family, mode); });
+        }
+    }
+    add("Tmldjcx/year", [s](benchmark::State &st) { typeDocuments(st, s, Year); });
+    add("Tmldjcx/month", [s](benchmark::State &st) { typeDocuments(st, s, March); });
+    sets().push_back(std::move(set));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString file = qEnvironmentVariable("JXC_BENCH_SQLITE");
+    if (!file.isEmpty()) {
+        auto s = std::make_unique<Set>();
+        s->name = QStringLiteral("sqlite");
+        s->conn = db::Connection::openSqlite(file, 10000, db::Connection::ReadOnly);
+        registerSet(std::move(s));
+    }
+    const QString database = qEnvironmentVariable("JXC_BENCH_PG");
+    if (!database.isEmpty()) {
+        auto s = std::make_unique<Set>();
+        s->name = QStringLiteral("postgres");
+        s->conn = db::Connection::openPostgres(server(), database);
+        registerSet(std::move(s));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
