@@ -411,10 +411,10 @@ private Q_SLOTS:
 
         // 过滤 on the goods under their aliases bm and mc: a quote, a percent sign and an
         // underscore in the name match themselves.
-        m_account.conn().execute(
-            QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'"), {QStringLiteral("O'Neil 5%")});
-        m_account.conn().execute(
-            QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'SP03'"), {QStringLiteral("O'Neil 50")});
+        m_account.conn().execute(QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'"),
+                                 {QStringLiteral("O'Neil 5%")});
+        m_account.conn().execute(QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'SP03'"),
+                                 {QStringLiteral("O'Neil 50")});
         w.reload();
         w.nonZeroBox()->click();
         QCOMPARE(w.grid()->shownRowCount(), 3);
