@@ -6,22 +6,26 @@
 #include "documents/line_arithmetic.h"
 #include "ledgers/forms/code_chooser.h"
 #include "ledgers/forms/period_dialogs.h"
+#include "masterdata/forms/goods_filter_dialog.h"
 #include "statistics/forms/stock_statistics_windows.h"
 #include "statistics/forms/warehouse_distribution_windows.h"
 #include "stockdocs/stock_policies.h"
 #include "stockdocs/stock_line_rules.h"
 #include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
 #include "ui/date_box.h"
 #include "ui/period_dialog.h"
 #include "ui/report_renderer.h"
 #include "../ui/window_test_support.h"
 #include "ledger_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -289,6 +293,59 @@ private Q_SLOTS:
         QCOMPARE(w.vars, (QStringList{"小标题=仓库：总仓", "期间=期间2024-03-01至2024-03-31"}));
     }
 
+    // The goods selection by mouse: a click toggles the row clicked, a double click toggles
+    // it once; a write the database refuses leaves the check as it was, with the error
+    // shown.
+    void goodsSelectionByMouseAndRefusedWrite()
+    {
+        db::Connection &c = m_account.conn();
+        if (c.backend() == db::Backend::Postgres) {
+            c.execute(QStringLiteral(
+                "CREATE FUNCTION refuse_sp03() RETURNS trigger AS $$ BEGIN "
+                "RAISE EXCEPTION 'SP03 is locked'; END $$ LANGUAGE plpgsql"));
+            c.execute(QStringLiteral("CREATE TRIGGER refuse_sp03 BEFORE UPDATE ON spbm FOR EACH "
+                                     "ROW WHEN (NEW.spbm = 'SP03') EXECUTE FUNCTION "
+                                     "refuse_sp03()"));
+        } else {
+            c.execute(QStringLiteral("CREATE TRIGGER refuse_sp03 BEFORE UPDATE ON spbm "
+                                     "WHEN NEW.spbm = 'SP03' BEGIN "
+                                     "SELECT RAISE(ABORT, 'SP03 is locked'); END"));
+        }
+        testsupport::ScriptedPrompts prompts;
+        Txzsp d(c);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QAbstractItemView *view = d.grid()->view();
+        const auto cellOf = [&](int row) {
+            return view->visualRect(view->model()->index(row, 0)).center();
+        };
+        const auto shownCheck = [&](int row) {
+            const ui::GridModel *m = d.grid()->gridModel();
+            return m->value(d.grid()->sourceRow(row), QStringLiteral("tjbz")).toInt();
+        };
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(1));
+        QCOMPARE(selected(), QStringList{"SP02"});
+        // A double click as the window system delivers it: press, release, double click,
+        // release.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(0));
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, cellOf(0),
+                        view->viewport()->mapToGlobal(cellOf(0)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &dbl);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cellOf(0));
+        QCOMPARE(selected(), (QStringList{"SP01", "SP02"}));
+        QCOMPARE(shownCheck(0), 1);
+        QVERIFY(prompts.entries().isEmpty());
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(2));
+        QCOMPARE(selected(), (QStringList{"SP01", "SP02"}));
+        QCOMPARE(shownCheck(2), 0);
+        QCOMPARE(prompts.entries().size(), 1);
+        QVERIFY(prompts.lastText().contains(QStringLiteral("SP03 is locked")));
+        d.close();
+    }
+
     // The sales per warehouse: a column per warehouse (one added shows at the next run),
     // a return above the sales negative, settlements in 委托代销; 只显示不为0 after every
     // run; 明细 hands the goods, the period and the picked warehouse; 表格预览.
@@ -351,6 +408,29 @@ private Q_SLOTS:
         w.button(QStringLiteral("打印预览"))->click();
         QCOMPARE(w.key, QStringLiteral("spckfb"));
         QCOMPARE(w.vars, QStringList());
+
+        // 过滤 on the goods under their aliases bm and mc: a quote, a percent sign and an
+        // underscore in the name match themselves.
+        m_account.conn().execute(QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'"),
+                                 {QStringLiteral("O'Neil 5%")});
+        m_account.conn().execute(QStringLiteral("UPDATE spbm SET spmc = ? WHERE spbm = 'SP03'"),
+                                 {QStringLiteral("O'Neil 50")});
+        w.reload();
+        w.nonZeroBox()->click();
+        QCOMPARE(w.grid()->shownRowCount(), 3);
+        const std::pair<const char *, QStringList> filters[] = {
+            {"'Neil 5%", {"SP02"}}, {"5%", {"SP02"}}, {"_eil", {}}};
+        for (const auto &[name, shown] : filters) {
+            ledgertest::onNextModal<masterdata::forms::Tspbmgl>(
+                [name](masterdata::forms::Tspbmgl *d) {
+                    d->nameBox()->setFocus();
+                    d->nameBox()->clear();
+                    ledgertest::typeText(d->nameBox(), QString::fromLatin1(name));
+                    d->okButton()->click();
+                });
+            w.button(QStringLiteral("过滤"))->click();
+            QCOMPARE(shownRows(w, {"bm"}), shown);
+        }
     }
 
     // Best and slow sellers: the base from the combo, a threshold typed or stepped, a base
