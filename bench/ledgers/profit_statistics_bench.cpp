@@ -163,7 +163,7 @@ void table(benchmark::State &state, Set *s, int which)
             toGrid(t.fields(), t.gridRows());
         } else if (which == 2) {
             const auto c = statistics::crossTable(*s->conn, IncomeExpense::Expense,
-                                                  statistics::Grouping::Employee, Year);
+                                                  statistics::IncomeExpenseGrouping::Employee, Year);
             toGrid(c.table.fields(), c.table.gridRows());
         } else {
             const auto c = statistics::departmentTree(*s->conn, IncomeExpense::Expense, Year);

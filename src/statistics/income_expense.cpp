@@ -150,13 +150,13 @@ void loadItemColumns(db::Connection &conn, IncomeExpense kind, CrossTable &cross
 
 } // namespace
 
-CrossTable crossTable(db::Connection &conn, IncomeExpense kind, Grouping grouping,
+CrossTable crossTable(db::Connection &conn, IncomeExpense kind, IncomeExpenseGrouping grouping,
                       const ledgers::Period &period)
 {
     CrossTable cross;
     loadItemColumns(conn, kind, cross);
     cross.total = cross.table.addMeasure(QStringLiteral("hj"), 2);
-    const bool byEmployee = grouping == Grouping::Employee;
+    const bool byEmployee = grouping == IncomeExpenseGrouping::Employee;
     cross.table.loadRows(conn, byEmployee
                                    ? QStringLiteral("SELECT YGBM, YGMC FROM ygbm WHERE ZZ = 0 "
                                                     "ORDER BY YGBM")

@@ -49,7 +49,7 @@ ledgers::StatisticsTable monthTotals(db::Connection &conn, IncomeExpense kind, i
 // The cross tables: one row per employee still employed (by employee) or per department,
 // one column per item made at run time ("b" + code, titled by the item's name; a code
 // without an item gets a column titled by its code) and the row total "hj".
-enum class Grouping { Employee, Department };
+enum class IncomeExpenseGrouping { Employee, Department };
 struct CrossTable
 {
     ledgers::StatisticsTable table{QStringList{QStringLiteral("bm"), QStringLiteral("mc")}};
@@ -58,7 +58,7 @@ struct CrossTable
 };
 // By handler or department, with a row "其它" for amounts that record none (blank and null
 // alike): an employee or department without a row loses its amounts.
-CrossTable crossTable(db::Connection &conn, IncomeExpense kind, Grouping grouping,
+CrossTable crossTable(db::Connection &conn, IncomeExpense kind, IncomeExpenseGrouping grouping,
                       const ledgers::Period &period);
 // By department with "其它" (no department, or one without a row) and "合计", each amount
 // also added to every ancestor department.

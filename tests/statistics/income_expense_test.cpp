@@ -5,7 +5,7 @@
 namespace {
 
 using namespace profittest;
-using statistics::Grouping;
+using statistics::IncomeExpenseGrouping;
 using statistics::IncomeExpense;
 
 const ledgers::Period March({2024, 3, 1}, {2024, 3, 31});
@@ -78,7 +78,7 @@ TEST_F(IncomeExpenseStatistics, CrossTables)
     items(21, {{"01", 16}}, "y1", "01");     // codes in another case
 
     const auto byEmployee = statistics::crossTable(conn(), IncomeExpense::Expense,
-                                                   Grouping::Employee, March);
+                                                   IncomeExpenseGrouping::Employee, March);
     const auto &e = byEmployee.table;
     EXPECT_DOUBLE_EQ(cell(e, "Y1", "b01"), 26);
     EXPECT_DOUBLE_EQ(cell(e, "Y1", "b02"), 30);
@@ -93,7 +93,7 @@ TEST_F(IncomeExpenseStatistics, CrossTables)
     EXPECT_EQ(byEmployee.columns.columns().at(2).title, "09");
 
     const auto byDepartment = statistics::crossTable(conn(), IncomeExpense::Expense,
-                                                     Grouping::Department, March);
+                                                     IncomeExpenseGrouping::Department, March);
     EXPECT_DOUBLE_EQ(cell(byDepartment.table, "01", "hj"), 26);  // itself only
     EXPECT_DOUBLE_EQ(cell(byDepartment.table, "其它", "hj"), 3);
 

@@ -401,6 +401,58 @@ private Q_SLOTS:
                                 "fy01=Tsrfymx/01//2/2 @lr="));
     }
 
+    // An adjustment corrects only the figures that hold its line: the statement follows a
+    // sale of its period and ignores one outside it; a list narrowed to other goods keeps
+    // its rows as they are.
+    void correctionsReachOnlyTheirFigures()
+    {
+        const qint64 inside = save(4, {line(BAT, 10, 9, 4, "P1", P1Date), line("SP01", 2, 8, 5)});
+        const qint64 outside = save(4, {line(BAT, 10, 9, 4, "P1", P1Date)}, QDate(2024, 1, 20));
+        FakeWindow picker("Txzpc");
+        picker.onOpen([] {
+            core::SharedState &s = core::shared();
+            s.DialogResult = 5;
+            s.Result1 = "P2";
+            s.Result2 = "2024-02-01";
+            s.ResultFloat = 6;
+        });
+        Tjyqktj statement(m_account.conn());
+        statement.show();
+        QVERIFY(QTest::qWaitForWindowActive(&statement));
+        const double cost = statement.statement().value("@xscb");
+        const double profit = statement.statement().value("@lr");
+
+        core::SharedState &s = core::shared();
+        s.PeriodHandOff = true;
+        s.Param1 = "2024-01-01";
+        s.Param2 = "2024-04-20";
+        s.Param3.clear();
+        s.Param4 = "SP01";
+        s.Param5.clear();
+        s.Param6.clear();
+        s.Param7.clear();
+        Txscbfx list(m_account.conn());
+        list.show();
+        s.PeriodHandOff = false;
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const QStringList rows = shownRows(list, {"djbh", "zkje", "cbje", "lr"});
+        QCOMPARE(rows.size(), 1);
+
+        struct Case
+        {
+            qint64 id;
+            double statementCost;  // what the statement's cost of sales gains
+        };
+        const Case cases[] = {{outside, 0}, {inside, 20}};
+        for (const Case &c : cases) {
+            const statistics::ShownLine l{c.id, 4, 1, BAT, "P1", P1Date, 4, 10};
+            QVERIFY(adjustLineBatch(m_account.conn(), l));
+            QCOMPARE(statement.statement().value("@xscb"), cost + c.statementCost);
+            QCOMPARE(statement.statement().value("@lr"), profit - c.statementCost);
+            QCOMPARE(shownRows(list, {"djbh", "zkje", "cbje", "lr"}), rows);
+        }
+    }
+
 private:
     documents::DocumentSettings settingsOn(const QDate &day)
     {
@@ -425,9 +477,9 @@ private:
         return l;
     }
 
-    qint64 save(int djlx, const QVector<documents::DocumentLine> &lines)
+    qint64 save(int djlx, const QVector<documents::DocumentLine> &lines, const QDate &day = Day)
     {
-        documents::DocumentService service(m_account.conn(), settingsOn(Day));
+        documents::DocumentService service(m_account.conn(), settingsOn(day));
         documents::Document doc = service.newDocument(djlx);
         doc.header.dwbm = QStringLiteral("CT001");
         doc.header.ckbm = QStringLiteral("CK001");

@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "db/connection.h"
 #include "masterdata/forms/form_support.h"
 #include "statistics/forms/sales_cost_windows.h"
 
@@ -39,7 +40,9 @@ Tjyqktj::Tjyqktj(db::Connection &conn, QWidget *parent)
 {
     addButton(QStringLiteral("查看明细"), [this] { showDetail(); });
     connect(&CostCorrections::instance(), &CostCorrections::lineAdjusted, this,
-            [this](qint64, int djlx, double o, double n) { corrected(djlx, o, n); });
+            [this](qint64 id, int djlx, const QString &, double o, double n) {
+                corrected(id, djlx, o, n);
+            });
 }
 
 void Tjyqktj::loadRows()
@@ -59,9 +62,14 @@ void Tjyqktj::showValues()
         m->setValue(r, AmountColumn, rows[size_t(r)].je);
 }
 
-void Tjyqktj::corrected(int djlx, double oldAmount, double newAmount)
+void Tjyqktj::corrected(qint64 id, int djlx, double oldAmount, double newAmount)
 {
     if (m_statement.rows().empty())
+        return;
+    // The sales cost list reached from here may have been moved to another period: a
+    // document outside the statement's period is not in its figures.
+    const QDate rq = conn().scalar(QStringLiteral("SELECT rq FROM prindx WHERE id = ?"), {id}).toDate();
+    if (!rq.isValid() || rq < periodStart() || rq > periodEnd())
         return;
     if (djlx == 2) {
         m_statement.correctReturnDifference(oldAmount - newAmount);

@@ -25,7 +25,7 @@ protected:
 
 private:
     void showValues();
-    void corrected(int djlx, double oldAmount, double newAmount);
+    void corrected(qint64 id, int djlx, double oldAmount, double newAmount);
 
     BusinessResult m_statement;
 };

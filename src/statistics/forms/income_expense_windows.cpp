@@ -256,9 +256,9 @@ void IncomeExpenseCrossWindow::takeParameters()
     const core::SharedState &s = core::shared();
     m_kind = incomeExpenseFromKind(s.Param3);
     m_grouping = (m_tree || s.Param4.trimmed().compare(QStringLiteral("bm"), Qt::CaseInsensitive) == 0)
-                     ? Grouping::Department
-                     : Grouping::Employee;
-    const bool byEmployee = m_grouping == Grouping::Employee;
+                     ? IncomeExpenseGrouping::Department
+                     : IncomeExpenseGrouping::Employee;
+    const bool byEmployee = m_grouping == IncomeExpenseGrouping::Employee;
     grid()->setCaption(QStringLiteral("bm"), byEmployee ? QStringLiteral("员工编码")
                                                         : QStringLiteral("部门编码"));
     grid()->setCaption(QStringLiteral("mc"), byEmployee ? QStringLiteral("员工名称")
@@ -298,7 +298,7 @@ void IncomeExpenseCrossWindow::showDetail()
     if (grid()->shownRowCount() == 0)
         return;
     const QString code = currentValue(QStringLiteral("bm")).toString();
-    const bool byEmployee = m_grouping == Grouping::Employee;
+    const bool byEmployee = m_grouping == IncomeExpenseGrouping::Employee;
     openDetail(m_kind, periodStart(), periodEnd(), {}, byEmployee ? code : QString(),
                byEmployee ? QString() : code);
     grid()->view()->setFocus();
@@ -306,7 +306,7 @@ void IncomeExpenseCrossWindow::showDetail()
 
 QList<QPair<QString, QString>> IncomeExpenseCrossWindow::printVariables() const
 {
-    return {{QStringLiteral("类型"), m_grouping == Grouping::Employee ? QStringLiteral("员工")
+    return {{QStringLiteral("类型"), m_grouping == IncomeExpenseGrouping::Employee ? QStringLiteral("员工")
                                                                      : QStringLiteral("部门")},
             {QStringLiteral("收入费用"), kindText(m_kind)},
             {QStringLiteral("期间"), printPeriod()}};

@@ -66,7 +66,7 @@ class IncomeExpenseCrossWindow : public ledgers::forms::QueryWindow
 public:
     IncomeExpenseCrossWindow(db::Connection &conn, bool departmentTree, QWidget *parent = nullptr);
     IncomeExpense kind() const { return m_kind; }
-    Grouping grouping() const { return m_grouping; }
+    IncomeExpenseGrouping grouping() const { return m_grouping; }
     const CrossTable &cross() const { return m_cross; }
     void showDetail();
 
@@ -79,7 +79,7 @@ protected:
 private:
     bool m_tree;
     IncomeExpense m_kind = IncomeExpense::Income;
-    Grouping m_grouping = Grouping::Employee;
+    IncomeExpenseGrouping m_grouping = IncomeExpenseGrouping::Employee;
     CrossTable m_cross;
     QStringList m_shownColumns;
 };

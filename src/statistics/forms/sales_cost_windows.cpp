@@ -158,7 +158,8 @@ bool adjustLineBatch(db::Connection &conn, const statistics::ShownLine &line)
         core::ShowInfo(r.message);
         return false;
     }
-    Q_EMIT CostCorrections::instance().lineAdjusted(line.id, line.djlx, r.oldAmount, r.newAmount);
+    Q_EMIT CostCorrections::instance().lineAdjusted(line.id, line.djlx, line.spbm, r.oldAmount,
+                                                    r.newAmount);
     return true;
 }
 
@@ -214,7 +215,9 @@ Txscbfx::Txscbfx(db::Connection &conn, QWidget *parent)
     }
     addButton(QStringLiteral("成本明细"), [this] { showCostDetail(); });
     connect(&CostCorrections::instance(), &CostCorrections::lineAdjusted, this,
-            [this](qint64 id, int djlx, double o, double n) { correct(id, djlx, o, n); });
+            [this](qint64 id, int djlx, const QString &spbm, double o, double n) {
+                correct(id, djlx, spbm, o, n);
+            });
 }
 
 void Txscbfx::takeParameters()
@@ -302,8 +305,13 @@ void Txscbfx::showCostDetail()
     grid()->view()->setFocus();
 }
 
-void Txscbfx::correct(qint64 id, int djlx, double oldAmount, double newAmount)
+void Txscbfx::correct(qint64 id, int djlx, const QString &spbm, double oldAmount,
+                      double newAmount)
 {
+    // A row narrowed to other goods does not hold the adjusted line's cost.
+    if (!m_filter.goods.isEmpty()
+        && m_filter.goods.compare(spbm.trimmed(), Qt::CaseInsensitive) != 0)
+        return;
     ui::GridModel *m = grid()->gridModel();
     const int idColumn = m->columnOf(QStringLiteral("id"));
     if (idColumn < 0)

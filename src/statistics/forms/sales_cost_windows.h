@@ -15,9 +15,9 @@ class QLabel;
 namespace statistics::forms {
 
 // What a batch adjustment changed, for the windows that show the document's figures in
-// memory (the sales cost list, the business result statement): the line of document `id`
-// of type `djlx` now costs `newAmount` instead of `oldAmount` (each quantity x cost to the
-// cent).
+// memory (the sales cost list, the business result statement): the line of goods `spbm` of
+// document `id` of type `djlx` now costs `newAmount` instead of `oldAmount` (each quantity x
+// cost to the cent).
 class CostCorrections : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,8 @@ public:
     static CostCorrections &instance();
 
 Q_SIGNALS:
-    void lineAdjusted(qint64 id, int djlx, double oldAmount, double newAmount);
+    void lineAdjusted(qint64 id, int djlx, const QString &spbm, double oldAmount,
+                      double newAmount);
 };
 
 // The batch adjustment and the line split of a shown line, as both cost windows run them:
@@ -61,7 +62,7 @@ protected:
 
 private:
     void takeFilters();
-    void correct(qint64 id, int djlx, double oldAmount, double newAmount);
+    void correct(qint64 id, int djlx, const QString &spbm, double oldAmount, double newAmount);
 
     ledgers::DocumentFilter m_filter;
     QComboBox *m_type;
