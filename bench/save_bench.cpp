@@ -13,6 +13,7 @@
 #include "bench_shop.h"
 #include "core/bill_numbering.h"
 #include "db/dialect.h"
+#include "db/sqlite_functions.h"
 #include "pos/pos_sales_policy.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,8 @@ public:
     {
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path);
+        // The statements round through the program's own SQL function, as its connections do.
+        db::registerSqliteFunctions(m_db);
         sqlite3_busy_timeout(m_db, 10000);
         run("PRAGMA journal_mode=WAL");
         run("PRAGMA synchronous=FULL");

@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "db/decimal_rounding.h"
+#include "db/sqlite_functions.h"
 
 #include <QAtomicInt>
 #include <QRandomGenerator>
@@ -29,19 +30,14 @@ void sqlRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), decimals));
 }
 
-void registerSqliteFunctions(const QSqlDatabase &db)
+void registerOnDriverHandle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return;
     sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
-    if (!h)
-        return;
-    if (sqlite3_create_function_v2(h, "jxc_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, sqlRound, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
-        throw DbError(QStringLiteral("cannot register jxc_round: %1")
-                          .arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    if (h)
+        registerSqliteFunctions(h);
 }
 
 QString uniqueConnectionName()
@@ -93,6 +89,15 @@ bool isSqliteBusy(const QString &code)
 }
 
 } // namespace
+
+void registerSqliteFunctions(sqlite3 *handle)
+{
+    if (sqlite3_create_function_v2(handle, "jxc_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, sqlRound, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        throw DbError(QStringLiteral("cannot register jxc_round: %1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+}
 
 QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names)
 {
@@ -180,7 +185,7 @@ Connection::Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> di
     , m_dialect(std::move(dialect))
 {
     if (m_dialect->backend() == Backend::Sqlite)
-        registerSqliteFunctions(m_db);
+        registerOnDriverHandle(m_db);
     if (m_dialect->backend() == Backend::Postgres && ServerPipeline::available(m_db))
         m_pipeline = std::make_unique<ServerPipeline>(m_db);
 }
