@@ -95,13 +95,25 @@ QByteArray bigFile(qint64 bytes)
 int importChild(const QString &file)
 {
     testsupport::AccountSet set;
+    // The masters the documents name: the import looks every code up.
+    for (const char *sql : {"INSERT INTO wldwbm (dwbm, dwmc) VALUES ('C01', '零售客户')",
+                            "INSERT INTO ckbm (ckbm, ckmc) VALUES ('01', '门店')",
+                            "INSERT INTO ygbm (YGBM, YGMC) VALUES ('E1', '收银员')",
+                            "INSERT INTO xjyhbm (bm, mc) VALUES ('A1', '现金')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('G1', '商品一')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('G2', '商品二')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('G3', '商品三')"})
+        set.conn().execute(QString::fromUtf8(sql));
     pos::TPosDataInExport importer(file);
     const pos::TPosDataInExport::Verification v = importer.VerifyDataFile();
     if (!v.passed) {
         fprintf(stderr, "%s\n", qPrintable(v.message));
         return 2;
     }
-    return importer.ImportInvoices(set.conn()).inserted > 0 ? 0 : 3;
+    const pos::TPosDataInExport::ImportResult r = importer.ImportInvoices(set.conn());
+    if (!r.refused.isEmpty())
+        fprintf(stderr, "%s\n", qPrintable(r.refused));
+    return r.inserted > 0 && r.stampError.isEmpty() ? 0 : 3;
 }
 
 void BM_ImportPeakMemory(benchmark::State &state)

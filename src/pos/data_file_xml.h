@@ -4,7 +4,10 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <vector>
+
+class QIODevice;
 
 namespace pos {
 
@@ -52,5 +55,50 @@ constexpr int MaxXmlDepth = 8;
 // between elements that is only white space is dropped. `error` gets the reader's
 // complaint when the bytes are not well-formed or nest deeper than MaxXmlDepth.
 XmlReadStatus readXmlDocument(const QByteArray &bytes, XmlElement *root, QString *error = nullptr);
+
+// What readXmlStream reports, element by element, of the tree readXmlDocument would build.
+class XmlEvents
+{
+public:
+    virtual ~XmlEvents() = default;
+    // An element opens `depth` levels below the root (the root at 0).
+    virtual void start(int depth, const QString &name,
+                       const QVector<XmlElement::Attribute> &attributes) = 0;
+    // It closes; `text` is its text when it has no children, else empty.
+    virtual void end(int depth, const QString &text) = 0;
+    // Polled after each event: true ends the reading (the result is then Ok or Malformed as
+    // far as it got).
+    virtual bool stopped() const { return false; }
+};
+
+// Reads the bytes of `in` a piece of `pieceBytes` at a time and reports what
+// readXmlDocument would make of them all, keeping no more than a piece and the open
+// elements: the status, NotGbk before Malformed, and whether the bytes read as UTF-8 with
+// characters beyond ASCII (`readsAsUtf8`).
+XmlReadStatus readXmlStream(QIODevice &in, XmlEvents &events, bool *readsAsUtf8 = nullptr,
+                            QString *error = nullptr, qint64 pieceBytes = 256 * 1024);
+
+// Writes the elements it is told of as writeXmlDocument writes the same tree, to `out` in
+// pieces; finish() hands on the last piece.
+class XmlDocumentWriter : public XmlEvents
+{
+public:
+    using Sink = std::function<void(const QByteArray &)>;
+    explicit XmlDocumentWriter(Sink out) : m_out(std::move(out)) {}
+    void start(int depth, const QString &name,
+               const QVector<XmlElement::Attribute> &attributes) override;
+    void end(int depth, const QString &text) override;
+    void finish();
+
+private:
+    struct Open
+    {
+        QString name;
+        bool children = false;
+    };
+    Sink m_out;
+    std::vector<Open> m_open;
+    QByteArray m_bytes;
+};
 
 } // namespace pos

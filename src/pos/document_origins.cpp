@@ -35,81 +35,88 @@ QString insertSql(const db::TableDef &t, const QString &table)
 
 } // namespace
 
+OriginInserter::OriginInserter(db::Connection &conn, const QString &site)
+    : m_conn(conn),
+      // A site without a number (a file of an older till) is the site '': never NULL.
+      m_site(site.isEmpty() ? QStringLiteral("") : site),
+      m_djbh(headerColumn(QStringLiteral("djbh"))),
+      m_rq(headerColumn(QStringLiteral("rq"))),
+      m_hcd(headerColumn(QStringLiteral("hcd"))),
+      m_headerInsert(insertSql(headerTableDef(), QStringLiteral("prindx"))),
+      m_legacyBound(conn.scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = '' AND yid = 0"))
+                        .toLongLong())
+{
+}
+
+qint64 OriginInserter::present(const TransferDocument &d)
+{
+    qint64 localId = 0;
+    const QVariant known = m_conn.scalar(
+        QStringLiteral("SELECT id FROM djly WHERE zdbh = ? AND yid = ?"), {m_site, d.id()});
+    if (!known.isNull()) {
+        localId = known.toLongLong();
+    } else if (d.id() <= m_legacyBound) {
+        const QVariant legacy = m_conn.scalar(
+            QStringLiteral("SELECT p.id FROM prindx p WHERE p.id = ? AND p.djlx = ? "
+                           "AND p.djbh = ? AND p.rq = ? AND NOT EXISTS "
+                           "(SELECT 1 FROM djly o WHERE o.id = p.id AND o.zdbh <> '')"),
+            {d.id(), d.djlx(), d.header.at(m_djbh).toString(), d.header.at(m_rq).toDate()});
+        if (!legacy.isNull())
+            localId = legacy.toLongLong();
+    }
+    if (localId != 0) {
+        ++m_result.present;
+        m_result.localIds << localId;
+    }
+    return localId;
+}
+
+qint64 OriginInserter::insert(const TransferDocument &d)
+{
+    const QString djbh = d.header.at(m_djbh).toString();
+    const QDate rq = d.header.at(m_rq).toDate();
+    QVariantList header = d.header;
+    const qint64 localId = core::NextBillId(m_conn);
+    header[0] = localId;
+    const QString key = QString::number(d.djlx()) + QLatin1Char('/') + djbh;
+    const bool reversal = d.header.at(m_hcd).toLongLong() != 0;
+    if (reversal) {
+        if (m_newNumbers.contains(key))
+            header[m_djbh] = m_newNumbers.value(key);
+    } else if (!m_conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE djlx = ? AND djbh = ? "
+                                             "AND hcd = 0"),
+                              {d.djlx(), djbh})
+                    .isNull()) {
+        const QString fresh = core::NewBillNo(m_conn, d.djlx(), rq);
+        header[m_djbh] = fresh;
+        m_newNumbers.insert(key, fresh);
+        m_result.renumbered << djbh + QStringLiteral(" → ") + fresh;
+    }
+    m_conn.execute(m_headerInsert, header);
+    const QString lineInsert = insertSql(lineTableDef(), lineTableOf(d.djlx()));
+    for (QVariantList line : d.lines) {
+        line[0] = localId;
+        m_conn.execute(lineInsert, line);
+    }
+    m_conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id) VALUES (?, ?, ?)"),
+                   {m_site, d.id(), localId});
+    ++m_result.inserted;
+    m_result.localIds << localId;
+    return localId;
+}
+
 OriginImport insertByOrigin(db::Connection &conn, const QString &siteId,
                             const QVector<TransferDocument> &docs,
                             const std::function<void(int)> &afterEach)
 {
-    // A site without a number (a file of an older till) is the site '': never NULL.
-    const QString site = siteId.isEmpty() ? QStringLiteral("") : siteId;
-    const int cDjbh = headerColumn(QStringLiteral("djbh"));
-    const int cRq = headerColumn(QStringLiteral("rq"));
-    const int cHcd = headerColumn(QStringLiteral("hcd"));
-    const QString headerInsert = insertSql(headerTableDef(), QStringLiteral("prindx"));
-    const qint64 legacyBound = conn.scalar(QStringLiteral(
-        "SELECT id FROM djly WHERE zdbh = '' AND yid = 0")).toLongLong();
-
-    OriginImport result;
-    // Numbers given anew in this import, by type and old number: a reversal that comes
-    // with its document takes the document's new number.
-    QHash<QString, QString> newNumbers;
+    OriginInserter inserter(conn, siteId);
     for (int i = 0; i < docs.size(); ++i) {
-        const TransferDocument &d = docs.at(i);
-        const QString djbh = d.header.at(cDjbh).toString();
-        const QDate rq = d.header.at(cRq).toDate();
-        qint64 localId = 0;
-
-        const QVariant known = conn.scalar(
-            QStringLiteral("SELECT id FROM djly WHERE zdbh = ? AND yid = ?"), {site, d.id()});
-        if (!known.isNull()) {
-            localId = known.toLongLong();
-        } else if (d.id() <= legacyBound) {
-            const QVariant legacy = conn.scalar(
-                QStringLiteral("SELECT p.id FROM prindx p WHERE p.id = ? AND p.djlx = ? "
-                               "AND p.djbh = ? AND p.rq = ? AND NOT EXISTS "
-                               "(SELECT 1 FROM djly o WHERE o.id = p.id AND o.zdbh <> '')"),
-                {d.id(), d.djlx(), djbh, rq});
-            if (!legacy.isNull())
-                localId = legacy.toLongLong();
-        }
-        if (localId != 0) {
-            ++result.present;
-            result.localIds << localId;
-            if (afterEach)
-                afterEach(i);
-            continue;
-        }
-
-        QVariantList header = d.header;
-        localId = core::NextBillId(conn);
-        header[0] = localId;
-        const QString key = QString::number(d.djlx()) + QLatin1Char('/') + djbh;
-        const bool reversal = d.header.at(cHcd).toLongLong() != 0;
-        if (reversal) {
-            if (newNumbers.contains(key))
-                header[cDjbh] = newNumbers.value(key);
-        } else if (!conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE djlx = ? AND djbh = ? "
-                                               "AND hcd = 0"),
-                                {d.djlx(), djbh})
-                        .isNull()) {
-            const QString fresh = core::NewBillNo(conn, d.djlx(), rq);
-            header[cDjbh] = fresh;
-            newNumbers.insert(key, fresh);
-            result.renumbered << djbh + QStringLiteral(" → ") + fresh;
-        }
-        conn.execute(headerInsert, header);
-        const QString lineInsert = insertSql(lineTableDef(), lineTableOf(d.djlx()));
-        for (QVariantList line : d.lines) {
-            line[0] = localId;
-            conn.execute(lineInsert, line);
-        }
-        conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id) VALUES (?, ?, ?)"),
-                     {site, d.id(), localId});
-        ++result.inserted;
-        result.localIds << localId;
+        if (inserter.present(docs.at(i)) == 0)
+            inserter.insert(docs.at(i));
         if (afterEach)
             afterEach(i);
     }
-    return result;
+    return inserter.result();
 }
 
 QString renumberedMessage(const QStringList &renumbered)

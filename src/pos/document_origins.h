@@ -2,6 +2,7 @@
 
 #include "pos/transfer_documents.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,6 +31,31 @@ struct OriginImport
     int present = 0;           // origins the set holds already: nothing stored again
     QStringList renumbered;    // "old number → new number", one per renumbered document
     QVector<qint64> localIds;  // per document, the id it is kept under here
+};
+
+// Documents stored by their origin one at a time, inside the caller's write transaction, as
+// insertByOrigin stores them all: so that a file is read once, a document at a time.
+class OriginInserter
+{
+public:
+    OriginInserter(db::Connection &conn, const QString &site);
+    // The id the set keeps the document under when its origin is there already (counted as
+    // present), else 0.
+    qint64 present(const TransferDocument &d);
+    // Stores a document that is not present; the id it is kept under.
+    qint64 insert(const TransferDocument &d);
+    const OriginImport &result() const { return m_result; }
+
+private:
+    db::Connection &m_conn;
+    QString m_site;
+    int m_djbh, m_rq, m_hcd;
+    QString m_headerInsert;
+    qint64 m_legacyBound;
+    OriginImport m_result;
+    // Numbers given anew, by type and old number: a reversal that comes with its document
+    // takes the document's new number.
+    QHash<QString, QString> m_newNumbers;
 };
 
 // Inside the caller's write transaction: stores every document of site `site` whose origin

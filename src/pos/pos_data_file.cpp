@@ -3,13 +3,17 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "documents/document_inputs.h"
+#include "documents/document_policy.h"
 #include "pos/document_origins.h"
 #include "pos/transfer_documents.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
+
+#include <optional>
 
 namespace pos {
 
@@ -46,12 +50,14 @@ void addRow(XmlElement &parent, const QString &name, const db::TableDef &table,
 
 // The values of an element's attributes in the table's column order; a column without an
 // attribute reads as empty. Attributes that name no column are ignored.
-bool rowOf(const XmlElement &e, const db::TableDef &table, QVariantList *row, QString *problem)
+bool rowOf(const QVector<XmlElement::Attribute> &attributes, const db::TableDef &table,
+           QVariantList *row, QString *problem)
 {
     row->clear();
+    row->reserve(table.columns.size());
     for (const db::ColumnDef &c : table.columns) {
         QString text;
-        for (const XmlElement::Attribute &a : e.attributes) {
+        for (const XmlElement::Attribute &a : attributes) {
             if (a.name.compare(c.name, Qt::CaseInsensitive) == 0)
                 text = a.value;
         }
@@ -63,24 +69,6 @@ bool rowOf(const XmlElement &e, const db::TableDef &table, QVariantList *row, QS
         row->append(*v);
     }
     return true;
-}
-
-// Bytes that read as UTF-8 with characters beyond ASCII: a file saved in another encoding,
-// whose GBK reading happened to succeed, so that only its code told it apart.
-bool looksLikeUtf8(const QByteArray &bytes)
-{
-    bool beyondAscii = false;
-    for (const char c : bytes) {
-        if (uchar(c) >= 0x80) {
-            beyondAscii = true;
-            break;
-        }
-    }
-    if (!beyondAscii)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
 }
 
 int columnIndex(const db::TableDef &table, const char *name)
@@ -136,6 +124,39 @@ QString inconsistency(const TransferDocument &d)
     return {};
 }
 
+// Hands on at most `limit` bytes of `in`; reading past them ends the reading and is noted.
+class LimitedDevice : public QIODevice
+{
+public:
+    LimitedDevice(QIODevice *in, qint64 limit) : m_in(in), m_left(limit)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool exceeded() const { return m_exceeded; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_exceeded)
+            return 0;
+        const qint64 n = m_in->read(data, qMin(maxSize, m_left + 1));
+        if (n > m_left) {
+            m_exceeded = true;
+            return 0;
+        }
+        if (n > 0)
+            m_left -= n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *m_in;
+    qint64 m_left;
+    bool m_exceeded = false;
+};
+
 QString writeFile(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile f(fileName);
@@ -144,12 +165,280 @@ QString writeFile(const QString &fileName, const QByteArray &bytes)
     return {};
 }
 
-} // namespace
-
-struct TPosDataInExport::Parsed
+// The codes of a document against the receiving set, as a save of the document layer looks
+// them up: its partner, warehouse, handler, department and account, its goods. The codes
+// found take the spelling of the set's rows.
+std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, TransferDocument &d)
 {
-    QVector<TransferDocument> documents;
+    const db::TableDef &header = headerTableDef();
+    const db::TableDef &line = lineTableDef();
+    static const char *const headerCodes[] = {"dwbm", "ckbm", "bmbm", "jsr", "xjyhbm"};
+    static const int spbm = columnIndex(line, "spbm");
+    documents::DocumentHeader h;
+    h.djlx = d.djlx();
+    QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
+    for (int i = 0; i < 5; ++i)
+        *typed[i] = d.header.at(columnIndex(header, headerCodes[i])).toString();
+    const documents::DocumentPolicy *policy = documents::policyFor(d.djlx());
+    if (!policy)
+        return documents::CheckFailure{QStringLiteral("djlx \"%1\"").arg(d.djlx())};
+    if (auto failure = documents::checkHeaderCodes(conn, h, *policy))
+        return failure;
+    for (int i = 0; i < 5; ++i) {
+        const int column = columnIndex(header, headerCodes[i]);
+        if (!d.header.at(column).isNull())
+            d.header[column] = *typed[i];
+    }
+    QVector<documents::DocumentLine> lines;
+    lines.reserve(d.lines.size());
+    for (const QVariantList &l : d.lines) {
+        documents::DocumentLine dl;
+        dl.spbm = l.at(spbm).toString();
+        lines << dl;
+    }
+    if (auto failure = documents::checkGoodsCodes(conn, lines))
+        return failure;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!d.lines[i].at(spbm).isNull())
+            d.lines[i][spbm] = lines.at(i).spbm;
+    }
+    return std::nullopt;
+}
+
+QString refusal(const QString &id, const QString &what)
+{
+    return QStringLiteral("无法导入, 单据 %1 的数据不符合要求: %2").arg(id, what);
+}
+
+// One reading of a data file, a piece at a time: the integrity code of its document without
+// the code, the values of its Info, and its documents one at a time, each checked as a whole
+// and handed to `take` (which may refuse it). A stamp sets "Completed" as the stamp of the
+// loaded tree does; `writeCode` adds that code as the Info's last element.
+class FileScan : public XmlEvents
+{
+public:
+    using Take = std::function<QString(TransferDocument &)>;
+
+    FileScan(XmlDocumentWriter &out, bool readDocuments, Take take = {})
+        : m_out(out), m_readDocuments(readDocuments), m_take(std::move(take))
+    {
+    }
+    void stampCompleted(bool completed) { m_stamp = completed; }
+    void writeCode(const QByteArray &code) { m_code = code; }
+
+    QString rootName;
+    bool haveInfo = false;
+    bool haveContents = false;
+    std::optional<QString> hase, createDate, siteId, completed;
+    QString documentProblem;  // the first document that is not whole, or the first refused
+
+    void start(int depth, const QString &name,
+               const QVector<XmlElement::Attribute> &attributes) override
+    {
+        m_names.push_back(name);
+        if (m_skipFrom >= 0)
+            return;
+        if (depth == 0) {
+            rootName = name;
+        } else if (depth == 1) {
+            m_inInfo = !haveInfo && name == Info;
+            haveInfo = haveInfo || m_inInfo;
+            m_inContents = !haveContents && name == Contents;
+            haveContents = haveContents || m_inContents;
+        } else if (depth == 2 && m_inInfo) {
+            if (name == Hase) {
+                // No part of its own code.
+                m_skipFrom = depth;
+                return;
+            }
+            if (name == Completed && !m_completedSeen) {
+                m_completedSeen = true;
+                m_replaceCompleted = m_stamp.has_value();
+            }
+        }
+        m_out.start(depth, name, attributes);
+        if (m_inContents && m_readDocuments && documentProblem.isEmpty())
+            startDocumentPart(depth, name, attributes);
+    }
+
+    void end(int depth, const QString &text) override
+    {
+        const QString name = m_names.back();
+        m_names.pop_back();
+        if (m_skipFrom >= 0) {
+            if (depth == m_skipFrom) {
+                m_skipFrom = -1;
+                if (!hase)
+                    hase = text;
+            }
+            return;
+        }
+        if (depth == 2 && m_inInfo) {
+            if (name == QLatin1String("CreateDate") && !createDate)
+                createDate = text;
+            else if (name == QLatin1String("SiteID") && !siteId)
+                siteId = text;
+            else if (name == Completed && !completed)
+                completed = text;
+            if (m_replaceCompleted) {
+                m_replaceCompleted = false;
+                m_out.end(depth, flagText(*m_stamp));
+                return;
+            }
+        }
+        if (depth == 1 && m_inInfo) {
+            if (m_stamp && !m_completedSeen) {
+                m_out.start(2, Completed, {});
+                m_out.end(2, flagText(*m_stamp));
+            }
+            if (!m_code.isEmpty()) {
+                m_out.start(2, Hase, {});
+                m_out.end(2, QString::fromLatin1(m_code));
+            }
+            m_inInfo = false;
+        }
+        m_out.end(depth, text);
+        if (depth == 1)
+            m_inContents = false;
+        else if (depth == 2 && m_inContents && m_inDocument)
+            finishDocument();
+    }
+
+    bool stopped() const override { return m_stop; }
+
+private:
+    static QString flagText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+
+    void startDocumentPart(int depth, const QString &name,
+                           const QVector<XmlElement::Attribute> &attributes)
+    {
+        if (depth == 2) {
+            m_inDocument = false;
+            if (name != QLatin1String("Invoice")) {
+                documentProblem = TPosDataInExport::BadStructure;
+                return;
+            }
+            m_doc = TransferDocument();
+            m_lineNumbers.clear();
+            QString problem;
+            if (!rowOf(attributes, headerTableDef(), &m_doc.header, &problem)) {
+                QString idText;
+                for (const XmlElement::Attribute &a : attributes) {
+                    if (a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                        idText = a.value;
+                }
+                documentProblem = refusal(idText, problem);
+                return;
+            }
+            m_id = QString::number(m_doc.id());
+            if (m_doc.id() <= 0)
+                documentProblem = refusal(m_id, QStringLiteral("id"));
+            else if (!isTransferType(m_doc.djlx()))
+                documentProblem = refusal(m_id, QStringLiteral("djlx \"%1\"").arg(m_doc.djlx()));
+            else
+                m_inDocument = true;
+            return;
+        }
+        if (depth != 3 || !m_inDocument)
+            return;
+        if (name != QLatin1String("Item")) {
+            documentProblem = TPosDataInExport::BadStructure;
+            return;
+        }
+        QVariantList line;
+        QString problem;
+        if (!rowOf(attributes, lineTableDef(), &line, &problem)) {
+            documentProblem = refusal(m_id, problem);
+            return;
+        }
+        // A line carries its document's id; one that names another document would end up
+        // under a header it does not belong to.
+        if (line.at(0).isNull() || line.at(0).toLongLong() == 0)
+            line[0] = m_doc.id();
+        if (line.at(0).toLongLong() != m_doc.id()) {
+            documentProblem = refusal(m_id, QStringLiteral("id \"%1\"").arg(line.at(0).toLongLong()));
+            return;
+        }
+        const qlonglong hh = line.at(1).toLongLong();
+        if (m_lineNumbers.contains(hh)) {
+            documentProblem = refusal(m_id, QStringLiteral("hh \"%1\"").arg(hh));
+            return;
+        }
+        m_lineNumbers.insert(hh);
+        m_doc.lines.append(line);
+    }
+
+    void finishDocument()
+    {
+        m_inDocument = false;
+        if (!documentProblem.isEmpty())
+            return;
+        // A second copy would be taken for a document present already and skipped.
+        if (m_ids.contains(m_doc.id())) {
+            documentProblem = refusal(m_id, QStringLiteral("id \"%1\"").arg(m_doc.id()));
+            return;
+        }
+        m_ids.insert(m_doc.id());
+        const QString broken = inconsistency(m_doc);
+        if (!broken.isEmpty()) {
+            documentProblem = refusal(m_id, broken);
+            return;
+        }
+        if (m_take) {
+            documentProblem = m_take(m_doc);
+            m_stop = !documentProblem.isEmpty();
+        }
+        m_doc = TransferDocument();
+    }
+
+    XmlDocumentWriter &m_out;
+    bool m_readDocuments;
+    Take m_take;
+    std::optional<bool> m_stamp;
+    QByteArray m_code;
+    std::vector<QString> m_names;
+    int m_skipFrom = -1;
+    bool m_inInfo = false;
+    bool m_inContents = false;
+    bool m_completedSeen = false;
+    bool m_replaceCompleted = false;
+    bool m_inDocument = false;
+    bool m_stop = false;
+    TransferDocument m_doc;
+    QString m_id;
+    QSet<qlonglong> m_lineNumbers;
+    QSet<qint64> m_ids;
 };
+
+// The file's verdict once read whole: empty when it passed.
+QString verdict(XmlReadStatus status, bool readsAsUtf8, const FileScan &scan,
+                const QByteArray &code)
+{
+    switch (status) {
+    case XmlReadStatus::NotGbk:
+        return TPosDataInExport::NotGbk;
+    case XmlReadStatus::Malformed:
+        return TPosDataInExport::BadStructure;
+    case XmlReadStatus::Ok:
+        break;
+    }
+    if (scan.rootName != Root || !scan.haveInfo || !scan.hase)
+        return TPosDataInExport::BadStructure;
+    if (QString::fromLatin1(code) != *scan.hase) {
+        // A file saved in another encoding whose GBK reading happened to succeed: only its
+        // code told it apart.
+        return readsAsUtf8 ? TPosDataInExport::NotGbk : TPosDataInExport::Tampered;
+    }
+    const QString flag = scan.completed ? scan.completed->left(1).toUpper() : QString();
+    if (!scan.createDate || !scan.siteId || !scan.haveContents
+        || !parseCreateDate(*scan.createDate).isValid()
+        || !(flag == QLatin1String("T") || flag == QLatin1String("Y")
+             || flag == QLatin1String("F") || flag == QLatin1String("N")))
+        return TPosDataInExport::BadStructure;
+    return scan.documentProblem;
+}
+
+} // namespace
 
 TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
     : m_fileName(std::move(fileName)), m_key(integrityKey), m_root(Root)
@@ -229,153 +518,126 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
     return result;
 }
 
+QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument &)> &take,
+                                   ScanOutcome *outcome)
+{
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return BadStructure;
+    if (f.size() > MaxFileBytes)
+        return TooLarge;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
+    FileScan scan(hashed, true, take);
+    bool utf8 = false;
+    // A file that grows while it is read is cut at the limit and so refused whole.
+    LimitedDevice limited(&f, MaxFileBytes);
+    const XmlReadStatus status = readXmlStream(limited, scan, &utf8);
+    if (limited.exceeded())
+        return TooLarge;
+    hashed.finish();
+    if (scan.stopped())
+        return scan.documentProblem;
+    const QByteArray code = ScrambleAndEncode(md5.result().toHex(), m_key);
+    const QString problem = verdict(status, utf8, scan, code);
+    if (problem.isEmpty() && outcome) {
+        outcome->exportTime = parseCreateDate(*scan.createDate);
+        outcome->siteId = *scan.siteId;
+        const QString flag = scan.completed->left(1).toUpper();
+        outcome->completed = flag == QLatin1String("T") || flag == QLatin1String("Y");
+        outcome->code = code;
+    }
+    return problem;
+}
+
 TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
 {
     Verification v;
     m_verified = false;
-    m_parsed.reset();
-    v.message = BadStructure;
-
-    QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    ScanOutcome outcome;
+    v.message = scanFile({}, &outcome);
+    if (!v.message.isEmpty())
         return v;
-    if (f.size() > MaxFileBytes) {
-        v.message = TooLarge;
-        return v;
-    }
-    const QByteArray bytes = f.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes) {
-        v.message = TooLarge;
-        return v;
-    }
-    XmlElement root;
-    switch (readXmlDocument(bytes, &root)) {
-    case XmlReadStatus::NotGbk:
-        v.message = NotGbk;
-        return v;
-    case XmlReadStatus::Malformed:
-        return v;
-    case XmlReadStatus::Ok:
-        break;
-    }
-    XmlElement *info = root.child(Info);
-    if (root.name != Root || !info || !info->child(Hase))
-        return v;
-    const QString stored = info->child(Hase)->text;
-    info->remove(Hase);
-    const QByteArray code = integrityCode(writeXmlDocument(root), m_key);
-    info->add(Hase, stored);
-    if (QString::fromLatin1(code) != stored) {
-        v.message = looksLikeUtf8(bytes) ? NotGbk : Tampered;
-        return v;
-    }
-
-    const XmlElement *created = info->child(QStringLiteral("CreateDate"));
-    const XmlElement *site = info->child(QStringLiteral("SiteID"));
-    const XmlElement *completed = info->child(Completed);
-    const QString flag = completed ? completed->text.left(1).toUpper() : QString();
-    if (!created || !site || !root.child(Contents) || !parseCreateDate(created->text).isValid()
-        || !(flag == QLatin1String("T") || flag == QLatin1String("Y")
-             || flag == QLatin1String("F") || flag == QLatin1String("N")))
-        return v;
-
-    m_root = std::move(root);
-    const QString problem = readDocuments();
-    if (!problem.isEmpty()) {
-        v.message = problem;
-        return v;
-    }
     v.passed = true;
-    v.message.clear();
-    v.exportTime = parseCreateDate(created->text);
-    v.siteId = site->text;
-    v.completed = flag == QLatin1String("T") || flag == QLatin1String("Y");
+    v.exportTime = outcome.exportTime;
+    v.siteId = outcome.siteId;
+    v.completed = outcome.completed;
+    m_site = outcome.siteId.trimmed();
+    m_code = outcome.code;
     m_verified = true;
     return v;
 }
 
-// Reads every document of the loaded file into rows of its tables; the text of the first
-// value that does not fit, or an empty text.
-QString TPosDataInExport::readDocuments()
+QString TPosDataInExport::stampFile(bool completed)
 {
-    auto parsed = std::make_shared<Parsed>();
-    const auto refuse = [](const QString &id, const QString &what) {
-        return QStringLiteral("无法导入, 单据 %1 的数据不符合要求: %2").arg(id, what);
-    };
-    QSet<qint64> ids;
-    for (const XmlElement &invoice : m_root.child(Contents)->children) {
-        if (invoice.name != QLatin1String("Invoice"))
-            return BadStructure;
-        TransferDocument d;
-        QString problem;
-        if (!rowOf(invoice, headerTableDef(), &d.header, &problem)) {
-            QString idText;
-            for (const XmlElement::Attribute &a : invoice.attributes) {
-                if (a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-                    idText = a.value;
-            }
-            return refuse(idText, problem);
+    // The code of the stamped document first, then the document with it: two readings.
+    QByteArray code;
+    for (int pass = 0; pass < 2; ++pass) {
+        QFile in(m_fileName);
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringLiteral("无法读取文件 \"%1\": %2").arg(m_fileName, in.errorString());
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        QSaveFile out(m_fileName);
+        bool written = true;
+        if (pass == 1 && !out.open(QIODevice::WriteOnly))
+            return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+        XmlDocumentWriter writer([&](const QByteArray &bytes) {
+            if (pass == 0)
+                md5.addData(bytes);
+            else
+                written = written && out.write(bytes) == bytes.size();
+        });
+        FileScan scan(writer, false);
+        scan.stampCompleted(completed);
+        if (pass == 1)
+            scan.writeCode(code);
+        LimitedDevice limited(&in, MaxFileBytes);
+        if (readXmlStream(limited, scan) != XmlReadStatus::Ok || limited.exceeded())
+            return QStringLiteral("无法读取文件 \"%1\"").arg(m_fileName);
+        writer.finish();
+        if (pass == 0) {
+            code = ScrambleAndEncode(md5.result().toHex(), m_key);
+        } else if (!written || !out.commit()) {
+            return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
         }
-        const QString id = QString::number(d.id());
-        if (d.id() <= 0)
-            return refuse(id, QStringLiteral("id"));
-        if (!isTransferType(d.djlx()))
-            return refuse(id, QStringLiteral("djlx \"%1\"").arg(d.djlx()));
-        QSet<qlonglong> lineNumbers;
-        for (const XmlElement &item : invoice.children) {
-            QVariantList line;
-            if (item.name != QLatin1String("Item"))
-                return BadStructure;
-            if (!rowOf(item, lineTableDef(), &line, &problem))
-                return refuse(id, problem);
-            // A line carries its document's id; one that names another document would
-            // end up under a header it does not belong to.
-            if (line.at(0).isNull() || line.at(0).toLongLong() == 0)
-                line[0] = d.id();
-            if (line.at(0).toLongLong() != d.id())
-                return refuse(id, QStringLiteral("id \"%1\"").arg(line.at(0).toLongLong()));
-            const qlonglong hh = line.at(1).toLongLong();
-            if (lineNumbers.contains(hh))
-                return refuse(id, QStringLiteral("hh \"%1\"").arg(hh));
-            lineNumbers.insert(hh);
-            d.lines.append(line);
-        }
-        if (!ids.contains(d.id())) {
-            ids.insert(d.id());
-        } else {
-            // A second copy would be taken for a conflict and silently skipped.
-            return refuse(id, QStringLiteral("id \"%1\"").arg(d.id()));
-        }
-        const QString broken = inconsistency(d);
-        if (!broken.isEmpty())
-            return refuse(id, broken);
-        parsed->documents.append(d);
     }
-    m_parsed = parsed;
     return {};
-}
-
-QString TPosDataInExport::fileSite() const
-{
-    const XmlElement *info = m_root.child(Info);
-    const XmlElement *site = info ? info->child(QStringLiteral("SiteID")) : nullptr;
-    return site ? site->text.trimmed() : QString();
 }
 
 TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &conn)
 {
-    if (!m_verified || !m_parsed)
+    if (!m_verified)
         throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
     ImportResult result;
     db::runInWriteTransaction(conn, [&] {
-        const OriginImport counts = insertByOrigin(conn, fileSite(), m_parsed->documents);
-        result.inserted = counts.inserted;
-        result.skipped = counts.present;
-        result.renumbered = counts.renumbered;
+        result = ImportResult();
+        OriginInserter inserter(conn, m_site);
+        // The file is read again, a document at a time, and each stored as it comes: what
+        // fails here rolls every document of the file back.
+        ScanOutcome outcome;
+        result.refused = scanFile(
+            [&](TransferDocument &d) -> QString {
+                if (inserter.present(d) != 0)
+                    return {};
+                if (const auto failure = checkCodes(conn, d))
+                    return refusal(QString::number(d.id()), failure->message.trimmed());
+                inserter.insert(d);
+                return {};
+            },
+            &outcome);
+        // Changed since it was verified: no longer the file that was asked about.
+        if (result.refused.isEmpty() && outcome.code != m_code)
+            result.refused = Tampered;
+        if (!result.refused.isEmpty())
+            return false;
+        result.inserted = inserter.result().inserted;
+        result.skipped = inserter.result().present;
+        result.renumbered = inserter.result().renumbered;
         return true;
     });
-    StampIntegrity(true);
-    result.stampError = writeFile(m_fileName, documentBytes());
+    if (!result.refused.isEmpty())
+        return result;
+    result.stampError = stampFile(true);
     return result;
 }
 

@@ -2,12 +2,13 @@
 
 #include "pos/data_file_xml.h"
 #include "pos/integrity_code.h"
+#include "pos/transfer_documents.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <functional>
 
 namespace db {
 class Connection;
@@ -52,7 +53,7 @@ public:
         bool completed = false;
         QString message;  // why it did not pass
     };
-    // Loads the file and checks its size, structure, integrity code, encoding, every value
+    // Reads the file a piece at a time (it is never held whole) and checks its size, structure, integrity code, encoding, every value
     // against its column, and that each document is whole whatever its code says: no id
     // twice, its amounts as its lines give them, its open amount its amount less what was
     // paid. Nothing is written.
@@ -64,41 +65,53 @@ public:
         int skipped = 0;         // documents of the file's site the set holds already
         QStringList renumbered;  // "old → new" for documents whose number was taken here
         QString stampError;      // the documents are in, but the file could not be marked
+        QString refused;         // why the file was refused; nothing was imported
     };
-    // After VerifyDataFile passed: inserts, in one transaction, every document whose origin
-    // (the file's site, its id there) the set does not hold, under ids (and, where taken,
-    // numbers) of the set's own, then marks the file as imported. A database error rolls the
-    // whole file back and is thrown.
+    // After VerifyDataFile passed: reads the file again and inserts, in one transaction,
+    // every document whose origin (the file's site, its id there) the set does not hold,
+    // under ids (and, where taken, numbers) of the set's own, then marks the file as
+    // imported. A document whose codes name no partner, warehouse, handler, department,
+    // account or goods of this set, or a file changed since it was verified, is refused
+    // (`refused`) with nothing imported. A database error rolls the whole file back and is
+    // thrown.
     ImportResult ImportInvoices(db::Connection &conn);
 
-    // Sets "Completed" and a new integrity code in the loaded document.
+    // Sets "Completed" and a new integrity code in the document the export builds.
     void StampIntegrity(bool completed);
 
-    // The file's bytes as they would be saved now.
+    // The bytes the export writes.
     QByteArray documentBytes() const { return writeXmlDocument(m_root); }
 
     static inline const QString BadStructure = QStringLiteral("无法导入, 错误的文件结构!");
     static inline const QString Tampered = QStringLiteral("文件已被非法修改, 导入失败!");
     static inline const QString NotGbk = QStringLiteral("无法导入, 文件不是 GBK 编码的数据文件!");
 
-    // The largest file the import reads, and so the largest the export writes: a file of
-    // this size is read whole into memory with its tree of elements.
+    // The largest file the import reads, and so the largest the export writes.
     static constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
     static inline const QString TooLarge = QStringLiteral("无法导入, 文件超过 64 MB!");
     static inline const QString ExportTooLarge =
         QStringLiteral("导出的文件会超过 64 MB, 无法再导入, 没有导出。");
 
 private:
-    QString readDocuments();
-    // The sending site the file names: with each document's id there, its origin.
-    QString fileSite() const;
+    struct ScanOutcome
+    {
+        QDateTime exportTime;
+        QString siteId;
+        bool completed = false;
+        QByteArray code;
+    };
+    // Reads the file once, handing each whole document to `take` (which may refuse it); why
+    // the file is refused, or empty.
+    QString scanFile(const std::function<QString(TransferDocument &)> &take, ScanOutcome *outcome);
+    // Rewrites the file with "Completed" set and its new code; an error text or empty.
+    QString stampFile(bool completed);
 
     QString m_fileName;
     quint16 m_key;
-    XmlElement m_root;
+    XmlElement m_root;  // the document the export builds
     bool m_verified = false;
-    struct Parsed;
-    std::shared_ptr<Parsed> m_parsed;
+    QString m_site;      // the sending site the verified file names
+    QByteArray m_code;   // and its integrity code
 };
 
 } // namespace pos

@@ -3,8 +3,10 @@
 
 #include "pos_test_documents.h"
 #include "db/schema.h"
+#include "documents/invariant_checker.h"
 #include "support/account_fixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -148,6 +150,7 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     writeAll(file(QStringLiteral("copy.xml")), before);
 
     testsupport::AccountSet target;
+    postest::insertMasters(target.conn());
     // A different document under an id the file also holds is never overwritten: the
     // file's documents are kept under ids of the target's own.
     postest::insertSale(target.conn(), 13, 4, 1, QStringLiteral("本地单据"));
@@ -188,6 +191,7 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
 
     // The return arrives with its lines in the return line table.
     testsupport::AccountSet empty;
+    postest::insertMasters(empty.conn());
     TPosDataInExport third(file(QStringLiteral("copy.xml")));
     ASSERT_TRUE(third.VerifyDataFile().passed);
     EXPECT_EQ(third.ImportInvoices(empty.conn()).inserted, 3);
@@ -340,6 +344,232 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
     // A file written under another integrity key does not check out under the default.
     TPosDataInExport missing(file(QStringLiteral("missing.xml")));
     EXPECT_EQ(missing.VerifyDataFile().message, TPosDataInExport::BadStructure);
+}
+
+// The document read a piece at a time and written again, as the whole file read into a tree
+// and written again gives it; the status of either reading.
+struct Rewritten
+{
+    pos::XmlReadStatus status;
+    QByteArray bytes;
+};
+
+Rewritten streamed(const QByteArray &file, qint64 pieceBytes)
+{
+    QBuffer in;
+    in.setData(file);
+    in.open(QIODevice::ReadOnly);
+    QByteArray out;
+    pos::XmlDocumentWriter writer([&](const QByteArray &b) { out += b; });
+    const pos::XmlReadStatus status = pos::readXmlStream(in, writer, nullptr, nullptr, pieceBytes);
+    writer.finish();
+    return {status, status == pos::XmlReadStatus::Ok ? out : QByteArray()};
+}
+
+Rewritten whole(const QByteArray &file)
+{
+    pos::XmlElement root;
+    const pos::XmlReadStatus status = pos::readXmlDocument(file, &root);
+    return {status, status == pos::XmlReadStatus::Ok ? pos::writeXmlDocument(root) : QByteArray()};
+}
+
+// Files written by other hands: other line ends, blanks, quotes and escapes, comments,
+// character data sections, and what may and may not follow the root.
+QVector<std::pair<const char *, QByteArray>> otherSpellings(const QByteArray &good)
+{
+    QByteArray noIndent = good;
+    while (noIndent.contains("\n "))
+        noIndent.replace("\n ", "\n");
+    QByteArray spaced = good;
+    spaced.replace("\" ", "\"\t\r\n   ");
+    spaced.replace("\">", "\"  \n >");
+    QByteArray references = good;
+    references.replace("C01", "&#67;0&#x31;");
+    references.replace("S01", "S&#48;1");
+    QByteArray commented = good;
+    commented.replace("<Info>", "<Info><!-- 备注 --><?note x?>");
+    commented.replace("<SiteID>S01</SiteID>", "<SiteID><![CDATA[S0]]>1</SiteID>");
+    QByteArray haseFirst = good;
+    {
+        const int from = good.indexOf("        <Hase>");
+        const int to = good.indexOf("</Hase>\r\n") + 9;
+        const QByteArray hase = good.mid(from, to - from);
+        haseFirst.remove(from, to - from);
+        haseFirst.replace("<Info>\r\n", "<Info>\r\n" + hase);
+    }
+    return {
+        {"as exported", good},
+        {"LF line ends", QByteArray(good).replace("\r\n", "\n")},
+        {"no indent", noIndent},
+        {"blanks and line breaks inside tags", spaced},
+        {"character references", references},
+        {"comment, processing instruction, character data", commented},
+        {"code first in Info", haseFirst},
+        {"blanks and a comment after the root", good + "\r\n <!-- end -->\r\n\r\n"},
+    };
+}
+
+TEST_F(PosDataFileTest, ReadingAPieceAtATimeGivesTheWholeFilesDocument)
+{
+    const QByteArray good = readAll(exportThree());
+    const QByteArray fixed = readAll(QStringLiteral(JXC_POS_TEST_DATA "/fixed_export.xml"));
+    ASSERT_FALSE(fixed.isEmpty());
+    QVector<std::pair<const char *, QByteArray>> files = otherSpellings(good);
+    files += {
+        {"fixed export", fixed},
+        {"single quotes and empty elements",
+         "<?xml version='1.0'?>\n<POSDATA><Info a='1' b = \"&apos;&amp;\"/><Contents/>"
+         "<x>&#10;&#9;&lt;&gt;</x><y>  </y></POSDATA>"},
+        {"text around children", "<a>x<b>1</b> y <c/>z</a>"},
+        {"entity declared in the document",
+         "<!DOCTYPE a [<!ENTITY e \"vv\">]><a><b>&e;&e;</b></a>"},
+        {"eight levels", "<a><a><a><a><a><a><a><a>x</a></a></a></a></a></a></a></a>"},
+        {"nine levels", "<a><a><a><a><a><a><a><a><a/></a></a></a></a></a></a></a></a>"},
+        {"garbage after the root", "<a><b/></a>\r\n  x"},
+        {"element after the root", "<a><b/></a>\r\n<c/>"},
+        {"unclosed comment after the root", "<a><b/></a>\r\n<!-- x"},
+        {"truncated", good.left(good.size() - 3)},
+        {"nothing", QByteArray()},
+        {"blanks only", "  \r\n "},
+        {"not GBK", QByteArray(good).replace("C01", "C\x81 ")},
+        {"NUL byte", QByteArray(good).replace("C01", QByteArray("C\0 1", 4))},
+        {"not GBK after the root", "<a/>\r\n\xff\xff "},
+    };
+    for (const auto &[what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const Rewritten expected = whole(bytes);
+        for (const qint64 piece : {1, 2, 3, 7, 64, 256 * 1024}) {
+            SCOPED_TRACE(piece);
+            const Rewritten got = streamed(bytes, piece);
+            EXPECT_EQ(got.status, expected.status);
+            EXPECT_EQ(got.bytes, expected.bytes);
+        }
+    }
+}
+
+// Each spelling signed with the code of the document it reads as: accepted, and imported as
+// the file the export wrote; the stamp afterwards leaves a file that still checks out.
+TEST_F(PosDataFileTest, FilesOfOtherSpellingsStillImport)
+{
+    const QByteArray good = readAll(exportThree());
+    const QString goodHase = QStringLiteral("<Hase>");
+    for (const auto &[what, spelled] : otherSpellings(good)) {
+        SCOPED_TRACE(what);
+        pos::XmlElement root;
+        ASSERT_EQ(pos::readXmlDocument(spelled, &root), pos::XmlReadStatus::Ok);
+        const QByteArray oldCode = root.child(QStringLiteral("Info"))
+                                       ->child(QStringLiteral("Hase"))
+                                       ->text.toLatin1();
+        root.child(QStringLiteral("Info"))->remove(QStringLiteral("Hase"));
+        const QByteArray code =
+            pos::integrityCode(pos::writeXmlDocument(root), pos::DefaultIntegrityKey);
+        const QByteArray bytes = QByteArray(spelled).replace(oldCode, code);
+        const QString path = file(QStringLiteral("spelled.xml"));
+        writeAll(path, bytes);
+
+        testsupport::AccountSet target;
+        postest::insertMasters(target.conn());
+        TPosDataInExport importer(path);
+        const auto v = importer.VerifyDataFile();
+        ASSERT_TRUE(v.passed) << v.message.toStdString();
+        EXPECT_EQ(v.siteId, QStringLiteral("S01"));
+        const auto r = importer.ImportInvoices(target.conn());
+        EXPECT_EQ(r.refused.toStdString(), "");
+        EXPECT_EQ(r.inserted, 3);
+        EXPECT_EQ(documents(target.conn(), QStringLiteral("1 = 1")),
+                  keptAs(documents(conn(), QStringLiteral("1 = 1")), {1, 2, 3}));
+        const auto after = TPosDataInExport(path).VerifyDataFile();
+        EXPECT_TRUE(after.passed) << after.message.toStdString();
+        EXPECT_TRUE(after.completed);
+    }
+}
+
+// What the import looks up in the receiving set: a file whose code checks out is still
+// refused, naming the document and the code, with nothing written.
+TEST_F(PosDataFileTest, CodesTheReceivingSetLacksRefuseTheFile)
+{
+    const QByteArray good = readAll(exportThree());
+    const QString prefix = QStringLiteral("无法导入, 单据 11 的数据不符合要求: ");
+    struct Case
+    {
+        const char *what;
+        std::function<void(pos::XmlElement &)> change;
+        QString message;  // empty: imported
+    };
+    const Case cases[] = {
+        {"unknown partner", setAttribute(-1, QStringLiteral("dwbm"), QStringLiteral("NOPE")),
+         prefix + QStringLiteral("单位编码“NOPE”不存在。")},
+        {"unknown warehouse", setAttribute(-1, QStringLiteral("ckbm"), QStringLiteral("NOPE03")),
+         prefix + QStringLiteral("仓库编码“NOPE03”不存在。")},
+        {"unknown handler", setAttribute(-1, QStringLiteral("jsr"), QStringLiteral("E9")),
+         prefix + QStringLiteral("经手人编码“E9”不存在。")},
+        {"unknown account", setAttribute(-1, QStringLiteral("xjyhbm"), QStringLiteral("A9")),
+         prefix + QStringLiteral("账户编码“A9”不存在。")},
+        {"unknown department", setAttribute(-1, QStringLiteral("bmbm"), QStringLiteral("D9")),
+         prefix + QStringLiteral("部门编码“D9”不存在。")},
+        {"unknown goods", setAttribute(1, QStringLiteral("spbm"), QStringLiteral("G9")),
+         prefix + QStringLiteral("G9商品编码不存在。")},
+        {"codes spelled in another case", setAttribute(-1, QStringLiteral("dwbm"), QStringLiteral("c01")),
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = resigned(good, c.change);
+        const QString path = file(QStringLiteral("codes.xml"));
+        writeAll(path, bytes);
+        testsupport::AccountSet target;
+        postest::insertMasters(target.conn());
+        TPosDataInExport importer(path);
+        const auto v = importer.VerifyDataFile();
+        ASSERT_TRUE(v.passed) << v.message.toStdString();
+        const auto r = importer.ImportInvoices(target.conn());
+        EXPECT_EQ(r.refused, c.message);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(r.inserted, 3);
+            EXPECT_EQ(target.conn().scalar(QStringLiteral("SELECT dwbm FROM prindx WHERE id = 1"))
+                          .toString(),
+                      QStringLiteral("C01"));
+        } else {
+            EXPECT_EQ(r.inserted, 0);
+            EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
+            EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("xsd")), 0);
+            EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("djly")), 0);
+            EXPECT_EQ(readAll(path), bytes) << "a refused file is left as it was";
+            EXPECT_EQ(
+                documents::checkInvariants(target.conn()).join(QLatin1Char('\n')).toStdString(),
+                "");
+        }
+    }
+}
+
+// The import reads the file again: one changed after it was verified is refused whole.
+TEST_F(PosDataFileTest, FileChangedAfterItsVerificationIsRefused)
+{
+    const QString path = exportThree();
+    const QByteArray good = readAll(path);
+    testsupport::AccountSet target;
+    postest::insertMasters(target.conn());
+    const std::pair<const char *, QByteArray> changes[] = {
+        {"a character", QByteArray(good).replace("C01", "C02")},
+        {"a document whole but not its code",
+         resigned(good, setAttribute(-1, QStringLiteral("zy"), QStringLiteral("改过")))},
+        {"the site", resigned(good, [](pos::XmlElement &root) {
+             root.child(QStringLiteral("Info"))->child(QStringLiteral("SiteID"))->text =
+                 QStringLiteral("S02");
+         })},
+    };
+    for (const auto &[what, changed] : changes) {
+        SCOPED_TRACE(what);
+        writeAll(path, good);
+        TPosDataInExport importer(path);
+        ASSERT_TRUE(importer.VerifyDataFile().passed);
+        writeAll(path, changed);
+        const auto r = importer.ImportInvoices(target.conn());
+        EXPECT_FALSE(r.refused.isEmpty());
+        EXPECT_EQ(r.inserted, 0);
+        EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
+        EXPECT_EQ(readAll(path), changed);
+    }
 }
 
 TEST_F(PosDataFileTest, IntegrityKeyIsASetting)

@@ -1,3 +1,4 @@
+#include "pos/checkout_amounts.h"
 #include "pos/pos_data_file.h"
 #include "pos/sync_library.h"
 #include "pos/sync_settings.h"
@@ -15,7 +16,7 @@ namespace {
 class PosExchange : public testsupport::PosTest
 {
 protected:
-    pos::PosPostResult sell(bool asReturn, const QString &billDiscount = {})
+    pos::PosPostResult sell(bool asReturn, const QString &billDiscount = {}, int eraseType = -1)
     {
         engine().NewInvoice();
         if (asReturn)
@@ -27,7 +28,7 @@ protected:
         engine().AddByBarcode(QStringLiteral("690002"));
         if (!billDiscount.isEmpty())
             engine().commandBillDiscount(billDiscount);
-        engine().FillCheckoutHeader(engine().amountDue());
+        engine().FillCheckoutHeader(pos::eraseSmallChange(engine().amountDue(), eraseType));
         return engine().PostUnlessPractice();
     }
 
@@ -38,8 +39,9 @@ TEST_F(PosExchange, TillDocumentsArriveUnchangedByFileAndByLibrary)
 {
     ASSERT_TRUE(sell(false).posted);
     ASSERT_TRUE(sell(true).posted);
-    // A bill discount shared out over the lines passes the import's arithmetic check.
-    ASSERT_TRUE(sell(false, QStringLiteral("0.87")).posted);
+    // A bill discount and the small change dropped after it, shared out over the lines,
+    // pass the import's arithmetic check.
+    ASSERT_TRUE(sell(false, QStringLiteral("0.87"), 1).posted);
     const QString all = QStringLiteral("1 = 1");
     ASSERT_EQ(pos::readTransferDocuments(conn(), all).size(), 3);
 
@@ -49,10 +51,21 @@ TEST_F(PosExchange, TillDocumentsArriveUnchangedByFileAndByLibrary)
     const QString file = QDir(m_dir.path()).filePath(QStringLiteral("till.xml"));
     pos::TPosDataInExport exporter(file);
     ASSERT_EQ(exporter.ExportInvoices(dm().connection(), m_settings.defaults.SiteID).documents, 3);
+    // The office holds the till's masters: the import looks every code up.
     testsupport::AccountSet office;
+    for (const char *sql : {"INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '门店')",
+                            "INSERT INTO wldwbm (dwbm, dwmc) VALUES ('CT00001', '零售客户')",
+                            "INSERT INTO xjyhbm (bm, mc) VALUES ('ZH0001', '现金')",
+                            "INSERT INTO ygbm (YGBM, YGMC) VALUES ('YG0001', '收银员')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('A', '商品A')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('B', '商品B')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('P', '商品P')"})
+        office.conn().execute(QString::fromUtf8(sql));
     pos::TPosDataInExport importer(file);
     ASSERT_TRUE(importer.VerifyDataFile().passed);
-    EXPECT_EQ(importer.ImportInvoices(office.conn()).inserted, 3);
+    const auto imported = importer.ImportInvoices(office.conn());
+    EXPECT_EQ(imported.refused.toStdString(), "");
+    EXPECT_EQ(imported.inserted, 3);
     EXPECT_EQ(postest::emptyTextsAsNull(pos::readTransferDocuments(office.conn(), all)),
               postest::emptyTextsAsNull(atExport));
     EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsd")), 6);

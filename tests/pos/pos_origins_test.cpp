@@ -23,6 +23,13 @@ const QDateTime ExportTime(QDate(2026, 12, 1), QTime(20, 0));
 class PosOrigins : public testsupport::AccountTest
 {
 protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (!IsSkipped())
+            postest::insertMasters(conn());
+    }
+
     // Exports the unexported documents of `till` as site `site`; a copy of the file is kept
     // beside it before anything imports it.
     QString exportFrom(db::Connection &till, const QString &site)
@@ -111,6 +118,7 @@ TEST_F(PosOrigins, DocumentsFromBeforeTheUpgradeCountAsTheirOrigin)
     testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
     postest::insertSale(old.conn(), 1, 4, 2, QStringLiteral("升级前导入"));
     db::upgradeAccountSchema(old.conn());
+    postest::insertMasters(old.conn());
     // The set's own sale after the upgrade, under the number a till will also send.
     postest::insertSale(old.conn(), 2, 4, 1, QStringLiteral("总部自己的销售"));
 

@@ -27,6 +27,18 @@ void insertSale(db::Connection &conn, qint64 id, int djlx, int lines, const QStr
     }
 }
 
+void insertMasters(db::Connection &conn)
+{
+    for (const char *sql : {"INSERT INTO wldwbm (dwbm, dwmc) VALUES ('C01', '零售客户')",
+                            "INSERT INTO ckbm (ckbm, ckmc) VALUES ('01', '门店')",
+                            "INSERT INTO ygbm (YGBM, YGMC) VALUES ('E1', '收银员')",
+                            "INSERT INTO xjyhbm (bm, mc) VALUES ('A1', '现金')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('G1', '商品一')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('G2', '商品二')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('G3', '商品三')"})
+        conn.execute(QString::fromUtf8(sql));
+}
+
 int rowCount(db::Connection &conn, const QString &table)
 {
     return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();

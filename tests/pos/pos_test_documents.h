@@ -14,6 +14,10 @@ namespace postest {
 void insertSale(db::Connection &conn, qint64 id, int djlx = 4, int lines = 2,
                 const QString &zy = QStringLiteral("零售"));
 
+// The partner, warehouse, handler, account and goods (G1 to G3) that insertSale's documents
+// name, for a set that receives them.
+void insertMasters(db::Connection &conn);
+
 int rowCount(db::Connection &conn, const QString &table);
 
 // The documents with every empty text as NULL: a data file writes both as nothing.

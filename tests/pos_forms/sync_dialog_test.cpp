@@ -136,6 +136,15 @@ private Q_SLOTS:
         QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
         QCOMPARE(readAll(chosen), exported);
 
+        // The target lacks the documents' partner: refused, nothing imported, not stamped.
+        prompts.answer(true);
+        press(in, Qt::Key_I);
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("无法导入, 单据 1 的数据不符合要求: 单位编码“C01”不存在。"));
+        QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
+        QCOMPARE(readAll(chosen), exported);
+
+        postest::insertMasters(target.conn());
         prompts.answer(true);
         press(in, Qt::Key_I);
         QCOMPARE(prompts.lastText(),

@@ -290,6 +290,10 @@ void TFrm_Sync::importFile()
         return;
     try {
         const TPosDataInExport::ImportResult r = importer.ImportInvoices(*m_context.connection);
+        if (!r.refused.isEmpty()) {
+            plainMessage(r.refused, core::PromptPort::Icon::Warning);
+            return;
+        }
         QString text = quoted(file) + QStringLiteral(" 导入完成!")
                        + QStringLiteral("\n新增单据 %1 张, 已有而跳过 %2 张。")
                              .arg(r.inserted)
