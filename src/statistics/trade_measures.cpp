@@ -161,6 +161,9 @@ void addTable(db::Connection &conn, const TradeLineTable &table, const TradeScop
     r.from = ledgers::linesOf(table.table);
     r.key = scope.key;
     r.measures = readMeasures(conn, table.consignment, scope.withCost);
+    // A table's lines belong to documents of its own type (reversals keep the type): the
+    // type leads the header index (djlx, rq), so only those documents are looked at.
+    r.where.add(QStringLiteral("b.djlx = ?"), {table.djlx});
     r.where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
     if (ids)
         r.where.add(ids->condition(QStringLiteral("a.id")));
