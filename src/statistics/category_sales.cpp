@@ -70,6 +70,7 @@ CategorySales CategorySales::read(db::Connection &conn, CategorySalesKind kind,
     scope.key = keyExpression(entity);
     scope.period = period;
     scope.filter = filter;
+    preferFastestRead(conn, scope);
     s.entities.addTotals(readTradeMeasures(conn, scope));
     e.finish();
 
