@@ -134,6 +134,10 @@ private Q_SLOTS:
     void cleanup()
     {
         QueryWindow::setClock(nullptr);
+        // The filters the windows handed on or took from the period dialog stay in the shared
+        // state: the tests after these start without them, as the menu's commands would.
+        core::SharedState &s = core::shared();
+        s.Param3 = s.Param4 = s.Param5 = s.Param6 = s.Param7 = QString();
         if (m_open) {
             QCOMPARE(documents::checkInvariants(m_account.conn()).join(QLatin1Char('\n')),
                      QString());
