@@ -59,19 +59,10 @@ CategorySales CategorySales::read(db::Connection &conn, CategorySalesKind kind,
     if (entity == Dimension::None || !period.isValid())
         return s;
 
-    StatisticsTable &e = s.entities.table;
-    loadDimensionRows(conn, e, entity);
-    // Documents without a department (null or blank) are an entity of their own, which
-    // belongs to no department.
-    if (entity == Dimension::Department)
-        e.addOtherRow();
-    TradeScope scope;
-    scope.kind = TradeKind::Sales;
-    scope.key = keyExpression(entity);
-    scope.period = period;
-    scope.filter = filter;
-    s.entities.addTotals(readTradeMeasures(conn, scope));
-    e.finish();
+    // The department dimension has its entity "其它" for the documents without a
+    // department, which belongs to no department.
+    s.entities = SalesRanking::read(conn, entity, period, filter);
+    const StatisticsTable &e = s.entities.table;
 
     StatisticsTable &g = s.groups.table;
     {

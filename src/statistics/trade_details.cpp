@@ -69,6 +69,7 @@ std::vector<TradeDetailRow> readTradeDetails(db::Connection &conn, int mode,
         return rows;
     for (const TradeLineTable &t : tradeDetailTables(mode)) {
         ledgers::SqlCondition where;
+        where.add(QStringLiteral("b.djlx = ?"), {t.djlx});
         where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
         where.add(filter.render());
         const QString price = t.consignment ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");

@@ -144,6 +144,14 @@ void addAllTables(db::Connection &conn, const TradeScope &scope, const ledgers::
     // The union's values come first in the statement, then the conditions'.
     ledgers::SqlCondition where;
     where.add(QStringLiteral("1 = 1"), values);
+    // Only the documents of the tables' own types (reversals keep the type).
+    QStringList marks;
+    QVariantList types;
+    for (const TradeLineTable &t : tables) {
+        marks << QStringLiteral("?");
+        types << t.djlx;
+    }
+    where.add(QStringLiteral("b.djlx IN (%1)").arg(marks.join(QStringLiteral(", "))), types);
     where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
     where.add(scope.filter.render());
     r.where = where;
@@ -161,6 +169,9 @@ void addTable(db::Connection &conn, const TradeLineTable &table, const TradeScop
     r.from = ledgers::linesOf(table.table);
     r.key = scope.key;
     r.measures = readMeasures(conn, table.consignment, scope.withCost);
+    // A table's lines belong to documents of its own type (reversals keep the type): the
+    // type leads the header index (djlx, rq), so only those documents are looked at.
+    r.where.add(QStringLiteral("b.djlx = ?"), {table.djlx});
     r.where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
     if (ids)
         r.where.add(ids->condition(QStringLiteral("a.id")));
@@ -204,6 +215,13 @@ GroupedTotals readTradeMeasures(db::Connection &conn, const TradeScope &scope,
     for (const TradeLineTable &t : tradeLineTables(scope.kind))
         addTable(conn, t, scope, narrow, strategy, totals);
     return totals;
+}
+
+void preferFastestRead(const db::Connection &conn, TradeScope &scope)
+{
+    const bool server = conn.backend() == db::Backend::Postgres;
+    scope.oneStatement = server;
+    scope.narrowById = server;
 }
 
 GroupedTotals readTradeMeasures(db::Connection &conn, const TradeScope &scope)

@@ -83,6 +83,12 @@ struct TradeScope
     bool oneStatement = false;
 };
 
+// Sets the way of reading that measured fastest on the connection's backend: on
+// PostgreSQL every table in one statement narrowed by the period's ids (the server joins
+// the headers and groups once, in parallel workers); on SQLite each table on its own
+// (readTradeMeasures then groups in the logic).
+void preferFastestRead(const db::Connection &conn, TradeScope &scope);
+
 // Net trade measures per key over every line table of the kind: each table grouped by the
 // key before any name is joined (GroupedTotals: TradeMeasureCount sums per key, in the
 // order above; keys found case-insensitively, a null key as ""). Reversed documents and

@@ -97,6 +97,7 @@ TradeStatistics TradeStatistics::read(db::Connection &conn, Dimension dimension,
     scope.period = period;
     scope.filter = filter;
     scope.withCost = false;  // no cost or profit shown here
+    preferFastestRead(conn, scope);
     std::vector<int> into(size_t(TradeMeasureCount), -1);
     into[Quantity] = s.quantity;
     into[DiscountedAmount] = s.amount;
@@ -155,6 +156,7 @@ SalesRanking SalesRanking::read(db::Connection &conn, Dimension dimension,
     scope.key = keyExpression(dimension);
     scope.period = period;
     scope.filter = filter;
+    preferFastestRead(conn, scope);
     s.addTotals(readTradeMeasures(conn, scope));
     s.table.finish();
     return s;

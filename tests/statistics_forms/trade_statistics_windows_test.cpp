@@ -134,6 +134,10 @@ private Q_SLOTS:
     void cleanup()
     {
         QueryWindow::setClock(nullptr);
+        // The filters the windows handed on or took from the period dialog stay in the shared
+        // state: the tests after these start without them, as the menu's commands would.
+        core::SharedState &s = core::shared();
+        s.Param3 = s.Param4 = s.Param5 = s.Param6 = s.Param7 = QString();
         if (m_open) {
             QCOMPARE(documents::checkInvariants(m_account.conn()).join(QLatin1Char('\n')),
                      QString());
@@ -421,6 +425,13 @@ private Q_SLOTS:
         w.button(QStringLiteral("打印预览"))->click();
         QCOMPARE(w.printed, QStringLiteral("fldqtj|标题=分类销售统计|期间=期间2024-02-19至"
                                            "2024-03-20|类型=分类|小标题="));
+
+        // 期间 takes the dialog's partner but not its goods: a category gathers goods.
+        w.answers << QStringList{"2024-03-01", "2024-03-31", "CT001", "SP01", "", "", ""};
+        w.button(QStringLiteral("期间"))->click();
+        QCOMPARE(w.filterLabel()->text(), QStringLiteral("  单位：甲公司"));
+        QCOMPARE(shownRows(w, {"bm", "sl"}), (QStringList{"01 2", "0101 2", "合计 2"}));
+        QCOMPARE(w.nonZeroBox()->isChecked(), true);
     }
 
     // The department roll-up: documents without a department on "其它", whose 明细 lists

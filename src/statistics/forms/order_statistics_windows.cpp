@@ -72,8 +72,14 @@ void Tdwjhddtj::takeParameters()
 
 void Tdwjhddtj::takePeriodResults(const ui::Txzrq &dialog)
 {
-    DimensionStatisticsWindow::takePeriodResults(dialog);
-    m_filter = orderFilter(m_filter);
+    // The dialog's partner, goods and handler; its warehouse and department are not taken.
+    QueryWindow::takePeriodResults(dialog);
+    core::SharedState &s = core::shared();
+    s.Param3 = s.Result3;
+    s.Param4 = s.Result4;
+    s.Param6 = s.Result6;
+    m_filter = orderFilter(filterFromParameters());
+    startShowing();
 }
 
 void Tdwjhddtj::loadRows()
