@@ -305,4 +305,30 @@ TEST_F(Performance, DailyReport)
     conn().execute(QStringLiteral("UPDATE prindx SET xjyhbm = 'YH001' WHERE id = ?"), {sale});
 }
 
+// An operator is found by name without regard to case, in the daily report and in the
+// detail it opens; a hostile name is a value.
+TEST_F(Performance, OperatorNamesWithoutRegardToCase)
+{
+    conn().execute(QStringLiteral("INSERT INTO czyxx (id, name, mm) VALUES (13, 'Ann', '')"));
+    on({2024, 3, 2});
+    const qint64 sale = save(4, {goods(AVG, 5, 100, 60)}, 500);
+    conn().execute(QStringLiteral("UPDATE prindx SET zdr = 'ann' WHERE id = ?"), {sale});
+    const ledgers::DailyReport d = ledgers::readDailyReport(conn(), DailyReportKind::Sales, March);
+    const int ann = d.table.find(QStringLiteral("Ann"));
+    ASSERT_GE(ann, 0);
+    EXPECT_EQ(d.table.value(ann, d.hj), 500);
+    const struct
+    {
+        const char *who;
+        int listed;
+    } cases[] = {{"ANN", 1}, {"ann", 1}, {" Ann ", 1}, {"张三", 0}, {"x' OR '1'='1", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        EXPECT_EQ(int(ledgers::readCollections(conn(), CollectionPerson::SalesOperator,
+                                               QString::fromUtf8(c.who), March)
+                          .size()),
+                  c.listed);
+    }
+}
+
 } // namespace
