@@ -205,6 +205,8 @@ void registerSet(std::unique_ptr<Set> set)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->UseRealTime()
+            // The first read of a process meets cold caches and plans: not measured.
+            ->MinWarmUpTime(0.5)
             ->MinTime(1);
     };
     using ledgers::CollectionPerson;

@@ -120,4 +120,52 @@ TEST_F(Consignment, AnalysisRolledBackToTheEnd)
     }
 }
 
+// Documents dated after the period, posted one by one, leave the position at its end alone
+// while the ledger now moves: a dispatch of 10, a settlement of 4, a return of 3 and a price
+// adjustment of -50. A dispatch in the period posted after them (so every post-dated
+// document has a lower id than any of the period) is counted and they are still rolled
+// back. The settlement ledger ends on the same unsettled amount.
+TEST_F(Consignment, PostDatedDocumentsRolledBack)
+{
+    on({2024, 2, 20});
+    save(28, {stock(AVG, 20, 100, 5)}, 0, CT2);
+    struct Step
+    {
+        const char *what;
+        QDate day;
+        int djlx;
+        DocumentLine line;
+        double heldNow;    // wtdxtz quantity after the step
+        const char *atEnd; // fhsl fhje sl dxje cbje of AVG for CT002 in March
+    };
+    const Step steps[] = {
+        {"dispatch after", {2024, 4, 2}, 28, stock(AVG, 10, 100, 5), 30, "0 0 20 2000 100"},
+        {"settlement after", {2024, 4, 3}, 29, stock(AVG, 4, 100, 5), 26, "0 0 20 2000 100"},
+        {"return after", {2024, 4, 4}, 30, stock(AVG, 3, 100, 5), 23, "0 0 20 2000 100"},
+        {"price after", {2024, 4, 5}, 31, stock(AVG, 10, -5), 23, "0 0 20 2000 100"},
+        {"dispatch within", {2024, 3, 10}, 28, stock(AVG, 5, 100, 5), 28, "5 500 25 2500 125"},
+    };
+    double unsettledAtEnd = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        on(step.day);
+        save(step.djlx, {step.line}, 0, CT2);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT sum(sl) FROM wtdxtz WHERE dwbm = ?"), {CT2})
+                      .toDouble(),
+                  step.heldNow);
+        for (const GroupStrategy s : {GroupStrategy::Database, GroupStrategy::Logic}) {
+            const ConsignmentAnalysis a = ledgers::readConsignmentAnalysis(conn(), CT2, March, s);
+            const int r = a.table.find(AVG);
+            QStringList v;
+            for (const int m : {a.fhsl, a.fhje, a.sl, a.dxje, a.cbje})
+                v << QString::number(a.table.value(r, m));
+            EXPECT_EQ(v.join(QLatin1Char(' ')), QLatin1String(step.atEnd));
+            unsettledAtEnd = a.table.value(r, a.dxje);
+        }
+        ConsignmentLedger l;
+        l.load(conn(), CT2, March);
+        EXPECT_EQ(l.rows().empty() ? l.opening() : l.rows().back().ye, unsettledAtEnd);
+    }
+}
+
 } // namespace

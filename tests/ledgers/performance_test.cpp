@@ -112,18 +112,44 @@ TEST_F(Performance, FiguresPerPartnerAndHandler)
     }
 }
 
-// The Part's first cases alone: a sale of 1000 at cost 600 and a receivable increase of 50;
-// then a return of 200 at cost 120.
-TEST_F(Performance, SaleThenReturn)
+// The figures of one partner and of its handler as documents come in, step by step: a
+// sale of 1000 at cost 600 paid 300, a receivable increase of 50, a receipt of 500 (the
+// collections 800), a return of 200 at cost 120, then an expense of 80 of the handler,
+// which lowers his profit and leaves the partner's figures alone.
+TEST_F(Performance, FiguresStepByStep)
 {
     on({2024, 3, 2});
-    save(4, {goods(AVG, 10, 100, 60)});
-    item(26, 50);
-    ledgers::PerformanceTable p = ledgers::readPerformance(conn(), PerformanceBy::Partner, March);
-    EXPECT_EQ(rows(p).value(0), QStringLiteral("CT001: 1000 600 400 50 0 450 0"));
-    save(5, {goods(AVG, 2, 100, 60)});
-    p = ledgers::readPerformance(conn(), PerformanceBy::Partner, March);
-    EXPECT_EQ(rows(p).value(0), QStringLiteral("CT001: 800 480 320 50 0 370 0"));
+    struct Step
+    {
+        const char *what;
+        std::function<qint64()> post;
+        const char *partner;  // CT001: zkje cbje ml sr fy lr hkje
+        const char *handler;  // E1
+    };
+    const Step steps[] = {
+        {"sale paid 300", [&] { return save(4, {goods(AVG, 10, 100, 60)}, 300); },
+         "CT001: 1000 600 400 0 0 400 300", "E1: 1000 600 400 0 0 400 300"},
+        {"receivable increase", [&] { return item(26, 50); },
+         "CT001: 1000 600 400 50 0 450 300", "E1: 1000 600 400 50 0 450 300"},
+        {"receipt", [&] { return save(6, {}, 500); },
+         "CT001: 1000 600 400 50 0 450 800", "E1: 1000 600 400 50 0 450 800"},
+        {"return", [&] { return save(5, {goods(AVG, 2, 100, 60)}); },
+         "CT001: 800 480 320 50 0 370 800", "E1: 800 480 320 50 0 370 800"},
+        {"expense", [&] { return item(21, 80); },
+         "CT001: 800 480 320 50 0 370 800", "E1: 800 480 320 50 80 290 800"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        handler(step.post(), QStringLiteral("E1"));
+        for (const GroupStrategy s : {GroupStrategy::Database, GroupStrategy::Logic}) {
+            EXPECT_EQ(rows(ledgers::readPerformance(conn(), PerformanceBy::Partner, March, s))
+                          .value(0),
+                      QLatin1String(step.partner));
+            EXPECT_EQ(rows(ledgers::readPerformance(conn(), PerformanceBy::Handler, March, s))
+                          .value(0),
+                      QLatin1String(step.handler));
+        }
+    }
 }
 
 // Each detail lists the money with its sign and adds up to the figure it is opened from;
@@ -277,6 +303,32 @@ TEST_F(Performance, DailyReport)
         EXPECT_EQ(d.table.value(1, d.hj), 460);
     }
     conn().execute(QStringLiteral("UPDATE prindx SET xjyhbm = 'YH001' WHERE id = ?"), {sale});
+}
+
+// An operator is found by name without regard to case, in the daily report and in the
+// detail it opens; a hostile name is a value.
+TEST_F(Performance, OperatorNamesWithoutRegardToCase)
+{
+    conn().execute(QStringLiteral("INSERT INTO czyxx (id, name, mm) VALUES (13, 'Ann', '')"));
+    on({2024, 3, 2});
+    const qint64 sale = save(4, {goods(AVG, 5, 100, 60)}, 500);
+    conn().execute(QStringLiteral("UPDATE prindx SET zdr = 'ann' WHERE id = ?"), {sale});
+    const ledgers::DailyReport d = ledgers::readDailyReport(conn(), DailyReportKind::Sales, March);
+    const int ann = d.table.find(QStringLiteral("Ann"));
+    ASSERT_GE(ann, 0);
+    EXPECT_EQ(d.table.value(ann, d.hj), 500);
+    const struct
+    {
+        const char *who;
+        int listed;
+    } cases[] = {{"ANN", 1}, {"ann", 1}, {" Ann ", 1}, {"张三", 0}, {"x' OR '1'='1", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        EXPECT_EQ(int(ledgers::readCollections(conn(), CollectionPerson::SalesOperator,
+                                               QString::fromUtf8(c.who), March)
+                          .size()),
+                  c.listed);
+    }
 }
 
 } // namespace

@@ -1,10 +1,15 @@
+#include "app/command_set.h"
+#include "core/data_module.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
+#include "documents/forms/line_grid_view.h"
+#include "documents/forms/order_window.h"
 #include "documents/line_arithmetic.h"
 #include "ledgers/forms/order_windows.h"
 #include "stockdocs/stock_policies.h"
 #include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
 #include "ui/date_box.h"
 #include "../ui/window_test_support.h"
 #include "ledger_test_support.h"
@@ -12,7 +17,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace ledgers::forms;
 using ledgertest::FakeWindow;
@@ -36,6 +43,34 @@ QStringList numbers(const QueryWindow &w)
     for (int r = 0; r < w.grid()->shownRowCount(); ++r)
         out << m->value(w.grid()->sourceRow(r), QStringLiteral("zy")).toString();
     return out;
+}
+
+// Runs `act` once a modal window of class `Window` is the active one (a window opened
+// after another closes comes a few events later).
+template<typename Window>
+void whenModal(std::function<void(Window *)> act, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [act = std::move(act), triesLeft] {
+        auto *w = qobject_cast<Window *>(QApplication::activeModalWidget());
+        if (!w) {
+            if (triesLeft > 0) {
+                whenModal<Window>(act, triesLeft - 1);
+                return;
+            }
+            // Another window came: closed, so that the test fails instead of waiting.
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+            QFAIL("the expected window did not come");
+        }
+        w->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == w);
+        act(w);
+    });
+}
+
+void pressEnter()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 } // namespace
@@ -212,6 +247,67 @@ private Q_SLOTS:
         b.button(QStringLiteral("过滤"))->click();
         QCOMPARE(dialog.seen().at(0).param1, QStringLiteral("1"));
         QCOMPARE(numbers(b), QStringList{"二号"});
+    }
+
+    // The menu item 进货订单 from the keyboard: 查询条件 (partner typed by code, handler by
+    // name), then the browser with the one order of both; 修改 opens it in the order form,
+    // where a quantity changed and saved on leaving reloads the browser; 退出 ends the flow.
+    void menuFlow()
+    {
+        db::Connection &c = m_account.conn();
+        core::dm1().setConnection(&c);
+        core::dm1().LoadUserRights(1);
+        const auto release = qScopeGuard([] { core::dm1().setConnection(nullptr); });
+        core::SharedState &s = core::shared();
+        s.OperatorName = QStringLiteral("张三");
+        s.OperatorId = 1;
+        s.PriceFormat = QStringLiteral("0.##");
+        s.OpenAccountDate = QDate(2000, 1, 1);
+        s.LastCloseDate = QDate(2000, 1, 1);
+        testsupport::ScriptedPrompts prompts;
+        app::CommandSet commands;
+        QStringList seen;
+
+        whenModal<Tddcx1>([&](Tddcx1 *d) {
+            seen << d->windowTitle();
+            for (int i = 0; i < 4; ++i)
+                pressEnter();
+            QCOMPARE(QApplication::focusWidget(), d->partnerEdit());
+            ledgertest::typeText(d->partnerEdit(), QStringLiteral("ct001"));
+            pressEnter();
+            QCOMPARE(QApplication::focusWidget(), d->handlerEdit());
+            ledgertest::typeText(d->handlerEdit(), QStringLiteral("王一"));
+            pressEnter();
+            pressEnter();
+            pressEnter();
+            QCOMPARE(QApplication::focusWidget(), d->okButton());
+            whenModal<Tddcx>([&](Tddcx *b) {
+                seen << b->windowTitle() << numbers(*b);
+                whenModal<documents::forms::Tjhdd>([&](documents::forms::Tjhdd *f) {
+                    seen << QString::number(s.OpenMode);
+                    f->grid()->setFocus();
+                    f->grid()->goToCell(0, QStringLiteral("sl"));
+                    for (const char key : {'1', '2'})
+                        QTest::keyClick(QApplication::focusWidget(), key);
+                    pressEnter();
+                    seen << QString::number(f->orderChanged());
+                    prompts.answer(true);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                });
+                b->button(QStringLiteral("修改"))->click();
+                seen << numbers(*b)
+                     << b->currentValue(QStringLiteral("je")).toString();
+                b->button(QStringLiteral("退出"))->click();
+            });
+            pressEnter();
+        });
+        QVERIFY(commands.click(QStringLiteral("进货销售/进货订单")));
+        QCOMPARE(seen, (QStringList{"查询条件", "采购订单查询", "一号", "2", "1", "一号", "120"}));
+        QCOMPARE(prompts.texts(), QStringList{"单据是否保存。   "});
+        QCOMPARE(c.scalar(QStringLiteral("SELECT je FROM prindxdd WHERE zy = ?"),
+                          {QStringLiteral("一号")})
+                     .toDouble(),
+                 120.0);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "ledger_test_support.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -267,6 +268,22 @@ private Q_SLOTS:
         QCOMPARE(opener.seen().size(), 1);
         QCOMPARE(opener.seen().at(0).openMode, 4);
         QCOMPARE(opener.seen().at(0).param3, QStringLiteral("张三"));
+
+        // An account added meanwhile has its column, before 合计, at the next load.
+        m_account.conn().execute(QStringLiteral("INSERT INTO xjyhbm (bm, mc, qcye, qmye) "
+                                                "VALUES ('YH003', '新行', 0, 0)"));
+        w.reload();
+        ui::DataGrid *g = w.grid();
+        const ui::GridModel *m = g->gridModel();
+        QCOMPARE(m->headerData(m->columnOf(QStringLiteral("bYH003")), Qt::Horizontal).toString(),
+                 QStringLiteral("新行"));
+        QVERIFY(g->isColumnVisible(QStringLiteral("bYH003")));
+        const QHeaderView *header = g->view()->horizontalHeader();
+        QCOMPARE(header->visualIndex(m->columnOf(QStringLiteral("bYH003"))) + 1,
+                 header->visualIndex(m->columnOf(QStringLiteral("hj"))));
+        QCOMPARE(shownRows(w, {"name", "bYH001", "bYH002", "bYH003", "hj"}).value(1),
+                 QStringLiteral("张三 200 300  500"));
+        QCOMPARE(g->footerText("bYH003"), QString());
     }
 
     // 应收帐款查询 and its detail: the net receivable per handler; 明细 lists 增加 and 减少.
