@@ -132,6 +132,7 @@ struct Scripted : Window
 {
     using Window::Window;
     QList<QStringList> answers;
+    QList<masterdata::GoodsFilter> goodsFilters;  // the answers of 过滤
     QString printed;
     bool runPeriodDialog(ui::Txzrq &) override
     {
@@ -146,6 +147,13 @@ struct Scripted : Window
                               &s.Result5, &s.Result6, &s.Result7};
         for (int i = 0; i < 7; ++i)
             *results[i] = a.value(i);
+        return true;
+    }
+    bool askGoodsFilter(masterdata::GoodsFilter &filter) override
+    {
+        if (goodsFilters.isEmpty())
+            return false;
+        filter = goodsFilters.takeFirst();
         return true;
     }
     void runPrint() override { printed = printHandOff(); }
