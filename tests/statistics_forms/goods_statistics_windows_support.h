@@ -12,6 +12,7 @@
 #include "ledgers/forms/query_window.h"
 #include "ui/period_dialog.h"
 #include "../ui/window_test_support.h"
+#include "stock_window_test_support.h"
 
 #include <QTest>
 
@@ -90,21 +91,7 @@ inline qint64 saveDocument(db::Connection &conn, int djlx, const QDate &day,
     return r.id;
 }
 
-// The shown rows, each its `fields` displayed and joined by blanks.
-inline QStringList shownRows(const ledgers::forms::QueryWindow &w, const QStringList &fields)
-{
-    QStringList out;
-    const ui::DataGrid *g = w.grid();
-    const ui::GridModel *m = g->gridModel();
-    for (int r = 0; r < g->shownRowCount(); ++r) {
-        const int row = g->sourceRow(r);
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << m->displayText(row, m->columnOf(f));
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
+using ledgertest::shownRows;
 
 // The caption of the column `field`.
 inline QString columnTitle(const ledgers::forms::QueryWindow &w, const QString &field)
