@@ -113,7 +113,8 @@ void registerSet(std::unique_ptr<Set> set)
     // backend (ledgers::preferredStrategy).
     add("Tlyxstj/database",
         [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Database); });
-    add("Tlyxstj/logic", [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Logic); });
+    add("Tlyxstj/logic",
+        [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Logic); });
     using F = statistics::TypeFamily;
     const struct
     {
