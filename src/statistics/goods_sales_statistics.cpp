@@ -54,7 +54,6 @@ SalesDiscountStatistics SalesDiscountStatistics::read(db::Connection &conn,
     scope.key = keyExpression(Dimension::Goods);
     scope.period = period;
     scope.filter = filter;
-    scope.narrowById = true;
     // The trade measures come in the order Quantity … Profit, the columns' order.
     t.addTotals(readTradeMeasures(conn, scope),
                 {s.quantity, s.amount, s.discount, s.discounted, s.tax, s.inclusive, s.cost,
@@ -106,14 +105,8 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
         return s;
 
     const ledgers::Period period(first, QDate(year, 12, 31));
-    // The line tables' keys begin with the document id: the ids of the year's documents
-    // narrow each scan to the year (the date condition still decides).
-    const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
-    if (ids.isEmpty())
-        return s;
     ledgers::SqlCondition where;
     where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
-    where.add(ids.condition(QStringLiteral("a.id")));
     where.add(filter.render());
     const auto add = [&](int row, int month, double sl, double je) {
         if (row < 0 || month < 1 || month > 12)

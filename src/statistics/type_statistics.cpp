@@ -75,17 +75,15 @@ void addRead(db::Connection &conn, StatisticsTable &t, const GroupedRead &read,
     t.addTotals(ledgers::readGrouped(conn, read, ledgers::preferredStrategy(conn)), measures);
 }
 
-// The lines of the kind's table in the period, narrowed to the period's document ids
-// (the line tables' keys begin with the id).
+// The lines of the kind's table in the period.
 GroupedRead readOf(const TypeStatisticsKind &kind, const ledgers::Period &period,
-                   const ledgers::IdRange &ids, const QStringList &sums)
+                   const QStringList &sums)
 {
     GroupedRead r;
     r.from = ledgers::linesOf(kind.table);
     r.key = QStringLiteral("a.spbm");
     r.measures = sums;
     r.where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
-    r.where.add(ids.condition(QStringLiteral("a.id")));
     return r;
 }
 
@@ -130,16 +128,11 @@ TypeStatistics TypeStatistics::read(db::Connection &conn, const TypeStatisticsKi
     loadDimensionRows(conn, t, Dimension::Goods);
     if (!period.isValid() || kind.table.isEmpty())
         return s;
-    const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
-    if (ids.isEmpty()) {
-        t.finish();
-        return s;
-    }
     const std::vector<int> &m = s.measures;
 
     switch (kind.family) {
     case TypeFamily::Trade: {
-        GroupedRead r = readOf(kind, period, ids,
+        GroupedRead r = readOf(kind, period,
                                fieldsOf({"a.sl", "a.zkje", "a.sj", "a.hsje"}));
         r.where.add(filter.render());
         addRead(conn, t, r, {m[0], m[2], m[3], m[5]});
@@ -153,7 +146,7 @@ TypeStatistics TypeStatistics::read(db::Connection &conn, const TypeStatisticsKi
     }
     case TypeFamily::Loans:
     case TypeFamily::Stock: {
-        GroupedRead r = readOf(kind, period, ids, fieldsOf({"a.sl", "a.je"}));
+        GroupedRead r = readOf(kind, period, fieldsOf({"a.sl", "a.je"}));
         r.where.add(filter.render());
         addRead(conn, t, r, {m[0], m[1]});
         break;
@@ -163,10 +156,10 @@ TypeStatistics TypeStatistics::read(db::Connection &conn, const TypeStatisticsKi
         // Out of the issuing warehouse (ckbm), into the receiving one (ckbm2); an assembly
         // takes its lines marked "0" out and puts those marked "1" in. The mark is bound
         // as the text the column holds.
-        GroupedRead out = readOf(kind, period, ids, fieldsOf({"a.sl", "a.je"}));
+        GroupedRead out = readOf(kind, period, fieldsOf({"a.sl", "a.je"}));
         out.where.add(filter.render(QStringLiteral("b"), QStringLiteral("a"),
                                     QStringLiteral("ckbm")));
-        GroupedRead in = readOf(kind, period, ids, fieldsOf({"a.sl", "a.je"}));
+        GroupedRead in = readOf(kind, period, fieldsOf({"a.sl", "a.je"}));
         in.where.add(filter.render(QStringLiteral("b"), QStringLiteral("a"),
                                    QStringLiteral("ckbm2")));
         if (assembly) {
@@ -179,7 +172,7 @@ TypeStatistics TypeStatistics::read(db::Connection &conn, const TypeStatisticsKi
     }
     case TypeFamily::CostAdjustments: {
         const db::Dialect &d = conn.dialect();
-        GroupedRead r = readOf(kind, period, ids,
+        GroupedRead r = readOf(kind, period,
                                {QStringLiteral("a.sl"), d.round(QStringLiteral("a.sl * a.cbjj"), 2),
                                 QStringLiteral("a.je"),
                                 d.round(QStringLiteral("a.je - a.sl * a.cbjj"), 2)});
