@@ -1,7 +1,8 @@
 // The goods statistics of the sales and of one document type on a generated shop of two
 // years (tests/generator), the first year as the period, each with its grid model filled:
 //  - 销售折扣统计 (Txszktj): the sales measures of every goods item;
-//  - 全年销售统计 (Tlyxstj): quantity and amount per goods item and month (26 measures);
+//  - 全年销售统计 (Tlyxstj): quantity and amount per goods item and month (26 measures),
+//    grouped by the database and added up in the logic;
 //  - the statistics of one type (Tjhxsdjtj 1…6, Tjjjcdjtj 1…4, Tlldjtj 1…5, Tykdjtj 1…2,
 //    Ttjdjtj), each over the year;
 //  - the documents of one type (Tmldjcx) for the year and for one month of the sales.
@@ -54,10 +55,12 @@ void discount(benchmark::State &state, Set *s)
         fillGrid(state, statistics::SalesDiscountStatistics::read(*s->conn, Year, {}).table);
 }
 
-void months(benchmark::State &state, Set *s)
+void months(benchmark::State &state, Set *s, ledgers::GroupStrategy strategy)
 {
-    for (auto _ : state)
-        fillGrid(state, statistics::MonthlySalesStatistics::read(*s->conn, 2024, {}).table);
+    for (auto _ : state) {
+        fillGrid(state,
+                 statistics::MonthlySalesStatistics::read(*s->conn, 2024, {}, strategy).table);
+    }
 }
 
 void oneType(benchmark::State &state, Set *s, statistics::TypeFamily family, int mode)
@@ -106,7 +109,12 @@ void registerSet(std::unique_ptr<Set> set)
             ->MinTime(1);
     };
     add("Txszktj", [s](benchmark::State &st) { discount(st, s); });
-    add("Tlyxstj", [s](benchmark::State &st) { months(st, s); });
+    // Grouped by the database or added up in the logic: the window takes the faster of the
+    // backend (ledgers::preferredStrategy).
+    add("Tlyxstj/database",
+        [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Database); });
+    add("Tlyxstj/logic",
+        [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Logic); });
     using F = statistics::TypeFamily;
     const struct
     {

@@ -3,10 +3,14 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/dialect_sql.h"
+#include "db/row_stream.h"
 #include "ledgers/grouped_read.h"
 #include "statistics/trade_measures.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace statistics {
 
@@ -66,8 +70,29 @@ QStringList MonthlySalesStatistics::measureFields()
     return fields;
 }
 
+namespace {
+
+// The month of a date as SQLite keeps it ("yyyy-MM-dd…"); 0 when it reads as none.
+int monthOfDateText(const char *text, int size)
+{
+    if (size >= 7 && text[4] == '-' && text[5] >= '0' && text[5] <= '1' && text[6] >= '0'
+        && text[6] <= '9')
+        return (text[5] - '0') * 10 + (text[6] - '0');
+    const QDate d = QDate::fromString(QString::fromUtf8(text, std::min(size, 10)), Qt::ISODate);
+    return d.isValid() ? d.month() : 0;
+}
+
+} // namespace
+
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
                                                     const ledgers::DocumentFilter &filter)
+{
+    return read(conn, year, filter, ledgers::preferredStrategy(conn));
+}
+
+MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
+                                                    const ledgers::DocumentFilter &filter,
+                                                    ledgers::GroupStrategy strategy)
 {
     MonthlySalesStatistics s;
     s.year = year;
@@ -83,28 +108,47 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
     ledgers::SqlCondition where;
     where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
     where.add(filter.render());
-    const QString key = db::groupKey(conn.dialect(), QStringLiteral("a.spbm"));
-    const QString month = db::monthOf(conn.dialect(), QStringLiteral("b.rq"));
-    // Goods and month are grouped in the database: a year gives at most twelve rows per
-    // goods item and table, added into the goods rows through the table's hash.
+    const auto add = [&](int row, int month, double sl, double je) {
+        if (row < 0 || month < 1 || month > 12)
+            return;
+        t.addToRow(row, quantityMeasure(month), sl);
+        t.addToRow(row, amountMeasure(month), je);
+    };
     for (const TradeLineTable &table : tradeLineTables(TradeKind::Sales)) {
         const QString amount = table.consignment ? QStringLiteral("a.je")
                                                  : QStringLiteral("a.zkje");
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, sum(a.sl), sum(%3) FROM %4%5 "
-                                               "GROUP BY %1, %2")
-                                    .arg(key, month, amount, ledgers::linesOf(table.table),
-                                         where.where()),
-                                where.values());
+        const QString from = ledgers::linesOf(table.table);
         const double sign = table.sign;
-        while (q.next()) {
-            const int row = t.find(q.value(0).toString());
-            const int m = q.value(1).toInt();
-            if (row < 0 || m < 1 || m > 12)
-                continue;
-            const double sl = sign * q.value(2).toDouble();
-            const double je = sign * q.value(3).toDouble();
-            t.addToRow(row, quantityMeasure(m), sl);
-            t.addToRow(row, amountMeasure(m), je);
+        if (strategy == ledgers::GroupStrategy::Database) {
+            // Goods and month grouped in the database: a year gives at most twelve rows per
+            // goods item and table.
+            const QString key = db::groupKey(conn.dialect(), QStringLiteral("a.spbm"));
+            const QString month = db::monthOf(conn.dialect(), QStringLiteral("b.rq"));
+            QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, sum(a.sl), sum(%3) FROM %4%5 "
+                                                   "GROUP BY %1, %2")
+                                        .arg(key, month, amount, from, where.where()),
+                                    where.values());
+            while (q.next()) {
+                add(t.find(q.value(0).toString()), q.value(1).toInt(),
+                    sign * q.value(2).toDouble(), sign * q.value(3).toDouble());
+            }
+            continue;
+        }
+        // Every line forward-only, its goods found through the bytes of the code (each new
+        // code looked up once) and its month read from the date.
+        db::RowStream rows(conn,
+                           QStringLiteral("SELECT a.spbm, b.rq, a.sl, %1 FROM %2%3")
+                               .arg(amount, from, where.where()),
+                           where.values());
+        QHash<QByteArray, int> rowOf;
+        while (rows.next()) {
+            const QByteArray code = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
+            auto it = rowOf.constFind(code);
+            if (it == rowOf.constEnd())
+                it = rowOf.insert(QByteArray(code.constData(), code.size()),
+                                  t.find(rows.toString(0)));
+            add(it.value(), monthOfDateText(rows.text(1), rows.textSize(1)),
+                sign * rows.toDouble(2), sign * rows.toDouble(3));
         }
     }
     t.finish();

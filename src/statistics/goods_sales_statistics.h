@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledgers/document_filter.h"
+#include "ledgers/grouped_read.h"
 #include "ledgers/period.h"
 #include "ledgers/statistics_table.h"
 
@@ -42,8 +43,10 @@ struct SalesDiscountStatistics
 
 // Sales per goods item and month of one calendar year (全年销售统计): the net quantity
 // (sl1 … sl12) and net amount after discount (zkje1 … zkje12) of each month and of the
-// year (sl13, zkje13), over the five sales tables grouped by goods and month in the
-// database (a consignment settlement counts its je).
+// year (sl13, zkje13, the sums of the months as rounded), over the five sales tables (a
+// consignment settlement counts its je). Grouped by goods and month in the database, or
+// added up in the logic from a forward-only read (GroupStrategy; the faster one of the
+// backend by default); both give the same totals.
 struct MonthlySalesStatistics
 {
     ledgers::StatisticsTable table{goodsSalesTextFields()};
@@ -57,6 +60,9 @@ struct MonthlySalesStatistics
 
     static MonthlySalesStatistics read(db::Connection &conn, int year,
                                        const ledgers::DocumentFilter &filter);
+    static MonthlySalesStatistics read(db::Connection &conn, int year,
+                                       const ledgers::DocumentFilter &filter,
+                                       ledgers::GroupStrategy strategy);
 };
 
 } // namespace statistics

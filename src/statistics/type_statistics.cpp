@@ -55,7 +55,7 @@ const std::vector<TypeStatisticsKind> &allKinds()
         kindOf(F::Stock, 5, "bsd", 12, "报损单统计", "出库数量", "出库金额", "出库", "报损单统计"),
         kindOf(F::Transfers, 1, "chyk", 14, "移库单统计", "", "", "", "移库单统计"),
         kindOf(F::Transfers, 2, "zzcx", 16, "组装拆卸单统计", "", "", "", "组装拆卸单统计"),
-        kindOf(F::CostAdjustments, 0, "chtj", 15, "调价单统计", "调价数量", "", "", ""),
+        kindOf(F::CostAdjustments, 0, "chtj", 15, "调价单统计", "", "", "", ""),
     };
     return kinds;
 }
@@ -75,6 +75,7 @@ void addRead(db::Connection &conn, StatisticsTable &t, const GroupedRead &read,
     t.addTotals(ledgers::readGrouped(conn, read, ledgers::preferredStrategy(conn)), measures);
 }
 
+// The lines of the kind's table in the period.
 GroupedRead readOf(const TypeStatisticsKind &kind, const ledgers::Period &period,
                    const QStringList &sums)
 {

@@ -41,7 +41,7 @@ struct TypeStatisticsKind
     int djlx = 0;            // document type
     QString title;           // the caption before the period: "进货单统计"
     QString quantityTitle;   // titles of the quantity and amount columns (Trade, Loans,
-    QString amountTitle;     // Stock)
+    QString amountTitle;     // Stock; the others' titles are fixed: empty)
     QString printType;       // print variable "类型" (empty: none)
     QString printTitle;      // print variable "标题" (empty: none)
 };

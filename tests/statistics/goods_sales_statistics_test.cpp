@@ -95,9 +95,10 @@ TEST_F(GoodsSalesTest, DiscountStatisticsPerGoods)
     EXPECT_EQ(none.table.rowCount(), 3);
 }
 
-// Months of one year: the last day of December counts in December, the first of January
-// of the next year not at all; a return subtracts in its month; a consignment settlement
-// adds its je; the year is the sum of the months on every row.
+// Months of one year, grouped by the database or added up by the logic alike: the last
+// day of December counts in December, the first of January of the next year not at all; a
+// return subtracts in its month; a consignment settlement adds its je; the year is the sum
+// of the months on every row.
 TEST_F(GoodsSalesTest, SalesByMonthOfOneYear)
 {
     on({2023, 3, 10});
@@ -111,43 +112,47 @@ TEST_F(GoodsSalesTest, SalesByMonthOfOneYear)
     on({2024, 1, 1});
     save(4, {goods(AVG, 100, 10)});
 
-    const MonthlySalesStatistics s = MonthlySalesStatistics::read(conn(), 2023, {});
-    EXPECT_EQ(s.year, 2023);
-    const auto sl = [&](const QString &g, int m) {
-        return s.table.value(s.table.find(g), MonthlySalesStatistics::quantityMeasure(m));
-    };
-    const auto zkje = [&](const QString &g, int m) {
-        return s.table.value(s.table.find(g), MonthlySalesStatistics::amountMeasure(m));
-    };
-    struct Case
-    {
-        QString goods;
-        int month;
-        double sl, zkje;
-    };
-    const Case cases[] = {
-        {AVG, 3, 3, 30},  {AVG, 12, 3, 30}, {AVG, 1, 0, 0},    {AVG, 13, 6, 60},
-        {BAT, 5, 1, 100}, {BAT, 13, 1, 100}, {Idle, 13, 0, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.goods.toStdString() + " month " + std::to_string(c.month));
-        EXPECT_EQ(sl(c.goods, c.month), c.sl);
-        EXPECT_EQ(zkje(c.goods, c.month), c.zkje);
+    for (const auto strategy :
+         {ledgers::GroupStrategy::Database, ledgers::GroupStrategy::Logic}) {
+        SCOPED_TRACE(strategy == ledgers::GroupStrategy::Logic ? "logic" : "database");
+        const MonthlySalesStatistics s = MonthlySalesStatistics::read(conn(), 2023, {}, strategy);
+        EXPECT_EQ(s.year, 2023);
+        const auto sl = [&](const QString &g, int m) {
+            return s.table.value(s.table.find(g), MonthlySalesStatistics::quantityMeasure(m));
+        };
+        const auto zkje = [&](const QString &g, int m) {
+            return s.table.value(s.table.find(g), MonthlySalesStatistics::amountMeasure(m));
+        };
+        struct Case
+        {
+            QString goods;
+            int month;
+            double sl, zkje;
+        };
+        const Case cases[] = {
+            {AVG, 3, 3, 30},  {AVG, 12, 3, 30}, {AVG, 1, 0, 0},    {AVG, 13, 6, 60},
+            {BAT, 5, 1, 100}, {BAT, 13, 1, 100}, {Idle, 13, 0, 0},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.goods.toStdString() + " month " + std::to_string(c.month));
+            EXPECT_EQ(sl(c.goods, c.month), c.sl);
+            EXPECT_EQ(zkje(c.goods, c.month), c.zkje);
+        }
+        for (int r = 0; r < s.table.rowCount(); ++r) {
+            double months = 0;
+            for (int m = 1; m <= 12; ++m)
+                months += s.table.value(r, MonthlySalesStatistics::quantityMeasure(m));
+            EXPECT_EQ(s.table.value(r, MonthlySalesStatistics::quantityMeasure(13)), months)
+                << s.table.key(r).toStdString();
+        }
+        EXPECT_EQ(s.table.find(Retired), -1);
+        // A goods filter keeps to that item.
+        DocumentFilter pen;
+        pen.goods = BAT;
+        const MonthlySalesStatistics p = MonthlySalesStatistics::read(conn(), 2023, pen, strategy);
+        EXPECT_EQ(p.table.value(p.table.find(AVG), MonthlySalesStatistics::quantityMeasure(13)), 0);
+        EXPECT_EQ(p.table.value(p.table.find(BAT), MonthlySalesStatistics::quantityMeasure(13)), 1);
     }
-    for (int r = 0; r < s.table.rowCount(); ++r) {
-        double months = 0;
-        for (int m = 1; m <= 12; ++m)
-            months += s.table.value(r, MonthlySalesStatistics::quantityMeasure(m));
-        EXPECT_EQ(s.table.value(r, MonthlySalesStatistics::quantityMeasure(13)), months)
-            << s.table.key(r).toStdString();
-    }
-    EXPECT_EQ(s.table.find(Retired), -1);
-    // A goods filter keeps to that item.
-    DocumentFilter pen;
-    pen.goods = BAT;
-    const MonthlySalesStatistics p = MonthlySalesStatistics::read(conn(), 2023, pen);
-    EXPECT_EQ(p.table.value(p.table.find(AVG), MonthlySalesStatistics::quantityMeasure(13)), 0);
-    EXPECT_EQ(p.table.value(p.table.find(BAT), MonthlySalesStatistics::quantityMeasure(13)), 1);
     EXPECT_EQ(MonthlySalesStatistics::measureFields().size(), 26);
 }
 

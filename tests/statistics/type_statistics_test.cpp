@@ -75,8 +75,8 @@ TEST(TypeStatisticsKinds, ModesMapToDocumentTypes)
         {TypeFamily::Transfers, 1, 14, "chyk", ""},
         {TypeFamily::Transfers, 2, 16, "zzcx", ""},
         {TypeFamily::Transfers, 3, 0, "", ""},
-        {TypeFamily::CostAdjustments, 0, 15, "chtj", "调价数量"},
-        {TypeFamily::CostAdjustments, 9, 15, "chtj", "调价数量"},
+        {TypeFamily::CostAdjustments, 0, 15, "chtj", ""},
+        {TypeFamily::CostAdjustments, 9, 15, "chtj", ""},
     };
     for (const Case &c : cases) {
         const auto kind = statistics::typeStatisticsKind(c.family, c.mode);

@@ -12,6 +12,7 @@
 #include "ledgers/forms/query_window.h"
 #include "ui/period_dialog.h"
 #include "../ui/window_test_support.h"
+#include "stock_window_test_support.h"
 
 #include <QTest>
 
@@ -90,21 +91,7 @@ inline qint64 saveDocument(db::Connection &conn, int djlx, const QDate &day,
     return r.id;
 }
 
-// The shown rows, each its `fields` displayed and joined by blanks.
-inline QStringList shownRows(const ledgers::forms::QueryWindow &w, const QStringList &fields)
-{
-    QStringList out;
-    const ui::DataGrid *g = w.grid();
-    const ui::GridModel *m = g->gridModel();
-    for (int r = 0; r < g->shownRowCount(); ++r) {
-        const int row = g->sourceRow(r);
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << m->displayText(row, m->columnOf(f));
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
+using ledgertest::shownRows;
 
 // The caption of the column `field`.
 inline QString columnTitle(const ledgers::forms::QueryWindow &w, const QString &field)
@@ -132,6 +119,7 @@ struct Scripted : Window
 {
     using Window::Window;
     QList<QStringList> answers;
+    QList<masterdata::GoodsFilter> goodsFilters;  // the answers of 过滤
     QString printed;
     bool runPeriodDialog(ui::Txzrq &) override
     {
@@ -146,6 +134,13 @@ struct Scripted : Window
                               &s.Result5, &s.Result6, &s.Result7};
         for (int i = 0; i < 7; ++i)
             *results[i] = a.value(i);
+        return true;
+    }
+    bool askGoodsFilter(masterdata::GoodsFilter &filter) override
+    {
+        if (goodsFilters.isEmpty())
+            return false;
+        filter = goodsFilters.takeFirst();
         return true;
     }
     void runPrint() override { printed = printHandOff(); }

@@ -121,6 +121,26 @@ private Q_SLOTS:
         QCOMPARE(w.filterLabel()->text(), QStringLiteral("商品：铅笔"));
         QCOMPARE(shownRows(w, {"spbm", "sl1", "sl13"}), (QStringList{"SP01 7 7", "SP02  "}));
 
+        // 过滤: the goods filter beside the zero filter; a name with a wildcard matches only
+        // itself; the next 期间 forgets it.
+        conn().execute(QStringLiteral("UPDATE spbm SET spmc = '钢笔%' WHERE spbm = 'SP02'"));
+        w.answers << QStringList{"2023-01-01", "2023-12-31", "", "", "", "", ""};
+        w.button(QStringLiteral("期间"))->click();
+        masterdata::GoodsFilter wildcard;
+        wildcard.name = QStringLiteral("笔%");
+        masterdata::GoodsFilter pencil;
+        pencil.name = QStringLiteral("铅");
+        w.goodsFilters << wildcard << pencil;
+        w.button(QStringLiteral("过滤"))->click();
+        QCOMPARE(shownRows(w, {"spbm", "spmc"}), QStringList{"SP02 钢笔%"});
+        w.nonZeroBox()->click();
+        QCOMPARE(w.grid()->shownRowCount(), 0);
+        w.button(QStringLiteral("过滤"))->click();
+        QCOMPARE(shownRows(w, {"spbm", "spmc"}), QStringList{"SP01 铅笔"});
+        w.answers << QStringList{"2023-01-01", "2023-12-31", "", "", "", "", ""};
+        w.button(QStringLiteral("期间"))->click();
+        QCOMPARE(w.grid()->shownRowCount(), 2);
+
         w.hide();
         show(w, QStringLiteral("不是日期"), QString());
         QCOMPARE(w.windowTitle(), QStringLiteral("商品销售统计 期间2023年"));

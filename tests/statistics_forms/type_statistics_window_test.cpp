@@ -171,8 +171,8 @@ private Q_SLOTS:
             const char *row;
         } cases[] = {{"CK001", "SP01 5 25  "}, {"CK002", "SP01   5 25"}};
         for (const auto &k : cases) {
-            w.answers << QStringList{"2024-03-01", "2024-03-31", "", "", QString::fromLatin1(k.warehouse),
-                                     "", ""};
+            w.answers << QStringList{"2024-03-01", "2024-03-31", "", "",
+                                     QString::fromLatin1(k.warehouse), "", ""};
             w.button(QStringLiteral("期间"))->click();
             QCOMPARE(shownRows(w, fields).value(0), QLatin1String(k.row));
         }

@@ -74,7 +74,7 @@ bool GoodsStatisticsWindow::runGoodsFilter(masterdata::GoodsFilter &)
     // The window keeps the goods filter itself, beside the zero filter, and forgets it at
     // the next showing.
     masterdata::GoodsFilter goods;
-    if (QueryWindow::runGoodsFilter(goods)) {
+    if (askGoodsFilter(goods)) {
         m_goods = goods;
         applyOwnFilters();
         goFirst();

@@ -34,6 +34,11 @@ protected:
     void takePeriodResults(const ui::Txzrq &dialog) override;
     bool runGoodsFilter(masterdata::GoodsFilter &filter) override;
     void activateRow() override { showGoodsDetail(); }
+    // Shows the goods filter dialog; true when it was accepted. Tests replace it.
+    virtual bool askGoodsFilter(masterdata::GoodsFilter &filter)
+    {
+        return QueryWindow::runGoodsFilter(filter);
+    }
 
     // What a row must pass while the zero box is ticked.
     void setNonZeroTest(RowTest test) { m_nonZeroTest = std::move(test); }

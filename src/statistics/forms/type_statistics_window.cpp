@@ -131,7 +131,7 @@ void TypeStatisticsWindow::loadRows()
         s = TypeStatistics::read(conn(), *m_kind, period, m_filter);
         setWindowTitle(period.caption(m_kind->title));
         const QStringList fields = TypeStatistics::measureFields(m_family);
-        if (!m_kind->quantityTitle.isEmpty() && m_family != TypeFamily::CostAdjustments) {
+        if (!m_kind->quantityTitle.isEmpty()) {
             // The quantity and the amount of the type: jhsl and jhje, or sl and je.
             const bool trade = m_family == TypeFamily::Trade;
             grid()->setCaption(fields.at(0), m_kind->quantityTitle);

@@ -39,7 +39,10 @@ protected:
     QList<QPair<QString, QString>> printVariables() const override;
 
 private:
-    bool hasPartner() const { return m_family == TypeFamily::Trade || m_family == TypeFamily::Loans; }
+    bool hasPartner() const
+    {
+        return m_family == TypeFamily::Trade || m_family == TypeFamily::Loans;
+    }
 
     TypeFamily m_family;
     std::optional<TypeStatisticsKind> m_kind;
