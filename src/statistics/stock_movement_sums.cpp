@@ -11,7 +11,8 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <cmath>
+#include <string>
+#include <string_view>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
@@ -65,24 +66,6 @@ QString amountSource(const StockMovementKind &k)
     return {};
 }
 
-// round(value, 2) as core::roundTo gives it, without its text conversion where the value
-// is clearly not a half cent: then the nearest whole number of cents over 100 is the
-// same double the decimal text reads back as. Summing a million lines rounds a million
-// products.
-double roundCents(double value)
-{
-    const double cents = value * 100.0;
-    if (std::fabs(cents) < 1e9) {
-        const double whole = std::floor(cents);
-        const double fraction = cents - whole;
-        if (std::fabs(fraction - 0.5) > 1e-6) {
-            const double r = (fraction < 0.5 ? whole : whole + 1) / 100.0;
-            return r == 0.0 ? 0.0 : r;
-        }
-    }
-    return core::roundTo(value, core::AmountDecimals);
-}
-
 // The amount of a line from sl and its amount source, as the ledgers compute it.
 double amountOf(const StockMovementKind &k, double sl, double source)
 {
@@ -92,7 +75,7 @@ double amountOf(const StockMovementKind &k, double sl, double source)
         return source;
     case LineAmount::QuantityTimesPrice:
     case LineAmount::QuantityTimesCost:
-        return roundCents(sl * source);
+        return core::roundTo(sl * source, core::AmountDecimals);
     }
     return 0;
 }
@@ -175,7 +158,7 @@ ledgers::SqlCondition lineTypes(const QString &table)
     return c;
 }
 
-ledgers::GoodsMovements &StockMovementSums::slot(const QString &spbm)
+int StockMovementSums::slot(const QString &spbm)
 {
     const QString folded = spbm.toCaseFolded();
     int g = m_index.value(folded, -1);
@@ -184,14 +167,10 @@ ledgers::GoodsMovements &StockMovementSums::slot(const QString &spbm)
         m_index.insert(folded, g);
         ledgers::GoodsMovements m;
         m.spbm = spbm;
-        const size_t n = ledgers::stockMovementKinds().size();
-        m.sl.assign(n, 0.0);
-        m.amount.assign(n, 0.0);
         m_goods.push_back(std::move(m));
-        if (m_withDiscounted)
-            m_discounted.emplace_back(n, 0.0);
+        m_sums.resize(m_sums.size() + m_stride, 0.0);
     }
-    return m_goods[size_t(g)];
+    return g;
 }
 
 const ledgers::GoodsMovements *StockMovementSums::find(const QString &spbm) const
@@ -207,25 +186,27 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     m_goods.clear();
     m_index.clear();
     m_discounted.clear();
-    m_withDiscounted = discounted;
     const auto &kinds = ledgers::stockMovementKinds();
+    const size_t n = kinds.size();
+    const size_t InSl = 2 * n, InAmount = InSl + 1, OutSl = InSl + 2, OutAmount = InSl + 3,
+                 LaterSl = InSl + 4, LaterAmount = InSl + 5, Discounted = InSl + 6;
+    m_stride = Discounted + (discounted ? n : 0);
+    m_sums.clear();
     const QDate after = end.addDays(1);  // the first day after the end
-    const auto add = [&](ledgers::GoodsMovements &m, const StockMovementKind &k, int kind,
-                         bool later, double sl, double amount) {
+    const std::string afterText = after.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const auto add = [&](int g, const StockMovementKind &k, int kind, bool later, double sl,
+                         double amount) {
+        double *sums = m_sums.data() + size_t(g) * m_stride;
         if (later) {
-            m.laterSl += k.sign() * sl;
-            m.laterAmount += k.sign() * amount;
+            sums[LaterSl] += k.sign() * sl;
+            sums[LaterAmount] += k.sign() * amount;
             return;
         }
-        m.sl[size_t(kind)] += sl;
-        m.amount[size_t(kind)] += amount;
-        if (k.direction == ledgers::Direction::In) {
-            m.inSl += sl;
-            m.inAmount += amount;
-        } else {
-            m.outSl += sl;
-            m.outAmount += amount;
-        }
+        sums[2 * size_t(kind)] += sl;
+        sums[2 * size_t(kind) + 1] += amount;
+        const size_t side = k.direction == ledgers::Direction::In ? InSl : OutSl;
+        sums[side] += sl;
+        sums[side + 1] += amount;
     };
 
     for (const LineTable &t : lineTables()) {
@@ -274,7 +255,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
             values << where.values;
             QSqlQuery q = conn.exec(sql, values);
             while (q.next()) {
-                ledgers::GoodsMovements &m = slot(q.value(0).toString());
+                const int g = slot(q.value(0).toString());
                 int col = 1;
                 for (int kind : t.kinds) {
                     const StockMovementKind &k = kinds[size_t(kind)];
@@ -282,22 +263,22 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                         const double sl = q.value(col).toDouble();
                         const double amount = q.value(col + 1).toDouble();
                         col += 2;
-                        add(m, k, kind, later, sl, amount);
+                        add(g, k, kind, later, sl, amount);
                     }
                 }
                 if (zkje)
-                    m_discounted[size_t(&m - m_goods.data())][size_t(t.kinds.front())] +=
+                    m_sums[size_t(g) * m_stride + Discounted + size_t(t.kinds.front())] +=
                         q.value(col).toDouble();
             }
             continue;
         }
 
-        // Every line forward, added up here: its goods, whether it is after the end, sl, and
-        // per kind the amount source and (with several kinds) whether the line is of it.
-        QStringList columns{QStringLiteral("a.spbm"),
-                            QStringLiteral("CASE WHEN b.rq >= ? THEN 1 ELSE 0 END"),
+        // Every line forward, added up here: its goods, its date, sl, and per kind the amount
+        // source and (with several kinds) whether the line is of it. The date is compared
+        // here as ISO text: in the statement SQLite would try to read the bound date as a
+        // number on every line (the column's numeric affinity).
+        QStringList columns{QStringLiteral("a.spbm"), QStringLiteral("b.rq"),
                             QStringLiteral("a.sl")};
-        values << after;
         for (size_t i = 0; i < t.kinds.size(); ++i) {
             columns << amountSource(kinds[size_t(t.kinds[i])]);
             if (!conditions[i].text.isEmpty()) {
@@ -317,14 +298,13 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
             auto it = byBytes.constFind(bytes);
             int g;
             if (it == byBytes.constEnd()) {
-                slot(rows.toString(0));
-                g = m_index.value(rows.toString(0).toCaseFolded());
+                g = slot(rows.toString(0));
                 byBytes.insert(QByteArray(bytes.constData(), bytes.size()), g);
             } else {
                 g = it.value();
             }
-            ledgers::GoodsMovements &m = m_goods[size_t(g)];
-            const bool later = rows.toInt64(1) != 0;
+            const bool later =
+                std::string_view(rows.text(1), size_t(rows.textSize(1))) >= afterText;
             const double sl = rows.toDouble(2);
             int col = 3;
             for (size_t i = 0; i < t.kinds.size(); ++i) {
@@ -333,31 +313,39 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                 const double source = rows.toDouble(col++);
                 if (!conditions[i].text.isEmpty() && rows.toInt64(col++) == 0)
                     continue;
-                add(m, k, kind, later, sl, amountOf(k, sl, source));
+                add(g, k, kind, later, sl, amountOf(k, sl, source));
             }
             if (zkje && !later)
-                m_discounted[size_t(g)][size_t(t.kinds.front())] += rows.toDouble(col);
+                m_sums[size_t(g) * m_stride + Discounted + size_t(t.kinds.front())] +=
+                    rows.toDouble(col);
         }
     }
-    for (std::vector<double> &d : m_discounted) {
-        for (double &v : d)
-            v = core::roundTo(v, core::AmountDecimals);
+    const auto q6 = [](double v) { return core::roundTo(v, core::QuantityDecimals); };
+    const auto q2 = [](double v) { return core::roundTo(v, core::AmountDecimals); };
+    for (size_t g = 0; g < m_goods.size(); ++g) {
+        const double *sums = m_sums.data() + g * m_stride;
+        ledgers::GoodsMovements &m = m_goods[g];
+        m.sl.resize(n);
+        m.amount.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            m.sl[k] = q6(sums[2 * k]);
+            m.amount[k] = q2(sums[2 * k + 1]);
+        }
+        m.inSl = q6(sums[InSl]);
+        m.inAmount = q2(sums[InAmount]);
+        m.outSl = q6(sums[OutSl]);
+        m.outAmount = q2(sums[OutAmount]);
+        m.laterSl = q6(sums[LaterSl]);
+        m.laterAmount = q2(sums[LaterAmount]);
+        if (discounted) {
+            std::vector<double> d(n);
+            for (size_t k = 0; k < n; ++k)
+                d[k] = q2(sums[Discounted + k]);
+            m_discounted.push_back(std::move(d));
+        }
     }
-
-    const auto q6 = [](double &v) { v = core::roundTo(v, core::QuantityDecimals); };
-    const auto q2 = [](double &v) { v = core::roundTo(v, core::AmountDecimals); };
-    for (ledgers::GoodsMovements &m : m_goods) {
-        for (double &v : m.sl)
-            q6(v);
-        for (double &v : m.amount)
-            q2(v);
-        q6(m.inSl);
-        q6(m.outSl);
-        q6(m.laterSl);
-        q2(m.inAmount);
-        q2(m.outAmount);
-        q2(m.laterAmount);
-    }
+    m_sums.clear();
+    m_sums.shrink_to_fit();
 }
 
 } // namespace statistics

@@ -53,11 +53,16 @@ public:
     }
 
 private:
-    ledgers::GoodsMovements &slot(const QString &spbm);
+    // The goods number of a code, a new one with its sums at 0 when it is not yet known.
+    int slot(const QString &spbm);
 
     std::vector<ledgers::GoodsMovements> m_goods;
+    // While reading, the sums of goods g in one run from g x m_stride: per kind its
+    // quantity and amount side by side, the in, out and later sums, then (with discounted
+    // amounts) one per kind; a line then touches one place in memory, not four vectors.
+    std::vector<double> m_sums;
+    size_t m_stride = 0;
     std::vector<std::vector<double>> m_discounted;  // per goods, per kind
-    bool m_withDiscounted = false;
     QHash<QString, int> m_index;  // case-folded code -> goods
 };
 

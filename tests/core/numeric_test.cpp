@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -63,6 +64,35 @@ TEST(RoundTo, NeverGivesNegativeZero)
         const double r = core::roundTo(c.value, c.decimals);
         EXPECT_EQ(r, 0.0);
         EXPECT_FALSE(std::signbit(r));
+    }
+}
+
+// Every value written with one digit past the places: a 5 rounds away from zero, a 4 down
+// and a 6 up, whatever the binary residue of the value or of its scaling (0.285 x 100 is
+// 28.499999999999996), for amounts and quantities across their range.
+TEST(RoundTo, DecidesOnTheDigitPastThePlaces)
+{
+    struct Scale
+    {
+        int decimals;
+        double places;  // 10^decimals
+        long long step;
+    };
+    for (const Scale s : {Scale{2, 1e2, 1}, Scale{2, 1e2, 7919}, Scale{6, 1e6, 1},
+                          Scale{6, 1e6, 104729}}) {
+        int failures = 0;
+        for (long long k = 0; k < 100000 && failures < 5; ++k) {
+            const long long units = k * s.step;
+            for (const auto &[digit, up] : {std::pair{4, false}, {5, true}, {6, true}}) {
+                const double value = double(units * 10 + digit) / (s.places * 10);
+                const double want = double(units + (up ? 1 : 0)) / s.places;
+                for (const double sign : {1.0, -1.0}) {
+                    const double got = core::roundTo(sign * value, s.decimals);
+                    if (got != sign * want && ++failures <= 5)
+                        ADD_FAILURE() << sign * value << " to " << s.decimals << ": " << got;
+                }
+            }
+        }
     }
 }
 
