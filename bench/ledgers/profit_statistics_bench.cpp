@@ -274,10 +274,16 @@ void adjustment(benchmark::State &state, WriteSet *w)
     const statistics::BatchChoice same{w->line.ph, w->line.scrq, w->line.cbjj};
     for (auto _ : state) {
         const statistics::AdjustmentResult r = statistics::adjustBatch(*w->conn, w->line, same);
-        if (!r.done)
+        if (!r.done) {
             state.SkipWithError(r.message.toStdString().c_str());
+            break;
+        }
     }
 }
+
+// Each split takes the smallest part a quantity holds off the same line, so that thousands
+// of runs never use up a line of a few units.
+constexpr double Sliver = 0.000001;
 
 void split(benchmark::State &state, WriteSet *w)
 {
@@ -285,9 +291,11 @@ void split(benchmark::State &state, WriteSet *w)
         state.PauseTiming();
         const statistics::ShownLine l = readLine(*w->conn, w->line.id, w->line.hh);
         state.ResumeTiming();
-        const statistics::SplitResult r = statistics::splitLine(*w->conn, l, l.sl - 0.001, 0.001);
-        if (!r.done)
+        const statistics::SplitResult r = statistics::splitLine(*w->conn, l, l.sl - Sliver, Sliver);
+        if (!r.done) {
             state.SkipWithError(r.message.toStdString().c_str());
+            break;
+        }
     }
 }
 
