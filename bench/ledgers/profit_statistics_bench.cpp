@@ -95,12 +95,12 @@ void toGrid(const QStringList &fields, Rows rows)
     benchmark::DoNotOptimize(model.rowCount());
 }
 
-void salesCost(benchmark::State &state, Set *s)
+void salesCost(benchmark::State &state, Set *s, statistics::SalesCostRead read)
 {
     size_t n = 0;
     for (auto _ : state) {
         std::vector<ui::GridModel::Row> rows;
-        for (const statistics::SalesCostRow &r : statistics::salesCostRows(*s->conn, Year)) {
+        for (const statistics::SalesCostRow &r : statistics::salesCostRows(*s->conn, Year, {}, read)) {
             rows.push_back({r.rq, r.djbh, r.djlx, r.zy, r.zkje, r.cbje, r.lr, r.dwmc, r.id,
                             int(r.hcbz), r.djgs});
         }
@@ -322,7 +322,13 @@ void registerSet(std::unique_ptr<Set> set)
     prepare(*set);
     Set *s = set.get();
     const std::string n = s->name.toStdString();
-    add("Txscbfx/year", n, [s](benchmark::State &st) { salesCost(st, s); });
+    using statistics::SalesCostRead;
+    add("Txscbfx/year", n, [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Preferred); });
+    // Both ways of summing, to keep the preferred one the faster on each backend.
+    add("Txscbfx/year-groupedByDatabase", n,
+        [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Database); });
+    add("Txscbfx/year-summedHere", n,
+        [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Logic); });
     add("Txscbmx/biggestSale", n, [s](benchmark::State &st) { costDetail(st, s); });
     add("Tthcjmxz/busiestMonth", n, [s](benchmark::State &st) { returnDifferences(st, s); });
     add("Tjyqktj/year", n, [s](benchmark::State &st) { statement(st, s); });

@@ -136,9 +136,10 @@ std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Per
     const ledgers::IdRange range = ledgers::periodIdRange(conn, period);
     if (range.isEmpty())
         return rows;
-    if (read == SalesCostRead::Logic
-        || (read == SalesCostRead::Preferred
-            && ledgers::preferredStrategy(conn) == ledgers::GroupStrategy::Logic))
+    // Summed here on both backends: each line's cost is rounded to the cent before it is
+    // added, which the server can only do through a text cast per line and a sort by
+    // document; the forward-only read of the lines measured about twice as fast there too.
+    if (read != SalesCostRead::Database)
         return summedHere(conn, period, filter, range);
     for (const int djlx : {4, 5, 7, 8, 29}) {
         const QString table = salesCostTable(djlx);
