@@ -95,12 +95,12 @@ void toGrid(const QStringList &fields, Rows rows)
     benchmark::DoNotOptimize(model.rowCount());
 }
 
-void salesCost(benchmark::State &state, Set *s)
+void salesCost(benchmark::State &state, Set *s, statistics::SalesCostRead read)
 {
     size_t n = 0;
     for (auto _ : state) {
         std::vector<ui::GridModel::Row> rows;
-        for (const statistics::SalesCostRow &r : statistics::salesCostRows(*s->conn, Year)) {
+        for (const statistics::SalesCostRow &r : statistics::salesCostRows(*s->conn, Year, {}, read)) {
             rows.push_back({r.rq, r.djbh, r.djlx, r.zy, r.zkje, r.cbje, r.lr, r.dwmc, r.id,
                             int(r.hcbz), r.djgs});
         }
@@ -274,10 +274,16 @@ void adjustment(benchmark::State &state, WriteSet *w)
     const statistics::BatchChoice same{w->line.ph, w->line.scrq, w->line.cbjj};
     for (auto _ : state) {
         const statistics::AdjustmentResult r = statistics::adjustBatch(*w->conn, w->line, same);
-        if (!r.done)
+        if (!r.done) {
             state.SkipWithError(r.message.toStdString().c_str());
+            break;
+        }
     }
 }
+
+// Each split takes the smallest part a quantity holds off the same line, so that thousands
+// of runs never use up a line of a few units.
+constexpr double Sliver = 0.000001;
 
 void split(benchmark::State &state, WriteSet *w)
 {
@@ -285,9 +291,11 @@ void split(benchmark::State &state, WriteSet *w)
         state.PauseTiming();
         const statistics::ShownLine l = readLine(*w->conn, w->line.id, w->line.hh);
         state.ResumeTiming();
-        const statistics::SplitResult r = statistics::splitLine(*w->conn, l, l.sl - 0.001, 0.001);
-        if (!r.done)
+        const statistics::SplitResult r = statistics::splitLine(*w->conn, l, l.sl - Sliver, Sliver);
+        if (!r.done) {
             state.SkipWithError(r.message.toStdString().c_str());
+            break;
+        }
     }
 }
 
@@ -314,7 +322,13 @@ void registerSet(std::unique_ptr<Set> set)
     prepare(*set);
     Set *s = set.get();
     const std::string n = s->name.toStdString();
-    add("Txscbfx/year", n, [s](benchmark::State &st) { salesCost(st, s); });
+    using statistics::SalesCostRead;
+    add("Txscbfx/year", n, [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Preferred); });
+    // Both ways of summing, to keep the preferred one the faster on each backend.
+    add("Txscbfx/year-groupedByDatabase", n,
+        [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Database); });
+    add("Txscbfx/year-summedHere", n,
+        [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Logic); });
     add("Txscbmx/biggestSale", n, [s](benchmark::State &st) { costDetail(st, s); });
     add("Tthcjmxz/busiestMonth", n, [s](benchmark::State &st) { returnDifferences(st, s); });
     add("Tjyqktj/year", n, [s](benchmark::State &st) { statement(st, s); });

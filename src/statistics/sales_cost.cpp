@@ -53,7 +53,17 @@ std::vector<SalesCostRow> summedHere(db::Connection &conn, const ledgers::Period
     where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
     where.add(headerFilter.render(QStringLiteral("b"), {}));
     std::vector<SalesCostRow> headers;
+    // Header slotById by id: a plain table over the period's id range (every line read lies in
+    // it), a hash only for a range too wide to hold.
+    const qint64 span = range.high - range.low + 1;
+    const bool dense = span > 0 && span <= 16 * 1024 * 1024;
+    std::vector<int> slotById(dense ? size_t(span) : 0, -1);
     QHash<qint64, int> byId;
+    const auto slotOf = [&](qint64 id) -> int {
+        if (dense)
+            return (id < range.low || id > range.high) ? -1 : slotById[size_t(id - range.low)];
+        return byId.value(id, -1);
+    };
     {
         QSqlQuery q = conn.exec(QStringLiteral("SELECT b.id, b.djlx, b.rq, b.djbh, b.zy, b.hcbz, "
                                                "b.djgs, c.dwmc FROM prindx b "
@@ -70,7 +80,10 @@ std::vector<SalesCostRow> summedHere(db::Connection &conn, const ledgers::Period
             r.hcbz = q.value(5).toInt() != 0;
             r.djgs = q.value(6).toString();
             r.dwmc = q.value(7).toString();
-            byId.insert(r.id, int(headers.size()));
+            if (dense && r.id >= range.low && r.id <= range.high)
+                slotById[size_t(r.id - range.low)] = int(headers.size());
+            else if (!dense)
+                byId.insert(r.id, int(headers.size()));
             headers.push_back(std::move(r));
         }
     }
@@ -87,18 +100,19 @@ std::vector<SalesCostRow> summedHere(db::Connection &conn, const ledgers::Period
                                + lines.where(),
                            lines.values());
         while (rows.next()) {
-            const auto it = byId.constFind(rows.toInt64(0));
-            if (it == byId.constEnd())
+            const int slot = slotOf(rows.toInt64(0));
+            if (slot < 0)
                 continue;
-            SalesCostRow &r = headers[size_t(*it)];
+            SalesCostRow &r = headers[size_t(slot)];
             if (r.djlx != djlx)
                 continue;
-            seen[size_t(*it)] = 1;
+            seen[size_t(slot)] = 1;
             r.zkje += rows.toDouble(1);
             r.cbje += core::roundTo(rows.toDouble(2) * rows.toDouble(3), 2);
         }
     }
     std::vector<SalesCostRow> out;
+    out.reserve(headers.size());
     for (size_t i = 0; i < headers.size(); ++i) {
         if (!seen[i])
             continue;
@@ -122,9 +136,10 @@ std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Per
     const ledgers::IdRange range = ledgers::periodIdRange(conn, period);
     if (range.isEmpty())
         return rows;
-    if (read == SalesCostRead::Logic
-        || (read == SalesCostRead::Preferred
-            && ledgers::preferredStrategy(conn) == ledgers::GroupStrategy::Logic))
+    // Summed here on both backends: each line's cost is rounded to the cent before it is
+    // added, which the server can only do through a text cast per line and a sort by
+    // document; the forward-only read of the lines measured about twice as fast there too.
+    if (read != SalesCostRead::Database)
         return summedHere(conn, period, filter, range);
     for (const int djlx : {4, 5, 7, 8, 29}) {
         const QString table = salesCostTable(djlx);

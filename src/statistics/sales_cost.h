@@ -34,10 +34,11 @@ struct SalesCostRow
 
 // The documents of the period that have lines passing `filter` (partner, goods, warehouse,
 // handler, department with its sub-departments; "其它" = none recorded), each summed over
-// those lines, grouped by document in the database and sorted by date and id. Documents
-// whose partner is not listed are kept (the name is joined after grouping).
+// those lines per document and sorted by date and id. Documents whose partner is not
+// listed are kept (the partner's name comes by a left join).
 // Two ways give the same rows: grouped by the database, or the period's headers read once
-// and their lines read forward-only and summed here (faster on an embedded database).
+// and their lines read forward-only and summed here (the preferred way, faster on both
+// backends).
 enum class SalesCostRead { Preferred, Database, Logic };
 std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Period &period,
                                         const ledgers::DocumentFilter &filter = {},

@@ -176,6 +176,7 @@ private Q_SLOTS:
             detailRows = shownRows(w, {"ph", "sl", "zkje", "cbje"});
             uitest::saveShot(&w, "Txscbmx");
         });
+        const QString goodsBefore = goodsTotals();
         QTest::keyClick(list.grid()->view(), Qt::Key_Home);
         list.button("成本明细")->click();
         QCOMPARE(detail.seen().size(), 1);
@@ -184,6 +185,11 @@ private Q_SLOTS:
         QCOMPARE(shownRows(list, fields).first(), QStringLiteral("销售单 106 70 36 甲公司"));
         QCOMPARE(batch("P1", 4), 101.0);  // the sale put back, plus the return
         QCOMPARE(batch("P2", 6), 40.0);
+        // The goods keep their quantity; their stock value loses the dearer batch's 20.
+        const QStringList before = goodsBefore.split('/'), after = goodsTotals().split('/');
+        QCOMPARE(after.at(0), before.at(0));
+        QCOMPARE(after.at(1), before.at(1));
+        QCOMPARE(after.at(2).toDouble(), before.at(2).toDouble() - 20);
         Q_UNUSED(ret);
     }
 
@@ -491,6 +497,17 @@ private:
         if (!r.saved())
             qWarning() << r.message;
         return r.id;
+    }
+
+    // "warehouse quantity/goods quantity/goods stock value" of the batch-costed goods.
+    QString goodsTotals()
+    {
+        db::Connection &c = m_account.conn();
+        const QVariantList g =
+            c.firstRow("SELECT coalesce(kcsl, 0), coalesce(kcje, 0) FROM spbm WHERE spbm = 'SP02'");
+        const double warehouse =
+            c.scalar("SELECT coalesce(sum(sl), 0) FROM sptz WHERE spbm = 'SP02'").toDouble();
+        return QStringLiteral("%1/%2/%3").arg(warehouse).arg(g.at(0).toDouble()).arg(g.at(1).toDouble());
     }
 
     double batch(const QString &ph, double cost)
