@@ -104,7 +104,9 @@ void list(benchmark::State &state, bool server)
     const auto source = db::Connection::openSqlite(setPath(), 10000, db::Connection::ReadOnly);
     db::Connection &conn = server ? serverCopy(*source) : *source;
     const documents::DocumentCriteria criteria = hundredThousand(conn);
-    std::size_t rows = 0;
+    // One read before the measured ones: the first pulls the set's pages from the disk into
+    // the caches and, with one iteration of over a second, would be all that is measured.
+    std::size_t rows = documents::documentRows(conn, criteria).size();
     for (auto _ : state) {
         const auto read = documents::documentRows(conn, criteria);
         rows = read.size();
