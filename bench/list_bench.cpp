@@ -104,7 +104,8 @@ void list(benchmark::State &state, bool server)
     const auto source = db::Connection::openSqlite(setPath(), 10000, db::Connection::ReadOnly);
     db::Connection &conn = server ? serverCopy(*source) : *source;
     const documents::DocumentCriteria criteria = hundredThousand(conn);
-    std::size_t rows = 0;
+    // One read before the measured ones: the first pulls the set's pages into the caches.
+    std::size_t rows = documents::documentRows(conn, criteria).size();
     for (auto _ : state) {
         const auto read = documents::documentRows(conn, criteria);
         rows = read.size();
@@ -114,8 +115,10 @@ void list(benchmark::State &state, bool server)
     results[server ? "postgres" : "sqlite"] = {0, rows};
 }
 
-BENCHMARK_CAPTURE(list, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(list, postgres, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several reads each (a single one of about a second would be the whole measure, and the
+// first reads after a larger one also pay for the memory the allocator has given back).
+BENCHMARK_CAPTURE(list, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(list, postgres, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // Console output as usual; the time of each backend kept for the summary lines.
 class SummaryReporter : public benchmark::ConsoleReporter

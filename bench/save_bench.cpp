@@ -509,10 +509,11 @@ void numbering(benchmark::State &state, db::Backend backend, bool busy)
                      {day});
         tx.commit();
     }
-    for (auto _ : state) {
-        db::Transaction tx(conn);
+    // Taken inside a write transaction, as a save takes it: one for all the iterations, so
+    // that what is measured is the number alone, not a transaction's begin and rollback.
+    db::Transaction tx(conn);
+    for (auto _ : state)
         benchmark::DoNotOptimize(core::NewBillNo(conn, 4, day));
-    }
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -558,8 +559,7 @@ public:
 
     void printSummary() const
     {
-        // The number of a busy day as a share of a whole save (the transaction's own begin
-        // and rollback counted in, so the share is an upper bound).
+        // The number of a busy day as a share of a whole save.
         for (const char *backend : {"sqlite", "postgres"}) {
             const double busy = find(std::string("numbering/busy_") + backend);
             const double empty = find(std::string("numbering/empty_") + backend);

@@ -280,6 +280,10 @@ Connection::~Connection()
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
     }
+    // The pipeline holds its own handle on the driver's connection: released first, so
+    // that the connection is removed with no handle left on it.
+    m_deferred.clear();
+    m_pipeline.reset();
     const QString name = m_db.connectionName();
     m_db.close();
     m_db = QSqlDatabase();

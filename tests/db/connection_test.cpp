@@ -2,6 +2,7 @@
 #include "support/account_fixture.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <atomic>
 #include <limits>
@@ -132,6 +133,32 @@ TEST_F(ConnectionTest, TwoConnectionsTakingNextIdGetDifferentIds)
     EXPECT_EQ(secondId, 2);
     EXPECT_FALSE(secondFinishedBeforeFirstCommit);
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM prindx").toInt(), 2);
+}
+
+QStringList closingWarnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        closingWarnings << text;
+}
+
+// A connection that wrote and is closed leaves no handle on the removed connection behind
+// (the driver would warn that it is still in use and that its queries stop working).
+TEST_F(ConnectionTest, ClosedConnectionLeavesNoHandleBehind)
+{
+    closingWarnings.clear();
+    {
+        auto c = accountSet().openAnother();
+        db::Transaction tx(*c);
+        c->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK001", "总仓"});
+        tx.commit();
+        const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+        c.reset();
+        qInstallMessageHandler(before);
+    }
+    EXPECT_TRUE(closingWarnings.isEmpty()) << closingWarnings.join('\n').toStdString();
+    EXPECT_EQ(conn().scalar("SELECT count(*) FROM ckbm").toInt(), 1);
 }
 
 } // namespace
