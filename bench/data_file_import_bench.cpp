@@ -1,6 +1,6 @@
 // What importing a large POS data file costs in memory: a 50 MB file of valid sales is
 // verified and imported into a fresh SQLite account set by a child process of its own, whose
-// peak resident size is read back from the kernel. A measurement to read, not a test.
+// peak resident size it reports from the kernel's count. A measurement to read, not a test.
 #include "pos/data_file_xml.h"
 #include "pos/integrity_code.h"
 #include "pos/pos_data_file.h"
@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -91,8 +90,24 @@ QByteArray bigFile(qint64 bytes)
     return pos::writeXmlDocument(root);
 }
 
-// The child: verifies and imports `file` into a fresh account set; exit code 0 on success.
-int importChild(const QString &file)
+// The largest resident size of this process since it started, in kB, as the kernel keeps
+// it for its own memory (the parent's size at the spawn does not count here, unlike in the
+// child's rusage).
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The child: verifies and imports `file` into a fresh account set and writes its peak
+// resident size (kB) to `report`; exit code 0 on success.
+int importChild(const QString &file, const QString &report)
 {
     testsupport::AccountSet set;
     // The masters the documents name: the import looks every code up.
@@ -113,6 +128,9 @@ int importChild(const QString &file)
     const pos::TPosDataInExport::ImportResult r = importer.ImportInvoices(set.conn());
     if (!r.refused.isEmpty())
         fprintf(stderr, "%s\n", qPrintable(r.refused));
+    QFile out(report);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::number(qlonglong(peakResidentKb())));
     return r.inserted > 0 && r.stampError.isEmpty() ? 0 : 3;
 }
 
@@ -126,25 +144,29 @@ void BM_ImportPeakMemory(benchmark::State &state)
         f.write(bigFile(TargetBytes));
     }
     const QByteArray path = file.toLocal8Bit();
+    const QString reportFile = dir.filePath(QStringLiteral("peak.txt"));
+    const QByteArray report = reportFile.toLocal8Bit();
     for (auto _ : state) {
         char self[] = "/proc/self/exe";
         char flag[] = "--import-child";
-        char *argv[] = {self, flag, const_cast<char *>(path.constData()), nullptr};
+        char *argv[] = {self, flag, const_cast<char *>(path.constData()),
+                        const_cast<char *>(report.constData()), nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
             state.SkipWithError("cannot start the importing process");
             return;
         }
         int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
+        waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fprintf(stderr, "status %d\n", status);
             state.SkipWithError("the import failed");
             return;
         }
         state.counters["file_MB"] = double(QFile(file).size()) / (1024 * 1024);
-        state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
+        QFile peak(reportFile);
+        peak.open(QIODevice::ReadOnly);
+        state.counters["peak_MB"] = peak.readAll().toDouble() / 1024;
     }
 }
 BENCHMARK(BM_ImportPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
@@ -160,8 +182,8 @@ int main(int argc, char **argv)
         f.write(bigFile(3000));
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--import-child") == 0)
-        return importChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0)
+        return importChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

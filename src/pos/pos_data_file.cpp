@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
@@ -165,42 +166,70 @@ QString writeFile(const QString &fileName, const QByteArray &bytes)
     return {};
 }
 
+// The codes an import found already, as they were written and as the set spells them: a
+// file repeats a few codes over many documents. (On the server the rows found stay locked
+// until the import's transaction ends.)
+struct KnownCodes
+{
+    QHash<QString, QStringList> headers;  // type and header codes -> their spellings
+    QHash<QString, QString> goods;
+};
+
 // The codes of a document against the receiving set, as a save of the document layer looks
 // them up: its partner, warehouse, handler, department and account, its goods. The codes
 // found take the spelling of the set's rows.
-std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, TransferDocument &d)
+std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, TransferDocument &d,
+                                                  KnownCodes &known)
 {
     const db::TableDef &header = headerTableDef();
     const db::TableDef &line = lineTableDef();
-    static const char *const headerCodes[] = {"dwbm", "ckbm", "bmbm", "jsr", "xjyhbm"};
+    static const int columns[] = {columnIndex(header, "dwbm"), columnIndex(header, "ckbm"),
+                                  columnIndex(header, "bmbm"), columnIndex(header, "jsr"),
+                                  columnIndex(header, "xjyhbm")};
     static const int spbm = columnIndex(line, "spbm");
-    documents::DocumentHeader h;
-    h.djlx = d.djlx();
-    QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
-    for (int i = 0; i < 5; ++i)
-        *typed[i] = d.header.at(columnIndex(header, headerCodes[i])).toString();
-    const documents::DocumentPolicy *policy = documents::policyFor(d.djlx());
-    if (!policy)
-        return documents::CheckFailure{QStringLiteral("djlx \"%1\"").arg(d.djlx())};
-    if (auto failure = documents::checkHeaderCodes(conn, h, *policy))
-        return failure;
+
+    QStringList codes;
+    for (const int c : columns)
+        codes << d.header.at(c).toString();
+    const QString key = QString::number(d.djlx()) + QChar(0x1f) + codes.join(QChar(0x1f));
+    auto found = known.headers.constFind(key);
+    if (found == known.headers.constEnd()) {
+        const documents::DocumentPolicy *policy = documents::policyFor(d.djlx());
+        if (!policy)
+            return documents::CheckFailure{QStringLiteral("djlx \"%1\"").arg(d.djlx())};
+        documents::DocumentHeader h;
+        h.djlx = d.djlx();
+        QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
+        for (int i = 0; i < 5; ++i)
+            *typed[i] = codes.at(i);
+        if (auto failure = documents::checkHeaderCodes(conn, h, *policy))
+            return failure;
+        found = known.headers.insert(key, {h.dwbm, h.ckbm, h.bmbm, h.jsr, h.xjyhbm});
+    }
     for (int i = 0; i < 5; ++i) {
-        const int column = columnIndex(header, headerCodes[i]);
-        if (!d.header.at(column).isNull())
-            d.header[column] = *typed[i];
+        if (!d.header.at(columns[i]).isNull())
+            d.header[columns[i]] = found->at(i);
     }
-    QVector<documents::DocumentLine> lines;
-    lines.reserve(d.lines.size());
+
+    QVector<documents::DocumentLine> unknown;
     for (const QVariantList &l : d.lines) {
-        documents::DocumentLine dl;
-        dl.spbm = l.at(spbm).toString();
-        lines << dl;
+        const QString code = l.at(spbm).toString();
+        if (!known.goods.contains(code)) {
+            documents::DocumentLine dl;
+            dl.spbm = code;
+            unknown << dl;
+        }
     }
-    if (auto failure = documents::checkGoodsCodes(conn, lines))
-        return failure;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!d.lines[i].at(spbm).isNull())
-            d.lines[i][spbm] = lines.at(i).spbm;
+    if (!unknown.isEmpty()) {
+        const QVector<documents::DocumentLine> asWritten = unknown;
+        if (auto failure = documents::checkGoodsCodes(conn, unknown))
+            return failure;
+        for (int i = 0; i < unknown.size(); ++i)
+            known.goods.insert(asWritten.at(i).spbm, unknown.at(i).spbm);
+    }
+    for (QVariantList &l : d.lines) {
+        if (!l.at(spbm).isNull())
+            l[spbm] = known.goods.value(l.at(spbm).toString());
     }
     return std::nullopt;
 }
@@ -612,6 +641,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     db::runInWriteTransaction(conn, [&] {
         result = ImportResult();
         OriginInserter inserter(conn, m_site);
+        KnownCodes known;
         // The file is read again, a document at a time, and each stored as it comes: what
         // fails here rolls every document of the file back.
         ScanOutcome outcome;
@@ -619,7 +649,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
             [&](TransferDocument &d) -> QString {
                 if (inserter.present(d) != 0)
                     return {};
-                if (const auto failure = checkCodes(conn, d))
+                if (const auto failure = checkCodes(conn, d, known))
                     return refusal(QString::number(d.id()), failure->message.trimmed());
                 inserter.insert(d);
                 return {};
