@@ -176,7 +176,11 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
         throw DbError(QStringLiteral("cannot connect to %1 on %2: %3").arg(database, server.host, msg));
     }
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Postgres));
-    conn->execute(QStringLiteral("SET client_min_messages = warning"));
+    // Statistics group a year of lines by goods, partner or month; at the server's default
+    // sort memory (4 MB) that grouping spills to disk and takes twice as long. 32 MB per
+    // sort is still small beside the server's memory at a shop's few workstations.
+    conn->firstRow(QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
+                                  "set_config('work_mem', '32MB', false)"));
     return conn;
 }
 
