@@ -14,6 +14,7 @@
 #include "db/dialect.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
+#include "statistics/stock_movement_sums.h"
 #include "statistics/stock_statistics.h"
 #include "ui/grid_model.h"
 
@@ -147,6 +148,16 @@ void movementsByKind(benchmark::State &state, Set *s, bool oneWarehouse)
     state.counters["statements"] = double(statements);
 }
 
+// The movement sums alone, grouped by the database or added up over a forward read.
+void movementSums(benchmark::State &state, Set *s, ledgers::GroupStrategy strategy)
+{
+    for (auto _ : state) {
+        statistics::StockMovementSums sums;
+        sums.read(*s->conn, Year.start(), Year.end(), {}, strategy);
+        state.counters["goods"] = double(sums.goods().size());
+    }
+}
+
 void tradeStock(benchmark::State &state, Set *s)
 {
     for (auto _ : state) {
@@ -212,6 +223,10 @@ void registerSet(std::unique_ptr<Set> set)
     add("Tqnjxctj/46statements/all", [s](benchmark::State &st) { movementsByKind(st, s, false); });
     add("Tqnjxctj/46statements/warehouse",
         [s](benchmark::State &st) { movementsByKind(st, s, true); });
+    add("sums/database",
+        [s](benchmark::State &st) { movementSums(st, s, ledgers::GroupStrategy::Database); });
+    add("sums/logic",
+        [s](benchmark::State &st) { movementSums(st, s, ledgers::GroupStrategy::Logic); });
     add("Tjxctj", [s](benchmark::State &st) { tradeStock(st, s); });
     add("Tcxzxsp", [s](benchmark::State &st) { sellers(st, s); });
     add("Tspxsckfb", [s](benchmark::State &st) { salesDistribution(st, s); });

@@ -37,10 +37,12 @@ public:
               const QString &warehouse = {},
               ledgers::GroupStrategy strategy = ledgers::GroupStrategy::Logic,
               bool discounted = false);
-    // Both parts for a period: within it and after its end.
+    // Both parts for a period: within it and after its end. The lines are added up here on
+    // both backends: the server's grouping spends most of its time rounding each line's
+    // cost through text, which the program does without (measured in the bench).
     void read(db::Connection &conn, const ledgers::Period &period, const QString &warehouse)
     {
-        read(conn, period.start(), period.end(), warehouse, ledgers::preferredStrategy(conn));
+        read(conn, period.start(), period.end(), warehouse, ledgers::GroupStrategy::Logic);
     }
 
     const std::vector<ledgers::GoodsMovements> &goods() const { return m_goods; }

@@ -195,8 +195,7 @@ TradeStockStatistics readTradeStockStatistics(db::Connection &conn, const Period
     // Purchases and sales within the period and the movements after it, in one read of
     // each line table; the consignment settlements (no stock moved) beside it.
     StockMovementSums moves;
-    moves.read(conn, period.start(), period.end(), warehouse, ledgers::preferredStrategy(conn),
-               true);
+    moves.read(conn, period.start(), period.end(), warehouse, ledgers::GroupStrategy::Logic, true);
     const auto index = [](const char *key) {
         return ledgers::stockMovementKindIndex(QString::fromLatin1(key));
     };

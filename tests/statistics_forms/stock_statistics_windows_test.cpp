@@ -455,6 +455,17 @@ private Q_SLOTS:
         QTest::keyClick(w.threshold(), Qt::Key_Up);
         QTest::keyClick(w.threshold(), Qt::Key_Up);
         QCOMPARE(shownRows(w, {"spbm"}), QStringList());
+        // A cleared threshold counts as 0; nothing above 100 or past a whole number is taken.
+        QLineEdit *typed = w.threshold()->findChild<QLineEdit *>();
+        typed->selectAll();
+        QTest::keyClick(typed, Qt::Key_Delete);
+        QCOMPARE(w.grid()->shownRowCount(), 3);
+        QTest::keyClicks(typed, "150");
+        QVERIFY(w.threshold()->value() <= 100);
+        typed->selectAll();
+        QTest::keyClicks(typed, "4.5");
+        QCOMPARE(typed->text(), QStringLiteral("45"));
+        QCOMPARE(shownRows(w, {"spbm"}), QStringList());
 
         w.baseChoice()->setFocus();
         QTest::keyClick(w.baseChoice(), Qt::Key_Down);
