@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/numeric.h"
+#include "support/account_fixture.h"
 #include "document_fixture.h"
 #include "documents/line_arithmetic.h"
 #include "stockdocs/retail_policy.h"
@@ -127,7 +128,7 @@ protected:
     }
     qint64 reverse(qint64 id)
     {
-        const documents::SaveResult r = service().reverse(id);
+        const documents::SaveResult r = service().reverse(id, testsupport::administratorRights());
         EXPECT_TRUE(r.saved()) << r.message.toStdString();
         return r.id;
     }
