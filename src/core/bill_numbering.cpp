@@ -75,6 +75,11 @@ qint64 NextBillId(db::Connection &conn)
     return lockedNextId(conn, QStringLiteral("prindx"));
 }
 
+void LockBillHeaders(db::Connection &conn)
+{
+    lockedNextId(conn, QStringLiteral("prindx"));
+}
+
 qint64 NextOrderId(db::Connection &conn)
 {
     return lockedNextId(conn, QStringLiteral("prindxdd"));

@@ -37,6 +37,11 @@ qint64 NextBillId(db::Connection &conn);
 qint64 NextOrderId(db::Connection &conn);
 qint64 NextHeldBillId(db::Connection &conn);
 
+// Takes the header-table lock of a save without taking an id, for a write that changes the
+// lines of a saved document (a batch re-assignment, a line split): it then waits for, and is
+// waited for by, every save and every other such write, so what it read stays as read.
+void LockBillHeaders(db::Connection &conn);
+
 // Highest and lowest `prindx` id of the documents dated from `start` to `end`, both 0
 // when the period has none. Ledgers and statistics narrow their queries to this range.
 struct BillIdRange

@@ -114,7 +114,7 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
         result = AdjustmentResult{};
         // The id lock first, as every save: the flags and the line read below stay as read
         // until the commit.
-        core::NextBillId(conn);
+        core::LockBillHeaders(conn);
         const QVariantList header = conn.firstRow(
             QStringLiteral("SELECT djlx, coalesce(hcbz, 0), coalesce(hcd, 0), coalesce(ckbm, '') "
                            "FROM prindx WHERE id = ?"),

@@ -38,7 +38,7 @@ SplitResult splitLine(db::Connection &conn, const ShownLine &line, double first,
         result = SplitResult{};
         // The id lock first: a second workstation splitting a line of the same document
         // waits here and then numbers its line after ours.
-        core::NextBillId(conn);
+        core::LockBillHeaders(conn);
         const QVariantList header = conn.firstRow(
             QStringLiteral("SELECT djlx, coalesce(hcbz, 0), coalesce(hcd, 0) FROM prindx "
                            "WHERE id = ?"),
