@@ -262,6 +262,7 @@ QVector<TableDef> buildAccountTables()
                        // warehouse (the receiving account of a transfer) over a period.
                        {index("ix_prindx_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
                         index("ix_prindx_rq", {QStringLiteral("rq")}),
+                        index("ix_prindx_djlx_djbh", {QStringLiteral("djlx"), QStringLiteral("djbh")}),
                         index("ix_prindx_dwbm_rq", {QStringLiteral("dwbm"), QStringLiteral("rq")}),
                         index("ix_prindx_ckbm", {QStringLiteral("ckbm")}),
                         index("ix_prindx_bmbm", {QStringLiteral("bmbm")}),

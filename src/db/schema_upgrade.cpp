@@ -54,6 +54,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {9, {}, checkTextWidths},
         {10, {QStringLiteral("djbhjs")}, addBillNumberCounters},
         {11, {}, addTextWidthChecks},
+        {12, {}, addDocumentNumberIndex},
     };
     return steps;
 }

@@ -13,5 +13,6 @@ void addDocumentOrigins(Connection &conn);         // 8
 void checkTextWidths(Connection &conn);            // 9
 void addBillNumberCounters(Connection &conn);      // 10
 void addTextWidthChecks(Connection &conn);         // 11
+void addDocumentNumberIndex(Connection &conn);     // 12
 
 } // namespace db
