@@ -15,6 +15,13 @@ QString RightsCache::rightsQuerySql()
         " WHERE U.UserID = ? ORDER BY P.ParentID, P.ID");
 }
 
+RightsCache::RightsCache(int operatorId, const QStringList &granted)
+    : m_operatorId(operatorId)
+{
+    for (const QString &name : granted)
+        m_granted.insert(name.toCaseFolded(), true);
+}
+
 void RightsCache::load(db::Connection &conn, int operatorId)
 {
     QHash<QString, bool> granted;
@@ -54,6 +61,22 @@ bool RightsCache::CheckRight(const QString &name, bool showRefusal) const
                           PromptPort::Icon::Information);
     }
     return false;
+}
+
+std::optional<QString> RightsCache::refusedOfAny(const QStringList &names) const
+{
+    if (m_operatorId == AdministratorId)
+        return std::nullopt;
+    QString first;
+    for (const QString &name : names) {
+        if (name.isEmpty())
+            continue;
+        if (CheckRight(name))
+            return std::nullopt;
+        if (first.isEmpty())
+            first = name;
+    }
+    return first;
 }
 
 QString rightRefusalText(const QString &name)

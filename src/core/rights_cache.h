@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace db {
 class Connection;
@@ -17,6 +20,11 @@ class RightsCache
 public:
     // The administrator, who passes every rights test whatever the grants say.
     static constexpr int AdministratorId = 1;
+
+    RightsCache() = default;
+    // The rights of `operatorId` holding exactly the grants `granted`, for logic run without
+    // a login (tools, tests); the administrator needs none.
+    RightsCache(int operatorId, const QStringList &granted);
 
     // The rights of one operator: every rights item joined with the operator's grant row,
     // groups first (ordered by parent). One bound parameter: the operator id. The rights
@@ -40,6 +48,10 @@ public:
     // and `showRefusal` is set, the information box "权限检查" says so; the caller then
     // stops what it was doing.
     bool CheckRight(const QString &name, bool showRefusal = false) const;
+    // The rights test of a command that any of `names` enables (empty names are skipped):
+    // nothing when one allows it or the operator is the administrator, else the first name
+    // refused (empty when there was none to hold).
+    std::optional<QString> refusedOfAny(const QStringList &names) const;
 
 private:
     int m_operatorId = 0;

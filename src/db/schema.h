@@ -16,6 +16,15 @@ struct ColumnDef
     bool notNull = false;
     QString defaultValue;   // SQL text of the default, empty for none
     bool identity = false;  // assigned by the database, never reused
+    // A text of `width` characters or fewer: the database refuses a longer one. Off only
+    // where an upgraded set holds longer texts already (see textWidthOverruns).
+    bool widthChecked = true;
+
+    // Whether the database holds this column's texts to its width.
+    bool checksWidth() const
+    {
+        return widthChecked && width > 0 && (kind == ColumnKind::Text || kind == ColumnKind::Char);
+    }
 };
 
 struct IndexDef
@@ -61,6 +70,8 @@ bool isDerivedTable(const QString &name);
 
 // DDL statements for one table (create table and its indexes).
 QStringList renderTable(const TableDef &table, const Dialect &dialect);
+// The check that holds a text column to its width, as renderTable writes it.
+QString widthCheckSql(const ColumnDef &column, const Dialect &dialect);
 // DDL for the whole account-set schema: tables, indexes and use guards.
 QStringList renderAccountSchema(const Dialect &dialect);
 QStringList renderUseGuard(const UseGuard &guard, const Dialect &dialect);

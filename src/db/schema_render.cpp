@@ -13,6 +13,8 @@ QString renderColumn(const ColumnDef &c, const Dialect &dialect, bool singleIden
         s += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.isEmpty())
         s += QStringLiteral(" DEFAULT ") + c.defaultValue;
+    if (c.checksWidth())
+        s += QLatin1Char(' ') + widthCheckSql(c, dialect);
     return s;
 }
 
@@ -44,6 +46,16 @@ QString existsClause(const UseGuard &guard, const QString &oldRef)
 }
 
 } // namespace
+
+QString widthCheckSql(const ColumnDef &column, const Dialect &dialect)
+{
+    // Characters, not bytes, on both backends.
+    return QStringLiteral("CHECK (%1(%2) <= %3)")
+        .arg(dialect.backend() == Backend::Postgres ? QStringLiteral("char_length")
+                                                    : QStringLiteral("length"),
+             column.name)
+        .arg(column.width);
+}
 
 QStringList renderTable(const TableDef &table, const Dialect &dialect)
 {

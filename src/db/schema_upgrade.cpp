@@ -53,6 +53,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {8, {QStringLiteral("djly")}, addDocumentOrigins},
         {9, {}, checkTextWidths},
         {10, {QStringLiteral("djbhjs")}, addBillNumberCounters},
+        {11, {}, addTextWidthChecks},
     };
     return steps;
 }
@@ -91,9 +92,14 @@ void storeSchemaVersion(Connection &conn, int version)
 
 void rebuildSqliteTable(Connection &conn, const QString &name)
 {
+    rebuildSqliteTable(conn, tableDef(name));
+}
+
+void rebuildSqliteTable(Connection &conn, const TableDef &def)
+{
     if (conn.backend() != Backend::Sqlite)
         throw DbError(QStringLiteral("rebuildSqliteTable on a server set"));
-    const TableDef &def = tableDef(name);
+    const QString name = def.name;
     TableDef fresh = def;
     fresh.name = name + QStringLiteral("_upgrade");
     fresh.indexes.clear();

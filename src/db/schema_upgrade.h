@@ -7,6 +7,7 @@
 namespace db {
 
 class Connection;
+struct TableDef;
 
 // One step of the account-set upgrade: brings a set of version `version` - 1 to `version`.
 // Every step runs inside the one upgrade transaction, on SQLite and on PostgreSQL alike, and
@@ -35,9 +36,16 @@ void storeSchemaVersion(Connection &conn, int version);
 // check cannot be changed in place there), keeping rows, identity counter, indexes and the
 // triggers of other tables that name it.
 void rebuildSqliteTable(Connection &conn, const QString &name);
+// The same after the definition `table` (the schema source's, changed by the step). Either
+// way the table's own triggers go with the old table: the caller creates them again.
+void rebuildSqliteTable(Connection &conn, const TableDef &table);
 // Creates the indexes of `table` that the schema source has and the set lacks.
 void createMissingIndexes(Connection &conn, const QString &table);
 // Creates `table` with its indexes when the set does not have it.
 void createMissingTable(Connection &conn, const QString &table);
+
+// The rows of the account set whose texts are longer than their columns' widths, one line
+// each ("table.column key (n 个字)"), by table and column; at most `limit` lines per column.
+QStringList textWidthOverruns(Connection &conn, int limit = 200);
 
 } // namespace db

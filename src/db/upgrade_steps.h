@@ -12,5 +12,6 @@ void tightenOptionColumns(Connection &conn);       // 7
 void addDocumentOrigins(Connection &conn);         // 8
 void checkTextWidths(Connection &conn);            // 9
 void addBillNumberCounters(Connection &conn);      // 10
+void addTextWidthChecks(Connection &conn);         // 11
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "documents/document_policy.h"
+#include "documents/document_service.h"
 #include "masterdata/value_checks.h"
 
 #include <QHash>
@@ -250,6 +251,7 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
         {"bmbm", "bmbm", "bmbm", "部门编码", Field::Department},
         {"jsr", "ygbm", "YGBM", "经手人编码", Field::Handler},
         {"xjyhbm", "xjyhbm", "bm", "账户编码", Field::Account},
+        {"kh", "hyk", "kh", "会员卡号", Field::None},
     };
     for (const CodeMaster &m : masters) {
         const QString column = QString::fromLatin1(m.column);
@@ -260,8 +262,8 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
         else if (column == QLatin1String("bmbm")) typed = &h.bmbm;
         else if (column == QLatin1String("jsr")) typed = &h.jsr;
         else if (column == QLatin1String("xjyhbm")) typed = &h.xjyhbm;
-        else if (second.isEmpty()) continue;
-        else fromExtra = h.extra.value(column).toString();
+        else if (column == QLatin1String("ckbm2") && second.isEmpty()) continue;
+        else fromExtra = codeAsStored(h.extra.value(column).toString());
         const QString code = typed ? *typed : fromExtra;
         if (code.isEmpty())
             continue;
@@ -323,6 +325,53 @@ std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<Docume
         line.spbm = spelling;
     }
     return std::nullopt;
+}
+
+std::optional<CheckFailure> checkItemCode(db::Connection &conn, DocumentLine &line, int index,
+                                          const DocumentPolicy &policy)
+{
+    const QString master = policy.itemCodeMaster();
+    const QString item = QStringLiteral("bm");
+    const QString code = codeAsStored(line.extra.value(item).toString());
+    if (master.isEmpty() || line.isBlank() || code.isEmpty())
+        return std::nullopt;
+    const bool expense = master == QLatin1String("fybm");
+    // Table and column names are our own; the code is bound.
+    const QVariant found = conn.scalar(
+        (expense ? QStringLiteral("SELECT fybm FROM fybm WHERE fybm = ?")
+                 : QStringLiteral("SELECT sybm FROM sybm WHERE sybm = ?"))
+            + keepFound(conn),
+        {code});
+    if (found.isNull())
+        return lineFailure(unknownCodeMessage(expense ? QStringLiteral("费用项目编码")
+                                                      : QStringLiteral("收入项目编码"),
+                                              code),
+                           index);
+    line.extra.insert(item, found.toString());
+    return std::nullopt;
+}
+
+std::optional<CheckFailure> checkItemCodes(db::Connection &conn, QVector<DocumentLine> &lines,
+                                           const DocumentPolicy &policy)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (auto f = checkItemCode(conn, lines[i], i, policy))
+            return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<CheckFailure> checkDocumentCodes(db::Connection &conn, Document &doc)
+{
+    const DocumentPolicy *policy = policyFor(doc.header.djlx);
+    if (!policy)
+        return CheckFailure{NoPolicyMessage, Field::None, -1};
+    storeCodesAsMastersDo(doc);
+    if (auto f = checkHeaderCodes(conn, doc.header, *policy))
+        return f;
+    if (auto f = checkGoodsCodes(conn, doc.lines))
+        return f;
+    return checkItemCodes(conn, doc.lines, *policy);
 }
 
 QString rangeMessage(const QString &label)

@@ -54,6 +54,18 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
 // The first line with goods whose goods code names no goods; the codes found take the
 // spelling of their goods rows.
 std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<DocumentLine> &lines);
+// The first item line whose item code `bm` names no row of the type's item master
+// (DocumentPolicy::itemCodeMaster); the codes found take the spelling of their rows.
+std::optional<CheckFailure> checkItemCodes(db::Connection &conn, QVector<DocumentLine> &lines,
+                                           const DocumentPolicy &policy);
+// The same for line `index` alone.
+std::optional<CheckFailure> checkItemCode(db::Connection &conn, DocumentLine &line, int index,
+                                          const DocumentPolicy &policy);
+// Every code of a document that came from outside (a data file) against this set: the
+// header's codes, the member card, the goods and item codes of the lines, as the save looks
+// them up. The first code this set lacks, naming it; the codes found take the spelling of
+// their rows. For a document of a type without a policy the failure is NoPolicyMessage.
+std::optional<CheckFailure> checkDocumentCodes(db::Connection &conn, Document &doc);
 
 // Our texts.
 inline const QString NotANumberMessage = QStringLiteral("请输入数字。");

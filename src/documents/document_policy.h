@@ -109,6 +109,9 @@ public:
     // The master the header's second code `ckbm2` names: "ckbm" (a second warehouse) by
     // default, "xjyhbm" for a receiving account, empty when the type keeps none.
     virtual QString secondCodeMaster() const { return QStringLiteral("ckbm"); }
+    // The master the item code `bm` of an item line names: "fybm" (expense items) or "sybm"
+    // (income items); empty for a type whose lines name goods.
+    virtual QString itemCodeMaster() const { return QString(); }
 
     // The type's own checks: of the header fields, right after the warehouse check; of a
     // line with goods, after its quantity check; of the whole document, after the totals.

@@ -98,6 +98,18 @@ int indexWithBlanks(const QVector<DocumentLine> &lines, int k)
     return -1;
 }
 
+// Why `rights` do not allow a reversal or re-settlement of a document of type `djlx`: the
+// type's own right or the opener's enables those commands.
+std::optional<QString> rightRefusal(const core::RightsCache &rights, int djlx,
+                                    const QString &openerRight)
+{
+    const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
+    if (const std::optional<QString> name =
+            rights.refusedOfAny({info ? info->right : QString(), openerRight}))
+        return core::rightRefusalText(*name);
+    return std::nullopt;
+}
+
 } // namespace
 
 DocumentService::DocumentService(db::Connection &conn, DocumentSettings settings)
@@ -220,6 +232,8 @@ std::optional<CheckFailure> DocumentService::checkDocument(Document &doc,
         if (rules.priceRule == PriceRule::Positive && line.dj <= 0)
             return failure("单价不能小于等于0。  ", Field::Lines, i);
         if (asking) {
+            if (auto f = checkItemCode(m_conn, line, i, *policy))
+                return f;
             if (auto f = policy->checkLine(ctx, doc, i))
                 return f;
         }
@@ -310,6 +324,10 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
             result = refused(f->message, indexWithBlanks(entered.lines, f->line));
             return false;
         }
+        if (std::optional<CheckFailure> f = checkItemCodes(m_conn, work.lines, *policy)) {
+            result = refused(f->message, indexWithBlanks(entered.lines, f->line));
+            return false;
+        }
         h.djbh = core::NewBillNo(m_conn, h.djlx, h.rq);
         policy->numberLines(work.lines);
         if (const std::optional<int> bad =
@@ -333,11 +351,14 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
     return takeSaved(doc, work);
 }
 
-SaveResult DocumentService::reverse(qint64 id)
+SaveResult DocumentService::reverse(qint64 id, const core::RightsCache &rights,
+                                    const QString &openerRight)
 {
     const std::optional<int> djlx = documentType(m_conn, id);
     if (!djlx)
         return refused(DocumentMissingMessage);
+    if (const std::optional<QString> refusal = rightRefusal(rights, *djlx, openerRight))
+        return refused(*refusal);
     const DocumentPolicy *policy = policyFor(*djlx);
     if (!policy)
         return failed(NoPolicyMessage);
@@ -397,11 +418,15 @@ SaveResult DocumentService::reverse(qint64 id)
     return result;
 }
 
-SaveResult DocumentService::resettle(qint64 id, const QVector<DocumentLine> &lines)
+SaveResult DocumentService::resettle(qint64 id, const QVector<DocumentLine> &lines,
+                                     const core::RightsCache &rights,
+                                     const QString &openerRight)
 {
     const std::optional<int> djlx = documentType(m_conn, id);
     if (!djlx)
         return refused(DocumentMissingMessage);
+    if (const std::optional<QString> refusal = rightRefusal(rights, *djlx, openerRight))
+        return refused(*refusal);
     const DocumentPolicy *policy = policyFor(*djlx);
     if (!policy)
         return failed(NoPolicyMessage);
@@ -596,10 +621,7 @@ bool reversalAllowed(const DocumentHeader &header, int openMode, const core::Rig
 {
     if (openMode != 2 || header.hcbz || header.hcd || header.id <= 0)
         return false;
-    const core::DocumentTypeInfo *info = core::documentTypeInfo(header.djlx);
-    if (info && !info->right.isEmpty() && rights.CheckRight(info->right))
-        return true;
-    return !openerRight.isEmpty() && rights.CheckRight(openerRight);
+    return !rightRefusal(rights, header.djlx, openerRight);
 }
 
 } // namespace documents

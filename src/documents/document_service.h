@@ -100,15 +100,20 @@ public:
     // Red reversal of document `id`: a reversal document with the same number, the business
     // date, "（红字反冲）" and negated values, posted like the save so that the postings undo
     // it, and the document flagged reversed. Refused (nothing written) when the document is
-    // a reversal or has been reversed meanwhile, as read inside the transaction.
-    SaveResult reverse(qint64 id);
+    // a reversal or has been reversed meanwhile, as read inside the transaction, and when
+    // `rights` hold neither the right of the document's type nor `openerRight` (the right of
+    // the query that opened it, empty when none): the rights that enable the 红冲 command.
+    SaveResult reverse(qint64 id, const core::RightsCache &rights,
+                       const QString &openerRight = QString());
 
     // Settles saved document `id` anew with `lines` (its other lines, e.g. the settlements
     // of a payment): in one transaction the settlement saved is taken back and the new one
     // posted, so that either both happen or neither does. Header and header postings stay
     // as saved. Refused when the document is a reversal, has been reversed or its type
-    // keeps no such lines, as read inside the transaction.
-    SaveResult resettle(qint64 id, const QVector<DocumentLine> &lines);
+    // keeps no such lines, as read inside the transaction, and without the rights that
+    // allow a reversal (see reverse).
+    SaveResult resettle(qint64 id, const QVector<DocumentLine> &lines,
+                        const core::RightsCache &rights, const QString &openerRight = QString());
 
     // The id of the document of the same type before or after `id`; nothing at either end.
     std::optional<qint64> previousId(int djlx, qint64 id);

@@ -1,5 +1,7 @@
 #include "masterdata/price_management.h"
 
+#include "core/rights_cache.h"
+
 #include "core/formats.h"
 #include "core/numeric.h"
 #include "db/connection.h"
@@ -89,13 +91,16 @@ double PriceFormula::apply(double sourceValue) const
     return sourceValue;
 }
 
-PriceStore::PriceStore(db::Connection &conn)
+PriceStore::PriceStore(db::Connection &conn, const core::RightsCache &rights)
     : m_conn(conn)
+    , m_rights(rights)
 {}
 
-int PriceStore::writeChangedPrices(const QString &code, const GoodsPrices &shown,
-                                   const GoodsPrices &edited)
+std::optional<int> PriceStore::writeChangedPrices(const QString &code, const GoodsPrices &shown,
+                                                  const GoodsPrices &edited)
 {
+    if (!m_rights.CheckRight(PriceRight))
+        return std::nullopt;
     const std::pair<const char *, double GoodsPrices::*> columns[] = {
         {"ysj1", &GoodsPrices::ysj1}, {"ysj2", &GoodsPrices::ysj2},
         {"ysj3", &GoodsPrices::ysj3}, {"lsj", &GoodsPrices::lsj},
@@ -118,8 +123,11 @@ int PriceStore::writeChangedPrices(const QString &code, const GoodsPrices &shown
     return int(sets.size());
 }
 
-int PriceStore::applyFormula(const PriceFormula &formula, const QStringList &codes)
+std::optional<int> PriceStore::applyFormula(const PriceFormula &formula,
+                                            const QStringList &codes)
 {
+    if (!m_rights.CheckRight(PriceRight))
+        return std::nullopt;
     // The column names are the program's own and never typed text.
     if (!isOneOf(PriceFormula::targets(), formula.target)
         || !isOneOf(PriceFormula::sources(), formula.source))

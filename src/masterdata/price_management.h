@@ -6,6 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+namespace core {
+class RightsCache;
+}
 namespace db {
 class Connection;
 }
@@ -54,23 +59,30 @@ struct PriceFormula
     bool changesNothing() const { return constant == 0; }
 };
 
+// The rights item of the price windows' command: every price write needs it.
+inline const QString PriceRight = QStringLiteral("物价管理");
+
+// The price writes of an operator whose rights are `rights`. Without the right PriceRight
+// each write changes nothing and returns nothing; core::rightRefusalText(PriceRight) says
+// why.
 class PriceStore
 {
 public:
-    explicit PriceStore(db::Connection &conn);
+    PriceStore(db::Connection &conn, const core::RightsCache &rights);
 
     // Writes those prices of one goods item that the operator changed from what was shown
     // (`shown` -> `edited`, compared at six decimals); the others stay as stored, so that a
     // price changed meanwhile at another workstation is kept. Returns the columns written.
-    int writeChangedPrices(const QString &code, const GoodsPrices &shown,
-                           const GoodsPrices &edited);
+    std::optional<int> writeChangedPrices(const QString &code, const GoodsPrices &shown,
+                                          const GoodsPrices &edited);
     // Sets the formula's target of each goods in `codes` from its source as stored now,
     // all in one transaction; returns the number of goods changed. A database error rolls
     // every change back and is thrown (db::DbError).
-    int applyFormula(const PriceFormula &formula, const QStringList &codes);
+    std::optional<int> applyFormula(const PriceFormula &formula, const QStringList &codes);
 
 private:
     db::Connection &m_conn;
+    const core::RightsCache &m_rights;
 };
 
 } // namespace masterdata

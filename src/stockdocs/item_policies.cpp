@@ -32,6 +32,13 @@ public:
         return r;
     }
     double lineTotal(const DocumentLine &line) const override { return line.je; }
+    // Money going out (an expense, a payable raised, a receivable written off) names an
+    // expense item; money coming in an income item.
+    QString itemCodeMaster() const override
+    {
+        return m_djlx == 21 || m_djlx == 24 || m_djlx == 27 ? QStringLiteral("fybm")
+                                                             : QStringLiteral("sybm");
+    }
     // An item line's amount is what was entered.
     void deriveLine(DocumentLine &, const documents::DocumentSettings &) const override {}
 

@@ -1,5 +1,7 @@
 #include "ui/period_dialog.h"
 
+#include "db/dialect.h"
+
 #include "core/formats.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
@@ -132,6 +134,18 @@ void Txzrq::okClicked()
         return;
     }
     core::SharedState &s = core::shared();
+    // The criteria become bound values of the window's query: a character no backend takes
+    // (a NUL, half of a surrogate pair) is refused here, before anything is read.
+    core::SharedState chosen;
+    writeResults(chosen);
+    for (const QString *text : {&chosen.Result3, &chosen.Result4, &chosen.Result5,
+                                &chosen.Result6, &chosen.Result7}) {
+        if (!db::isStorableText(*text)) {
+            core::prompts().message(QStringLiteral("提示信息"), UnusableCriteriaMessage,
+                                    core::PromptPort::Icon::Information);
+            return;
+        }
+    }
     s.Result1 = core::formatShortDate(m_start->value());
     s.Result2 = core::formatShortDate(m_end->value());
     writeResults(s);

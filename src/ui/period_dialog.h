@@ -23,6 +23,10 @@ class DateBox;
 //
 // The ledger dialogs are members of this family: each keeps its own pair of dates, has
 // its own default and acceptance value, and adds its choices under the dates.
+// The refusal of criteria holding a character no query can take.
+inline const QString UnusableCriteriaMessage =
+    QStringLiteral("查询条件含有不能使用的字符。   ");
+
 class Txzrq : public QDialog
 {
     Q_OBJECT

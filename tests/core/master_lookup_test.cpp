@@ -11,7 +11,7 @@ namespace {
 // Codes, names and barcodes as people type them, with the characters that SQL text and
 // LIKE patterns would take for their own.
 const QStringList Awkward = {
-    "O'Brien", "100%", "A_1", "x; DELETE FROM spbm", "a--b", "\"引号\"", "反斜杠\\",
+    "O'Brien", "100%", "A_1", "x; DROP TABLE t", "a--b", "\"引号\"", "反斜杠\\",
 };
 
 class MasterLookupTest : public AccountTest

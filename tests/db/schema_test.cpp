@@ -112,6 +112,64 @@ TEST_F(SchemaTest, NamesAndCodesCompareWithoutCase)
     EXPECT_THROW(conn().execute("INSERT INTO spbm (spbm) VALUES (?)", {"sp00001"}), db::DbError);
 }
 
+// The database itself holds every text column to its width, in characters, whatever the
+// layers above let through; codes still compare without case.
+TEST_F(SchemaTest, TextsAreHeldToTheirColumnWidths)
+{
+    const QString wide = QStringLiteral("长");
+    const struct
+    {
+        const char *table;
+        const char *column;
+        int width;
+        const char *others;  // the row's other columns
+        QVariantList otherValues;
+    } cases[] = {
+        {"prindx", "zy", 60, "id, djlx, djbh", {1, 4, QStringLiteral("XS-1")}},
+        {"prindx", "jsr", 10, "id, djlx, djbh", {2, 4, QStringLiteral("XS-2")}},
+        {"prindx", "djgs", 6, "id, djlx, djbh", {3, 4, QStringLiteral("XS-3")}},
+        {"xsd", "bz", 50, "id, hh, spbm", {1, 1, QStringLiteral("SP01")}},
+        {"xsd", "ph", 50, "id, hh, spbm", {2, 1, QStringLiteral("SP01")}},
+        {"spbm", "spmc", 60, "spbm", {QStringLiteral("SP01")}},
+        {"ckbm", "ckbm", 10, "ckmc", {QStringLiteral("仓")}},
+        {"sjlog", "title", 100, "id", {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const db::ColumnDef *def =
+            db::findAccountTable(QString::fromLatin1(c.table))->column(QString::fromLatin1(c.column));
+        ASSERT_TRUE(def);
+        ASSERT_EQ(def->width, c.width);
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
+                                   .arg(QLatin1String(c.table), QLatin1String(c.others),
+                                        QLatin1String(c.column),
+                                        QString(QStringLiteral(", ?")).repeated(
+                                            c.otherValues.size()));
+        QVariantList params = c.otherValues;
+        {
+            // One character beyond the width, however few bytes: refused.
+            db::Transaction tx(conn());
+            params << QString(c.width + 1, QLatin1Char('a'));
+            EXPECT_THROW(conn().execute(insert, params), db::DbError);
+        }
+        // At the width, in characters of three bytes each: stored whole.
+        params = c.otherValues;
+        params << wide.repeated(c.width);
+        conn().execute(insert, params);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                                    .arg(QLatin1String(c.column), QLatin1String(c.table)),
+                                {wide.repeated(c.width)})
+                      .toString(),
+                  wide.repeated(c.width));
+    }
+    // Codes keep comparing without case under their checks.
+    conn().execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ckmc FROM ckbm WHERE ckbm = ?"),
+                            {QStringLiteral("ck001")})
+                  .toString(),
+              QStringLiteral("总仓"));
+}
+
 TEST_F(SchemaTest, FlagsAndBalancesDefaultToZero)
 {
     conn().execute("INSERT INTO prindx (id, djlx, djbh) VALUES (1, 6, 'SK-2008-03-05-1')");

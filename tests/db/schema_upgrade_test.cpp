@@ -238,6 +238,63 @@ TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
     EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
 }
 
+// The upgrade holds each text column to its width where every row fits; a column with a
+// longer text keeps it whole, goes without the check and is listed in the operation log.
+TEST_F(UpgradeFromVersion4Test, TextChecksOnlyWhereEveryRowFits)
+{
+    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+    db::Connection &conn = old.conn();
+    const QString longSummary(72, QChar(u'摘'));
+    conn.execute("INSERT INTO prindx (id, djlx, djbh, rq, zy) VALUES (7, 1, 'JH-1', "
+                 "'2026-01-02', ?)",
+                 {longSummary});
+    conn.execute("INSERT INTO xsd (id, hh, spbm, bz) VALUES (7, 1, 'SP01', ?)",
+                 {QString(51, QLatin1Char('b'))});
+    EXPECT_GT(db::upgradeAccountSchema(conn), 0);
+    EXPECT_EQ(conn.scalar("SELECT zy FROM prindx WHERE id = 7").toString(), longSummary);
+
+    const struct
+    {
+        const char *insert;
+        QVariant text;
+        bool stored;
+    } cases[] = {
+        // The columns that held longer texts take them still.
+        {"INSERT INTO prindx (id, djlx, djbh, zy) VALUES (8, 1, 'JH-2', ?)",
+         QString(61, QLatin1Char('z')), true},
+        {"INSERT INTO xsd (id, hh, spbm, bz) VALUES (8, 1, 'SP01', ?)",
+         QString(51, QLatin1Char('b')), true},
+        // Every other column is held to its width.
+        {"INSERT INTO prindx (id, djlx, djbh, jsr) VALUES (9, 1, 'JH-3', ?)",
+         QString(11, QLatin1Char('j')), false},
+        {"INSERT INTO xsd (id, hh, spbm, ph) VALUES (9, 1, 'SP01', ?)",
+         QString(51, QLatin1Char('p')), false},
+        {"INSERT INTO ckbm (ckbm, ckmc) VALUES (?, '仓')", QString(11, QLatin1Char('c')), false},
+        {"INSERT INTO ckbm (ckbm, ckmc) VALUES (?, '仓')", QString(10, QLatin1Char('c')), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.insert);
+        db::Transaction tx(conn);
+        if (c.stored) {
+            EXPECT_NO_THROW(conn.execute(QString::fromUtf8(c.insert), {c.text}));
+            tx.commit();
+        } else {
+            EXPECT_THROW(conn.execute(QString::fromUtf8(c.insert), {c.text}), db::DbError);
+        }
+    }
+    // The rows that kept the columns unchecked, by key, in the log and on request.
+    const QStringList overruns = db::textWidthOverruns(conn);
+    EXPECT_TRUE(overruns.contains(QStringLiteral("prindx.zy id=7 (72 个字)")))
+        << overruns.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(overruns.contains(QStringLiteral("xsd.bz id=7 hh=1 (51 个字)")))
+        << overruns.join(QLatin1Char('\n')).toStdString();
+    const QStringList logged = rowsOf(conn, "SELECT title FROM sjlog");
+    EXPECT_EQ(logged.filter(QStringLiteral("prindx.zy id=7 (72 个字)")).size(), 1)
+        << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logged.filter(QStringLiteral("xsd.bz id=7 hh=1")).size(), 1);
+    EXPECT_EQ(logged.filter(QStringLiteral("prindx.jsr")).size(), 0);
+}
+
 // A set of the program before the templates of the set: the upgrade gives every document
 // print key without a template the default one, and leaves a key the shop designed itself
 // (and the templates of the lists) as they were.

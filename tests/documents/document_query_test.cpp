@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 
 #include "core/rights_cache.h"
 #include "documents/document_query.h"
@@ -262,7 +263,7 @@ TEST_F(DocumentQuery, PartialEditOfAReversedPairKeepsOneNumber)
     admin.load(conn(), core::RightsCache::AdministratorId);
     documents::Document sale = document(4, {line(QStringLiteral("SP01"), 1, 10, 5)});
     const qint64 id = checkAndSave(sale);
-    ASSERT_TRUE(service().reverse(id).saved());
+    ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
     const qint64 reversal = conn().scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();
     const auto number = [&](qint64 of) {
         return conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {of})

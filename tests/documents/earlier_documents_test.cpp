@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 
 #include "documents/earlier_documents.h"
 
@@ -27,7 +28,7 @@ TEST_F(EarlierDocuments, PartnerChoosesStandingDocumentsAndThePeriodIncludesItsE
     checkAndSave(kept);
     documents::Document reversed = document(4, {line(QStringLiteral("SP01"), 2, 10, 5)});
     const qint64 id = checkAndSave(reversed);
-    ASSERT_TRUE(service().reverse(id).saved());
+    ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
 
     const QString first = QStringLiteral("XS-2024-03-05-1:甲公司");
     const QString second = QStringLiteral("XS-2024-03-05-2:甲公司");

@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 
 #include "documents/earlier_documents.h"
 #include "documents/order_linkage.h"
@@ -247,7 +248,7 @@ TEST_F(OrderService, AReversedDeliveryReopensAStoppedOrder)
     EXPECT_EQ(again.message, documents::OrderAlreadyCompleteMessage);
     EXPECT_EQ(service().stopOrder(999).message, documents::OrderMissingMessage);
 
-    ASSERT_TRUE(service().reverse(receiptId).saved());
+    ASSERT_TRUE(service().reverse(receiptId, testsupport::administratorRights()).saved());
     EXPECT_EQ(flags(id), qMakePair(1, 0));
     EXPECT_EQ(orderLines("jhdd", id), QStringList({"1 SP01 10 0"}));
 }
@@ -263,7 +264,7 @@ TEST_F(OrderService, SalesCompleteASalesOrderByItsTotals)
     const qint64 saleId = checkAndSave(sale);
     EXPECT_EQ(flags(id), qMakePair(1, 1));
     EXPECT_EQ(orderLines("xsdd", id), QStringList({"1 SP01 10 15", "2 SP01 5 0"}));
-    ASSERT_TRUE(service().reverse(saleId).saved());
+    ASSERT_TRUE(service().reverse(saleId, testsupport::administratorRights()).saved());
     EXPECT_EQ(flags(id), qMakePair(1, 0));
     EXPECT_EQ(balances(UndoneByReversal), before);
 }

@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 
 #include "documents/line_arithmetic.h"
 #include "documents/return_lines.h"
@@ -140,7 +141,7 @@ TEST_F(PurchasePostings, SaveThenReversalRestoresEveryBalance)
         if (isBatch && c.djlx == 2)
             EXPECT_DOUBLE_EQ(batch("P1", 4), 94);
 
-        const SaveResult r = service().reverse(id);
+        const SaveResult r = service().reverse(id, testsupport::administratorRights());
         ASSERT_TRUE(r.saved()) << r.message.toStdString();
         EXPECT_EQ(balances(UndoneByReversal), before);
         // Restore the batch used by the next case.
@@ -153,7 +154,7 @@ TEST_F(PurchasePostings, ReceiptWritesBackThePriceAndAReversalKeepsIt)
 {
     Document doc = document(1, {line(QStringLiteral("SP01"), 2, 7.5, 0)});
     const qint64 id = checkAndSave(doc);
-    ASSERT_TRUE(service().reverse(id).saved());
+    ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT zxjj FROM spbm WHERE spbm = 'SP01'")), 7.5);
 
     // A return writes no price.
@@ -190,7 +191,7 @@ TEST_F(PurchasePostings, ReceiptsTakeOverAndCompleteTheirOrder)
             last = checkAndSave(doc);
         }
         EXPECT_EQ(orderFlags(order), qMakePair(1, c.complete ? 1 : 0));
-        ASSERT_TRUE(service().reverse(last).saved());
+        ASSERT_TRUE(service().reverse(last, testsupport::administratorRights()).saved());
         EXPECT_EQ(orderFlags(order), qMakePair(1, 0));
     }
 }

@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 
 #include "documents/document_store.h"
 
@@ -151,7 +152,7 @@ TEST_F(SalesPostings, ReversalBringsEveryBalanceBack)
             ASSERT_NE(balances(UndoneByReversal), before);
             const double card = cardTotal();
 
-            const SaveResult r = service().reverse(id);
+            const SaveResult r = service().reverse(id, testsupport::administratorRights());
             ASSERT_TRUE(r.saved()) << r.message.toStdString();
             EXPECT_EQ(balances(UndoneByReversal), before);
             EXPECT_DOUBLE_EQ(cardTotal(), card);
@@ -177,10 +178,10 @@ TEST_F(SalesPostings, ReversalBringsEveryBalanceBack)
 
             // Neither can be reversed again, and refusing writes nothing.
             const QStringList after = balances();
-            const SaveResult again = service().reverse(id);
+            const SaveResult again = service().reverse(id, testsupport::administratorRights());
             EXPECT_EQ(again.status, SaveResult::Status::Refused);
             EXPECT_EQ(again.message, documents::AlreadyReversedMessage);
-            const SaveResult ofReversal = service().reverse(r.id);
+            const SaveResult ofReversal = service().reverse(r.id, testsupport::administratorRights());
             EXPECT_EQ(ofReversal.status, SaveResult::Status::Refused);
             EXPECT_EQ(ofReversal.message, documents::ReversalNotReversibleMessage);
             EXPECT_EQ(balances(), after);

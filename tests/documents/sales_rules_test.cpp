@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 #include "documents/document_inputs.h"
 
 #include "core/rights_cache.h"
@@ -63,9 +64,9 @@ TEST_F(SalesRules, OrderLinesDeliveredCompleteTheOrderAndReversalReopensIt)
     const qint64 restId = checkAndSave(rest);
     EXPECT_EQ(orderState(), QStringLiteral("2/3 yzxbz 1 wcbz 1"));
 
-    ASSERT_TRUE(service().reverse(restId).saved());
+    ASSERT_TRUE(service().reverse(restId, testsupport::administratorRights()).saved());
     EXPECT_EQ(orderState(), QStringLiteral("1/0 yzxbz 1 wcbz 0"));
-    ASSERT_TRUE(service().reverse(halfId).saved());
+    ASSERT_TRUE(service().reverse(halfId, testsupport::administratorRights()).saved());
     EXPECT_EQ(orderState(), QStringLiteral("0/0 yzxbz 1 wcbz 0"));
 
     // A return taken from a sale names it, but touches no order and its reversal names
@@ -73,7 +74,7 @@ TEST_F(SalesRules, OrderLinesDeliveredCompleteTheOrderAndReversalReopensIt)
     Document ret = document(5, {fromOrder(line(QStringLiteral("SP01"), 1, 10, 5), 1)});
     const qint64 retId = checkAndSave(ret);
     EXPECT_EQ(orderState(), QStringLiteral("0/0 yzxbz 1 wcbz 0"));
-    const SaveResult r = service().reverse(retId);
+    const SaveResult r = service().reverse(retId, testsupport::administratorRights());
     ASSERT_TRUE(r.saved());
     EXPECT_EQ(service().load(r.id)->lines.at(0).yyid, 0);
     EXPECT_EQ(service().load(retId)->lines.at(0).yyid, 1);
@@ -100,7 +101,7 @@ TEST_F(SalesRules, DiscountedPriceWrittenBackOnlyBySalesWhileSwitchedOnAndKeptBy
     Document on = document(4, {discounted});
     const qint64 id = checkAndSave(on);
     EXPECT_DOUBLE_EQ(ysj1(), 9);
-    ASSERT_TRUE(service().reverse(id).saved());
+    ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
     EXPECT_DOUBLE_EQ(ysj1(), 9);
 }
 
@@ -118,7 +119,7 @@ TEST_F(SalesRules, RefusedReversalLeavesEveryBalanceAsBefore)
     const QStringList before = balances();
     const int count = documents();
 
-    const SaveResult r = service().reverse(id);
+    const SaveResult r = service().reverse(id, testsupport::administratorRights());
 
     EXPECT_EQ(r.status, SaveResult::Status::Refused);
     EXPECT_EQ(r.message, QStringLiteral("SP02商品库存数量不够。"));
@@ -211,14 +212,14 @@ TEST_F(SalesRules, DatabaseErrorDuringReversalChangesNothing)
     // The goods of the second line cannot be found while the reversal posts.
     conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'GONE' WHERE spbm = 'SP01'"));
     const QStringList before = balances();
-    const SaveResult r = service().reverse(id);
+    const SaveResult r = service().reverse(id, testsupport::administratorRights());
     EXPECT_EQ(r.status, SaveResult::Status::Failed);
     EXPECT_EQ(r.message, documents::NotSavedMessage);
     EXPECT_EQ(balances(), before);
     conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'SP01' WHERE spbm = 'GONE'"));
     EXPECT_EQ(documents(), 1);
     EXPECT_FALSE(service().load(id)->header.hcbz);
-    EXPECT_TRUE(service().reverse(id).saved());
+    EXPECT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
 }
 
 // Received more than the total: the receivable falls by the surplus, the account takes all.
@@ -335,7 +336,7 @@ TEST_F(SalesRules, ConcurrentReversalOfOneDocumentHappensOnce)
             ready.fetch_add(1);
             while (ready.load() < 2)
                 std::this_thread::yield();
-            results[n] = s.reverse(id);
+            results[n] = s.reverse(id, testsupport::administratorRights());
         } catch (const std::exception &e) {
             errors[n] = e.what();
         }
@@ -361,7 +362,7 @@ TEST_F(SalesRules, BrowsingMovesWithinTheTypeAndStopsAtBothEnds)
         Document other = document(5, {line(QStringLiteral("SP01"), 1, 10, 5)});
         checkAndSave(other);
     }
-    const SaveResult r = service().reverse(ids[1]);
+    const SaveResult r = service().reverse(ids[1], testsupport::administratorRights());
     ASSERT_TRUE(r.saved());
     EXPECT_EQ(service().previousId(4, ids[0]), std::nullopt);
     EXPECT_EQ(service().nextId(4, ids[0]), ids[1]);

@@ -1,4 +1,5 @@
 #include "save_drill.h"
+#include "support/account_fixture.h"
 
 #include "core/balance_postings.h"
 #include "documents/invariant_checker.h"
@@ -147,7 +148,7 @@ void saveForever(db::Connection &conn, const std::function<void()> &saved)
             require(service.save(ret));
         }
         if (round % 2 == 1)
-            require(service.reverse(id));
+            require(service.reverse(id, testsupport::administratorRights()));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 
 #include "documents/settlement_allocation.h"
 #include "documents/settlement_policies.h"
@@ -111,7 +112,7 @@ TEST_F(SettlementPostings, SaveSettlesAndReversalRestoresEveryBalance)
         EXPECT_DOUBLE_EQ(documents::settledAmount(loaded->lines.at(0)), -20);
         EXPECT_DOUBLE_EQ(documents::settledAmount(loaded->lines.at(1)), 100);
 
-        const SaveResult r = service().reverse(id);
+        const SaveResult r = service().reverse(id, testsupport::administratorRights());
         ASSERT_TRUE(r.saved()) << r.message.toStdString();
         EXPECT_DOUBLE_EQ(ye(o.ret), 30);
         EXPECT_DOUBLE_EQ(ye(o.debt), 100);
@@ -123,8 +124,8 @@ TEST_F(SettlementPostings, SaveSettlesAndReversalRestoresEveryBalance)
         EXPECT_DOUBLE_EQ(documents::settledAmount(reversal->lines.at(1)), -100);
         EXPECT_DOUBLE_EQ(reversal->header.sfje, -80);
         // Neither can be reversed again.
-        EXPECT_FALSE(service().reverse(id).saved());
-        EXPECT_FALSE(service().reverse(r.id).saved());
+        EXPECT_FALSE(service().reverse(id, testsupport::administratorRights()).saved());
+        EXPECT_FALSE(service().reverse(r.id, testsupport::administratorRights()).saved());
         EXPECT_DOUBLE_EQ(ye(o.debt), 100);
     }
 }
@@ -139,7 +140,7 @@ TEST_F(SettlementPostings, OverSettlementIsRefusedAndNothingMoves)
         const Open o = openBoth(t);
         Document reversedDebt = document(t.debt, {line(QStringLiteral("SP01"), 1, 10, 5)});
         const qint64 reversed = checkAndSave(reversedDebt);
-        ASSERT_TRUE(service().reverse(reversed).saved());
+        ASSERT_TRUE(service().reverse(reversed, testsupport::administratorRights()).saved());
         Document other = document(t.debt, {line(QStringLiteral("SP01"), 1, 10, 5)});
         other.header.dwbm = QStringLiteral("CT002");
         const qint64 otherPartner = checkAndSave(other);
@@ -280,14 +281,14 @@ TEST_F(SettlementPostings, ResettlementReplacesTheSettlementInOneTransaction)
 
         // Refused: more than the debt's balance without this payment. Nothing moves.
         const SaveResult refused = service().resettle(
-            id, {documents::settlementLine(2, o.debt, 100.01)});
+            id, {documents::settlementLine(2, o.debt, 100.01)}, testsupport::administratorRights());
         EXPECT_EQ(refused.status, SaveResult::Status::Refused);
         EXPECT_DOUBLE_EQ(ye(o.ret), 10);
         EXPECT_DOUBLE_EQ(ye(o.debt), 0);
         EXPECT_EQ(service().load(id)->lines.size(), 2);
 
         const SaveResult r = service().resettle(
-            id, {documents::settlementLine(1, 0, 0), documents::settlementLine(2, o.debt, 50)});
+            id, {documents::settlementLine(1, 0, 0), documents::settlementLine(2, o.debt, 50)}, testsupport::administratorRights());
         ASSERT_TRUE(r.saved()) << r.message.toStdString();
         EXPECT_DOUBLE_EQ(ye(o.ret), 30);
         EXPECT_DOUBLE_EQ(ye(o.debt), 50);
@@ -298,20 +299,20 @@ TEST_F(SettlementPostings, ResettlementReplacesTheSettlementInOneTransaction)
         EXPECT_EQ(loaded->lines.at(0).hh, 2);
         EXPECT_EQ(documents::settledDocument(loaded->lines.at(0)), o.debt);
 
-        const SaveResult reversal = service().reverse(id);
+        const SaveResult reversal = service().reverse(id, testsupport::administratorRights());
         ASSERT_TRUE(reversal.saved());
         EXPECT_DOUBLE_EQ(ye(o.ret), 30);
         EXPECT_DOUBLE_EQ(ye(o.debt), 100);
         EXPECT_EQ(balances(), before);
         for (const qint64 gone : {id, reversal.id}) {
             const SaveResult again = service().resettle(
-                gone, {documents::settlementLine(1, o.debt, 10)});
+                gone, {documents::settlementLine(1, o.debt, 10)}, testsupport::administratorRights());
             EXPECT_EQ(again.status, SaveResult::Status::Refused);
             EXPECT_EQ(again.message, documents::NotResettlableMessage);
         }
         EXPECT_DOUBLE_EQ(ye(o.debt), 100);
         // A document of a type without settlements cannot be settled anew.
-        EXPECT_EQ(service().resettle(o.debt, {documents::settlementLine(1, o.ret, -1)}).status,
+        EXPECT_EQ(service().resettle(o.debt, {documents::settlementLine(1, o.ret, -1)}, testsupport::administratorRights()).status,
                   SaveResult::Status::Refused);
         EXPECT_DOUBLE_EQ(ye(o.ret), 30);
     }
@@ -339,14 +340,14 @@ TEST_F(SettlementPostings, ResettlementRacingAnotherWorkstationKeepsTheOldSettle
         ASSERT_FALSE(otherDesk.check(theirs).has_value());
         ASSERT_TRUE(otherDesk.save(theirs).saved());
 
-        const SaveResult r = service().resettle(id, {documents::settlementLine(2, o.debt, 100)});
+        const SaveResult r = service().resettle(id, {documents::settlementLine(2, o.debt, 100)}, testsupport::administratorRights());
         EXPECT_EQ(r.status, SaveResult::Status::Refused);
         EXPECT_DOUBLE_EQ(ye(o.debt), 0);
         const auto kept = service().load(id);
         ASSERT_EQ(kept->lines.size(), 1);
         EXPECT_DOUBLE_EQ(documents::settledAmount(kept->lines.at(0)), 40);
         // What it may take is its own 40 again.
-        EXPECT_TRUE(service().resettle(id, {documents::settlementLine(2, o.debt, 40)}).saved());
+        EXPECT_TRUE(service().resettle(id, {documents::settlementLine(2, o.debt, 40)}, testsupport::administratorRights()).saved());
         EXPECT_DOUBLE_EQ(ye(o.debt), 0);
     }
 }
@@ -392,12 +393,12 @@ TEST_F(SettlementPostings, SettledSumNeverExceedsTheAmount)
         // Settled anew with more than its amount: refused, the old settlement stays.
         const QStringList settled = balances();
         const SaveResult again =
-            service().resettle(id, {documents::settlementLine(1, o.debt, 100)});
+            service().resettle(id, {documents::settlementLine(1, o.debt, 100)}, testsupport::administratorRights());
         EXPECT_EQ(again.status, SaveResult::Status::Refused);
         EXPECT_EQ(again.message, QStringLiteral("结算金额合计100.00超过了%1%2，单据没有保存。")
                                      .arg(caption, QStringLiteral("70.00")));
         EXPECT_EQ(balances(), settled);
-        ASSERT_TRUE(service().reverse(id).saved());
+        ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "sales_window_support.h"
+#include "support/account_fixture.h"
 
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_view.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
         };
         const qint64 reversed = sale();
         const qint64 standing = sale();
-        QVERIFY(service.reverse(reversed).saved());
+        QVERIFY(service.reverse(reversed, testsupport::administratorRights()).saved());
         const qint64 reversal =
             conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();
         const struct

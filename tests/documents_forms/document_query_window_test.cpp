@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "documents/document_service.h"
 #include "documents/forms/document_frame.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
         const qint64 reversed = saveDocument(conn, 4, 5, 0, QStringLiteral("S4"));
         documents::DocumentService service(
             conn, documents::DocumentSettings::fromShared(core::shared()));
-        QVERIFY(service.reverse(reversed).saved());
+        QVERIFY(service.reverse(reversed, testsupport::administratorRights()).saved());
         conn.execute(QStringLiteral("UPDATE prindx SET djbh = 'S4H' WHERE id > ? AND djlx = 4"),
                      {reversed});
         saveDocument(conn, 5, 1, 0, QStringLiteral("T1"));

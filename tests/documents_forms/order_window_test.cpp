@@ -1,4 +1,5 @@
 #include "sales_window_support.h"
+#include "support/account_fixture.h"
 
 #include "documents/earlier_documents.h"
 
@@ -372,7 +373,7 @@ private Q_SLOTS:
             lastReceipt = conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong();
             QCOMPARE(flags(conn, id), qMakePair(1, QByteArray(quantity) == "4" ? 1 : 0));
         }
-        QVERIFY(serviceOn(conn).reverse(lastReceipt).saved());
+        QVERIFY(serviceOn(conn).reverse(lastReceipt, testsupport::administratorRights()).saved());
         QCOMPARE(flags(conn, id), qMakePair(1, 0));
         QVERIFY(shown.isEmpty());
         QCOMPARE(documents::checkInvariants(conn), QStringList());

@@ -1,4 +1,5 @@
 #include "sales_window_support.h"
+#include "support/account_fixture.h"
 
 #include "core/bill_forms.h"
 #include "core/window_registry.h"
@@ -372,7 +373,7 @@ private Q_SLOTS:
         view.reverse();
         QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 3.0);
         view.close();
-        QVERIFY(service.reverse(ids[1]).saved());
+        QVERIFY(service.reverse(ids[1], testsupport::administratorRights()).saved());
         QCOMPARE(balances(conn), start);
     }
 

@@ -3,6 +3,7 @@
 // The generator's working parts, shared by its source files: the mirror of what the saved
 // documents moved, and the builders of each kind of document.
 
+#include "core/rights_cache.h"
 #include "documents/document_service.h"
 #include "generator/shop_state.h"
 #include "stockdocs/retail_policy.h"
@@ -174,6 +175,8 @@ private:
     std::vector<LedgerMove> m_ledgerMoves;
     documents::DocumentSettings m_settings;
     std::unique_ptr<documents::DocumentService> m_service;
+    // The generator works as the administrator.
+    const core::RightsCache m_rights{core::RightsCache::AdministratorId, {}};
     stockdocs::RetailPolicy m_retailSale, m_retailReturn;
     int m_day = 0;
     QDate m_today;

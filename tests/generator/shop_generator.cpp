@@ -291,7 +291,7 @@ void Generator::maybeReverse(qint64 id, int djlx, int lines, bool forced)
 {
     if (!forced && !m_r.chance(0.012))
         return;
-    const documents::SaveResult r = m_service->reverse(id);
+    const documents::SaveResult r = m_service->reverse(id, m_rights);
     if (!r.saved())
         throw std::runtime_error(QStringLiteral("the reversal of a generated document of type "
                                                 "%1 was refused: %2")

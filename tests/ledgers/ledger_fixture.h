@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/numeric.h"
+#include "support/account_fixture.h"
 #include "document_fixture.h"
 #include "documents/line_arithmetic.h"
 #include "stockdocs/retail_policy.h"
@@ -119,6 +120,13 @@ protected:
         Document d = service().newDocument(djlx);
         d.header.xjyhbm = xjyhbm;
         d.header.dwbm = dwbm;
+        // Item 01 of the type's items: expenses for money out, incomes for money in.
+        const bool expense = djlx == 21 || djlx == 24 || djlx == 27;
+        const QString items = expense ? QStringLiteral("fybm") : QStringLiteral("sybm");
+        if (scalarOf(QStringLiteral("SELECT count(*) FROM %1 WHERE %1 = '01'").arg(items)) == 0)
+            conn().execute(QStringLiteral("INSERT INTO %1 (%1, %2) VALUES ('01', '项目')")
+                               .arg(items, expense ? QStringLiteral("fymc")
+                                                   : QStringLiteral("symc")));
         DocumentLine l;
         l.extra.insert(QStringLiteral("bm"), QStringLiteral("01"));
         l.je = je;
@@ -127,7 +135,7 @@ protected:
     }
     qint64 reverse(qint64 id)
     {
-        const documents::SaveResult r = service().reverse(id);
+        const documents::SaveResult r = service().reverse(id, testsupport::administratorRights());
         EXPECT_TRUE(r.saved()) << r.message.toStdString();
         return r.id;
     }

@@ -1,4 +1,5 @@
 #include "core/document_types.h"
+#include "support/account_fixture.h"
 #include "core/balance_postings.h"
 #include "db/connection.h"
 #include "core/shared_state.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
         save(4, 10, 100, 400, A, QDate(2024, 3, 2));
         const qint64 purchase = save(1, 50, 5, 250, A, QDate(2024, 3, 5));
         documents::DocumentService service(m_account.conn(), settingsOn(QDate(2024, 3, 7)));
-        QVERIFY(service.reverse(purchase).saved());
+        QVERIFY(service.reverse(purchase, testsupport::administratorRights()).saved());
 
         Tyhmxz a(m_account.conn());
         showLedger(a, A);

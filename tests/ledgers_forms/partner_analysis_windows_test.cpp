@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -215,7 +216,7 @@ private Q_SLOTS:
         save(4, 1, 100, 0, QDate(2024, 2, 20));  // before the period
         const qint64 other = save(4, 3, 100, 0, QDate(2024, 3, 12), {}, QStringLiteral("CT002"));
         documents::DocumentService service(m_account.conn(), settingsOn(QDate(2024, 3, 15)));
-        const documents::SaveResult reversal = service.reverse(open);
+        const documents::SaveResult reversal = service.reverse(open, testsupport::administratorRights());
         QVERIFY(reversal.saved());
         m_account.conn().execute(QStringLiteral("UPDATE prindx SET kpje = 1200 WHERE id = ?"),
                                  {paid});

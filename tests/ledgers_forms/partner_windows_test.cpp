@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -142,7 +143,7 @@ private Q_SLOTS:
         save(4, 2, 100, 200, QDate(2024, 3, 6));  // paid in full
         save(4, 1, 100, 0, QDate(2024, 4, 5));     // after the end
         documents::DocumentService service(m_account.conn(), settingsOn(QDate(2024, 3, 7)));
-        QVERIFY(service.reverse(sale).saved());
+        QVERIFY(service.reverse(sale, testsupport::administratorRights()).saved());
 
         Printed w(m_account.conn());
         showLedger(w, "ys", "mx");

@@ -357,6 +357,11 @@ private:
         documents::Document d = service.newDocument(21);
         d.header.xjyhbm = QStringLiteral("YH001");
         d.header.jsr = jsr;
+        if (m_account.conn().scalar(QStringLiteral("SELECT count(*) FROM fybm WHERE fybm = '01'"))
+                .toInt()
+            == 0)
+            m_account.conn().execute(
+                QStringLiteral("INSERT INTO fybm (fybm, fymc) VALUES ('01', '工资')"));
         documents::DocumentLine l;
         l.extra.insert(QStringLiteral("bm"), QStringLiteral("01"));
         l.je = je;

@@ -4,6 +4,7 @@
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/date_box.h"
+#include "ui/period_dialog.h"
 #include "../ui/window_test_support.h"
 #include "ledger_test_support.h"
 
@@ -227,6 +228,36 @@ private Q_SLOTS:
         QCOMPARE(dlg.chooser(ChooserKind::Partner)->nameBox()->text(), QStringLiteral("全部单位"));
         dlg.okButton()->click();
         QCOMPARE(results().mid(2), (QStringList{"", "", "", "", ""}));
+    }
+
+    // A chosen code no query can bind (a NUL, half of a surrogate pair) is refused with a
+    // message before the window reads anything; a code without one is taken.
+    void criteriaNoQueryTakesAreRefused()
+    {
+        const struct
+        {
+            QString code;
+            bool refused;
+        } cases[] = {
+            {QStringLiteral("CT") + QChar(0) + QStringLiteral("01"), true},
+            {QStringLiteral("CT") + QChar(0xDC00), true},
+            {QStringLiteral("CT😀01"), false},
+        };
+        for (const auto &c : cases) {
+            FakeWindow partners(QStringLiteral("Twldwbmcx"));
+            partners.answer({c.code, QStringLiteral("甲公司")});
+            testsupport::ScriptedPrompts prompts;
+            Txzrq3 dlg;
+            dlg.show();
+            dlg.chooser(ChooserKind::Partner)->button()->click();
+            core::shared().Result3.clear();
+            dlg.okButton()->click();
+            QCOMPARE(core::shared().DialogResult, c.refused ? 0 : 7);
+            QCOMPARE(dlg.isVisible(), c.refused);
+            QCOMPARE(prompts.texts(),
+                     c.refused ? QStringList{ui::UnusableCriteriaMessage} : QStringList{});
+            QCOMPARE(core::shared().Result3, c.refused ? QString() : c.code);
+        }
     }
 
     // A chooser's label resets it; a cancelled picker keeps the choice; a pick followed by

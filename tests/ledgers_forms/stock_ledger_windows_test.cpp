@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -172,7 +173,7 @@ private Q_SLOTS:
         settings.businessDate = QDate(2024, 3, 4);
         settings.operatorName = QStringLiteral("张三");
         documents::DocumentService service(m_account.conn(), settings);
-        QVERIFY(service.reverse(sale).saved());
+        QVERIFY(service.reverse(sale, testsupport::administratorRights()).saved());
         Tkcmxz w(m_account.conn());
         show(w, QStringLiteral("SP01"), {});
         QCOMPARE(shownRows(w, {"kcsl"}), (QStringList{"110", "106", "110"}));

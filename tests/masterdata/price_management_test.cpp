@@ -1,4 +1,5 @@
 #include "masterdata/price_management.h"
+#include "core/rights_cache.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
 
@@ -76,7 +77,7 @@ TEST_F(Prices, FormulaChangesTheGivenGoodsFromTheirStoredSource)
     addGoods("SP00001", 8.333, 1);
     addGoods("SP00002", 4, 2);
     addGoods("SP00003", 5, 3);
-    masterdata::PriceStore store(conn());
+    masterdata::PriceStore store(conn(), testsupport::administratorRights());
     PriceFormula f;
     f.target = QStringLiteral("ysj1");
     f.source = QStringLiteral("cbjj");
@@ -106,6 +107,39 @@ TEST_F(Prices, FormulaChangesTheGivenGoodsFromTheirStoredSource)
     EXPECT_THROW(store.applyFormula(f, {QStringLiteral("SP00002")}), db::DbError);
 }
 
+// The price writes check the right of the price windows themselves, whatever a window
+// lets through: without it nothing is written.
+TEST_F(Prices, WritesNeedThePriceRight)
+{
+    addGoods("SP00001", 5, 6);
+    PriceFormula f;
+    f.op = Op::Add;
+    f.constant = 1;
+    const struct
+    {
+        const char *what;
+        core::RightsCache rights;
+        bool allowed;
+    } cases[] = {
+        {"none", core::RightsCache(2, {}), false},
+        {"another right", core::RightsCache(2, {QStringLiteral("商品管理")}), false},
+        {"price right", core::RightsCache(2, {masterdata::PriceRight}), true},
+        {"administrator", core::RightsCache(core::RightsCache::AdministratorId, {}), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().execute(QStringLiteral("update spbm set ysj1 = 9, ysj2 = 0"));
+        masterdata::PriceStore store(conn(), c.rights);
+        const std::optional<int> edited =
+            store.writeChangedPrices(QStringLiteral("SP00001"), {9, 0, 0, 0, 0}, {9, 7, 0, 0, 0});
+        const std::optional<int> formula = store.applyFormula(f, {QStringLiteral("SP00001")});
+        EXPECT_EQ(edited.has_value(), c.allowed);
+        EXPECT_EQ(formula.has_value(), c.allowed);
+        EXPECT_DOUBLE_EQ(price("ysj2", "SP00001"), c.allowed ? 7 : 0);
+        EXPECT_DOUBLE_EQ(price("ysj1", "SP00001"), c.allowed ? 6 : 9);  // cbjj 5 + 1
+    }
+}
+
 TEST_F(Prices, AFailedFormulaChangesNoGoods)
 {
     addGoods("SP00001", 1, 1);
@@ -123,7 +157,7 @@ TEST_F(Prices, AFailedFormulaChangesNoGoods)
              QStringLiteral("CREATE TRIGGER refuse_sp2 BEFORE UPDATE ON spbm FOR EACH ROW "
                             "EXECUTE FUNCTION refuse_sp2()")});
     }
-    masterdata::PriceStore store(conn());
+    masterdata::PriceStore store(conn(), testsupport::administratorRights());
     PriceFormula f;
     f.op = Op::Add;
     f.constant = 5;
@@ -152,7 +186,7 @@ TEST_F(Prices, OneByOneKeepsWhatAnotherWorkstationChangedMeanwhile)
         {{0, 0, 3, 5, 0}, 3, {0, 0, 3, 5, 9}},             // lsj typed over: the operator's
     };
     const auto other = accountSet().openAnother();
-    masterdata::PriceStore store(conn());
+    masterdata::PriceStore store(conn(), testsupport::administratorRights());
     int n = 0;
     for (const auto &c : cases) {
         const QString code = QStringLiteral("SP%1").arg(++n, 5, 10, QLatin1Char('0'));
@@ -176,7 +210,7 @@ TEST_F(Prices, OneByOneAndTheListOfActiveGoods)
     addGoods("SP00002", 1, 1, 1);
     conn().execute(QStringLiteral("update spbm set spmc = 'O''Brien_1' where spbm = 'SP00001'"));
     addGoods("SP00003", 1, 1);
-    masterdata::PriceStore store(conn());
+    masterdata::PriceStore store(conn(), testsupport::administratorRights());
     store.writeChangedPrices(QStringLiteral("SP00003"), {1, 0, 0, 0, 0}, {-1, 2.1234567, 3, 4, 5});
     EXPECT_DOUBLE_EQ(price("ysj1", "SP00003"), -1);  // no checks on these prices
     EXPECT_DOUBLE_EQ(price("ysj2", "SP00003"), 2.123457);

@@ -1,3 +1,4 @@
+#include "core/data_module.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/number_box.h"
@@ -34,6 +35,13 @@ double price(db::Connection &conn, const char *column, const char *code)
         .toDouble();
 }
 
+// The price windows write as the operator who logged in.
+void loginAsAdministrator(db::Connection &conn)
+{
+    core::dm1().setConnection(&conn);
+    core::dm1().LoadUserRights(core::RightsCache::AdministratorId);
+}
+
 } // namespace
 
 class PriceWindowsTest : public QObject
@@ -42,10 +50,12 @@ class PriceWindowsTest : public QObject
 
 private Q_SLOTS:
     void init() { Twjgl::forgetKeptStatement(); }
+    void cleanup() { core::dm1().setConnection(nullptr); }
 
     void listShowsMarginAndChangesOnePrice()
     {
         MD_OPEN_SET(conn)
+        loginAsAdministrator(conn);
         addGoods(conn, "SP00001", "螺丝", 8, 10);
         addGoods(conn, "SP00002", "螺母", 5, 0);
         addGoods(conn, "SP00003", "停用", 1, 1, 1);
@@ -80,6 +90,7 @@ private Q_SLOTS:
     void priceEditWritesOnlyWhatTheOperatorChanged()
     {
         MD_OPEN_SET(conn)
+        loginAsAdministrator(conn);
         addGoods(conn, "SP00001", "螺丝", 8, 10);
         Twjgl list(conn);
         list.show();
@@ -112,6 +123,7 @@ private Q_SLOTS:
     void formulaChangesTheFilteredGoodsAfterTheQuestion()
     {
         MD_OPEN_SET(conn)
+        loginAsAdministrator(conn);
         testsupport::ScriptedPrompts prompts;
         addGoods(conn, "SP00001", "螺丝", 8.333, 1);
         addGoods(conn, "SP00002", "螺母", 4, 2);

@@ -1,4 +1,5 @@
 #include "pos_fixture.h"
+#include "support/account_fixture.h"
 
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
@@ -223,8 +224,8 @@ TEST_F(PosCheckout, MovesBalancesAsABackOfficeSaleAndReversesFromTheSalesWindow)
     const std::optional<documents::Document> loaded = service.load(r.id);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->lines.size(), 3);
-    ASSERT_TRUE(service.reverse(r.id).saved());
-    ASSERT_TRUE(service.reverse(doc.header.id).saved());
+    ASSERT_TRUE(service.reverse(r.id, testsupport::administratorRights()).saved());
+    ASSERT_TRUE(service.reverse(doc.header.id, testsupport::administratorRights()).saved());
     const Snapshot reversed = delta(before, snapshot());
     for (auto it = reversed.constBegin(); it != reversed.constEnd(); ++it) {
         const bool counts = it.key() == QLatin1String("prindx") || it.key() == QLatin1String("xsd");
@@ -379,7 +380,7 @@ TEST_F(PosCheckout, AReturnPostsASalesReturn)
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->lines.size(), 2);
     EXPECT_EQ(loaded->lines.at(1).scrq, QDate(2026, 1, 5));
-    ASSERT_TRUE(service.reverse(r.id).saved());
+    ASSERT_TRUE(service.reverse(r.id, testsupport::administratorRights()).saved());
     const Snapshot reversed = delta(before, snapshot());
     for (auto it = reversed.constBegin(); it != reversed.constEnd(); ++it) {
         const bool counts =

@@ -1,4 +1,5 @@
 #include "profit_fixture.h"
+#include "support/account_fixture.h"
 #include "ledger_proofs.h"
 #include "statistics/line_split.h"
 #include "statistics/business_result.h"
@@ -127,7 +128,7 @@ TEST_F(BatchAdjustment, RefusesWhatChangedSinceShown)
     // A second connection reverses the document between showing and adjusting.
     auto other = accountSet().openAnother();
     documents::DocumentService otherService(*other, settings());
-    ASSERT_TRUE(otherService.reverse(id).saved());
+    ASSERT_TRUE(otherService.reverse(id, testsupport::administratorRights()).saved());
     const QStringList before = balances();
     const auto r = adjustBatch(conn(), seen, {"P2", P2Date, 6});
     EXPECT_FALSE(r.done);

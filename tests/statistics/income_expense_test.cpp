@@ -74,7 +74,9 @@ TEST_F(IncomeExpenseStatistics, CrossTables)
     conn().execute("INSERT INTO ygbm (YGBM, YGMC, ZZ) VALUES ('Y9', '王九', 1)");
     const qint64 gone = items(21, {{"01", 4}}, "Y9", "02");
     conn().execute("UPDATE prindx SET bmbm = '99' WHERE id = ?", {gone});
-    items(21, {{"09", 8}}, "Y1", "02");      // an item code without an item row
+    // An item code without an item row, as an older program could leave it.
+    const qint64 stale = items(21, {{"01", 8}}, "Y1", "02");
+    conn().execute("UPDATE fyzc SET bm = '09' WHERE id = ?", {stale});
     items(21, {{"01", 16}}, "y1", "01");     // codes in another case
 
     const auto byEmployee = statistics::crossTable(conn(), IncomeExpense::Expense,
@@ -175,7 +177,8 @@ TEST_F(BusinessResultTest, RowsFromTheirDocuments)
     save(16, {assembly(false, AVG, 2, 5), assembly(true, AVG, 1, 12)}, 0, CT1, YH1, CK1, CK1);
     save(15, {stock(AVG, 10, 4, 5)});                                 // 40 - 50 = -10
     items(22, {{"01", 100}});
-    items(25, {{"09", 7}});                                           // no item: nothing
+    const qint64 stale = items(25, {{"01", 7}});
+    conn().execute("UPDATE yfkjs SET bm = '09' WHERE id = ?", {stale}); // no item: nothing
     items(21, {{"02", 30}});
     items(27, {{"01", 6}});
 

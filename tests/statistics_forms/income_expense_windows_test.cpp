@@ -1,4 +1,5 @@
 #include "core/shared_state.h"
+#include "support/account_fixture.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
@@ -237,7 +238,7 @@ private:
     void reverse(qint64 id)
     {
         documents::DocumentService service(m_account.conn(), settingsOn(Today));
-        QVERIFY(service.reverse(id).saved());
+        QVERIFY(service.reverse(id, testsupport::administratorRights()).saved());
     }
 
     documents::DocumentSettings settingsOn(const QDate &day)

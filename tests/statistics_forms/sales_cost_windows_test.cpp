@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
     {
         const qint64 sale = save(4, {line(BAT, 2, 9, 4, "P1", P1Date)});
         documents::DocumentService service(m_account.conn(), settingsOn(Day));
-        QVERIFY(service.reverse(sale).saved());
+        QVERIFY(service.reverse(sale, testsupport::administratorRights()).saved());
         m_account.conn().execute(
             "INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, hcbz, hcd) "
             "VALUES (900, 29, 'WJ-1', ?, 'CT001', 'CK001', 0, 0)",
@@ -299,7 +300,7 @@ private Q_SLOTS:
         save(2, {line(BAT, 1, 4, 4, "P1", P1Date)});                        // at cost: 0
         const qint64 reversed = save(2, {line(BAT, 1, 4, 4, "P1", P1Date)});
         documents::DocumentService service(m_account.conn(), settingsOn(Day));
-        QVERIFY(service.reverse(reversed).saved());
+        QVERIFY(service.reverse(reversed, testsupport::administratorRights()).saved());
 
         Tjyqktj statement(m_account.conn());
         statement.show();

@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -248,7 +249,7 @@ private Q_SLOTS:
         save(5, Pencil, 3, 12, QDate(2024, 3, 6));
         const qint64 reversed = save(4, Pencil, 1, 10, QDate(2024, 3, 7));
         documents::DocumentService service(m_account.conn(), settingsOn(QDate(2024, 3, 8)));
-        QVERIFY(service.reverse(reversed).saved());
+        QVERIFY(service.reverse(reversed, testsupport::administratorRights()).saved());
 
         PrintedDetail w(m_account.conn());
         core::SharedState &s = core::shared();

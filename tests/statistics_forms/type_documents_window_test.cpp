@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -206,7 +207,7 @@ private:
     void reverse(qint64 id, const QDate &day)
     {
         documents::DocumentService service(m_account.conn(), settingsOn(day));
-        QVERIFY(service.reverse(id).saved());
+        QVERIFY(service.reverse(id, testsupport::administratorRights()).saved());
     }
 
     uitest::AccountHolder m_account;

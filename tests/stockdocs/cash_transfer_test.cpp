@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 #include "stockdocs/money_policies.h"
 #include "stockdocs/stock_policies.h"
 
@@ -51,7 +52,7 @@ TEST_F(CashTransfer, MovesTheAmountAndReversalRestores)
     EXPECT_EQ(saved->header.textExtra(SecondWarehouse), YH2);
     EXPECT_TRUE(saved->lines.isEmpty());
 
-    const SaveResult r = service().reverse(id);
+    const SaveResult r = service().reverse(id, testsupport::administratorRights());
     ASSERT_TRUE(r.saved()) << r.message.toStdString();
     EXPECT_EQ(balances(UndoneByReversal), before);
     const std::optional<Document> reversal = service().load(r.id);

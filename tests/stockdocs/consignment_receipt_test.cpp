@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 #include "documents/line_arithmetic.h"
 #include "documents/settlement_policies.h"
 #include "stockdocs/stock_policies.h"
@@ -61,7 +62,7 @@ TEST_F(ConsignmentReceipt, ReceiptSettlesAConsignmentSettlement)
     EXPECT_DOUBLE_EQ(ye(settlement), 0);
     EXPECT_TRUE(documents::openDocuments(conn(), 6, QStringLiteral("CT001")).isEmpty());
 
-    ASSERT_TRUE(service().reverse(id).saved());
+    ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
     EXPECT_DOUBLE_EQ(ye(settlement), 30);
     EXPECT_EQ(balances(UndoneByReversal), before);
 }

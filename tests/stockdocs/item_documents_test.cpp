@@ -1,4 +1,5 @@
 #include "document_fixture.h"
+#include "support/account_fixture.h"
 #include "stockdocs/item_policies.h"
 #include "stockdocs/stock_policies.h"
 
@@ -15,7 +16,15 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
+        if (IsSkipped())
+            return;
         stockdocs::registerStockPolicies();
+        for (const char *code : {"01", "02"}) {
+            conn().execute(QStringLiteral("INSERT INTO fybm (fybm, fymc) VALUES (?, '费用')"),
+                           {QString::fromLatin1(code)});
+            conn().execute(QStringLiteral("INSERT INTO sybm (sybm, symc) VALUES (?, '收入')"),
+                           {QString::fromLatin1(code)});
+        }
     }
     static DocumentLine itemLine(const QString &bm, double je)
     {
@@ -69,7 +78,7 @@ TEST_F(ItemDocuments, PostAndReverse)
         EXPECT_EQ(saved->lines.at(1).extra.value(stockdocs::ItemCode).toString(),
                   QStringLiteral("02"));
 
-        const SaveResult r = service().reverse(id);
+        const SaveResult r = service().reverse(id, testsupport::administratorRights());
         ASSERT_TRUE(r.saved()) << r.message.toStdString();
         EXPECT_EQ(balances(UndoneByReversal), before);
         const std::optional<Document> reversal = service().load(r.id);

@@ -1,4 +1,5 @@
 #include "core/numeric.h"
+#include "support/account_fixture.h"
 #include "document_fixture.h"
 #include "documents/line_arithmetic.h"
 #include "documents/settlement_policies.h"
@@ -65,7 +66,7 @@ protected:
     // Reverses `id` and expects every running balance back at `before`.
     void reverseTo(qint64 id, const QStringList &before)
     {
-        const SaveResult r = service().reverse(id);
+        const SaveResult r = service().reverse(id, testsupport::administratorRights());
         ASSERT_TRUE(r.saved()) << r.message.toStdString();
         EXPECT_EQ(balances(UndoneByReversal), before);
         EXPECT_TRUE(service().load(id)->header.isReversed());
@@ -114,7 +115,7 @@ TEST_F(LoanAndConsignment, LoanDocumentsPostAndReverse)
             const qint64 firstId = qint64(scalarOf(
                 QStringLiteral("SELECT min(id) FROM prindx WHERE djlx = ? AND hcbz = 0"),
                 {c.firstDjlx}));
-            service().reverse(firstId);
+            service().reverse(firstId, testsupport::administratorRights());
         }
     }
 }
@@ -164,7 +165,7 @@ TEST_F(LoanAndConsignment, LedgerBelowZeroRefusesWholeDocument)
     Document returned = doc(18, {goodsLine(AVG, 4, 5)});
     checkAndSave(returned);
     const QStringList before = balances();
-    const SaveResult r = service().reverse(borrowed.header.id);
+    const SaveResult r = service().reverse(borrowed.header.id, testsupport::administratorRights());
     EXPECT_EQ(r.status, SaveResult::Status::Refused);
     EXPECT_EQ(r.message, QStringLiteral("SP01商品借进借出台帐数量不能为负值。"));
     EXPECT_EQ(balances(), before);
@@ -307,7 +308,7 @@ TEST_F(LoanAndConsignment, CustomerReceiptCollectsSettlement)
     EXPECT_DOUBLE_EQ(cash(), ck + 18);
     EXPECT_TRUE(documents::openDocuments(conn(), 6, CT).isEmpty());
 
-    ASSERT_TRUE(service().reverse(id).saved());
+    ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
     EXPECT_DOUBLE_EQ(ye(), 18);
     EXPECT_EQ(balances(), before);
 }

@@ -1,4 +1,5 @@
 #include "core/numeric.h"
+#include "support/account_fixture.h"
 #include "document_fixture.h"
 #include "documents/line_arithmetic.h"
 #include "stockdocs/retail_held_bills.h"
@@ -100,7 +101,7 @@ TEST_F(RetailBills, SaleAndReturnPostTheAmountDueAndReversalRestoresBalances)
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT scrq FROM hyk WHERE kh='VIP1'")).toDate(),
                   Today);
 
-        ASSERT_TRUE(service().reverse(r.id).saved());
+        ASSERT_TRUE(service().reverse(r.id, testsupport::administratorRights()).saved());
         EXPECT_EQ(balances(UndoneByReversal), before);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/document_types.h"
+#include "support/account_fixture.h"
 #include "core/numeric.h"
 #include "document_fixture.h"
 #include "documents/line_arithmetic.h"
@@ -94,7 +95,7 @@ protected:
     // Reverses `id` and expects every running balance back at `before`.
     void reverseAndCompare(qint64 id, const QStringList &before, const Document &saved)
     {
-        const SaveResult r = service().reverse(id);
+        const SaveResult r = service().reverse(id, testsupport::administratorRights());
         ASSERT_TRUE(r.saved()) << r.message.toStdString();
         EXPECT_EQ(balances(UndoneByReversal), before);
         const std::optional<Document> reversal = service().load(r.id);
@@ -311,7 +312,7 @@ TEST_F(StockDocuments, RefusedPostingRollsBackBothWarehouses)
     conn().execute(QStringLiteral("DELETE FROM sppctz WHERE ckbm = ?"), {CK2});
     const QStringList before = balances();
 
-    const SaveResult r = service().reverse(id);
+    const SaveResult r = service().reverse(id, testsupport::administratorRights());
     EXPECT_EQ(r.status, SaveResult::Status::Refused);
     EXPECT_EQ(r.message, BAT + QStringLiteral("商品库存数量不够。"));
     EXPECT_EQ(balances(), before);
@@ -415,7 +416,7 @@ TEST_F(StockDocuments, AssemblyRefusalNamesTheDirection)
                                  CK1, CK2);
     const qint64 id = checkAndSave(doc);
     conn().execute(QStringLiteral("UPDATE sppctz SET ph = 'Z2' WHERE ph = 'Z1'"));
-    const SaveResult r = service().reverse(id);
+    const SaveResult r = service().reverse(id, testsupport::administratorRights());
     EXPECT_EQ(r.status, SaveResult::Status::Refused);
     EXPECT_EQ(r.message, QStringLiteral("入库商品SP02商品库存数量不够。"));
     EXPECT_DOUBLE_EQ(warehouse(CK1, AVG), 98);

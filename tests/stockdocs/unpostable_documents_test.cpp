@@ -2,6 +2,8 @@
 // derived values handed wrong, numbers that are no numbers, texts that do not fit. Each
 // family runs over the document families of every folder (trade, stock, loan, money,
 // settlement), through check() and through save() called without a check.
+#include "core/document_types.h"
+#include "core/rights_cache.h"
 #include "document_fixture.h"
 #include "documents/document_inputs.h"
 #include "documents/line_arithmetic.h"
@@ -38,6 +40,7 @@ protected:
         c.execute(QStringLiteral("INSERT INTO bmbm (PARENT, bmbm, bmmc) VALUES (0, 'BM01', '门市')"));
         c.execute(QStringLiteral("INSERT INTO ygbm (YGBM, YGMC) VALUES ('YG01', '李四')"));
         c.execute(QStringLiteral("INSERT INTO fybm (fybm, fymc) VALUES ('FY01', '运费')"));
+        c.execute(QStringLiteral("INSERT INTO sybm (sybm, symc) VALUES ('SR01', '租金')"));
     }
 
     // A document of type `djlx` that saves as it stands, with department and handler.
@@ -69,13 +72,22 @@ protected:
                 d.header.extra.insert(SecondWarehouse, QStringLiteral("CK002"));
             break;
         }
-        case 21: {
+        case 21:
+        case 22:
+        case 26:
+        case 27: {
+            // Money out names an expense item, money in an income item.
             DocumentLine l;
-            l.extra.insert(QStringLiteral("bm"), QStringLiteral("FY01"));
+            l.extra.insert(QStringLiteral("bm"), djlx == 21 || djlx == 27
+                                                     ? QStringLiteral("FY01")
+                                                     : QStringLiteral("SR01"));
             l.je = 30;
-            d = document(21, {l});
-            d.header.dwbm.clear();
+            d = document(djlx, {l});
             d.header.ckbm.clear();
+            if (djlx <= 22)
+                d.header.dwbm.clear();
+            else
+                d.header.xjyhbm.clear();
             break;
         }
         case 23:
@@ -116,7 +128,7 @@ protected:
     }
 };
 
-const int Families[] = {1, 4, 5, 7, 6, 9, 13, 14, 17, 21, 23};
+const int Families[] = {1, 4, 5, 7, 6, 9, 13, 14, 17, 21, 22, 26, 27, 23};
 
 TEST_F(Unpostable, EveryFamilySavesAsBuilt)
 {
@@ -144,6 +156,7 @@ TEST_F(Unpostable, UnknownCodes)
     const QString account = QStringLiteral("账户编码");
     const QString dept = QStringLiteral("部门编码");
     const QString handler = QStringLiteral("经手人编码");
+    const QString card = QStringLiteral("会员卡号");
     const Case cases[] = {
         {4, "dwbm", partner, Field::Partner},     {1, "dwbm", partner, Field::Partner},
         {5, "dwbm", partner, Field::Partner},     {6, "dwbm", partner, Field::Partner},
@@ -159,6 +172,8 @@ TEST_F(Unpostable, UnknownCodes)
         {9, "bmbm", dept, Field::Department},     {21, "bmbm", dept, Field::Department},
         {4, "jsr", handler, Field::Handler},      {14, "jsr", handler, Field::Handler},
         {6, "jsr", handler, Field::Handler},
+        {4, "kh", card, Field::None},             {7, "kh", card, Field::None},
+        {5, "kh", card, Field::None},
     };
     for (const Case &c : cases) {
         Document d = valid(c.djlx);
@@ -180,6 +195,104 @@ TEST_F(Unpostable, UnknownCodes)
         expectRefused(d, documents::unknownGoodsMessage(QStringLiteral("SP99")), Field::Lines,
                       "goods " + std::to_string(djlx));
     }
+    // Item codes, against the item master of the money's direction: an expense item is no
+    // income item.
+    const QString expense = QStringLiteral("费用项目编码");
+    const QString income = QStringLiteral("收入项目编码");
+    const struct
+    {
+        int djlx;
+        QString code;
+        QString label;
+    } items[] = {
+        {21, Nope, expense}, {27, Nope, expense}, {22, Nope, income}, {26, Nope, income},
+        {22, QStringLiteral("FY01"), income}, {21, QStringLiteral("SR01"), expense},
+    };
+    for (const auto &c : items) {
+        Document d = valid(c.djlx);
+        d.lines.prepend(DocumentLine{});
+        d.lines[1].extra.insert(QStringLiteral("bm"), c.code + QStringLiteral(" "));
+        expectRefused(d, documents::unknownCodeMessage(c.label, c.code), Field::Lines,
+                      "item " + std::to_string(c.djlx) + " " + c.code.toStdString());
+    }
+}
+
+// A document from outside (a data file) is held to this set's masters: every code it names
+// is looked up, the first one missing named, and the codes found take their rows' spelling.
+TEST_F(Unpostable, DocumentCodesFromOutside)
+{
+    const struct
+    {
+        int djlx;
+        std::function<void(Document &)> spoil;
+        QString message;
+    } cases[] = {
+        {4, [](Document &) {}, QString()},
+        {4, [](Document &d) { d.header.dwbm = Nope; },
+         documents::unknownCodeMessage(QStringLiteral("单位编码"), Nope)},
+        {5, [](Document &d) { d.header.ckbm = Nope; },
+         documents::unknownCodeMessage(QStringLiteral("仓库编码"), Nope)},
+        {4, [](Document &d) { d.header.xjyhbm = Nope; },
+         documents::unknownCodeMessage(QStringLiteral("账户编码"), Nope)},
+        {7, [](Document &d) { d.header.extra.insert(QStringLiteral("kh"), Nope); },
+         documents::unknownCodeMessage(QStringLiteral("会员卡号"), Nope)},
+        {4, [](Document &d) { d.lines[0].spbm = Nope; }, documents::unknownGoodsMessage(Nope)},
+        {21, [](Document &d) { d.lines[0].extra.insert(QStringLiteral("bm"), Nope); },
+         documents::unknownCodeMessage(QStringLiteral("费用项目编码"), Nope)},
+        {99, [](Document &) {}, documents::NoPolicyMessage},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        Document d = c.djlx == 99 ? valid(4) : valid(c.djlx);
+        d.header.djlx = c.djlx;
+        d.header.dwbm = d.header.dwbm.toLower();
+        c.spoil(d);
+        const std::optional<documents::CheckFailure> f = documents::checkDocumentCodes(conn(), d);
+        EXPECT_EQ(f ? f->message.toStdString() : std::string(), c.message.toStdString());
+        if (!f && !d.header.dwbm.isEmpty())
+            EXPECT_EQ(d.header.dwbm, QStringLiteral("CT001"));
+    }
+}
+
+// A reversal and a re-settlement check in the logic the rights that enable their commands:
+// the document type's own, or the right of the query that opened the document.
+TEST_F(Unpostable, ReversalAndResettlementNeedTheirRights)
+{
+    Document sale = valid(4);
+    const qint64 id = checkAndSave(sale);
+    const QString typeRight = core::documentTypeInfo(4)->right;
+    const QString query = QStringLiteral("业务单据查询");
+    const core::RightsCache none(2, {});
+    const core::RightsCache otherType(2, {core::documentTypeInfo(1)->right});
+    const QStringList before = balances();
+    const QString refusal = core::rightRefusalText(typeRight);
+    const struct
+    {
+        const char *what;
+        const core::RightsCache &rights;
+        QString opener;
+        QString message;
+    } refusals[] = {
+        {"no rights", none, QString(), refusal},
+        {"another type's", otherType, QString(), refusal},
+        {"opener not held", none, query, refusal},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.what);
+        const SaveResult r = service().reverse(id, c.rights, c.opener);
+        EXPECT_EQ(int(r.status), int(SaveResult::Status::Refused));
+        EXPECT_EQ(r.message.toStdString(), c.message.toStdString());
+        const SaveResult s = service().resettle(id, {}, c.rights, c.opener);
+        EXPECT_EQ(int(s.status), int(SaveResult::Status::Refused));
+        EXPECT_EQ(s.message.toStdString(), c.message.toStdString());
+        EXPECT_EQ(balances(), before);
+        EXPECT_FALSE(service().load(id)->header.hcbz);
+    }
+    // The opener's right alone allows it, as the type's right does.
+    EXPECT_TRUE(service().reverse(id, core::RightsCache(2, {query}), query).saved());
+    Document other = valid(4);
+    const qint64 second = checkAndSave(other);
+    EXPECT_TRUE(service().reverse(second, core::RightsCache(2, {typeRight})).saved());
 }
 
 // A master deleted by another workstation after the check is refused by the save, which

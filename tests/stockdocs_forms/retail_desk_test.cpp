@@ -1,4 +1,5 @@
 #include "sales_window_support.h"
+#include "support/account_fixture.h"
 
 #include "core/program_folder.h"
 #include "documents/document_service.h"
@@ -250,7 +251,7 @@ private Q_SLOTS:
         documents::DocumentService service(conn,
                                            documents::DocumentSettings::fromShared(core::shared()));
         const qint64 id = conn.scalar(QStringLiteral("SELECT id FROM prindx")).toLongLong();
-        QVERIFY(service.reverse(id).saved());
+        QVERIFY(service.reverse(id, testsupport::administratorRights()).saved());
         QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 1000.0);
         QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01'"), 100.0);
         QCOMPARE(documents::checkInvariants(conn), QStringList());

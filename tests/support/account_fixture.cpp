@@ -9,6 +9,12 @@
 
 namespace testsupport {
 
+const core::RightsCache &administratorRights()
+{
+    static const core::RightsCache rights(core::RightsCache::AdministratorId, {});
+    return rights;
+}
+
 namespace {
 
 // The SQLite template is built once per test program and copied for each test.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rights_cache.h"
 #include "db/connection.h"
 
 #include <QTemporaryDir>
@@ -16,6 +17,10 @@ db::Backend testBackend();
 // Whether the chosen backend can be used (a PostgreSQL run needs JXC_PG_PORT).
 bool testBackendAvailable();
 db::ServerParams testServer();
+
+// The rights of the administrator, who may do everything: for the tests that are not about
+// rights.
+const core::RightsCache &administratorRights();
 
 // A fresh account set made from the template: an SQLite file in a temporary folder, or a
 // new database on the test server that is dropped again afterwards.

@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_query.h"
 #include "documents/document_service.h"
 #include "documents/order_policies.h"
 #include "documents/forms/line_grid_view.h"
@@ -444,8 +445,7 @@ bool DocumentFrame::rightToReverse() const
 {
     // A saved document reaches a window in mode 2 from the business-document query (or a
     // window it opened), whose right also allows the reversal.
-    return reversalAllowed(m_doc.header, m_mode, core::dm1().rights(),
-                           QStringLiteral("业务单据查询"));
+    return reversalAllowed(m_doc.header, m_mode, core::dm1().rights(), DocumentQueryRight);
 }
 
 void DocumentFrame::updateStandingButtons()

@@ -3,6 +3,7 @@
 
 #include "documents/forms/document_frame.h"
 
+#include "core/data_module.h"
 #include "core/document_types.h"
 #include "core/formats.h"
 #include "core/message_boxes.h"
@@ -10,6 +11,7 @@
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_query.h"
 #include "documents/document_service.h"
 #include "documents/goods_entry.h"
 #include "documents/forms/line_grid_view.h"
@@ -133,7 +135,7 @@ void DocumentFrame::reverse()
     if (!core::ConfirmDefaultNo(ReverseQuestion))
         return;
     DocumentService service(m_conn, settings());
-    const SaveResult result = service.reverse(m_doc.header.id);
+    const SaveResult result = service.reverse(m_doc.header.id, core::dm1().rights(), DocumentQueryRight);
     if (!result.saved()) {
         core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
         return;

@@ -1,5 +1,6 @@
 #include "documents/forms/settlement_window.h"
 
+#include "core/data_module.h"
 #include "core/bill_forms.h"
 #include "core/message_boxes.h"
 #include "core/numeric.h"
@@ -7,6 +8,7 @@
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_query.h"
 #include "documents/document_service.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
@@ -249,7 +251,8 @@ bool SettlementWindow::saveResettlement()
         return false;
     DocumentService service(connection(), settings());
     const qint64 id = document().header.id;
-    const SaveResult result = service.resettle(id, document().lines);
+    const SaveResult result = service.resettle(id, document().lines, core::dm1().rights(),
+                                                    DocumentQueryRight);
     if (!result.saved()) {
         core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
         return false;

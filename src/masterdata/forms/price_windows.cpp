@@ -1,7 +1,9 @@
 #include "masterdata/forms/price_windows.h"
 
 #include "core/formats.h"
+#include "core/data_module.h"
 #include "core/message_boxes.h"
+#include "core/rights_cache.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
@@ -139,7 +141,10 @@ void Twjgl1::confirm()
     const GoodsPrices p{m_boxes[0]->value(), m_boxes[1]->value(), m_boxes[2]->value(),
                         m_boxes[3]->value(), m_boxes[4]->value()};
     try {
-        PriceStore(m_conn).writeChangedPrices(m_code, m_shown, p);
+        if (!PriceStore(m_conn, core::dm1().rights()).writeChangedPrices(m_code, m_shown, p)) {
+            core::ShowInfo(core::rightRefusalText(PriceRight));
+            return;
+        }
     } catch (const db::DbError &e) {
         showDbError(e);
         return;
@@ -250,7 +255,10 @@ void Twjgl2::confirm()
     if (!core::Confirm(texts::FormulaAffectsAll))
         return;
     try {
-        PriceStore(m_conn).applyFormula(f, m_codes);
+        if (!PriceStore(m_conn, core::dm1().rights()).applyFormula(f, m_codes)) {
+            core::ShowInfo(core::rightRefusalText(PriceRight));
+            return;
+        }
     } catch (const db::DbError &e) {
         // Nothing was written; the dialog stays open.
         showDbError(e);
