@@ -176,8 +176,8 @@ struct KnownCodes
 };
 
 // The codes of a document against the receiving set, as a save of the document layer looks
-// them up: its partner, warehouse, handler, department and account, its goods. The codes
-// found take the spelling of the set's rows.
+// them up: its partner, warehouse, handler, department, account and member card, its goods.
+// The codes found take the spelling of the set's rows.
 std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, TransferDocument &d,
                                                   KnownCodes &known)
 {
@@ -185,7 +185,7 @@ std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, Transfer
     const db::TableDef &line = lineTableDef();
     static const int columns[] = {columnIndex(header, "dwbm"), columnIndex(header, "ckbm"),
                                   columnIndex(header, "bmbm"), columnIndex(header, "jsr"),
-                                  columnIndex(header, "xjyhbm")};
+                                  columnIndex(header, "xjyhbm"), columnIndex(header, "kh")};
     static const int spbm = columnIndex(line, "spbm");
 
     QStringList codes;
@@ -202,11 +202,13 @@ std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, Transfer
         QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
         for (int i = 0; i < 5; ++i)
             *typed[i] = codes.at(i);
+        h.extra.insert(QStringLiteral("kh"), codes.at(5));
         if (auto failure = documents::checkHeaderCodes(conn, h, *policy))
             return failure;
-        found = known.headers.insert(key, {h.dwbm, h.ckbm, h.bmbm, h.jsr, h.xjyhbm});
+        found = known.headers.insert(key, {h.dwbm, h.ckbm, h.bmbm, h.jsr, h.xjyhbm,
+                                           h.extra.value(QStringLiteral("kh")).toString()});
     }
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         if (!d.header.at(columns[i]).isNull())
             d.header[columns[i]] = found->at(i);
     }

@@ -507,6 +507,8 @@ TEST_F(PosDataFileTest, CodesTheReceivingSetLacksRefuseTheFile)
          prefix + QStringLiteral("账户编码“A9”不存在。")},
         {"unknown department", setAttribute(-1, QStringLiteral("bmbm"), QStringLiteral("D9")),
          prefix + QStringLiteral("部门编码“D9”不存在。")},
+        {"unknown member card", setAttribute(-1, QStringLiteral("kh"), QStringLiteral("K9")),
+         prefix + QStringLiteral("会员卡号“K9”不存在。")},
         {"unknown goods", setAttribute(1, QStringLiteral("spbm"), QStringLiteral("G9")),
          prefix + QStringLiteral("G9商品编码不存在。")},
         {"codes spelled in another case", setAttribute(-1, QStringLiteral("dwbm"), QStringLiteral("c01")),
