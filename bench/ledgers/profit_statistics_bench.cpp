@@ -16,6 +16,7 @@
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD (see bench/ledger_bench.cpp).
 #include "core/balance_postings.h"
 #include "db/connection.h"
+#include "generated_sets.h"
 #include "documents/document_service.h"
 #include "documents/line_arithmetic.h"
 #include "statistics/batch_adjustment.h"
@@ -299,16 +300,6 @@ void split(benchmark::State &state, WriteSet *w)
     }
 }
 
-db::ServerParams server()
-{
-    db::ServerParams p;
-    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
-    p.user = qEnvironmentVariable("JXC_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
-    return p;
-}
-
 void add(const std::string &what, const std::string &set, std::function<void(benchmark::State &)> fn,
          double minTime = 2)
 {
@@ -354,20 +345,12 @@ void registerWrites(std::unique_ptr<WriteSet> w)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString file = qEnvironmentVariable("JXC_BENCH_SQLITE");
-    if (!file.isEmpty()) {
+    bench::openGeneratedSets([](const QString &name, std::unique_ptr<db::Connection> conn) {
         auto s = std::make_unique<Set>();
-        s->name = QStringLiteral("sqlite");
-        s->conn = db::Connection::openSqlite(file, 10000, db::Connection::ReadOnly);
+        s->name = name;
+        s->conn = std::move(conn);
         registerSet(std::move(s));
-    }
-    const QString database = qEnvironmentVariable("JXC_BENCH_PG");
-    if (!database.isEmpty()) {
-        auto s = std::make_unique<Set>();
-        s->name = QStringLiteral("postgres");
-        s->conn = db::Connection::openPostgres(server(), database);
-        registerSet(std::move(s));
-    }
+    });
     const QString copy = qEnvironmentVariable("JXC_BENCH_SQLITE_COPY");
     if (!copy.isEmpty()) {
         auto w = std::make_unique<WriteSet>();

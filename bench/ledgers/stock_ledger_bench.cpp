@@ -10,6 +10,7 @@
 // The sets: JXC_BENCH_SQLITE=<file> and/or JXC_BENCH_PG=<database> on the server named by
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD (read only).
 #include "db/connection.h"
+#include "generated_sets.h"
 #include "ledgers/partner_stock_ledgers.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_ledger.h"
@@ -231,16 +232,6 @@ void stocktaking(benchmark::State &state, Set *s)
     state.counters["rows"] = double(rows);
 }
 
-db::ServerParams server()
-{
-    db::ServerParams p;
-    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
-    p.user = qEnvironmentVariable("JXC_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
-    return p;
-}
-
 void registerSet(std::unique_ptr<Set> set)
 {
     prepare(*set);
@@ -273,20 +264,12 @@ void registerSet(std::unique_ptr<Set> set)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString file = qEnvironmentVariable("JXC_BENCH_SQLITE");
-    if (!file.isEmpty()) {
+    bench::openGeneratedSets([](const QString &name, std::unique_ptr<db::Connection> conn) {
         auto s = std::make_unique<Set>();
-        s->name = QStringLiteral("sqlite");
-        s->conn = db::Connection::openSqlite(file, 10000, db::Connection::ReadOnly);
+        s->name = name;
+        s->conn = std::move(conn);
         registerSet(std::move(s));
-    }
-    const QString database = qEnvironmentVariable("JXC_BENCH_PG");
-    if (!database.isEmpty()) {
-        auto s = std::make_unique<Set>();
-        s->name = QStringLiteral("postgres");
-        s->conn = db::Connection::openPostgres(server(), database);
-        registerSet(std::move(s));
-    }
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

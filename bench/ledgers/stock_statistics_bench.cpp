@@ -11,6 +11,7 @@
 // measured.
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "generated_sets.h"
 #include "db/dialect.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
@@ -192,16 +193,6 @@ void stockDistribution(benchmark::State &state, Set *s)
     }
 }
 
-db::ServerParams server()
-{
-    db::ServerParams p;
-    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
-    p.user = qEnvironmentVariable("JXC_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
-    return p;
-}
-
 void registerSet(std::unique_ptr<Set> set)
 {
     Set *s = set.get();
@@ -239,20 +230,12 @@ void registerSet(std::unique_ptr<Set> set)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString file = qEnvironmentVariable("JXC_BENCH_SQLITE");
-    if (!file.isEmpty()) {
+    bench::openGeneratedSets([](const QString &name, std::unique_ptr<db::Connection> conn) {
         auto s = std::make_unique<Set>();
-        s->name = QStringLiteral("sqlite");
-        s->conn = db::Connection::openSqlite(file, 10000, db::Connection::ReadOnly);
+        s->name = name;
+        s->conn = std::move(conn);
         registerSet(std::move(s));
-    }
-    const QString database = qEnvironmentVariable("JXC_BENCH_PG");
-    if (!database.isEmpty()) {
-        auto s = std::make_unique<Set>();
-        s->name = QStringLiteral("postgres");
-        s->conn = db::Connection::openPostgres(server(), database);
-        registerSet(std::move(s));
-    }
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

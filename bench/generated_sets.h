@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace bench {
+
+// The server of the benches' generated sets: JXC_PG_HOST (127.0.0.1 when unset),
+// JXC_PG_PORT, JXC_PG_USER (postgres when unset) and JXC_PG_PASSWORD.
+inline db::ServerParams benchServer()
+{
+    db::ServerParams p;
+    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
+    p.user = qEnvironmentVariable("JXC_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
+    return p;
+}
+
+// Opens the generated shops the environment names and hands each to `use`: the SQLite file
+// JXC_BENCH_SQLITE (read-only) as "sqlite", the database JXC_BENCH_PG on benchServer() as
+// "postgres". Neither set: nothing is opened.
+inline void openGeneratedSets(
+    const std::function<void(const QString &name, std::unique_ptr<db::Connection> conn)> &use)
+{
+    const QString file = qEnvironmentVariable("JXC_BENCH_SQLITE");
+    if (!file.isEmpty())
+        use(QStringLiteral("sqlite"),
+            db::Connection::openSqlite(file, 10000, db::Connection::ReadOnly));
+    const QString database = qEnvironmentVariable("JXC_BENCH_PG");
+    if (!database.isEmpty())
+        use(QStringLiteral("postgres"), db::Connection::openPostgres(benchServer(), database));
+}
+
+} // namespace bench
