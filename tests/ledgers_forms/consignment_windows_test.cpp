@@ -26,20 +26,7 @@ using ledgertest::FakeWindow;
 
 namespace {
 
-QStringList shownRows(const QueryWindow &w, const QStringList &fields)
-{
-    QStringList out;
-    const ui::DataGrid *g = w.grid();
-    const ui::GridModel *m = g->gridModel();
-    for (int r = 0; r < g->shownRowCount(); ++r) {
-        const int row = g->sourceRow(r);
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << m->displayText(row, m->columnOf(f));
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
+using ledgertest::shownRows;
 
 QString printed()
 {

@@ -2,6 +2,9 @@
 
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "ledgers/forms/query_window.h"
+#include "ui/data_grid.h"
+#include "ui/grid_model.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -102,6 +105,22 @@ inline void typeText(QWidget *w, const QString &text)
             QApplication::sendEvent(w, &event);
         }
     }
+}
+
+// The shown rows of a query window as "field field ...", in the order shown.
+inline QStringList shownRows(const ledgers::forms::QueryWindow &w, const QStringList &fields)
+{
+    QStringList out;
+    const ui::DataGrid *g = w.grid();
+    const ui::GridModel *m = g->gridModel();
+    for (int r = 0; r < g->shownRowCount(); ++r) {
+        const int row = g->sourceRow(r);
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << m->displayText(row, m->columnOf(f));
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
 }
 
 } // namespace ledgertest

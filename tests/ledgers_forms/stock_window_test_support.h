@@ -6,27 +6,12 @@
 #include "documents/line_arithmetic.h"
 #include "ledgers/forms/query_window.h"
 #include "stockdocs/stock_policies.h"
+#include "ledger_test_support.h"
 
 #include <QDebug>
 #include <QStringList>
 
 namespace ledgertest {
-
-// The rows of a query window as the listed fields' texts, in the order shown.
-inline QStringList shownRows(const ledgers::forms::QueryWindow &w, const QStringList &fields)
-{
-    QStringList out;
-    const ui::DataGrid *g = w.grid();
-    const ui::GridModel *m = g->gridModel();
-    for (int r = 0; r < g->shownRowCount(); ++r) {
-        const int row = g->sourceRow(r);
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << m->displayText(row, m->columnOf(f));
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
 
 // A window whose 打印预览 records the key and the variables it handed over.
 template<typename Window>

@@ -36,21 +36,7 @@ const QString BAT = QStringLiteral("SP02");
 const QDate P1Date(2024, 1, 10);
 const QDate P2Date(2024, 2, 1);
 
-// "field=value" of the shown rows of a grid, for the fields asked.
-QStringList shownRows(const ledgers::forms::QueryWindow &w, const QStringList &fields)
-{
-    QStringList out;
-    const ui::DataGrid *g = w.grid();
-    const ui::GridModel *m = g->gridModel();
-    for (int r = 0; r < g->shownRowCount(); ++r) {
-        const int row = g->sourceRow(r);
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << m->displayText(row, m->columnOf(f));
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
+using ledgertest::shownRows;
 
 int rowOfKey(const ledgers::forms::QueryWindow &w, const QString &field, const QVariant &key)
 {

@@ -39,21 +39,7 @@ using ledgers::forms::Txzrq4;
 
 namespace {
 
-// The shown rows as "field field ...", in the order shown.
-QStringList shownRows(const QueryWindow &w, const QStringList &fields)
-{
-    QStringList out;
-    const ui::DataGrid *g = w.grid();
-    const ui::GridModel *m = g->gridModel();
-    for (int r = 0; r < g->shownRowCount(); ++r) {
-        const int row = g->sourceRow(r);
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << m->displayText(row, m->columnOf(f));
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
+using ledgertest::shownRows;
 
 // Records what a window hands to the print dialog instead of showing it.
 template<typename Window>

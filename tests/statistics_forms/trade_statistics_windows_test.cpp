@@ -27,24 +27,10 @@ using ledgertest::FakeWindow;
 
 namespace {
 
+using ledgertest::shownRows;
+
 const QString Pencil = QStringLiteral("SP01");
 const QString Pen = QStringLiteral("SP02");
-
-// The shown rows as "code quantity amount", in the order shown.
-QStringList shownRows(const QueryWindow &w, const QStringList &fields)
-{
-    QStringList out;
-    const ui::DataGrid *g = w.grid();
-    const ui::GridModel *m = g->gridModel();
-    for (int r = 0; r < g->shownRowCount(); ++r) {
-        const int row = g->sourceRow(r);
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << m->displayText(row, m->columnOf(f));
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
 
 // What 打印预览 handed to the print dialog: "key|name=value|…".
 QString printHandOff()
