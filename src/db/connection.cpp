@@ -149,6 +149,12 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
         throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
     }
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Sqlite));
+    // Ledgers and statistics read a year of lines at a time: through the default 2 MB page
+    // cache a large set is read again from the file by pread on every statement. A memory
+    // map lets the reads share the system's file cache without a copy, and a 64 MB cache
+    // keeps the indexes of the busiest tables in memory between statements.
+    conn->scalar(QStringLiteral("PRAGMA mmap_size=%1").arg(SqliteMapBytes));
+    conn->execute(QStringLiteral("PRAGMA cache_size=%1").arg(SqliteCacheKib));
     if (mode == ReadOnly)
         return conn;
     // WAL lets readers and one writer work side by side; FULL sync keeps every

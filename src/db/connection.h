@@ -74,6 +74,10 @@ public:
     // Opens (creating when missing) an SQLite database file in WAL mode with a busy
     // timeout, so that several connections of this program can share it.
     enum OpenMode { ReadWrite, ReadOnly };
+    // What every SQLite connection reads with: a memory map of up to 1 GB of the file and
+    // a page cache of 64 MB (a negative cache_size counts KiB).
+    static constexpr qint64 SqliteMapBytes = 1024LL * 1024 * 1024;
+    static constexpr int SqliteCacheKib = -65536;
     static std::unique_ptr<Connection> openSqlite(const QString &path, int busyTimeoutMs = 10000,
                                                   OpenMode mode = ReadWrite);
 

@@ -54,6 +54,51 @@ void requireStorable(const QVariant &value)
     }
 }
 
+namespace {
+
+// Reads `count` ASCII digits at `at`; -1 when one of them is not a digit.
+int digitsAt(const QString &s, int at, int count)
+{
+    int n = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + int(c - u'0');
+    }
+    return n;
+}
+
+// "yyyy-MM-dd" at the start of `s`, read by hand: a ledger reads a date per line, and the
+// format-string parser costs more than the rest of the line. Anything else is left to the
+// parser (an invalid date from here means "not this shape").
+QDate plainDate(const QString &s)
+{
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return {};
+    const int y = digitsAt(s, 0, 4);
+    const int m = digitsAt(s, 5, 2);
+    const int d = digitsAt(s, 8, 2);
+    if (y <= 0 || m < 0 || d < 0)
+        return {};
+    return QDate(y, m, d);
+}
+
+// "HH:mm:ss" at `at`, by hand like plainDate.
+QTime plainTime(const QString &s, int at)
+{
+    if (s.size() < at + 8 || s.at(at + 2) != QLatin1Char(':') || s.at(at + 5) != QLatin1Char(':'))
+        return {};
+    const int h = digitsAt(s, at, 2);
+    const int m = digitsAt(s, at + 3, 2);
+    const int sec = digitsAt(s, at + 6, 2);
+    if (h < 0 || m < 0 || sec < 0)
+        return {};
+    return QTime(h, m, sec);
+}
+
+} // namespace
+
 QDate toDate(const QVariant &v)
 {
     if (v.isNull())
@@ -65,6 +110,9 @@ QDate toDate(const QVariant &v)
         return v.toDateTime().date();
     default: {
         const QString s = v.toString();
+        const QDate quick = plainDate(s);
+        if (quick.isValid())
+            return quick;
         return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     }
     }
@@ -81,8 +129,19 @@ QDateTime toDateTime(const QVariant &v)
         return QDateTime(v.toDate(), QTime(0, 0));
     default: {
         const QString s = v.toString();
+        if (s.size() == 10) {
+            const QDate quick = plainDate(s);
+            if (quick.isValid())
+                return QDateTime(quick, QTime(0, 0));
+        }
         if (s.size() <= 10)
             return QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (s.size() >= 19 && s.at(10) == QLatin1Char(' ')) {
+            const QDate date = plainDate(s);
+            const QTime time = plainTime(s, 11);
+            if (date.isValid() && time.isValid())
+                return QDateTime(date, time);
+        }
         QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!dt.isValid())
             dt = QDateTime::fromString(s.left(19), Qt::ISODate);

@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace ledgers {
 
 namespace {
@@ -201,8 +203,6 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
         q.values << c.values();
     }
     q.sql = parts.join(QStringLiteral(" UNION ALL "));
-    if (lines)
-        q.sql += QStringLiteral(" ORDER BY 2, 1, 3");
     return q;
 }
 
@@ -237,6 +237,16 @@ std::vector<MovementLine> readMovementLines(db::Connection &conn, const Movement
         l.zy = q.value(15).toString();
         lines.push_back(std::move(l));
     }
+    // Sorted here rather than by the database: an ORDER BY over the union makes it collect
+    // and sort every text column of the lines before the first row comes back, which took
+    // a sixth to a half of the busiest goods' statement.
+    std::sort(lines.begin(), lines.end(), [](const MovementLine &a, const MovementLine &b) {
+        if (a.id != b.id)
+            return a.id < b.id;
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.hh < b.hh;
+    });
     return lines;
 }
 

@@ -104,7 +104,7 @@ struct MovementLine
 };
 
 // The lines of the chosen kinds as one UNION ALL statement, forward-only, read by column
-// number, ordered by document id, kind and line number (the order the stock ledger lists).
+// number, in no order (readMovementLines sorts them).
 struct MovementQuery
 {
     QString sql;
@@ -116,6 +116,8 @@ MovementQuery movementLinesQuery(const MovementScope &scope);
 enum class MovementColumns { Lines, Totals };
 MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns);
 // Runs on the connection's kept statement: a ledger read again and again is planned once.
+// The lines come ordered by document id, kind and line number (the order the stock ledger
+// lists).
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope);
 
 // The sums of each kind's lines in the scope (quantity and the ledger amount), added up by

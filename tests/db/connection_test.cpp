@@ -162,3 +162,23 @@ TEST_F(ConnectionTest, ClosedConnectionLeavesNoHandleBehind)
 }
 
 } // namespace
+
+namespace {
+
+// Every SQLite connection, writing or read-only, reads through a memory map and a large
+// page cache: a ledger over a large set otherwise goes back to the file on every page.
+TEST_F(ConnectionTest, SqliteConnectionsReadThroughMapAndLargeCache)
+{
+    if (conn().backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "SQLite only";
+    for (const auto mode : {db::Connection::ReadWrite, db::Connection::ReadOnly}) {
+        SCOPED_TRACE(int(mode));
+        auto other = db::Connection::openSqlite(accountSet().path(), 1000, mode);
+        EXPECT_EQ(other->scalar("PRAGMA mmap_size").toLongLong(),
+                  db::Connection::SqliteMapBytes);
+        EXPECT_EQ(other->scalar("PRAGMA cache_size").toInt(), db::Connection::SqliteCacheKib);
+    }
+    EXPECT_EQ(conn().scalar("PRAGMA cache_size").toInt(), db::Connection::SqliteCacheKib);
+}
+
+} // namespace
