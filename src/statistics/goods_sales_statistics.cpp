@@ -54,6 +54,7 @@ SalesDiscountStatistics SalesDiscountStatistics::read(db::Connection &conn,
     scope.key = keyExpression(Dimension::Goods);
     scope.period = period;
     scope.filter = filter;
+    preferFastestRead(conn, scope);
     // The trade measures come in the order Quantity … Profit, the columns' order.
     t.addTotals(readTradeMeasures(conn, scope),
                 {s.quantity, s.amount, s.discount, s.discounted, s.tax, s.inclusive, s.cost,
@@ -87,7 +88,10 @@ int monthOfDateText(const char *text, int size)
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
                                                     const ledgers::DocumentFilter &filter)
 {
-    return read(conn, year, filter, ledgers::preferredStrategy(conn));
+    // Added up in the logic on both backends: on a server the grouping by goods and month
+    // sorts a year's hundreds of thousands of groups of a text key and a month, three times
+    // the cost of shipping the lines.
+    return read(conn, year, filter, ledgers::GroupStrategy::Logic);
 }
 
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
