@@ -11,6 +11,7 @@
 // measured.
 #include "db/connection.h"
 #include "generated_sets.h"
+#include "limit_reads.h"
 #include "ledgers/period.h"
 #include "statistics/goods_sales_statistics.h"
 #include "statistics/type_documents.h"
@@ -100,6 +101,9 @@ void registerSet(std::unique_ptr<Set> set)
             ->MinTime(1);
     };
     add("Txszktj", [s](benchmark::State &st) { discount(st, s); });
+    add("limit/salesLines", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitSalesLines(*s->conn, Year); });
+    });
     // Grouped by the database or added up in the logic: the window takes the faster of the
     // backend (ledgers::preferredStrategy).
     add("Tlyxstj/database",

@@ -10,7 +10,9 @@
 // The sets: JXC_BENCH_SQLITE=<file> and/or JXC_BENCH_PG=<database> on the server named by
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD (read only).
 #include "db/connection.h"
+#include "db/dialect.h"
 #include "generated_sets.h"
+#include "limit_reads.h"
 #include "ledgers/partner_stock_ledgers.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_ledger.h"
@@ -155,6 +157,77 @@ void stockLedgerReads(benchmark::State &state, Set *s, bool busiest, int which =
     state.counters["rows"] = double(rows);
 }
 
+// The levers of the goods ledger, each beside what it replaced, in the same run:
+//  - sqliteCache: the ledger through SQLite's default page cache and no memory map;
+//  - orderedByDatabase / sortedInProgram: the period's lines sorted by an ORDER BY over the
+//    union, or read in no order and sorted after the read;
+//  - dates/pattern / dates/quick: the lines' dates read by the format-string parser or by
+//    db::toDate.
+void stockLedgerDefaultCache(benchmark::State &state, Set *s)
+{
+    if (s->conn->backend() != db::Backend::Sqlite) {
+        state.SkipWithError("SQLite only");
+        return;
+    }
+    s->conn->scalar(QStringLiteral("PRAGMA mmap_size=0"));
+    s->conn->execute(QStringLiteral("PRAGMA cache_size=-2000"));
+    stockLedger(state, s, true);
+    s->conn->scalar(QStringLiteral("PRAGMA mmap_size=%1").arg(db::Connection::SqliteMapBytes));
+    s->conn->execute(QStringLiteral("PRAGMA cache_size=%1").arg(db::Connection::SqliteCacheKib));
+}
+
+void periodLinesOrder(benchmark::State &state, Set *s, bool byDatabase)
+{
+    ledgers::MovementScope scope;
+    scope.goods = s->busiestGoods;
+    scope.from = Year.start();
+    scope.before = Year.endExclusive();
+    ledgers::MovementQuery q = ledgers::movementLinesQuery(scope);
+    if (byDatabase)
+        q.sql += QStringLiteral(" ORDER BY 2, 1, 3");
+    size_t rows = 0;
+    for (auto _ : state) {
+        struct Line
+        {
+            qint64 id;
+            int kind, hh;
+            QVariantList values;
+        };
+        std::vector<Line> lines;
+        db::KeptRows r = s->conn->rows(q.sql, q.values);
+        while (r.next()) {
+            Line l{r.value(1).toLongLong(), r.value(0).toInt(), r.value(2).toInt(), {}};
+            for (int c = 3; c < 16; ++c)
+                l.values << r.value(c);
+            lines.push_back(std::move(l));
+        }
+        if (!byDatabase)
+            std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+                return a.id != b.id     ? a.id < b.id
+                       : a.kind != b.kind ? a.kind < b.kind
+                                          : a.hh < b.hh;
+            });
+        rows = lines.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void dateReading(benchmark::State &state, Set *s, bool quick)
+{
+    std::vector<QVariant> texts;
+    for (int i = 0; i < std::max(s->busiestLines, 1); ++i)
+        texts.push_back(QDate(2024, 1, 1).addDays(i % 366).toString(Qt::ISODate));
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (const QVariant &t : texts)
+            sum += (quick ? db::toDate(t)
+                          : QDate::fromString(t.toString().left(10), QStringLiteral("yyyy-MM-dd")))
+                       .toJulianDay();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = double(texts.size());
+}
+
 void consignmentLedger(benchmark::State &state, Set *s)
 {
     size_t rows = 0;
@@ -248,6 +321,16 @@ void registerSet(std::unique_ptr<Set> set)
     add("Tkcmxz/busiest", [s](benchmark::State &st) { stockLedger(st, s, true); });
     add("Tkcmxz/rawReads/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false); });
     add("Tkcmxz/rawReads/busiest", [s](benchmark::State &st) { stockLedgerReads(st, s, true); });
+    add("limit/stockLedger/busiest", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitStockLedger(*s->conn, s->busiestGoods, Year); });
+    });
+    add("Tkcmxz/busiest/sqliteCache", [s](benchmark::State &st) { stockLedgerDefaultCache(st, s); });
+    add("Tkcmxz/lines/busiest/orderedByDatabase",
+        [s](benchmark::State &st) { periodLinesOrder(st, s, true); });
+    add("Tkcmxz/lines/busiest/sortedInProgram",
+        [s](benchmark::State &st) { periodLinesOrder(st, s, false); });
+    add("dates/pattern", [s](benchmark::State &st) { dateReading(st, s, false); });
+    add("dates/quick", [s](benchmark::State &st) { dateReading(st, s, true); });
     add("Tkcmxz/lines/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false, 1); });
     add("Tkcmxz/laterSums/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false, 2); });
     add("Twtmxz", [s](benchmark::State &st) { consignmentLedger(st, s); });

@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "generated_sets.h"
+#include "limit_reads.h"
 #include "db/dialect.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
@@ -210,6 +211,9 @@ void registerSet(std::unique_ptr<Set> set)
             ->MinTime(2);
     };
     add("Tqnjxctj/all", [s](benchmark::State &st) { movements(st, s, false); });
+    add("limit/movements", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitMovements(*s->conn); });
+    });
     add("Tqnjxctj/warehouse", [s](benchmark::State &st) { movements(st, s, true); });
     add("Tqnjxctj/46statements/all", [s](benchmark::State &st) { movementsByKind(st, s, false); });
     add("Tqnjxctj/46statements/warehouse",

@@ -12,6 +12,7 @@
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD (see bench/ledger_bench.cpp).
 #include "db/connection.h"
 #include "generated_sets.h"
+#include "limit_reads.h"
 #include "ledgers/grouped_read.h"
 #include "statistics/category_sales.h"
 #include "statistics/order_statistics.h"
@@ -175,6 +176,9 @@ void registerSet(std::unique_ptr<Set> set)
         measures(st, s, false, false, ledgers::preferredStrategy(*s->conn), true);
     });
     add("Txsphtj/goods", [s](benchmark::State &st) { salesRanking(st, s); });
+    add("limit/salesLines", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitSalesLines(*s->conn, Year); });
+    });
     add("Tfldqtj/category", [s](benchmark::State &st) { categorySales(st, s); });
     add("Tdwjhddtj/goods/sales", [s](benchmark::State &st) { orderStatistics(st, s); });
     add("Tjhxsmx/busiest", [s](benchmark::State &st) { tradeDetails(st, s, s->busiestGoods); });

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -353,11 +354,20 @@ void DataGrid::measureNumbers()
             const bool number = m_model->fieldName(c).compare(QLatin1String("djbh"),
                                                               Qt::CaseInsensitive) == 0;
             int widest = 0;
+            // A ledger's thousands of rows fall on a few hundred days: each day is formatted
+            // and measured once.
+            QSet<qint64> days;
             for (int r = 0; r < rows; ++r) {
                 const QVariant &v = m_model->value(r, c);
                 const int type = v.typeId();
                 if (!number && type != QMetaType::QDate && type != QMetaType::QDateTime)
                     continue;
+                if (type == QMetaType::QDate) {
+                    const qint64 day = v.toDate().toJulianDay();
+                    if (days.contains(day))
+                        continue;
+                    days.insert(day);
+                }
                 const QString text = m_model->displayText(r, c);
                 // Measuring every row of a long list costs; a text much shorter than the
                 // widest so far cannot be wider.

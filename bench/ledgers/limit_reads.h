@@ -1,0 +1,118 @@
+#pragma once
+
+// The raw limits the ledger and statistics benches print beside the windows: the same rows
+// read forward-only through the database's own C library (db::RowStream) and added up in a
+// hash map in C++, with nothing of the program's logic around them. A window within twice
+// its limit spends most of its time in the read itself. Each bench registers them as
+// "limit/<shape>/<set>":
+//  - salesLines: the period's lines of the five sales tables with their headers' dates,
+//    summed per goods item (the statistics of sales);
+//  - movements: every stock movement line of the set, summed per goods item and warehouse
+//    (the stock statistics, which roll today's stock back over them);
+//  - stockLedger: one goods item's movement lines from the period's start on, those after
+//    the period summed, the rest sorted by document and balanced (the goods ledger).
+#include "db/connection.h"
+#include "db/row_stream.h"
+#include "ledgers/period.h"
+#include "ledgers/stock_movements.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace bench {
+
+inline size_t limitSalesLines(db::Connection &conn, const ledgers::Period &period)
+{
+    QStringList parts;
+    QVariantList values;
+    for (const char *table : {"xsd", "xsthd", "lsd", "lsthd", "wtjs"}) {
+        const bool consignment = qstrcmp(table, "wtjs") == 0;
+        parts << QStringLiteral("SELECT a.spbm, a.sl, %1, %2 FROM %3 a JOIN prindx b "
+                                "ON b.id = a.id WHERE b.rq >= ? AND b.rq <= ?")
+                     .arg(consignment ? QStringLiteral("a.je") : QStringLiteral("a.zkje"),
+                          consignment ? QStringLiteral("0") : QStringLiteral("a.cbjj"),
+                          QString::fromLatin1(table));
+        values << period.start() << period.end();
+    }
+    QHash<QByteArray, std::array<double, 3>> sums;
+    db::RowStream rows(conn, parts.join(QStringLiteral(" UNION ALL ")), values);
+    while (rows.next()) {
+        std::array<double, 3> &s =
+            sums[QByteArray::fromRawData(rows.text(0), rows.textSize(0))];
+        for (int i = 0; i < 3; ++i)
+            s[size_t(i)] += rows.toDouble(i + 1);
+    }
+    return size_t(sums.size());
+}
+
+inline size_t limitMovements(db::Connection &conn)
+{
+    const ledgers::MovementQuery q =
+        ledgers::movementQuery({}, ledgers::MovementColumns::Totals);
+    // The Totals columns: kind, spbm, sl, price, je, zkje, cbjj, rq; the warehouse is the
+    // goods' here, enough for the shape of the read.
+    QHash<QByteArray, std::array<double, 2>> sums;
+    db::RowStream rows(conn, q.sql, q.values);
+    while (rows.next()) {
+        std::array<double, 2> &s =
+            sums[QByteArray::fromRawData(rows.text(1), rows.textSize(1))];
+        s[0] += rows.toDouble(2);
+        s[1] += rows.toDouble(4);
+    }
+    return size_t(sums.size());
+}
+
+inline size_t limitStockLedger(db::Connection &conn, const QString &goods,
+                               const ledgers::Period &period)
+{
+    ledgers::MovementScope scope;
+    scope.goods = goods;
+    scope.from = period.start();
+    const ledgers::MovementQuery q = ledgers::movementLinesQuery(scope);
+    struct Line
+    {
+        qint64 id;
+        int kind;
+        int hh;
+        double sl;
+    };
+    std::vector<Line> lines;
+    double later = 0;
+    const QByteArray end = period.end().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    const auto &kinds = ledgers::stockMovementKinds();
+    db::RowStream rows(conn, q.sql, q.values);
+    while (rows.next()) {
+        const int kind = int(rows.toInt64(0));
+        const double sl = kinds[size_t(kind)].sign() * rows.toDouble(5);
+        if (qstrncmp(rows.text(10), end.constData(), 10) > 0)
+            later += sl;
+        else
+            lines.push_back({rows.toInt64(1), kind, int(rows.toInt64(2)), sl});
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        return a.id != b.id ? a.id < b.id : a.kind != b.kind ? a.kind < b.kind : a.hh < b.hh;
+    });
+    double balance = -later;
+    for (const Line &l : lines)
+        balance += l.sl;
+    benchmark::DoNotOptimize(balance);
+    return lines.size();
+}
+
+// Runs a limit read as a bench, its size as the counter "rows".
+template<typename Read>
+void runLimit(benchmark::State &state, Read read)
+{
+    size_t n = 0;
+    for (auto _ : state)
+        n = read();
+    state.counters["rows"] = double(n);
+}
+
+} // namespace bench
