@@ -27,6 +27,18 @@
 
 namespace bench {
 
+// The sums of the key in column `column`: found by the row's own bytes, and a key copied
+// out of the row only when it is new.
+template<typename Sums>
+typename Sums::mapped_type &slot(Sums &sums, const db::RowStream &rows, int column)
+{
+    const QByteArray key = QByteArray::fromRawData(rows.text(column), rows.textSize(column));
+    auto it = sums.find(key);
+    if (it == sums.end())
+        it = sums.insert(QByteArray(key.constData(), key.size()), {});
+    return it.value();
+}
+
 inline size_t limitSalesLines(db::Connection &conn, const ledgers::Period &period)
 {
     QStringList parts;
@@ -43,8 +55,7 @@ inline size_t limitSalesLines(db::Connection &conn, const ledgers::Period &perio
     QHash<QByteArray, std::array<double, 3>> sums;
     db::RowStream rows(conn, parts.join(QStringLiteral(" UNION ALL ")), values);
     while (rows.next()) {
-        std::array<double, 3> &s =
-            sums[QByteArray::fromRawData(rows.text(0), rows.textSize(0))];
+        std::array<double, 3> &s = slot(sums, rows, 0);
         for (int i = 0; i < 3; ++i)
             s[size_t(i)] += rows.toDouble(i + 1);
     }
@@ -60,8 +71,7 @@ inline size_t limitMovements(db::Connection &conn)
     QHash<QByteArray, std::array<double, 2>> sums;
     db::RowStream rows(conn, q.sql, q.values);
     while (rows.next()) {
-        std::array<double, 2> &s =
-            sums[QByteArray::fromRawData(rows.text(1), rows.textSize(1))];
+        std::array<double, 2> &s = slot(sums, rows, 1);
         s[0] += rows.toDouble(2);
         s[1] += rows.toDouble(4);
     }
