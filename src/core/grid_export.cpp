@@ -1,5 +1,7 @@
 #include "core/grid_export.h"
 
+#include "core/formats.h"
+
 #include <QAbstractItemModel>
 #include <QLocale>
 #include <QMetaType>
@@ -47,7 +49,7 @@ bool isNumberType(int typeId)
     }
 }
 
-ExportCell cellOf(const QAbstractItemModel &model, int row, int column)
+ExportCell cellOf(const QAbstractItemModel &model, int row, int column, const QString &pattern)
 {
     const QModelIndex index = model.index(row, column);
     ExportCell cell;
@@ -56,9 +58,9 @@ ExportCell cellOf(const QAbstractItemModel &model, int row, int column)
     if (value.isNull() || !isNumberType(value.typeId()))
         return cell;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
+        if (!std::isfinite(value.toDouble()))
             return cell;
+        const double d = roundToPattern(value.toDouble(), pattern);
         cell.number = d;
         cell.numberText = QString::number(d, 'g', QLocale::FloatingPointShortest);
     } else if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
@@ -90,7 +92,7 @@ ExportTable tableOf(const QAbstractItemModel &model, const QList<ExportColumn> &
         QList<ExportCell> line;
         line.reserve(columns.size());
         for (const ExportColumn &c : columns)
-            line << cellOf(model, r, c.column);
+            line << cellOf(model, r, c.column, c.pattern);
         table.rows << line;
     }
     return table;

@@ -1,6 +1,7 @@
 #include "ui/data_grid.h"
 
 #include "core/all_text_filter.h"
+#include "core/formats.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
 #include "ui/frozen_columns.h"
@@ -458,11 +459,12 @@ void DataGrid::updateFooter()
             alignments[c] = Qt::AlignRight;
             break;
         case Footer::Sum: {
-            // The sum of the values held, shown in the column's display format.
+            // The sum of the values as the column shows them (amounts to the cent), so
+            // that the footer adds up what the rows show; the stored values stay as held.
+            const QString pattern = m_model->displayFormat(c);
             double sum = 0;
             for (int r = 0; r < shown; ++r)
-                sum += m_model->value(sourceRow(r), c).toDouble();
-            const QString pattern = m_model->displayFormat(c);
+                sum += core::roundToPattern(m_model->value(sourceRow(r), c).toDouble(), pattern);
             texts[c] = GridModel::formatValue(sum, pattern);
             alignments[c] = Qt::AlignRight;
             break;
@@ -510,7 +512,7 @@ bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QStrin
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
         if (!h->isSectionHidden(c))
-            columns << core::ExportColumn{c, m_model->caption(c)};
+            columns << core::ExportColumn{c, m_model->caption(c), m_model->displayFormat(c)};
     }
     QList<int> rows;
     if (hasSelection()) {

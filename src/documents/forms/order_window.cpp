@@ -36,10 +36,7 @@ FrameConfig orderConfig(int type)
 
     GoodsLineLook look;
     look.batchTyped = true;
-    // Quantities and discounts show as stored on purchase orders, to six places on sales
-    // orders, which also show the tax rate so.
-    look.quantityFormat = purchase ? QString() : QStringLiteral("#.######");
-    look.discountFormat = purchase ? QString() : QStringLiteral("#.######");
+    // Sales orders also show the tax rate to six places.
     c.columns = goodsLineColumns(look);
     if (!purchase) {
         for (LineColumn &col : c.columns) {
@@ -48,8 +45,7 @@ FrameConfig orderConfig(int type)
         }
     }
     c.columns << LineColumn{QStringLiteral("jhsl"), QStringLiteral("交货数量"), false,
-                            purchase ? QString() : QStringLiteral("0.00"),
-                            QStringLiteral("#.##"), 70};
+                            documentQuantityFormat(), QStringLiteral("#.##"), 70};
     return c;
 }
 
