@@ -122,15 +122,6 @@ int patternDecimals(const QString &pattern)
     return parsePattern(pattern).maxDecimals;
 }
 
-QString defaultColumnFormat(const QString &field)
-{
-    const QString f = field.trimmed();
-    if (f.endsWith(QLatin1String("je"), Qt::CaseInsensitive)
-        || f.endsWith(QLatin1String("ye"), Qt::CaseInsensitive))
-        return FormatRound2;
-    return {};
-}
-
 double roundToPattern(double value, const QString &pattern)
 {
     if (pattern.isEmpty())

@@ -21,12 +21,6 @@ inline const QString FormatRound2 = QStringLiteral("0.##");         // 0 shows "
 inline const QString FormatRound6 = QStringLiteral("0.######");     // 0 shows "0"
 inline const QString FormatMoney = QStringLiteral("#,##0.00");      // 1234.5 shows "1,234.50"
 
-// The pattern a column of the ledgers and statistics shows a number in when its window
-// names none, by the kind of value the column's name tells: amounts (`…je`) and money
-// balances (`…ye`) to two decimals (FormatRound2); empty for every other column, which
-// then shows the general six decimals of quantities and unit costs.
-QString defaultColumnFormat(const QString &field);
-
 // Writes `value` as the pattern shows it. A pattern is made of digit places and at most
 // one decimal point:
 //   '0'  a digit that is always shown (padded with 0),

@@ -1,7 +1,5 @@
 #include "core/grid_export.h"
 
-#include "core/formats.h"
-
 #include <QAbstractItemModel>
 #include <QLocale>
 #include <QMetaType>
@@ -49,7 +47,7 @@ bool isNumberType(int typeId)
     }
 }
 
-ExportCell cellOf(const QAbstractItemModel &model, int row, int column, const QString &pattern)
+ExportCell cellOf(const QAbstractItemModel &model, int row, int column)
 {
     const QModelIndex index = model.index(row, column);
     ExportCell cell;
@@ -58,9 +56,9 @@ ExportCell cellOf(const QAbstractItemModel &model, int row, int column, const QS
     if (value.isNull() || !isNumberType(value.typeId()))
         return cell;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        if (!std::isfinite(value.toDouble()))
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
             return cell;
-        const double d = roundToPattern(value.toDouble(), pattern);
         cell.number = d;
         cell.numberText = QString::number(d, 'g', QLocale::FloatingPointShortest);
     } else if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
@@ -92,7 +90,7 @@ ExportTable tableOf(const QAbstractItemModel &model, const QList<ExportColumn> &
         QList<ExportCell> line;
         line.reserve(columns.size());
         for (const ExportColumn &c : columns)
-            line << cellOf(model, r, c.column, c.pattern);
+            line << cellOf(model, r, c.column);
         table.rows << line;
     }
     return table;

@@ -35,13 +35,11 @@ QString exportExtension(ExportFormat format);
 // is looked for: "listrtf" stays "listrtf" for RTF).
 QString exportFileName(const QString &chosen, ExportFormat format);
 
-// One column of an export: the model column, its title and the pattern the grid shows its
-// numbers in (a number is written rounded to the places the pattern shows; empty: as held).
+// One column of an export: the model column and its title.
 struct ExportColumn
 {
     int column;
     QString caption;
-    QString pattern = {};
 };
 
 // Writes `columns` of `rows` of `model` (an empty `rows`: every row) to `path` in

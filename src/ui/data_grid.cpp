@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 
 namespace ui {
@@ -501,6 +503,33 @@ void DataGrid::applyFullText()
     m_proxy->setRowMatcher(core::allTextMatcher(*m_model, m_fullText, textColumns));
 }
 
+namespace {
+
+// The shown rows as an export writes them: a number rounded to the places its column shows
+// (an amount to the cent), so that the file carries what the grid shows.
+class ShownNumbers : public QIdentityProxyModel
+{
+public:
+    explicit ShownNumbers(const GridModel &grid) : m_grid(grid) {}
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::EditRole || value.typeId() != QMetaType::Double)
+            return value;
+        const double d = value.toDouble();
+        const QString pattern = m_grid.displayFormat(index.column());
+        if (pattern.isEmpty() || !std::isfinite(d))
+            return value;
+        return core::roundToPattern(d, pattern);
+    }
+
+private:
+    const GridModel &m_grid;
+};
+
+} // namespace
+
 bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QString *path,
                         QString *error)
 {
@@ -512,7 +541,7 @@ bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QStrin
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
         if (!h->isSectionHidden(c))
-            columns << core::ExportColumn{c, m_model->caption(c), m_model->displayFormat(c)};
+            columns << core::ExportColumn{c, m_model->caption(c)};
     }
     QList<int> rows;
     if (hasSelection()) {
@@ -520,7 +549,9 @@ bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QStrin
             rows << i.row();
         std::sort(rows.begin(), rows.end());
     }
-    return core::ExportGrid(*m_proxy, columns, rows, format, file, error);
+    ShownNumbers shown(*m_model);
+    shown.setSourceModel(m_proxy);
+    return core::ExportGrid(shown, columns, rows, format, file, error);
 }
 
 void DataGrid::exportGrid()

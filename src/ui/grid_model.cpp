@@ -145,10 +145,6 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         if (isRedRow(r))
             return QBrush(Qt::red);
         return {};
-    case Qt::CheckStateRole:
-        if (isCheckColumn(c))
-            return m_rows[size_t(r)][c].toInt() != 0 ? Qt::Checked : Qt::Unchecked;
-        return {};
     case Qt::TextAlignmentRole:
         if (isNumericType(m_types.value(c)) && !(c < m_texts.size() && m_texts.at(c)))
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -156,59 +152,6 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-const GridModel::EditableColumn *GridModel::editableColumn(int column) const
-{
-    const QString field = m_fields.value(column);
-    if (field.isEmpty())
-        return nullptr;
-    for (const EditableColumn &e : m_editable) {
-        if (e.field.compare(field, Qt::CaseInsensitive) == 0)
-            return &e;
-    }
-    return nullptr;
-}
-
-void GridModel::setEditableColumn(const QString &field, CellEdit kind, CellTaker take)
-{
-    m_editable.append({field, kind, std::move(take)});
-}
-
-void GridModel::clearEditableColumns()
-{
-    m_editable.clear();
-}
-
-bool GridModel::isCheckColumn(int column) const
-{
-    const EditableColumn *e = editableColumn(column);
-    return e && e->kind == CellEdit::Check;
-}
-
-Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    // A check box is ticked by the window (a click or Space anywhere in the cell), not by
-    // the view's own hit test on the box, so that one click never toggles twice.
-    const EditableColumn *e = index.isValid() ? editableColumn(index.column()) : nullptr;
-    if (e && e->kind == CellEdit::Text)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return false;
-    const EditableColumn *e = editableColumn(index.column());
-    if (!e || !e->take)
-        return false;
-    if (e->kind == CellEdit::Check && role == Qt::CheckStateRole)
-        return e->take(index.row(), value.toInt() == Qt::Checked);
-    if (e->kind == CellEdit::Text && role == Qt::EditRole)
-        return e->take(index.row(), value.toString());
-    return false;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

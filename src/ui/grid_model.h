@@ -79,21 +79,6 @@ public:
     using ValueText = std::function<QString(const QVariant &value)>;
     void setValueText(const QString &field, ValueText text);
 
-    // A column the operator may change in place: a check box (ticked or not by the
-    // window, drawn from the value's truth) or a cell typed into. `take` gets the row and
-    // the new value (a bool for a check box, the typed text otherwise) and says whether it
-    // was taken; the window then stores what it keeps through setValue.
-    enum class CellEdit { Check, Text };
-    using CellTaker = std::function<bool(int row, const QVariant &value)>;
-    void setEditableColumn(const QString &field, CellEdit kind, CellTaker take);
-    // No column is editable any more.
-    void clearEditableColumns();
-    bool isCheckColumn(int column) const;
-
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    using QAbstractTableModel::setData;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-
     // The order a first click on a column title sorts in (ascending unless set).
     void setInitialSortOrder(Qt::SortOrder order) { m_initialOrder = order; }
 
@@ -122,15 +107,7 @@ private:
     QList<QPair<QString, ValueText>> m_textByField;
     QVector<ValueText> m_texts;
     Qt::SortOrder m_initialOrder = Qt::AscendingOrder;
-    struct EditableColumn
-    {
-        QString field;
-        CellEdit kind;
-        CellTaker take;
-    };
-    QList<EditableColumn> m_editable;
 
-    const EditableColumn *editableColumn(int column) const;
     void applyColumnSettings();
 };
 

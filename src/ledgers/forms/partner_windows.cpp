@@ -133,6 +133,21 @@ public:
     {
         model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
     }
+
+protected:
+    // Enter takes the amount at once and goes no further (the grid would open the row's
+    // document on it), rather than later in the event loop.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QLineEdit *>(watched);
+        if (editor && event->type() == QEvent::KeyPress
+            && ui::isEnterKey(static_cast<QKeyEvent *>(event))) {
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
 };
 
 } // namespace
@@ -259,11 +274,12 @@ Tysyfmxz::Tysyfmxz(db::Connection &conn, QWidget *parent)
     });
     // A statement is reconciled in the grid itself: 对帐标志 ticked by a click or Space,
     // 开票金额 typed in place; every other cell stays read-only.
-    model->setEditableColumn(QStringLiteral("dzbz"), ui::GridModel::CellEdit::Check,
+    ui::GridProxy *proxy = grid()->proxy();
+    proxy->setEditableColumn(QStringLiteral("dzbz"), ui::GridProxy::CellEdit::Check,
                              [this](int row, const QVariant &v) {
                                  return takeReconciled(row, v.toBool());
                              });
-    model->setEditableColumn(QStringLiteral("kpje"), ui::GridModel::CellEdit::Text,
+    proxy->setEditableColumn(QStringLiteral("kpje"), ui::GridProxy::CellEdit::Text,
                              [this](int row, const QVariant &v) {
                                  return takeInvoiced(row, v.toString());
                              });
@@ -362,10 +378,11 @@ void Tysyfmxz::toggleRow(int sourceRow)
 {
     if (sourceRow < 0 || size_t(sourceRow) >= m_ledger.rows().size())
         return;
-    ui::GridModel *model = grid()->gridModel();
     const bool ticked = m_ledger.rows()[size_t(sourceRow)].dzbz;
-    model->setData(model->index(sourceRow, ReconciledColumn), ticked ? Qt::Unchecked : Qt::Checked,
-                   Qt::CheckStateRole);
+    ui::GridProxy *proxy = grid()->proxy();
+    const QModelIndex shown
+        = proxy->mapFromSource(grid()->gridModel()->index(sourceRow, ReconciledColumn));
+    proxy->setData(shown, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 bool Tysyfmxz::takeReconciled(int row, bool reconciled)
@@ -458,8 +475,11 @@ void Tysyfmxz::activateRow()
 
 bool Tysyfmxz::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && statement() && watched == grid()->view()
-        && grid()->view()->state() != QAbstractItemView::EditingState) {
+    // A key the cell's editor passed on to the grid is not the grid's.
+    if (event->type() == QEvent::KeyPress && watched == grid()->view()
+        && grid()->view()->state() == QAbstractItemView::EditingState)
+        return false;
+    if (event->type() == QEvent::KeyPress && statement() && watched == grid()->view()) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool onFlag = grid()->view()->currentIndex().column() == ReconciledColumn;
         if ((key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier)

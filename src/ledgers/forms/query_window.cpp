@@ -33,6 +33,17 @@ namespace ledgers::forms {
 
 namespace {
 
+// The pattern a column shows its numbers in when the window names none, by the kind of
+// value the column's name tells: amounts (`…je`) and money balances (`…ye`) to two
+// decimals; every other column keeps the general six places of quantities and unit costs.
+QString defaultColumnFormat(const QString &field)
+{
+    if (field.endsWith(QLatin1String("je"), Qt::CaseInsensitive)
+        || field.endsWith(QLatin1String("ye"), Qt::CaseInsensitive))
+        return core::FormatRound2;
+    return {};
+}
+
 Clock &clock()
 {
     static Clock today;
@@ -82,8 +93,7 @@ void QueryWindow::build()
     for (const QueryColumn &c : std::as_const(m_config.columns)) {
         m_grid->setCaption(c.field, c.caption);
         // An amount is shown as an amount even where the window names no pattern.
-        const QString format = c.format.isEmpty() ? core::defaultColumnFormat(c.field)
-                                                  : c.format;
+        const QString format = c.format.isEmpty() ? defaultColumnFormat(c.field) : c.format;
         if (!format.isEmpty())
             m_grid->setDisplayFormat(c.field, format);
         if (c.footer != ui::DataGrid::Footer::None)
