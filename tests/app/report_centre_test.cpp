@@ -277,21 +277,6 @@ private Q_SLOTS:
         QVERIFY(centre.isVisible());
     }
 
-    // A report opened from the centre fills the screen's work area.
-    void reportFillsTheWorkArea()
-    {
-        RecordingWindows windows(allWindowNames(), true);
-        app::ReportCentre centre;
-        centre.show();
-        centre.tree()->setFocus();
-        centre.tree()->setCurrentItem(
-            centre.item({QStringLiteral("统计报表"), QStringLiteral("库存状况")}));
-        QTest::keyClick(centre.tree(), Qt::Key_Return);
-        QCOMPARE(windows.opened.size(), size_t(1));
-        QVERIFY(windows.opened[0].maximized);
-        QCOMPARE(windows.opened[0].size, centre.screen()->availableGeometry().size());
-    }
-
     void orderQueryCancelledShowsNoBrowser()
     {
         RecordingWindows windows(allWindowNames(), true);

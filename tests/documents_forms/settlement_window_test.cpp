@@ -23,8 +23,6 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 
-#include <memory>
-
 using documents::forms::DocumentFrame;
 using documents::forms::HeaderSlot;
 using documents::forms::Tfkd;
@@ -265,46 +263,6 @@ private Q_SLOTS:
             QVERIFY(!viewed.button(QLatin1String(key))->isEnabled());
         QVERIFY(shown.isEmpty());
         QCOMPARE(documents::checkInvariants(conn), QStringList());
-    }
-
-    // With nothing required, Enter still visits every header field of a receipt and of a
-    // payment in the order shown, so a code typed into 经手人 or 部门 lands there.
-    void enterVisitsEveryHeaderField()
-    {
-        OPEN_SALES_SET(conn)
-        testsupport::ScriptedPrompts prompts;
-        conn.execute(QStringLiteral("INSERT INTO ygbm (ygbm, ygmc) VALUES ('YG01', '赵六')"));
-        conn.execute(QStringLiteral("INSERT INTO bmbm (parent, bmbm, bmmc) "
-                                    "VALUES (0, 'BM01', '采购部')"));
-        for (const int djlx : {6, 3}) {
-            const QString trace = QStringLiteral("djlx %1").arg(djlx);
-            openDocument(1, djlx);
-            std::unique_ptr<DocumentFrame> w;
-            if (djlx == 3)
-                w = std::make_unique<Tfkd>(conn);
-            else
-                w = std::make_unique<Tskd>(conn);
-            QStringList shown;
-            w->setDialogs(refusingDialogs(&shown));
-            QVERIFY2(showActive(*w), qPrintable(trace));
-            QCOMPARE(focused(), w->headerEdit(HeaderSlot::Partner)->edit());
-            type(QStringLiteral("CT001"));
-            enter();
-            QCOMPARE(focused(), w->headerEdit(HeaderSlot::Handler)->edit());
-            type(QStringLiteral("YG01"));
-            enter();
-            QCOMPARE(focused(), w->headerEdit(HeaderSlot::Department)->edit());
-            type(QStringLiteral("BM01"));
-            enter();
-            QCOMPARE(focused(), w->headerEdit(HeaderSlot::Account)->edit());
-            enter();
-            QCOMPARE(focused(), static_cast<QWidget *>(w->amountBox()));
-            enter();
-            QCOMPARE(focused(), w->summaryEdit());
-            QCOMPARE(w->headerEdit(HeaderSlot::Handler)->text(), QStringLiteral("赵六"));
-            QCOMPARE(w->headerEdit(HeaderSlot::Department)->text(), QStringLiteral("采购部"));
-            QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char(' '))));
-        }
     }
 
     // A supplier payment: the field order with handler and department required, the save

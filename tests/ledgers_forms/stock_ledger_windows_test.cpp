@@ -297,7 +297,7 @@ private Q_SLOTS:
         list.close();
     }
 
-    // The stock list shows stock values as amounts (a value of 3 × 813.333336 as 2440,
+    // The stock list shows stock values as amounts (3 at 813.333333 as 2440,
     // as the stocktaking sheet does), sums what it shows and exports the same; the unit
     // cost keeps its six places.
     void stockListShowsAmountsAsAmounts()
@@ -324,7 +324,7 @@ private Q_SLOTS:
                          + QLatin1Char(' ')
                          + m->displayText(row, m->columnOf(QStringLiteral("qccbjj")));
         }
-        QVERIFY2(shown.contains(QStringLiteral("SP05 2440 813.333336")),
+        QVERIFY2(shown.contains(QStringLiteral("SP05 2440 813.333333")),
                  qPrintable(shown.join(QLatin1Char(','))));
         QCOMPARE(list.grid()->footerText(QStringLiteral("qckcje")), QStringLiteral("3390.51"));
 

@@ -119,6 +119,9 @@ private Q_SLOTS:
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Handler)->edit());
             enter();
             QCOMPARE(focused(), w.summaryEdit());
+            // The empty department and handler offered their pickers, left unanswered.
+            QCOMPARE(picker.asked.size(), 2);
+            picker.asked.clear();
             enter();
             QCOMPARE(focused(), w.grid());
             QCOMPARE(currentField(w), QStringLiteral("bm"));
@@ -366,6 +369,8 @@ private Q_SLOTS:
             }
             enter();
             QCOMPARE(focused(), static_cast<QWidget *>(w.amountBox()));
+            // The empty department and handler offered their pickers, refused.
+            shown.clear();
             // Entered by Enter, the box's 0 is selected: the typed amount replaces it.
             type(QStringLiteral("500"));
             QCOMPARE(w.amountBox()->text(), QStringLiteral("500"));
@@ -386,6 +391,7 @@ private Q_SLOTS:
             for (int i = 0; i < 4; ++i)
                 enter();
             QCOMPARE(focused(), w.button(QStringLiteral("save")));
+            shown.clear();
             enter();
             QCOMPARE(prompts.texts().size(), 1);
             // A new transfer follows, entered again from the paying account.

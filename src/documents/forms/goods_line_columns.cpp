@@ -1,34 +1,10 @@
 #include "documents/forms/goods_line_columns.h"
 
-#include "core/formats.h"
-#include "core/shared_state.h"
-
 namespace documents::forms {
-
-QString documentQuantityFormat()
-{
-    return core::FormatQuantity;
-}
-
-QString documentPriceFormat()
-{
-    const int decimals = core::patternDecimals(core::shared().PriceFormat);
-    return QStringLiteral("0.00") + QString(qMax(0, decimals - 2), QLatin1Char('#'));
-}
-
-QString documentAmountFormat()
-{
-    return QStringLiteral("0.00");
-}
-
-QString documentDiscountFormat()
-{
-    return core::FormatQuantity;
-}
 
 QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
 {
-    const QString money = documentAmountFormat();
+    const QString money = QStringLiteral("0.00");
     const QString sum = QStringLiteral("#.##");
     return {
         // The amount the document posts (after discount and tax), whatever columns show.
@@ -42,7 +18,7 @@ QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
         {QStringLiteral("ph"), QStringLiteral("批号"), look.batchTyped, {}, {}, 80},
         {QStringLiteral("scrq"), QStringLiteral("生产日期"), look.batchTyped, {}, {}, 85},
         {QStringLiteral("sl"), QStringLiteral("数量"), true, look.quantityFormat,
-         documentQuantityFormat(), 70},
+         QStringLiteral("#.######"), 70},
         {QStringLiteral("dj"), QStringLiteral("单价"), true, look.priceFormat, {}, 70},
         {QStringLiteral("je"), QStringLiteral("金额"), false, look.amountFormat, sum, 80},
         {QStringLiteral("zk"), QStringLiteral("折扣"), true, look.discountFormat, {}, 60},

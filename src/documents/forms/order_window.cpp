@@ -36,7 +36,10 @@ FrameConfig orderConfig(int type)
 
     GoodsLineLook look;
     look.batchTyped = true;
-    // Sales orders also show the tax rate to six places.
+    // Quantities and discounts show as stored on purchase orders, to six places on sales
+    // orders, which also show the tax rate so.
+    look.quantityFormat = purchase ? QString() : QStringLiteral("#.######");
+    look.discountFormat = purchase ? QString() : QStringLiteral("#.######");
     c.columns = goodsLineColumns(look);
     if (!purchase) {
         for (LineColumn &col : c.columns) {
@@ -45,7 +48,8 @@ FrameConfig orderConfig(int type)
         }
     }
     c.columns << LineColumn{QStringLiteral("jhsl"), QStringLiteral("交货数量"), false,
-                            documentQuantityFormat(), QStringLiteral("#.##"), 70};
+                            purchase ? QString() : QStringLiteral("0.00"),
+                            QStringLiteral("#.##"), 70};
     return c;
 }
 

@@ -9,7 +9,6 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "documents/document_query.h"
-#include "documents/forms/goods_line_columns.h"
 #include "documents/document_service.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
@@ -77,14 +76,15 @@ FrameConfig settlementConfig(int djlx)
                 {HeaderSlot::Account, payment ? QStringLiteral("付款账户")
                                               : QStringLiteral("收款账户")}};
     c.amountCaption = payment ? QStringLiteral("付款金额") : QStringLiteral("收款金额");
-    const QString money = documentAmountFormat();
+    const QString money = QStringLiteral("0.00");
     c.columns = {
         {QStringLiteral("rq"), QStringLiteral("日期"), false, {}, {}, 90},
         {QStringLiteral("djbh"), QStringLiteral("单据编号"), false, {}, {}, 150},
         {QStringLiteral("zy"), QStringLiteral("摘要"), false, {}, {}, 220},
         {QStringLiteral("je"), QStringLiteral("票据金额"), false, money, money, 100},
         {QStringLiteral("ye"), QStringLiteral("余额"), false, money, money, 100},
-        {QStringLiteral("jsje"), QStringLiteral("结算金额"), true, money, money, 100},
+        {QStringLiteral("jsje"), QStringLiteral("结算金额"), true,
+         payment ? money : QStringLiteral("#.##"), money, 100},
     };
     c.columns[0].footerLabel = QStringLiteral("合计");
     c.buttons = {{ReselectButton, QStringLiteral("重选单据"), ButtonMode::Always},
@@ -283,6 +283,26 @@ QList<QPair<QString, QString>> SettlementWindow::printVariables()
 {
     // The partner's six, the account, the amount, the date and the number.
     return DocumentFrame::printVariables().mid(0, 10);
+}
+
+QWidget *SettlementWindow::focusAfter(QWidget *from)
+{
+    const core::SharedState &s = core::shared();
+    QWidget *handler = headerEdit(HeaderSlot::Handler);
+    QWidget *department = headerEdit(HeaderSlot::Department);
+    QWidget *account = headerEdit(HeaderSlot::Account);
+    if (from == headerEdit(HeaderSlot::Partner)) {
+        if (s.HandlerRequired)
+            return handler;
+        return s.DeptRequired ? department : account;
+    }
+    if (from == handler)
+        return s.DeptRequired ? department : account;
+    if (from == department)
+        return account;
+    if (from == account)
+        return amountBox();
+    return nullptr;
 }
 
 void SettlementWindow::openSettled(const QModelIndex &index)

@@ -35,6 +35,7 @@ protected:
     void modeApplied() override;
     void documentReplaced() override;
     QList<QPair<QString, QString>> printVariables() override;
+    QWidget *focusAfter(QWidget *from) override;
 
 private:
     void listOpenDocuments();

@@ -11,6 +11,7 @@
 #include "ui/grid_proxy.h"
 #include "ui/keyboard_flow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -476,8 +477,9 @@ void Tysyfmxz::activateRow()
 bool Tysyfmxz::eventFilter(QObject *watched, QEvent *event)
 {
     // A key the cell's editor passed on to the grid is not the grid's.
-    if (event->type() == QEvent::KeyPress && watched == grid()->view()
-        && grid()->view()->state() == QAbstractItemView::EditingState)
+    const QWidget *focus = QApplication::focusWidget();
+    if (event->type() == QEvent::KeyPress && watched == grid()->view() && focus
+        && focus != grid()->view() && grid()->view()->isAncestorOf(focus))
         return false;
     if (event->type() == QEvent::KeyPress && statement() && watched == grid()->view()) {
         auto *key = static_cast<QKeyEvent *>(event);
