@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -87,6 +88,7 @@ ReportCentre::ReportCentre(QWidget *parent)
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setMouseTracking(true);
     m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
     leftLayout->addWidget(m_tree);
     auto *rest = new QWidget(splitter);
     fill(rest, Qt::white);
@@ -175,13 +177,14 @@ QTreeWidgetItem *ReportCentre::item(const QStringList &path) const
 
 void ReportCentre::pressItem(QTreeWidgetItem *item)
 {
-    if (!item || item == m_lastRun)
+    // The report windows are modal: by the time the tree takes a press again the last
+    // report is closed, and the same entry opens it anew.
+    if (!item)
         return;
     if (!item->data(0, ActionRole).value<const void *>())
         return;
     try {
         RunNodeAction(item);
-        m_lastRun = item;
     } catch (const std::exception &e) {
         core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
                                 core::PromptPort::Icon::Error);
@@ -198,6 +201,19 @@ void ReportCentre::RunNodeAction(QTreeWidgetItem *item)
 
 bool ReportCentre::eventFilter(QObject *watched, QEvent *event)
 {
+    // A keyboard user opens the focused entry with Enter or Space; the arrows only move.
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                           || key->key() == Qt::Key_Space;
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QTreeWidgetItem *current = m_tree->currentItem();
+            if (current && current->data(0, ActionRole).value<const void *>()) {
+                pressItem(current);
+                return true;
+            }
+        }
+    }
     if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
         QTreeWidgetItem *hit = m_tree->itemAt(me->position().toPoint());

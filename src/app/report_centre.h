@@ -10,9 +10,9 @@ class QTreeWidgetItem;
 namespace app {
 
 // The report centre ("报表中心"): every query, ledger and statistics window in one tree.
-// A press on a report opens its window maximised; pressing the report that ran last again
-// does nothing. Reports whose window is not in this build are shown greyed and open
-// nothing.
+// A press on a report opens its window maximised, the report that ran last as well; Enter
+// or Space opens the focused report. Reports whose window is not in this build are shown
+// greyed and open nothing.
 class ReportCentre : public QDialog
 {
     Q_OBJECT
@@ -36,7 +36,6 @@ private:
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const ReportNode &node, int level);
 
     QTreeWidget *m_tree = nullptr;
-    QTreeWidgetItem *m_lastRun = nullptr;
 };
 
 // Opens the report centre when the operator holds the right "报表中心" (a refusal says so),

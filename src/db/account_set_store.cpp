@@ -63,33 +63,55 @@ void AccountSetStore::removeFromList(const QString &code)
     master().execute(QStringLiteral("DELETE FROM erp_ztmc WHERE code = ?"), {code});
 }
 
-bool AccountSetStore::isBackupOf(const QString &file, const QString &code)
+BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &code)
 {
-    if (!QFileInfo(file).isFile())
-        return false;
+    QFile raw(file);
+    if (!QFileInfo(file).isFile() || !raw.open(QIODevice::ReadOnly))
+        return BackupCheck::Unreadable;
+    // Every backup is an SQLite database file; anything else is some other file.
+    static const QByteArray magic("SQLite format 3", 16);
+    const QByteArray head = raw.read(magic.size());
+    raw.close();
+    if (head != magic)
+        return BackupCheck::NotABackup;
     try {
         auto conn = Connection::openSqlite(file, 1000, Connection::ReadOnly);
         if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
-            return false;
-        // A restore replaces every table: a file without all of them, or of a version of
-        // the schema that the opening cannot upgrade, would leave the set half empty.
-        const int version = conn->scalar(QStringLiteral("PRAGMA user_version")).toInt();
-        if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
-            return false;
+            return BackupCheck::Unreadable;
         QSet<QString> present;
         QSqlQuery q = conn->exec(conn->dialect().tableListSql());
         while (q.next())
             present.insert(q.value(0).toString().toLower());
+        // Without the identity table the file is a database of something else.
+        if (!present.contains(QStringLiteral("ztxx")))
+            return BackupCheck::NotABackup;
+        // A restore replaces every table: a file of a version of the schema that the
+        // opening cannot upgrade, or without all tables, would leave the set half empty.
+        const int version = conn->scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
+            return BackupCheck::OtherVersion;
         const QStringList later = tablesCreatedAfter(version);
         for (const TableDef &t : accountTables()) {
             if (!present.contains(t.name.toLower())
                 && !later.contains(t.name, Qt::CaseInsensitive))
-                return false;
+                return BackupCheck::NotABackup;
         }
         const QVariant stamped = conn->scalar(QStringLiteral("SELECT code FROM ztxx"));
-        return !stamped.isNull() && stamped.toString().compare(code, Qt::CaseInsensitive) == 0;
+        if (stamped.isNull())
+            return BackupCheck::NotABackup;
+        return stamped.toString().compare(code, Qt::CaseInsensitive) == 0 ? BackupCheck::Backup
+                                                                          : BackupCheck::OtherSet;
     } catch (const DbError &) {
-        return false;
+        return BackupCheck::Unreadable;
+    }
+}
+
+void AccountSetStore::requireBackupOf(const QString &file, const QString &code)
+{
+    const BackupCheck check = checkBackup(file, code);
+    if (check != BackupCheck::Backup) {
+        throw BackupRefusedError(
+            check, QStringLiteral("%1 is not a backup of account set %2").arg(file, code));
     }
 }
 

@@ -27,6 +27,29 @@ public:
     using DbError::DbError;
 };
 
+// What a file offered for a restore is.
+enum class BackupCheck {
+    Backup,        // a whole backup of the set asked for
+    Unreadable,    // missing, not readable, or damaged
+    NotABackup,    // not an account-set backup of this program
+    OtherVersion,  // a backup of a schema version this program cannot restore
+    OtherSet,      // a backup of another account set
+};
+
+// A restore refused before anything was changed, with the reason.
+class BackupRefusedError : public DbError
+{
+public:
+    BackupRefusedError(BackupCheck reason, const QString &message)
+        : DbError(message)
+        , m_reason(reason)
+    {}
+    BackupCheck reason() const { return m_reason; }
+
+private:
+    BackupCheck m_reason;
+};
+
 // Where account sets live: the list `erp_ztmc`, one database per set made from the
 // template, backup and restore. The windows drive these steps in their own order and
 // turn each failure into their own message.
@@ -63,12 +86,19 @@ public:
     virtual std::unique_ptr<Connection> openSet(const QString &code) = 0;
     // Writes a consistent copy of set `code`, as seen by `conn`, to `file`, replacing it.
     virtual void backup(Connection &conn, const QString &code, const QString &file) = 0;
-    // Replaces set `code` by the backup in `file`. Refuses (throws) a file that is not a
-    // backup of this very set and a set that anyone still uses; the set is then unchanged.
+    // Replaces set `code` by the backup in `file`. Refuses a file that is not a backup of
+    // this very set (BackupRefusedError) and a set that anyone still uses (SetInUseError);
+    // the set is then unchanged.
     virtual void restore(const QString &code, const QString &file) = 0;
-    // Whether `file` is a readable account-set backup taken from set `code`: of this
-    // program's schema version and holding every table of the account schema.
-    static bool isBackupOf(const QString &file, const QString &code);
+    // Whether `file` is a readable account-set backup taken from set `code`: of a schema
+    // version this program restores and holding every table of the account schema.
+    static BackupCheck checkBackup(const QString &file, const QString &code);
+    static bool isBackupOf(const QString &file, const QString &code)
+    {
+        return checkBackup(file, code) == BackupCheck::Backup;
+    }
+    // Throws BackupRefusedError unless `file` is a backup of set `code`.
+    static void requireBackupOf(const QString &file, const QString &code);
 };
 
 // Writes `file` through `write`, which fills a temporary file beside it: the file is then

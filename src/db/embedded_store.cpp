@@ -165,8 +165,7 @@ void EmbeddedStore::backup(Connection &conn, const QString &code, const QString 
 
 void EmbeddedStore::restore(const QString &code, const QString &file)
 {
-    if (!isBackupOf(file, code))
-        throw DbError(QStringLiteral("%1 is not a backup of account set %2").arg(file, code));
+    requireBackupOf(file, code);
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
         throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));

@@ -187,8 +187,7 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
 
 void ServerStore::restore(const QString &code, const QString &file)
 {
-    if (!isBackupOf(file, code))
-        throw DbError(QStringLiteral("%1 is not a backup of account set %2").arg(file, code));
+    requireBackupOf(file, code);
     const QString name = databaseName(code);
     {
         auto a = admin();

@@ -135,18 +135,48 @@ bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QS
     }
 }
 
-bool restoreAccountSet(AccountSession &session, const QString &file)
+namespace {
+
+QString refusalText(db::BackupCheck reason)
+{
+    switch (reason) {
+    case db::BackupCheck::Unreadable:
+        return QStringLiteral("所选文件无法读取：文件不存在、没有读取权限或已损坏。");
+    case db::BackupCheck::NotABackup:
+        return QStringLiteral("所选文件不是本程序的帐套备份文件。");
+    case db::BackupCheck::OtherVersion:
+        return QStringLiteral("所选备份来自本程序的其他版本，不能在本版本中恢复。");
+    case db::BackupCheck::OtherSet:
+        return QStringLiteral("所选备份不是当前帐套的备份。");
+    case db::BackupCheck::Backup:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+bool restoreAccountSet(AccountSession &session, const QString &file, QString *why)
 {
     const QString code = session.connectionCode();
     if (code.isEmpty() || !session.store())
         return false;
     session.closeSet();
     bool restored = true;
+    QString reason;
     try {
         session.store()->restore(code, file);
+    } catch (const db::BackupRefusedError &e) {
+        restored = false;
+        reason = refusalText(e.reason());
+    } catch (const db::SetInUseError &) {
+        restored = false;
+        reason = QStringLiteral("帐套正在被其他程序或其他用户使用。");
     } catch (const db::DbError &) {
         restored = false;
     }
+    if (why)
+        *why = reason;
     session.openSet(code);
     if (restored)
         LoadSystemConfig(*session.connection());

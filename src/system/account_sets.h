@@ -57,8 +57,9 @@ bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QS
 
 // Restore of the open set from `file`: the set connection of `session` is closed, the
 // backup is put in place when it was taken from this very set, and the set connection is
-// opened again on the set, whether the restore succeeded or not. False when it failed.
-bool restoreAccountSet(AccountSession &session, const QString &file);
+// opened again on the set, whether the restore succeeded or not. False when it failed;
+// `why` then gets the reason in words (empty when there is none to tell).
+bool restoreAccountSet(AccountSession &session, const QString &file, QString *why = nullptr);
 
 // The backup file proposed for set `code` today: bak/CODE-2008-3-5.bak beside the program.
 QString proposedBackupPath(const QString &code, const QDate &today);

@@ -1,6 +1,7 @@
 #include "ui/data_grid.h"
 
 #include "core/all_text_filter.h"
+#include "core/formats.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
 #include "ui/frozen_columns.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +23,7 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 
 namespace ui {
@@ -468,11 +471,12 @@ void DataGrid::updateFooter()
             alignments[c] = Qt::AlignRight;
             break;
         case Footer::Sum: {
-            // The sum of the values held, shown in the column's display format.
+            // The sum of the values as the column shows them (amounts to the cent), so
+            // that the footer adds up what the rows show; the stored values stay as held.
+            const QString pattern = m_model->displayFormat(c);
             double sum = 0;
             for (int r = 0; r < shown; ++r)
-                sum += m_model->value(sourceRow(r), c).toDouble();
-            const QString pattern = m_model->displayFormat(c);
+                sum += core::roundToPattern(m_model->value(sourceRow(r), c).toDouble(), pattern);
             texts[c] = GridModel::formatValue(sum, pattern);
             alignments[c] = Qt::AlignRight;
             break;
@@ -509,6 +513,33 @@ void DataGrid::applyFullText()
     m_proxy->setRowMatcher(core::allTextMatcher(*m_model, m_fullText, textColumns));
 }
 
+namespace {
+
+// The shown rows as an export writes them: a number rounded to the places its column shows
+// (an amount to the cent), so that the file carries what the grid shows.
+class ShownNumbers : public QIdentityProxyModel
+{
+public:
+    explicit ShownNumbers(const GridModel &grid) : m_grid(grid) {}
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::EditRole || value.typeId() != QMetaType::Double)
+            return value;
+        const double d = value.toDouble();
+        const QString pattern = m_grid.displayFormat(index.column());
+        if (pattern.isEmpty() || !std::isfinite(d))
+            return value;
+        return core::roundToPattern(d, pattern);
+    }
+
+private:
+    const GridModel &m_grid;
+};
+
+} // namespace
+
 bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QString *path,
                         QString *error)
 {
@@ -528,7 +559,9 @@ bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QStrin
             rows << i.row();
         std::sort(rows.begin(), rows.end());
     }
-    return core::ExportGrid(*m_proxy, columns, rows, format, file, error);
+    ShownNumbers shown(*m_model);
+    shown.setSourceModel(m_proxy);
+    return core::ExportGrid(shown, columns, rows, format, file, error);
 }
 
 void DataGrid::exportGrid()

@@ -28,6 +28,61 @@ void GridProxy::setSourceModel(QAbstractItemModel *model)
     QSortFilterProxyModel::setSourceModel(model);
 }
 
+void GridProxy::setEditableColumn(const QString &field, CellEdit kind, CellTaker take)
+{
+    m_editable.append({field, kind, std::move(take)});
+}
+
+const GridProxy::EditableColumn *GridProxy::editableColumn(int column) const
+{
+    if (!m_grid || m_editable.isEmpty())
+        return nullptr;
+    const QString field = m_grid->fieldName(column);
+    if (field.isEmpty())
+        return nullptr;
+    for (const EditableColumn &e : m_editable) {
+        if (e.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+QVariant GridProxy::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::CheckStateRole && index.isValid()) {
+        const EditableColumn *e = editableColumn(index.column());
+        if (e && e->kind == CellEdit::Check) {
+            const QVariant v = QSortFilterProxyModel::data(index, RawValueRole);
+            return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        }
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QSortFilterProxyModel::flags(index);
+    const EditableColumn *e = index.isValid() ? editableColumn(index.column()) : nullptr;
+    if (e && e->kind == CellEdit::Text)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridProxy::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const EditableColumn *e = index.isValid() ? editableColumn(index.column()) : nullptr;
+    if (!e || !e->take)
+        return false;
+    const int row = mapToSource(index).row();
+    if (row < 0)
+        return false;
+    if (e->kind == CellEdit::Check && role == Qt::CheckStateRole)
+        return e->take(row, value.toInt() == Qt::Checked);
+    if (e->kind == CellEdit::Text && role == Qt::EditRole)
+        return e->take(row, value.toString());
+    return false;
+}
+
 void GridProxy::setColumnFilter(int column, const QString &text)
 {
     if (column < 0)

@@ -43,6 +43,20 @@ public:
     void setRowFilter(RowMatcher filter);
     bool hasRowFilter() const { return bool(m_rowFilter); }
 
+    // A column the operator may change in place (the grid is read-only otherwise): a
+    // check box, drawn from the value's truth and ticked by the window (a click or Space
+    // anywhere in the cell, so that one click never toggles twice), or a cell typed into.
+    // `take` gets the source row and the new value (a bool for a check box, the typed text
+    // otherwise) and says whether it was taken; the window then stores what it keeps in
+    // the model.
+    enum class CellEdit { Check, Text };
+    using CellTaker = std::function<bool(int sourceRow, const QVariant &value)>;
+    void setEditableColumn(const QString &field, CellEdit kind, CellTaker take);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
@@ -53,7 +67,16 @@ private:
     void invalidateKeys();
     void buildKeys(int column) const;
 
+    struct EditableColumn
+    {
+        QString field;
+        CellEdit kind;
+        CellTaker take;
+    };
+    const EditableColumn *editableColumn(int column) const;
+
     GridModel *m_grid = nullptr;
+    QList<EditableColumn> m_editable;
     QStringList m_columnFilters;
     RowMatcher m_matcher;
     RowMatcher m_rowFilter;

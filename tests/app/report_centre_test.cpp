@@ -14,6 +14,7 @@
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -237,30 +238,43 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // The same report pressed twice in a row opens once; after another it opens again.
-    // Groups open nothing.
-    void sameReportTwiceOpensOnce()
+    // A report closed opens again from the same entry, by the mouse and by Enter or
+    // Space on the focused entry; groups open nothing, and moving through the tree with
+    // the arrows opens nothing either.
+    void sameReportOpensAgain()
     {
-        RecordingWindows windows(allWindowNames());
+        RecordingWindows windows(allWindowNames(), true);
         app::ReportCentre centre;
         centre.show();
+        QTreeWidget *tree = centre.tree();
         QTreeWidgetItem *cash = centre.item({QStringLiteral("财务管理"), QStringLiteral("现金银行")});
         QTreeWidgetItem *group = centre.item({QStringLiteral("财务管理")});
         QTreeWidgetItem *costs = centre.item({QStringLiteral("统计报表"), QStringLiteral("经营情况统计")});
         pressOn(centre, cash);
         pressOn(centre, cash);
-        QCOMPARE(windows.names(), QStringList{QStringLiteral("Tyh")});
+        QCOMPARE(windows.names(), (QStringList{QStringLiteral("Tyh"), QStringLiteral("Tyh")}));
         pressOn(centre, group);
-        QCOMPARE(windows.opened.size(), size_t(1));
+        QCOMPARE(windows.opened.size(), size_t(2));
         pressOn(centre, costs);
         pressOn(centre, cash);
-        QCOMPARE(windows.names(), (QStringList{QStringLiteral("Tyh"), QStringLiteral("Tjyqktj"),
-                                               QStringLiteral("Tyh")}));
-        // Keyboard selection runs nothing.
-        centre.tree()->setFocus();
-        centre.tree()->setCurrentItem(costs);
-        QTest::keyClick(centre.tree(), Qt::Key_Down);
-        QCOMPARE(windows.opened.size(), size_t(3));
+        QCOMPARE(windows.names(), (QStringList{QStringLiteral("Tyh"), QStringLiteral("Tyh"),
+                                               QStringLiteral("Tjyqktj"), QStringLiteral("Tyh")}));
+
+        windows.clear();
+        tree->setFocus();
+        tree->setCurrentItem(costs);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QVERIFY(windows.opened.empty());
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(tree->currentItem(), costs);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(tree, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(windows.names(), QStringList(4, QStringLiteral("Tjyqktj")));
+        tree->setCurrentItem(group);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(windows.opened.size(), size_t(4));
+        QVERIFY(centre.isVisible());
     }
 
     void orderQueryCancelledShowsNoBrowser()

@@ -28,6 +28,7 @@ RecordingWindows::RecordingWindows(const QStringList &names, bool showWidgets)
                 w.show();
                 QCoreApplication::processEvents();
                 o.maximized = w.isMaximized();
+                o.size = w.size();
                 w.close();
             }
             opened.push_back(o);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,8 @@ struct Opened
     QString param3;
     QString param4;
     bool maximized = false;
+    // The size the shown widget had (with `showWidgets` only).
+    QSize size;
 };
 
 // Registers stand-in windows that record their opening (and, with `showWidgets`, show a

@@ -166,16 +166,34 @@ TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
         const char *name;
         QStringList statements;  // applied to a copy of the good backup, or to a new file
         bool fromGood;
+        db::BackupCheck reason;
     };
     const Case cases[] = {
         {"identity only",
          {"CREATE TABLE ztxx (code VARCHAR(20))", "INSERT INTO ztxx (code) VALUES ('ZT01')",
           QStringLiteral("PRAGMA user_version = %1").arg(db::AccountSchemaVersion)},
-         false},
-        {"a table missing", {"DROP TABLE ckbm"}, true},
-        {"older schema", {"PRAGMA user_version = 1"}, true},
+         false, db::BackupCheck::NotABackup},
+        {"another database", {"CREATE TABLE notes (line TEXT)"}, false,
+         db::BackupCheck::NotABackup},
+        {"a table missing", {"DROP TABLE ckbm"}, true, db::BackupCheck::NotABackup},
+        {"older schema", {"PRAGMA user_version = 1"}, true, db::BackupCheck::OtherVersion},
         {"newer schema",
-         {QStringLiteral("PRAGMA user_version = %1").arg(db::AccountSchemaVersion + 1)}, true},
+         {QStringLiteral("PRAGMA user_version = %1").arg(db::AccountSchemaVersion + 1)}, true,
+         db::BackupCheck::OtherVersion},
+        {"another set", {"UPDATE ztxx SET code = 'ZT02'"}, true, db::BackupCheck::OtherSet},
+    };
+    const auto refusedFor = [&](const QString &f, db::BackupCheck reason) {
+        EXPECT_EQ(db::AccountSetStore::checkBackup(f, "ZT01"), reason);
+        EXPECT_FALSE(db::AccountSetStore::isBackupOf(f, "ZT01"));
+        try {
+            store->restore("ZT01", f);
+            ADD_FAILURE() << "restored";
+        } catch (const db::BackupRefusedError &e) {
+            EXPECT_EQ(e.reason(), reason);
+        }
+        auto conn = store->openSet("ZT01");
+        EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+        EXPECT_EQ(conn->scalar("SELECT count(*) FROM xtpz").toInt(), 1);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,11 +205,42 @@ TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
             conn->executeScript(c.statements);
             conn->scalar("PRAGMA journal_mode=DELETE");
         }
-        EXPECT_FALSE(db::AccountSetStore::isBackupOf(f, "ZT01"));
-        EXPECT_THROW(store->restore("ZT01", f), db::DbError);
-        auto conn = store->openSet("ZT01");
-        EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
-        EXPECT_EQ(conn->scalar("SELECT count(*) FROM xtpz").toInt(), 1);
+        refusedFor(f, c.reason);
+    }
+
+    // Files that are no database at all, or cannot be read.
+    const QString text = file("notes.bak");
+    {
+        QFile out(text);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("这不是备份文件\n");
+    }
+    const QString damaged = file("damaged.bak");
+    {
+        QFile in(good);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        // The header stays; the pages after the first are overwritten.
+        bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\x5a'));
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    const struct
+    {
+        QString file;
+        db::BackupCheck reason;
+    } files[] = {{text, db::BackupCheck::NotABackup},
+                 {file("empty.bak"), db::BackupCheck::NotABackup},
+                 {damaged, db::BackupCheck::Unreadable},
+                 {file("missing.bak"), db::BackupCheck::Unreadable}};
+    {
+        QFile empty(files[1].file);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    for (const auto &c : files) {
+        SCOPED_TRACE(c.file.toStdString());
+        refusedFor(c.file, c.reason);
     }
 }
 

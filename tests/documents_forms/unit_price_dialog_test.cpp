@@ -41,10 +41,10 @@ private Q_SLOTS:
         QTest::keyClick(dialog.RzEdit2(), Qt::Key_Return);
         QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("80"));
         QCOMPARE(QApplication::focusWidget(), dialog.RzEdit3());
+        // Enter in the new price confirms it, as 确定 does.
         QTest::keyClick(dialog.RzEdit3(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog.RzBitBtn1()));
-        QTest::mouseClick(dialog.RzBitBtn1(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.newPrice(), QStringLiteral("80"));
         QVERIFY(prompts.entries().isEmpty());
     }
@@ -90,9 +90,29 @@ private Q_SLOTS:
         dialog.RzEdit3()->setFocus();
         dialog.RzEdit3()->selectAll();
         QTest::keyClicks(dialog.RzEdit3(), QStringLiteral("26"));
-        QTest::keyClick(dialog.RzEdit3(), Qt::Key_Return);
-        QTest::keyClick(dialog.RzBitBtn1(), Qt::Key_Return);
+        QTest::keyClick(dialog.RzEdit3(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.newPrice(), QStringLiteral("26"));
+        QVERIFY(prompts.entries().isEmpty());
+    }
+
+    // A caller may start from the line's own price: the new price follows it, and three
+    // Enters take it unchanged.
+    void startsFromAGivenPrice()
+    {
+        testsupport::ScriptedPrompts prompts;
+        Tnew_danjia_frm dialog;
+        dialog.setOldPrice(QStringLiteral("12.5"));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(dialog.RzEdit1()->text(), QStringLiteral("12.5"));
+        QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("12.5"));
+        dialog.RzEdit1()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.newPrice(), QStringLiteral("12.5"));
         QVERIFY(prompts.entries().isEmpty());
     }
 };

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 using namespace ledgers::forms;
@@ -194,6 +196,7 @@ private Q_SLOTS:
         w.invoiceEditor()->setText(QStringLiteral("abc"));     // not a number: kept
         QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
         QVERIFY(!w.invoiceEditor());
+        QTRY_COMPARE(prompts.lastText(), QStringLiteral("“abc”不是有效的数值。"));
         QCOMPARE(shownRows(w, {"dzbz", "kpje", "wkpje"}),
                  (QStringList{"√  1000", "  ", " 12.35 187.65"}));
         uitest::saveShot(&w, QStringLiteral("Tysyfmxz_dz"));
@@ -234,7 +237,143 @@ private Q_SLOTS:
         QCOMPARE(stored(), meanwhile);
     }
 
+    // A reconciliation by the mouse and by Tab and Enter: a click ticks 对帐标志 (a box on
+    // every row), a double click opens 开票金额, Tab, Enter or a click elsewhere takes what
+    // was typed, a letter is refused with a message, and a double click or Enter on any
+    // other cell opens the document. Saved, and read again as saved.
+    void reconciliationByMouse()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("commitData")));
+        const qint64 sale = save(4, 10, 100, 300, QDate(2024, 3, 2));
+        const qint64 rec = receipt(500, QDate(2024, 3, 5));
+        const qint64 paid = save(4, 2, 100, 200, QDate(2024, 3, 6));
+        testsupport::ScriptedPrompts prompts;
+        ledgertest::FakeWindow receiptWindow(QStringLiteral("Tskd"));
+
+        Tysyfmxz w(m_account.conn());
+        showLedger(w, "ys", "dz");
+        QTableView *view = w.grid()->view();
+        const QAbstractItemModel *shown = w.grid()->shownModel();
+        const ui::GridModel *model = w.grid()->gridModel();
+        const int flag = model->columnOf(QStringLiteral("dzbz"));
+        const int amount = model->columnOf(QStringLiteral("kpje"));
+        const int number = model->columnOf(QStringLiteral("djbh"));
+        const auto ticks = [&] {
+            QList<int> out;
+            for (int r = 0; r < shown->rowCount(); ++r)
+                out << shown->index(r, flag).data(Qt::CheckStateRole).toInt();
+            return out;
+        };
+        const auto invoiced = [&w] {
+            QList<double> out;
+            for (const auto &r : w.ledger().rows())
+                out << r.kpje;
+            return out;
+        };
+        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectItems);
+        QCOMPARE(ticks(), (QList<int>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
+        for (const int column : {number, flag})
+            QVERIFY(!(shown->flags(shown->index(0, column)) & Qt::ItemIsEditable));
+        QVERIFY(shown->flags(shown->index(0, amount)) & Qt::ItemIsEditable);
+
+        clickCell(view, 0, flag);
+        clickCell(view, 2, flag);
+        clickCell(view, 2, flag);
+        QCOMPARE(ticks(), (QList<int>{Qt::Checked, Qt::Unchecked, Qt::Unchecked}));
+
+        // A double click opens the amount as it stands; Tab takes it and moves on.
+        clickCell(view, 2, amount, true);
+        QLineEdit *editor = w.invoiceEditor();
+        QVERIFY(editor);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+        QCOMPARE(editor->text(), QStringLiteral("0"));
+        editor->selectAll();
+        ledgertest::typeText(editor, QStringLiteral("88.456"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QVERIFY(!w.invoiceEditor());
+        QCOMPARE(invoiced(), (QList<double>{0, 0, 88.46}));
+        QCOMPARE(view->currentIndex().column(), model->columnOf(QStringLiteral("wkpje")));
+
+        // A letter: refused with a message, the amount stays.
+        clickCell(view, 2, amount, true);
+        QCOMPARE(w.invoiceEditor()->text(), QStringLiteral("88.46"));
+        w.invoiceEditor()->selectAll();
+        ledgertest::typeText(w.invoiceEditor(), QStringLiteral("12a"));
+        QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+        QVERIFY(!w.invoiceEditor());
+        QTRY_COMPARE(prompts.lastText(), QStringLiteral("“12a”不是有效的数值。"));
+        QCOMPARE(invoiced(), (QList<double>{0, 0, 88.46}));
+
+        // Typed, then a click on another cell: taken (that cell opens nothing).
+        clickCell(view, 0, amount, true);
+        w.invoiceEditor()->selectAll();
+        ledgertest::typeText(w.invoiceEditor(), QStringLiteral("1000"));
+        clickCell(view, 1, number);
+        QVERIFY(!w.invoiceEditor());
+        QCOMPARE(invoiced(), (QList<double>{1000, 0, 88.46}));
+        QVERIFY(receiptWindow.seen().isEmpty());
+
+        // Enter on the amount opens it and Enter takes it (a receipt invoices nothing).
+        view->setCurrentIndex(shown->index(1, amount));
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(w.invoiceEditor());
+        ledgertest::typeText(w.invoiceEditor(), QStringLiteral("5"));
+        QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+        QVERIFY(!w.invoiceEditor());
+        QCOMPARE(invoiced(), (QList<double>{1000, 0, 88.46}));
+        // Enter on the flag ticks it too.
+        view->setCurrentIndex(shown->index(1, flag));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(ticks(), (QList<int>{Qt::Checked, Qt::Checked, Qt::Unchecked}));
+        QVERIFY(receiptWindow.seen().isEmpty());
+
+        // Elsewhere a double click and Enter open the document, read-only.
+        clickCell(view, 1, number, true);
+        view->setCurrentIndex(shown->index(1, model->columnOf(QStringLiteral("zy"))));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(receiptWindow.seen().size(), 2);
+        for (const auto &seen : receiptWindow.seen()) {
+            QCOMPARE(seen.openId, rec);
+            QCOMPARE(seen.openMode, 3);
+        }
+        QVERIFY(prompts.texts().size() == 1);
+
+        w.closeButton()->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(stored(), (QStringList{QStringLiteral("%1:1:1000").arg(sale),
+                                        QStringLiteral("%1:1:0").arg(rec),
+                                        QStringLiteral("%1:0:88.46").arg(paid)}));
+
+        Tysyfmxz again(m_account.conn());
+        showLedger(again, "ys", "dz");
+        const QAbstractItemModel *reread = again.grid()->shownModel();
+        QList<int> flags;
+        for (int r = 0; r < reread->rowCount(); ++r)
+            flags << reread->index(r, flag).data(Qt::CheckStateRole).toInt();
+        QCOMPARE(flags, (QList<int>{Qt::Checked, Qt::Checked, Qt::Unchecked}));
+        QList<double> amounts;
+        for (const auto &r : again.ledger().rows())
+            amounts << r.kpje;
+        QCOMPARE(amounts, (QList<double>{1000, 0, 88.46}));
+    }
+
 private:
+    // Clicks (or double-clicks) the cell at a shown row and column.
+    static void clickCell(QTableView *view, int row, int column, bool twice = false)
+    {
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        if (twice) {
+            // As a real double click arrives: a click, then the second press as a double
+            // click.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        }
+    }
+
     struct Printed : Tysyfmxz
     {
         using Tysyfmxz::Tysyfmxz;

@@ -386,7 +386,8 @@ private Q_SLOTS:
         partners.answer({QStringLiteral("CT002"), QStringLiteral("乙公司")});
         w.partnerChooser()->button()->click();
         QCOMPARE(shownColumn(w, "djbh"), (QStringList{"XS-2", "JH-1"}));
-        w.grid()->view()->setFocus();
+        // After the pick the operator goes on in the grid.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.grid()->view()));
         w.button(QStringLiteral("单位详情"))->click();
         QCOMPARE(partner.seen().size(), 1);
         QCOMPARE(partner.seen().at(0).openMode, 3);

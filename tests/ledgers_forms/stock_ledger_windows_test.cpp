@@ -1,5 +1,6 @@
 #include "core/balance_postings.h"
 #include "support/account_fixture.h"
+#include "core/grid_export.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ledgers::forms;
@@ -291,6 +294,49 @@ private Q_SLOTS:
         QCOMPARE(sheets.at(2).section(QLatin1Char('|'), 4),
                  QStringLiteral("SP02 100 400 P1 2024-01-10,SP02 5 22.5 P2 ,"
                                 "SP02 7 28 P3 2024-02-01"));
+        list.close();
+    }
+
+    // The stock list shows stock values as amounts (3 at 813.333333 as 2440,
+    // as the stocktaking sheet does), sums what it shows and exports the same; the unit
+    // cost keeps its six places.
+    void stockListShowsAmountsAsAmounts()
+    {
+        db::Connection &c = m_account.conn();
+        c.execute(QStringLiteral("INSERT INTO spbm (spbm, spmc, cbsf, jbdw) "
+                                 "VALUES ('SP05', '钢笔', '加权平均法', '支')"));
+        {
+            db::Transaction tx(c);
+            core::StockIn(c, QStringLiteral("SP05"), QStringLiteral("CK001"), {}, {}, 813.333336,
+                          3);
+            tx.commit();
+        }
+        core::shared().Param1 = QStringLiteral("qm");
+        StockList list(c);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const ui::GridModel *m = list.grid()->gridModel();
+        QStringList shown;
+        for (int r = 0; r < list.grid()->shownRowCount(); ++r) {
+            const int row = list.grid()->sourceRow(r);
+            shown << m->displayText(row, m->columnOf(QStringLiteral("spbm"))) + QLatin1Char(' ')
+                         + m->displayText(row, m->columnOf(QStringLiteral("qckcje")))
+                         + QLatin1Char(' ')
+                         + m->displayText(row, m->columnOf(QStringLiteral("qccbjj")));
+        }
+        QVERIFY2(shown.contains(QStringLiteral("SP05 2440 813.333333")),
+                 qPrintable(shown.join(QLatin1Char(','))));
+        QCOMPARE(list.grid()->footerText(QStringLiteral("qckcje")), QStringLiteral("3390.51"));
+
+        QTemporaryDir dir;
+        QString written;
+        QVERIFY(list.grid()->exportTo(dir.filePath(QStringLiteral("stock")),
+                                      core::ExportFormat::Csv, &written));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(file.readAll());
+        QVERIFY2(!csv.contains(QStringLiteral("2440.0000")), qPrintable(csv));
+        QVERIFY2(csv.contains(QStringLiteral(",2440,")), qPrintable(csv));
         list.close();
     }
 

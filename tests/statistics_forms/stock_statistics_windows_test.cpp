@@ -237,6 +237,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(w.button(QStringLiteral("选择商品"))->isVisible());
         QCOMPARE(w.grid()->shownRowCount(), 0);
+        // The status line tells how goods are chosen while none are.
+        QCOMPARE(w.statusHint()->text(), Tjxctj::NoGoodsChosenHint);
         for (const char *f : {"jh1", "jhje1", "xs1", "xsje1", "cbje", "ml", "kcsl", "kcje"})
             QCOMPARE(w.grid()->footerText(QLatin1String(f)), QString());  // 0 shows empty
 
@@ -260,6 +262,7 @@ private Q_SLOTS:
         QCOMPARE(shownRows(w, {"spbm", "jh1", "jhje1", "jhjj", "xs1", "xsje1", "cbje", "ml", "kcsl"}),
                  QStringList{"SP02 10 60 6 4 16 20 -4 6"});
         QVERIFY(!w.grid()->isColumnVisible(QStringLiteral("kcje")));
+        QCOMPARE(w.statusHint()->text(), QStringLiteral("提示：请在本界面尝试点击鼠标右键。"));
         uitest::saveShot(&w, QStringLiteral("Tjxctj"));
 
         Recorder ledger(QStringLiteral("Tkcmxz"));
@@ -274,6 +277,7 @@ private Q_SLOTS:
         QCOMPARE(w.warehouseLabel()->text(), QStringLiteral("仓库：总仓"));
         QCOMPARE(w.windowTitle(), QStringLiteral("商品进销存统计 期间2024-03-01至2024-03-31"));
         QCOMPARE(w.grid()->shownRowCount(), 0);
+        QCOMPARE(w.statusHint()->text(), Tjxctj::NoGoodsChosenHint);
         w.button(QStringLiteral("打印预览"))->click();
         QCOMPARE(w.key, QStringLiteral("jxctjck"));
         QCOMPARE(w.vars, (QStringList{"小标题=仓库：总仓", "期间=期间2024-03-01至2024-03-31"}));

@@ -112,8 +112,16 @@ private Q_SLOTS:
             // The first account is chosen already.
             QCOMPARE(w.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("现金"));
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Account)->edit());
+            // Enter visits every header field in the order shown, then the lines.
+            enter();
+            QCOMPARE(focused(), w.headerEdit(HeaderSlot::Department)->edit());
+            enter();
+            QCOMPARE(focused(), w.headerEdit(HeaderSlot::Handler)->edit());
             enter();
             QCOMPARE(focused(), w.summaryEdit());
+            // The empty department and handler offered their pickers, left unanswered.
+            QCOMPARE(picker.asked.size(), 2);
+            picker.asked.clear();
             enter();
             QCOMPARE(focused(), w.grid());
             QCOMPARE(currentField(w), QStringLiteral("bm"));
@@ -269,6 +277,10 @@ private Q_SLOTS:
                 QVERIFY(w->headerEdit(HeaderSlot::Partner)->code().isEmpty());
                 selectAllAndType(QStringLiteral("CT001"));
             }
+            for (HeaderSlot slot : {HeaderSlot::Department, HeaderSlot::Handler}) {
+                enter();
+                QCOMPARE(focused(), w->headerEdit(slot)->edit());
+            }
             enter();
             QCOMPARE(focused(), w->summaryEdit());
             enter();
@@ -351,8 +363,14 @@ private Q_SLOTS:
             enter();
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::SecondAccount)->edit());
             type(QStringLiteral("YH001"));
+            for (HeaderSlot slot : {HeaderSlot::Department, HeaderSlot::Handler}) {
+                enter();
+                QCOMPARE(focused(), w.headerEdit(slot)->edit());
+            }
             enter();
             QCOMPARE(focused(), static_cast<QWidget *>(w.amountBox()));
+            // The empty department and handler offered their pickers, refused.
+            shown.clear();
             // Entered by Enter, the box's 0 is selected: the typed amount replaces it.
             type(QStringLiteral("500"));
             QCOMPARE(w.amountBox()->text(), QStringLiteral("500"));
@@ -370,9 +388,10 @@ private Q_SLOTS:
             enter();
             QCOMPARE(w.headerEdit(HeaderSlot::SecondAccount)->text(), QStringLiteral("银行"));
             uitest::saveShot(&w, QStringLiteral("Tyhcq-transfer"));
-            enter();
-            enter();
+            for (int i = 0; i < 4; ++i)
+                enter();
             QCOMPARE(focused(), w.button(QStringLiteral("save")));
+            shown.clear();
             enter();
             QCOMPARE(prompts.texts().size(), 1);
             // A new transfer follows, entered again from the paying account.

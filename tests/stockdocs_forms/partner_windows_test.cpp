@@ -404,6 +404,8 @@ private Q_SLOTS:
         enter();
         QCOMPARE(asked, QStringList{QStringLiteral("CT001||dx")});
         QCOMPARE(s.document().lines[0].cbjj, 5.0);
+        // The settlement starts at the price the goods were consigned at.
+        QCOMPARE(s.document().lines[0].dj, 6.0);
         type(QStringLiteral("4"));
         enter();
         QCoreApplication::processEvents();
@@ -485,8 +487,7 @@ private Q_SLOTS:
         salestest::enterToLines(w.grid(), &shown);
         type(QStringLiteral("SP01"));
         enter();
-        // Answers the dialog from its keyboard once it is up: the new price, Enter to 确定,
-        // Enter on it.
+        // Answers the dialog from its keyboard once it is up: the new price and Enter.
         QString title;
         QTimer answer;
         answer.setInterval(10);
@@ -500,7 +501,6 @@ private Q_SLOTS:
             d->RzEdit3()->selectAll();
             QTest::keyClicks(d->RzEdit3(), QStringLiteral("6.5"));
             QTest::keyClick(d->RzEdit3(), Qt::Key_Return);
-            QTest::keyClick(d->RzBitBtn1(), Qt::Key_Return);
         });
         answer.start();
         type(QStringLiteral("10"));

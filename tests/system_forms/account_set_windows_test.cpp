@@ -402,15 +402,33 @@ private Q_SLOTS:
         prompts.clear();
         prompts.answer(true);
         core::forms::restoreOpenAccountSet();
-        QCOMPARE(prompts.lastText(), QStringLiteral("恢复出错！   "));
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("恢复出错！   \n所选备份不是当前帐套的备份。"));
         QCOMPARE(session().connection()->scalar(QStringLiteral("SELECT DWQC FROM xtpz")).toString(),
                  QStringLiteral("kept"));
-        // The entry of the first restore went with the data it replaced; this one stays.
+
+        // A file that is no backup at all says so below the same first line.
+        answer = QDir(m_dir->path()).filePath(QStringLiteral("notes.bak"));
+        {
+            QFile notes(answer);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("备忘");
+        }
+        prompts.clear();
+        prompts.answer(true);
+        core::forms::restoreOpenAccountSet();
+        QCOMPARE(prompts.lastText().split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("恢复出错！   "),
+                              QStringLiteral("所选文件不是本程序的帐套备份文件。")}));
+        QCOMPARE(session().connection()->scalar(QStringLiteral("SELECT DWQC FROM xtpz")).toString(),
+                 QStringLiteral("kept"));
+        // The entry of the first restore went with the data it replaced; the refused ones
+        // stay.
         QCOMPARE(session()
                      .connection()
                      ->scalar(QStringLiteral("SELECT count(*) FROM sjlog WHERE title = '进行恢复'"))
                      .toInt(),
-                 1);
+                 2);
     }
 
     void waitWindowText()

@@ -614,9 +614,9 @@ void DocumentFrame::focusPartner()
         linesFocus()->setFocus();
 }
 
-// Where Enter in a header field goes: through every header field in the order a clerk
-// fills them (partner, warehouses, department, handler, accounts, amount, collection
-// date, summary), department and handler included whether or not they must be filled,
+// Where Enter in a header field goes: through every header field in the order the
+// window shows them (the code fields as configured, then the amount, the collection date
+// and the summary), department and handler included whether or not they must be filled,
 // then into the lines. The date goes to the summary.
 void DocumentFrame::moveFocusFrom(QWidget *from)
 {
@@ -626,10 +626,8 @@ void DocumentFrame::moveFocusFrom(QWidget *from)
         return;
     }
     QList<QWidget *> stops;
-    for (HeaderSlot slot : {HeaderSlot::Partner, HeaderSlot::Warehouse,
-                            HeaderSlot::SecondWarehouse, HeaderSlot::Department,
-                            HeaderSlot::Handler, HeaderSlot::Account, HeaderSlot::SecondAccount}) {
-        if (QWidget *w = headerEdit(slot))
+    for (const HeaderField &f : m_config.header) {
+        if (QWidget *w = headerEdit(f.slot))
             stops << w;
     }
     for (QWidget *w : {static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_collectionDate),

@@ -52,6 +52,11 @@ void Tnew_danjia_frm::confirm()
     accept();
 }
 
+void Tnew_danjia_frm::setOldPrice(const QString &price)
+{
+    m_oldPrice->setText(price);
+}
+
 QString Tnew_danjia_frm::newPrice() const
 {
     return m_newPrice->text().trimmed();
@@ -83,17 +88,15 @@ bool Tnew_danjia_frm::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                       && key->modifiers() == Qt::NoModifier;
+                       && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const QString text = key->text();
     if (watched == m_discount && enter && !m_priceTyped)
         recompute(true);
     if (enter) {
-        if (watched == m_ok) {
+        if (watched == m_ok || watched == m_newPrice) {
             m_ok->click();
         } else {
-            QWidget *next = watched == m_oldPrice   ? static_cast<QWidget *>(m_discount)
-                            : watched == m_discount ? static_cast<QWidget *>(m_newPrice)
-                                                    : static_cast<QWidget *>(m_ok);
+            QWidget *next = watched == m_oldPrice ? m_discount : m_newPrice;
             next->setFocus();
         }
         return true;

@@ -323,7 +323,6 @@ Tyszlfx1::Tyszlfx1(db::Connection &conn, QWidget *parent)
 {
     hideReversedBox()->hide();
     addButton(QStringLiteral("往来明细"), [this] { showLedger(); });
-    resize(1000, 540);
 }
 
 void Tyszlfx1::loadRows()

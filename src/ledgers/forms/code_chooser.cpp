@@ -130,7 +130,10 @@ void CodeChooser::pick()
     if (s.DialogResult > 0)
         setChoice(s.Result1, s.Result2);
     s.DialogResult = 0;
-    m_name->setFocus();
+    if (m_afterPick)
+        m_afterPick->setFocus();
+    else
+        m_name->setFocus();
 }
 
 bool CodeChooser::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -56,6 +57,9 @@ public:
     void setChoice(const QString &code, const QString &name);
     // Runs the picker as the button does.
     void pick();
+    // Where the focus goes once the picker closes (the window's grid); without one it
+    // comes back to the chooser.
+    void setFocusAfterPick(QWidget *target) { m_afterPick = target; }
 
     // The picker's window class ("Twldwbmcx", "Tspbmcx", ...), the label's caption and
     // the reset text of a kind.
@@ -76,6 +80,7 @@ private:
     ClickLabel *m_label;
     QLineEdit *m_name;
     QToolButton *m_button;
+    QPointer<QWidget> m_afterPick;
 };
 
 } // namespace ledgers::forms

@@ -11,6 +11,7 @@
 #include "ui/grid_proxy.h"
 #include "ui/keyboard_flow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QHBoxLayout>
 
 #include <cmath>
@@ -91,6 +94,62 @@ constexpr int RunningColumn = 6;
 constexpr int ReconciledColumn = 7;
 constexpr int InvoicedColumn = 8;
 constexpr int NotInvoicedColumn = 9;
+
+// 对帐标志 as a check box alone: the tick the grid exports and prints is not drawn beside it.
+class CheckCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+    }
+};
+
+// 开票金额 typed as text, so that whatever was typed reaches the window's check.
+class AmountCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QLineEdit *>(editor)->setText(core::formatNumber(
+            index.data(ui::RawValueRole).toDouble(), QStringLiteral("0.##")));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+    }
+
+protected:
+    // Enter takes the amount at once and goes no further (the grid would open the row's
+    // document on it), rather than later in the event loop.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QLineEdit *>(watched);
+        if (editor && event->type() == QEvent::KeyPress
+            && ui::isEnterKey(static_cast<QKeyEvent *>(event))) {
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -210,8 +269,27 @@ Tysyfmxz::Tysyfmxz(db::Connection &conn, QWidget *parent)
     connect(m_filter, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { filterChanged(index); });
 
-    grid()->gridModel()->setValueText(QStringLiteral("dzbz"), [](const QVariant &v) {
+    ui::GridModel *model = grid()->gridModel();
+    model->setValueText(QStringLiteral("dzbz"), [](const QVariant &v) {
         return v.toInt() != 0 ? QStringLiteral("√") : QString();
+    });
+    // A statement is reconciled in the grid itself: 对帐标志 ticked by a click or Space,
+    // 开票金额 typed in place; every other cell stays read-only.
+    ui::GridProxy *proxy = grid()->proxy();
+    proxy->setEditableColumn(QStringLiteral("dzbz"), ui::GridProxy::CellEdit::Check,
+                             [this](int row, const QVariant &v) {
+                                 return takeReconciled(row, v.toBool());
+                             });
+    proxy->setEditableColumn(QStringLiteral("kpje"), ui::GridProxy::CellEdit::Text,
+                             [this](int row, const QVariant &v) {
+                                 return takeInvoiced(row, v.toString());
+                             });
+    QTableView *view = grid()->view();
+    view->setItemDelegateForColumn(ReconciledColumn, new CheckCellDelegate(view));
+    view->setItemDelegateForColumn(InvoicedColumn, new AmountCellDelegate(view));
+    connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &shown) {
+        if (statement() && shown.column() == ReconciledColumn)
+            toggleRow(grid()->proxy()->mapToSource(shown).row());
     });
     setWindowFilter([this](const ui::GridModel &, int row) {
         return size_t(row) >= m_ledger.rows().size() || m_ledger.passes(row);
@@ -244,7 +322,6 @@ void Tysyfmxz::takeParameters()
 
 void Tysyfmxz::loadRows()
 {
-    closeEditor();
     m_ledger.load(conn(), m_partner, m_side, m_kind, Period(periodStart(), periodEnd()));
     m_name->setText(m_ledger.partnerName());
     m_opening->setText(m_ledger.openingText());
@@ -261,6 +338,10 @@ void Tysyfmxz::loadRows()
         grid()->setColumnVisible(QLatin1String(f), dz);
     grid()->view()->setSelectionBehavior(dz ? QAbstractItemView::SelectItems
                                             : QAbstractItemView::SelectRows);
+    // Typing into 开票金额 from another cell is the window's own (eventFilter).
+    grid()->view()->setEditTriggers(
+        dz ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+           : QAbstractItemView::NoEditTriggers);
 }
 
 void Tysyfmxz::recompute()
@@ -271,7 +352,7 @@ void Tysyfmxz::recompute()
 
 void Tysyfmxz::filterChanged(int index)
 {
-    closeEditor();
+    commitEditor();
     m_ledger.filterReconciled(ReconciledFilter(index));
     applyFilters();
     showRunning();
@@ -291,12 +372,63 @@ void Tysyfmxz::toggleReconciled()
 {
     if (!statement() || grid()->shownRowCount() == 0)
         return;
-    const int row = grid()->currentSourceRow();
-    if (row < 0 || size_t(row) >= m_ledger.rows().size())
+    toggleRow(grid()->currentSourceRow());
+}
+
+void Tysyfmxz::toggleRow(int sourceRow)
+{
+    if (sourceRow < 0 || size_t(sourceRow) >= m_ledger.rows().size())
         return;
-    const PartnerLedger::Row &r = m_ledger.rows()[size_t(row)];
-    m_ledger.setReconciled(r.id, !r.dzbz);
+    const bool ticked = m_ledger.rows()[size_t(sourceRow)].dzbz;
+    ui::GridProxy *proxy = grid()->proxy();
+    const QModelIndex shown
+        = proxy->mapFromSource(grid()->gridModel()->index(sourceRow, ReconciledColumn));
+    proxy->setData(shown, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+bool Tysyfmxz::takeReconciled(int row, bool reconciled)
+{
+    if (!statement() || row < 0 || size_t(row) >= m_ledger.rows().size())
+        return false;
+    m_ledger.setReconciled(m_ledger.rows()[size_t(row)].id, reconciled);
     grid()->gridModel()->setValue(row, ReconciledColumn, int(m_ledger.rows()[size_t(row)].dzbz));
+    return true;
+}
+
+bool Tysyfmxz::takeInvoiced(int row, const QString &text)
+{
+    if (!statement() || row < 0 || size_t(row) >= m_ledger.rows().size())
+        return false;
+    const QString typed = text.trimmed();
+    bool ok = typed.isEmpty();
+    const double value = ok ? 0.0 : QLocale::c().toDouble(typed, &ok);
+    if (!ok || !m_ledger.setInvoiced(m_ledger.rows()[size_t(row)].id, value)) {
+        // Told once the cell has closed: a message box opened while the grid commits the
+        // cell would take the focus from the editor in the middle of its commit.
+        QMetaObject::invokeMethod(
+            this,
+            [typed] {
+                core::prompts().message(core::programTitle(),
+                                        QStringLiteral("“%1”不是有效的数值。").arg(typed),
+                                        core::PromptPort::Icon::Error);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    const PartnerLedger::Row &r = m_ledger.rows()[size_t(row)];
+    grid()->gridModel()->setValue(row, InvoicedColumn, r.kpje);
+    grid()->gridModel()->setValue(row, NotInvoicedColumn, r.wkpje());
+    return true;
+}
+
+QLineEdit *Tysyfmxz::invoiceEditor() const
+{
+    const int row = grid()->currentSourceRow();
+    if (row < 0)
+        return nullptr;
+    const QModelIndex shown
+        = grid()->proxy()->mapFromSource(grid()->gridModel()->index(row, InvoicedColumn));
+    return qobject_cast<QLineEdit *>(grid()->view()->indexWidget(shown));
 }
 
 void Tysyfmxz::editInvoiced(const QString &text)
@@ -304,96 +436,80 @@ void Tysyfmxz::editInvoiced(const QString &text)
     if (!statement() || grid()->shownRowCount() == 0)
         return;
     const int row = grid()->currentSourceRow();
-    if (row < 0 || size_t(row) >= m_ledger.rows().size())
+    if (row < 0)
         return;
-    closeEditor();
-    m_editorRow = row;
-    ui::GridModel *model = grid()->gridModel();
-    const QModelIndex source = model->index(row, InvoicedColumn);
-    const QModelIndex shown = grid()->proxy()->mapFromSource(source);
-    grid()->view()->scrollTo(shown);
-    m_editor = new QLineEdit(grid()->view()->viewport());
-    m_editor->setGeometry(grid()->view()->visualRect(shown));
-    m_editor->setText(text.isEmpty()
-                          ? core::formatNumber(m_ledger.rows()[size_t(row)].kpje, QStringLiteral("0.##"))
-                          : text);
-    m_editor->installEventFilter(this);
-    m_editor->show();
-    m_editor->setFocus();
-}
-
-void Tysyfmxz::commitInvoiced()
-{
-    if (!m_editor)
-        return;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(m_editor->text().trimmed(), &ok);
-    // Text that is not a finite number is not taken: the old amount stays.
-    if (ok && std::isfinite(value) && m_editorRow >= 0
-        && size_t(m_editorRow) < m_ledger.rows().size()) {
-        const qint64 id = m_ledger.rows()[size_t(m_editorRow)].id;
-        if (m_ledger.setInvoiced(id, value)) {
-            const PartnerLedger::Row &r = m_ledger.rows()[size_t(m_editorRow)];
-            grid()->gridModel()->setValue(m_editorRow, InvoicedColumn, r.kpje);
-            grid()->gridModel()->setValue(m_editorRow, NotInvoicedColumn, r.wkpje());
-        }
+    QTableView *view = grid()->view();
+    const QModelIndex shown
+        = grid()->proxy()->mapFromSource(grid()->gridModel()->index(row, InvoicedColumn));
+    view->setCurrentIndex(shown);
+    view->scrollTo(shown);
+    view->edit(shown);
+    QLineEdit *editor = invoiceEditor();
+    if (editor && !text.isEmpty()) {
+        editor->setText(text);
+        editor->deselect();
     }
-    closeEditor();
 }
 
-void Tysyfmxz::closeEditor()
+void Tysyfmxz::commitEditor()
 {
-    if (!m_editor)
+    // The grid's own editing ends when the editor loses the focus: what was typed is
+    // taken as when the operator clicks elsewhere.
+    if (invoiceEditor())
+        grid()->view()->setFocus();
+}
+
+void Tysyfmxz::activateRow()
+{
+    // On the cells a reconciliation changes, Enter and a double click change them (the
+    // clicks of a double click on 对帐标志 tick it themselves); elsewhere they open the
+    // document.
+    const int column = grid()->view()->currentIndex().column();
+    if (statement() && column == InvoicedColumn) {
+        editInvoiced();
         return;
-    QLineEdit *editor = m_editor;
-    m_editor = nullptr;
-    m_editorRow = -1;
-    editor->removeEventFilter(this);
-    editor->hide();
-    editor->deleteLater();
-    grid()->view()->setFocus();
+    }
+    if (statement() && column == ReconciledColumn)
+        return;
+    QueryWindow::activateRow();
 }
 
 bool Tysyfmxz::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // A key the cell's editor passed on to the grid is not the grid's.
+    const QWidget *focus = QApplication::focusWidget();
+    if (event->type() == QEvent::KeyPress && watched == grid()->view() && focus
+        && focus != grid()->view() && grid()->view()->isAncestorOf(focus))
+        return false;
+    if (event->type() == QEvent::KeyPress && statement() && watched == grid()->view()) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (m_editor && watched == m_editor) {
-            if (ui::isEnterKey(key)) {
-                commitInvoiced();
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                closeEditor();
-                return true;
-            }
-        } else if (statement() && watched == grid()->view()) {
-            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-                toggleReconciled();
-                return true;
-            }
-            const QString text = key->text();
-            if (key->key() == Qt::Key_F2) {
-                editInvoiced();
-                return true;
-            }
-            if (text.size() == 1
-                && (text.at(0).isDigit() || text == QLatin1String("-")
-                    || text == QLatin1String("."))) {
-                editInvoiced(text);
-                return true;
-            }
+        const bool onFlag = grid()->view()->currentIndex().column() == ReconciledColumn;
+        if ((key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier)
+            || (onFlag && ui::isEnterKey(key))) {
+            toggleReconciled();
+            return true;
         }
-    } else if (event->type() == QEvent::FocusOut && m_editor && watched == m_editor) {
-        // Leaving the cell keeps what was typed, as a grid cell would.
-        QMetaObject::invokeMethod(this, [this] { commitInvoiced(); }, Qt::QueuedConnection);
+        if (key->key() == Qt::Key_F2) {
+            editInvoiced();
+            return true;
+        }
+        // A number typed anywhere in the row, or anything typed on 开票金额 itself,
+        // opens the amount with what was typed; what is no number is refused there.
+        const QString text = key->text();
+        const bool onAmount = grid()->view()->currentIndex().column() == InvoicedColumn;
+        if (text.size() == 1 && text.at(0).isPrint() && !ui::isEnterKey(key)
+            && (text.at(0).isDigit() || text == QLatin1String("-")
+                || text == QLatin1String(".") || onAmount)) {
+            editInvoiced(text);
+            return true;
+        }
     }
     return QueryWindow::eventFilter(watched, event);
 }
 
 void Tysyfmxz::saveAndClose()
 {
-    closeEditor();
+    commitEditor();
     if (!statement()) {
         reject();
         return;

@@ -64,13 +64,14 @@ public:
     QLabel *nameLabel() const { return m_name; }
     QLabel *openingLabel() const { return m_opening; }
     QComboBox *reconciledFilter() const { return m_filter; }
-    // The 开票金额 editor while open (nullptr otherwise).
-    QLineEdit *invoiceEditor() const { return m_editor; }
+    // The 开票金额 editor of the current row while open (nullptr otherwise).
+    QLineEdit *invoiceEditor() const;
     QPushButton *closeButton() const { return m_close; }
 
     // Ticks or unticks 对帐标志 of the current row.
     void toggleReconciled();
-    // Opens 开票金额 of the current row for typing, starting with `text`.
+    // Opens 开票金额 of the current row for typing, starting with `text` (empty: the
+    // amount it holds).
     void editInvoiced(const QString &text = {});
 
 protected:
@@ -84,8 +85,12 @@ protected:
 private:
     void showRunning();
     void filterChanged(int index);
-    void commitInvoiced();
-    void closeEditor();
+    void toggleRow(int sourceRow);
+    bool takeReconciled(int row, bool reconciled);
+    bool takeInvoiced(int row, const QString &text);
+    // Ends the typing in 开票金额 as leaving the cell does: what was typed is taken.
+    void commitEditor();
+    void activateRow() override;
     void saveAndClose();
     bool statement() const { return m_ledger.kind() == StatementKind::Reconciliation; }
 
@@ -97,8 +102,6 @@ private:
     QLabel *m_opening;
     QComboBox *m_filter;
     QPushButton *m_close = nullptr;
-    QLineEdit *m_editor = nullptr;
-    int m_editorRow = -1;
 };
 
 } // namespace ledgers::forms

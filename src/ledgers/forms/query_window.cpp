@@ -3,6 +3,7 @@
 #include "core/bill_forms.h"
 #include "core/document_types.h"
 #include "core/formats.h"
+#include "ui/window_size.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
@@ -31,6 +32,17 @@
 namespace ledgers::forms {
 
 namespace {
+
+// The pattern a column shows its numbers in when the window names none, by the kind of
+// value the column's name tells: amounts (`…je`) and money balances (`…ye`) to two
+// decimals; every other column keeps the general six places of quantities and unit costs.
+QString defaultColumnFormat(const QString &field)
+{
+    if (field.endsWith(QLatin1String("je"), Qt::CaseInsensitive)
+        || field.endsWith(QLatin1String("ye"), Qt::CaseInsensitive))
+        return core::FormatRound2;
+    return {};
+}
 
 Clock &clock()
 {
@@ -80,8 +92,10 @@ void QueryWindow::build()
     m_grid->gridModel()->setValueText(QStringLiteral("djlx"), &typeCaption);
     for (const QueryColumn &c : std::as_const(m_config.columns)) {
         m_grid->setCaption(c.field, c.caption);
-        if (!c.format.isEmpty())
-            m_grid->setDisplayFormat(c.field, c.format);
+        // An amount is shown as an amount even where the window names no pattern.
+        const QString format = c.format.isEmpty() ? defaultColumnFormat(c.field) : c.format;
+        if (!format.isEmpty())
+            m_grid->setDisplayFormat(c.field, format);
         if (c.footer != ui::DataGrid::Footer::None)
             m_grid->setFooter(c.field, c.footer, c.footerText);
     }
@@ -164,7 +178,7 @@ void QueryWindow::build()
         layout->addWidget(m_hint);
     if (!list)
         layout->insertLayout(0, m_top);
-    resize(900, 540);
+    resize(ui::ledgerWindowSize());
 }
 
 QPushButton *QueryWindow::button(const QString &caption) const
@@ -199,6 +213,9 @@ void QueryWindow::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // After a pick in any chooser of the window the operator goes on in the grid.
+    for (CodeChooser *chooser : findChildren<CodeChooser *>())
+        chooser->setFocusAfterPick(m_grid->view());
     m_showing = true;
     takeParameters();
     if (m_hideReversed)

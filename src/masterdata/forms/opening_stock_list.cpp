@@ -19,6 +19,7 @@
 #include "ui/data_grid.h"
 #include "ui/period_dialog.h"
 #include "ui/print_form.h"
+#include "ui/window_size.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,7 +88,8 @@ Tqcsp::Tqcsp(db::Connection &conn, QWidget *parent)
                          {QStringLiteral("spcd"), QStringLiteral("产地")},
                          {QStringLiteral("sptm"), QStringLiteral("条码")},
                          {QStringLiteral("jbdw"), QStringLiteral("单位")}});
-    m_grid->setDisplayFormat(QStringLiteral("qckcje"), core::FormatRound6);
+    // Stock values are shown and summed as amounts; the unit cost keeps its six places.
+    m_grid->setDisplayFormat(QStringLiteral("qckcje"), core::FormatRound2);
     m_grid->setFooter(QStringLiteral("spbm"), ui::DataGrid::Footer::Text,
                       QStringLiteral("    合计"));
     m_grid->setFooter(QStringLiteral("qckcsl"), ui::DataGrid::Footer::Sum);
@@ -158,7 +160,7 @@ Tqcsp::Tqcsp(db::Connection &conn, QWidget *parent)
     // The drill-downs enable themselves when their windows register.
     connect(&core::windows(), &core::WindowRegistry::registered, this, &Tqcsp::updateButtons);
     connect(&core::windows(), &core::WindowRegistry::removed, this, &Tqcsp::updateButtons);
-    resize(960, 560);
+    resize(ui::ledgerWindowSize());
 }
 
 Tqcsp::~Tqcsp()

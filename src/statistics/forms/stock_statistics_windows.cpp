@@ -308,6 +308,7 @@ Tjxctj::Tjxctj(db::Connection &conn, QWidget *parent)
     m_label->setMinimumWidth(240);
     m_choose = addButton(QStringLiteral("选择商品"), [this] { chooseGoods(); });
     addButton(QStringLiteral("库存明细"), [this] { showStockLedger(); });
+    m_hint = statusHint()->text();
 }
 
 void Tjxctj::takeParameters()
@@ -341,6 +342,9 @@ void Tjxctj::loadRows()
     for (const QString &f : values)
         grid()->setColumnVisible(f, s.amountsShown);
     m_label->setText(warehouseText(conn(), m_warehouse, QString()));
+    // Every goods selected has its row, even without movements: no row means none chosen.
+    const bool noneChosen = m_scope == GoodsScope::SelectedGoods && s.table.rowCount() == 0;
+    statusHint()->setText(noneChosen ? NoGoodsChosenHint : m_hint);
 }
 
 void Tjxctj::filterChanged(int index)

@@ -55,6 +55,10 @@ class Tjxctj : public ledgers::forms::QueryWindow
     Q_OBJECT
 
 public:
+    // The status line of the selected-goods scope while no goods are chosen.
+    static inline const QString NoGoodsChosenHint
+        = QStringLiteral("提示：还没有选择要统计的商品，请按“选择商品”选择。");
+
     explicit Tjxctj(db::Connection &conn, QWidget *parent = nullptr);
 
     QComboBox *displayFilter() const { return m_filter; }
@@ -79,6 +83,7 @@ private:
     QPushButton *m_choose = nullptr;
     QString m_warehouse;
     GoodsScope m_scope = GoodsScope::AllGoods;
+    QString m_hint;  // the status line while goods are shown
 };
 
 // 统计商品选择: the active goods with their 是否显示 check, toggled by 显示, a click or Enter

@@ -1,5 +1,6 @@
 #include "stockdocs/forms/consignment_window.h"
 
+#include "core/balance_postings.h"
 #include "core/document_types.h"
 #include "core/formats.h"
 #include "core/numeric.h"
@@ -89,6 +90,10 @@ Twtfh::Twtfh(db::Connection &conn, QWidget *parent)
 
     m_unitPrice = [this]() -> std::optional<QString> {
         documents::forms::Tnew_danjia_frm dialog(this);
+        // The discount applies to the price the line holds (a settlement's consigned price).
+        if (m_pricedRow >= 0 && m_pricedRow < document().lines.size())
+            dialog.setOldPrice(core::formatNumber(document().lines[m_pricedRow].dj,
+                                                  QStringLiteral("0.######")));
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.newPrice();
@@ -134,11 +139,26 @@ void Twtfh::repriceForPartner(DocumentLine &line)
 void Twtfh::takeCost(int row)
 {
     DocumentLine &line = document().lines[row];
-    if (isType(djlx(), core::DocumentType::ConsignmentDispatch))
+    if (isType(djlx(), core::DocumentType::ConsignmentDispatch)) {
         costByMethod(line, true);
-    else
-        line.cbjj = consignmentLineCost(connection(), djlx(), line.spbm, partnerCode());
+    } else {
+        const QString partner = partnerCode();
+        line.cbjj = consignmentLineCost(connection(), djlx(), line.spbm, partner);
+        if (line.dj == 0) {
+            settleAtConsignedPrice(line, partner);
+            documents::recalcStockLine(line);
+        }
+    }
     lineModel()->lineChanged(row);
+}
+
+// A consignee settles at the price the goods were consigned at, unless the clerk says
+// otherwise.
+void Twtfh::settleAtConsignedPrice(DocumentLine &line, const QString &partner)
+{
+    if (!isSettlement() || line.spbm.trimmed().isEmpty() || partner.trimmed().isEmpty())
+        return;
+    line.dj = core::ConsignLedgerCost(connection(), line.spbm, partner).dxjj;
 }
 
 void Twtfh::askUnitPrice(int row)
@@ -146,7 +166,9 @@ void Twtfh::askUnitPrice(int row)
     if (mode() != 1 || row < 0 || row >= document().lines.size()
         || document().lines[row].isBlank())
         return;
+    m_pricedRow = row;
     const std::optional<QString> text = m_unitPrice();
+    m_pricedRow = -1;
     // The entry goes on in the grid, whatever the dialog answered.
     activateWindow();
     grid()->setFocus();

@@ -39,7 +39,11 @@ protected:
 private:
     bool isSettlement() const;
 
+    void settleAtConsignedPrice(documents::DocumentLine &line, const QString &partner);
+
     UnitPriceDialog m_unitPrice;
+    // The line whose price the dialog is asked for (-1 while none).
+    int m_pricedRow = -1;
 };
 
 } // namespace stockdocs::forms

@@ -48,18 +48,6 @@ QString itemCode(const DocumentLine &line)
     return line.extra.value(ItemCode).toString();
 }
 
-// Where Enter goes after a header field whose next stop is the department or the handler
-// when they must be filled, else `otherwise`.
-QWidget *departmentOrHandler(const documents::forms::DocumentFrame &w, QWidget *otherwise)
-{
-    const core::SharedState &s = core::shared();
-    if (s.DeptRequired && w.headerEdit(HeaderSlot::Department))
-        return w.headerEdit(HeaderSlot::Department);
-    if (s.HandlerRequired && w.headerEdit(HeaderSlot::Handler))
-        return w.headerEdit(HeaderSlot::Handler);
-    return otherwise;
-}
-
 QString headerName(const documents::forms::DocumentFrame &w, HeaderSlot slot)
 {
     const documents::forms::HeaderCodeEdit *edit = w.headerEdit(slot);
@@ -231,13 +219,6 @@ void Tfyzc::newHeaderDefaults(DocumentHeader &header)
     header.xjyhbm = account;
 }
 
-QWidget *Tfyzc::focusAfter(QWidget *from)
-{
-    if (from == headerEdit(HeaderSlot::Account))
-        return departmentOrHandler(*this, summaryEdit());
-    return nullptr;
-}
-
 bool Tfyzc::hasEntries()
 {
     if (document().header.xjyhbm.trimmed().isEmpty())
@@ -287,13 +268,6 @@ void Tyfys::newHeaderDefaults(DocumentHeader &header)
     header.dwbm.clear();
 }
 
-QWidget *Tyfys::focusAfter(QWidget *from)
-{
-    if (from == headerEdit(HeaderSlot::Partner))
-        return departmentOrHandler(*this, summaryEdit());
-    return nullptr;
-}
-
 void Tyfys::showPartner()
 {
     const QString partner = headerEdit(HeaderSlot::Partner)->code();
@@ -339,22 +313,6 @@ void Tyhcq::newHeaderDefaults(DocumentHeader &header)
 {
     StockDocumentFrame::newHeaderDefaults(header);
     header.je = 0;
-}
-
-QWidget *Tyhcq::focusAfter(QWidget *from)
-{
-    if (from == headerEdit(HeaderSlot::Account))
-        return headerEdit(HeaderSlot::SecondAccount);
-    if (from == headerEdit(HeaderSlot::SecondAccount))
-        return amountBox();
-    if (from == amountBox())
-        return departmentOrHandler(*this, summaryEdit());
-    if (from == headerEdit(HeaderSlot::Department)) {
-        const core::SharedState &s = core::shared();
-        return s.HandlerRequired ? static_cast<QWidget *>(headerEdit(HeaderSlot::Handler))
-                                 : summaryEdit();
-    }
-    return nullptr;
 }
 
 bool Tyhcq::hasEntries()

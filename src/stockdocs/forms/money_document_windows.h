@@ -49,7 +49,6 @@ public:
 protected:
     QString itemKind() const override;
     void newHeaderDefaults(documents::DocumentHeader &header) override;
-    QWidget *focusAfter(QWidget *from) override;
     bool hasEntries() override;
     QList<QPair<QString, QString>> printVariables() override;
 };
@@ -69,7 +68,6 @@ public:
 protected:
     QString itemKind() const override;
     void newHeaderDefaults(documents::DocumentHeader &header) override;
-    QWidget *focusAfter(QWidget *from) override;
     QList<QPair<QString, QString>> printVariables() override;
 };
 
@@ -86,7 +84,6 @@ public:
 
 protected:
     void newHeaderDefaults(documents::DocumentHeader &header) override;
-    QWidget *focusAfter(QWidget *from) override;
     bool hasEntries() override;
     QList<QPair<QString, QString>> printVariables() override;
 };

@@ -86,17 +86,23 @@ void restoreOpenAccountSet(QWidget *parent)
     if (file.isEmpty())
         return;
     bool done = false;
+    QString why;
     {
         WaitWindowScope wait;
         try {
-            done = restoreAccountSet(session, file);
+            done = restoreAccountSet(session, file, &why);
         } catch (const db::DbError &e) {
             // The set could not be opened again, or its configuration not read.
             wait.close();
             prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         }
     }
-    ShowInfo(done ? QStringLiteral("恢复完成！   ") : QStringLiteral("恢复出错！   "));
+    if (done)
+        ShowInfo(QStringLiteral("恢复完成！   "));
+    else if (why.isEmpty())
+        ShowInfo(QStringLiteral("恢复出错！   "));
+    else
+        ShowInfo(QStringLiteral("恢复出错！   \n") + why);
 }
 
 bool changeAccountSet(QWidget *parent)
