@@ -67,11 +67,10 @@ TEST_F(GoodsSelectionBesideSaves, ClearingNeverFailsASaveNorItself)
     std::thread clearer([&] {
         try {
             auto c = accountSet().openAnother();
+            // One goods at a time, as the window's clicks do.
             const auto selectAll = [&] {
-                db::runInWriteTransaction(*c, [&] {
-                    c->execute(QStringLiteral("UPDATE spbm SET tjbz = 1 WHERE zz = 0"));
-                    return true;
-                });
+                for (int i = 1; i <= Goods; ++i)
+                    statistics::setGoodsSelected(*c, code(i), true);
             };
             // On a server the goods rows are locked one by one, so every round has rows to
             // clear; an embedded set has one write lock, which a clear with nothing left to
