@@ -73,7 +73,15 @@ int storedSchemaVersion(Connection &conn)
 {
     if (conn.backend() == Backend::Sqlite)
         return conn.scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    if (conn.scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {versionTable}).toBool())
+    // Asked of the catalog with the statement's own snapshot: the name lookup of to_regclass
+    // can miss a table that another session created and committed while this one waited.
+    const bool stamped = conn.scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables "
+                                                    "WHERE schemaname = current_schema() "
+                                                    "AND tablename = ?"),
+                                     {versionTable})
+                             .toInt()
+        > 0;
+    if (stamped)
         return conn.scalar(QStringLiteral("SELECT version FROM %1").arg(versionTable)).toInt();
     return unstampedServerVersion;
 }
@@ -160,14 +168,18 @@ int upgradeAccountSchema(Connection &conn)
     };
     if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
         throw refuse(version);
+    // Several workstations opening an old set at once wait for each other here: SQLite's
+    // write lock comes with the transaction's start, a server set's with the advisory lock.
+    // The version is read again under the lock, so that the ones that follow the first find
+    // the set upgraded and run nothing.
     Transaction tx(conn);
-    if (conn.backend() == Backend::Postgres) {
-        // Two workstations opening an old set at once: the second finds it upgraded.
+    if (conn.backend() == Backend::Postgres)
         conn.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {upgradeLockKey});
-        version = storedSchemaVersion(conn);
-        if (version == AccountSchemaVersion)
-            return 0;
-    }
+    version = storedSchemaVersion(conn);
+    if (version == AccountSchemaVersion)
+        return 0;
+    if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
+        throw refuse(version);
     int steps = 0;
     for (const UpgradeStep &s : upgradeSteps()) {
         if (s.version > version) {

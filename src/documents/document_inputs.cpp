@@ -22,16 +22,6 @@ CheckFailure lineFailure(const QString &message, int index)
     return CheckFailure{message, Field::Lines, index};
 }
 
-// A number as the operator enters it: finite ("请输入数字。") and held by its column.
-std::optional<QString> numberRefusal(double v, bool quantityColumn, const QString &label)
-{
-    if (!std::isfinite(v))
-        return NotANumberMessage;
-    if (!(quantityColumn ? core::fitsQuantity(v) : core::fitsAmount(v)))
-        return rangeMessage(label);
-    return std::nullopt;
-}
-
 struct NumberMember
 {
     double DocumentLine::*member;
@@ -121,6 +111,15 @@ struct CodeMaster
 };
 
 } // namespace
+
+std::optional<QString> numberRefusal(double v, bool quantityColumn, const QString &label)
+{
+    if (!std::isfinite(v))
+        return NotANumberMessage;
+    if (!(quantityColumn ? core::fitsQuantity(v) : core::fitsAmount(v)))
+        return rangeMessage(label);
+    return std::nullopt;
+}
 
 QString codeAsStored(const QString &code)
 {

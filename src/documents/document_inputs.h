@@ -27,6 +27,10 @@ bool sameCode(const QString &a, const QString &b);
 // Drops the trailing blanks of the header's codes and of the lines' goods codes.
 void storeCodesAsMastersDo(Document &doc);
 
+// A number as the operator enters it: finite ("请输入数字。") and held by its column (a
+// quantity, price or unit cost column, or an amount column), else rangeMessage(label).
+std::optional<QString> numberRefusal(double v, bool quantityColumn, const QString &label);
+
 // The first number of the header or of a line with goods that is not finite ("请输入数字。")
 // or that its column cannot hold (rangeMessage of its label). `derived` says whether the
 // values the layer computes are looked at too (after they were computed) or only what the

@@ -165,4 +165,9 @@ void registerPolicy(std::shared_ptr<const DocumentPolicy> policy)
         registry()[policy->djlx()] = std::move(policy);
 }
 
+QString negativePriceMessage(int row, const QString &spbm)
+{
+    return QStringLiteral("第%1行商品%2的单价不能小于0。  ").arg(row).arg(spbm);
+}
+
 } // namespace documents

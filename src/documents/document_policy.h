@@ -33,7 +33,14 @@ enum class PriceRule {
     Any,
     NotNegative,  // "单价不能小于0。  " (stock documents)
     Positive,     // "单价不能小于等于0。  " (retail desks)
+    // Not below 0, refused with NegativePriceMessage naming the line: the types that put
+    // goods into stock at the price typed (purchases) or sell at the till.
+    NotNegativeNamingLine,
 };
+
+// A line's unit price below 0 where the type refuses it by NotNegativeNamingLine: `row` is
+// the line's row in the grid, from 1.
+QString negativePriceMessage(int row, const QString &spbm);
 
 // An item line whose amount is not above 0: its form has an amount and no price.
 inline const QString ItemAmountMessage = QStringLiteral("金额不能小于等于0。  ");

@@ -231,6 +231,8 @@ std::optional<CheckFailure> DocumentService::checkDocument(Document &doc,
             return failure("单价不能小于0。  ", Field::Lines, i);
         if (rules.priceRule == PriceRule::Positive && line.dj <= 0)
             return failure("单价不能小于等于0。  ", Field::Lines, i);
+        if (rules.priceRule == PriceRule::NotNegativeNamingLine && line.dj < 0)
+            return CheckFailure{negativePriceMessage(i + 1, line.spbm), Field::Lines, i};
         if (asking) {
             if (auto f = checkItemCode(m_conn, line, i, *policy))
                 return f;

@@ -28,6 +28,9 @@ CheckRules PurchasePolicy::checkRules() const
     // An amount without an account sends the clerk back to the amount.
     rules.accountFailureField = Field::Amount;
     rules.setsOutstanding = true;
+    // The goods go into stock (or their payable moves) at the price typed: a price below 0
+    // would give the stock a negative value. 0 stays allowed for goods received free.
+    rules.priceRule = PriceRule::NotNegativeNamingLine;
     return rules;
 }
 

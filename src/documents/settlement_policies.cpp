@@ -5,6 +5,7 @@
 #include "core/numeric.h"
 #include "core/posting_support.h"
 #include "db/connection.h"
+#include "documents/document_inputs.h"
 #include "documents/document_service.h"
 #include "documents/document_store.h"
 #include "documents/settlement_allocation.h"
@@ -63,6 +64,18 @@ double settledAmount(const DocumentLine &line)
     return line.extra.value(QStringLiteral("jsje")).toDouble();
 }
 
+std::optional<CheckFailure> settlementNumberRefusal(const QVector<DocumentLine> &lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (settledDocument(lines.at(i)) == 0)
+            continue;
+        if (const std::optional<QString> m =
+                numberRefusal(settledAmount(lines.at(i)), false, QStringLiteral("结算金额")))
+            return CheckFailure{*m, Field::Lines, i};
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> settlementSumRefusal(int paymentType, double sfje,
                                             const QVector<DocumentLine> &lines)
 {
@@ -71,6 +84,8 @@ std::optional<QString> settlementSumRefusal(int paymentType, double sfje,
         if (settledDocument(line) != 0)
             sum += core::roundAmount(settledAmount(line));
     }
+    if (!core::fitsAmount(sum))
+        return rangeMessage(QStringLiteral("结算金额合计"));
     sum = core::roundAmount(sum);
     const double amount = core::roundAmount(sfje);
     const bool over = amount >= 0 ? sum > amount : sum < amount;
@@ -98,6 +113,14 @@ CheckRules SettlementPolicy::checkRules() const
 void SettlementPolicy::completeHeader(DocumentHeader &h) const
 {
     h.je = h.sfje;
+}
+
+// The settlement lines are no goods lines, so the check of the lines never sees their
+// amounts: they are answered here, where the save applies the check again.
+std::optional<CheckFailure> SettlementPolicy::checkHeaderFields(PolicyContext &,
+                                                                const Document &doc) const
+{
+    return settlementNumberRefusal(doc.lines);
 }
 
 std::optional<CheckFailure> SettlementPolicy::checkDocument(PolicyContext &,
@@ -132,6 +155,9 @@ std::optional<QString> SettlementPolicy::postOtherLines(PolicyContext &ctx,
     db::Connection &conn = ctx.conn;
     // A save and a re-settlement alike; a reversal gives back what was settled.
     if (direction == Direction::Save) {
+        // A re-settlement brings lines that no check has seen.
+        if (const std::optional<CheckFailure> f = settlementNumberRefusal(lines))
+            return f->message;
         if (std::optional<QString> refusal = settlementSumRefusal(m_djlx, h.sfje, lines))
             return refusal;
     }

@@ -24,6 +24,8 @@ public:
     int djlx() const override { return m_djlx; }
     CheckRules checkRules() const override;
     void completeHeader(DocumentHeader &h) const override;
+    std::optional<CheckFailure> checkHeaderFields(PolicyContext &,
+                                                  const Document &doc) const override;
     std::optional<CheckFailure> checkDocument(PolicyContext &, const Document &) const override;
     void postHeader(PolicyContext &ctx, const DocumentHeader &h, Direction) const override;
     std::optional<QString> postOtherLines(PolicyContext &ctx, const DocumentHeader &h,
@@ -75,6 +77,10 @@ QVector<OpenDocument> resettlementDocuments(db::Connection &conn, int paymentTyp
 // settled document's number.
 inline const QString OverSettlementMessage = QStringLiteral(
     "单据%1的余额不足以结算这个金额（可能已被其他工作站结算或已冲红），单据没有保存。");
+
+// The first settlement line whose settled amount is no number or more than its column
+// holds ("请输入数字。", rangeMessage of "结算金额"), with its index in `lines`.
+std::optional<CheckFailure> settlementNumberRefusal(const QVector<DocumentLine> &lines);
 
 // The settled amounts of a payment or receipt never add up to more than its amount `sfje`
 // (nor, for a negative amount, to less): the partner's balance moves by the amount, so the

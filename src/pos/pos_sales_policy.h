@@ -28,6 +28,14 @@ class PosSalesPolicy : public documents::SalesPolicy
 public:
     explicit PosSalesPolicy(int djlx) : SalesPolicy(djlx) {}
 
+    // The sales rules, with a price below 0 refused: the till sells at the price keyed in.
+    documents::CheckRules checkRules() const override
+    {
+        documents::CheckRules rules = SalesPolicy::checkRules();
+        rules.priceRule = documents::PriceRule::NotNegativeNamingLine;
+        return rules;
+    }
+
     std::optional<documents::CheckFailure> checkHeaderFields(
         documents::PolicyContext &ctx, const documents::Document &doc) const override;
     std::optional<documents::CheckFailure> checkLine(documents::PolicyContext &,

@@ -5,9 +5,12 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_inputs.h"
 
 #include <QVariant>
 #include <QVariantList>
+
+#include <cmath>
 
 namespace statistics {
 
@@ -51,12 +54,13 @@ bool sameNumber(double a, double b)
     return core::roundTo(a, 6) == core::roundTo(b, 6);
 }
 
-// The quantity a batch of `ckbm` holds now.
-double batchQuantity(db::Connection &conn, const QString &spbm, const QString &ckbm,
-                     const QString &ph, const QDate &scrq, double cost)
+// `what` over the rows of one batch of `ckbm`.
+QVariant batchValue(db::Connection &conn, const QString &what, const QString &spbm,
+                    const QString &ckbm, const QString &ph, const QDate &scrq, double cost)
 {
-    QString sql = QStringLiteral("SELECT coalesce(sum(SL), 0) FROM sppctz "
-                                 "WHERE CKBM = ? AND SPBM = ? AND JJ = ? AND PH = ? AND ");
+    QString sql = QStringLiteral("SELECT %1 FROM sppctz "
+                                 "WHERE CKBM = ? AND SPBM = ? AND JJ = ? AND PH = ? AND ")
+                      .arg(what);
     QVariantList values{ckbm, spbm, core::roundTo(cost, 6), ph.isNull() ? QStringLiteral("") : ph};
     if (scrq.isValid()) {
         sql += QStringLiteral("SCRQ = ?");
@@ -64,7 +68,22 @@ double batchQuantity(db::Connection &conn, const QString &spbm, const QString &c
     } else {
         sql += QStringLiteral("SCRQ IS NULL");
     }
-    return conn.scalar(sql, values).toDouble();
+    return conn.scalar(sql, values);
+}
+
+// The quantity a batch of `ckbm` holds now.
+double batchQuantity(db::Connection &conn, const QString &spbm, const QString &ckbm,
+                     const QString &ph, const QDate &scrq, double cost)
+{
+    return batchValue(conn, QStringLiteral("coalesce(sum(SL), 0)"), spbm, ckbm, ph, scrq, cost)
+        .toDouble();
+}
+
+// Whether the goods has that batch in `ckbm`, whatever it holds.
+bool batchExists(db::Connection &conn, const QString &spbm, const QString &ckbm,
+                 const QString &ph, const QDate &scrq, double cost)
+{
+    return batchValue(conn, QStringLiteral("count(*)"), spbm, ckbm, ph, scrq, cost).toInt() > 0;
 }
 
 } // namespace
@@ -102,11 +121,22 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
         result.message = OnlyBatchGoodsAdjustedMessage;
         return result;
     }
-    const double qty = core::roundTo(line.sl, 6);
-    const double oldCost = core::roundTo(line.cbjj, 6);
-    const double newCost = core::roundTo(to.cost, 6);
-    if (!core::fitsQuantity(newCost) || !core::fitsQuantity(qty)) {
+    for (const double v : {line.sl, line.cbjj, to.cost}) {
+        if (!std::isfinite(v)) {
+            result.message = documents::NotANumberMessage;
+            return result;
+        }
+    }
+    if (!core::fitsQuantity(to.cost) || !core::fitsQuantity(line.sl)
+        || !core::fitsQuantity(line.cbjj)) {
         result.message = NothingChangedMessage;
+        return result;
+    }
+    const double qty = core::roundQuantity(line.sl);
+    const double oldCost = core::roundQuantity(line.cbjj);
+    const double newCost = core::roundQuantity(to.cost);
+    if (!(newCost > 0)) {
+        result.message = BatchCostNotPositiveMessage;
         return result;
     }
 
@@ -144,6 +174,11 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
             return false;
         }
         const QString spbm = stored->spbm;
+        // Only a batch the goods has in this warehouse: none is made up by the adjustment.
+        if (!batchExists(conn, spbm, ckbm, to.ph, to.scrq, newCost)) {
+            result.message = BatchMissingMessage;
+            return false;
+        }
         const QString shortMessage = spbm + QStringLiteral("商品库存数量不够。");
         // The batch taken out must hold the quantity when it is taken: after the first
         // posting, which for a sale puts the old batch back (re-assigning a line to its own

@@ -4,17 +4,29 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_inputs.h"
 
 #include <QVariant>
 #include <QVariantList>
+
+#include <cmath>
 
 namespace statistics {
 
 std::optional<QString> splitPartsRefusal(double quantity, double first, double second)
 {
-    if (!(first > 0) || !(second > 0))
+    if (!std::isfinite(quantity) || !std::isfinite(first) || !std::isfinite(second))
+        return documents::NotANumberMessage;
+    // A part the column cannot hold never adds up to a quantity it holds.
+    if (!core::fitsQuantity(first) || !core::fitsQuantity(second)
+        || !core::fitsQuantity(quantity))
+        return SplitSumMismatchMessage;
+    // As stored: a part that rounds to nothing would leave a line without quantity.
+    const double q1 = core::roundQuantity(first);
+    const double q2 = core::roundQuantity(second);
+    if (!(q1 > 0) || !(q2 > 0))
         return SplitPartNotPositiveMessage;
-    if (core::roundTo(first + second, 6) != core::roundTo(quantity, 6))
+    if (core::roundTo(q1 + q2, 6) != core::roundQuantity(quantity))
         return SplitSumMismatchMessage;
     return std::nullopt;
 }
@@ -29,6 +41,10 @@ SplitResult splitLine(db::Connection &conn, const ShownLine &line, double first,
     }
     if (const std::optional<QString> refusal = splitPartsRefusal(line.sl, first, second)) {
         result.message = *refusal;
+        return result;
+    }
+    if (!std::isfinite(line.cbjj) || !core::fitsQuantity(line.cbjj)) {
+        result.message = documents::NotANumberMessage;
         return result;
     }
     const double q1 = core::roundTo(first, 6);

@@ -10,8 +10,10 @@ inline const QString SplitPartNotPositiveMessage = QStringLiteral("拆分的数�
 inline const QString SplitSumMismatchMessage =
     QStringLiteral("拆分的数量加起来与原数量不符。");
 
-// Why two parts cannot split a line of `quantity`: a part at or below 0 first, then parts
-// that do not add up to the quantity (compared at six decimals, so 0.1 + 0.2 splits 0.3).
+// Why two parts cannot split a line of `quantity`: a value that is no number first ("请输入
+// 数字。"), then a part at or below 0 once rounded to the six decimals it is stored with
+// (0.0000004 is 0), then parts that do not add up to the quantity (compared at six
+// decimals, so 0.1 + 0.2 splits 0.3).
 std::optional<QString> splitPartsRefusal(double quantity, double first, double second);
 
 struct SplitResult

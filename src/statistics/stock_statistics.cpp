@@ -262,9 +262,29 @@ void setGoodsSelected(db::Connection &conn, const QString &spbm, bool selected)
 
 void clearGoodsSelection(db::Connection &conn)
 {
-    db::Transaction tx(conn);
-    conn.execute(QStringLiteral("UPDATE spbm SET tjbz = 0 WHERE zz = 0 AND tjbz <> 0"));
-    tx.commit();
+    // Saves change goods rows while this runs. One statement over every goods row would hold
+    // them all at once, taken in whatever order the table is read, and meet a save holding
+    // one of them and waiting for another. So: only the rows that are set, each by its own
+    // statement in the order of their codes, a few rows to a short transaction that is run
+    // again, like a save, when it meets a deadlock anyway. Nothing set: nothing written,
+    // and no write lock taken.
+    QStringList codes;
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT spbm FROM spbm WHERE zz = 0 AND tjbz <> 0 ORDER BY spbm"));
+    while (q.next())
+        codes << q.value(0).toString();
+    q.finish();
+    constexpr int rowsPerTransaction = 50;
+    for (int from = 0; from < codes.size(); from += rowsPerTransaction) {
+        const QStringList part = codes.mid(from, rowsPerTransaction);
+        db::runInWriteTransaction(conn, [&] {
+            for (const QString &spbm : part)
+                conn.execute(QStringLiteral("UPDATE spbm SET tjbz = 0 "
+                                            "WHERE spbm = ? AND zz = 0 AND tjbz <> 0"),
+                             {spbm});
+            return true;
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------------------

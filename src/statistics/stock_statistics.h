@@ -74,7 +74,9 @@ std::vector<GoodsSelectionRow> readGoodsSelection(db::Connection &conn);
 // Writes one goods' flag in a transaction of its own; throws db::DbError on failure (the
 // flag then stays as it was).
 void setGoodsSelected(db::Connection &conn, const QString &spbm, bool selected);
-// Clears the flag of every active goods in one transaction.
+// Clears the flag of every active goods that has it set, by code, in short transactions
+// of a few goods each (each run again on a deadlock); throws db::DbError on failure (the
+// goods cleared before it stay cleared).
 void clearGoodsSelection(db::Connection &conn);
 
 // --- spread over the warehouses ----------------------------------------------------------

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Account sets written by an older program: the first opening brings them up to date.
@@ -236,6 +241,48 @@ TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
 
     // Opened again, nothing more is done.
     EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
+}
+
+// Four workstations open the same old set at the same moment, each on its own connection:
+// one of them runs the steps, the others wait for it and find the set upgraded. Several
+// rounds, since which opener comes first, and when, differs from round to round.
+TEST_F(UpgradeFromVersion4Test, FourOpenersAtOnceRunTheStepsOnce)
+{
+    int stepsFrom4 = 0;
+    for (const db::UpgradeStep &s : db::upgradeSteps())
+        stepsFrom4 += s.version > 4 ? 1 : 0;
+    constexpr int Openers = 4;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+        std::atomic<int> ready{0};
+        int ran[Openers] = {};
+        std::string failures[Openers];
+        std::vector<std::thread> openers;
+        for (int i = 0; i < Openers; ++i) {
+            openers.emplace_back([&, i] {
+                try {
+                    auto conn = old.openAnother();
+                    ready.fetch_add(1);
+                    while (ready.load() < Openers)
+                        std::this_thread::yield();
+                    ran[i] = db::upgradeAccountSchema(*conn);
+                } catch (const std::exception &e) {
+                    failures[i] = e.what();
+                }
+            });
+        }
+        for (std::thread &t : openers)
+            t.join();
+        int total = 0;
+        for (int i = 0; i < Openers; ++i) {
+            EXPECT_EQ(failures[i], "") << "opener " << i;
+            EXPECT_TRUE(ran[i] == 0 || ran[i] == stepsFrom4) << "opener " << i << ": " << ran[i];
+            total += ran[i];
+        }
+        EXPECT_EQ(total, stepsFrom4);
+        EXPECT_EQ(db::storedSchemaVersion(old.conn()), db::AccountSchemaVersion);
+    }
 }
 
 // The upgrade holds each text column to its width where every row fits; a column with a

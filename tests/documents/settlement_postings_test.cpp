@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using documents::Document;
@@ -399,6 +401,69 @@ TEST_F(SettlementPostings, SettledSumNeverExceedsTheAmount)
                                      .arg(caption, QStringLiteral("70.00")));
         EXPECT_EQ(balances(), settled);
         ASSERT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
+    }
+}
+
+// A settled amount that is no number, or one its column cannot hold, is answered by the
+// check like every other number of a document; the save and a re-settlement refuse it with
+// the same words, and nothing moves.
+TEST_F(SettlementPostings, SettledAmountsThatAreNoNumbersAreAnswered)
+{
+    const QString notANumber = QStringLiteral("请输入数字。");
+    const QString tooLarge = QStringLiteral("结算金额超出可以保存的范围。  ");
+    const struct
+    {
+        const char *what;
+        double jsje;
+        const QString &message;
+    } cases[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), notANumber},
+        {"-inf", -std::numeric_limits<double>::infinity(), notANumber},
+        {"+inf", std::numeric_limits<double>::infinity(), notANumber},
+        {"1e300", 1e300, tooLarge},
+        {"-1e300", -1e300, tooLarge},
+        {"1e16", 1e16, tooLarge},
+    };
+    for (const Twin &t : Twins) {
+        SCOPED_TRACE(t.payment);
+        const Open o = openBoth(t);
+        Document fair = byHand(t, 10, o.debt, 10);
+        const qint64 saved = checkAndSave(fair);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            const QStringList before = balances();
+            const int documents = rows("SELECT count(*) FROM prindx");
+            // The bad amount on the second line, after a fair one.
+            Document pay = byHand(t, 50, o.debt, 5);
+            pay.lines << documents::settlementLine(2, o.ret, c.jsje);
+            std::optional<documents::CheckFailure> failure;
+            EXPECT_NO_THROW(failure = service().check(pay));
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->message, c.message);
+            EXPECT_EQ(failure->field, documents::Field::Lines);
+            EXPECT_EQ(failure->line, 1);
+
+            const SaveResult r = service().save(pay);
+            EXPECT_EQ(r.status, SaveResult::Status::Refused);
+            EXPECT_EQ(r.message, c.message);
+            const SaveResult again = service().resettle(
+                saved, {documents::settlementLine(1, o.debt, c.jsje)},
+                testsupport::administratorRights());
+            EXPECT_EQ(again.status, SaveResult::Status::Refused);
+            EXPECT_EQ(again.message, c.message);
+            EXPECT_EQ(balances(), before);
+            EXPECT_EQ(rows("SELECT count(*) FROM prindx"), documents);
+            EXPECT_DOUBLE_EQ(ye(o.debt), 90);
+            EXPECT_DOUBLE_EQ(ye(o.ret), 30);
+        }
+        // Two amounts that each fit but whose sum does not.
+        Document both = byHand(t, 50, o.debt, 9e15);
+        both.lines << documents::settlementLine(2, o.debt, 9e15);
+        std::optional<documents::CheckFailure> failure;
+        EXPECT_NO_THROW(failure = service().check(both));
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->message, QStringLiteral("结算金额合计超出可以保存的范围。  "));
+        ASSERT_TRUE(service().reverse(saved, testsupport::administratorRights()).saved());
     }
 }
 

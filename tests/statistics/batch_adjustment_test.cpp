@@ -6,6 +6,8 @@
 #include "statistics/sales_cost.h"
 
 #include <atomic>
+#include <limits>
+#include <string>
 #include <thread>
 
 namespace {
@@ -138,6 +140,64 @@ TEST_F(BatchAdjustment, RefusesWhatChangedSinceShown)
     expectProofsHold();
 }
 
+// Only a batch the goods has in the document's warehouse, at a cost above 0, takes a line,
+// on every type: nothing is made up, nothing moves, the line stays. A value that is no
+// number is answered, never thrown.
+TEST_F(BatchAdjustment, RefusesBatchesThatDoNotExistAndCostsThatCannotBe)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString notANumber = QStringLiteral("请输入数字。");
+    struct Case
+    {
+        const char *what;
+        BatchChoice to;
+        double sl;    // the shown line's quantity (10 as saved)
+        double cbjj;  // the shown line's cost (4 as saved)
+        QString message;
+    };
+    const Case cases[] = {
+        {"a batch number the goods lacks", {"P9", P2Date, 6}, 10, 4,
+         statistics::BatchMissingMessage},
+        {"a batch at a cost it was not posted at", {"P2", P2Date, 5}, 10, 4,
+         statistics::BatchMissingMessage},
+        {"a batch with another production date", {"P2", P3Date, 6}, 10, 4,
+         statistics::BatchMissingMessage},
+        {"a batch of another warehouse", {"Q1", BatchDate, 4}, 10, 4,
+         statistics::BatchMissingMessage},
+        {"cost 0", {"P2", P2Date, 0}, 10, 4, statistics::BatchCostNotPositiveMessage},
+        {"cost -5", {"P9", P2Date, -5}, 10, 4, statistics::BatchCostNotPositiveMessage},
+        {"cost NaN", {"P2", P2Date, nan}, 10, 4, notANumber},
+        {"cost infinite", {"P2", P2Date, inf}, 10, 4, notANumber},
+        {"quantity NaN", {"P2", P2Date, 6}, nan, 4, notANumber},
+        {"quantity infinite", {"P2", P2Date, 6}, -inf, 4, notANumber},
+        {"line cost NaN", {"P2", P2Date, 6}, 10, nan, notANumber},
+    };
+    // Batch Q1 of the goods lies in the other warehouse only.
+    on({2024, 3, 2});
+    save(1, {line(BAT, 10, 4, 0, "Q1", BatchDate)}, 0, CT1, YH1, CK2);
+    for (const int djlx : {4, 5, 7, 8, 2}) {
+        const qint64 id = sale(djlx, 10, "P1", BatchDate, 4);
+        const QString table = statistics::costLineTable(djlx);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(djlx) + " " + c.what);
+            const QStringList before = balances();
+            const int batches = int(scalarOf("SELECT count(*) FROM sppctz"));
+            statistics::ShownLine l = shown(djlx, id, 1);
+            l.sl = c.sl;
+            l.cbjj = c.cbjj;
+            statistics::AdjustmentResult r;
+            EXPECT_NO_THROW(r = adjustBatch(conn(), l, c.to));
+            EXPECT_FALSE(r.done);
+            EXPECT_EQ(r.message, c.message);
+            EXPECT_EQ(balances(), before);
+            EXPECT_EQ(int(scalarOf("SELECT count(*) FROM sppctz")), batches);
+            EXPECT_EQ(lineText(table, id, 1), "P1/2024-01-10/4/10");
+        }
+    }
+    expectProofsHold();
+}
+
 // The batch number and the missing production date are written as given.
 TEST_F(BatchAdjustment, BatchWrittenLiterally)
 {
@@ -260,11 +320,69 @@ TEST_F(LineSplit, PartsAreCheckedInOrder)
         {10, 3, 8, statistics::SplitSumMismatchMessage},
         {10, 3, 6.9999999, {}},  // beyond the sixth decimal
         {10, 3, 6.99999, statistics::SplitSumMismatchMessage},
+        // A part is stored with six decimals: one that rounds to nothing is nothing.
+        {10, 0.0000004, 9.9999996, statistics::SplitPartNotPositiveMessage},
+        {10, 9.9999996, 0.0000004, statistics::SplitPartNotPositiveMessage},
+        {10, 0.0000006, 9.9999994, {}},
+        {10, std::numeric_limits<double>::quiet_NaN(), 10, QStringLiteral("请输入数字。")},
+        {10, 3, std::numeric_limits<double>::infinity(), QStringLiteral("请输入数字。")},
+        {10, -std::numeric_limits<double>::infinity(), 3, QStringLiteral("请输入数字。")},
+        {std::numeric_limits<double>::quiet_NaN(), 3, 7, QStringLiteral("请输入数字。")},
+        {10, 1e300, -1e300, statistics::SplitSumMismatchMessage},
     };
     for (const Case &c : cases) {
         const auto refusal = statistics::splitPartsRefusal(c.sl, c.q1, c.q2);
         EXPECT_EQ(refusal.value_or(QString()), c.message) << c.sl << " " << c.q1 << " " << c.q2;
     }
+}
+
+// Parts the line cannot be split into, through the split itself: refused with nothing
+// written, the document as it was; a value that is no number answered, never thrown.
+TEST_F(LineSplit, RefusedPartsWriteNothing)
+{
+    on({2024, 3, 5});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString notANumber = QStringLiteral("请输入数字。");
+    const struct
+    {
+        const char *what;
+        double q1, q2;
+        double cbjj;  // the shown line's cost (4 as saved)
+        QString message;
+    } cases[] = {
+        {"a part that rounds to 0", 0.0000004, 9.9999996, 4,
+         statistics::SplitPartNotPositiveMessage},
+        {"a negative part", -1, 11, 4, statistics::SplitPartNotPositiveMessage},
+        {"a part NaN", nan, 10, 4, notANumber},
+        {"a part infinite", 1, inf, 4, notANumber},
+        {"parts not adding up", 3, 6, 4, statistics::SplitSumMismatchMessage},
+        {"a line cost NaN", 3, 7, nan, notANumber},
+    };
+    for (const int djlx : {4, 5, 2}) {
+        const qint64 id = save(djlx, {line(BAT, 10, 2, 4, "P1", BatchDate)});
+        const QString table = statistics::costLineTable(djlx);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(djlx) + " " + c.what);
+            const QStringList before = balances();
+            const QVariantList lines = conn().firstRow(
+                QStringLiteral("SELECT count(*), sum(sl), sum(je) FROM %1 WHERE id = ?").arg(table),
+                {id});
+            statistics::ShownLine l = shown(djlx, id, 1);
+            l.cbjj = c.cbjj;
+            statistics::SplitResult r;
+            EXPECT_NO_THROW(r = statistics::splitLine(conn(), l, c.q1, c.q2));
+            EXPECT_FALSE(r.done);
+            EXPECT_EQ(r.message, c.message);
+            EXPECT_EQ(conn().firstRow(
+                          QStringLiteral("SELECT count(*), sum(sl), sum(je) FROM %1 WHERE id = ?")
+                              .arg(table),
+                          {id}),
+                      lines);
+            EXPECT_EQ(balances(), before);
+        }
+    }
+    EXPECT_EQ(documents::checkInvariants(conn()).join('\n').toStdString(), "");
 }
 
 // 10 at 1.99 split into 3 + 7: the new line is priced from the unit values, the old line

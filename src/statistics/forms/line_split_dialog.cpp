@@ -130,6 +130,9 @@ void Tcfdj::confirm()
     } catch (const db::DbError &e) {
         masterdata::forms::showDbError(e);
         return;
+    } catch (const std::exception &) {
+        core::ShowInfo(NothingChangedMessage);
+        return;
     }
     if (!r.done) {
         core::ShowInfo(r.message);

@@ -132,7 +132,9 @@ CostCorrections &CostCorrections::instance()
     return corrections;
 }
 
-bool adjustLineBatch(db::Connection &conn, const statistics::ShownLine &line)
+namespace {
+
+bool adjustLineBatchOnce(db::Connection &conn, const statistics::ShownLine &line)
 {
     if (goodsCostMethod(conn, line.spbm) != BatchCostMethod) {
         core::ShowInfo(OnlyBatchGoodsAdjustedMessage);
@@ -161,6 +163,21 @@ bool adjustLineBatch(db::Connection &conn, const statistics::ShownLine &line)
     Q_EMIT CostCorrections::instance().lineAdjusted(line.id, line.djlx, line.spbm, r.oldAmount,
                                                     r.newAmount);
     return true;
+}
+
+} // namespace
+
+bool adjustLineBatch(db::Connection &conn, const statistics::ShownLine &line)
+{
+    // Called from a button: whatever goes wrong is told, never thrown into the event loop.
+    try {
+        return adjustLineBatchOnce(conn, line);
+    } catch (const db::DbError &e) {
+        masterdata::forms::showDbError(e);
+    } catch (const std::exception &) {
+        core::ShowInfo(NothingChangedMessage);
+    }
+    return false;
 }
 
 bool splitShownLine(db::Connection &conn, const statistics::ShownLine &line, const QString &spmc)
