@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,24 @@ protected:
     {
         store->createDatabase(code);
         store->addToList(code, name);
+    }
+    // An embedded set ZT01 in a folder of its own beside the store, for a move between
+    // the backends; `fill` writes its rows before it is backed up into `bak`.
+    void backUpEmbeddedSet(const QString &bak, const std::function<void(db::Connection &)> &fill)
+    {
+        db::EmbeddedStore local(QDir(dir.path()).filePath("local"));
+        local.createList();
+        local.createDatabase("ZT01");
+        auto conn = local.openSet("ZT01");
+        fill(*conn);
+        local.backup(*conn, "ZT01", bak);
+    }
+    // Lists set ZT01 in the store and restores `bak` over it.
+    void restoreListed(const QString &bak)
+    {
+        store->createList();
+        createListed("ZT01", "一");
+        store->restore("ZT01", bak);
     }
 };
 
@@ -309,26 +329,17 @@ TEST_F(AccountStoreTest, RestoredServerSetHasPlannerStatistics)
 {
     if (testsupport::testBackend() != db::Backend::Postgres)
         GTEST_SKIP() << "planner statistics are the server's";
-    db::EmbeddedStore local(QDir(dir.path()).filePath("local"));
-    local.createList();
-    local.createDatabase("ZT01");
     const QString bak = file("stats.bak");
-    {
-        auto conn = local.openSet("ZT01");
-        db::Transaction tx(*conn);
-        conn->execute("INSERT INTO spbm (spbm, spmc) VALUES ('SP1', '一')");
+    backUpEmbeddedSet(bak, [](db::Connection &conn) {
+        db::Transaction tx(conn);
+        conn.execute("INSERT INTO spbm (spbm, spmc) VALUES ('SP1', '一')");
         for (int id = 1; id <= 1000; ++id)
-            conn->execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (?, 4, ?, ?, ?)",
-                          {id, QStringLiteral("XS-%1").arg(id), QDate(2024, 1, 1).addDays(id % 300),
-                           id * 1.5});
+            conn.execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (?, 4, ?, ?, ?)",
+                         {id, QStringLiteral("XS-%1").arg(id), QDate(2024, 1, 1).addDays(id % 300),
+                          id * 1.5});
         tx.commit();
-        local.backup(*conn, "ZT01", bak);
-    }
-
-    store->createList();
-    store->createDatabase("ZT01");
-    store->addToList("ZT01", "一");
-    store->restore("ZT01", bak);
+    });
+    restoreListed(bak);
     auto conn = store->openSet("ZT01");
     int restored = 0;
     for (const db::TableDef &t : db::accountTables()) {
