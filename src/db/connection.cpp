@@ -286,7 +286,7 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
 Connection::~Connection()
 {
     m_kept.clear();
-    if (m_inTransaction) {
+    if (m_inTransaction || m_readDepth > 0) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
     }
@@ -387,6 +387,8 @@ void Connection::beginWrite()
 {
     if (m_inTransaction)
         throw DbError(QStringLiteral("transaction already open"));
+    if (m_readDepth > 0)
+        throw DbError(QStringLiteral("a write inside a read snapshot"));
     m_transactionFailed = false;
     if (m_pipeline) {
         // Sent with the transaction's first statement.
@@ -469,6 +471,27 @@ void Connection::rollback()
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("ROLLBACK")))
         throw DbError(errorText(q.lastError()), QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::beginReadSnapshot()
+{
+    if (m_inTransaction)
+        return false;
+    if (m_readDepth == 0)
+        exec(m_dialect->beginReadSql());
+    ++m_readDepth;
+    return true;
+}
+
+void Connection::endReadSnapshot() noexcept
+{
+    if (m_readDepth == 0 || --m_readDepth > 0)
+        return;
+    // Nothing was written: the end only releases the snapshot. A failed statement may have
+    // left the server's transaction aborted, which ROLLBACK ends as well.
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        q.exec(QStringLiteral("ROLLBACK"));
 }
 
 void Connection::lockTable(const QString &table)

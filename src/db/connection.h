@@ -121,7 +121,10 @@ public:
     // Runs several statements without parameters (DDL scripts).
     void executeScript(const QStringList &statements);
 
+    // Whether a write transaction is open (a read snapshot is not one).
     bool inTransaction() const { return m_inTransaction; }
+    // Refused (DbError) while a read snapshot is open: a snapshot that only reads cannot
+    // write, and on SQLite a write from an older snapshot fails anyway.
     void beginWrite();
     // Throws DbError (and rolls back) when a statement of the transaction failed, even
     // if its caller caught that failure: PostgreSQL has then discarded the whole
@@ -129,6 +132,15 @@ public:
     // never reported as done.
     void commit();
     void rollback();
+    // A read-only transaction whose statements all see one snapshot of the database (see
+    // ledgers::ReadSnapshot, which is how computations use it). Nested calls share the
+    // outermost one; the snapshot ends with the last endReadSnapshot(). Inside a write
+    // transaction nothing begins (its reads already see one state) and false is returned:
+    // pair endReadSnapshot() only with a call that returned true.
+    bool beginReadSnapshot();
+    void endReadSnapshot() noexcept;
+    bool inReadSnapshot() const { return m_readDepth > 0; }
+
     // Inside a write transaction: makes it the only one that may take new ids of
     // `table` until it ends (the max(id)+1 protocol).
     void lockTable(const QString &table);
@@ -158,6 +170,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
+    int m_readDepth = 0;
     std::vector<std::shared_ptr<void>> m_held;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     // Server only: the pipeline on the driver's connection, the writes waiting for the next

@@ -40,6 +40,8 @@ public:
 
     // Starts a transaction that will write; on SQLite it takes the write lock at once.
     virtual QString beginWriteSql() const = 0;
+    // Starts a transaction that only reads, all of it from one snapshot of the database.
+    virtual QString beginReadSql() const = 0;
     // Statements that make the running transaction the only writer of `table` until it
     // ends, so that max(id)+1 read afterwards cannot be read by anyone else too.
     virtual QStringList lockTableSql(const QString &table) const = 0;

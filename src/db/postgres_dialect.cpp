@@ -7,6 +7,13 @@ QString PostgresDialect::beginWriteSql() const
     return QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
 }
 
+QString PostgresDialect::beginReadSql() const
+{
+    // The snapshot is taken at the first statement and held to the end; a read-only
+    // transaction at this level never waits and is never cancelled for a writer.
+    return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
 QStringList PostgresDialect::lockTableSql(const QString &table) const
 {
     // SHARE ROW EXCLUSIVE conflicts with itself and with every writer of the table, but

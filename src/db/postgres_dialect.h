@@ -10,6 +10,7 @@ public:
     Backend backend() const override { return Backend::Postgres; }
     QString name() const override { return QStringLiteral("postgres"); }
     QString beginWriteSql() const override;
+    QString beginReadSql() const override;
     QStringList lockTableSql(const QString &table) const override;
     QString columnType(ColumnKind kind, int width) const override;
     QString identityColumn(ColumnKind kind) const override;

@@ -3,6 +3,7 @@
 #include "db/account_template.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/planner_statistics.h"
 #include "db/schema.h"
 #include "db/upgrade_steps.h"
 
@@ -189,6 +190,9 @@ int upgradeAccountSchema(Connection &conn)
     }
     storeSchemaVersion(conn, AccountSchemaVersion);
     tx.commit();
+    // Steps rewrite whole tables (wider columns, rebuilt tables, new indexes): the server
+    // plans on statistics of the tables as they are now.
+    refreshPlannerStatistics(conn);
     return steps;
 }
 

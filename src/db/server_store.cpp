@@ -1,6 +1,7 @@
 #include "db/server_store.h"
 
 #include "db/account_template.h"
+#include "db/planner_statistics.h"
 #include "db/schema.h"
 
 #include <QFile>
@@ -224,6 +225,9 @@ void ServerStore::restore(const QString &code, const QString &file)
                 dest->executeScript(dest->dialect().resetIdentitySql(t.name, c.name));
         }
     }
+    // The server last saw these tables empty: without fresh statistics its first plans
+    // would re-read the line tables thousands of times.
+    refreshPlannerStatistics(*dest, tables);
     tx.commit();
 }
 

@@ -9,6 +9,13 @@ QString SqliteDialect::beginWriteSql() const
     return QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString SqliteDialect::beginReadSql() const
+{
+    // DEFERRED takes no lock; in WAL mode the first read fixes the snapshot that every
+    // later read of the transaction sees, while writers go on beside it.
+    return QStringLiteral("BEGIN DEFERRED");
+}
+
 QStringList SqliteDialect::lockTableSql(const QString &) const
 {
     // The write lock of BEGIN IMMEDIATE already covers every table.

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "documents/balance_effects.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -9,6 +10,7 @@ namespace ledgers {
 
 void AccountLedger::load(db::Connection &conn, const QString &account, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     m_all.clear();
     m_rows.clear();
     const QVariantList found =

@@ -4,6 +4,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -32,6 +33,7 @@ std::vector<Consignee> readConsignees(db::Connection &conn)
 
 void ConsignmentLedger::load(db::Connection &conn, const QString &partner, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     m_rows.clear();
     m_reversed.clear();
     m_name.clear();
@@ -84,12 +86,14 @@ void ConsignmentLedger::hideReversed(bool hide)
 ConsignmentAnalysis readConsignmentAnalysis(db::Connection &conn, const QString &partner,
                                             const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     return readConsignmentAnalysis(conn, partner, period, preferredStrategy(conn));
 }
 
 ConsignmentAnalysis readConsignmentAnalysis(db::Connection &conn, const QString &partner,
                                             const Period &period, GroupStrategy strategy)
 {
+    const ReadSnapshot snapshot(conn);
     ConsignmentAnalysis a;
     StatisticsTable &t = a.table;
     a.fhsl = t.addMeasure(QStringLiteral("fhsl"), 6);

@@ -9,11 +9,14 @@ GenericPlan::GenericPlan(db::Connection &conn) : m_conn(conn)
     if (conn.backend() != db::Backend::Postgres || conn.inTransaction())
         return;
     try {
-        // One round trip: the settings as they were, then the ones the read wants.
+        // One round trip: the settings as they were, then the ones the read wants. A server
+        // without plan_cache_mode (before version 12) answers NULL for it and is left to its
+        // own choice: an error here would abort the read snapshot the computation is in.
         const QVariantList was = conn.firstRow(QStringLiteral(
-            "SELECT current_setting('plan_cache_mode'), "
+            "SELECT current_setting('plan_cache_mode', true), "
             "current_setting('max_parallel_workers_per_gather'), "
-            "set_config('plan_cache_mode', 'force_generic_plan', false), "
+            "CASE WHEN current_setting('plan_cache_mode', true) IS NOT NULL "
+            "THEN set_config('plan_cache_mode', 'force_generic_plan', false) END, "
             "set_config('max_parallel_workers_per_gather', '0', false)"));
         if (was.size() < 2)
             return;
@@ -30,9 +33,15 @@ GenericPlan::~GenericPlan()
     if (!m_set)
         return;
     try {
-        m_conn.firstRow(QStringLiteral("SELECT set_config('plan_cache_mode', ?, false), "
-                                       "set_config('max_parallel_workers_per_gather', ?, false)"),
-                        {m_planMode, m_workers});
+        if (m_planMode.isEmpty())
+            m_conn.firstRow(
+                QStringLiteral("SELECT set_config('max_parallel_workers_per_gather', ?, false)"),
+                {m_workers});
+        else
+            m_conn.firstRow(QStringLiteral("SELECT set_config('plan_cache_mode', ?, false), "
+                                           "set_config('max_parallel_workers_per_gather', ?, "
+                                           "false)"),
+                            {m_planMode, m_workers});
     } catch (const db::DbError &) {
     }
 }

@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "ledgers/stock_movements.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -11,6 +12,7 @@ namespace ledgers {
 void MovementTotals::read(db::Connection &conn, const Period &period, const QString &warehouse,
                           const QString &goods)
 {
+    const ReadSnapshot snapshot(conn);
     m_goods.clear();
     m_index.clear();
     const auto &kinds = stockMovementKinds();

@@ -2,6 +2,7 @@
 
 #include "core/like_pattern.h"
 #include "db/connection.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -76,6 +77,7 @@ QString OrderCriteria::text() const
 
 std::vector<OrderRow> readOrders(db::Connection &conn, const OrderCriteria &criteria)
 {
+    const ReadSnapshot snapshot(conn);
     const SqlCondition where = criteria.condition();
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT a.id, a.djlx, a.rq, a.djbh, a.dwbm, w.dwmc, a.jsr, y.ygmc, a.jhrq, "

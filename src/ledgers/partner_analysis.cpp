@@ -5,6 +5,7 @@
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -42,6 +43,7 @@ double receivableMovement(int djlx, double je, double sfje)
 
 std::vector<OverdueSale> readOverdueSales(db::Connection &conn, const QDate &businessDate)
 {
+    const ReadSnapshot snapshot(conn);
     // A left join: a sale whose partner was removed is still owed.
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT a.id, a.rq, a.djlx, a.djbh, a.dwbm, b.dwmc, a.je, a.ye, a.skrq "
@@ -77,6 +79,7 @@ bool overCreditLimit(double receivable, double limit)
 
 std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     std::vector<PartnerDealings> out;
     QHash<QString, size_t> byCode;
     {
@@ -160,6 +163,7 @@ const QList<int> &documentQueryTypes(DocumentQueryKind kind)
 std::vector<QueryDocument> readQueryDocuments(db::Connection &conn, DocumentQueryKind kind,
                                               const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     // Left joins: a retail document without a partner, or one whose handler left the
     // list, is still listed. A year holds tens of thousands of rows: they are read
     // forward-only through the database's own library, in the order the date index gives.

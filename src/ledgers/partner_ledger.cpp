@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -25,6 +26,7 @@ void netBalances(double &qmys, double &qmyf)
 
 std::vector<PartnerBalance> readPartnerBalances(db::Connection &conn, const QString &partner)
 {
+    const ReadSnapshot snapshot(conn);
     QString sql = QStringLiteral("SELECT dwbm, dwmc, qmys, qmyf, dh, lxr FROM wldwbm "
                                  "WHERE coalesce(zz, 0) = 0");
     QVariantList values;
@@ -69,6 +71,7 @@ bool PartnerLedger::Row::changed() const
 void PartnerLedger::load(db::Connection &conn, const QString &partner, BalanceSide side,
                          StatementKind kind, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     m_all.clear();
     m_rows.clear();
     m_side = side;

@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "ledgers/sql_condition.h"
+#include "ledgers/read_snapshot.h"
 
 namespace ledgers {
 
@@ -75,6 +76,7 @@ std::vector<PartnerStockRow> readBranches(db::Connection &conn, const std::vecto
 void ConsignmentStockLedger::load(db::Connection &conn, const QString &goods,
                                   const QString &partner, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     static const std::vector<Branch> branches{
         {"wtfh", 1, true}, {"wtth", -1, true}, {"wtjs", -1, true}, {"wttj", 1, false}};
     SqlCondition c;
@@ -126,6 +128,7 @@ void ConsignmentStockLedger::applyRunning()
 void LoanStockLedger::load(db::Connection &conn, const QString &kind, const QString &partner,
                            const QString &goods, double currentQuantity, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     static const std::vector<Branch> borrowed{{"jjd", 1, true, false},
                                                      {"jjhcd", -1, true, false}};
     static const std::vector<Branch> lent{{"jcd", 1, true, false},

@@ -5,6 +5,7 @@
 #include "db/dialect.h"
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -154,6 +155,7 @@ void addDocuments(db::Connection &conn, StatisticsTable &t, const PerformanceMea
 
 PerformanceTable readPerformance(db::Connection &conn, PerformanceBy by, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     // The cost of each line is rounded before it is summed, which the server can only do
     // through a text conversion per line: reading the lines without a join and adding them
     // here is the faster way on both backends (a year of 1,000,000 lines: PostgreSQL 0.5 s
@@ -164,6 +166,7 @@ PerformanceTable readPerformance(db::Connection &conn, PerformanceBy by, const P
 PerformanceTable readPerformance(db::Connection &conn, PerformanceBy by, const Period &period,
                                  GroupStrategy strategy)
 {
+    const ReadSnapshot snapshot(conn);
     PerformanceTable out;
     StatisticsTable &t = out.table;
     PerformanceMeasures &m = out.m;
@@ -207,6 +210,7 @@ int collectionSign(int djlx)
 std::vector<CollectionRow> readCollections(db::Connection &conn, CollectionPerson person,
                                            const QString &who, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     SqlCondition where;
     where.add(QStringLiteral("a.sfje <> 0"));
     where.add(period.within(QStringLiteral("a.rq")), period.withinValues());
@@ -263,6 +267,7 @@ const char *const ReceivableTypes = "(1,2,3,4,5,6,24,25,26,27,29)";
 
 ReceivableTable readReceivableCreated(db::Connection &conn, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     ReceivableTable out;
     StatisticsTable &t = out.table;
     out.je = t.addMeasure(QStringLiteral("je"), 2);
@@ -291,6 +296,7 @@ ReceivableTable readReceivableCreated(db::Connection &conn, const Period &period
 std::vector<ReceivableRow> readReceivableDetail(db::Connection &conn, const QString &handler,
                                                 const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     SqlCondition where;
     where.add(QStringLiteral("a.djlx IN ") + QLatin1String(ReceivableTypes));
     where.add(period.within(QStringLiteral("a.rq")), period.withinValues());
@@ -324,6 +330,7 @@ std::vector<ReceivableRow> readReceivableDetail(db::Connection &conn, const QStr
 
 DailyReport readDailyReport(db::Connection &conn, DailyReportKind kind, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     DailyReport out;
     StatisticsTable &t = out.table;
     out.accounts.load(conn, QStringLiteral("SELECT bm, mc FROM xjyhbm ORDER BY bm"), t, 2);

@@ -6,6 +6,7 @@
 #include "db/row_stream.h"
 #include "ledgers/grouped_read.h"
 #include "ledgers/partner_analysis.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -114,6 +115,7 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
                                             const std::array<int, 7> &days,
                                             const QStringList &partners)
 {
+    const ReadSnapshot snapshot(conn);
     std::vector<AgeingRow> rows;
     if (partners.isEmpty())
         return rows;

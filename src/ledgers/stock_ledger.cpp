@@ -3,11 +3,13 @@
 #include "core/master_lookup.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "ledgers/read_snapshot.h"
 
 namespace ledgers {
 
 void StockLedger::load(db::Connection &conn, const StockLedgerScope &scope, const Period &period)
 {
+    const ReadSnapshot snapshot(conn);
     m_rows.clear();
     m_batchMode = scope.batch.has_value();
     m_keepsAmount = !m_batchMode && scope.warehouse.isEmpty();

@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "ledgers/sql_condition.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -19,6 +20,7 @@ std::vector<StocktakingRow> stocktakingSheet(db::Connection &conn,
                                              const std::vector<StockListGoods> &shown,
                                              const QString &warehouse)
 {
+    const ReadSnapshot snapshot(conn);
     struct Batch
     {
         double sl, jj;
@@ -73,6 +75,7 @@ bool isUpperAlarm(const QString &mode)
 
 std::vector<StockAlarmRow> stockAlarms(db::Connection &conn, const QString &mode)
 {
+    const ReadSnapshot snapshot(conn);
     const QString sql =
         isUpperAlarm(mode)
             ? QStringLiteral("SELECT spbm, spmc, spgg, spxh, kcsl, kcsx, kcsl - kcsx FROM spbm "
@@ -92,6 +95,7 @@ std::vector<StockAlarmRow> stockAlarms(db::Connection &conn, const QString &mode
 std::vector<ShelfLifeRow> expiringBatches(db::Connection &conn, const QDate &cutOff,
                                           const QString &warehouse)
 {
+    const ReadSnapshot snapshot(conn);
     SqlCondition c;
     c.add(QStringLiteral("a.SL > 0 AND b.BZQ > 0 AND a.SCRQ IS NOT NULL"));
     if (!warehouse.isEmpty())

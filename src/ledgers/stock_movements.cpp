@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "ledgers/generic_plan.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -208,6 +209,7 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
 
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope)
 {
+    const ReadSnapshot snapshot(conn);
     const MovementQuery mq = movementLinesQuery(scope);
     const GenericPlan generic(conn);
     db::KeptRows q = conn.rows(mq.sql, mq.values);
@@ -252,6 +254,7 @@ std::vector<MovementLine> readMovementLines(db::Connection &conn, const Movement
 
 std::vector<KindSums> readMovementSums(db::Connection &conn, const MovementScope &scope)
 {
+    const ReadSnapshot snapshot(conn);
     const auto &kinds = stockMovementKinds();
     std::vector<int> chosen = scope.kinds;
     if (chosen.empty()) {

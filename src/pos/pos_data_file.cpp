@@ -2,6 +2,7 @@
 
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/planner_statistics.h"
 #include "db/schema.h"
 #include "documents/document_inputs.h"
 #include "documents/document_policy.h"
@@ -669,6 +670,10 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     });
     if (!result.refused.isEmpty())
         return result;
+    // A file of many documents grows the line tables at once, faster than the server's own
+    // analysis notices: the next reports plan on the tables as they are now.
+    if (result.inserted >= LargeImportDocuments)
+        db::refreshPlannerStatistics(conn);
     result.stampError = stampFile(true);
     return result;
 }

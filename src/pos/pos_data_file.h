@@ -75,6 +75,8 @@ public:
     // (`refused`) with nothing imported. A database error rolls the whole file back and is
     // thrown.
     ImportResult ImportInvoices(db::Connection &conn);
+    // From this many documents on, an import refreshes the server's planner statistics.
+    static constexpr int LargeImportDocuments = 1000;
 
     // Sets "Completed" and a new integrity code in the document the export builds.
     void StampIntegrity(bool completed);

@@ -6,6 +6,7 @@
 #include "db/dialect_sql.h"
 #include "ledgers/grouped_read.h"
 #include "statistics/income_expense.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -69,6 +70,7 @@ void BusinessResult::correctSalesCost(double delta)
 
 BusinessResult BusinessResult::compute(db::Connection &conn, const ledgers::Period &period)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     BusinessResult s;
     s.addRow(QStringLiteral("@srhj"), QStringLiteral("收入合计"));
     s.addRow(QStringLiteral("@xs"), Indent + QStringLiteral("销售收入"));

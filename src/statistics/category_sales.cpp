@@ -1,6 +1,7 @@
 #include "statistics/category_sales.h"
 
 #include "db/connection.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -54,6 +55,7 @@ CategorySales CategorySales::read(db::Connection &conn, CategorySalesKind kind,
                                   const ledgers::Period &period,
                                   const ledgers::DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     CategorySales s;
     const Dimension entity = categorySalesEntity(kind);
     if (entity == Dimension::None || !period.isValid())

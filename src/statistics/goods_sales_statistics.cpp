@@ -6,6 +6,7 @@
 #include "db/row_stream.h"
 #include "ledgers/grouped_read.h"
 #include "statistics/trade_measures.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -35,6 +36,7 @@ SalesDiscountStatistics SalesDiscountStatistics::read(db::Connection &conn,
                                                       const ledgers::Period &period,
                                                       const ledgers::DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     SalesDiscountStatistics s;
     StatisticsTable &t = s.table;
     s.quantity = t.addMeasure(QStringLiteral("sl"), 6);
@@ -91,6 +93,7 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
     // Added up in the logic on both backends: on a server the grouping by goods and month
     // sorts a year's hundreds of thousands of groups of a text key and a month, three times
     // the cost of shipping the lines.
+    const ledgers::ReadSnapshot snapshot(conn);
     return read(conn, year, filter, ledgers::GroupStrategy::Logic);
 }
 
@@ -98,6 +101,7 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
                                                     const ledgers::DocumentFilter &filter,
                                                     ledgers::GroupStrategy strategy)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     MonthlySalesStatistics s;
     s.year = year;
     StatisticsTable &t = s.table;

@@ -6,6 +6,7 @@
 #include "db/dialect_sql.h"
 #include "ledgers/document_filter.h"
 #include "ledgers/grouped_read.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -77,6 +78,7 @@ QString itemName(db::Connection &conn, IncomeExpense kind, const QString &code)
 ledgers::StatisticsTable itemTotals(db::Connection &conn, IncomeExpense kind,
                                     const ledgers::Period &period)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     ledgers::StatisticsTable t({QStringLiteral("bm"), QStringLiteral("mc")});
     const int je = t.addMeasure(QStringLiteral("je"), 2);
     t.loadRows(conn, itemListSql(kind));
@@ -95,6 +97,7 @@ ledgers::StatisticsTable itemTotals(db::Connection &conn, IncomeExpense kind,
 ledgers::StatisticsTable monthTotals(db::Connection &conn, IncomeExpense kind, int year,
                                      const QString &handler, const QString &department)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     ledgers::StatisticsTable t({QStringLiteral("bm"), QStringLiteral("mc")});
     for (int m = 1; m <= 13; ++m)
         t.addMeasure(QStringLiteral("je%1").arg(m), 2);
@@ -153,6 +156,7 @@ void loadItemColumns(db::Connection &conn, IncomeExpense kind, CrossTable &cross
 CrossTable crossTable(db::Connection &conn, IncomeExpense kind, IncomeExpenseGrouping grouping,
                       const ledgers::Period &period)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     CrossTable cross;
     loadItemColumns(conn, kind, cross);
     cross.total = cross.table.addMeasure(QStringLiteral("hj"), 2);
@@ -181,6 +185,7 @@ CrossTable crossTable(db::Connection &conn, IncomeExpense kind, IncomeExpenseGro
 
 CrossTable departmentTree(db::Connection &conn, IncomeExpense kind, const ledgers::Period &period)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     CrossTable cross;
     loadItemColumns(conn, kind, cross);
     cross.total = cross.table.addMeasure(QStringLiteral("hj"), 2);
@@ -203,6 +208,7 @@ std::vector<ItemDocumentRow> itemDocuments(db::Connection &conn, IncomeExpense k
                                            const ledgers::Period &period, const QString &item,
                                            const QString &handler, const QString &department)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     std::vector<ItemDocumentRow> rows;
     ledgers::SqlCondition where = periodCondition(conn, period);
     if (!item.isEmpty())

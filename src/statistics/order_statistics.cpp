@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "ledgers/grouped_read.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -62,6 +63,7 @@ OrderStatistics OrderStatistics::read(db::Connection &conn, Dimension dimension,
                                       const ledgers::Period &period,
                                       const DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     OrderStatistics s;
     if (!isOrderDimension(dimension) || kind == TradeKind::None || !period.isValid())
         return s;
@@ -89,6 +91,7 @@ std::vector<OrderDetailRow> readOrderDetails(db::Connection &conn, int kind,
                                              const ledgers::Period &period,
                                              const DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     std::vector<OrderDetailRow> rows;
     if ((kind != 1 && kind != 2) || !period.isValid())
         return rows;

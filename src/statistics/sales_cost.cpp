@@ -5,6 +5,7 @@
 #include "db/dialect.h"
 #include "db/row_stream.h"
 #include "ledgers/grouped_read.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -132,6 +133,7 @@ std::vector<SalesCostRow> summedHere(db::Connection &conn, const ledgers::Period
 std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Period &period,
                                         const ledgers::DocumentFilter &filter, SalesCostRead read)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     std::vector<SalesCostRow> rows;
     const ledgers::IdRange range = ledgers::periodIdRange(conn, period);
     if (range.isEmpty())
@@ -183,6 +185,7 @@ std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Per
 
 std::vector<CostLine> costLines(db::Connection &conn, int djlx, qint64 id)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     std::vector<CostLine> lines;
     const QString table = salesCostTable(djlx);
     if (table.isEmpty())
@@ -218,6 +221,7 @@ std::vector<CostLine> costLines(db::Connection &conn, int djlx, qint64 id)
 std::vector<ReturnDifferenceLine> returnDifferenceLines(db::Connection &conn,
                                                         const ledgers::Period &period)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     std::vector<ReturnDifferenceLine> lines;
     const ledgers::IdRange range = ledgers::periodIdRange(conn, period);
     if (range.isEmpty())

@@ -7,6 +7,7 @@
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 #include "ledgers/stock_movements.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QByteArray>
 
@@ -183,6 +184,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                              const QString &warehouse, ledgers::GroupStrategy strategy,
                              bool discounted)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     m_goods.clear();
     m_index.clear();
     m_discounted.clear();

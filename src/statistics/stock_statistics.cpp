@@ -8,6 +8,7 @@
 #include "statistics/stock_movement_sums.h"
 #include "ledgers/sql_condition.h"
 #include "ledgers/stock_movements.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -85,6 +86,7 @@ GroupedTotals currentStock(db::Connection &conn, const QString &warehouse)
 StockMovementStatistics readStockMovementStatistics(db::Connection &conn, const Period &period,
                                                     const QString &warehouse)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     StockMovementStatistics s;
     StatisticsTable &t = s.table;
     s.amountsShown = warehouse.isEmpty();
@@ -159,6 +161,7 @@ StockMovementStatistics readStockMovementStatistics(db::Connection &conn, const 
 TradeStockStatistics readTradeStockStatistics(db::Connection &conn, const Period &period,
                                               const QString &warehouse, GoodsScope scope)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     TradeStockStatistics s;
     StatisticsTable &t = s.table;
     s.amountsShown = warehouse.isEmpty();
@@ -321,6 +324,7 @@ void addToWarehouse(WarehouseDistribution &d, const QString &spbm, const QString
 
 WarehouseDistribution readStockDistribution(db::Connection &conn)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     WarehouseDistribution d = distributionRows(conn, false);
     QSqlQuery q = conn.exec(QStringLiteral("SELECT spbm, ckbm, sl FROM sptz"));
     while (q.next())
@@ -332,6 +336,7 @@ WarehouseDistribution readStockDistribution(db::Connection &conn)
 
 WarehouseDistribution readSalesDistribution(db::Connection &conn, const Period &period)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     WarehouseDistribution d = distributionRows(conn, true);
     const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
     const SqlCondition where = periodLines(period, ids, {});
@@ -399,6 +404,7 @@ const QStringList &sellerBaseCaptions()
 SellerStatistics readSellerStatistics(db::Connection &conn, const Period &period,
                                       const QString &warehouse)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     SellerStatistics s;
     StatisticsTable &t = s.table;
     const int kcsl = t.addMeasure(QStringLiteral("kcsl"), Qty);

@@ -4,6 +4,7 @@
 #include "db/dialect.h"
 #include "ledgers/grouped_read.h"
 #include "ledgers/statistics_table.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QSqlQuery>
 
@@ -64,6 +65,7 @@ std::vector<TradeDetailRow> readTradeDetails(db::Connection &conn, int mode,
                                              const ledgers::Period &period,
                                              const ledgers::DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     std::vector<TradeDetailRow> rows;
     if (!period.isValid())
         return rows;

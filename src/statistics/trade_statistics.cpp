@@ -1,6 +1,7 @@
 #include "statistics/trade_statistics.h"
 
 #include "db/connection.h"
+#include "ledgers/read_snapshot.h"
 
 namespace statistics {
 
@@ -77,6 +78,7 @@ TradeStatistics TradeStatistics::read(db::Connection &conn, Dimension dimension,
                                       const ledgers::Period &period,
                                       const ledgers::DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     TradeStatistics s;
     StatisticsTable &t = s.table;
     s.quantity = t.addMeasure(QStringLiteral("jhsl"), 6);
@@ -145,6 +147,7 @@ SalesRanking SalesRanking::read(db::Connection &conn, Dimension dimension,
                                 const ledgers::Period &period,
                                 const ledgers::DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     SalesRanking s;
     if (dimension == Dimension::None)
         return s;

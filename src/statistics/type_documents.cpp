@@ -3,6 +3,7 @@
 #include "core/document_types.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "ledgers/read_snapshot.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -45,6 +46,7 @@ std::optional<int> documentTypeFromText(const QString &text)
 
 std::vector<TypeDocumentRow> readTypeDocuments(db::Connection &conn, const TypeDocumentScope &scope)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     std::vector<TypeDocumentRow> rows;
     if (scope.djlx < core::FirstDocumentType || scope.djlx > core::LastDocumentType
         || !scope.period.isValid())

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "ledgers/grouped_read.h"
+#include "ledgers/read_snapshot.h"
 
 namespace statistics {
 
@@ -118,6 +119,7 @@ TypeStatistics TypeStatistics::read(db::Connection &conn, const TypeStatisticsKi
                                     const ledgers::Period &period,
                                     const ledgers::DocumentFilter &filter)
 {
+    const ledgers::ReadSnapshot snapshot(conn);
     TypeStatistics s;
     StatisticsTable &t = s.table;
     for (const QString &field : measureFields(kind.family)) {

@@ -2,6 +2,7 @@
 #include "db/account_template.h"
 #include "db/embedded_store.h"
 #include "db/server_store.h"
+#include "db/schema.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
 
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,24 @@ protected:
     {
         store->createDatabase(code);
         store->addToList(code, name);
+    }
+    // An embedded set ZT01 in a folder of its own beside the store, for a move between
+    // the backends; `fill` writes its rows before it is backed up into `bak`.
+    void backUpEmbeddedSet(const QString &bak, const std::function<void(db::Connection &)> &fill)
+    {
+        db::EmbeddedStore local(QDir(dir.path()).filePath("local"));
+        local.createList();
+        local.createDatabase("ZT01");
+        auto conn = local.openSet("ZT01");
+        fill(*conn);
+        local.backup(*conn, "ZT01", bak);
+    }
+    // Lists set ZT01 in the store and restores `bak` over it.
+    void restoreListed(const QString &bak)
+    {
+        store->createList();
+        createListed("ZT01", "一");
+        store->restore("ZT01", bak);
     }
 };
 
@@ -347,6 +368,47 @@ TEST_F(AccountStoreTest, BackupMovesBetweenBackends)
     auto back = local.openSet("ZT01");
     EXPECT_DOUBLE_EQ(back->scalar("SELECT kcsl FROM spbm").toDouble(), 4.0);
     EXPECT_EQ(back->scalar("SELECT count(*) FROM dqbm").toInt(), 2);
+}
+
+// A set restored onto the server is planned on its rows at once: every restored table has
+// the server's statistics (a row count and column statistics) before the first report, not
+// only once the server's own analysis has come round. Tables of every size count, so that
+// a handful of rows in a small table is known as well as a thousand in a large one.
+TEST_F(AccountStoreTest, RestoredServerSetHasPlannerStatistics)
+{
+    if (testsupport::testBackend() != db::Backend::Postgres)
+        GTEST_SKIP() << "planner statistics are the server's";
+    const QString bak = file("stats.bak");
+    backUpEmbeddedSet(bak, [](db::Connection &conn) {
+        db::Transaction tx(conn);
+        conn.execute("INSERT INTO spbm (spbm, spmc) VALUES ('SP1', '一')");
+        for (int id = 1; id <= 1000; ++id)
+            conn.execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (?, 4, ?, ?, ?)",
+                         {id, QStringLiteral("XS-%1").arg(id), QDate(2024, 1, 1).addDays(id % 300),
+                          id * 1.5});
+        tx.commit();
+    });
+    restoreListed(bak);
+    auto conn = store->openSet("ZT01");
+    int restored = 0;
+    for (const db::TableDef &t : db::accountTables()) {
+        const int rows = conn->scalar("SELECT count(*) FROM " + t.name).toInt();
+        if (rows == 0)
+            continue;
+        ++restored;
+        SCOPED_TRACE(t.name.toStdString());
+        const QVariantList stats = conn->firstRow(
+            "SELECT c.reltuples, (SELECT count(*) FROM pg_stats s "
+            "WHERE s.schemaname = current_schema() AND s.tablename = c.relname) "
+            "FROM pg_class c WHERE c.relname = lower(?) "
+            "AND c.relnamespace = current_schema()::regnamespace",
+            {t.name});
+        ASSERT_EQ(stats.size(), 2);
+        EXPECT_EQ(stats.at(0).toDouble(), rows);
+        EXPECT_GT(stats.at(1).toInt(), 0);
+    }
+    // The seed rows and the documents above.
+    EXPECT_GT(restored, 3);
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+namespace db {
+
+class Connection;
+
+// Brings the server's planner statistics of `tables` (every account table the database
+// holds when empty) up to date: after a restore, an upgrade that rewrote tables or a large
+// import, so that the first report plans its reads on the rows there now rather than on the
+// empty tables the server last saw (nested loops re-reading a year of lines thousands of
+// times). May run inside a write transaction (its statistics then count the transaction's
+// own rows; a failure fails the transaction); outside one a failure is let go, since what
+// went before is saved and only speed is at stake. Nothing on SQLite, which plans such
+// reads well without statistics and keeps none until asked. Table names come from the program, never from input.
+void refreshPlannerStatistics(Connection &conn, const QStringList &tables = {});
+
+} // namespace db
