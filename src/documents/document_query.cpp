@@ -6,6 +6,8 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/row_stream.h"
+#include "documents/document_service.h"
+#include "documents/document_store.h"
 #include "masterdata/value_checks.h"
 
 #include <QHash>
@@ -230,6 +232,8 @@ masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCa
 {
     if (!rights.CheckRight(DocumentQueryRight))
         return masterdata::Refusal{core::rightRefusalText(DocumentQueryRight), QString()};
+    if (importedFromTill(conn, correction.id))
+        return refusal(ImportedDocumentMessage, "");
     const QString number = correction.number.trimmed();
     if (number.isEmpty())
         return refusal(EmptyNumberMessage, "djbh");

@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "ledgers/imported_documents.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -306,6 +307,14 @@ std::optional<int> documentType(db::Connection &conn, qint64 id)
     if (v.isNull())
         return std::nullopt;
     return v.toInt();
+}
+
+bool importedFromTill(db::Connection &conn, qint64 id)
+{
+    return conn.scalar(QStringLiteral("SELECT 1 FROM prindx p WHERE p.id = ? AND ")
+                           + ledgers::importedDocument(QStringLiteral("p.id")),
+                       {id})
+        .isNull() == false;
 }
 
 void insertHeader(db::Connection &conn, const DocumentHeader &header, const QString &headerTable)

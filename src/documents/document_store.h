@@ -48,6 +48,11 @@ QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &
 // The header's type, nothing when there is no document `id`.
 std::optional<int> documentType(db::Connection &conn, qint64 id);
 
+// Whether document `id` was stored by a till's data-file import or upload: a copy that
+// posted nothing here, so nothing may post against it (reversal, resettlement, a change
+// of its header or lines).
+bool importedFromTill(db::Connection &conn, qint64 id);
+
 // Inserts the header row. Empty department, handler, account and second-warehouse codes
 // are stored as null. Throws BadValueError before writing anything when a number cannot be
 // stored.

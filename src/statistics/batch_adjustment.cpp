@@ -4,6 +4,8 @@
 #include "core/bill_numbering.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "documents/document_service.h"
+#include "documents/document_store.h"
 #include "db/db_error.h"
 
 #include <QVariant>
@@ -100,6 +102,10 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
     const QString table = costLineTable(line.djlx);
     if (table.isEmpty()) {
         result.message = OnlyBatchGoodsAdjustedMessage;
+        return result;
+    }
+    if (documents::importedFromTill(conn, line.id)) {
+        result.message = documents::ImportedDocumentMessage;
         return result;
     }
     const double qty = core::roundTo(line.sl, 6);
