@@ -11,12 +11,24 @@ namespace ledgers {
 // proof and every command that would post against them reads them through these two
 // conditions; what was sold keeps them.
 
-// True for a document stored by an import or upload; `idColumn` is the header's id column
-// as the statement names it (program text, never outside input).
+// The origin rows that mark a document, as `alias` (djly) joined to header id column
+// `idColumn` (program text, never outside input).
+inline QString originOf(const QString &alias, const QString &idColumn)
+{
+    return QStringLiteral("%1.id = %2 AND %1.yid > 0").arg(alias, idColumn);
+}
+
+// True for a document stored by an import or upload.
 inline QString importedDocument(const QString &idColumn)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM djly o WHERE o.id = %1 AND o.yid > 0)")
-        .arg(idColumn);
+    return QStringLiteral("EXISTS (SELECT 1 FROM djly o WHERE %1)")
+        .arg(originOf(QStringLiteral("o"), idColumn));
+}
+
+// Its origin beside each header: "LEFT JOIN djly <alias> ON ...", null for the set's own.
+inline QString originJoin(const QString &alias, const QString &idColumn)
+{
+    return QStringLiteral(" LEFT JOIN djly %1 ON %2").arg(alias, originOf(alias, idColumn));
 }
 
 // True for a document this set posted itself.

@@ -127,7 +127,7 @@ QString renumberedMessage(const QStringList &renumbered)
 {
     if (renumbered.isEmpty())
         return {};
-    return QStringLiteral("%1 张单据的单据号在本账套中已被其他单据使用，已重新编号：\n%2")
+    return QStringLiteral("%1 张单据按本账套的单据编号重新编号：\n%2")
         .arg(renumbered.size())
         .arg(renumbered.join(QLatin1Char('\n')));
 }

@@ -257,7 +257,7 @@ TEST_F(PosOrigins, TwoTillsFirstSalesBothArriveByFileAndOnlyOnce)
     EXPECT_EQ(second.skipped, 0);
     EXPECT_EQ(second.renumbered, QStringList({QStringLiteral("XS-2026-12-01-1 → XS-2026-12-01-2")}));
     EXPECT_EQ(pos::renumberedMessage(second.renumbered),
-              QStringLiteral("1 张单据的单据号在本账套中已被其他单据使用，已重新编号：\n"
+              QStringLiteral("1 张单据按本账套的单据编号重新编号：\n"
                              "XS-2026-12-01-1 → XS-2026-12-01-2"));
     const QStringList both{QStringLiteral("1 XS-2026-12-01-1 一号收银台 2"),
                            QStringLiteral("2 XS-2026-12-01-2 二号收银台 1")};
