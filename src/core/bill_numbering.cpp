@@ -57,6 +57,22 @@ QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
     return numberOf(info->prefix, date, count);
 }
 
+QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date)
+{
+    const QString first = NewBillNo(conn, djlx, date);
+    const QString prefix = documentTypeInfo(djlx)->prefix;
+    qint64 count = conn.scalar(QStringLiteral("SELECT js FROM djbhjs WHERE djlx = ? AND rq = ?"),
+                               {djlx, date})
+                       .toLongLong();
+    for (QString number = first;; number = numberOf(prefix, date, ++count)) {
+        if (conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE djlx = ? AND djbh = ? "
+                                       "AND hcd = 0"),
+                        {djlx, number})
+                .isNull())
+            return number;
+    }
+}
+
 QString NewOrderNo(db::Connection &conn, int djlx, const QDate &date)
 {
     const OrderTypeInfo *info = orderTypeInfo(djlx);

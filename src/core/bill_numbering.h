@@ -25,6 +25,11 @@ namespace core {
 // db::DbError for a type outside 1..31 and for a null or invalid date.
 QString NewBillNo(db::Connection &conn, int djlx, const QDate &date);
 
+// NewBillNo, unless a document of the type that is no red reversal holds that number
+// already (one that came from another site under it): then the next count that is free.
+// Inside the caller's write transaction, after its id lock, so that the number stays free.
+QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date);
+
 // The number of a new order of kind `djlx` (1 purchase "JHD-", 2 sales "XSD-"), counted
 // like NewBillNo over the day's orders of the kind. Throws db::DbError for another kind and
 // for a null or invalid date.

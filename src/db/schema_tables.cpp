@@ -292,13 +292,15 @@ QVector<TableDef> buildAccountTables()
     // Sales headers handed to the POS sync library; the POS counts the rows not yet uploaded.
     tables << TableDef{QStringLiteral("xiaoshouzb"), documentHeaderColumns(), {QStringLiteral("id")},
                        {index("ix_xiaoshouzb_upload", {QStringLiteral("UpLoadFlag")})}};
-    // Where the sales and returns that came from other sites came from: the sending site
-    // and the document's id there, and the id it is kept under here (see pos's
+    // Where the sales and returns that came from other sites came from: the sending site,
+    // the document's id and number there, and the id it is kept under here (see pos's
     // document_origins.h; the row '' / 0 bounds the documents kept before origins were).
     tables << TableDef{QStringLiteral("djly"),
-                       {key("zdbh", 30), num("yid", K::BigInt), num("id", K::BigInt)},
+                       {key("zdbh", 30), num("yid", K::BigInt), num("id", K::BigInt),
+                        txt("ydjbh", 20)},
                        {QStringLiteral("zdbh"), QStringLiteral("yid")},
-                       {index("ix_djly_id", {QStringLiteral("id")})}};
+                       {index("ix_djly_id", {QStringLiteral("id")}),
+                        index("ix_djly_ydjbh", {QStringLiteral("zdbh"), QStringLiteral("ydjbh")})}};
 
     for (const char *t : {"jhd", "jhthd", "xsd", "xsthd", "lsd", "lsthd", "lsdcg"})
         tables << lineTable(QString::fromLatin1(t), goodsLineColumns(false));

@@ -6,6 +6,9 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/row_stream.h"
+#include "documents/document_service.h"
+#include "documents/document_store.h"
+#include "ledgers/imported_documents.h"
 #include "masterdata/value_checks.h"
 
 #include <QHash>
@@ -96,7 +99,7 @@ const QStringList &documentListFields()
         QStringLiteral("rq"),   QStringLiteral("djbh"), QStringLiteral("lb"),
         QStringLiteral("dwmc"), QStringLiteral("zy"),   QStringLiteral("je"),
         QStringLiteral("jsrxm"), QStringLiteral("bmmc"), QStringLiteral("zdr"),
-        QStringLiteral("id"),   QStringLiteral("djlx"), QStringLiteral("hcbz"),
+        QStringLiteral("ly"),   QStringLiteral("id"),   QStringLiteral("djlx"), QStringLiteral("hcbz"),
         QStringLiteral("bmbm"), QStringLiteral("jsr")};
     return names;
 }
@@ -177,10 +180,11 @@ std::vector<QVector<QVariant>> documentRows(db::Connection &conn,
     const NamesByCode partners(conn, QStringLiteral("select dwbm, dwmc from wldwbm"));
     const NamesByCode employees(conn, QStringLiteral("select YGBM, YGMC from ygbm"));
     const NamesByCode departments(conn, QStringLiteral("select bmbm, bmmc from bmbm"));
-    enum { Id, Rq, Djbh, Djlx, Dwbm, Zy, Je, Jsr, Bmbm, Zdr, Hcbz };
+    enum { Id, Rq, Djbh, Djlx, Dwbm, Zy, Je, Jsr, Bmbm, Zdr, Hcbz, Site, Number };
     const masterdata::BoundStatement s = headersWhere(
         QStringLiteral("select p.id, p.rq, p.djbh, p.djlx, p.dwbm, p.zy, p.je, p.jsr, p.bmbm,"
-                       " p.zdr, p.hcbz from prindx p"),
+                       " p.zdr, p.hcbz, o.zdbh, o.ydjbh from prindx p")
+            + ledgers::originJoin(QStringLiteral("o"), QStringLiteral("p.id")),
         criteria);
     // The captions of the types, once.
     QVector<QString> captions(32);
@@ -200,7 +204,9 @@ std::vector<QVector<QVariant>> documentRows(db::Connection &conn,
         rows.push_back({dateOfText(q.text(Rq), q.textSize(Rq)), text(Djbh),
                         djlx >= 0 && djlx < captions.size() ? captions.at(djlx) : QString(),
                         partners(text(Dwbm)), text(Zy), q.toDouble(Je), employees(jsr),
-                        departments(bmbm), text(Zdr), q.toInt64(Id), djlx,
+                        departments(bmbm), text(Zdr),
+                        q.isNull(Site) ? QString() : originText(text(Site), text(Number)),
+                        q.toInt64(Id), djlx,
                         int(q.toInt64(Hcbz)), bmbm, jsr});
     }
     return rows;
@@ -230,6 +236,8 @@ masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCa
 {
     if (!rights.CheckRight(DocumentQueryRight))
         return masterdata::Refusal{core::rightRefusalText(DocumentQueryRight), QString()};
+    if (importedFromTill(conn, correction.id))
+        return refusal(ImportedDocumentMessage, "");
     const QString number = correction.number.trimmed();
     if (number.isEmpty())
         return refusal(EmptyNumberMessage, "djbh");

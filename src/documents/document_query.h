@@ -53,10 +53,11 @@ masterdata::CheckResult checkCriteria(const DocumentCriteria &criteria);
 masterdata::BoundStatement documentQuery(const DocumentCriteria &criteria);
 
 // The columns of the query's list: the shown ones first (date, number, the type's caption
-// "lb", partner name, summary, amount, handler's name, department's name, maker), then what
+// "lb", partner name, summary, amount, handler's name, department's name, maker, origin
+// "ly": the till and its number for a document an import stored), then what
 // the window needs of each row (id, type, reversed flag, department and handler codes).
 const QStringList &documentListFields();
-constexpr int DocumentListFirstHidden = 9;
+constexpr int DocumentListFirstHidden = 10;
 
 // The rows of documentQuery(criteria) in the columns of documentListFields(). Database
 // errors are thrown (db::DbError).

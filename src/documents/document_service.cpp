@@ -361,6 +361,9 @@ SaveResult DocumentService::reverse(qint64 id, const core::RightsCache &rights,
         return refused(DocumentMissingMessage);
     if (const std::optional<QString> refusal = rightRefusal(rights, *djlx, openerRight))
         return refused(*refusal);
+    // Nothing of it was posted here: nothing is posted against it.
+    if (importedFromTill(m_conn, id))
+        return refused(ImportedDocumentMessage);
     const DocumentPolicy *policy = policyFor(*djlx);
     if (!policy)
         return failed(NoPolicyMessage);
@@ -429,6 +432,9 @@ SaveResult DocumentService::resettle(qint64 id, const QVector<DocumentLine> &lin
         return refused(DocumentMissingMessage);
     if (const std::optional<QString> refusal = rightRefusal(rights, *djlx, openerRight))
         return refused(*refusal);
+    // Nothing of it was posted here: nothing is posted against it.
+    if (importedFromTill(m_conn, id))
+        return refused(ImportedDocumentMessage);
     const DocumentPolicy *policy = policyFor(*djlx);
     if (!policy)
         return failed(NoPolicyMessage);

@@ -45,6 +45,8 @@ inline const QString ReversalNotReversibleMessage =
     QStringLiteral("红字反冲单据不能再冲红。");
 inline const QString DocumentMissingMessage = QStringLiteral("单据不存在，可能已被删除。");
 inline const QString NoPolicyMessage = QStringLiteral("这种单据不能在这里保存。");
+inline const QString ImportedDocumentMessage =
+    QStringLiteral("该单据是从收银台导入的，没有在本账套记账，不能红冲、重新结算或修改。");
 inline const QString NotResettlableMessage =
     QStringLiteral("已冲红或红字反冲的单据不能重新结算。");
 

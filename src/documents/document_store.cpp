@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "ledgers/imported_documents.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -306,6 +307,31 @@ std::optional<int> documentType(db::Connection &conn, qint64 id)
     if (v.isNull())
         return std::nullopt;
     return v.toInt();
+}
+
+bool importedFromTill(db::Connection &conn, qint64 id)
+{
+    return conn.scalar(QStringLiteral("SELECT 1 FROM prindx p WHERE p.id = ? AND ")
+                           + ledgers::importedDocument(QStringLiteral("p.id")),
+                       {id})
+        .isNull() == false;
+}
+
+QString originText(const QString &site, const QString &number)
+{
+    // A till without a site number sent its files before sites were numbered.
+    const QString from = site.trimmed().isEmpty() ? QStringLiteral("收银台") : site.trimmed();
+    return number.trimmed().isEmpty() ? from : from + QLatin1Char(' ') + number.trimmed();
+}
+
+QString documentOrigin(db::Connection &conn, qint64 id)
+{
+    const QVariantList row = conn.firstRow(
+        QStringLiteral("SELECT o.zdbh, o.ydjbh FROM prindx p")
+            + ledgers::originJoin(QStringLiteral("o"), QStringLiteral("p.id"))
+            + QStringLiteral(" WHERE p.id = ? AND o.id IS NOT NULL"),
+        {id});
+    return row.isEmpty() ? QString() : originText(row.at(0).toString(), row.at(1).toString());
 }
 
 void insertHeader(db::Connection &conn, const DocumentHeader &header, const QString &headerTable)

@@ -48,6 +48,17 @@ QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &
 // The header's type, nothing when there is no document `id`.
 std::optional<int> documentType(db::Connection &conn, qint64 id);
 
+// Whether document `id` was stored by a till's data-file import or upload: a copy that
+// posted nothing here, so nothing may post against it (reversal, resettlement, a change
+// of its header or lines).
+bool importedFromTill(db::Connection &conn, qint64 id);
+
+// Where a document came from, as the query list and the document window show it: the
+// sending site and the number it had there ("MD01 XS-2026-12-01-1"), empty for the set's
+// own documents.
+QString originText(const QString &site, const QString &number);
+QString documentOrigin(db::Connection &conn, qint64 id);
+
 // Inserts the header row. Empty department, handler, account and second-warehouse codes
 // are stored as null. Throws BadValueError before writing anything when a number cannot be
 // stored.

@@ -4,6 +4,7 @@
 
 #include "core/document_types.h"
 #include "db/connection.h"
+#include "ledgers/imported_documents.h"
 
 #include <QHash>
 #include <QSet>
@@ -157,9 +158,10 @@ private:
         Balances receivable;
         Balances payable;
         Balances cash;
+        // A till's documents stored by an import posted nothing here.
         QSqlQuery p = m_conn.exec(QStringLiteral(
-            "SELECT djlx, dwbm, xjyhbm, sum(je), sum(sfje) FROM prindx "
-            "GROUP BY djlx, dwbm, xjyhbm"));
+            "SELECT djlx, dwbm, xjyhbm, sum(je), sum(sfje) FROM prindx WHERE %1 "
+            "GROUP BY djlx, dwbm, xjyhbm").arg(ledgers::postedHere(QStringLiteral("prindx.id"))));
         while (p.next()) {
             const int djlx = p.value(0).toInt();
             const QString dwbm = p.value(1).toString();
@@ -288,8 +290,9 @@ private:
         QSqlQuery q = m_conn.exec(
             QStringLiteral("SELECT p.id, p.djbh, p.djlx, p.je - p.sfje, p.ye, %1 + %2 "
                            "FROM prindx p WHERE p.djlx IN (1, 2, 4, 5, 29) AND p.hcd = 0 "
-                           "ORDER BY p.id")
-                .arg(settled.arg(QStringLiteral("fkd")), settled.arg(QStringLiteral("skd"))));
+                           "AND %3 ORDER BY p.id")
+                .arg(settled.arg(QStringLiteral("fkd")), settled.arg(QStringLiteral("skd")),
+                     ledgers::postedHere(QStringLiteral("p.id"))));
         while (q.next()) {
             const int djlx = q.value(2).toInt();
             const double lines = q.value(5).toDouble();

@@ -1,5 +1,7 @@
 #include "ledgers/account_ledger.h"
 
+#include "ledgers/imported_documents.h"
+
 #include "db/connection.h"
 #include "documents/balance_effects.h"
 #include "ledgers/read_snapshot.h"
@@ -26,6 +28,7 @@ void AccountLedger::load(db::Connection &conn, const QString &account, const Per
                            "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8 AND sfje <> 0) "
                            "OR (djlx >= 21 AND djlx <= 23) OR (djlx = 29 AND sfje <> 0)) "
                            "AND (xjyhbm = ? OR ckbm2 = ?) AND ")
+                + postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
                 + period.fromStart(QStringLiteral("rq")) + QStringLiteral(" ORDER BY id"),
             QVariantList{account, account} + period.fromStartValues());
         while (q.next()) {

@@ -1,5 +1,7 @@
 #include "ledgers/stock_movements.h"
 
+#include "ledgers/imported_documents.h"
+
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "ledgers/generic_plan.h"
@@ -187,6 +189,7 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
             c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
         if (scope.batch)
             c.add(batchCondition(k, *scope.batch));
+        c.add(postedHere(QStringLiteral("b.id")));
         // Table and column names come from the kinds' own table.
         const QString zkje = hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0");
         const QString cbjj = hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0");

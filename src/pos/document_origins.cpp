@@ -78,28 +78,32 @@ qint64 OriginInserter::insert(const TransferDocument &d)
     QVariantList header = d.header;
     const qint64 localId = core::NextBillId(m_conn);
     header[0] = localId;
-    const QString key = QString::number(d.djlx()) + QLatin1Char('/') + djbh;
-    const bool reversal = d.header.at(m_hcd).toLongLong() != 0;
-    if (reversal) {
-        if (m_newNumbers.contains(key))
-            header[m_djbh] = m_newNumbers.value(key);
-    } else if (!m_conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE djlx = ? AND djbh = ? "
-                                             "AND hcd = 0"),
-                              {d.djlx(), djbh})
-                    .isNull()) {
-        const QString fresh = core::NewBillNo(m_conn, d.djlx(), rq);
-        header[m_djbh] = fresh;
-        m_newNumbers.insert(key, fresh);
-        m_result.renumbered << djbh + QStringLiteral(" → ") + fresh;
+    if (d.header.at(m_hcd).toLongLong() != 0) {
+        // A red reversal keeps its original's number. The original is found by its origin
+        // (this site, its number there), whatever number it was given here: a number alone
+        // could name another site's or this set's own document.
+        const QVariant original = m_conn.scalar(
+            QStringLiteral("SELECT p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
+                           "WHERE o.zdbh = ? AND o.ydjbh = ? AND p.djlx = ? AND p.hcd = 0"),
+            {m_site, djbh, d.djlx()});
+        if (!original.isNull())
+            header[m_djbh] = original.toString();
+    } else {
+        // The number this set's own numbering gives next, so that every number stays unique
+        // per type and day and the day's counter keeps pointing at a free one: the till's
+        // number is kept only where it is that number.
+        header[m_djbh] = core::FreeBillNo(m_conn, d.djlx(), rq);
     }
+    if (header.at(m_djbh).toString() != djbh)
+        m_result.renumbered << djbh + QStringLiteral(" → ") + header.at(m_djbh).toString();
     m_conn.execute(m_headerInsert, header);
     const QString lineInsert = insertSql(lineTableDef(), lineTableOf(d.djlx()));
     for (QVariantList line : d.lines) {
         line[0] = localId;
         m_conn.execute(lineInsert, line);
     }
-    m_conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id) VALUES (?, ?, ?)"),
-                   {m_site, d.id(), localId});
+    m_conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
+                   {m_site, d.id(), localId, djbh});
     ++m_result.inserted;
     m_result.localIds << localId;
     return localId;
@@ -123,7 +127,7 @@ QString renumberedMessage(const QStringList &renumbered)
 {
     if (renumbered.isEmpty())
         return {};
-    return QStringLiteral("%1 张单据的单据号在本账套中已被其他单据使用，已重新编号：\n%2")
+    return QStringLiteral("%1 张单据按本账套的单据编号重新编号：\n%2")
         .arg(renumbered.size())
         .arg(renumbered.join(QLatin1Char('\n')));
 }

@@ -53,15 +53,13 @@ private:
     QString m_headerInsert;
     qint64 m_legacyBound;
     OriginImport m_result;
-    // Numbers given anew, by type and old number: a reversal that comes with its document
-    // takes the document's new number.
-    QHash<QString, QString> m_newNumbers;
 };
 
 // Inside the caller's write transaction: stores every document of site `site` whose origin
-// the set does not hold yet, under a fresh id of the set (and, when a document of the same
-// type that is no reversal holds its number already, under a fresh number of its type and
-// date), and records its origin. A document already there from before origins were kept
+// the set does not hold yet, under a fresh id of the set and the number the set's own
+// numbering gives next for its type and date (a red reversal under the number its original
+// was given here, when the original came from the same site), and records its origin with
+// its number there. A document already there from before origins were kept
 // (same id, type, number and date, no origin recorded for it) counts as present.
 // `afterEach` is called after each document with its position.
 OriginImport insertByOrigin(db::Connection &conn, const QString &site,

@@ -1,5 +1,6 @@
 #include "pos/pos_data_file.h"
 
+#include "core/document_types.h"
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/planner_statistics.h"
@@ -65,7 +66,7 @@ bool rowOf(const QVector<XmlElement::Attribute> &attributes, const db::TableDef 
         }
         const std::optional<QVariant> v = columnValue(c, text);
         if (!v) {
-            *problem = QStringLiteral("%1 \"%2\"").arg(c.name, text);
+            *problem = QStringLiteral("%1 的值 \"%2\" 无效或超出范围").arg(c.name, text);
             return false;
         }
         row->append(*v);
@@ -82,13 +83,13 @@ int columnIndex(const db::TableDef &table, const char *name)
     return -1;
 }
 
-// The first value of a document that disagrees with the others, as "column \"value\"";
-// empty when it is whole. A sale or return holds what a save of the document layer or the
-// till's checkout stores: each line's amount its quantity times its price, its
-// tax-inclusive amount its discounted amount plus tax, the header's amount the sum of
-// those, and the open amount the amount less what was paid. (The till shares its bill
-// discount and the small change it drops out over the lines, so that they add up to the
-// amount due.)
+// What disagrees in a document, in words; empty when it is whole. A sale or return holds
+// what a save of the document layer or the till's checkout stores: each line's amount its
+// quantity times its price, its tax-inclusive amount its discounted amount plus tax, the
+// header's amount the sum of those, and an open amount between nothing and the amount less
+// what was paid at the sale (later receipts settle it further; a return mirrors a sale when
+// its amounts are negative). The till shares its bill discount and the small change it
+// drops out over the lines, so that they add up to the amount due.
 QString inconsistency(const TransferDocument &d)
 {
     const db::TableDef &header = headerTableDef();
@@ -104,25 +105,33 @@ QString inconsistency(const TransferDocument &d)
     static const int hsje = columnIndex(line, "hsje");
     const auto value = [](const QVariantList &row, int i) { return row.at(i).toDouble(); };
     // Compared to the cent; what no amount column holds agrees with nothing.
-    const auto same = [](double a, double b) {
-        return core::fitsAmount(a) && core::fitsAmount(b)
-            && core::roundAmount(a) == core::roundAmount(b);
-    };
-    const auto mismatch = [](const char *column, double v) {
-        return QStringLiteral("%1 \"%2\"").arg(QLatin1String(column)).arg(v, 0, 'g', 17);
-    };
+    const auto fits = [](double a) { return core::fitsAmount(a); };
+    const auto cents = [](double a) { return core::roundAmount(a); };
+    const auto same = [&](double a, double b) { return fits(a) && fits(b) && cents(a) == cents(b); };
+    const auto money = [](double v) { return QString::number(v, 'f', 2); };
     double total = 0;
     for (const QVariantList &l : d.lines) {
-        if (!same(value(l, sl) * value(l, dj), value(l, lineJe)))
-            return mismatch("je", value(l, lineJe));
+        const int hh = l.at(1).toInt();
+        const double product = value(l, sl) * value(l, dj);
+        if (!same(product, value(l, lineJe)))
+            return QStringLiteral("第 %1 行的金额 %2 不等于数量乘单价")
+                .arg(hh)
+                .arg(money(value(l, lineJe)));
         if (!same(value(l, zkje) + value(l, sj), value(l, hsje)))
-            return mismatch("hsje", value(l, hsje));
+            return QStringLiteral("第 %1 行的含税金额 %2 不等于折后金额加税额")
+                .arg(hh)
+                .arg(money(value(l, hsje)));
         total += value(l, hsje);
     }
     if (!same(total, value(d.header, je)))
-        return mismatch("je", value(d.header, je));
-    if (!same(value(d.header, je) - value(d.header, sfje), value(d.header, ye)))
-        return mismatch("ye", value(d.header, ye));
+        return QStringLiteral("金额 %1 不等于各行含税金额之和 %2")
+            .arg(money(value(d.header, je)), money(total));
+    const double open = value(d.header, je) - value(d.header, sfje);
+    const double rest = value(d.header, ye);
+    if (!fits(open) || !fits(rest) || cents(rest) < qMin(0.0, cents(open))
+        || cents(rest) > qMax(0.0, cents(open)))
+        return QStringLiteral("未结金额 %1 不在 0 与金额减已付金额 %2 之间")
+            .arg(money(rest), money(open));
     return {};
 }
 
@@ -237,9 +246,38 @@ std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, Transfer
     return std::nullopt;
 }
 
-QString refusal(const QString &id, const QString &what)
+// A document as a refusal names it: its type and number as the clerk at the till sees
+// them, or its id in the file when it has no number.
+QString documentName(int djlx, const QString &djbh, const QString &idText)
 {
-    return QStringLiteral("无法导入, 单据 %1 的数据不符合要求: %2").arg(id, what);
+    const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
+    const QString type = info && isTransferType(djlx) ? info->caption : QStringLiteral("单据");
+    if (djbh.trimmed().isEmpty())
+        return QStringLiteral("%1 (文件中的 id %2)").arg(type, idText);
+    return type + QLatin1Char(' ') + djbh;
+}
+
+QString documentName(const TransferDocument &d)
+{
+    static const int djbh = columnIndex(headerTableDef(), "djbh");
+    return documentName(d.djlx(), d.header.at(djbh).toString(), QString::number(d.id()));
+}
+
+QString refusal(const QString &document, const QString &what)
+{
+    return QStringLiteral("无法导入, %1 的数据不符合要求: %2").arg(document, what);
+}
+
+// The dates a document may carry: none is refused, and so is a date beyond every period a
+// clerk can choose (the far end that stands for "no end").
+QString dateProblem(const QVariant &rq)
+{
+    const QDate d = rq.toDate();
+    if (rq.isNull() || !d.isValid())
+        return QStringLiteral("单据日期为空");
+    if (d < QDate(1900, 1, 1) || d >= QDate(9999, 1, 1))
+        return QStringLiteral("单据日期 %1 超出范围").arg(d.toString(QStringLiteral("yyyy-MM-dd")));
+    return {};
 }
 
 // One reading of a data file, a piece at a time: the integrity code of its document without
@@ -354,19 +392,25 @@ private:
             m_lineNumbers.clear();
             QString problem;
             if (!rowOf(attributes, headerTableDef(), &m_doc.header, &problem)) {
-                QString idText;
+                QString text[3];  // id, djlx, djbh as written
                 for (const XmlElement::Attribute &a : attributes) {
-                    if (a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-                        idText = a.value;
+                    for (int i = 0; i < 3; ++i) {
+                        if (a.name.compare(QLatin1String(idTypeNumber[i]), Qt::CaseInsensitive) == 0)
+                            text[i] = a.value;
+                    }
                 }
-                documentProblem = refusal(idText, problem);
+                documentProblem = refusal(documentName(text[1].toInt(), text[2], text[0]), problem);
                 return;
             }
-            m_id = QString::number(m_doc.id());
+            m_name = documentName(m_doc);
+            static const int rq = columnIndex(headerTableDef(), "rq");
             if (m_doc.id() <= 0)
-                documentProblem = refusal(m_id, QStringLiteral("id"));
+                documentProblem = refusal(m_name, QStringLiteral("id 不是正数"));
             else if (!isTransferType(m_doc.djlx()))
-                documentProblem = refusal(m_id, QStringLiteral("djlx \"%1\"").arg(m_doc.djlx()));
+                documentProblem = refusal(
+                    m_name, QStringLiteral("单据类型 %1 不是销售单或销售退货单").arg(m_doc.djlx()));
+            else if (const QString date = dateProblem(m_doc.header.at(rq)); !date.isEmpty())
+                documentProblem = refusal(m_name, date);
             else
                 m_inDocument = true;
             return;
@@ -380,7 +424,8 @@ private:
         QVariantList line;
         QString problem;
         if (!rowOf(attributes, lineTableDef(), &line, &problem)) {
-            documentProblem = refusal(m_id, problem);
+            documentProblem = refusal(m_name, QStringLiteral("第 %1 行的 ").arg(m_doc.lines.size() + 1)
+                                                  + problem);
             return;
         }
         // A line carries its document's id; one that names another document would end up
@@ -388,12 +433,14 @@ private:
         if (line.at(0).isNull() || line.at(0).toLongLong() == 0)
             line[0] = m_doc.id();
         if (line.at(0).toLongLong() != m_doc.id()) {
-            documentProblem = refusal(m_id, QStringLiteral("id \"%1\"").arg(line.at(0).toLongLong()));
+            documentProblem = refusal(m_name, QStringLiteral("第 %1 行属于另一张单据 (id %2)")
+                                                  .arg(line.at(1).toLongLong())
+                                                  .arg(line.at(0).toLongLong()));
             return;
         }
         const qlonglong hh = line.at(1).toLongLong();
         if (m_lineNumbers.contains(hh)) {
-            documentProblem = refusal(m_id, QStringLiteral("hh \"%1\"").arg(hh));
+            documentProblem = refusal(m_name, QStringLiteral("行号 %1 出现了两次").arg(hh));
             return;
         }
         m_lineNumbers.insert(hh);
@@ -407,13 +454,13 @@ private:
             return;
         // A second copy would be taken for a document present already and skipped.
         if (m_ids.contains(m_doc.id())) {
-            documentProblem = refusal(m_id, QStringLiteral("id \"%1\"").arg(m_doc.id()));
+            documentProblem = refusal(m_name, QStringLiteral("id %1 在文件中出现了两次").arg(m_doc.id()));
             return;
         }
         m_ids.insert(m_doc.id());
         const QString broken = inconsistency(m_doc);
         if (!broken.isEmpty()) {
-            documentProblem = refusal(m_id, broken);
+            documentProblem = refusal(m_name, broken);
             return;
         }
         if (m_take) {
@@ -437,7 +484,8 @@ private:
     bool m_inDocument = false;
     bool m_stop = false;
     TransferDocument m_doc;
-    QString m_id;
+    QString m_name;  // the document being read, as a refusal names it
+    static constexpr const char *idTypeNumber[3] = {"id", "djlx", "djbh"};
     QSet<qlonglong> m_lineNumbers;
     QSet<qint64> m_ids;
 };
@@ -511,42 +559,36 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
                                                                 const QDateTime &now)
 {
     ExportResult result;
-    db::runInWriteTransaction(conn, [&] {
-        result = ExportResult();
-        const QVector<TransferDocument> docs =
-            readTransferDocuments(conn, QStringLiteral("UpLoadFlag = 0"));
-        if (docs.isEmpty())
-            return false;
+    const QVector<TransferDocument> docs =
+        readTransferDocuments(conn, QStringLiteral("UpLoadFlag = 0"));
+    if (docs.isEmpty())
+        return result;
 
-        m_root = XmlElement(Root);
-        XmlElement &info = m_root.add(Info);
-        info.add(QStringLiteral("CreateDate"), createDateText(now));
-        info.add(QStringLiteral("SiteID"), siteId);
-        XmlElement &contents = m_root.add(Contents);
-        for (const TransferDocument &d : docs) {
-            addRow(contents, QStringLiteral("Invoice"), headerTableDef(), d.header);
-            XmlElement &invoice = contents.children.back();
-            for (const QVariantList &line : d.lines)
-                addRow(invoice, QStringLiteral("Item"), lineTableDef(), line);
-        }
-        StampIntegrity(false);
+    m_root = XmlElement(Root);
+    XmlElement &info = m_root.add(Info);
+    info.add(QStringLiteral("CreateDate"), createDateText(now));
+    info.add(QStringLiteral("SiteID"), siteId);
+    XmlElement &contents = m_root.add(Contents);
+    for (const TransferDocument &d : docs) {
+        addRow(contents, QStringLiteral("Invoice"), headerTableDef(), d.header);
+        XmlElement &invoice = contents.children.back();
+        for (const QVariantList &line : d.lines)
+            addRow(invoice, QStringLiteral("Item"), lineTableDef(), line);
+    }
+    StampIntegrity(false);
 
-        // A file no import would read is not written; nothing is marked.
-        const QByteArray bytes = documentBytes();
-        if (bytes.size() > MaxFileBytes) {
-            result.error = ExportTooLarge;
-            return false;
-        }
-        // The file is in place before anything is marked; a file that could not be
-        // written marks nothing.
-        result.error = writeFile(m_fileName, bytes);
-        if (!result.error.isEmpty())
-            return false;
-        for (const TransferDocument &d : docs)
-            conn.execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id = ?"), {d.id()});
+    // A file no import would read is not written.
+    const QByteArray bytes = documentBytes();
+    if (bytes.size() > MaxFileBytes) {
+        result.error = ExportTooLarge;
+        return result;
+    }
+    // Nothing is marked: a file can be lost or refused on its way, so every export carries
+    // every document not uploaded yet, and the receiving set's origins make a repeat
+    // harmless.
+    result.error = writeFile(m_fileName, bytes);
+    if (result.error.isEmpty())
         result.documents = docs.size();
-        return true;
-    });
     return result;
 }
 
@@ -653,7 +695,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 if (inserter.present(d) != 0)
                     return {};
                 if (const auto failure = checkCodes(conn, d, known))
-                    return refusal(QString::number(d.id()), failure->message.trimmed());
+                    return refusal(documentName(d), failure->message.trimmed());
                 inserter.insert(d);
                 return {};
             },

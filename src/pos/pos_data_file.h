@@ -38,10 +38,10 @@ public:
     struct ExportResult
     {
         int documents = 0;  // 0: nothing to export, no file written
-        QString error;      // the file could not be written; nothing was marked
+        QString error;      // the file could not be written
     };
-    // Writes the file (replacing it whole, never half) and, in the same transaction, marks
-    // the exported documents (`UpLoadFlag` 1) once the file is in place.
+    // Writes the file (replacing it whole, never half) with every sale and return not yet
+    // uploaded (`UpLoadFlag` 0); marks nothing, so the next export carries them again.
     ExportResult ExportInvoices(db::Connection &conn, const QString &siteId,
                                 const QDateTime &now = QDateTime::currentDateTime());
 
@@ -53,10 +53,12 @@ public:
         bool completed = false;
         QString message;  // why it did not pass
     };
-    // Reads the file a piece at a time (it is never held whole) and checks its size, structure, integrity code, encoding, every value
-    // against its column, and that each document is whole whatever its code says: no id
-    // twice, its amounts as its lines give them, its open amount its amount less what was
-    // paid. Nothing is written.
+    // Reads the file a piece at a time (it is never held whole) and checks its size,
+    // structure, integrity code, encoding, every value against its column, and that each
+    // document is whole whatever its code says: no id twice, a date inside the periods, its
+    // amounts as its lines give them, its open amount between nothing and its amount less
+    // what was paid. A refusal names the document by type and number. Nothing is written,
+    // and nothing is thrown for what a file holds.
     Verification VerifyDataFile();
 
     struct ImportResult

@@ -178,8 +178,13 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         if (!ok || !std::isfinite(v))
             return std::nullopt;
         const int decimals = decimalsOf(k);
-        if (decimals < 0)
-            return QVariant(core::roundQuantity(v));
+        if (decimals < 0) {
+            // Quantities, prices and costs: what the column cannot hold is refused, not thrown.
+            const double rounded = core::roundTo(v, core::QuantityDecimals);
+            if (!core::fitsQuantity(rounded))
+                return std::nullopt;
+            return QVariant(rounded);
+        }
         // numeric(18, decimals)
         const double rounded = core::roundTo(v, decimals);
         if (std::fabs(rounded) >= std::pow(10.0, 18 - decimals))

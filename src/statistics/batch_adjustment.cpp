@@ -4,6 +4,8 @@
 #include "core/bill_numbering.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "documents/document_service.h"
+#include "documents/document_store.h"
 #include "db/db_error.h"
 #include "documents/document_inputs.h"
 
@@ -119,6 +121,10 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
     const QString table = costLineTable(line.djlx);
     if (table.isEmpty()) {
         result.message = OnlyBatchGoodsAdjustedMessage;
+        return result;
+    }
+    if (documents::importedFromTill(conn, line.id)) {
+        result.message = documents::ImportedDocumentMessage;
         return result;
     }
     for (const double v : {line.sl, line.cbjj, to.cost}) {

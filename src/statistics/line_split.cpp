@@ -3,6 +3,8 @@
 #include "core/bill_numbering.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "documents/document_service.h"
+#include "documents/document_store.h"
 #include "db/db_error.h"
 #include "documents/document_inputs.h"
 
@@ -37,6 +39,10 @@ SplitResult splitLine(db::Connection &conn, const ShownLine &line, double first,
     const QString table = costLineTable(line.djlx);
     if (table.isEmpty()) {
         result.message = OnlyBatchGoodsSplitMessage;
+        return result;
+    }
+    if (documents::importedFromTill(conn, line.id)) {
+        result.message = documents::ImportedDocumentMessage;
         return result;
     }
     if (const std::optional<QString> refusal = splitPartsRefusal(line.sl, first, second)) {

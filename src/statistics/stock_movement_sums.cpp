@@ -1,5 +1,7 @@
 #include "statistics/stock_movement_sums.h"
 
+#include "ledgers/imported_documents.h"
+
 #include "core/document_types.h"
 #include "core/numeric.h"
 #include "db/connection.h"
@@ -116,7 +118,8 @@ Condition kindCondition(const StockMovementKind &k, const QString &warehouse)
 // moves.
 Condition tableCondition(const LineTable &t, const QDate &from, const QString &warehouse)
 {
-    Condition c{QStringLiteral("b.rq >= ?"), {from}};
+    Condition c{QStringLiteral("b.rq >= ? AND ") + ledgers::postedHere(QStringLiteral("b.id")),
+                {from}};
     const ledgers::SqlCondition types = lineTypes(t.name);
     if (!types.text().isEmpty()) {
         c.text += QStringLiteral(" AND ") + types.text();

@@ -116,6 +116,31 @@ class DocumentQueryWindowTest : public QObject
 private Q_SLOTS:
     void init() { Tywdjcx1::forgetKeptCriteria(); }
 
+    // A document a till's import stored shows its till and its number there in 来源; the
+    // set's own documents leave it empty.
+    void showsWhereATillsDocumentCameFrom()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::shared().BusinessDate = QDate::currentDate();
+        saveDocument(conn, 4, 2, 0, QStringLiteral("S1"));
+        const qint64 fromTill = saveDocument(conn, 4, 3, 0, QStringLiteral("S2"));
+        conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
+                     {QStringLiteral("MD01"), 7, fromTill, QStringLiteral("XS-2026-12-13-1")});
+
+        Tywdjcx w(conn);
+        QVERIFY(salestest::showActive(w));
+        const ui::GridModel *m = w.grid()->gridModel();
+        QStringList origins;
+        for (int r = 0; r < m->rowCount(); ++r)
+            origins << m->value(r, QStringLiteral("djbh")).toString() + QLatin1Char('=')
+                           + m->value(r, QStringLiteral("ly")).toString();
+        QCOMPARE(origins, QStringList({QStringLiteral("S1="),
+                                       QStringLiteral("S2=MD01 XS-2026-12-13-1")}));
+        QCOMPARE(m->headerData(documents::DocumentListFirstHidden - 1, Qt::Horizontal).toString(),
+                 QStringLiteral("来源"));
+    }
+
     // The first opening lists the last 30 days of every type, reversed rows in red; the
     // type and reversal filters narrow it, the search box looks across all types.
     void opensOnTheLastThirtyDaysAndFilters()

@@ -48,12 +48,14 @@ QVector<pos::TransferDocument> documents(db::Connection &conn, const QString &wh
     return docs;
 }
 
-// The documents as kept under `ids` (in order): the receiving set gives them ids of its own.
+// The documents as kept under `ids` and `numbers` (in order): the receiving set gives them
+// ids of its own, and numbers that its own numbering would give next.
 QVector<pos::TransferDocument> keptAs(QVector<pos::TransferDocument> docs,
-                                      const QList<qint64> &ids)
+                                      const QList<qint64> &ids, const QStringList &numbers)
 {
     for (int i = 0; i < docs.size() && i < ids.size(); ++i) {
         docs[i].header[0] = ids.at(i);
+        docs[i].header[2] = numbers.at(i);
         for (QVariantList &line : docs[i].lines)
             line[0] = ids.at(i);
     }
@@ -61,6 +63,11 @@ QVector<pos::TransferDocument> keptAs(QVector<pos::TransferDocument> docs,
 }
 
 const QDateTime ExportTime(QDate(2026, 12, 1), QTime(15, 4, 5, 123));
+
+// The numbers the documents of exportThree() are kept under in a set without documents.
+const QStringList NumbersInAnEmptySet{QStringLiteral("XS-2026-12-01-1"),
+                                      QStringLiteral("XS-2026-12-01-2"),
+                                      QStringLiteral("XT-2026-12-01-1")};
 
 class PosDataFileTest : public testsupport::AccountTest
 {
@@ -110,15 +117,21 @@ TEST_F(PosDataFileTest, FixedDocumentIsWrittenByteForByte)
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(readAll(file(QStringLiteral("fixed.xml"))), expected);
 
-    // Exported once: marked, and the next export has nothing and writes no file.
+    // The export marks nothing: a file lost or refused on its way leaves every sale to
+    // the next export, which writes the same file again.
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UpLoadFlag FROM prindx WHERE id = 1001")).toInt(),
-              1);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UpLoadFlag FROM prindx WHERE id = 1002")).toInt(),
               0);
-    EXPECT_EQ(TPosDataInExport::countUnexported(conn()), 0);
+    EXPECT_EQ(TPosDataInExport::countUnexported(conn()), 1);
     TPosDataInExport again(file(QStringLiteral("again.xml")));
-    EXPECT_EQ(again.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime).documents, 0);
-    EXPECT_FALSE(QFile::exists(file(QStringLiteral("again.xml"))));
+    EXPECT_EQ(again.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime).documents, 1);
+    EXPECT_EQ(readAll(file(QStringLiteral("again.xml"))), expected);
+
+    // A sale the sync library uploaded is no longer exported.
+    conn().execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id = 1001"));
+    EXPECT_EQ(TPosDataInExport::countUnexported(conn()), 0);
+    TPosDataInExport none(file(QStringLiteral("none.xml")));
+    EXPECT_EQ(none.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime).documents, 0);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("none.xml"))));
 }
 
 TEST_F(PosDataFileTest, CreateDateOmitsTheTimeAtMidnight)
@@ -164,11 +177,16 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     const auto r = importer.ImportInvoices(target.conn());
     EXPECT_EQ(r.inserted, 3);
     EXPECT_EQ(r.skipped, 0);
-    EXPECT_EQ(r.renumbered, QStringList());
+    // Numbered as this set numbers them next: the local sale holds the day's first number.
+    EXPECT_EQ(r.renumbered, QStringList({QStringLiteral("XS-2026-12-01-11 → XS-2026-12-01-2"),
+                                         QStringLiteral("XS-2026-12-01-12 → XS-2026-12-01-3"),
+                                         QStringLiteral("XT-2026-12-01-13 → XT-2026-12-01-1")}));
     EXPECT_TRUE(r.stampError.isEmpty());
 
     EXPECT_EQ(documents(target.conn(), QStringLiteral("id > 13")),
-              keptAs(documents(conn(), QStringLiteral("1 = 1")), {14, 15, 16}));
+              keptAs(documents(conn(), QStringLiteral("1 = 1")), {14, 15, 16},
+                     {QStringLiteral("XS-2026-12-01-2"), QStringLiteral("XS-2026-12-01-3"),
+                      QStringLiteral("XT-2026-12-01-1")}));
     EXPECT_EQ(target.conn().scalar(QStringLiteral("SELECT zy FROM prindx WHERE id = 13")).toString(),
               QStringLiteral("本地单据"));
     EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("xsd")), 4);
@@ -196,7 +214,7 @@ TEST_F(PosDataFileTest, ImportGivesTheSameDocumentsOnceAndMarksTheFile)
     ASSERT_TRUE(third.VerifyDataFile().passed);
     EXPECT_EQ(third.ImportInvoices(empty.conn()).inserted, 3);
     EXPECT_EQ(documents(empty.conn(), QStringLiteral("1 = 1")),
-              keptAs(documents(conn(), QStringLiteral("1 = 1")), {1, 2, 3}));
+              keptAs(documents(conn(), QStringLiteral("1 = 1")), {1, 2, 3}, NumbersInAnEmptySet));
     EXPECT_EQ(postest::rowCount(empty.conn(), QStringLiteral("xsthd")), 2);
 }
 
@@ -240,7 +258,12 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
     QByteArray noHase = good;
     noHase.replace(good.indexOf("        <Hase>"),
                    good.indexOf("</Hase>\r\n") + 9 - good.indexOf("        <Hase>"), "");
-    const QString badValue = QStringLiteral("无法导入, 单据 11 的数据不符合要求: ");
+    const QString badValue = QStringLiteral("无法导入, 销售单 XS-2026-12-01-11 的数据不符合要求: ");
+    const auto badColumn = [&](const QString &column, const QString &text, int line = 0) {
+        return badValue + (line > 0 ? QStringLiteral("第 %1 行的 ").arg(line) : QString())
+               + QStringLiteral("%1 的值 \"%2\" 无效或超出范围").arg(column, text);
+    };
+    const QString longNumber(21, QLatin1Char('X'));
     const Case cases[] = {
         {"one character changed", changedChar, TPosDataInExport::Tampered},
         {"truncated", good.left(good.size() / 2), TPosDataInExport::BadStructure},
@@ -252,28 +275,44 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
         {"bytes that are not GBK", QByteArray(good).replace("C01", "C\x81 "),
          TPosDataInExport::NotGbk},
         {"text longer than its column",
-         resigned(good, setAttribute(-1, QStringLiteral("djbh"), QString(21, QLatin1Char('X')))),
-         badValue + QStringLiteral("djbh \"%1\"").arg(QString(21, QLatin1Char('X')))},
+         resigned(good, setAttribute(-1, QStringLiteral("djbh"), longNumber)),
+         QStringLiteral("无法导入, 销售单 %1 的数据不符合要求: djbh 的值 \"%1\" 无效或超出范围")
+             .arg(longNumber)},
         {"amount that is not a number", resigned(good, setAttribute(-1, QStringLiteral("je"), "1,5")),
-         badValue + QStringLiteral("je \"1,5\"")},
+         badColumn(QStringLiteral("je"), QStringLiteral("1,5"))},
         {"quantity that is not finite", resigned(good, setAttribute(0, QStringLiteral("sl"), "1e999")),
-         badValue + QStringLiteral("sl \"1e999\"")},
+         badColumn(QStringLiteral("sl"), QStringLiteral("1e999"), 1)},
+        // Quantities hold 12 whole digits: beyond them the value is refused, never thrown.
+        {"quantity of 1e12", resigned(good, setAttribute(1, QStringLiteral("sl"), "1e12")),
+         badColumn(QStringLiteral("sl"), QStringLiteral("1e12"), 2)},
+        {"quantity that rounds to 1e12",
+         resigned(good, setAttribute(0, QStringLiteral("sl"), "999999999999.9999999")),
+         badColumn(QStringLiteral("sl"), QStringLiteral("999999999999.9999999"), 1)},
+        {"price of -1e15", resigned(good, setAttribute(0, QStringLiteral("dj"), "-1e15")),
+         badColumn(QStringLiteral("dj"), QStringLiteral("-1e15"), 1)},
         {"amount beyond its column",
          resigned(good, setAttribute(0, QStringLiteral("je"), "1e16")),
-         badValue + QStringLiteral("je \"1e16\"")},
+         badColumn(QStringLiteral("je"), QStringLiteral("1e16"), 1)},
         {"line number beyond its column",
          resigned(good, setAttribute(0, QStringLiteral("hh"), "40000")),
-         badValue + QStringLiteral("hh \"40000\"")},
+         badColumn(QStringLiteral("hh"), QStringLiteral("40000"), 1)},
         {"date that is no date", resigned(good, setAttribute(-1, QStringLiteral("rq"), "2026-13-01")),
-         badValue + QStringLiteral("rq \"2026-13-01\"")},
+         badColumn(QStringLiteral("rq"), QStringLiteral("2026-13-01"))},
+        // A document without a date would show in no period; one at the far end stands for
+        // "no end" in every period.
+        {"no date", resigned(good, setAttribute(-1, QStringLiteral("rq"), QString())),
+         badValue + QStringLiteral("单据日期为空")},
+        {"date at the far end", resigned(good, setAttribute(-1, QStringLiteral("rq"), "9999-12-31")),
+         badValue + QStringLiteral("单据日期 9999-12-31 超出范围")},
         {"flag that is no flag", resigned(good, setAttribute(-1, QStringLiteral("hcbz"), "vielleicht")),
-         badValue + QStringLiteral("hcbz \"vielleicht\"")},
+         badColumn(QStringLiteral("hcbz"), QStringLiteral("vielleicht"))},
         {"type other than a sale", resigned(good, setAttribute(-1, QStringLiteral("djlx"), "1")),
-         badValue + QStringLiteral("djlx \"1\"")},
+         QStringLiteral("无法导入, 单据 XS-2026-12-01-11 的数据不符合要求: "
+                        "单据类型 1 不是销售单或销售退货单")},
         {"line of another document", resigned(good, setAttribute(1, QStringLiteral("id"), "12")),
-         badValue + QStringLiteral("id \"12\"")},
+         badValue + QStringLiteral("第 2 行属于另一张单据 (id 12)")},
         {"line number twice", resigned(good, setAttribute(1, QStringLiteral("hh"), "1")),
-         badValue + QStringLiteral("hh \"1\"")},
+         badValue + QStringLiteral("行号 1 出现了两次")},
         {"completed flag unreadable",
          resigned(good,
                   [](pos::XmlElement &root) {
@@ -290,18 +329,25 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
                       pos::XmlElement &contents = *root.child(QStringLiteral("Contents"));
                       contents.children.push_back(contents.children.front());
                   }),
-         badValue + QStringLiteral("id \"11\"")},
+         badValue + QStringLiteral("id 11 在文件中出现了两次")},
         {"amount other than its lines'", resigned(good, setAttribute(-1, QStringLiteral("je"), "99")),
-         badValue + QStringLiteral("je \"99\"")},
+         badValue + QStringLiteral("金额 99.00 不等于各行含税金额之和 21.00")},
         {"line amount other than quantity times price",
          resigned(good, setAttribute(0, QStringLiteral("je"), "11")),
-         badValue + QStringLiteral("je \"11\"")},
+         badValue + QStringLiteral("第 1 行的金额 11.00 不等于数量乘单价")},
         {"line total other than its amount and tax",
          resigned(good, setAttribute(1, QStringLiteral("hsje"), "12")),
-         badValue + QStringLiteral("hsje \"12\"")},
-        {"open amount other than amount less paid",
+         badValue + QStringLiteral("第 2 行的含税金额 12.00 不等于折后金额加税额")},
+        {"open amount beyond amount less paid",
          resigned(good, setAttribute(-1, QStringLiteral("ye"), "3")),
-         badValue + QStringLiteral("ye \"3\"")},
+         badValue + QStringLiteral("未结金额 3.00 不在 0 与金额减已付金额 0.00 之间")},
+        {"open amount below nothing",
+         resigned(good,
+                  [](pos::XmlElement &root) {
+                      setAttribute(-1, QStringLiteral("sfje"), QStringLiteral("1"))(root);
+                      setAttribute(-1, QStringLiteral("ye"), QStringLiteral("-1"))(root);
+                  }),
+         badValue + QStringLiteral("未结金额 -1.00 不在 0 与金额减已付金额 20.00 之间")},
         {"nested 20,000 levels deep",
          QByteArray(good).replace("<Contents>", "<Contents>" + QByteArray("<a>").repeated(20000)),
          TPosDataInExport::BadStructure},
@@ -477,7 +523,8 @@ TEST_F(PosDataFileTest, FilesOfOtherSpellingsStillImport)
         EXPECT_EQ(r.refused.toStdString(), "");
         EXPECT_EQ(r.inserted, 3);
         EXPECT_EQ(documents(target.conn(), QStringLiteral("1 = 1")),
-                  keptAs(documents(conn(), QStringLiteral("1 = 1")), {1, 2, 3}));
+                  keptAs(documents(conn(), QStringLiteral("1 = 1")), {1, 2, 3},
+                         NumbersInAnEmptySet));
         const auto after = TPosDataInExport(path).VerifyDataFile();
         EXPECT_TRUE(after.passed) << after.message.toStdString();
         EXPECT_TRUE(after.completed);
@@ -489,7 +536,7 @@ TEST_F(PosDataFileTest, FilesOfOtherSpellingsStillImport)
 TEST_F(PosDataFileTest, CodesTheReceivingSetLacksRefuseTheFile)
 {
     const QByteArray good = readAll(exportThree());
-    const QString prefix = QStringLiteral("无法导入, 单据 11 的数据不符合要求: ");
+    const QString prefix = QStringLiteral("无法导入, 销售单 XS-2026-12-01-11 的数据不符合要求: ");
     struct Case
     {
         const char *what;

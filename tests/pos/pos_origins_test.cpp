@@ -2,6 +2,7 @@
 #include "pos/pos_data_file.h"
 #include "pos/transfer_documents.h"
 
+#include "core/bill_numbering.h"
 #include "db/account_template.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
@@ -66,8 +67,176 @@ protected:
         return rows;
     }
 
+    // A sale of this set's own, numbered as a save numbers it.
+    void localSale(db::Connection &conn, const QString &zy)
+    {
+        db::runInWriteTransaction(conn, [&] {
+            const qint64 id = core::NextBillId(conn);
+            const QString number = core::NewBillNo(conn, 4, QDate(2026, 12, 1));
+            postest::insertSale(conn, id, 4, 1, zy);
+            conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"), {number, id});
+            return true;
+        });
+    }
+
+    // Numbers as the set's numbering needs them: unique per type and day among the
+    // documents that are no red reversals, the day's counter equal to their count, and the
+    // next number the numbering gives free. Empty when sound, else what is wrong.
+    static QStringList numberFaults(db::Connection &conn)
+    {
+        QStringList faults;
+        QSqlQuery twice = conn.exec(QStringLiteral(
+            "SELECT djlx, djbh, count(*) FROM prindx WHERE hcd = 0 "
+            "GROUP BY djlx, rq, djbh HAVING count(*) > 1"));
+        while (twice.next())
+            faults << QStringLiteral("%1 %2 ×%3").arg(twice.value(0).toString(),
+                                                     twice.value(1).toString(),
+                                                     twice.value(2).toString());
+        QSqlQuery days = conn.exec(QStringLiteral(
+            "SELECT p.djlx, p.rq, count(*), (SELECT js FROM djbhjs c "
+            "WHERE c.djlx = p.djlx AND c.rq = p.rq) FROM prindx p WHERE p.hcd = 0 "
+            "GROUP BY p.djlx, p.rq"));
+        QVector<QPair<int, QDate>> typeDays;
+        while (days.next()) {
+            if (days.value(2).toLongLong() != days.value(3).toLongLong())
+                faults << QStringLiteral("counter %1 for %2 documents")
+                              .arg(days.value(3).toLongLong())
+                              .arg(days.value(2).toLongLong());
+            typeDays.append({days.value(0).toInt(), db::toDate(days.value(1))});
+        }
+        for (const auto &[djlx, rq] : typeDays) {
+            const QString next = core::NewBillNo(conn, djlx, rq);
+            if (conn.scalar(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = ? AND "
+                                           "djbh = ?"),
+                            {djlx, next})
+                    .toInt()
+                > 0)
+                faults << QStringLiteral("next number %1 taken").arg(next);
+        }
+        return faults;
+    }
+
     QTemporaryDir m_dir;
 };
+
+// Turns sale `id` of `conn` into the red reversal of the sale numbered `original`: its
+// number, the mark, and every amount and quantity negated.
+void makeReversal(db::Connection &conn, qint64 id, const QString &original)
+{
+    conn.execute(QStringLiteral("UPDATE prindx SET djbh = ?, hcd = 1, je = -je, sfje = -sfje "
+                                "WHERE id = ?"),
+                 {original, id});
+    conn.execute(QStringLiteral("UPDATE xsd SET sl = -sl, je = -je, zkje = -zkje, hsje = -hsje "
+                                "WHERE id = ?"),
+                 {id});
+}
+
+// A till's credit sale, later settled in part there, and its cash sales travel by file: the
+// open amount after the settlement is what the till legitimately holds. The export marks
+// nothing, so a file the central set refused leaves every sale to the next export.
+TEST_F(PosOrigins, SettledCreditSaleTravelsAndARefusedFileLeavesEverySaleExportable)
+{
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 3; ++id)
+        postest::insertSale(till.conn(), id, 4, 2, QStringLiteral("现金销售"));
+    // 21.00 on credit, 1.00 paid at the sale, a later receipt settled 12.00 more.
+    postest::insertSale(till.conn(), 4, 4, 2, QStringLiteral("赊销"));
+    till.conn().execute(QStringLiteral("UPDATE prindx SET sfje = 1, ye = 8 WHERE id = 4"));
+
+    // A set that lacks the till's goods refuses the file, naming the document.
+    testsupport::AccountSet bare;
+    {
+        TPosDataInExport importer(exportFrom(till.conn(), QStringLiteral("MD01")));
+        ASSERT_TRUE(importer.VerifyDataFile().passed);
+        const auto refused = importer.ImportInvoices(bare.conn());
+        EXPECT_EQ(refused.refused, QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: "
+                                                  "单位编码“C01”不存在。"));
+        EXPECT_EQ(postest::rowCount(bare.conn(), QStringLiteral("prindx")), 0);
+    }
+    EXPECT_EQ(TPosDataInExport::countUnexported(till.conn()), 4);
+
+    const auto r = import(exportFrom(till.conn(), QStringLiteral("MD01")));
+    EXPECT_EQ(r.refused.toStdString(), "");
+    EXPECT_EQ(r.inserted, 4);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ye FROM prindx WHERE zy = '赊销'")).toDouble(), 8);
+}
+
+// Numbers given at import are the set's own next ones: however the tills numbered, every
+// number stays unique per type and day, the counter equals the count, and a local sale
+// after the import gets a free number.
+TEST_F(PosOrigins, RenumberingStormsLeaveEveryNumberFree)
+{
+    struct Case
+    {
+        const char *what;
+        int localBefore;      // the central set's own sales of the day first
+        int tillSales;        // the till's sales 1..n, numbered by id
+        QString sameNumber;   // when set, every till sale carries this number
+        int localAfter;       // local sales after the import
+    };
+    const Case cases[] = {
+        {"a hundred sales under one number", 0, 100, QStringLiteral("XS-2026-12-01-50"), 0},
+        {"one sale numbered 7 on an empty day", 0, 1, QStringLiteral("XS-2026-12-01-7"), 8},
+        {"three local sales, then the till's 1 to 100", 3, 100, {}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::AccountSet central;
+        postest::insertMasters(central.conn());
+        for (int i = 0; i < c.localBefore; ++i)
+            localSale(central.conn(), QStringLiteral("本店"));
+        testsupport::AccountSet till;
+        for (int id = 1; id <= c.tillSales; ++id)
+            postest::insertSale(till.conn(), id, 4, 1);
+        if (!c.sameNumber.isEmpty())
+            till.conn().execute(QStringLiteral("UPDATE prindx SET djbh = ?"), {c.sameNumber});
+
+        TPosDataInExport importer(exportFrom(till.conn(), QStringLiteral("MD01")));
+        ASSERT_TRUE(importer.VerifyDataFile().passed);
+        const auto r = importer.ImportInvoices(central.conn());
+        EXPECT_EQ(r.refused.toStdString(), "");
+        EXPECT_EQ(r.inserted, c.tillSales);
+        for (int i = 0; i < c.localAfter; ++i)
+            localSale(central.conn(), QStringLiteral("本店"));
+        EXPECT_EQ(numberFaults(central.conn()), QStringList());
+        EXPECT_EQ(postest::rowCount(central.conn(), QStringLiteral("prindx")),
+                  c.localBefore + c.tillSales + c.localAfter);
+    }
+}
+
+// A red reversal that comes in a later file than its original takes the number its
+// original was given here, found through the original's origin: never another document's
+// that merely carries the till's number.
+TEST_F(PosOrigins, LaterReversalPairsWithItsRenumberedOriginal)
+{
+    localSale(conn(), QStringLiteral("本店 4.00"));  // holds XS-2026-12-01-1 here
+    testsupport::AccountSet till;
+    postest::insertSale(till.conn(), 1, 4, 2, QStringLiteral("收银台的销售"));
+    const auto first = import(exportFrom(till.conn(), QStringLiteral("MD01")));
+    EXPECT_EQ(first.renumbered, QStringList({QStringLiteral("XS-2026-12-01-1 → XS-2026-12-01-2")}));
+
+    postest::insertSale(till.conn(), 2, 4, 2, QStringLiteral("收银台的红冲"));
+    makeReversal(till.conn(), 2, QStringLiteral("XS-2026-12-01-1"));
+    till.conn().execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = 1"));
+    const auto second = import(exportFrom(till.conn(), QStringLiteral("MD01")));
+    EXPECT_EQ(second.refused.toStdString(), "");
+    EXPECT_EQ(second.inserted, 1);
+    EXPECT_EQ(second.skipped, 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE zy = '收银台的红冲'"))
+                  .toString(),
+              QStringLiteral("XS-2026-12-01-2"));
+
+    // Another till's reversal under the same number finds no original of its own site: it
+    // pairs with neither sale.
+    testsupport::AccountSet other;
+    postest::insertSale(other.conn(), 7, 4, 2, QStringLiteral("另一台的红冲"));
+    makeReversal(other.conn(), 7, QStringLiteral("XS-2026-12-01-9"));
+    EXPECT_EQ(import(exportFrom(other.conn(), QStringLiteral("MD02"))).inserted, 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE zy = '另一台的红冲'"))
+                  .toString(),
+              QStringLiteral("XS-2026-12-01-9"));
+    EXPECT_EQ(numberFaults(conn()), QStringList());
+}
 
 // Two tills number alike: their first sales share id, type, number and date. Both arrive,
 // the second under a new id and number; a repeat of either file adds nothing.
@@ -88,7 +257,7 @@ TEST_F(PosOrigins, TwoTillsFirstSalesBothArriveByFileAndOnlyOnce)
     EXPECT_EQ(second.skipped, 0);
     EXPECT_EQ(second.renumbered, QStringList({QStringLiteral("XS-2026-12-01-1 → XS-2026-12-01-2")}));
     EXPECT_EQ(pos::renumberedMessage(second.renumbered),
-              QStringLiteral("1 张单据的单据号在本账套中已被其他单据使用，已重新编号：\n"
+              QStringLiteral("1 张单据按本账套的单据编号重新编号：\n"
                              "XS-2026-12-01-1 → XS-2026-12-01-2"));
     const QStringList both{QStringLiteral("1 XS-2026-12-01-1 一号收银台 2"),
                            QStringLiteral("2 XS-2026-12-01-2 二号收银台 1")};

@@ -145,6 +145,8 @@ TEST_F(PosSyncTest, UploadSendsEachSaleOnce)
 {
     postest::insertSale(site(), 1);
     postest::insertSale(site(), 2, 5, 1);
+    // The till's first return of the day, as its numbering gives it: kept as it is.
+    site().execute(QStringLiteral("UPDATE prindx SET djbh = 'XT-2026-12-01-1' WHERE id = 2"));
     auto lib = library();
     lib->connect();
     EXPECT_TRUE(lib->connected());

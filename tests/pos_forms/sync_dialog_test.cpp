@@ -80,6 +80,8 @@ private Q_SLOTS:
         testsupport::AccountSet target;
         postest::insertSale(source.conn(), 1);
         postest::insertSale(source.conn(), 2, 5, 1);
+        // The till's first return of the day, as its numbering gives it.
+        source.conn().execute(QStringLiteral("UPDATE prindx SET djbh = 'XT-2026-12-01-1' WHERE id = 2"));
 
         QString chosen;
         int asked = 0;
@@ -113,10 +115,19 @@ private Q_SLOTS:
         QCOMPARE(prompts.entries().last().caption, QStringLiteral("提示"));
         QVERIFY(!QFile::exists(chosen + QStringLiteral(".xml")));
 
-        // Nothing left: the message comes before any file dialog.
+        // The export marks nothing: the next one writes the same sales again, until an
+        // upload has sent them. Nothing left: the message comes before any file dialog.
+        QCOMPARE(pos::TPosDataInExport::countUnexported(source.conn()), 2);
+        const QString first = chosen;
+        chosen = QDir(dir.path()).filePath(QStringLiteral("again.xml"));
+        press(out, Qt::Key_X);
+        QCOMPARE(prompts.lastText(), QStringLiteral("\"%1\" 导出完成!").arg(chosen));
+        QCOMPARE(asked, 3);
+        chosen = first;
+        source.conn().execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1"));
         press(out, Qt::Key_X);
         QCOMPARE(prompts.lastText(), QStringLiteral("没有可以导出的数据!"));
-        QCOMPARE(asked, 2);
+        QCOMPARE(asked, 3);
 
         context.connection = &target.conn();
         TFrm_Sync in(context);
@@ -140,7 +151,8 @@ private Q_SLOTS:
         prompts.answer(true);
         press(in, Qt::Key_I);
         QCOMPARE(prompts.lastText(),
-                 QStringLiteral("无法导入, 单据 1 的数据不符合要求: 单位编码“C01”不存在。"));
+                 QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: "
+                                "单位编码“C01”不存在。"));
         QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
         QCOMPARE(readAll(chosen), exported);
 
@@ -165,6 +177,55 @@ private Q_SLOTS:
         press(in, Qt::Key_I);
         QCOMPARE(prompts.lastText(), QStringLiteral("文件已被非法修改, 导入失败!"));
         QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 2);
+    }
+
+    // A file whose numbers no column holds is refused with its message, and whatever the
+    // exchange throws is shown: the dialog stays, the cashier carries on.
+    void hostileFilesAreShownNeverThrown()
+    {
+        testsupport::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        testsupport::AccountSet source;
+        testsupport::AccountSet target;
+        postest::insertMasters(target.conn());
+        postest::insertSale(source.conn(), 1);
+        source.conn().execute(QStringLiteral("UPDATE xsd SET sl = 1e12 WHERE id = 1 AND hh = 1"));
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("huge.xml"));
+        QCOMPARE(pos::TPosDataInExport(file).ExportInvoices(source.conn(), QStringLiteral("S07"))
+                     .documents,
+                 1);
+
+        pos::SyncDialogContext context;
+        context.connection = &target.conn();
+        TFrm_Sync in(context);
+        in.setFileChooser([&](bool) { return file; });
+        showActive(in);
+        press(in, Qt::Key_I);
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: "
+                                "第 1 行的 sl 的值 \"1000000000000\" 无效或超出范围"));
+        QCOMPARE(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
+
+        // A connection that fails under the import: its error is shown, nothing thrown.
+        testsupport::AccountSet broken;
+        postest::insertMasters(broken.conn());
+        broken.conn().execute(QStringLiteral("DROP TABLE djly"));
+        postest::insertSale(source.conn(), 2);
+        const QString good = QDir(dir.path()).filePath(QStringLiteral("good.xml"));
+        source.conn().execute(QStringLiteral("DELETE FROM xsd WHERE id = 1"));
+        source.conn().execute(QStringLiteral("DELETE FROM prindx WHERE id = 1"));
+        QCOMPARE(pos::TPosDataInExport(good).ExportInvoices(source.conn(), QStringLiteral("S07"))
+                     .documents,
+                 1);
+        context.connection = &broken.conn();
+        TFrm_Sync failing(context);
+        failing.setFileChooser([&](bool) { return good; });
+        showActive(failing);
+        prompts.answer(true);
+        press(failing, Qt::Key_I);
+        QVERIFY2(prompts.lastText().startsWith(QStringLiteral("导入失败")),
+                 qPrintable(prompts.lastText()));
+        QVERIFY(failing.isVisible());
     }
 
     void libraryTabDownloadsAndUploads()
@@ -197,6 +258,8 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastText(), QStringLiteral("没有可供上传的数据!"));
 
         postest::insertSale(site.conn(), 5);
+        // The till's first sale of the day, as its numbering gives it: kept as it is.
+        site.conn().execute(QStringLiteral("UPDATE prindx SET djbh = 'XS-2026-12-01-1' WHERE id = 5"));
         press(dialog, Qt::Key_B);
         QVERIFY2(dialog.lblHint->text().startsWith(QStringLiteral("上传销售数据 已完成 用时: ")),
                  qPrintable(dialog.lblHint->text()));

@@ -10,6 +10,7 @@
 #include "db/db_error.h"
 #include "documents/document_query.h"
 #include "documents/document_service.h"
+#include "documents/document_store.h"
 #include "documents/order_policies.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/member_card_entry_dialog.h"
@@ -197,6 +198,10 @@ void DocumentFrame::build(const FrameConfig &config)
     }
     if (!config.hint.isEmpty())
         layout->addWidget(new QLabel(config.hint, this));
+    m_originLine = new QLabel(this);
+    m_originLine->setObjectName(QStringLiteral("originLine"));
+    m_originLine->hide();
+    layout->addWidget(m_originLine);
     buildButtons();
     layout->addLayout(m_buttonBar);
 
@@ -450,7 +455,7 @@ bool DocumentFrame::rightToReverse() const
 
 void DocumentFrame::updateStandingButtons()
 {
-    const bool standing = m_mode != core::OpenNew && !m_doc.header.hcbz;
+    const bool standing = m_mode != core::OpenNew && !m_doc.header.hcbz && !m_imported;
     for (const FrameButton &b : std::as_const(m_config.buttons)) {
         if (QPushButton *button = m_buttons.value(b.key); button
             && b.mode == ButtonMode::SavedStanding)
@@ -461,8 +466,15 @@ void DocumentFrame::updateStandingButtons()
 void DocumentFrame::updateReverseButton()
 {
     const bool saved = m_mode != core::OpenNew && m_doc.header.id > 0;
+    const QString origin =
+        saved && !m_config.order ? documentOrigin(m_conn, m_doc.header.id) : QString();
+    m_imported = !origin.isEmpty();
+    m_originLine->setText(m_imported ? QStringLiteral("来源: %1  (收银台的单据, 没有在本账套记账)")
+                                           .arg(origin)
+                                     : QString());
+    m_originLine->setVisible(m_imported);
     m_buttons.value(QStringLiteral("hc"))->setEnabled(
-        saved && (m_config.order ? m_mode == core::OpenSaved && !orderComplete(m_doc.header)
+        saved && !m_imported && (m_config.order ? m_mode == core::OpenSaved && !orderComplete(m_doc.header)
                                  : rightToReverse()));
     updateStandingButtons();
     showStamps();

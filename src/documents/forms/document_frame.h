@@ -325,6 +325,10 @@ private:
     QHash<QString, QPushButton *> m_buttons;
     QHBoxLayout *m_buttonBar = nullptr;
     QLabel *m_reversedStamp = nullptr;
+    // The status line of a document a till's import stored: where it came from. Such a
+    // document posted nothing here, so nothing that posts against it is offered.
+    QLabel *m_originLine = nullptr;
+    bool m_imported = false;
     QLabel *m_reversalStamp = nullptr;
 };
 

@@ -67,7 +67,8 @@ Tywdjcx::Tywdjcx(db::Connection &conn, QWidget *parent)
                          {QStringLiteral("je"), QStringLiteral("金额")},
                          {QStringLiteral("jsrxm"), QStringLiteral("经手人")},
                          {QStringLiteral("bmmc"), QStringLiteral("部门")},
-                         {QStringLiteral("zdr"), QStringLiteral("制单人")}});
+                         {QStringLiteral("zdr"), QStringLiteral("制单人")},
+                         {QStringLiteral("ly"), QStringLiteral("来源")}});
     m_grid->setDisplayFormat(QStringLiteral("je"), core::FormatRound2);
     m_grid->setFooter(QStringLiteral("rq"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
     m_grid->setFooter(QStringLiteral("djbh"), ui::DataGrid::Footer::Count);

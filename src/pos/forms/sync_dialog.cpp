@@ -145,7 +145,19 @@ QAction *TFrm_Sync::addAction(const QString &caption, QWidget *page,
                               void (TFrm_Sync::*slot)())
 {
     auto *action = new QAction(caption, this);
-    connect(action, &QAction::triggered, this, slot);
+    // The last catch of every command: whatever a file, the database or the library throws
+    // is shown, and the cashier stays at the till.
+    connect(action, &QAction::triggered, this, [this, slot] {
+        try {
+            (this->*slot)();
+        } catch (const db::DbError &e) {
+            plainMessage(e.message(), core::PromptPort::Icon::Error);
+        } catch (const std::exception &e) {
+            plainMessage(QString::fromUtf8(e.what()), core::PromptPort::Icon::Error);
+        } catch (...) {
+            plainMessage(QStringLiteral("操作失败, 发生了未知的错误。"), core::PromptPort::Icon::Error);
+        }
+    });
     if (page) {
         auto *button = new QPushButton(caption, page);
         auto *grid = static_cast<QGridLayout *>(page->layout());

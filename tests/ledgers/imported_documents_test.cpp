@@ -1,0 +1,96 @@
+#include "ledger_fixture.h"
+
+#include "documents/document_query.h"
+#include "documents/document_service.h"
+#include "ledgers/account_ledger.h"
+#include "ledgers/partner_ledger.h"
+#include "ledgers/stock_ledger.h"
+#include "pos/document_origins.h"
+#include "pos/transfer_documents.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ledgers::Period;
+
+// A till's sale stored here by an import is a copy of what the till posted there: it moved
+// no balance here. The fixture's own sale of the same goods, account and partner did; a
+// copy of it stored as till MD01's sale shows wherever a read takes it for posted.
+class ImportedDocuments : public ledgertest::LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_local = save(4, {goods(ledgertest::AVG, 5, 3)}, 6);
+        const QVector<pos::TransferDocument> docs =
+            pos::readTransferDocuments(conn(), QStringLiteral("id = ?"), {m_local});
+        db::runInWriteTransaction(conn(), [&] {
+            m_imported = pos::insertByOrigin(conn(), QStringLiteral("MD01"), docs).localIds.at(0);
+            return true;
+        });
+    }
+
+    Period month() const { return Period(Today.addDays(-30), Today); }
+
+    qint64 m_local = 0;
+    qint64 m_imported = 0;
+};
+
+// 红冲, 重新结算 and the partial edit refuse it, and nothing moves; the balance proofs (the
+// fixture's invariant check after every test) find the set clean with it.
+TEST_F(ImportedDocuments, NothingPostsAgainstIt)
+{
+    const QStringList before = balances();
+    const documents::SaveResult reversed =
+        service().reverse(m_imported, testsupport::administratorRights());
+    EXPECT_FALSE(reversed.saved());
+    EXPECT_EQ(reversed.message, documents::ImportedDocumentMessage);
+    const documents::SaveResult resettled =
+        service().resettle(m_imported, {}, testsupport::administratorRights());
+    EXPECT_FALSE(resettled.saved());
+    EXPECT_EQ(resettled.message, documents::ImportedDocumentMessage);
+    documents::HeaderCorrection edit;
+    edit.id = m_imported;
+    edit.number = QStringLiteral("XS-改");
+    edit.summary = QStringLiteral("改");
+    const masterdata::CheckResult corrected =
+        documents::correctHeader(conn(), testsupport::administratorRights(), edit);
+    ASSERT_TRUE(corrected.has_value());
+    EXPECT_EQ(corrected->message, documents::ImportedDocumentMessage);
+
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT hcbz FROM prindx WHERE id = ?"), {m_imported}), 0);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), 2);
+
+    // The set's own sale still reverses.
+    reverse(m_local);
+}
+
+// The ledgers worked back from today's balances leave it out: its rows would move the
+// running balance away from what the balance holds.
+TEST_F(ImportedDocuments, LedgersWorkedBackFromBalancesLeaveItOut)
+{
+    ledgers::StockLedger stock;
+    ledgers::StockLedgerScope scope;
+    scope.goods = ledgertest::AVG;
+    stock.load(conn(), scope, month());
+    std::vector<qint64> stockIds;
+    for (const auto &r : stock.rows())
+        stockIds.push_back(r.id);
+    EXPECT_EQ(stockIds, std::vector<qint64>{m_local});
+    EXPECT_DOUBLE_EQ(stock.openingQuantity(), 100);
+
+    ledgers::AccountLedger cash;
+    cash.load(conn(), ledgertest::YH1, month());
+    std::vector<qint64> cashIds;
+    for (const auto &r : cash.rows())
+        cashIds.push_back(r.id);
+    EXPECT_EQ(cashIds, std::vector<qint64>{m_local});
+    EXPECT_DOUBLE_EQ(cash.opening(), 1000);
+}
+
+} // namespace
