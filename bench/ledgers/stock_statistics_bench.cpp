@@ -34,6 +34,9 @@
 namespace {
 
 const ledgers::Period Year({2024, 1, 1}, {2024, 12, 31});
+// The second year: nothing after it to roll back. Beside the first year it shows what the
+// roll-back costs (whole months read from the movement summary).
+const ledgers::Period SecondYear({2025, 1, 1}, {2025, 12, 31});
 
 struct Set
 {
@@ -56,11 +59,12 @@ void fillGrid(benchmark::State &state, const ledgers::StatisticsTable &t)
     state.counters["columns"] = double(model.columnCount());
 }
 
-void movements(benchmark::State &state, Set *s, bool oneWarehouse)
+void movements(benchmark::State &state, Set *s, bool oneWarehouse,
+               const ledgers::Period &period = Year)
 {
     const QString warehouse = oneWarehouse ? s->warehouse : QString();
     for (auto _ : state) {
-        const auto r = statistics::readStockMovementStatistics(*s->conn, Year, warehouse);
+        const auto r = statistics::readStockMovementStatistics(*s->conn, period, warehouse);
         fillGrid(state, r.table);
     }
 }
@@ -160,19 +164,19 @@ void movementSums(benchmark::State &state, Set *s, ledgers::GroupStrategy strate
     }
 }
 
-void tradeStock(benchmark::State &state, Set *s)
+void tradeStock(benchmark::State &state, Set *s, const ledgers::Period &period = Year)
 {
     for (auto _ : state) {
-        const auto r = statistics::readTradeStockStatistics(*s->conn, Year, {},
+        const auto r = statistics::readTradeStockStatistics(*s->conn, period, {},
                                                             statistics::GoodsScope::AllGoods);
         fillGrid(state, r.table);
     }
 }
 
-void sellers(benchmark::State &state, Set *s)
+void sellers(benchmark::State &state, Set *s, const ledgers::Period &period = Year)
 {
     for (auto _ : state) {
-        auto r = statistics::readSellerStatistics(*s->conn, Year, {});
+        auto r = statistics::readSellerStatistics(*s->conn, period, {});
         statistics::applySellerBase(r.table, statistics::SellerBase::Closing);
         fillGrid(state, r.table);
     }
@@ -224,6 +228,10 @@ void registerSet(std::unique_ptr<Set> set)
         [s](benchmark::State &st) { movementSums(st, s, ledgers::GroupStrategy::Logic); });
     add("Tjxctj", [s](benchmark::State &st) { tradeStock(st, s); });
     add("Tcxzxsp", [s](benchmark::State &st) { sellers(st, s); });
+    add("Tqnjxctj/all/second_year",
+        [s](benchmark::State &st) { movements(st, s, false, SecondYear); });
+    add("Tjxctj/second_year", [s](benchmark::State &st) { tradeStock(st, s, SecondYear); });
+    add("Tcxzxsp/second_year", [s](benchmark::State &st) { sellers(st, s, SecondYear); });
     add("Tspxsckfb", [s](benchmark::State &st) { salesDistribution(st, s); });
     add("Tspckfb", [s](benchmark::State &st) { stockDistribution(st, s); });
     sets().push_back(std::move(set));

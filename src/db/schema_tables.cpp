@@ -289,6 +289,15 @@ QVector<TableDef> buildAccountTables()
                         integer("js")},
                        {QStringLiteral("djlx"), QStringLiteral("rq")},
                        {}};
+    // The stock movement summary: per goods, warehouse, month (yyyymm) and movement kind the
+    // quantity and the posted amount of the lines, kept by the document layer (see
+    // movement_summary.h).
+    tables << TableDef{QStringLiteral("kcydhz"),
+                       {key("spbm", 50), key("ckbm", 20), integer("ny"), key("lx", 8), flt("sl"),
+                        amt("je")},
+                       {QStringLiteral("spbm"), QStringLiteral("ckbm"), QStringLiteral("ny"),
+                        QStringLiteral("lx")},
+                       {index("ix_kcydhz_ny", {QStringLiteral("ny")})}};
     // Sales headers handed to the POS sync library; the POS counts the rows not yet uploaded.
     tables << TableDef{QStringLiteral("xiaoshouzb"), documentHeaderColumns(), {QStringLiteral("id")},
                        {index("ix_xiaoshouzb_upload", {QStringLiteral("UpLoadFlag")})}};

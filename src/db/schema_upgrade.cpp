@@ -56,6 +56,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {10, {QStringLiteral("djbhjs")}, addBillNumberCounters},
         {11, {}, addTextWidthChecks},
         {12, {}, addDocumentNumberIndex},
+        {13, {QStringLiteral("kcydhz")}, addMovementSummary},
         {15, {}, addOriginNumbers},
     };
     return steps;

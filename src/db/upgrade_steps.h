@@ -14,6 +14,7 @@ void checkTextWidths(Connection &conn);            // 9
 void addBillNumberCounters(Connection &conn);      // 10
 void addTextWidthChecks(Connection &conn);         // 11
 void addDocumentNumberIndex(Connection &conn);     // 12
+void addMovementSummary(Connection &conn);         // 13
 void addOriginNumbers(Connection &conn);           // 15
 
 } // namespace db

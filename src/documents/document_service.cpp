@@ -6,6 +6,7 @@
 #include "core/rights_cache.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/movement_summary.h"
 #include "documents/document_inputs.h"
 #include "documents/document_store.h"
 #include "documents/order_policies.h"
@@ -346,6 +347,7 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
         }
         insertHeader(m_conn, h);
         insertLines(m_conn, lineTable, h.id, work.lines);
+        db::addDocumentToSummary(m_conn, lineTable, h.id, h.rq, +1);
         return true;
     };
     if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
@@ -413,6 +415,7 @@ SaveResult DocumentService::reverse(qint64 id, const core::RightsCache &rights,
         }
         insertHeader(m_conn, reversal.header);
         insertLines(m_conn, lineTable, newId, reversal.lines);
+        db::addDocumentToSummary(m_conn, lineTable, newId, reversal.header.rq, +1);
         return true;
     };
     if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))

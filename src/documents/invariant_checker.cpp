@@ -5,6 +5,7 @@
 #include "core/document_types.h"
 #include "db/connection.h"
 #include "ledgers/imported_documents.h"
+#include "db/movement_summary.h"
 
 #include <QHash>
 #include <QSet>
@@ -74,6 +75,7 @@ public:
         checkBalances();
         checkDocumentsWhole();
         checkOpenBalances();
+        checkMovementSummary();
         return m_problems;
     }
 
@@ -305,6 +307,42 @@ private:
                            .arg(q.value(1).toString())
                            .arg(q.value(0).toLongLong())
                            .arg(money(ye), money(expected)));
+        }
+    }
+
+    // The movement summary holds, per goods, warehouse, month and kind, what the lines of
+    // the posted documents add up to: a missed or doubled upsert shows as a difference.
+    void checkMovementSummary()
+    {
+        struct Sums
+        {
+            QString text;
+            double lines[2] = {0, 0};
+            double kept[2] = {0, 0};
+        };
+        std::map<QString, Sums> keys;
+        const auto read = [&](const QString &sql, bool kept) {
+            QSqlQuery q = m_conn.exec(sql);
+            while (q.next()) {
+                const QString text = QStringLiteral("%1/%2/%3/%4")
+                                         .arg(q.value(0).toString(), q.value(1).toString(),
+                                              q.value(2).toString(), q.value(3).toString());
+                Sums &s = keys[keyOf(text)];
+                if (s.text.isEmpty())
+                    s.text = text;
+                double *into = kept ? s.kept : s.lines;
+                into[0] += q.value(4).toDouble();
+                into[1] += q.value(5).toDouble();
+            }
+        };
+        read(db::summaryFromLinesSql(m_conn.dialect()), false);
+        read(QStringLiteral("SELECT spbm, ckbm, ny, lx, sl, je FROM kcydhz"), true);
+        for (const auto &[key, s] : keys) {
+            if (std::fabs(s.lines[0] - s.kept[0]) > QuantityTolerance
+                || std::fabs(s.lines[1] - s.kept[1]) > AmountTolerance)
+                report(QStringLiteral("movement summary %1: %2 / %3 kept, the lines give %4 / %5")
+                           .arg(s.text, qty(s.kept[0]), money(s.kept[1]), qty(s.lines[0]),
+                                money(s.lines[1])));
         }
     }
 

@@ -18,7 +18,8 @@ namespace documents {
 //   balance qmye, equal the opening (qcys, qcyf, qcye) plus the effect of the documents
 //   in prindx; a reversal is a document of its own with negated amounts;
 // - no header of a type with goods or item lines is without lines, and no line belongs
-//   to a header that is missing or of another type.
+//   to a header that is missing or of another type;
+// - the stock movement summary (kcydhz) equals the sums of the posted documents' lines.
 // Returns one readable text per mismatch; an empty list means all is well. Reads only,
 // so it may run inside or outside a transaction.
 QStringList checkInvariants(db::Connection &conn);

@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "ledgers/generic_plan.h"
 #include "ledgers/read_snapshot.h"
+#include "ledgers/summary_months.h"
 
 #include <QSqlQuery>
 
@@ -92,33 +93,37 @@ const std::vector<StockMovementKind> &stockMovementKinds()
 {
     using D = Direction;
     using T = DocumentType;
+    // Every movement counts at what it posted: its quantity times the unit cost the stock
+    // moved at (the kind's price column), as the summary of the months keeps it, so that
+    // the ledgers and the statistics roll back alike.
+    constexpr LineAmount P = A::QuantityTimesPrice;
     static const std::vector<StockMovementKind> kinds{
-        kind("jhd", "进货", "jhd", T::PurchaseReceipt, D::In, Ckbm, "zkdj", A::QuantityTimesPrice, A::Zkje),
-        kind("jhthd", "进货退货", "jhthd", T::PurchaseReturn, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
-        kind("xsd", "销售", "xsd", T::Sale, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
-        kind("xsthd", "销售退货", "xsthd", T::SalesReturn, D::In, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
-        kind("lsd", "零售", "lsd", T::RetailSale, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
-        kind("lsthd", "零售退货", "lsthd", T::RetailReturn, D::In, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
-        kind("lld", "领料", "lld", T::MaterialRequisition, D::Out, Ckbm, "dj", A::Je, A::Je),
-        kind("tld", "退料", "tld", T::MaterialReturn, D::In, Ckbm, "dj", A::Je, A::Je),
-        kind("ccprk", "产品入库", "ccprk", T::FinishedGoodsReceipt, D::In, Ckbm, "dj", A::Je, A::Je),
-        kind("bsd", "报损", "bsd", T::LossWriteOff, D::Out, Ckbm, "dj", A::Je, A::Je),
-        kind("byd", "报溢", "byd", T::StockOverage, D::In, Ckbm, "dj", A::Je, A::Je),
-        // The transfer takes the goods out at the cost it records (cbjj) and in at dj: the
-        // ledger prices the outgoing line by that cost, so a transfer priced off its cost
-        // shows the revaluation it posted.
-        kind("chyk1", "移库出库", "chyk", T::StockTransfer, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::Je),
-        kind("chyk2", "移库入库", "chyk", T::StockTransfer, D::In, Ckbm2, "dj", A::Je, A::Je),
-        kind("chtj1", "调价出库", "chtj", T::CostAdjustment, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
-        kind("chtj2", "调价入库", "chtj", T::CostAdjustment, D::In, Ckbm, "dj", A::Je, A::Je),
-        kind("zzcx1", "拆卸出库", "zzcx", T::AssemblyDisassembly, D::Out, Ckbm, "dj", A::Je, A::Je, "0"),
-        kind("zzcx2", "组装入库", "zzcx", T::AssemblyDisassembly, D::In, Ckbm2, "dj", A::Je, A::Je, "1"),
-        kind("jjd", "借进", "jjd", T::BorrowIn, D::In, Ckbm, "dj", A::Je, A::Je),
-        kind("jjhcd", "借进还出", "jjhcd", T::BorrowReturn, D::Out, Ckbm, "dj", A::Je, A::Je),
-        kind("jcd", "借出", "jcd", T::LendOut, D::Out, Ckbm, "dj", A::Je, A::Je),
-        kind("jchrd", "借出还入", "jchrd", T::LendReturn, D::In, Ckbm, "dj", A::Je, A::Je),
-        kind("wtfh", "委托发货", "wtfh", T::ConsignmentDispatch, D::Out, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
-        kind("wtth", "委托退货", "wtth", T::ConsignmentReturn, D::In, Ckbm, "cbjj", A::QuantityTimesCost, A::QuantityTimesCost),
+        kind("jhd", "进货", "jhd", T::PurchaseReceipt, D::In, Ckbm, "zkdj", P, P),
+        kind("jhthd", "进货退货", "jhthd", T::PurchaseReturn, D::Out, Ckbm, "cbjj", P, P),
+        kind("xsd", "销售", "xsd", T::Sale, D::Out, Ckbm, "cbjj", P, P),
+        kind("xsthd", "销售退货", "xsthd", T::SalesReturn, D::In, Ckbm, "cbjj", P, P),
+        kind("lsd", "零售", "lsd", T::RetailSale, D::Out, Ckbm, "cbjj", P, P),
+        kind("lsthd", "零售退货", "lsthd", T::RetailReturn, D::In, Ckbm, "cbjj", P, P),
+        kind("lld", "领料", "lld", T::MaterialRequisition, D::Out, Ckbm, "dj", P, P),
+        kind("tld", "退料", "tld", T::MaterialReturn, D::In, Ckbm, "dj", P, P),
+        kind("ccprk", "产品入库", "ccprk", T::FinishedGoodsReceipt, D::In, Ckbm, "dj", P, P),
+        kind("bsd", "报损", "bsd", T::LossWriteOff, D::Out, Ckbm, "dj", P, P),
+        kind("byd", "报溢", "byd", T::StockOverage, D::In, Ckbm, "dj", P, P),
+        // The transfer takes the goods out at the cost it records (cbjj) and in at dj: a
+        // transfer priced off its cost shows the revaluation it posted, in the ledgers and
+        // the statistics alike.
+        kind("chyk1", "移库出库", "chyk", T::StockTransfer, D::Out, Ckbm, "cbjj", P, P),
+        kind("chyk2", "移库入库", "chyk", T::StockTransfer, D::In, Ckbm2, "dj", P, P),
+        kind("chtj1", "调价出库", "chtj", T::CostAdjustment, D::Out, Ckbm, "cbjj", P, P),
+        kind("chtj2", "调价入库", "chtj", T::CostAdjustment, D::In, Ckbm, "dj", P, P),
+        kind("zzcx1", "拆卸出库", "zzcx", T::AssemblyDisassembly, D::Out, Ckbm, "dj", P, P, "0"),
+        kind("zzcx2", "组装入库", "zzcx", T::AssemblyDisassembly, D::In, Ckbm2, "dj", P, P, "1"),
+        kind("jjd", "借进", "jjd", T::BorrowIn, D::In, Ckbm, "dj", P, P),
+        kind("jjhcd", "借进还出", "jjhcd", T::BorrowReturn, D::Out, Ckbm, "dj", P, P),
+        kind("jcd", "借出", "jcd", T::LendOut, D::Out, Ckbm, "dj", P, P),
+        kind("jchrd", "借出还入", "jchrd", T::LendReturn, D::In, Ckbm, "dj", P, P),
+        kind("wtfh", "委托发货", "wtfh", T::ConsignmentDispatch, D::Out, Ckbm, "cbjj", P, P),
+        kind("wtth", "委托退货", "wtth", T::ConsignmentReturn, D::In, Ckbm, "cbjj", P, P),
     };
     return kinds;
 }
@@ -259,34 +264,59 @@ std::vector<KindSums> readMovementSums(db::Connection &conn, const MovementScope
 {
     const ReadSnapshot snapshot(conn);
     const auto &kinds = stockMovementKinds();
+    std::vector<KindSums> sums(kinds.size());
+    // Open-ended reads of whole goods (not of one batch, which the summary does not keep)
+    // take the whole months from the summary and only the partial month from the lines.
+    MovementScope lineScope = scope;
+    QDate summaryFrom;
+    if (!scope.batch && scope.from.isValid() && !scope.before.isValid()) {
+        summaryFrom = wholeMonthsFrom(scope.from);
+        lineScope.before = summaryFrom;
+    }
     std::vector<int> chosen = scope.kinds;
     if (chosen.empty()) {
         for (size_t i = 0; i < kinds.size(); ++i)
             chosen.push_back(int(i));
     }
-    QStringList parts;
-    QVariantList values;
-    for (const int i : chosen) {
-        MovementScope one = scope;
-        one.kinds = {i};
-        const MovementQuery lines = movementQuery(one, MovementColumns::Totals);
-        // The kind's lines as the Totals read finds them, summed by the database.
-        const int from = lines.sql.indexOf(QStringLiteral(" FROM "));
-        parts << QStringLiteral("SELECT %1, sum(a.sl), sum(%2)").arg(i).arg(
-                     amountSql(conn.dialect(), kinds.at(size_t(i))))
-                + lines.sql.mid(from);
-        values << lines.values;
+    if (!summaryFrom.isValid() || lineScope.from < summaryFrom) {
+        QStringList parts;
+        QVariantList values;
+        for (const int i : chosen) {
+            MovementScope one = lineScope;
+            one.kinds = {i};
+            const MovementQuery lines = movementQuery(one, MovementColumns::Totals);
+            // The kind's lines as the Totals read finds them, summed by the database.
+            const int from = lines.sql.indexOf(QStringLiteral(" FROM "));
+            parts << QStringLiteral("SELECT %1, sum(a.sl), sum(%2)").arg(i).arg(
+                         amountSql(conn.dialect(), kinds.at(size_t(i))))
+                    + lines.sql.mid(from);
+            values << lines.values;
+        }
+        const GenericPlan generic(conn);
+        db::KeptRows q = conn.rows(parts.join(QStringLiteral(" UNION ALL ")), values);
+        while (q.next()) {
+            const int kind = q.value(0).toInt();
+            if (kind < 0 || kind >= int(sums.size()))
+                continue;
+            sums[size_t(kind)].sl += q.value(1).toDouble();
+            sums[size_t(kind)].ledgerAmount += q.value(2).toDouble();
+        }
     }
-    std::vector<KindSums> sums(kinds.size());
-    const GenericPlan generic(conn);
-    db::KeptRows q = conn.rows(parts.join(QStringLiteral(" UNION ALL ")), values);
-    while (q.next()) {
-        const int kind = q.value(0).toInt();
-        if (kind < 0 || kind >= int(sums.size()))
-            continue;
-        sums[size_t(kind)].sl = core::roundTo(q.value(1).toDouble(), core::QuantityDecimals);
-        sums[size_t(kind)].ledgerAmount =
-            core::roundTo(q.value(2).toDouble(), core::AmountDecimals);
+    if (summaryFrom.isValid()) {
+        std::vector<bool> wanted(kinds.size(), false);
+        for (const int i : chosen)
+            wanted[size_t(i)] = true;
+        readSummarySince(conn, summaryFrom, scope.goods, scope.warehouse,
+                         [&](const QString &, int kind, double sl, double amount) {
+                             if (!wanted[size_t(kind)])
+                                 return;
+                             sums[size_t(kind)].sl += sl;
+                             sums[size_t(kind)].ledgerAmount += amount;
+                         });
+    }
+    for (KindSums &k : sums) {
+        k.sl = core::roundTo(k.sl, core::QuantityDecimals);
+        k.ledgerAmount = core::roundTo(k.ledgerAmount, core::AmountDecimals);
     }
     return sums;
 }

@@ -121,7 +121,9 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope);
 
 // The sums of each kind's lines in the scope (quantity and the ledger amount), added up by
-// the database: what rolls a ledger back over the lines it does not list.
+// the database: what rolls a ledger back over the lines it does not list. A scope open at
+// its end and not of one batch reads the whole months from the movement summary and only
+// the lines of the partial month at its start.
 struct KindSums
 {
     double sl = 0;

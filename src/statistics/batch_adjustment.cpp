@@ -8,6 +8,7 @@
 #include "documents/document_store.h"
 #include "db/db_error.h"
 #include "documents/document_inputs.h"
+#include "db/movement_summary.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -152,8 +153,8 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
         // until the commit.
         core::LockBillHeaders(conn);
         const QVariantList header = conn.firstRow(
-            QStringLiteral("SELECT djlx, coalesce(hcbz, 0), coalesce(hcd, 0), coalesce(ckbm, '') "
-                           "FROM prindx WHERE id = ?"),
+            QStringLiteral("SELECT djlx, coalesce(hcbz, 0), coalesce(hcd, 0), coalesce(ckbm, ''), "
+                           "rq FROM prindx WHERE id = ?"),
             {line.id});
         if (header.isEmpty() || header.at(0).toInt() != line.djlx) {
             result.message = LineMissingMessage;
@@ -214,11 +215,15 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
             if (!takeOut(stored->ph, stored->scrq, oldCost) || !putIn(to.ph, to.scrq, newCost))
                 return false;
         }
+        // The line moves at its new cost: the document's summary rows follow it.
+        const QDate rq = db::toDate(header.at(4));
+        db::addDocumentToSummary(conn, table, line.id, rq, -1);
         conn.execute(QStringLiteral("UPDATE %1 SET ph = ?, scrq = ?, cbjj = ? "
                                     "WHERE id = ? AND hh = ?")
                          .arg(table),
                      {to.ph.isNull() ? QStringLiteral("") : to.ph, dateOrNull(to.scrq), newCost,
                       line.id, line.hh});
+        db::addDocumentToSummary(conn, table, line.id, rq, +1);
         return true;
     };
 

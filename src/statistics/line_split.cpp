@@ -7,6 +7,7 @@
 #include "documents/document_store.h"
 #include "db/db_error.h"
 #include "documents/document_inputs.h"
+#include "db/movement_summary.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -62,7 +63,7 @@ SplitResult splitLine(db::Connection &conn, const ShownLine &line, double first,
         // waits here and then numbers its line after ours.
         core::LockBillHeaders(conn);
         const QVariantList header = conn.firstRow(
-            QStringLiteral("SELECT djlx, coalesce(hcbz, 0), coalesce(hcd, 0) FROM prindx "
+            QStringLiteral("SELECT djlx, coalesce(hcbz, 0), coalesce(hcd, 0), rq FROM prindx "
                            "WHERE id = ?"),
             {line.id});
         if (header.isEmpty() || header.at(0).toInt() != line.djlx) {
@@ -111,6 +112,10 @@ SplitResult splitLine(db::Connection &conn, const ShownLine &line, double first,
                                    {line.id})
                            .toInt()
             + 1;
+        // The two parts post a cent apart from the whole now and then: the document's
+        // summary rows are taken out before and put back after.
+        const QDate rq = db::toDate(header.at(3));
+        db::addDocumentToSummary(conn, table, line.id, rq, -1);
         conn.execute(QStringLiteral("UPDATE %1 SET sl = ?, je = ?, zkje = ?, sj = ?, hsje = ? "
                                     "WHERE id = ? AND hh = ?")
                          .arg(table),
@@ -123,6 +128,7 @@ SplitResult splitLine(db::Connection &conn, const ShownLine &line, double first,
                          .arg(table),
                      {line.id, hh, spbm, row.at(3), row.at(1), row.at(2), q2, dj, je2, row.at(7),
                       zkdj, zkje2, sll, sj2, hsdj, hsje2, row.at(14), row.at(15)});
+        db::addDocumentToSummary(conn, table, line.id, rq, +1);
         result.newHh = hh;
         return true;
     };

@@ -10,6 +10,7 @@
 #include "db/row_stream.h"
 #include "ledgers/stock_movements.h"
 #include "ledgers/read_snapshot.h"
+#include "ledgers/summary_months.h"
 
 #include <QByteArray>
 
@@ -114,12 +115,14 @@ Condition kindCondition(const StockMovementKind &k, const QString &warehouse)
     return {parts.join(QStringLiteral(" AND ")), values};
 }
 
-// The lines of a table read at all: dated from `from` on, in a warehouse one of its kinds
-// moves.
-Condition tableCondition(const LineTable &t, const QDate &from, const QString &warehouse)
+// The lines of a table read at all: dated from `from` on and before `before` (from there
+// on the summary of the months answers), in a warehouse one of its kinds moves.
+Condition tableCondition(const LineTable &t, const QDate &from, const QDate &before,
+                         const QString &warehouse)
 {
-    Condition c{QStringLiteral("b.rq >= ? AND ") + ledgers::postedHere(QStringLiteral("b.id")),
-                {from}};
+    Condition c{QStringLiteral("b.rq >= ? AND b.rq < ? AND ")
+                    + ledgers::postedHere(QStringLiteral("b.id")),
+                {from, before}};
     const ledgers::SqlCondition types = lineTypes(t.name);
     if (!types.text().isEmpty()) {
         c.text += QStringLiteral(" AND ") + types.text();
@@ -198,6 +201,9 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     m_stride = Discounted + (discounted ? n : 0);
     m_sums.clear();
     const QDate after = end.addDays(1);  // the first day after the end
+    // The lines up to the first whole month after the end; the months from there on come
+    // from the summary.
+    const QDate summaryFrom = ledgers::wholeMonthsFrom(std::max(from, after));
     const std::string afterText = after.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const auto add = [&](int g, const StockMovementKind &k, int kind, bool later, double sl,
                          double amount) {
@@ -222,7 +228,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
         for (int k : t.kinds)
             conditions.push_back(several ? kindCondition(kinds[size_t(k)], warehouse)
                                          : Condition{});
-        const Condition where = tableCondition(t, from, warehouse);
+        const Condition where = tableCondition(t, from, summaryFrom, warehouse);
         QString sql;
         QVariantList values;
 
@@ -325,6 +331,11 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                     rows.toDouble(col);
         }
     }
+    ledgers::readSummarySince(conn, summaryFrom, {}, warehouse,
+                              [&](const QString &spbm, int kind, double sl, double amount) {
+                                  add(slot(spbm), kinds[size_t(kind)], kind, true, sl, amount);
+                              });
+
     const auto q6 = [](double v) { return core::roundTo(v, core::QuantityDecimals); };
     const auto q2 = [](double v) { return core::roundTo(v, core::AmountDecimals); };
     for (size_t g = 0; g < m_goods.size(); ++g) {

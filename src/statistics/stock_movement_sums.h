@@ -24,7 +24,8 @@ ledgers::SqlCondition lineTypes(const QString &table);
 // The 23 stock movement kinds of every goods summed per goods, reading each line table
 // once (a transfer, cost adjustment or assembly line gives both of its kinds from the
 // same row): per kind the quantity and statistics amount dated within [from, end], and
-// the net quantity and amount dated after `end`. The same sums as ledgers::MovementTotals
+// the net quantity and amount dated after `end`, the whole months after it read from the
+// movement summary and only the partial month from the lines. The same sums as ledgers::MovementTotals
 // (which reads every line as a row); the database groups (PostgreSQL, conditional sums
 // per goods) or the lines stream forward and are added up here (SQLite), as the grouped
 // reads choose. A `from` after `end` reads only what comes after the end.

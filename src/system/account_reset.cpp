@@ -47,6 +47,8 @@ void resetAccountSet(db::Connection &conn)
     db::Transaction tx(conn);
     for (const QString &table : accountResetTables())
         conn.execute(QStringLiteral("delete from ") + table);
+    // The movement summary of the documents just deleted.
+    conn.execute(QStringLiteral("delete from kcydhz"));
     for (const QString &sql : balances)
         conn.execute(sql);
     tx.commit();

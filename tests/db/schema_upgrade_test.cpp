@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "db/seed_reports.h"
 #include "db/schema_upgrade.h"
+#include "db/upgrade_steps.h"
 #include "support/account_fixture.h"
 
 #include <QDir>
@@ -237,6 +238,22 @@ TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
         for (const QString &row : it.value())
             EXPECT_TRUE(after.contains(row)) << it.key().toStdString() << ": "
                                              << row.toStdString();
+    }
+
+    // The movement summary holds what the set's receipt moved, and a second run of its step
+    // fills it anew rather than adding again.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1)
+            db::addMovementSummary(conn);
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM kcydhz").toInt(), 1);
+        const QVariantList summary = conn.firstRow("SELECT spbm, ckbm, ny, lx, sl FROM kcydhz");
+        ASSERT_EQ(summary.size(), 5);
+        EXPECT_EQ(summary.at(0).toString(), "SP01");
+        EXPECT_EQ(summary.at(1).toString(), "CK01");
+        EXPECT_EQ(summary.at(2).toInt(), 202601);
+        EXPECT_EQ(summary.at(3).toString(), "jhd");
+        EXPECT_EQ(summary.at(4).toDouble(), 5);
     }
 
     // Opened again, nothing more is done.

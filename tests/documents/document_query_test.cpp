@@ -2,6 +2,7 @@
 #include "support/account_fixture.h"
 
 #include "core/rights_cache.h"
+#include "db/movement_summary.h"
 #include "documents/document_query.h"
 #include "masterdata/value_checks.h"
 
@@ -49,6 +50,9 @@ protected:
                             QString::fromLatin1(h.jsr), Today.addDays(-h.daysBack), id});
             m_ids << id;
         }
+        // The dates were moved apart from the save: the movement summary as the save would
+        // have kept it for them.
+        db::rebuildMovementSummary(conn());
     }
 
     QString found(const DocumentCriteria &criteria)

@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "db/movement_summary.h"
 #include "documents/invariant_checker.h"
 #include "support/account_fixture.h"
 
@@ -68,6 +69,8 @@ protected:
         c.execute(QStringLiteral("UPDATE prindx SET ckbm2 = 'yh002' WHERE id = 6"));
         core::AddCashBalance(c, "YH001", -5);
         core::AddCashBalance(c, "YH002", 5);
+        // The movement summary as the document layer keeps it beside the lines.
+        db::rebuildMovementSummary(c);
         tx.commit();
     }
 
@@ -144,6 +147,16 @@ TEST_F(InvariantChecker, ReportsEveryKindOfMismatch)
          "document id 5 has no valid type (40)"},
         {"open balance moved alone", "UPDATE prindx SET ye = ye - 1 WHERE id = 2",
          "open balance of NO-2 (id 2): 19.00, its amount less settlements give 20.00"},
+        {"summary moved alone", "UPDATE kcydhz SET sl = sl + 1 WHERE lx = 'jhd' AND spbm = 'SP1'",
+         "movement summary SP1/CK001/202405/jhd: 11.000000 / 0.00 kept, the lines give "
+         "10.000000 / 0.00"},
+        {"summary amount moved alone", "UPDATE kcydhz SET je = je - 0.01 WHERE lx = 'xsd'",
+         "the lines give 1.000000 / 0.33"},
+        {"summary row lost", "DELETE FROM kcydhz WHERE lx = 'jhd' AND spbm = 'SB1'",
+         "movement summary SB1/CK001/202405/jhd: 0.000000 / 0.00 kept, the lines give "
+         "10.000000 / 0.00"},
+        {"line without its summary", "UPDATE xsd SET sl = 2 WHERE id = 4",
+         "kept, the lines give 2.000000 / 0.67"},
         {"settlement line without its balance",
          "INSERT INTO fkd (id, hh, djid, jsje) VALUES (5, 1, 1, 4)",
          "open balance of NO-1 (id 1): 25.00, its amount less settlements give 21.00"},

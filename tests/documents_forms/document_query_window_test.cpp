@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "db/movement_summary.h"
 #include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "documents/document_service.h"
@@ -55,6 +56,8 @@ qint64 saveDocument(db::Connection &conn, int djlx, double sl, int daysBack,
     const qint64 id = service.save(doc).id;
     conn.execute(QStringLiteral("UPDATE prindx SET rq = ? WHERE id = ?"),
                  {QDate::currentDate().addDays(-daysBack), id});
+    // Dated apart from the save: the movement summary as the save would have kept it.
+    db::rebuildMovementSummary(conn);
     if (!djbh.isEmpty())
         conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"), {djbh, id});
     if (!zy.isEmpty())
@@ -425,6 +428,7 @@ private Q_SLOTS:
         // opens on, the thirty days before the fixture's business date.
         s.BusinessDate = salestest::Today;
         conn.execute(QStringLiteral("UPDATE prindx SET rq = ?"), {salestest::Today});
+        db::rebuildMovementSummary(conn);
         const QString pickerDate = salestest::Today.toString(QStringLiteral("yyyy-MM-dd"));
         s.Param1 = QStringLiteral("4");
         s.Param2 = QStringLiteral("CT001");

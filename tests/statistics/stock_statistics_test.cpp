@@ -1,4 +1,6 @@
 #include "ledger_fixture.h"
+#include "db/movement_summary.h"
+#include "ledgers/stock_ledger.h"
 #include "ledgers/stock_movements.h"
 #include "statistics/stock_statistics.h"
 
@@ -108,6 +110,111 @@ TEST_F(StockStatistics, TransfersAssemblyAndCostAdjustmentPerWarehouse)
             EXPECT_EQ(valueOf(t, AVG, "kcje0"), 0);
         }
     }
+}
+
+// Transfers priced off their cost (out at the cost they recorded, in at their price) and a
+// later sale: the stock ledger, the movement statistics and the purchase-sales-stock
+// statistics give the same opening and closing amount for periods before, across and
+// after them, ending on a month's last day or within a month, and of each warehouse the
+// same quantities.
+TEST_F(StockStatistics, TransfersOffTheirCostRollBackAlikeEverywhere)
+{
+    const auto cost = [this] {
+        return scalarOf(QStringLiteral("SELECT cbjj FROM spbm WHERE spbm = ?"), {AVG});
+    };
+    on({2024, 3, 10});
+    save(14, {stock(AVG, 3, 6, cost())}, 0, CT1, YH1, CK1, CK2);  // out 15.00, in 18.00
+    on({2024, 4, 15});
+    save(14, {stock(AVG, 2, 7, cost())}, 0, CT1, YH1, CK1, CK2);  // out 10.06, in 14.00
+    on({2024, 6, 20});
+    save(4, {goods(AVG, 1, 20, cost())});                          // out 5.07
+    ASSERT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT kcje FROM spbm WHERE spbm = ?"), {AVG}),
+                     501.87);
+
+    struct Case
+    {
+        const char *name;
+        QDate start, end;
+        double opening, closing;
+        double openingCk2, closingCk2;  // quantities in the receiving warehouse
+    };
+    const Case cases[] = {
+        {"before both", {2024, 2, 1}, {2024, 2, 29}, 500, 500, 0, 0},
+        {"across the first, ending within a month", {2024, 3, 1}, {2024, 4, 10}, 500, 503, 0, 3},
+        {"across the second, ending on a month's last day", {2024, 3, 15}, {2024, 4, 30}, 503,
+         506.94, 3, 5},
+        {"after both, before the sale", {2024, 4, 20}, {2024, 6, 10}, 506.94, 506.94, 5, 5},
+        {"after everything", {2024, 7, 1}, {2024, 7, 31}, 501.87, 501.87, 5, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Period period(c.start, c.end);
+        ledgers::StockLedger ledger;
+        ledger.load(conn(), {AVG, {}, std::nullopt, 0}, period);
+        const double ledgerClosing =
+            ledger.rows().empty() ? ledger.openingAmount() : ledger.rows().back().je;
+        EXPECT_DOUBLE_EQ(ledger.openingAmount(), c.opening);
+        EXPECT_DOUBLE_EQ(ledgerClosing, c.closing);
+
+        const auto movements = statistics::readStockMovementStatistics(conn(), period, {});
+        EXPECT_DOUBLE_EQ(valueOf(movements.table, AVG, "kcje0"), c.opening);
+        EXPECT_DOUBLE_EQ(valueOf(movements.table, AVG, "kcje"), c.closing);
+
+        // The purchase-sales-stock statistics show the closing only: the opening is the
+        // closing of the day before.
+        const auto trade = [&](const Period &p) {
+            return valueOf(statistics::readTradeStockStatistics(conn(), p, {},
+                                                                statistics::GoodsScope::AllGoods)
+                               .table,
+                           AVG, "kcje");
+        };
+        EXPECT_DOUBLE_EQ(trade(period), c.closing);
+        EXPECT_DOUBLE_EQ(trade(Period(c.start.addDays(-30), c.start.addDays(-1))), c.opening);
+
+        ledgers::StockLedger received;
+        received.load(conn(), {AVG, CK2, std::nullopt, 0}, period);
+        const auto inCk2 = statistics::readStockMovementStatistics(conn(), period, CK2);
+        EXPECT_DOUBLE_EQ(received.openingQuantity(), c.openingCk2);
+        EXPECT_DOUBLE_EQ(valueOf(inCk2.table, AVG, "kcsl0"), c.openingCk2);
+        EXPECT_DOUBLE_EQ(valueOf(inCk2.table, AVG, "kcsl"), c.closingCk2);
+    }
+}
+
+// What is dated after a period's partial month is read from the movement summary, the
+// partial month itself from the lines: a summary row changed behind the lines' back moves
+// the closing of a period ending before its month and not of one ending within it.
+TEST_F(StockStatistics, RollBacksReadWholeMonthsFromTheSummary)
+{
+    on({2024, 4, 20});
+    save(4, {goods(AVG, 1, 20, 5)});
+    conn().execute(QStringLiteral("UPDATE kcydhz SET sl = sl + 10, je = je + 50 "
+                                  "WHERE lx = 'xsd' AND ny = 202404"));
+    struct Case
+    {
+        const char *name;
+        QDate end;
+        double closing;
+    };
+    const Case cases[] = {
+        {"April whole after the end", {2024, 3, 31}, 99 + 1 + 10},
+        {"April partial after the end", {2024, 4, 10}, 99 + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Period period({2024, 3, 1}, c.end);
+        ledgers::StockLedger ledger;
+        ledger.load(conn(), {AVG, {}, std::nullopt, 0}, period);
+        EXPECT_EQ(ledger.openingQuantity(), c.closing);
+        EXPECT_EQ(valueOf(statistics::readStockMovementStatistics(conn(), period, {}).table, AVG,
+                          "kcsl"),
+                  c.closing);
+        EXPECT_EQ(valueOf(statistics::readTradeStockStatistics(conn(), period, {},
+                                                               statistics::GoodsScope::AllGoods)
+                              .table,
+                          AVG, "kcsl"),
+                  c.closing);
+    }
+    db::rebuildMovementSummary(conn());
 }
 
 // Purchases and sales against stock, with the selected-goods scope.

@@ -1,0 +1,147 @@
+#include "db/movement_summary.h"
+
+#include "db/connection.h"
+#include "db/dialect.h"
+
+#include <QStringList>
+
+namespace db {
+
+namespace {
+
+constexpr int QuantityDecimals = 6;
+constexpr int AmountDecimals = 2;
+
+SummaryKind kind(const char *key, const char *table, const char *warehouse, const char *price,
+                 const char *rkckbz = "")
+{
+    return {QString::fromLatin1(key), QString::fromLatin1(table), QString::fromLatin1(warehouse),
+            QString::fromLatin1(rkckbz), QString::fromLatin1(price)};
+}
+
+// A text key as grouped: never null, and without case on both databases (a citext stays
+// one on the server; SQLite would group the result of coalesce by its bytes).
+QString groupedText(const Dialect &dialect, const QString &column)
+{
+    const QString text = QStringLiteral("coalesce(%1, '')").arg(column);
+    return dialect.backend() == Backend::Sqlite ? text + QStringLiteral(" COLLATE NOCASE") : text;
+}
+
+// The month of the header date b.rq as yyyymm.
+QString monthOf(const Dialect &dialect)
+{
+    if (dialect.backend() == Backend::Sqlite)
+        return QStringLiteral("CAST(substr(b.rq, 1, 4) || substr(b.rq, 6, 2) AS INTEGER)");
+    return QStringLiteral("CAST(to_char(b.rq, 'YYYYMM') AS INTEGER)");
+}
+
+QString postedAmount(const Dialect &dialect, const SummaryKind &k)
+{
+    return dialect.round(QStringLiteral("a.sl * a.") + k.priceColumn, AmountDecimals);
+}
+
+// The lines of kind `k` under `where` grouped per key, their sums times `sign`. `month` is
+// the SQL of their month: a bound value or monthOf(), which is grouped by too.
+QString groupedLines(const Dialect &dialect, const SummaryKind &k, const QString &month,
+                     const QString &where, int sign = 1)
+{
+    const QString spbm = groupedText(dialect, QStringLiteral("a.spbm"));
+    const QString ckbm = groupedText(dialect, QStringLiteral("b.") + k.warehouseColumn);
+    QString condition = where;
+    if (!k.rkckbz.isEmpty())
+        condition += QStringLiteral(" AND a.rkckbz = '%1'").arg(k.rkckbz);
+    const QString times = sign < 0 ? QStringLiteral("-") : QString();
+    const QString sl = dialect.round(times + QStringLiteral("sum(a.sl)"), QuantityDecimals);
+    const QString je = dialect.round(
+        times + QStringLiteral("sum(%1)").arg(postedAmount(dialect, k)), AmountDecimals);
+    const bool bound = month == QLatin1String("?");
+    return QStringLiteral("SELECT %1, %2, %3, '%4', %5, %6 FROM %7 a "
+                          "JOIN prindx b ON b.id = a.id WHERE %8 GROUP BY %1, %2%9")
+        .arg(spbm, ckbm, bound ? QStringLiteral("CAST(? AS INTEGER)") : month, k.key, sl, je,
+             k.lineTable, condition, bound ? QString() : QStringLiteral(", ") + month);
+}
+
+QString upsertTail(const Dialect &dialect)
+{
+    return QStringLiteral(" ON CONFLICT (spbm, ckbm, ny, lx) DO UPDATE SET sl = %1, je = %2")
+        .arg(dialect.round(QStringLiteral("kcydhz.sl + excluded.sl"), QuantityDecimals),
+             dialect.round(QStringLiteral("kcydhz.je + excluded.je"), AmountDecimals));
+}
+
+} // namespace
+
+const std::vector<SummaryKind> &summaryKinds()
+{
+    static const std::vector<SummaryKind> kinds{
+        kind("jhd", "jhd", "ckbm", "zkdj"),
+        kind("jhthd", "jhthd", "ckbm", "cbjj"),
+        kind("xsd", "xsd", "ckbm", "cbjj"),
+        kind("xsthd", "xsthd", "ckbm", "cbjj"),
+        kind("lsd", "lsd", "ckbm", "cbjj"),
+        kind("lsthd", "lsthd", "ckbm", "cbjj"),
+        kind("lld", "lld", "ckbm", "dj"),
+        kind("tld", "tld", "ckbm", "dj"),
+        kind("ccprk", "ccprk", "ckbm", "dj"),
+        kind("bsd", "bsd", "ckbm", "dj"),
+        kind("byd", "byd", "ckbm", "dj"),
+        kind("chyk1", "chyk", "ckbm", "cbjj"),
+        kind("chyk2", "chyk", "ckbm2", "dj"),
+        kind("chtj1", "chtj", "ckbm", "cbjj"),
+        kind("chtj2", "chtj", "ckbm", "dj"),
+        kind("zzcx1", "zzcx", "ckbm", "dj", "0"),
+        kind("zzcx2", "zzcx", "ckbm2", "dj", "1"),
+        kind("jjd", "jjd", "ckbm", "dj"),
+        kind("jjhcd", "jjhcd", "ckbm", "dj"),
+        kind("jcd", "jcd", "ckbm", "dj"),
+        kind("jchrd", "jchrd", "ckbm", "dj"),
+        kind("wtfh", "wtfh", "ckbm", "cbjj"),
+        kind("wtth", "wtth", "ckbm", "cbjj"),
+    };
+    return kinds;
+}
+
+QString importedDocumentCondition(const QString &header)
+{
+    // An imported document keeps the id it had at its site (never 0); the row of site ''
+    // and id 0 only bounds the documents kept before origins were recorded.
+    return QStringLiteral("EXISTS (SELECT 1 FROM djly o WHERE o.id = %1.id AND o.yid <> 0)")
+        .arg(header);
+}
+
+void addDocumentToSummary(Connection &conn, const QString &lineTable, qint64 id,
+                          const QDate &rq, int sign)
+{
+    const Dialect &d = conn.dialect();
+    for (const SummaryKind &k : summaryKinds()) {
+        if (k.lineTable.compare(lineTable, Qt::CaseInsensitive) != 0)
+            continue;
+        conn.defer(QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je) ")
+                       + groupedLines(d, k, QStringLiteral("?"), QStringLiteral("a.id = ?"), sign)
+                       + upsertTail(d),
+                   {summaryMonth(rq), id});
+    }
+}
+
+QString summaryFromLinesSql(const Dialect &dialect)
+{
+    QStringList parts;
+    const QString posted =
+        QStringLiteral("NOT ") + importedDocumentCondition(QStringLiteral("b"));
+    for (const SummaryKind &k : summaryKinds())
+        parts << groupedLines(dialect, k, monthOf(dialect), posted);
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+void rebuildMovementSummary(Connection &conn)
+{
+    const Dialect &d = conn.dialect();
+    conn.execute(QStringLiteral("DELETE FROM kcydhz"));
+    const QString posted =
+        QStringLiteral("NOT ") + importedDocumentCondition(QStringLiteral("b"));
+    // Each kind its own rows (lx), grouped by the whole key: plain inserts.
+    for (const SummaryKind &k : summaryKinds())
+        conn.execute(QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je) ")
+                     + groupedLines(d, k, monthOf(d), posted));
+}
+
+} // namespace db
