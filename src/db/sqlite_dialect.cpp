@@ -1,5 +1,7 @@
 #include "db/sqlite_dialect.h"
 
+#include "db/date_bounds.h"
+
 namespace db {
 
 QString SqliteDialect::beginWriteSql() const
@@ -85,6 +87,9 @@ QVariant SqliteDialect::toDb(const QVariant &value) const
     switch (value.typeId()) {
     case QMetaType::QDate: {
         const QDate d = value.toDate();
+        // After every stored text, "9999-12-31 23:59:59" included.
+        if (isPastLastDay(d))
+            return QStringLiteral("9999-12-32");
         return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
     }
     case QMetaType::QDateTime: {
