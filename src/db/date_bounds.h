@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 namespace db {
 
@@ -11,6 +12,14 @@ namespace db {
 inline bool isPastLastDay(const QDate &date)
 {
     return date.isValid() && date > QDate(9999, 12, 31);
+}
+
+// A date as ISO text ("yyyy-MM-dd") to compare with stored date texts; a bound past the
+// last day is a text after every stored date and time.
+inline QString dateBoundText(const QDate &date)
+{
+    return isPastLastDay(date) ? QStringLiteral("9999-12-32")
+                               : date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace db

@@ -87,10 +87,7 @@ QVariant SqliteDialect::toDb(const QVariant &value) const
     switch (value.typeId()) {
     case QMetaType::QDate: {
         const QDate d = value.toDate();
-        // After every stored text, "9999-12-31 23:59:59" included.
-        if (isPastLastDay(d))
-            return QStringLiteral("9999-12-32");
-        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        return d.isValid() ? QVariant(dateBoundText(d)) : QVariant();
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();

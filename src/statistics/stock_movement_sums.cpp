@@ -3,6 +3,7 @@
 #include "core/document_types.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/date_bounds.h"
 #include "db/dialect.h"
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
@@ -193,7 +194,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     m_stride = Discounted + (discounted ? n : 0);
     m_sums.clear();
     const QDate after = end.addDays(1);  // the first day after the end
-    const std::string afterText = after.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const std::string afterText = db::dateBoundText(after).toStdString();
     const auto add = [&](int g, const StockMovementKind &k, int kind, bool later, double sl,
                          double amount) {
         double *sums = m_sums.data() + size_t(g) * m_stride;

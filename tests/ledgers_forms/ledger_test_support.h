@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
