@@ -1,5 +1,7 @@
 #include "db/postgres_dialect.h"
 
+#include "db/date_bounds.h"
+
 namespace db {
 
 QString PostgresDialect::beginWriteSql() const
@@ -109,6 +111,9 @@ QVariant PostgresDialect::toDb(const QVariant &value) const
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QDate:
+        // The server's own value after every date and time.
+        if (isPastLastDay(value.toDate()))
+            return QStringLiteral("infinity");
         return value.toDate().isValid() ? value : QVariant(QMetaType(QMetaType::QDate));
     default:
         return value;

@@ -1,5 +1,7 @@
 #include "db/sqlite_dialect.h"
 
+#include "db/date_bounds.h"
+
 namespace db {
 
 QString SqliteDialect::beginWriteSql() const
@@ -92,7 +94,7 @@ QVariant SqliteDialect::toDb(const QVariant &value) const
     switch (value.typeId()) {
     case QMetaType::QDate: {
         const QDate d = value.toDate();
-        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        return d.isValid() ? QVariant(dateBoundText(d)) : QVariant();
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();

@@ -5,6 +5,7 @@
 #include "core/document_types.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/date_bounds.h"
 #include "db/dialect.h"
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
@@ -204,7 +205,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     // The lines up to the first whole month after the end; the months from there on come
     // from the summary.
     const QDate summaryFrom = ledgers::wholeMonthsFrom(std::max(from, after));
-    const std::string afterText = after.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const std::string afterText = db::dateBoundText(after).toStdString();
     const auto add = [&](int g, const StockMovementKind &k, int kind, bool later, double sl,
                          double amount) {
         double *sums = m_sums.data() + size_t(g) * m_stride;

@@ -1,5 +1,6 @@
 #include "ui/date_box.h"
 
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 
 #include <QAction>
@@ -26,11 +27,9 @@ DateBox::DateBox(QWidget *parent)
                               QLineEdit::TrailingPosition);
     open->setToolTip(QStringLiteral("日历"));
     connect(open, &QAction::triggered, this, &DateBox::openCalendar);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (m_fallback && isEmpty())
-            setValue(m_fallback());
-        Q_EMIT valueEdited();
-    });
+    // An emptied box stays empty while the operator types: it takes its fallback only
+    // when the edit commits (Enter or leaving the box).
+    connect(this, &QLineEdit::textEdited, this, &DateBox::valueEdited);
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
 }
 
@@ -121,10 +120,29 @@ void DateBox::pick(const QDate &date)
     Q_EMIT valueEdited();
 }
 
+QString DateBox::impossibleDateMessage(const QString &text)
+{
+    return QStringLiteral("不是有效的日期：") + text.trimmed();
+}
+
+bool DateBox::confirmTyped()
+{
+    if (isEmpty() || value().isValid())
+        return true;
+    core::ShowInfo(impossibleDateMessage(text()));
+    setFocus();
+    selectAll();
+    return false;
+}
+
 void DateBox::settle()
 {
     if (isEmpty()) {
         m_last = QDate();
+        if (m_fallback) {
+            setValue(m_fallback());
+            Q_EMIT valueEdited();
+        }
         return;
     }
     const QDate d = value();
@@ -145,16 +163,29 @@ void DateBox::keyPressEvent(QKeyEvent *event)
         openCalendar();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A date that does not exist is told, and the box keeps it to be mended; Enter
+        // goes no further.
+        if (!confirmTyped())
+            return;
         settle();
+    }
     QLineEdit::keyPressEvent(event);
 }
 
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
     // The calendar takes the focus while it is open: the text stays as it is until then.
-    if (!calendar())
+    // Moving on from a date that does not exist tells so before the box takes its last
+    // date again; a window closing or losing the screen does not ask.
+    if (!calendar()) {
+        const Qt::FocusReason why = event->reason();
+        const bool movedOn = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason
+                             || why == Qt::MouseFocusReason;
+        if (movedOn && !isEmpty() && !value().isValid())
+            core::ShowInfo(impossibleDateMessage(text()));
         settle();
+    }
     QLineEdit::focusOutEvent(event);
 }
 

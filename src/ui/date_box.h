@@ -14,8 +14,12 @@ namespace ui {
 //   over the whole text empties it again.
 // - Typed dates are read as they stand, without leaving the box first: "2020-01-05",
 //   "2020-1-5", "2020/1/5", "2020.1.5", "2020年1月5日" and "20200105". Leaving the box
-//   writes the date in its display format ("yyyy-MM-dd" unless set); text that is no date
-//   gives way to the last date the box held.
+//   writes the date in its display format ("yyyy-MM-dd" unless set).
+// - A date that does not exist ("2024-02-30") is told through the prompt port: Enter keeps
+//   it in the box to be mended, moving on (Tab, a click) then gives way to the last date
+//   the box held.
+// - A box that is never empty takes its fallback when the edit commits (Enter or leaving
+//   the box), never while the operator is still typing.
 // - The calendar (the button at the right, F4 or Alt+Down) opens on the box's date, or on
 //   the business date while the box is empty, and speaks Chinese; Enter or a click picks
 //   the date, Escape closes it unchanged.
@@ -31,7 +35,8 @@ public:
     QDate value() const;
     void setValue(const QDate &date);
     bool isEmpty() const { return text().trimmed().isEmpty(); }
-    // A box that is never empty: emptied by the operator, it takes `fallback()` at once.
+    // A box that is never empty: emptied by the operator, it takes `fallback()` when the
+    // edit commits.
     void setNeverEmpty(std::function<QDate()> fallback);
     // How the box writes its date ("yyyy-MM-dd", "yyyy年MM月dd日").
     void setDisplayFormat(const QString &format);
@@ -40,6 +45,11 @@ public:
 
     // The date a text stands for; null for empty text or text that is no date.
     static QDate parse(const QString &text);
+    // What the operator is told of a text that is no date.
+    static QString impossibleDateMessage(const QString &text);
+    // True when the box is empty or holds a date; otherwise tells the operator, puts the
+    // focus back on the box and gives false (an acceptance stops there).
+    bool confirmTyped();
 
     // Opens the calendar; the open calendar, or nullptr while closed.
     void openCalendar();

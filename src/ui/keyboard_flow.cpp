@@ -1,5 +1,7 @@
 #include "ui/keyboard_flow.h"
 
+#include "ui/date_box.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -73,6 +75,9 @@ bool EnterChain::eventFilter(QObject *watched, QEvent *event)
         button->click();
         return true;
     }
+    // A date that does not exist is told and keeps the focus until mended.
+    if (auto *date = qobject_cast<DateBox *>(watched); date && !date->confirmTyped())
+        return true;
     const int i = int(m_chain.indexOf(static_cast<QWidget *>(watched)));
     for (int j = i + 1; j >= 1 && j < m_chain.size(); ++j) {
         if (m_chain[j]->isEnabled() && m_chain[j]->isVisible()) {

@@ -125,6 +125,11 @@ void Txzrq::fillEmpty()
 
 void Txzrq::okClicked()
 {
+    // A date that does not exist is told, not replaced by a default.
+    for (DateBox *box : {m_start, m_end}) {
+        if (!box->confirmTyped())
+            return;
+    }
     fillEmpty();
     if (m_start->value() > m_end->value()) {
         core::prompts().message(QStringLiteral("提示信息"),

@@ -145,6 +145,34 @@ private Q_SLOTS:
                                     "wtkhmxz|小标题=乙公司|期间=期间2024-03-01至2024-03-31"}));
     }
 
+    // 过滤 takes the place of the amount filter: the partner it names shows even with
+    // nothing on consignment; 全部 then shows every partner, and the next showing starts on
+    // 金额不为0 without 过滤.
+    void filterTakesTheAmountFiltersPlace()
+    {
+        save(28, QStringLiteral("SP01"), 10, 100, QDate(2024, 3, 2));
+        QuietConsignees w(m_account.conn());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(shownRows(w, {"dwbm"}), QStringList{"CT002"});
+        ledgertest::answerCodeNameFilter(QStringLiteral("ct001"));
+        w.button(QStringLiteral("过滤"))->click();
+        QCOMPARE(shownRows(w, {"dwbm", "dxje"}), QStringList{"CT001 "});
+        w.amountFilter(0)->click();
+        QCOMPARE(shownRows(w, {"dwbm"}), (QStringList{"CT001", "CT002"}));
+
+        ledgertest::answerCodeNameFilter({}, QStringLiteral("乙"));
+        w.button(QStringLiteral("过滤"))->click();
+        QCOMPARE(shownRows(w, {"dwbm"}), QStringList{"CT002"});
+        w.hide();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.amountFilter(2)->isChecked());
+        QCOMPARE(shownRows(w, {"dwbm"}), QStringList{"CT002"});
+        w.amountFilter(0)->click();
+        QCOMPARE(shownRows(w, {"dwbm"}), (QStringList{"CT001", "CT002"}));
+    }
+
     // The analysis: the first opening covers every consignee for the last 30 days; 期间 with
     // a partner narrows it; the two options exclude each other; 往来明细 hands the goods, the
     // partner and the period to the consignment stock ledger; a period without documents

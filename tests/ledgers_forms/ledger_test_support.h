@@ -2,12 +2,17 @@
 
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "ledgers/forms/code_name_filter_dialog.h"
 #include "ledgers/forms/query_window.h"
+#include "masterdata/forms/goods_filter_dialog.h"
 #include "ui/data_grid.h"
+#include "ui/date_box.h"
 #include "ui/grid_model.h"
+#include "ui/period_dialog.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -105,6 +110,57 @@ inline void typeText(QWidget *w, const QString &text)
             QApplication::sendEvent(w, &event);
         }
     }
+}
+
+// Presses Enter on the widget with the focus until `target` has it (at most `limit`
+// times), then once more on `target`.
+inline void enterThrough(QWidget *target, int limit = 12)
+{
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+// Answers the next 过滤 of the code and name dialog (Tbmcxtj) from the keyboard: the code
+// and the name typed, Enter from field to field and on 确定.
+inline void answerCodeNameFilter(const QString &code, const QString &name = {})
+{
+    onNextModal<ledgers::forms::Tbmcxtj>([=](ledgers::forms::Tbmcxtj *d) {
+        typeText(d->codeEdit(), code);
+        QTest::keyClick(d->codeEdit(), Qt::Key_Return);
+        typeText(d->nameEdit(), name);
+        enterThrough(d->okButton());
+    });
+}
+
+// Answers the next 过滤 of the goods filter dialog (Tspbmgl) from the keyboard: the code
+// typed, Enter through the fields to 确定.
+inline void answerGoodsFilter(const QString &code)
+{
+    onNextModal<masterdata::forms::Tspbmgl>([=](masterdata::forms::Tspbmgl *d) {
+        d->codeBox()->setFocus();
+        typeText(d->codeBox(), code);
+        enterThrough(d->okButton());
+    });
+}
+
+// Answers the next period dialog of class `Dialog` from the keyboard: the start typed over
+// the shown date, Tab, the end typed, Enter accepting.
+template<typename Dialog>
+void typePeriod(const QString &start, const QString &end)
+{
+    onNextModal<Dialog>([=](Dialog *d) {
+        ui::DateBox *from = d->startEdit();
+        QTRY_VERIFY(from->hasFocus());
+        QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+        typeText(from, start);
+        QTest::keyClick(from, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d->endEdit());
+        QTest::keyClick(d->endEdit(), Qt::Key_A, Qt::ControlModifier);
+        typeText(d->endEdit(), end);
+        QTest::keyClick(d->endEdit(), Qt::Key_Return);
+    });
 }
 
 // The shown rows of a query window as "field field ...", in the order shown.

@@ -293,10 +293,13 @@ private Q_SLOTS:
         p->setFocus();
         p->setCurrentCell(1, 1);
         QTest::keyClick(p, Qt::Key_Space);
-        // A cut-off emptied is the business date again.
+        // A cut-off emptied stays empty while typing and is the business date again once
+        // the edit commits.
         w.cutoffBox()->setFocus();
         w.cutoffBox()->selectAll();
         QTest::keyClick(w.cutoffBox(), Qt::Key_Delete);
+        QVERIFY(w.cutoffBox()->isEmpty());
+        QTest::keyClick(w.cutoffBox(), Qt::Key_Return);
         QCOMPARE(w.cutoffBox()->value(), QDate(2024, 3, 31));
         w.cutoffBox()->setValue(QDate(2024, 2, 29));
         // Enter from the cut-off through the grids to 确定.

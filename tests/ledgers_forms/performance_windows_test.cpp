@@ -158,6 +158,31 @@ private Q_SLOTS:
         QCOMPARE(printed(), QStringLiteral("dwhktj2|标题=单位回款统计|期间=期间：2024-03-01至2024-03-31"));
     }
 
+    // 过滤 takes the zero filter's place (the box says so); 期间 then forgets it: the new
+    // period shows what was sold in it under 只显示不为0.
+    void filterThenPeriod()
+    {
+        save(4, 10, 100, 0, QStringLiteral("YH001"), QDate(2024, 3, 2), {});
+        save(4, 10, 100, 0, QStringLiteral("YH001"), QDate(2024, 4, 5), {});
+        core::shared().OpenMode = 1;
+        Quiet<Tdwhktj> w(m_account.conn());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(shownRows(w, {"bm", "zkje"}), QStringList{"CT001 1000"});
+        ledgertest::answerCodeNameFilter(QStringLiteral("CT002"));
+        w.button(QStringLiteral("过滤"))->click();
+        QVERIFY(!w.nonZeroBox()->isChecked());
+        QCOMPARE(shownRows(w, {"bm", "zkje"}), QStringList{"CT002 "});
+        ledgertest::typePeriod<ui::Txzrq>(QStringLiteral("2024-04-01"),
+                                          QStringLiteral("2024-04-30"));
+        w.button(QStringLiteral("期间"))->click();
+        QCOMPARE(w.windowTitle(), QStringLiteral("单位经营统计  期间：2024-04-01至2024-04-30"));
+        QVERIFY(w.nonZeroBox()->isChecked());
+        QCOMPARE(shownRows(w, {"bm", "zkje"}), QStringList{"CT001 1000"});
+        w.nonZeroBox()->click();
+        QCOMPARE(shownRows(w, {"bm"}), (QStringList{"CT001", "CT002"}));
+    }
+
     // The handler statistics: an expense of the handler lowers his 利润; documents without a
     // handler on "其它", whose detail lists them; the detail's caption, label and print.
     void handlerStatistics()

@@ -133,6 +133,76 @@ private Q_SLOTS:
         }
     }
 
+    // Every member takes a date typed after its box was emptied key by key, and tells a
+    // date that does not exist: Enter keeps it in the box to be mended, 确定 by mouse is
+    // refused with the same text; moving on by Tab gives way to the box's last date.
+    void typedDates()
+    {
+        const QString told = ui::DateBox::impossibleDateMessage(QStringLiteral("2024-02-30"));
+        for (const Member &m : members()) {
+            resetState();
+            testsupport::ScriptedPrompts prompts;
+            std::unique_ptr<ui::Txzrq> dlg(m.make());
+            dlg->show();
+            QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+            ui::DateBox *start = dlg->startEdit();
+            ui::DateBox *end = dlg->endEdit();
+            QVERIFY(start->hasFocus());
+            QTest::keyClick(start, Qt::Key_End);
+            for (int i = 0; i < 10; ++i)
+                QTest::keyClick(start, Qt::Key_Backspace);
+            QVERIFY(start->isEmpty());
+            QTest::keyClicks(start, QStringLiteral("2024-01-15"));
+            QCOMPARE(start->text(), QStringLiteral("2024-01-15"));
+            QTest::keyClick(start, Qt::Key_Tab);
+            QVERIFY(end->hasFocus());
+
+            QTest::keyClicks(end, QStringLiteral("2024-02-30"));
+            QTest::keyClick(end, Qt::Key_Return);
+            QVERIFY2(dlg->isVisible(), m.name);
+            QCOMPARE(prompts.texts(), QStringList{told});
+            QCOMPARE(end->text(), QStringLiteral("2024-02-30"));
+            QVERIFY(end->hasFocus());
+            dlg->okButton()->click();
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(prompts.texts(), (QStringList{told, told}));
+            QCOMPARE(core::shared().DialogResult, 0);
+
+            QTest::keyClick(end, Qt::Key_Tab);
+            QCOMPARE(prompts.texts().size(), 3);
+            QCOMPARE(end->value(), Business);
+            end->setFocus();
+            QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(end, QStringLiteral("2024-02-29"));
+            QTest::keyClick(end, Qt::Key_Return);
+            QVERIFY2(!dlg->isVisible(), m.name);
+            QCOMPARE(core::shared().DialogResult, m.accepted);
+            QCOMPARE(core::shared().Result1, QStringLiteral("2024-01-15"));
+            QCOMPARE(core::shared().Result2, QStringLiteral("2024-02-29"));
+            QCOMPARE(prompts.texts().size(), 3);
+        }
+    }
+
+    // An emptied box takes its default when the edit commits: leaving it or Enter.
+    void emptiedBoxTakesItsDefaultOnCommit()
+    {
+        std::unique_ptr<ui::Txzrq> dlg(new ui::Txzrq);
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        ui::DateBox *start = dlg->startEdit();
+        QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(start, Qt::Key_Delete);
+        QVERIFY(start->isEmpty());
+        QTest::keyClick(start, Qt::Key_Tab);
+        QCOMPARE(start->value(), QDate(2024, 3, 1));
+        QTest::keyClick(dlg->endEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dlg->endEdit(), Qt::Key_Backspace);
+        QVERIFY(dlg->endEdit()->isEmpty());
+        QTest::keyClick(dlg->endEdit(), Qt::Key_Return);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(core::shared().Result2, QStringLiteral("2024-03-31"));
+    }
+
     // Each kind keeps its own dates for the run: Txzrq5 after Txzrq3 was accepted with
     // other dates still starts on the business day; Txzrq3 shows its own again, in a new
     // dialog, whatever the business date now is.

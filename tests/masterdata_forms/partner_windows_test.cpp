@@ -53,7 +53,8 @@ protected:
     bool runEntry(TfrmAccountCuXiao &entry) override
     {
         titleSeen = entry.titlePanel()->text();
-        // The clerk empties the date (it shows today again) and types the expense's date.
+        // The clerk empties the date (it stays empty while he types) and types the
+        // expense's date.
         entry.dateBox()->setValue(QDate(2000, 1, 1));
         entry.dateBox()->selectAll();
         QTest::keyClick(entry.dateBox(), Qt::Key_Delete);
@@ -248,7 +249,7 @@ private Q_SLOTS:
             expenses.date = QDate(2024, 2, 1);  // outside the period
             QTest::mouseClick(expenses.button(QStringLiteral("新增")), Qt::LeftButton);
             QCOMPARE(expenses.titleSeen, QStringLiteral("O'Neil 50%"));
-            QCOMPARE(expenses.emptiedShows, QDate::currentDate());
+            QCOMPARE(expenses.emptiedShows, QDate());
             QCOMPARE(expenses.grid()->shownRowCount(), 1);
             QCOMPARE(expenses.grid()->footerText(QStringLiteral("Amount")), QStringLiteral("12.5"));
             QTest::mouseClick(expenses.button(QStringLiteral("全部")), Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
+#include "ledgers/forms/period_dialogs.h"
 #include "statistics/batch_adjustment.h"
 #include "statistics/line_split.h"
 #include "statistics/forms/business_result_window.h"
@@ -228,6 +229,17 @@ private Q_SLOTS:
         QVERIFY(shownRows(list, {"djlx", "zkje", "cbje"}).contains("委托结算单 14 8"));
         list.reversedCombo()->setCurrentIndex(1);
         QCOMPARE(shownRows(list, {"djlx"}), (QStringList{"委托结算单", "销售退货单"}));
+        list.typeCombo()->setCurrentIndex(2);
+        QCOMPARE(shownRows(list, {"djlx"}), QStringList{"销售退货单"});
+
+        // 期间 shows the list again from 全部 in both combos.
+        ledgertest::typePeriod<ledgers::forms::Txzrq3>(QStringLiteral("2024-04-01"),
+                                                       QStringLiteral("2024-04-30"));
+        list.button(QStringLiteral("期间"))->click();
+        QCOMPARE(list.windowTitle(), QStringLiteral("销售成本统计 期间2024-04-01至2024-04-30"));
+        QCOMPARE(list.typeCombo()->currentText(), QStringLiteral("全部"));
+        QCOMPARE(list.reversedCombo()->currentText(), QStringLiteral("全部"));
+        QCOMPARE(shownRows(list, {"djlx"}).size(), 4);
     }
 
     // Part entries that cannot split: the messages in order, the dialog staying open with

@@ -6,6 +6,7 @@
 #include "ledger_test_support.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
@@ -63,6 +64,14 @@ private Q_SLOTS:
         QCOMPARE(w.grid()->footerText("spbm"), QStringLiteral("合计"));
         QCOMPARE(w.grid()->footerText("zke"), QStringLiteral("20"));
         uitest::saveShot(&w, QStringLiteral("Txszktj"));
+        // No sort by a title click: the goods keep their order.
+        QHeaderView *header = w.grid()->view()->horizontalHeader();
+        const int quantity = w.grid()->gridModel()->columnOf(QStringLiteral("sl"));
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(quantity) + 4, 4));
+            QCOMPARE(shownRows(w, {"spbm"}), (QStringList{"SP01", "SP02"}));
+        }
 
         w.nonZeroBox()->setFocus();
         QTest::keyClick(w.nonZeroBox(), Qt::Key_Space);
@@ -121,8 +130,8 @@ private Q_SLOTS:
         QCOMPARE(w.filterLabel()->text(), QStringLiteral("商品：铅笔"));
         QCOMPARE(shownRows(w, {"spbm", "sl1", "sl13"}), (QStringList{"SP01 7 7", "SP02  "}));
 
-        // 过滤: the goods filter beside the zero filter; a name with a wildcard matches only
-        // itself; the next 期间 forgets it.
+        // 过滤: the goods filter takes the zero filter's place and the box, ticked, takes
+        // 过滤's; a name with a wildcard matches only itself; the next 期间 forgets it.
         conn().execute(QStringLiteral("UPDATE spbm SET spmc = '钢笔%' WHERE spbm = 'SP02'"));
         w.answers << QStringList{"2023-01-01", "2023-12-31", "", "", "", "", ""};
         w.button(QStringLiteral("期间"))->click();
@@ -134,7 +143,7 @@ private Q_SLOTS:
         w.button(QStringLiteral("过滤"))->click();
         QCOMPARE(shownRows(w, {"spbm", "spmc"}), QStringList{"SP02 钢笔%"});
         w.nonZeroBox()->click();
-        QCOMPARE(w.grid()->shownRowCount(), 0);
+        QCOMPARE(shownRows(w, {"spbm"}), QStringList{"SP01"});
         w.button(QStringLiteral("过滤"))->click();
         QCOMPARE(shownRows(w, {"spbm", "spmc"}), QStringList{"SP01 铅笔"});
         w.answers << QStringList{"2023-01-01", "2023-12-31", "", "", "", "", ""};

@@ -386,6 +386,43 @@ private Q_SLOTS:
         QVERIFY(w.grid()->isColumnVisible(QStringLiteral("bCK003")));
     }
 
+    // 过滤 then 期间: the run forgets 过滤's filter. The movement statistics' combo on 全部
+    // lists every goods item again, the sales distribution's zero box the goods sold.
+    void filterThenPeriod()
+    {
+        save(4, "SP01", 2, 20, QDate(2024, 4, 10));
+        {
+            Printed<Tqnjxctj> w(m_account.conn());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QCOMPARE(shownRows(w, {"spbm"}), (QStringList{"SP01", "SP02", "SP03"}));
+            ledgertest::answerGoodsFilter(QStringLiteral("SP02"));
+            w.button(QStringLiteral("过滤"))->click();
+            QCOMPARE(shownRows(w, {"spbm"}), QStringList{"SP02"});
+            ledgertest::typePeriod<Txzrq4>(QStringLiteral("2024-04-01"),
+                                           QStringLiteral("2024-04-30"));
+            w.button(QStringLiteral("期间"))->click();
+            QCOMPARE(w.windowTitle(), QStringLiteral("商品进销存统计 期间2024-04-01至2024-04-30"));
+            QCOMPARE(w.displayFilter()->currentText(), QStringLiteral("全部"));
+            QCOMPARE(shownRows(w, {"spbm", "xsd"}), (QStringList{"SP01 2", "SP02 ", "SP03 "}));
+        }
+
+        PreviewedSales w(m_account.conn());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(shownRows(w, {"bm", "hj"}), QStringList{"SP01 2"});
+        // 过滤 takes the zero filter's place while the box keeps its tick.
+        ledgertest::answerGoodsFilter(QStringLiteral("SP02"));
+        w.button(QStringLiteral("过滤"))->click();
+        QVERIFY(w.nonZeroBox()->isChecked());
+        QCOMPARE(shownRows(w, {"bm", "hj"}), QStringList{"SP02 "});
+        ledgertest::typePeriod<ui::Txzrq>(QStringLiteral("2024-04-01"),
+                                          QStringLiteral("2024-04-30"));
+        w.button(QStringLiteral("期间"))->click();
+        QCOMPARE(w.windowTitle(), QStringLiteral("商品销售分布 期间2024-04-01至2024-04-30"));
+        QCOMPARE(shownRows(w, {"bm", "hj"}), QStringList{"SP01 2"});
+    }
+
     // Today's stock per warehouse, with its print key.
     void stockDistribution()
     {

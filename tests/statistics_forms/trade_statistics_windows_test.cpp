@@ -171,6 +171,35 @@ private Q_SLOTS:
                                            "类型=商品|小标题="));
     }
 
+    // 过滤 takes the zero filter's place while the box keeps its tick, so a goods item that
+    // nets to 0 comes back; the box changed takes 过滤's place again; 期间 forgets 过滤.
+    void filterTakesTheZeroFiltersPlace()
+    {
+        save(4, Pencil, 5, 10, QDate(2024, 3, 5));
+        save(4, Pen, 2, 30, QDate(2024, 3, 7));
+        save(5, Pen, 2, 30, QDate(2024, 3, 8));
+        ScriptedStatistics w(m_account.conn());
+        w.answers << QStringList{"2024-02-19", "2024-03-20", "", "", "", "", ""};
+        open(w, 1, 2);
+        const QStringList fields{"bm", "jhsl"};
+        QCOMPARE(shownRows(w, fields), QStringList{"SP01 5"});
+        ledgertest::answerGoodsFilter(QStringLiteral("sp02"));
+        w.button(QStringLiteral("过滤"))->click();
+        QVERIFY(w.nonZeroBox()->isChecked());
+        QCOMPARE(shownRows(w, fields), QStringList{"SP02 "});
+        w.nonZeroBox()->click();
+        QCOMPARE(shownRows(w, fields), (QStringList{"SP01 5", "SP02 "}));
+        w.nonZeroBox()->click();
+        QCOMPARE(shownRows(w, fields), QStringList{"SP01 5"});
+
+        ledgertest::answerGoodsFilter(QStringLiteral("SP02"));
+        w.button(QStringLiteral("过滤"))->click();
+        QCOMPARE(shownRows(w, fields), QStringList{"SP02 "});
+        w.button(QStringLiteral("期间"))->click();
+        QVERIFY(w.nonZeroBox()->isChecked());
+        QCOMPARE(shownRows(w, fields), QStringList{"SP01 5"});
+    }
+
     // 期间 takes the dialog's period and filters and names them; the next opening starts
     // again on the last 30 days without filters. Title clicks sort descending, ascending,
     // descending.

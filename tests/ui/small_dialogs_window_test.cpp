@@ -219,7 +219,11 @@ private Q_SLOTS:
         dlg.endEdit()->setFocus();
         dlg.endEdit()->selectAll();
         QTest::keyClick(dlg.endEdit(), Qt::Key_Delete);
+        // Emptied, the box waits for what is typed; leaving it puts the default back.
+        QVERIFY(dlg.endEdit()->isEmpty());
+        QTest::keyClick(dlg.endEdit(), Qt::Key_Tab);
         QCOMPARE(dlg.endEdit()->value(), QDate(2024, 3, 31));
+        dlg.endEdit()->setFocus();
         dlg.endEdit()->selectAll();
         QTest::keyClicks(dlg.endEdit(), QStringLiteral("2024-2-1"));
         QTest::keyClick(dlg.endEdit(), Qt::Key_F4);

@@ -236,7 +236,7 @@ bool PerformanceWindow::runCodeNameFilter(CodeNameFilter &filter)
 {
     if (!QueryWindow::runCodeNameFilter(filter))
         return false;
-    // The code and name filter takes the place of the zero filter.
+    // The code and name filter takes the place of the zero filter: the box says so.
     m_nonZero->setChecked(false);
     return true;
 }

@@ -264,6 +264,10 @@ QString QueryWindow::printPeriod() const
 
 void QueryWindow::reload()
 {
+    // A run starts with no filter of 过滤's: none stays on that the screen does not show.
+    m_codeName = {};
+    m_goods = {};
+    m_displayReplaced = false;
     const bool wasShowing = m_showing;
     m_showing = true;
     try {
@@ -333,6 +337,9 @@ bool QueryWindow::hidesReversed() const
 void QueryWindow::setWindowFilter(std::function<bool(const ui::GridModel &, int)> filter)
 {
     m_windowFilter = std::move(filter);
+    m_codeName = {};
+    m_goods = {};
+    m_displayReplaced = false;
     applyFilters();
 }
 
@@ -359,13 +366,14 @@ bool QueryWindow::passes(int row) const
                              naming))
             return false;
     }
-    return !m_windowFilter || m_windowFilter(model, row);
+    return m_displayReplaced || !m_windowFilter || m_windowFilter(model, row);
 }
 
 void QueryWindow::applyFilters()
 {
     const bool any = hidesReversed() || (m_partner && !m_partner->code().isEmpty())
-                     || !m_codeName.isEmpty() || !m_goods.isEmpty() || bool(m_windowFilter);
+                     || !m_codeName.isEmpty() || !m_goods.isEmpty()
+                     || (m_windowFilter && !m_displayReplaced);
     if (!any)
         m_grid->proxy()->setRowFilter({});
     else
@@ -535,12 +543,21 @@ bool QueryWindow::runGoodsFilter(masterdata::GoodsFilter &filter)
 
 void QueryWindow::chooseFilter()
 {
+    // The dialogs fill copies: a window's own answer (a box it unticks) may set its
+    // display filter on the way, and 过滤's filter comes after that.
+    CodeNameFilter codeName;
+    masterdata::GoodsFilter goods;
     bool taken = false;
-    if (m_config.filterDialog == FilterDialogKind::CodeName)
-        taken = runCodeNameFilter(m_codeName);
-    else if (m_config.filterDialog == FilterDialogKind::Goods)
-        taken = runGoodsFilter(m_goods);
+    if (filterDialogKind() == FilterDialogKind::CodeName)
+        taken = runCodeNameFilter(codeName);
+    else if (filterDialogKind() == FilterDialogKind::Goods)
+        taken = runGoodsFilter(goods);
     if (taken) {
+        // One filter at a time: the one returned replaces the display filter and the
+        // other kind's.
+        m_codeName = codeName;
+        m_goods = goods;
+        m_displayReplaced = true;
         applyFilters();
         goFirst();
     }

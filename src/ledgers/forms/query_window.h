@@ -97,6 +97,12 @@ struct QueryConfig
 // Shown: the period is taken (PeriodSource), 不显示红冲 is unticked, the partner chooser
 // reset, loadRows() runs, the first row is current and the grid has the focus. 期间 runs
 // it all again on the chosen period.
+//
+// The list holds one client filter at a time, as its screen shows it: the window's own
+// display filter (a zero box, radio buttons, a combo: setWindowFilter) or the filter 过滤
+// returned. 过滤 replaces the display filter; the window setting its display filter again
+// (its box or combo changed) replaces 过滤's; every run (a showing, 期间, reload()) forgets
+// 过滤's filter and puts the display filter back.
 class QueryWindow : public QDialog
 {
     Q_OBJECT
@@ -172,6 +178,8 @@ protected:
     virtual bool runPeriodDialog(ui::Txzrq &dialog);
     virtual bool runCodeNameFilter(CodeNameFilter &filter);
     virtual bool runGoodsFilter(masterdata::GoodsFilter &filter);
+    // Which dialog 过滤 shows now; the default: the configured one.
+    virtual FilterDialogKind filterDialogKind() const { return m_config.filterDialog; }
 
     // Shows `rows` (values by `fields`), the first row current.
     void setRows(const QStringList &fields, std::vector<ui::GridModel::Row> rows);
@@ -183,8 +191,8 @@ protected:
     QPushButton *addButton(const QString &caption, std::function<void()> action);
     // The row above the grid, for a window's own choosers and option boxes.
     QHBoxLayout *topBar() const { return m_top; }
-    // A filter of the window's own (radio buttons and the like), applied with the
-    // frame's; empty: none.
+    // The window's display filter (radio buttons, a zero box and the like), applied with
+    // 不显示红冲 and the partner chooser; it takes the place of 过滤's filter. Empty: none.
     void setWindowFilter(std::function<bool(const ui::GridModel &model, int row)> filter);
     // Applies every client filter again (after the window changed what its own reads).
     void applyFilters();
@@ -211,6 +219,8 @@ private:
     CodeNameFilter m_codeName;
     masterdata::GoodsFilter m_goods;
     std::function<bool(const ui::GridModel &, int)> m_windowFilter;
+    // 过滤 took the place of the display filter until the window sets it again or a run.
+    bool m_displayReplaced = false;
     bool m_showing = false;
 
     ui::DataGrid *m_grid = nullptr;

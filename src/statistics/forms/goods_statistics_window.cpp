@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTableView>
 
 namespace statistics::forms {
 
@@ -18,6 +19,8 @@ GoodsStatisticsWindow::GoodsStatisticsWindow(db::Connection &conn,
     m_nonZero = new QCheckBox(zeroBoxText, this);
     topBar()->addWidget(m_label, 2);
     topBar()->addWidget(m_nonZero);
+    // These lists keep the order of the goods: a title click does not sort them.
+    grid()->view()->setSortingEnabled(false);
     connect(m_nonZero, &QCheckBox::toggled, this, [this] {
         applyOwnFilters();
         goFirst();
@@ -29,7 +32,6 @@ void GoodsStatisticsWindow::showRows(const QStringList &fields,
                                      const QString &labelOrder, bool nonZero)
 {
     m_label->setText(filterLabelText(conn(), m_filter, labelOrder));
-    m_goods = {};
     {
         const QSignalBlocker quiet(m_nonZero);
         m_nonZero->setChecked(nonZero);
@@ -40,21 +42,11 @@ void GoodsStatisticsWindow::showRows(const QStringList &fields,
 
 void GoodsStatisticsWindow::applyOwnFilters()
 {
-    const bool nonZero = m_nonZero->isChecked() && bool(m_nonZeroTest);
-    if (!nonZero && m_goods.isEmpty()) {
+    // The zero box sets the display filter; 过滤 takes its place until the box changes.
+    if (m_nonZero->isChecked() && m_nonZeroTest)
+        setWindowFilter(m_nonZeroTest);
+    else
         setWindowFilter({});
-        return;
-    }
-    const auto naming = config().codeField.compare(QStringLiteral("spbm"), Qt::CaseInsensitive) == 0
-                            ? masterdata::GoodsFilter::Naming::Goods
-                            : masterdata::GoodsFilter::Naming::Aliased;
-    setWindowFilter([this, nonZero, naming](const ui::GridModel &m, int row) {
-        if (nonZero && !m_nonZeroTest(m, row))
-            return false;
-        return m_goods.isEmpty()
-               || m_goods.matches([&](const QString &column) { return m.value(row, column); },
-                                  naming);
-    });
 }
 
 void GoodsStatisticsWindow::takePeriodResults(const ui::Txzrq &dialog)
@@ -67,19 +59,6 @@ void GoodsStatisticsWindow::takePeriodResults(const ui::Txzrq &dialog)
     s.Param6 = s.Result6;
     s.Param7 = s.Result7;
     m_filter = filterFromParameters();
-}
-
-bool GoodsStatisticsWindow::runGoodsFilter(masterdata::GoodsFilter &)
-{
-    // The window keeps the goods filter itself, beside the zero filter, and forgets it at
-    // the next showing.
-    masterdata::GoodsFilter goods;
-    if (askGoodsFilter(goods)) {
-        m_goods = goods;
-        applyOwnFilters();
-        goFirst();
-    }
-    return false;
 }
 
 } // namespace statistics::forms

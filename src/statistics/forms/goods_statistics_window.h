@@ -13,8 +13,9 @@ namespace statistics::forms {
 
 // What the statistics windows over the list of active goods share: the filter codes of the
 // showing and the label naming them, a zero filter box, 过滤 through the goods filter
-// (forgotten at every showing, 期间 included; kept beside the zero filter), and 商品详情 on the row
-// (button, double click and Enter unless the window says otherwise).
+// (taking the zero filter's place, forgotten at every showing, 期间 included), 商品详情 on
+// the row (button, double click and Enter unless the window says otherwise), and no sort
+// by a title click.
 class GoodsStatisticsWindow : public ledgers::forms::QueryWindow
 {
     Q_OBJECT
@@ -32,7 +33,10 @@ protected:
 
     // The dialog's partner, goods, warehouse, handler and department become the filter.
     void takePeriodResults(const ui::Txzrq &dialog) override;
-    bool runGoodsFilter(masterdata::GoodsFilter &filter) override;
+    bool runGoodsFilter(masterdata::GoodsFilter &filter) override
+    {
+        return askGoodsFilter(filter);
+    }
     void activateRow() override { showGoodsDetail(); }
     // Shows the goods filter dialog; true when it was accepted. Tests replace it.
     virtual bool askGoodsFilter(masterdata::GoodsFilter &filter)
@@ -43,8 +47,8 @@ protected:
     // What a row must pass while the zero box is ticked.
     void setNonZeroTest(RowTest test) { m_nonZeroTest = std::move(test); }
     // Ends a showing (also one of 期间): shows the rows, names the filter codes in the
-    // label in `labelOrder` (letters g, p, w, h, d as filterLabelText), forgets the goods
-    // filter and ticks the zero box or not.
+    // label in `labelOrder` (letters g, p, w, h, d as filterLabelText) and ticks the zero
+    // box or not.
     void showRows(const QStringList &fields, std::vector<ui::GridModel::Row> rows,
                   const QString &labelOrder, bool nonZero);
 
@@ -56,7 +60,6 @@ private:
     QCheckBox *m_nonZero = nullptr;
     QLabel *m_label = nullptr;
     RowTest m_nonZeroTest;
-    masterdata::GoodsFilter m_goods;
 };
 
 } // namespace statistics::forms

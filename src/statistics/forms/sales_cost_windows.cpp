@@ -241,8 +241,6 @@ void Txscbfx::takeParameters()
 {
     const bool handed = core::shared().PeriodHandOff;
     QueryWindow::takeParameters();
-    m_type->setCurrentIndex(0);
-    m_reversed->setCurrentIndex(0);
     // Every opening starts without filters; a hand-off brings its own (the statement
     // hands none).
     if (handed)
@@ -276,6 +274,9 @@ void Txscbfx::takePeriodResults(const ui::Txzrq &dialog)
 
 void Txscbfx::loadRows()
 {
+    // Every run (a showing or 期间) starts on 全部 in both combos.
+    m_type->setCurrentIndex(0);
+    m_reversed->setCurrentIndex(0);
     db::Connection &c = conn();
     QString label;
     const QString goods = nameOf(c, "SELECT spmc FROM spbm WHERE spbm = ?", m_filter.goods);

@@ -128,29 +128,20 @@ DimensionStatisticsWindow::DimensionStatisticsWindow(db::Connection &conn, Query
 
 void DimensionStatisticsWindow::startShowing()
 {
-    m_codeName = {};
-    m_goods = {};
     const QSignalBlocker block(m_nonZero);
     m_nonZero->setChecked(true);
 }
 
 void DimensionStatisticsWindow::applyOwnFilters()
 {
-    const bool nonZero = m_nonZero->isChecked();
-    if (!nonZero && m_codeName.isEmpty() && m_goods.isEmpty()) {
+    // The zero box sets the display filter; 过滤 takes its place while the box keeps its
+    // tick, and the box changed takes 过滤's place again.
+    if (!m_nonZero->isChecked()) {
         setWindowFilter({});
         return;
     }
-    setWindowFilter([this, nonZero](const ui::GridModel &m, int row) {
-        if (nonZero && m.value(row, m_nonZeroField).toDouble() == 0)
-            return false;
-        if (!m_codeName.isEmpty()
-            && !m_codeName.matches(m.value(row, QStringLiteral("bm")).toString(),
-                                   m.value(row, QStringLiteral("mc")).toString()))
-            return false;
-        return m_goods.isEmpty()
-               || m_goods.matches([&](const QString &column) { return m.value(row, column); },
-                                  masterdata::GoodsFilter::Naming::Aliased);
+    setWindowFilter([this](const ui::GridModel &m, int row) {
+        return m.value(row, m_nonZeroField).toDouble() != 0;
     });
 }
 
@@ -173,35 +164,14 @@ void DimensionStatisticsWindow::takePeriodResults(const ui::Txzrq &dialog)
     s.Param6 = s.Result6;
     s.Param7 = s.Result7;
     m_filter = filterFromParameters();
-    // The showing starts again: 过滤 forgotten, the zero filter ticked.
+    // The showing starts again with the zero filter ticked.
     startShowing();
 }
 
-bool DimensionStatisticsWindow::runCodeNameFilter(ledgers::forms::CodeNameFilter &)
+ledgers::forms::FilterDialogKind DimensionStatisticsWindow::filterDialogKind() const
 {
-    // The window keeps its own code and goods filters beside the zero filter, so that
-    // choosing one never drops the other while the box stays ticked.
-    bool taken = false;
-    if (m_dimension == Dimension::Goods) {
-        masterdata::GoodsFilter goods;
-        taken = runGoodsFilter(goods);
-        if (taken) {
-            m_goods = goods;
-            m_codeName = {};
-        }
-    } else {
-        ledgers::forms::CodeNameFilter codeName;
-        taken = QueryWindow::runCodeNameFilter(codeName);
-        if (taken) {
-            m_codeName = codeName;
-            m_goods = {};
-        }
-    }
-    if (taken) {
-        applyOwnFilters();
-        goFirst();
-    }
-    return false;
+    return m_dimension == Dimension::Goods ? ledgers::forms::FilterDialogKind::Goods
+                                           : ledgers::forms::FilterDialogKind::CodeName;
 }
 
 DocumentFilter DimensionStatisticsWindow::rowFilter() const

@@ -3,7 +3,6 @@
 #include "ledgers/document_filter.h"
 #include "ledgers/forms/query_window.h"
 #include "ledgers/period.h"
-#include "masterdata/goods_filter.h"
 #include "statistics/trade_measures.h"
 
 #include <QStringList>
@@ -60,10 +59,11 @@ public:
 protected:
     // The dialog's partner, goods, warehouse, handler and department become the filter.
     void takePeriodResults(const ui::Txzrq &dialog) override;
-    bool runCodeNameFilter(ledgers::forms::CodeNameFilter &filter) override;
+    // 过滤 over the goods (goods dimension) or over the codes and names (the others).
+    ledgers::forms::FilterDialogKind filterDialogKind() const override;
     void activateRow() override { showDetail(); }
 
-    // Starts a showing: the filters of 过滤 forgotten, the zero filter ticked.
+    // Starts a showing: the zero filter ticked.
     void startShowing();
     // Shows the table's rows, titled for the dimension.
     void showTable(const ledgers::StatisticsTable &table);
@@ -79,8 +79,6 @@ private:
     QString m_nonZeroField;
     QCheckBox *m_nonZero = nullptr;
     QLabel *m_label = nullptr;
-    ledgers::forms::CodeNameFilter m_codeName;
-    masterdata::GoodsFilter m_goods;
 };
 
 // Tdwjhtj "进货统计" / "销售统计": purchases (ReportKind 1) or sales (2) per goods, partner,
