@@ -55,6 +55,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {10, {QStringLiteral("djbhjs")}, addBillNumberCounters},
         {11, {}, addTextWidthChecks},
         {12, {}, addDocumentNumberIndex},
+        {14, {}, addListPrintTemplates},
     };
     return steps;
 }

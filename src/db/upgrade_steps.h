@@ -14,5 +14,6 @@ void checkTextWidths(Connection &conn);            // 9
 void addBillNumberCounters(Connection &conn);      // 10
 void addTextWidthChecks(Connection &conn);         // 11
 void addDocumentNumberIndex(Connection &conn);     // 12
+void addListPrintTemplates(Connection &conn);      // 14
 
 } // namespace db
