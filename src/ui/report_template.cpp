@@ -406,11 +406,13 @@ ReportTemplate ReportTemplate::generated(const ReportData &data, const QString &
     // Columns as wide as their title or their widest value among the first rows.
     const int sample = std::min(data.rowCount(), 200);
     double total = 0;
-    for (int c = 0; c < data.fields().size(); ++c) {
+    for (const ShownColumn &shown : data.shownColumns()) {
+        const int c = shown.column;
         ReportColumn col;
         col.field = data.fields().at(c);
         col.caption = data.captions().value(c);
         col.format = data.format(c);
+        col.sum = shown.sum;
         double w = textWidthMm(col.caption);
         bool numeric = false;
         for (int r = 0; r < sample; ++r) {
@@ -457,9 +459,15 @@ ReportTemplate ReportTemplate::generated(const ReportData &data, const QString &
         if (v.first.startsWith(own) || v.first == titleName)
             continue;
         const double half = width / 2;
-        t.title.items << ReportItem{v.first + QStringLiteral("：[") + v.first + QLatin1Char(']'),
-                                    (placed % 2) * half, y, half, 6, ReportFont{},
-                                    Qt::AlignLeft | Qt::AlignVCenter, false};
+        // The period and the sub-titles carry their own words ("期间2026-…", "仓库：…").
+        const bool ownWords = v.first == QStringLiteral("期间")
+                              || v.first.startsWith(QStringLiteral("小标题"));
+        ReportItem item{(ownWords ? QString() : v.first + QStringLiteral("："))
+                            + QLatin1Char('[') + v.first + QLatin1Char(']'),
+                        (placed % 2) * half, y, half, 6, ReportFont{},
+                        Qt::AlignLeft | Qt::AlignVCenter, false};
+        item.hideEmpty = true;
+        t.title.items << item;
         if (placed % 2 == 1)
             y += 6;
         ++placed;

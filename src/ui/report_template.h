@@ -116,8 +116,9 @@ public:
                                                   QString *error = nullptr);
 
     // The template offered for a key that has none yet: the company and the caller's
-    // title, the caller's other variables two to a line, every column of the dataset
-    // with its caption, the row count, and page numbers below.
+    // title, the caller's other variables two to a line (each printing nothing when
+    // empty), every column the caller shows with its caption and its footer's sum, the
+    // row count, and page numbers below.
     static ReportTemplate generated(const ReportData &data, const QString &name,
                                     const ReportVariables &variables);
 
