@@ -249,7 +249,8 @@ private Q_SLOTS:
             const char *kind;
             const char *title;
             bool reconciliation;
-        } kinds[] = {{"mx", "应收款明细账", false}, {"dz", "应收款对帐单", true}};
+            int sales;  // the ledger leaves out a sale paid in full
+        } kinds[] = {{"mx", "应收帐款明细", false, 1}, {"dz", "应收帐款对帐单", true, 2}};
         for (const auto &k : kinds) {
             ledgertest::PrintCapture<Tysyfmxz> w(m_account.conn());
             w.shot = QStringLiteral("print_statement_") + QString::fromLatin1(k.kind);
@@ -259,7 +260,7 @@ private Q_SLOTS:
             QVERIFY2(lines.contains(QString::fromUtf8(k.title)), k.kind);
             QVERIFY(lines.contains(QStringLiteral("单位名称：甲公司")));
             QCOMPARE(lines.count(period), 1);
-            QCOMPARE(lines.count(QStringLiteral("销售单")), 2);
+            QCOMPARE(lines.count(QStringLiteral("销售单")), k.sales);
             QCOMPARE(lines.count(QStringLiteral("收款单")), 1);
             QCOMPARE(lines.contains(QStringLiteral("对帐标志")), k.reconciliation);
             QCOMPARE(lines.contains(QStringLiteral("开票金额")), k.reconciliation);

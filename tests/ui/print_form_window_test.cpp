@@ -302,8 +302,8 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("销售单")));
         QVERIFY(lines.contains(QStringLiteral("进货单")));
         QVERIFY(lines.contains(QStringLiteral("200.50")));
-        for (const QString &hidden : {"id", "bm1", "B-1", "11", "4", "djlx"})
-            QVERIFY2(!lines.contains(hidden), qPrintable(hidden));
+        for (const char *hidden : {"id", "bm1", "B-1", "11", "4", "djlx"})
+            QVERIFY2(!lines.contains(QString::fromLatin1(hidden)), hidden);
     }
 
     void deletingKeepsTheFirstTemplateAndRenumbersOnClose()
@@ -311,7 +311,7 @@ private Q_SLOTS:
         addTemplate(2, QStringLiteral("甲"));
         addTemplate(5, QStringLiteral("乙"));
         addTemplate(9, QStringLiteral("丙"));
-        addTemplate(4, QStringLiteral("别的"), QStringLiteral("kcbj"));
+        addTemplate(4, QStringLiteral("别的"), QStringLiteral("hyk"));
         testsupport::ScriptedPrompts prompts;
         auto form = openForm();
         QCOMPARE(form->currentRow(), 0);
@@ -332,7 +332,7 @@ private Q_SLOTS:
 
         form->close();
         QCOMPARE(stored(), (QStringList{QStringLiteral("1:甲"), QStringLiteral("2:丙")}));
-        QCOMPARE(stored(QStringLiteral("kcbj")), QStringList{QStringLiteral("4:别的")});
+        QCOMPARE(stored(QStringLiteral("hyk")), QStringList{QStringLiteral("4:别的")});
     }
 
     void importTakesTheNameBeforeTheFirstDotAndRefusesOtherFiles()
