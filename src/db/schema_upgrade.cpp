@@ -57,6 +57,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {11, {}, addTextWidthChecks},
         {12, {}, addDocumentNumberIndex},
         {13, {QStringLiteral("kcydhz")}, addMovementSummary},
+        {14, {}, addListPrintTemplates},
         {15, {}, addOriginNumbers},
     };
     return steps;

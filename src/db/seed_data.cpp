@@ -46,8 +46,9 @@ void insertSeedRows(Connection &conn)
                      {l.djlx, l.hh, l.zdlm, l.zdm, l.width, l.xsbz ? 1 : 0, l.xtbz ? 1 : 0, l.zh});
     }
 
-    // Every document prints out of the box.
+    // Every document, ledger and statistics prints out of the box.
     insertDefaultReports(conn);
+    insertDefaultListReports(conn);
 
     for (const AgeingPeriod &p : ageingPeriods()) {
         conn.execute(QStringLiteral("INSERT INTO fxqj (ID, MC, TS) VALUES (?, ?, ?)"),

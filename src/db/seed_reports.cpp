@@ -1,6 +1,7 @@
 #include "db/seed_reports.h"
 
 #include "db/connection.h"
+#include "db/report_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,9 @@
 namespace db::seed {
 
 namespace {
+
+using reportjson::font;
+using reportjson::item;
 
 // A text of the header: its caption and the report variable it shows.
 struct Pair
@@ -130,26 +134,6 @@ const QVector<KeyRow> &keyRows()
     return rows;
 }
 
-QJsonObject font(double size, bool bold)
-{
-    return {{QStringLiteral("size"), size},
-            {QStringLiteral("bold"), bold},
-            {QStringLiteral("italic"), false}};
-}
-
-QJsonObject item(const QString &text, double x, double y, double width, double height,
-                 const QJsonObject &f, const char *align)
-{
-    return {{QStringLiteral("text"), text},
-            {QStringLiteral("x"), x},
-            {QStringLiteral("y"), y},
-            {QStringLiteral("width"), width},
-            {QStringLiteral("height"), height},
-            {QStringLiteral("font"), f},
-            {QStringLiteral("align"), QString::fromLatin1(align)},
-            {QStringLiteral("frame"), false}};
-}
-
 const QVector<Column> &columnsOf(Lines lines)
 {
     static const QVector<Column> none;
@@ -209,27 +193,14 @@ QByteArray build(const KeyRow &row)
                        {QStringLiteral("totalLine"), true},
                        {QStringLiteral("totalText"), QStringLiteral("合计")}};
 
-    QJsonArray footer;
-    footer.append(item(QStringLiteral("第 [页码] 页  共 [总页数] 页"), 0, 1, width, 6,
-                       font(9, false), "center"));
-    footer.append(item(QStringLiteral("打印日期：[打印日期]"), width - 60, 1, 60, 6,
-                       font(9, false), "right"));
-    QJsonObject page{{QStringLiteral("size"), QStringLiteral("A4")},
-                     {QStringLiteral("orientation"),
-                      landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
-                     {QStringLiteral("margins"), QJsonArray{15, 12, 15, 12}}};
     QJsonObject o{{QStringLiteral("format"), QStringLiteral("jxc-report")},
                   {QStringLiteral("version"), 1},
                   {QStringLiteral("name"), DefaultReportName},
-                  {QStringLiteral("page"), page},
-                  {QStringLiteral("title"),
-                   QJsonObject{{QStringLiteral("height"), y + 2}, {QStringLiteral("items"), title}}},
-                  {QStringLiteral("pageHeader"),
-                   QJsonObject{{QStringLiteral("height"), 0}, {QStringLiteral("items"), QJsonArray()}}},
-                  {QStringLiteral("summary"),
-                   QJsonObject{{QStringLiteral("height"), 0}, {QStringLiteral("items"), QJsonArray()}}},
-                  {QStringLiteral("pageFooter"),
-                   QJsonObject{{QStringLiteral("height"), 8}, {QStringLiteral("items"), footer}}},
+                  {QStringLiteral("page"), reportjson::a4Page(landscape)},
+                  {QStringLiteral("title"), reportjson::band(y + 2, title)},
+                  {QStringLiteral("pageHeader"), reportjson::band(0, QJsonArray())},
+                  {QStringLiteral("summary"), reportjson::band(0, QJsonArray())},
+                  {QStringLiteral("pageFooter"), reportjson::pageNumberFooter(width)},
                   {QStringLiteral("detail"), detail}};
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
@@ -253,19 +224,23 @@ QByteArray defaultDocumentReport(const QString &form)
     return {};
 }
 
+bool insertReportIfMissing(Connection &conn, const QString &form, const QByteArray &report)
+{
+    if (conn.scalar(QStringLiteral("SELECT count(*) FROM report WHERE form = ?"), {form}).toInt()
+        > 0)
+        return false;
+    conn.execute(QStringLiteral("INSERT INTO report (id, form, reportname, report) "
+                                "VALUES (1, ?, ?, ?)"),
+                 {form, DefaultReportName, report});
+    return true;
+}
+
 int insertDefaultReports(Connection &conn)
 {
     int added = 0;
     for (const KeyRow &r : keyRows()) {
-        const QString form = QString::fromLatin1(r.form);
-        if (conn.scalar(QStringLiteral("SELECT count(*) FROM report WHERE form = ?"), {form})
-                .toInt()
-            > 0)
-            continue;
-        conn.execute(QStringLiteral("INSERT INTO report (id, form, reportname, report) "
-                                    "VALUES (1, ?, ?, ?)"),
-                     {form, DefaultReportName, build(r)});
-        ++added;
+        if (insertReportIfMissing(conn, QString::fromLatin1(r.form), build(r)))
+            ++added;
     }
     return added;
 }

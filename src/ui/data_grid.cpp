@@ -338,6 +338,15 @@ void DataGrid::setFooterVisible(bool visible)
         m_frozen->sync();
 }
 
+DataGrid::Footer DataGrid::footerKind(const QString &field) const
+{
+    for (const FooterSpec &f : m_footers) {
+        if (f.field.compare(field, Qt::CaseInsensitive) == 0)
+            return f.kind;
+    }
+    return Footer::None;
+}
+
 QString DataGrid::footerText(const QString &field) const
 {
     const int c = m_model->columnOf(field);

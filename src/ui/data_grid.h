@@ -111,6 +111,8 @@ public:
     // the rows that pass the filters), or a fixed text such as "合计".
     void setFooter(const QString &field, Footer kind, const QString &text = {});
     void setFooterVisible(bool visible);
+    // The kind of a column's footer cell (None when it has none).
+    Footer footerKind(const QString &field) const;
     QString footerText(const QString &field) const;
 
     // The full-text search box: keeps the rows in which any text column contains `text`

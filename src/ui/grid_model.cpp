@@ -129,6 +129,11 @@ int GridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_fields.size();
 }
 
+bool GridModel::hasValueText(int column) const
+{
+    return column >= 0 && column < m_texts.size() && m_texts.at(column);
+}
+
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())

@@ -78,6 +78,8 @@ public:
     // caption); the stored value stays what sorting, filtering and printing read.
     using ValueText = std::function<QString(const QVariant &value)>;
     void setValueText(const QString &field, ValueText text);
+    // Whether a column shows its values through a pick list (see setValueText).
+    bool hasValueText(int column) const;
 
     // The order a first click on a column title sorts in (ascending unless set).
     void setInitialSortOrder(Qt::SortOrder order) { m_initialOrder = order; }

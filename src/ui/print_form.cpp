@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "ui/data_grid.h"
 #include "ui/report_designer.h"
 #include "ui/report_renderer.h"
 
@@ -85,6 +86,36 @@ Tprintform::Tprintform(db::Connection &conn, QWidget *parent)
 void Tprintform::setDataSet(const QAbstractItemModel *model)
 {
     m_dataSet = model;
+    m_gridSet = nullptr;
+}
+
+void Tprintform::setGrid(const DataGrid *grid)
+{
+    m_gridSet = grid;
+    m_dataSet = grid ? grid->shownModel() : nullptr;
+}
+
+ReportData Tprintform::reportData() const
+{
+    if (m_gridSet)
+        return ReportData::fromGrid(*m_gridSet);
+    return ReportData::fromModel(m_dataSet);
+}
+
+QString Tprintform::proposedFileName(const QString &templateName) const
+{
+    QString name = m_fileName.trimmed();
+    if (name.isEmpty())
+        name = set_para().value(QStringLiteral("单据编号")).trimmed();
+    if (name.isEmpty())
+        name = templateName;
+    // A file name holds no folder separator nor the characters other systems refuse.
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    for (QChar &ch : name) {
+        if (refused.contains(ch) || ch.unicode() < 0x20)
+            ch = QLatin1Char('-');
+    }
+    return name;
 }
 
 ReportVariables Tprintform::set_para() const
@@ -191,7 +222,9 @@ std::optional<ReportDocument> Tprintform::prepare()
     const std::optional<ReportTemplate> tpl = currentTemplate();
     if (!tpl)
         return std::nullopt;
-    return ReportRenderer::layout(*tpl, ReportData::fromModel(m_dataSet), set_para());
+    ReportDocument doc = ReportRenderer::layout(*tpl, reportData(), set_para());
+    doc.fileName = proposedFileName(tpl->name);
+    return doc;
 }
 
 void Tprintform::printClicked()
@@ -222,7 +255,7 @@ void Tprintform::previewClicked()
 
 void Tprintform::designClicked()
 {
-    const ReportData data = ReportData::fromModel(m_dataSet);
+    const ReportData data = reportData();
     const ReportVariables vars = set_para();
     if (m_list.isEmpty()) {
         ReportTemplate tpl = ReportTemplate::generated(data, SystemTemplateName, vars);
@@ -238,8 +271,11 @@ void Tprintform::designClicked()
         std::optional<ReportTemplate> tpl = currentTemplate();
         if (tpl) {
             const int row = currentRow();
+            const ReportTemplate before = *tpl;
             runDesigner(*tpl, data, vars);
-            if (core::prompts().ask(ConfirmCaption, QStringLiteral("再次确认，是否保存修改?    "),
+            // A template looked at and closed unchanged is kept without a question.
+            if (*tpl != before
+                && core::prompts().ask(ConfirmCaption, QStringLiteral("再次确认，是否保存修改?    "),
                                     core::PromptPort::Default::Yes)) {
                 tpl->name = m_list.at(row).name;
                 m_list.setReport(row, tpl->toJson());
@@ -308,7 +344,7 @@ void Tprintform::deleteClicked()
 bool Tprintform::runPrint(const ReportDocument &doc)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(ReportRenderer::pageLayout(doc.page));
+    ReportRenderer::preparePrinter(printer, doc);
     printer.setFromTo(1, doc.pageCount());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, doc.pageCount());
@@ -321,7 +357,7 @@ bool Tprintform::runPrint(const ReportDocument &doc)
 void Tprintform::runPreview(const ReportDocument &doc)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(ReportRenderer::pageLayout(doc.page));
+    ReportRenderer::preparePrinter(printer, doc);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("打印预览 - %1").arg(doc.name));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,

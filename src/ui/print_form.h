@@ -19,6 +19,7 @@ class Connection;
 
 namespace ui {
 
+class DataGrid;
 struct ReportDocument;
 
 // Our text when 打印 or 预览 finds no template for the key: nothing would come out.
@@ -40,6 +41,16 @@ public:
     // The rows to print, read when a report is made (usually the caller grid's shown
     // model, so the report follows its filter and order).
     void setDataSet(const QAbstractItemModel *model);
+    // The rows a grid shows, with the columns it shows in their order, its pick-list
+    // texts and its summed footers: what the templates that print the columns as shown
+    // need (the ledgers and statistics hand over their grid).
+    void setGrid(const DataGrid *grid);
+    // The name printing to a file proposes (the report's title and period); without one
+    // a document's number ("单据编号"), else the template's name.
+    void setFileName(const QString &name) { m_fileName = name; }
+    QString proposedFileName(const QString &templateName) const;
+    // The rows of the report as the caller hands them over now.
+    ReportData reportData() const;
     // The report variables: the six company variables, then the caller's.
     ReportVariables set_para() const;
 
@@ -91,6 +102,8 @@ private:
 
     db::Connection &m_conn;
     QPointer<const QAbstractItemModel> m_dataSet;
+    QPointer<const DataGrid> m_gridSet;
+    QString m_fileName;
     ReportTemplateList m_list;
     bool m_open = false;
 

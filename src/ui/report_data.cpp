@@ -1,8 +1,10 @@
 #include "ui/report_data.h"
 
+#include "ui/data_grid.h"
 #include "ui/grid_model.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 
 namespace ui {
 
@@ -53,10 +55,46 @@ ReportData ReportData::fromModel(const QAbstractItemModel *model)
     return ReportData(fields, captions, std::move(rows), formats);
 }
 
+ReportData ReportData::fromGrid(const DataGrid &grid)
+{
+    const QAbstractItemModel *model = grid.shownModel();
+    ReportData data = fromModel(model);
+    const GridModel *source = grid.gridModel();
+    for (int c = 0; c < data.m_fields.size(); ++c) {
+        if (!source->hasValueText(c))
+            continue;
+        for (int r = 0; r < data.m_rows.size(); ++r)
+            data.m_rows[r][c] = model->index(r, c).data(Qt::DisplayRole).toString();
+    }
+    const QHeaderView *header = grid.view()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (c < 0 || c >= data.m_fields.size() || grid.view()->isColumnHidden(c))
+            continue;
+        data.m_shown << ShownColumn{
+            c, grid.footerKind(data.m_fields.at(c)) == DataGrid::Footer::Sum};
+    }
+    data.m_shownKnown = true;
+    return data;
+}
+
 ReportData ReportData::head(int n) const
 {
-    return ReportData(m_fields, m_captions,
-                      m_rows.mid(0, std::min<qsizetype>(n, m_rows.size())), m_formats);
+    ReportData d(m_fields, m_captions, m_rows.mid(0, std::min<qsizetype>(n, m_rows.size())),
+                 m_formats);
+    d.m_shown = m_shown;
+    d.m_shownKnown = m_shownKnown;
+    return d;
+}
+
+QList<ShownColumn> ReportData::shownColumns() const
+{
+    if (m_shownKnown)
+        return m_shown;
+    QList<ShownColumn> all;
+    for (int c = 0; c < m_fields.size(); ++c)
+        all << ShownColumn{c, false};
+    return all;
 }
 
 int ReportData::columnOf(const QString &field) const

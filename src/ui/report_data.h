@@ -11,6 +11,16 @@ class QAbstractItemModel;
 
 namespace ui {
 
+class DataGrid;
+
+// A column as the caller's grid shows it: the dataset's column and whether the grid's
+// footer sums it.
+struct ShownColumn
+{
+    int column = 0;
+    bool sum = false;
+};
+
 // The rows a report prints, read once from the caller's dataset: field names, their
 // captions and the values of every row, in the order the caller shows them.
 class ReportData
@@ -26,8 +36,21 @@ public:
     // template may print them.
     static ReportData fromModel(const QAbstractItemModel *model);
 
+    // Reads every row a grid shows, in its order, like fromModel, and remembers which
+    // columns it shows in which order and which its footer sums. A column shown through
+    // a pick list (a document type) holds the text shown, not the stored number.
+    static ReportData fromGrid(const DataGrid &grid);
+
     // The first `n` rows (all when there are fewer).
     ReportData head(int n) const;
+
+    // The columns the caller shows, in its order; every column when it did not say.
+    QList<ShownColumn> shownColumns() const;
+    void setShownColumns(const QList<ShownColumn> &shown)
+    {
+        m_shown = shown;
+        m_shownKnown = true;
+    }
 
     const QStringList &fields() const { return m_fields; }
     const QStringList &captions() const { return m_captions; }
@@ -43,6 +66,8 @@ private:
     QStringList m_captions;
     QStringList m_formats;
     QList<QVector<QVariant>> m_rows;
+    QList<ShownColumn> m_shown;
+    bool m_shownKnown = false;
 };
 
 // Report variables by name, in the order they were set; a name set again takes the

@@ -166,6 +166,19 @@ QWidget *ReportDesigner::makeDetailTab(const QStringList &fields)
 {
     auto *tab = new QWidget(this);
     auto *layout = new QVBoxLayout(tab);
+    m_asShown = new QCheckBox(QStringLiteral("明细列与屏幕显示一致"), tab);
+    layout->addWidget(m_asShown);
+    connect(m_asShown, &QCheckBox::toggled, this, [this](bool asShown) {
+        if (m_loading)
+            return;
+        // Turned off: the columns shown now become the template's own, to edit.
+        if (!asShown && m_tpl.columns.isEmpty())
+            m_tpl.columns = m_tpl.resolvedFor(m_data).columns;
+        m_tpl.columnsAsShown = asShown;
+        m_columns->reload();
+        m_columns->setEnabled(!asShown);
+        scheduleRefresh();
+    });
     m_columns = new ReportColumnEditor(&m_tpl, fields, m_data.captions(), tab);
     layout->addWidget(m_columns, 1);
     connect(m_columns, &ReportColumnEditor::changed, this, &ReportDesigner::scheduleRefresh);
@@ -270,6 +283,8 @@ void ReportDesigner::showPageSettings()
     m_groupHeader->setText(m_tpl.groupHeader);
     m_groupFooter->setText(m_tpl.groupFooter);
     m_totalLine->setChecked(m_tpl.totalLine);
+    m_asShown->setChecked(m_tpl.columnsAsShown);
+    m_columns->setEnabled(!m_tpl.columnsAsShown);
     m_totalText->setText(m_tpl.totalText);
 }
 

@@ -40,6 +40,8 @@ public:
 
     ReportBandEditor *bandEditor() const { return m_bands; }
     ReportColumnEditor *columnEditor() const { return m_columns; }
+    // "明细列与屏幕显示一致": the detail band prints the caller's shown columns.
+    QCheckBox *asShownBox() const { return m_asShown; }
     QTabWidget *tabs() const { return m_tabs; }
 
     // Lays the report out again and repaints the preview at once (edits do this after
@@ -90,6 +92,7 @@ private:
     QLineEdit *m_groupHeader = nullptr;
     QLineEdit *m_groupFooter = nullptr;
     QCheckBox *m_totalLine = nullptr;
+    QCheckBox *m_asShown = nullptr;
     QLineEdit *m_totalText = nullptr;
 };
 

@@ -24,6 +24,7 @@ struct Pending
     int index;
     QString raw;
     int row;  // the row fields are read from; -1 none
+    bool hideEmpty;
 };
 
 class Layouter
@@ -48,8 +49,71 @@ public:
 
     ReportDocument run()
     {
+        const QList<QList<int>> strips = columnStrips();
+        for (int s = 0; s < strips.size(); ++s) {
+            m_cols = strips.at(s);
+            if (s == 0) {
+                startPage();
+            } else {
+                finishPage();
+                startPage();
+                m_lineOnPage = 0;
+            }
+            rowsOfStrip();
+        }
+        if (m_tpl.summary.height > 0) {
+            need(m_tpl.summary.height);
+            placeBand(m_tpl.summary, m_data.rowCount() > 0 ? 0 : -1);
+            m_y += m_tpl.summary.height;
+        }
+        finishPage();
+        fillIn();
+        return m_doc;
+    }
+
+private:
+    // The columns of each strip: all of them when they fit the line; else the leading
+    // columns to repeat, then as many of the others as fit, strip after strip.
+    QList<QList<int>> columnStrips() const
+    {
+        const int n = int(m_tpl.columns.size());
+        QList<int> all;
+        double total = 0;
+        for (int c = 0; c < n; ++c) {
+            all << c;
+            total += m_tpl.columns.at(c).width;
+        }
+        const double width = m_paper.width() - m_left - m_tpl.page.margins.right();
+        if (total <= width + 0.01 || n == 0)
+            return {all};
+        const int lead = std::min(m_tpl.repeatColumns, n - 1);
+        double leadWidth = 0;
+        for (int c = 0; c < lead; ++c)
+            leadWidth += m_tpl.columns.at(c).width;
+        QList<QList<int>> strips;
+        QList<int> strip;
+        double used = leadWidth;
+        for (int c = lead; c < n; ++c) {
+            const double w = m_tpl.columns.at(c).width;
+            if (strip.size() > 0 && used + w > width + 0.01) {
+                strips << strip;
+                strip.clear();
+                used = leadWidth;
+            }
+            strip << c;
+            used += w;
+        }
+        strips << strip;
+        for (QList<int> &st : strips) {
+            for (int c = lead - 1; c >= 0; --c)
+                st.prepend(c);
+        }
+        return strips;
+    }
+
+    void rowsOfStrip()
+    {
         const int rows = m_data.rowCount();
-        startPage();
         std::vector<double> groupSums(size_t(m_tpl.columns.size()), 0.0);
         int groupStart = -1;
         const int groupColumn = m_tpl.groupField.isEmpty() ? -1
@@ -84,22 +148,13 @@ public:
                 totals[size_t(c)] = columnSum(m_columnIndex.at(c));
             sumLine(m_tpl.totalText, totals, rows > 0 ? 0 : -1);
         }
-        if (m_tpl.summary.height > 0) {
-            need(m_tpl.summary.height);
-            placeBand(m_tpl.summary, rows > 0 ? 0 : -1);
-            m_y += m_tpl.summary.height;
-        }
-        finishPage();
-        fillIn();
-        return m_doc;
     }
 
-private:
     double detailWidth() const
     {
         double w = 0;
-        for (const ReportColumn &c : m_tpl.columns)
-            w += c.width;
+        for (int c : m_cols)
+            w += m_tpl.columns.at(c).width;
         return w;
     }
 
@@ -131,9 +186,10 @@ private:
             placeBand(m_tpl.pageHeader, m_data.rowCount() > 0 ? 0 : -1);
             m_y += m_tpl.pageHeader.height;
         }
-        if (!m_tpl.columns.isEmpty()) {
+        if (!m_cols.isEmpty()) {
             double x = m_left;
-            for (const ReportColumn &c : m_tpl.columns) {
+            for (int ci : std::as_const(m_cols)) {
+                const ReportColumn &c = m_tpl.columns.at(ci);
                 addText(QRectF(x, m_y, c.width, m_tpl.rowHeight), c.caption, m_tpl.headerFont,
                         Qt::AlignCenter, m_tpl.gridLines);
                 x += c.width;
@@ -165,7 +221,7 @@ private:
     {
         need(m_tpl.rowHeight);
         double x = m_left;
-        for (int c = 0; c < m_tpl.columns.size(); ++c) {
+        for (int c : std::as_const(m_cols)) {
             const ReportColumn &col = m_tpl.columns.at(c);
             const int dc = m_columnIndex.at(c);
             const QString text = dc < 0 ? QString()
@@ -183,7 +239,7 @@ private:
         need(m_tpl.rowHeight);
         double x = m_left;
         bool labelled = false;
-        for (int c = 0; c < m_tpl.columns.size(); ++c) {
+        for (int c : std::as_const(m_cols)) {
             const ReportColumn &col = m_tpl.columns.at(c);
             const QRectF rect(x, m_y, col.width, m_tpl.rowHeight);
             if (col.sum) {
@@ -206,7 +262,7 @@ private:
     {
         for (const ReportItem &i : band.items) {
             addPending(QRectF(m_left + i.x, m_y + i.y, i.width, i.height), i.text, row, i.font,
-                       i.align, i.frame, true);
+                       i.align, i.frame, true, i.hideEmpty);
         }
     }
 
@@ -218,10 +274,11 @@ private:
     }
 
     void addPending(const QRectF &rect, const QString &raw, int row, const ReportFont &font,
-                    Qt::Alignment align, bool frame, bool wrap)
+                    Qt::Alignment align, bool frame, bool wrap, bool hideEmpty = false)
     {
         LaidOutPage &page = m_doc.pages.last();
-        m_pending.push_back(Pending{int(m_doc.pages.size()) - 1, int(page.texts.size()), raw, row});
+        m_pending.push_back(
+            Pending{int(m_doc.pages.size()) - 1, int(page.texts.size()), raw, row, hideEmpty});
         page.texts.append(LaidOutText{rect, QString(), fontIndex(font), align, frame, wrap});
     }
 
@@ -237,11 +294,20 @@ private:
     void fillIn()
     {
         const int total = m_doc.pageCount();
-        for (const Pending &p : m_pending)
-            m_doc.pages[p.page].texts[p.index].text = expand(p.raw, p.row, p.page + 1, total);
+        for (const Pending &p : m_pending) {
+            bool named = false;
+            bool filled = false;
+            QString text = expand(p.raw, p.row, p.page + 1, total, &named, &filled);
+            if (p.hideEmpty && named && !filled)
+                text.clear();
+            m_doc.pages[p.page].texts[p.index].text = text;
+        }
     }
 
-    QString expand(const QString &raw, int row, int page, int pages) const
+    // `named`: whether the text names anything in brackets; `filled`: whether any of the
+    // names gave a text.
+    QString expand(const QString &raw, int row, int page, int pages, bool *named,
+                   bool *filled) const
     {
         static const QRegularExpression re(QStringLiteral("\\[([^\\[\\]]+)\\]"));
         QString out;
@@ -250,7 +316,10 @@ private:
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             out += raw.mid(last, m.capturedStart() - last);
-            out += resolve(m.captured(1), row, page, pages);
+            const QString value = resolve(m.captured(1), row, page, pages);
+            *named = true;
+            *filled = *filled || !value.trimmed().isEmpty();
+            out += value;
             last = m.capturedEnd();
         }
         out += raw.mid(last);
@@ -297,6 +366,7 @@ private:
     QDate m_printDate;
     ReportDocument m_doc;
     QList<int> m_columnIndex;
+    QList<int> m_cols;  // the template columns of the strip being laid out
     std::vector<Pending> m_pending;
     QSizeF m_paper;
     double m_left = 0;
@@ -332,7 +402,8 @@ QString ReportDocument::text() const
 ReportDocument ReportRenderer::layout(const ReportTemplate &tpl, const ReportData &data,
                                       const ReportVariables &variables, const QDate &printDate)
 {
-    return Layouter(tpl, data, variables, printDate).run();
+    const ReportTemplate resolved = tpl.resolvedFor(data);
+    return Layouter(resolved, data, variables, printDate).run();
 }
 
 void ReportRenderer::paintPage(QPainter &painter, const ReportDocument &doc, int page,
@@ -377,11 +448,16 @@ QPageLayout ReportRenderer::pageLayout(const ReportPage &page)
     return QPageLayout(size, page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+void ReportRenderer::preparePrinter(QPrinter &printer, const ReportDocument &doc)
+{
+    printer.setPageLayout(pageLayout(doc.page));
+    printer.setDocName(doc.jobName());
+}
+
 bool ReportRenderer::print(const ReportDocument &doc, QPrinter *printer)
 {
     printer->setFullPage(true);
-    printer->setPageLayout(pageLayout(doc.page));
-    printer->setDocName(doc.name);
+    preparePrinter(*printer, doc);
     QPainter painter;
     if (!painter.begin(printer))
         return false;
@@ -404,7 +480,7 @@ bool ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
 {
     QPdfWriter writer(path);
     writer.setResolution(600);
-    writer.setTitle(doc.name);
+    writer.setTitle(doc.jobName());
     writer.setCreator(QStringLiteral("jxc"));
     writer.setPageLayout(pageLayout(doc.page));
     QPainter painter;

@@ -35,11 +35,16 @@ struct LaidOutPage
 struct ReportDocument
 {
     QString name;
+    // What the report is called where it leaves the program: the name a printer's job
+    // and a print to a file propose (a document number, a report's title and period);
+    // empty: the template's name.
+    QString fileName;
     ReportPage page;
     QList<ReportFont> fonts;
     QList<LaidOutPage> pages;
 
     int pageCount() const { return int(pages.size()); }
+    QString jobName() const { return fileName.isEmpty() ? name : fileName; }
     // Every text of the report, page after page, one text a line.
     QString text() const;
 };
@@ -64,6 +69,9 @@ public:
     // template's margins are part of its layout).
     static QPageLayout pageLayout(const ReportPage &page);
 
+    // Sets a printer up for the report before its dialog shows: the paper, and the job
+    // name that a print to a file proposes as the file's name.
+    static void preparePrinter(QPrinter &printer, const ReportDocument &doc);
     // Prints on a printer set up by its print dialog (page range and copies as chosen);
     // false when the printer could not be opened or reported an error.
     static bool print(const ReportDocument &doc, QPrinter *printer);

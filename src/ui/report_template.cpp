@@ -1,5 +1,6 @@
 #include "ui/report_template.h"
 
+#include "ui/grid_model.h"
 #include "ui/report_data.h"
 
 #include <QJsonArray>
@@ -69,6 +70,8 @@ QJsonObject bandToJson(const ReportBand &b)
         o[QStringLiteral("font")] = fontToJson(i.font);
         o[QStringLiteral("align")] = alignName(i.align);
         o[QStringLiteral("frame")] = i.frame;
+        if (i.hideEmpty)
+            o[QStringLiteral("hideEmpty")] = true;
         items.append(o);
     }
     QJsonObject o;
@@ -110,6 +113,7 @@ bool bandFromJson(const QJsonValue &v, ReportBand &band, QString *error)
         item.font = fontFromJson(io.value(QStringLiteral("font")));
         item.align = alignFromName(io.value(QStringLiteral("align")).toString());
         item.frame = io.value(QStringLiteral("frame")).toBool();
+        item.hideEmpty = io.value(QStringLiteral("hideEmpty")).toBool();
         band.items << item;
     }
     return true;
@@ -212,6 +216,8 @@ QByteArray ReportTemplate::toJson() const
     detail[QStringLiteral("groupFooter")] = groupFooter;
     detail[QStringLiteral("totalLine")] = totalLine;
     detail[QStringLiteral("totalText")] = totalText;
+    detail[QStringLiteral("columnsAsShown")] = columnsAsShown;
+    detail[QStringLiteral("repeatColumns")] = repeatColumns;
     o[QStringLiteral("detail")] = detail;
 
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
@@ -310,6 +316,84 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QByteArray &bytes, 
     t.groupFooter = detail.value(QStringLiteral("groupFooter")).toString();
     t.totalLine = detail.value(QStringLiteral("totalLine")).toBool(true);
     t.totalText = detail.value(QStringLiteral("totalText")).toString();
+    t.columnsAsShown = detail.value(QStringLiteral("columnsAsShown")).toBool();
+    t.repeatColumns = std::clamp(detail.value(QStringLiteral("repeatColumns")).toInt(), 0, 10);
+    return t;
+}
+
+double ReportTemplate::printableWidth() const
+{
+    return page.paperSize().width() - page.margins.left() - page.margins.right();
+}
+
+ReportTemplate ReportTemplate::resolvedFor(const ReportData &data) const
+{
+    if (!columnsAsShown)
+        return *this;
+    ReportTemplate t = *this;
+    t.columns.clear();
+    const double oldWidth = printableWidth();
+    const double detailScale = detailFont.size / 10;
+    const double headerScale = headerFont.size / 10 * 1.05;
+    const int sample = std::min(data.rowCount(), 200);
+    double total = 0;
+    for (const ShownColumn &s : data.shownColumns()) {
+        ReportColumn col;
+        col.field = data.fields().value(s.column);
+        col.caption = data.captions().value(s.column);
+        col.format = data.format(s.column);
+        col.sum = s.sum;
+        double w = textWidthMm(col.caption) * headerScale;
+        bool numeric = false;
+        for (int r = 0; r < sample; ++r) {
+            const QVariant v = data.value(r, s.column);
+            numeric = numeric || isNumber(v);
+            w = std::max(w, textWidthMm(GridModel::formatValue(v, col.format)) * detailScale);
+        }
+        col.width = std::clamp(w + 2.5, 10.0, 70.0);
+        if (numeric || col.sum)
+            col.align = Qt::AlignRight | Qt::AlignVCenter;
+        total += col.width;
+        t.columns << col;
+    }
+
+    t.page.orientation = QPageLayout::Portrait;
+    if (total > t.printableWidth())
+        t.page.orientation = QPageLayout::Landscape;
+    const double width = t.printableWidth();
+    // Narrower lines print with a smaller font down to this size; wider ones in strips.
+    constexpr double SmallestFont = 7;
+    double k = total > 0 ? width / total : 1;
+    if (k < 1 && detailFont.size * k < SmallestFont) {
+        k = 1;
+        int lead = 0;
+        double leadWidth = 0;
+        while (lead < std::min<int>(3, t.columns.size() - 1)
+               && !(t.columns.at(lead).align & Qt::AlignRight)
+               && leadWidth + t.columns.at(lead).width <= width * 0.4) {
+            leadWidth += t.columns.at(lead).width;
+            ++lead;
+        }
+        t.repeatColumns = lead;
+    } else if (k < 1) {
+        t.detailFont.size = std::floor(detailFont.size * k * 10) / 10;
+        t.headerFont.size = std::floor(headerFont.size * k * 10) / 10;
+    } else {
+        // A short line is widened to the page, each column at most twice as wide.
+        k = std::min(k, 2.0);
+    }
+    for (ReportColumn &c : t.columns)
+        c.width = std::floor(std::min(c.width * k, width) * 10) / 10;
+
+    if (oldWidth > 0 && std::abs(width - oldWidth) > 0.01) {
+        const double r = width / oldWidth;
+        for (ReportBand *band : {&t.title, &t.pageHeader, &t.summary, &t.pageFooter}) {
+            for (ReportItem &i : band->items) {
+                i.x *= r;
+                i.width *= r;
+            }
+        }
+    }
     return t;
 }
 
@@ -322,11 +406,13 @@ ReportTemplate ReportTemplate::generated(const ReportData &data, const QString &
     // Columns as wide as their title or their widest value among the first rows.
     const int sample = std::min(data.rowCount(), 200);
     double total = 0;
-    for (int c = 0; c < data.fields().size(); ++c) {
+    for (const ShownColumn &shown : data.shownColumns()) {
+        const int c = shown.column;
         ReportColumn col;
         col.field = data.fields().at(c);
         col.caption = data.captions().value(c);
         col.format = data.format(c);
+        col.sum = shown.sum;
         double w = textWidthMm(col.caption);
         bool numeric = false;
         for (int r = 0; r < sample; ++r) {
@@ -373,9 +459,15 @@ ReportTemplate ReportTemplate::generated(const ReportData &data, const QString &
         if (v.first.startsWith(own) || v.first == titleName)
             continue;
         const double half = width / 2;
-        t.title.items << ReportItem{v.first + QStringLiteral("：[") + v.first + QLatin1Char(']'),
-                                    (placed % 2) * half, y, half, 6, ReportFont{},
-                                    Qt::AlignLeft | Qt::AlignVCenter, false};
+        // The period and the sub-titles carry their own words ("期间2026-…", "仓库：…").
+        const bool ownWords = v.first == QStringLiteral("期间")
+                              || v.first.startsWith(QStringLiteral("小标题"));
+        ReportItem item{(ownWords ? QString() : v.first + QStringLiteral("："))
+                            + QLatin1Char('[') + v.first + QLatin1Char(']'),
+                        (placed % 2) * half, y, half, 6, ReportFont{},
+                        Qt::AlignLeft | Qt::AlignVCenter, false};
+        item.hideEmpty = true;
+        t.title.items << item;
         if (placed % 2 == 1)
             y += 6;
         ++placed;

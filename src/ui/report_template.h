@@ -44,6 +44,9 @@ struct ReportItem
     ReportFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool frame = false;
+    // Prints nothing, its fixed words included, when every variable and field it names
+    // is empty ("仓库：[仓库]" without a warehouse).
+    bool hideEmpty = false;
 };
 
 // A band of free texts: title (first page), page header and footer (every page) and
@@ -100,6 +103,12 @@ public:
     QString groupFooter = QStringLiteral("小计");
     bool totalLine = true;                  // "合计" line after the rows when a column sums
     QString totalText = QStringLiteral("合计");
+    // The detail band prints the columns the caller's grid shows, in its order, with its
+    // captions, number patterns and summed footers, instead of `columns`.
+    bool columnsAsShown = false;
+    // When the columns are wider than the page they print in strips side by side, page
+    // after page; this many leading columns (the codes and names) begin every strip.
+    int repeatColumns = 0;
 
     QByteArray toJson() const;
     // Reads a template; nothing and a reason when `bytes` is not a template of ours.
@@ -107,10 +116,20 @@ public:
                                                   QString *error = nullptr);
 
     // The template offered for a key that has none yet: the company and the caller's
-    // title, the caller's other variables two to a line, every column of the dataset
-    // with its caption, the row count, and page numbers below.
+    // title, the caller's other variables two to a line (each printing nothing when
+    // empty), every column the caller shows with its caption and its footer's sum, the
+    // row count, and page numbers below.
     static ReportTemplate generated(const ReportData &data, const QString &name,
                                     const ReportVariables &variables);
+
+    // The template as it prints `data`: with columnsAsShown, the grid's shown columns
+    // as wide as their texts, the page turned to landscape when they need it, narrowed
+    // (down to a smallest font) or else printed in strips, and the texts of the bands
+    // moved along with the width of the line. Otherwise the template itself.
+    ReportTemplate resolvedFor(const ReportData &data) const;
+
+    // The width between the margins, in millimetres.
+    double printableWidth() const;
 
     bool operator==(const ReportTemplate &o) const { return toJson() == o.toJson(); }
     bool operator!=(const ReportTemplate &o) const { return !(*this == o); }

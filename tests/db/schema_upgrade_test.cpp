@@ -392,6 +392,39 @@ TEST_F(UpgradeFromVersion4Test, DocumentsWithoutTemplatesGetTheDefaultOnes)
     }
 }
 
+// A set of the program before the ledgers and statistics printed out of the box: the
+// upgrade gives each of their keys without a template the default one and leaves the
+// shop's own templates, and every other key, as they were.
+TEST_F(UpgradeFromVersion4Test, ListsWithoutTemplatesGetTheDefaultOnes)
+{
+    testsupport::AccountSet set;
+    db::Connection &conn = set.conn();
+    conn.execute("DELETE FROM report WHERE form IN ('ysyfmxzdz', 'dwjhtj', 'qnjxctj', 'jxctj')");
+    conn.execute("INSERT INTO report (id, form, reportname, report) "
+                 "VALUES (1, 'ysyfmxzdz', '对帐单', ?)", {QByteArray("own")});
+    conn.execute("INSERT INTO report (id, form, reportname, report) "
+                 "VALUES (2, 'ysyfmxzdz', '第二', ?)", {QByteArray("two")});
+    conn.execute("UPDATE report SET reportname = '改过的' WHERE form = 'kcbj'");
+    const QStringList before = rowsOf(conn, "SELECT form, id, reportname, report FROM report");
+    db::storeSchemaVersion(conn, 12);
+
+    EXPECT_GT(db::upgradeAccountSchema(conn), 0);
+    const QStringList after = rowsOf(conn, "SELECT form, id, reportname, report FROM report");
+    for (const QString &row : before)
+        EXPECT_TRUE(after.contains(row)) << row.left(40).toStdString();
+    EXPECT_EQ(after.size(), before.size() + 3);
+    for (const char *key : {"dwjhtj", "qnjxctj", "jxctj"}) {
+        EXPECT_EQ(rowsOf(conn, QString("SELECT id, reportname, report FROM report "
+                                       "WHERE form = '%1'").arg(key)),
+                  QStringList{"1|" + db::seed::DefaultReportName + "|"
+                              + QString::fromUtf8(db::seed::defaultListReport(key))})
+            << key;
+    }
+    EXPECT_EQ(rowsOf(conn, "SELECT id, reportname FROM report WHERE form = 'ysyfmxzdz'"),
+              QStringList({QStringLiteral("1|对帐单"), QStringLiteral("2|第二")}));
+    EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
+}
+
 TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDate)
 {
     if (testsupport::testBackend() != db::Backend::Sqlite)

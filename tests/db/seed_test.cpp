@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
 #include <iterator>
 
 using testsupport::AccountTest;
@@ -299,39 +300,62 @@ TEST_F(SeedTest, SettingsRowLoadsWithoutNulls)
 
 namespace {
 
-// A new set holds the default template of every document and order print key; adding the
-// defaults to a set only fills the keys that have none, and leaves the operator's own
-// templates (and their ids) as they are.
-TEST_F(SeedTest, DefaultTemplatesFillOnlyKeysWithoutOne)
+// A new set holds the default template of every key of a family; adding the defaults to
+// a set only fills the keys that have none, and leaves the operator's own templates (and
+// their ids) as they are. `own` gets a template of the operator's, `missing` none.
+void expectDefaultsFillOnlyKeysWithoutOne(db::Connection &conn, const QStringList &keys,
+                                          const std::function<QByteArray(QString)> &defaultOf,
+                                          const std::function<int(db::Connection &)> &insert,
+                                          const QString &own, const QString &missing)
 {
-    const QStringList keys = db::seed::documentReportKeys();
-    ASSERT_EQ(keys.size(), 20);
     for (const QString &key : keys) {
         SCOPED_TRACE(key.toStdString());
-        QSqlQuery q = conn().exec(
+        QSqlQuery q = conn.exec(
             QStringLiteral("SELECT id, reportname, report FROM report WHERE form = ?"), {key});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 1);
         EXPECT_EQ(q.value(1).toString(), db::seed::DefaultReportName);
-        EXPECT_EQ(q.value(2).toByteArray(), db::seed::defaultDocumentReport(key));
+        EXPECT_EQ(q.value(2).toByteArray(), defaultOf(key));
         EXPECT_FALSE(q.next());
     }
-    EXPECT_EQ(db::seed::insertDefaultReports(conn()), 0);
+    EXPECT_EQ(insert(conn), 0);
 
-    conn().execute(QStringLiteral("DELETE FROM report WHERE form IN ('jhd', 'xsd')"));
-    conn().execute(QStringLiteral("INSERT INTO report (id, form, reportname, report) "
-                                  "VALUES (1, 'xsd', '我的销售单', ?)"),
-                   {QByteArray("own")});
-    EXPECT_EQ(db::seed::insertDefaultReports(conn()), 1);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM report WHERE form = 'xsd'"))
+    conn.execute(QStringLiteral("DELETE FROM report WHERE form IN (?, ?)"), {own, missing});
+    conn.execute(QStringLiteral("INSERT INTO report (id, form, reportname, report) "
+                                "VALUES (1, ?, '我的模板', ?)"),
+                 {own, QByteArray("own")});
+    EXPECT_EQ(insert(conn), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM report WHERE form = ?"), {own})
                   .toInt(),
               1);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT report FROM report WHERE form = 'xsd'"))
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT report FROM report WHERE form = ?"), {own})
                   .toByteArray(),
               QByteArray("own"));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT reportname FROM report WHERE form = 'jhd'"))
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT reportname FROM report WHERE form = ?"),
+                          {missing})
                   .toString(),
               db::seed::DefaultReportName);
+}
+
+TEST_F(SeedTest, DefaultTemplatesFillOnlyKeysWithoutOne)
+{
+    const QStringList keys = db::seed::documentReportKeys();
+    ASSERT_EQ(keys.size(), 20);
+    expectDefaultsFillOnlyKeysWithoutOne(conn(), keys, db::seed::defaultDocumentReport,
+                                         db::seed::insertDefaultReports,
+                                         QStringLiteral("xsd"), QStringLiteral("jhd"));
+}
+
+// The ledgers and statistics print out of the box too, each key with its own default.
+TEST_F(SeedTest, DefaultListTemplatesFillOnlyKeysWithoutOne)
+{
+    const QStringList keys = db::seed::listReportKeys();
+    EXPECT_TRUE(keys.contains(QStringLiteral("ysyfmxzdz")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("qnjxctj")));
+    EXPECT_EQ(int(keys.size()), int(QSet<QString>(keys.begin(), keys.end()).size()));
+    expectDefaultsFillOnlyKeysWithoutOne(conn(), keys, db::seed::defaultListReport,
+                                         db::seed::insertDefaultListReports,
+                                         QStringLiteral("kcbj"), QStringLiteral("dwjhtj"));
 }
 
 } // namespace

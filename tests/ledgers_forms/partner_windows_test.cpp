@@ -14,6 +14,7 @@
 #include "ui/period_dialog.h"
 #include "../ui/window_test_support.h"
 #include "ledger_test_support.h"
+#include "print_capture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -355,6 +356,43 @@ private Q_SLOTS:
         for (const auto &r : again.ledger().rows())
             amounts << r.kpje;
         QCOMPARE(amounts, (QList<double>{1000, 0, 88.46}));
+    }
+
+    // The statement prints as a customer gets it: its title and the partner, the period
+    // once, the columns shown (the reconciliation's own only on the reconciliation) with
+    // the documents by name, and the sums of the footer.
+    void statementPrintout()
+    {
+        save(4, 10, 100, 300, QDate(2024, 3, 2));
+        receipt(500, QDate(2024, 3, 5));
+        save(4, 2, 100, 200, QDate(2024, 3, 6));
+        const QString period = QStringLiteral("期间2024-03-01至2024-03-31");
+        const struct
+        {
+            const char *kind;
+            const char *title;
+            bool reconciliation;
+            int sales;  // the ledger leaves out a sale paid in full
+        } kinds[] = {{"mx", "应收帐款明细", false, 1}, {"dz", "应收帐款对帐单", true, 2}};
+        for (const auto &k : kinds) {
+            ledgertest::PrintCapture<Tysyfmxz> w(m_account.conn());
+            w.shot = QStringLiteral("print_statement_") + QString::fromLatin1(k.kind);
+            showLedger(w, "ys", k.kind);
+            w.button(QStringLiteral("打印预览"))->click();
+            const QStringList lines = w.report.text().split(QLatin1Char('\n'));
+            QVERIFY2(lines.contains(QString::fromUtf8(k.title)), k.kind);
+            QVERIFY(lines.contains(QStringLiteral("单位名称：甲公司")));
+            QCOMPARE(lines.count(period), 1);
+            QCOMPARE(lines.count(QStringLiteral("销售单")), k.sales);
+            QCOMPARE(lines.count(QStringLiteral("收款单")), 1);
+            QCOMPARE(lines.contains(QStringLiteral("对帐标志")), k.reconciliation);
+            QCOMPARE(lines.contains(QStringLiteral("开票金额")), k.reconciliation);
+            const QStringList faults = ledgertest::printedAsShown(w, w.report);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+            QCOMPARE(w.report.fileName, QStringLiteral("应收帐款明细 ") + period);
+            if (k.reconciliation)
+                w.closeButton()->click();
+        }
     }
 
 private:

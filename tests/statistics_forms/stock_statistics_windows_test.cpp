@@ -18,6 +18,7 @@
 #include "ui/report_renderer.h"
 #include "../ui/window_test_support.h"
 #include "ledger_test_support.h"
+#include "print_capture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -221,6 +222,36 @@ private Q_SLOTS:
         QVERIFY(w.grid()->isColumnVisible(QStringLiteral("kcje")));
         w.button(QStringLiteral("打印预览"))->click();
         QCOMPARE(w.key, QStringLiteral("qnjxctj"));
+    }
+
+    // The 56 columns of the movement statistics print in landscape strips that each begin
+    // with the goods' code and name: every shown caption once per strip, nothing hidden,
+    // the period once, every text inside the paper.
+    void movementStatisticsPrintout()
+    {
+        save(4, "SP01", 4, 20, QDate(2024, 3, 10));
+        save(14, "SP01", 10, 5, QDate(2024, 3, 12), QStringLiteral("CK002"));
+        ledgertest::PrintCapture<Tqnjxctj> w(m_account.conn());
+        w.shot = QStringLiteral("print_qnjxctj");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.button(QStringLiteral("打印预览"))->click();
+        const ui::ReportDocument &doc = w.report;
+        const QStringList lines = doc.text().split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("商品进销存统计")));
+        QCOMPARE(lines.count(QStringLiteral("期间2024-03-21至2024-04-20")), 1);
+        QCOMPARE(doc.page.orientation, QPageLayout::Landscape);
+        const int strips = int(lines.count(w.grid()->gridModel()->caption(
+            w.grid()->gridModel()->columnOf(QStringLiteral("spbm")))));
+        QVERIFY(strips > 1);
+        QCOMPARE(int(lines.count(QStringLiteral("SP01"))), strips);
+        const QStringList faults = ledgertest::printedAsShown(w, doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const double right = doc.page.paperSize().width() - doc.page.margins.right();
+        for (const ui::LaidOutPage &p : doc.pages) {
+            for (const ui::LaidOutText &t : p.texts)
+                QVERIFY2(t.rect.right() <= right + 0.5, qPrintable(t.text));
+        }
     }
 
     // Purchases, sales and stock of the selected goods: none selected gives an empty list;

@@ -14,6 +14,7 @@
 #include "ui/period_dialog.h"
 #include "../ui/window_test_support.h"
 #include "ledger_test_support.h"
+#include "print_capture.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -198,6 +199,36 @@ private Q_SLOTS:
         w.button(QStringLiteral("期间"))->click();
         QVERIFY(w.nonZeroBox()->isChecked());
         QCOMPARE(shownRows(w, fields), QStringList{"SP01 5"});
+    }
+
+    // 商品销售统计 and 仓库销售统计 print with their title, the period once and the columns
+    // shown with the footer's sums; the internal columns stay out.
+    void salesStatisticsPrintout()
+    {
+        save(4, Pencil, 5, 10, QDate(2024, 3, 5));
+        save(4, Pen, 2, 30, QDate(2024, 3, 7));
+        const struct
+        {
+            int mode;
+            const char *title;
+            const char *row;
+        } cases[] = {{1, "商品销售统计", "铅笔"}, {3, "仓库销售统计", "总仓"}};
+        for (const auto &c : cases) {
+            ledgertest::PrintCapture<Tdwjhtj> w(m_account.conn());
+            w.shot = QStringLiteral("print_dwjhtj_%1").arg(c.mode);
+            open(w, c.mode, 2);
+            w.button(QStringLiteral("打印预览"))->click();
+            const QStringList lines = w.report.text().split(QLatin1Char('\n'));
+            QVERIFY2(lines.contains(QString::fromUtf8(c.title)), c.title);
+            QVERIFY2(lines.contains(QString::fromUtf8(c.row)), c.row);
+            QCOMPARE(lines.count(QStringLiteral("期间2024-02-19至2024-03-20")), 1);
+            QVERIFY(lines.contains(QStringLiteral("合计")));
+            QVERIFY(lines.contains(w.grid()->footerText(QStringLiteral("hsje"))));
+            const QStringList faults = ledgertest::printedAsShown(w, w.report);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+            for (const char *field : {"bm1", "spgg", "spxh", "spcd", "sptm", "fl", "id"})
+                QVERIFY2(!lines.contains(QString::fromLatin1(field)), field);
+        }
     }
 
     // 期间 takes the dialog's period and filters and names them; the next opening starts

@@ -5,11 +5,14 @@
 #include "core/program_folder.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
+#include "ui/data_grid.h"
 #include "ui/grid_model.h"
 #include "ui/print_form.h"
 #include "ui/report_renderer.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -206,12 +209,109 @@ private Q_SLOTS:
         QCOMPARE(ui::ReportTemplate::fromJson(storedReport(1))->totalText, QStringLiteral("合计"));
     }
 
+    // Looking a template over in the designer and closing it unchanged asks nothing and
+    // writes nothing.
+    void closingAnUnchangedTemplateAsksNothing()
+    {
+        addTemplate(1, QStringLiteral("甲"));
+        addTemplate(2, QStringLiteral("乙"));
+        const QByteArray before = storedReport(2);
+        testsupport::ScriptedPrompts prompts;
+        auto form = openForm();
+        form->setCurrentRow(1);
+        form->designButton()->click();
+        QCOMPARE(form->designed.size(), 1);
+        QVERIFY(prompts.entries().isEmpty());
+        form->reject();
+        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(storedReport(2), before);
+    }
+
+    // Printing to a file proposes what the report is: the name the caller gives (a
+    // report's title and period), else the document's number, never the template's name.
+    void printToFileProposesTheReportsName_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("report") << QStringLiteral("商品销售统计 期间2026-03-01至2026-03-31")
+                                << QString()
+                                << QStringLiteral("商品销售统计 期间2026-03-01至2026-03-31");
+        QTest::newRow("document") << QString() << QStringLiteral("XS-20260301-0001")
+                                  << QStringLiteral("XS-20260301-0001");
+        QTest::newRow("separators") << QString() << QStringLiteral("JH/2026:01")
+                                    << QStringLiteral("JH-2026-01");
+        QTest::newRow("nothing") << QString() << QString() << QStringLiteral("甲");
+    }
+
+    void printToFileProposesTheReportsName()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, number);
+        QFETCH(QString, proposed);
+        addTemplate(1, QStringLiteral("甲"));
+        core::SharedState &s = core::shared();
+        s.PrintVarCount = 1;
+        s.PrintVarNames[0] = QStringLiteral("单据编号");
+        s.PrintVarValues[0] = number;
+        auto form = openForm();
+        form->setFileName(given);
+        form->previewButton()->click();
+        form->printButton()->click();
+        QCOMPARE(form->previewed.size(), 1);
+        QCOMPARE(form->previewed.at(0).fileName, proposed);
+        QCOMPARE(form->printed.at(0).fileName, proposed);
+        QPrinter printer;
+        ui::ReportRenderer::preparePrinter(printer, form->printed.at(0));
+        QCOMPARE(printer.docName(), proposed);
+        s.PrintVarCount = 0;
+    }
+
+    // A grid handed over prints as it is shown: its shown columns in their order, document
+    // types by name, its footer's sums; hidden columns stay out.
+    void gridPrintsItsShownColumnsTypeNamesAndSums()
+    {
+        ui::DataGrid grid;
+        std::vector<ui::GridModel::Row> rows;
+        rows.push_back({QVariant(11), QVariant(4), QStringLiteral("XS-0001"), QVariant(120.5),
+                        QStringLiteral("B-1")});
+        rows.push_back({QVariant(12), QVariant(1), QStringLiteral("JH-0001"), QVariant(80.0),
+                        QStringLiteral("B-2")});
+        grid.gridModel()->setValueText(QStringLiteral("djlx"), [](const QVariant &v) {
+            return v.toInt() == 4 ? QStringLiteral("销售单") : QStringLiteral("进货单");
+        });
+        grid.gridModel()->setData({"id", "djlx", "djbh", "je", "bm1"}, std::move(rows));
+        grid.setCaptions({{"djlx", QStringLiteral("单据类型")}, {"djbh", QStringLiteral("单据编号")},
+                          {"je", QStringLiteral("金额")}});
+        grid.setDisplayFormat(QStringLiteral("je"), QStringLiteral("#,##0.00"));
+        grid.setColumnVisible(QStringLiteral("id"), false);
+        grid.setColumnVisible(QStringLiteral("bm1"), false);
+        grid.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        // The operator dragged 单据编号 before 单据类型.
+        grid.view()->horizontalHeader()->moveSection(2, 1);
+
+        core::shared().PrintFormKey = QStringLiteral("mldjcx");
+        RecordingPrintForm form(m_db.conn());
+        form.setGrid(&grid);
+        form.show();
+        QCOMPARE(form.templates().count(), 1);
+        form.previewButton()->click();
+        QCOMPARE(form.previewed.size(), 1);
+        const QStringList lines = form.previewed.at(0).text().split(QLatin1Char('\n'));
+        QVERIFY(lines.indexOf(QStringLiteral("单据编号")) < lines.indexOf(QStringLiteral("单据类型")));
+        QVERIFY(lines.contains(QStringLiteral("销售单")));
+        QVERIFY(lines.contains(QStringLiteral("进货单")));
+        QVERIFY(lines.contains(QStringLiteral("200.50")));
+        for (const char *hidden : {"id", "bm1", "B-1", "11", "4", "djlx"})
+            QVERIFY2(!lines.contains(QString::fromLatin1(hidden)), hidden);
+    }
+
     void deletingKeepsTheFirstTemplateAndRenumbersOnClose()
     {
         addTemplate(2, QStringLiteral("甲"));
         addTemplate(5, QStringLiteral("乙"));
         addTemplate(9, QStringLiteral("丙"));
-        addTemplate(4, QStringLiteral("别的"), QStringLiteral("kcbj"));
+        addTemplate(4, QStringLiteral("别的"), QStringLiteral("hyk"));
         testsupport::ScriptedPrompts prompts;
         auto form = openForm();
         QCOMPARE(form->currentRow(), 0);
@@ -232,7 +332,7 @@ private Q_SLOTS:
 
         form->close();
         QCOMPARE(stored(), (QStringList{QStringLiteral("1:甲"), QStringLiteral("2:丙")}));
-        QCOMPARE(stored(QStringLiteral("kcbj")), QStringList{QStringLiteral("4:别的")});
+        QCOMPARE(stored(QStringLiteral("hyk")), QStringList{QStringLiteral("4:别的")});
     }
 
     void importTakesTheNameBeforeTheFirstDotAndRefusesOtherFiles()

@@ -18,6 +18,14 @@ namespace {
 class ReportStoreTest : public testsupport::AccountTest
 {
 protected:
+    // The key the tests lay their own templates out in starts without the set's default.
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (!IsSkipped())
+            conn().execute(QStringLiteral("delete from report where form='kcbj'"));
+    }
+
     void add(const QString &key, int id, const QString &name)
     {
         conn().execute(QStringLiteral("insert into report (id, form, reportname, report) "

@@ -598,10 +598,16 @@ void QueryWindow::printPreview()
     m_grid->view()->setFocus();
 }
 
+void QueryWindow::preparePrint(ui::Tprintform &print) const
+{
+    print.setGrid(m_grid);
+    print.setFileName(windowTitle());
+}
+
 void QueryWindow::runPrint()
 {
     ui::Tprintform print(m_conn, this);
-    print.setDataSet(m_grid->shownModel());
+    preparePrint(print);
     print.exec();
 }
 

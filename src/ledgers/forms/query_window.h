@@ -27,6 +27,7 @@ namespace db {
 class Connection;
 }
 namespace ui {
+class Tprintform;
 class Txzrq;
 }
 
@@ -171,6 +172,10 @@ protected:
     virtual void activateRow();
     // The partner chooser changed; the default shows only that partner's rows.
     virtual void partnerChanged();
+
+    // Hands the print dialog what it prints: the grid as shown (its columns, order,
+    // type names and sums) and the caption as the name a print to a file proposes.
+    void preparePrint(ui::Tprintform &print) const;
 
     // What the frame shows modally; tests replace them.
     virtual void runPrint();
