@@ -256,12 +256,11 @@ private Q_SLOTS:
             login->passwordEdit()->setText(QStringLiteral("x"));
             login->okButton()->click();
             QVERIFY(login->isVisible());
-            // Emptied, the business date is today again at once; a typed one is taken.
+            // Emptied, the box stays empty while the date is typed; the typed one is taken.
             login->dateEdit()->setFocus();
             login->dateEdit()->selectAll();
             QTest::keyClick(login->dateEdit(), Qt::Key_Delete);
-            QCOMPARE(login->dateEdit()->value(), QDate::currentDate());
-            login->dateEdit()->selectAll();
+            QVERIFY(login->dateEdit()->text().isEmpty());
             QTest::keyClicks(login->dateEdit(), QStringLiteral("20080131"));
             QCOMPARE(login->dateEdit()->value(), QDate(2008, 1, 31));
             login->passwordEdit()->setText(QStringLiteral("pw"));
