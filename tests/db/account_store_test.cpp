@@ -341,6 +341,8 @@ TEST_F(AccountStoreTest, BackupMovesBetweenBackends)
                       {"SP00001", "苹果 'red'", 3.5, 7.25, 2.071429});
         conn->execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (1, 4, ?, ?, ?)",
                       {"XS-2008-03-05-1", QDate(2008, 3, 5), 12.34});
+        // The set's own template of the key makes way for one with bytes of every kind.
+        conn->execute("DELETE FROM report WHERE form = 'kcbj'");
         conn->execute("INSERT INTO report (id, form, reportname, report) VALUES (1, 'kcbj', 'a', ?)",
                       {QByteArray("\x00\x01\xff", 3)});
         conn->execute("INSERT INTO dqbm (PARENT, dqbm, dqmc) VALUES (0, '01', '华东')");

@@ -234,7 +234,8 @@ private Q_SLOTS:
                                              {QStringLiteral("SP2"), 617283.945}};
         given.gridModel()->setData({QStringLiteral("spbm"), QStringLiteral("je")},
                                    std::move(rows));
-        QCOMPARE(given.footerText(QStringLiteral("je")), QStringLiteral("1234567.89"));
+        // The footer adds up the amounts as the rows show them, to the cent.
+        QCOMPARE(given.footerText(QStringLiteral("je")), QStringLiteral("1234567.90"));
         QVERIFY(fits(given, QStringLiteral("je")));
 
         // A width a window sets is a least width for a number column.
