@@ -11,6 +11,7 @@
 #include "pos/transfer_documents.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -261,6 +262,18 @@ QString documentName(const TransferDocument &d)
 {
     static const int djbh = columnIndex(headerTableDef(), "djbh");
     return documentName(d.djlx(), d.header.at(djbh).toString(), QString::number(d.id()));
+}
+
+// What a document of the file holds, as one short value: the two readings of an import
+// compare their documents by it.
+QByteArray documentDigest(const TransferDocument &d)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << d.header << qint32(d.lines.size());
+    for (const QVariantList &line : d.lines)
+        stream << line;
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 QString refusal(const QString &document, const QString &what)
@@ -683,20 +696,21 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     if (!m_verified)
         throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
     ImportResult result;
-    db::runInWriteTransaction(conn, [&] {
-        result = ImportResult();
+    // First reading: every document checked, nothing stored and no transaction held, so
+    // that every refusal comes before anything is in. What each document was is kept as a
+    // digest: the second reading stores only documents that are what was checked.
+    QVector<QByteArray> checked;
+    {
         OriginInserter inserter(conn, m_site);
         KnownCodes known;
-        // The file is read again, a document at a time, and each stored as it comes: what
-        // fails here rolls every document of the file back.
         ScanOutcome outcome;
         result.refused = scanFile(
             [&](TransferDocument &d) -> QString {
+                checked << documentDigest(d);
                 if (inserter.present(d) != 0)
                     return {};
                 if (const auto failure = checkCodes(conn, d, known))
                     return refusal(documentName(d), failure->message.trimmed());
-                inserter.insert(d);
                 return {};
             },
             &outcome);
@@ -704,19 +718,73 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
         if (!result.refused.isEmpty())
-            return false;
-        result.inserted = inserter.result().inserted;
-        result.skipped = inserter.result().present;
-        result.renumbered = inserter.result().renumbered;
-        return true;
-    });
-    if (!result.refused.isEmpty())
-        return result;
+            return result;
+    }
+
+    // Second reading: stored a chunk at a time, each chunk its own short transaction, so
+    // that the workstations' saves wait for one chunk at most. A document whose origin is
+    // recorded is skipped: an import cut short (a failure, a kill) is completed by importing
+    // the same file again, which adds exactly what is missing.
+    QVector<TransferDocument> chunk;
+    int position = 0;
+    int chunks = 0;
+    const auto storeChunk = [&] {
+        if (chunk.isEmpty())
+            return QString();
+        QString problem;
+        OriginImport stored;
+        db::runInWriteTransaction(conn, [&] {
+            problem.clear();
+            OriginInserter inserter(conn, m_site);
+            // Looked up afresh: a code deleted since the first reading is refused, never
+            // stored dangling.
+            KnownCodes known;
+            for (TransferDocument d : std::as_const(chunk)) {
+                if (inserter.present(d) != 0)
+                    continue;
+                if (const auto failure = checkCodes(conn, d, known)) {
+                    problem = refusal(documentName(d), failure->message.trimmed());
+                    return false;
+                }
+                inserter.insert(d);
+            }
+            stored = inserter.result();
+            return true;
+        });
+        if (!problem.isEmpty())
+            return problem;
+        result.inserted += stored.inserted;
+        result.skipped += stored.present;
+        result.renumbered << stored.renumbered;
+        chunk.clear();
+        ++chunks;
+        if (m_afterChunk)
+            m_afterChunk(chunks);
+        return QString();
+    };
+    ScanOutcome outcome;
+    result.refused = scanFile(
+        [&](TransferDocument &d) -> QString {
+            if (position >= checked.size() || documentDigest(d) != checked.at(position))
+                return Tampered;
+            ++position;
+            chunk << d;
+            if (chunk.size() >= m_chunkDocuments)
+                return storeChunk();
+            return {};
+        },
+        &outcome);
+    if (result.refused.isEmpty())
+        result.refused = storeChunk();
+    if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
+        result.refused = Tampered;
     // A file of many documents grows the line tables at once, faster than the server's own
     // analysis notices: the next reports plan on the tables as they are now.
     if (result.inserted >= LargeImportDocuments)
         db::refreshPlannerStatistics(conn);
-    result.stampError = stampFile(true);
+    // Marked only with every document in: a file cut short stays importable.
+    if (result.refused.isEmpty())
+        result.stampError = stampFile(true);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -69,16 +70,26 @@ public:
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };
-    // After VerifyDataFile passed: reads the file again and inserts, in one transaction,
-    // every document whose origin (the file's site, its id there) the set does not hold,
-    // under ids (and, where taken, numbers) of the set's own, then marks the file as
-    // imported. A document whose codes name no partner, warehouse, handler, department,
+    // After VerifyDataFile passed: reads the file again and checks every document, storing
+    // nothing; a document whose codes name no partner, warehouse, handler, department,
     // account or goods of this set, or a file changed since it was verified, is refused
-    // (`refused`) with nothing imported. A database error rolls the whole file back and is
-    // thrown.
+    // (`refused`) with nothing imported. Then reads it once more and inserts, in short
+    // transactions of `chunkDocuments()` documents each, every document whose origin (the
+    // file's site, its id there) the set does not hold, under ids (and, where taken, numbers)
+    // of the set's own, and marks the file as imported once all are in. A database error
+    // rolls back the chunk at hand and is thrown; the chunks before it stay, the file stays
+    // unmarked, and importing it again adds exactly the documents still missing (as does a
+    // refusal in the storing reading, when a code went away in between).
     ImportResult ImportInvoices(db::Connection &conn);
     // From this many documents on, an import refreshes the server's planner statistics.
     static constexpr int LargeImportDocuments = 1000;
+    // Documents stored per transaction: few enough that a workstation's save waits briefly.
+    static constexpr int DefaultChunkDocuments = 250;
+    int chunkDocuments() const { return m_chunkDocuments; }
+    void setChunkDocuments(int documents) { m_chunkDocuments = documents < 1 ? 1 : documents; }
+    // Called after each chunk is committed, with the number of chunks stored so far (tests
+    // cut an import short from here).
+    void setAfterChunk(std::function<void(int)> afterChunk) { m_afterChunk = std::move(afterChunk); }
 
     // Sets "Completed" and a new integrity code in the document the export builds.
     void StampIntegrity(bool completed);
@@ -116,6 +127,8 @@ private:
     bool m_verified = false;
     QString m_site;      // the sending site the verified file names
     QByteArray m_code;   // and its integrity code
+    int m_chunkDocuments = DefaultChunkDocuments;
+    std::function<void(int)> m_afterChunk;
 };
 
 } // namespace pos

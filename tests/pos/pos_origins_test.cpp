@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 using pos::TPosDataInExport;
@@ -236,6 +238,91 @@ TEST_F(PosOrigins, LaterReversalPairsWithItsRenumberedOriginal)
                   .toString(),
               QStringLiteral("XS-2026-12-01-9"));
     EXPECT_EQ(numberFaults(conn()), QStringList());
+}
+
+// A file is stored a chunk at a time. An import cut short after its first chunk keeps that
+// chunk and leaves the file unmarked; the same file imported again adds exactly the rest:
+// every document once, each day's counter equal to its documents, and the file marked.
+TEST_F(PosOrigins, ImportCutShortIsCompletedByImportingTheSameFileAgain)
+{
+    localSale(conn(), QStringLiteral("本店"));
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 7; ++id)
+        postest::insertSale(till.conn(), id, 4, 2, QStringLiteral("收银台的销售"));
+    for (qint64 id = 8; id <= 10; ++id)
+        postest::insertSale(till.conn(), id, 5, 1, QStringLiteral("收银台的退货"));
+    const QString path = exportFrom(till.conn(), QStringLiteral("MD01"));
+
+    struct Killed : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+    {
+        TPosDataInExport importer(path);
+        ASSERT_TRUE(importer.VerifyDataFile().passed);
+        importer.setChunkDocuments(4);
+        importer.setAfterChunk([](int chunks) {
+            if (chunks == 1)
+                throw Killed("killed after the first chunk");
+        });
+        EXPECT_THROW(importer.ImportInvoices(conn()), Killed);
+    }
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 1 + 4);
+    EXPECT_EQ(numberFaults(conn()), QStringList());
+
+    {
+        TPosDataInExport again(path);
+        const auto v = again.VerifyDataFile();
+        ASSERT_TRUE(v.passed) << v.message.toStdString();
+        EXPECT_FALSE(v.completed) << "marked as imported with documents missing";
+        again.setChunkDocuments(4);
+        int chunks = 0;
+        again.setAfterChunk([&](int n) { chunks = n; });
+        const auto r = again.ImportInvoices(conn());
+        EXPECT_EQ(r.refused.toStdString(), "");
+        EXPECT_EQ(r.stampError.toStdString(), "");
+        EXPECT_EQ(r.skipped, 4);
+        EXPECT_EQ(r.inserted, 6);
+        EXPECT_EQ(chunks, 3);
+    }
+    {
+        TPosDataInExport marked(path);
+        const auto v = marked.VerifyDataFile();
+        ASSERT_TRUE(v.passed) << v.message.toStdString();
+        EXPECT_TRUE(v.completed);
+    }
+
+    const QString perOrigin = QStringLiteral(
+        "SELECT count(*) FROM djly o JOIN prindx p ON p.id = o.id WHERE o.zdbh = 'MD01'");
+    EXPECT_EQ(conn().scalar(perOrigin).toInt(), 10);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(DISTINCT yid) FROM djly "
+                                           "WHERE zdbh = 'MD01'"))
+                  .toInt(),
+              10);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 1 + 10);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("xsd")), 1 + 7 * 2);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("xsthd")), 3);
+    EXPECT_EQ(numberFaults(conn()), QStringList());
+}
+
+// Every document is checked before the first chunk is stored: a document the set cannot
+// take, far down the file, refuses the file with nothing of it stored.
+TEST_F(PosOrigins, RefusalLateInTheFileStoresNothingOfIt)
+{
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 6; ++id)
+        postest::insertSale(till.conn(), id, 4, 1, QStringLiteral("收银台的销售"));
+    till.conn().execute(QStringLiteral("UPDATE prindx SET dwbm = 'C99' WHERE id = 6"));
+    TPosDataInExport importer(exportFrom(till.conn(), QStringLiteral("MD01")));
+    ASSERT_TRUE(importer.VerifyDataFile().passed);
+    importer.setChunkDocuments(2);
+    const auto r = importer.ImportInvoices(conn());
+    EXPECT_EQ(r.refused, QStringLiteral("无法导入, 销售单 XS-2026-12-01-6 的数据不符合要求: "
+                                        "单位编码“C99”不存在。"));
+    EXPECT_EQ(r.inserted, 0);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM djly WHERE zdbh = 'MD01'")).toInt(),
+              0);
 }
 
 // Two tills number alike: their first sales share id, type, number and date. Both arrive,

@@ -316,7 +316,7 @@ void TFrm_Sync::importFile()
             text += QStringLiteral("\n文件没能标记为已导入: ") + r.stampError;
         showMsg(text);
     } catch (const db::DbError &e) {
-        plainMessage(QStringLiteral("导入失败, 没有导入任何单据: ") + e.message(),
+        plainMessage(QStringLiteral("导入失败, 已存入的单据保留, 再次导入此文件会补上其余单据: ") + e.message(),
                      core::PromptPort::Icon::Error);
     }
 }
