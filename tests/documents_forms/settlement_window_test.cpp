@@ -83,14 +83,21 @@ QStringList balances(db::Connection &conn)
     return out;
 }
 
-// Partner CT001 chosen by its code, the default account kept, `amount` typed; ends with
-// the focus in the first line's settled amount.
-void typeHeader(DocumentFrame &w, const QString &amount)
+// Partner CT001 chosen by its code, the handler and department left empty (their pickers,
+// offered on Enter, refused and dropped from `shown`), the default account kept, `amount`
+// typed; ends with the focus in the first line's settled amount.
+void typeHeader(DocumentFrame &w, const QString &amount, QStringList &shown)
 {
     QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
     type(QStringLiteral("CT001"));
-    enter();
-    QCOMPARE(focused(), w.headerEdit(HeaderSlot::Account)->edit());
+    const qsizetype recorded = shown.size();
+    for (HeaderSlot slot : {HeaderSlot::Handler, HeaderSlot::Department, HeaderSlot::Account}) {
+        enter();
+        QCOMPARE(focused(), w.headerEdit(slot)->edit());
+    }
+    QCOMPARE(shown.mid(recorded), (QStringList{QStringLiteral("picker ygbm "),
+                                               QStringLiteral("picker bmbm ")}));
+    shown.resize(recorded);
     enter();
     QCOMPARE(focused(), w.amountBox());
     w.amountBox()->selectAll();
@@ -142,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(!w.button(QStringLiteral("config"))->isVisible());
 
         // First receipt, 50 typed on the sale's line.
-        typeHeader(w, QStringLiteral("50"));
+        typeHeader(w, QStringLiteral("50"), shown);
         QCOMPARE(cell(w, 0, "djbh"), QStringLiteral("XT-2024-03-05-1"));
         QCOMPARE(cell(w, 0, "ye"), QStringLiteral("-30.00"));
         QCOMPARE(cell(w, 1, "ye"), QStringLiteral("120.00"));
@@ -172,7 +179,7 @@ private Q_SLOTS:
         // Second receipt of 100 by 自动分配: the return taken, the sale's 70 settled, the
         // return given back as far as money is left (30 of 60): it stays unused.
         QCOMPARE(w.lineModel()->rowCount(), 11);
-        typeHeader(w, QStringLiteral("100"));
+        typeHeader(w, QStringLiteral("100"), shown);
         press(w.button(QStringLiteral("allocate")));
         QCOMPARE(cell(w, 0, "jsje"), QString());
         QCOMPARE(cell(w, 1, "jsje"), QStringLiteral("70"));
@@ -263,6 +270,76 @@ private Q_SLOTS:
             QVERIFY(!viewed.button(QLatin1String(key))->isEnabled());
         QVERIFY(shown.isEmpty());
         QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // Enter on a receipt and on a payment visits every header field in the order the
+    // window shows them, handler and department included though neither must be filled:
+    // what is typed there lands in its own field and the document saves with it.
+    void enterVisitsEveryHeaderFieldInScreenOrder()
+    {
+        for (const auto &[djlx, tradeType] : {std::pair{6, 4}, std::pair{3, 1}}) {
+            OPEN_SALES_SET(conn)
+            testsupport::ScriptedPrompts prompts;
+            conn.execute(QStringLiteral("INSERT INTO ygbm (ygbm, ygmc) VALUES ('YG01', '赵六')"));
+            conn.execute(QStringLiteral("INSERT INTO bmbm (parent, bmbm, bmmc) "
+                                        "VALUES (0, 'BM01', '业务部')"));
+            const qint64 owed = onCredit(conn, tradeType, 10);
+            QVERIFY(owed > 0);
+            QVERIFY(!core::shared().HandlerRequired && !core::shared().DeptRequired);
+
+            openDocument(1, djlx);
+            std::unique_ptr<DocumentFrame> w;
+            if (djlx == 6)
+                w = std::make_unique<Tskd>(conn);
+            else
+                w = std::make_unique<Tfkd>(conn);
+            QStringList shown;
+            w->setDialogs(refusingDialogs(&shown));
+            QVERIFY(showActive(*w));
+
+            // Each stop with what is typed there; the partner has the focus first.
+            const QList<std::pair<QWidget *, QString>> stops = {
+                {w->headerEdit(HeaderSlot::Partner)->edit(), QStringLiteral("CT001")},
+                {w->headerEdit(HeaderSlot::Handler)->edit(), QStringLiteral("YG01")},
+                {w->headerEdit(HeaderSlot::Department)->edit(), QStringLiteral("BM01")},
+                {w->headerEdit(HeaderSlot::Account)->edit(), QString()},
+                {w->amountBox(), QStringLiteral("100")},
+                {w->summaryEdit(), QStringLiteral("结清")},
+            };
+            QPoint previous(-1, -1);
+            int visited = 0;
+            for (const auto &[stop, text] : stops) {
+                ++visited;
+                QCOMPARE(focused(), stop);
+                // Reading order: further down, or on the same row further right.
+                const QPoint at = stop->mapTo(w.get(), QPoint(0, stop->height() / 2));
+                QVERIFY2(at.y() > previous.y() + stop->height() / 2
+                             || (qAbs(at.y() - previous.y()) <= stop->height() / 2
+                                 && at.x() > previous.x()),
+                         qPrintable(QStringLiteral("stop %1 out of screen order").arg(visited)));
+                previous = at;
+                type(text);
+                enter();
+            }
+            QCOMPARE(shown, QStringList());
+            QCOMPARE(w->headerEdit(HeaderSlot::Handler)->text(), QStringLiteral("赵六"));
+            QCOMPARE(w->headerEdit(HeaderSlot::Department)->text(), QStringLiteral("业务部"));
+            QCOMPARE(focused(), w->grid());
+            QCOMPARE(w->grid()->currentIndex().row(), 0);
+            type(QStringLiteral("100"));
+            enter();
+            prompts.answer(true);
+            press(w->button(QStringLiteral("save")));
+            QCOMPARE(prompts.lastText(), documents::SaveQuestion);
+
+            QCOMPARE(number(conn, "SELECT count(*) FROM prindx WHERE djlx = ? AND dwbm = 'CT001' "
+                                  "AND jsr = 'YG01' AND bmbm = 'BM01' AND xjyhbm = 'YH001' "
+                                  "AND je = 100 AND zy = ?",
+                            {djlx, QStringLiteral("结清")}),
+                     1.0);
+            QCOMPARE(ye(conn, owed), 0.0);
+            QCOMPARE(documents::checkInvariants(conn), QStringList());
+        }
     }
 
     // A supplier payment: the field order with handler and department required, the save
@@ -377,7 +454,7 @@ private Q_SLOTS:
         QStringList shown;
         w.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(w));
-        typeHeader(w, QStringLiteral("25"));
+        typeHeader(w, QStringLiteral("25"), shown);
         QCOMPARE(w.lineModel()->rowCount(), 12);
         QCOMPARE(cell(w, 0, "ye"), QStringLiteral("25.00"));
 

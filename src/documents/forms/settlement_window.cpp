@@ -285,26 +285,6 @@ QList<QPair<QString, QString>> SettlementWindow::printVariables()
     return DocumentFrame::printVariables().mid(0, 10);
 }
 
-QWidget *SettlementWindow::focusAfter(QWidget *from)
-{
-    const core::SharedState &s = core::shared();
-    QWidget *handler = headerEdit(HeaderSlot::Handler);
-    QWidget *department = headerEdit(HeaderSlot::Department);
-    QWidget *account = headerEdit(HeaderSlot::Account);
-    if (from == headerEdit(HeaderSlot::Partner)) {
-        if (s.HandlerRequired)
-            return handler;
-        return s.DeptRequired ? department : account;
-    }
-    if (from == handler)
-        return s.DeptRequired ? department : account;
-    if (from == department)
-        return account;
-    if (from == account)
-        return amountBox();
-    return nullptr;
-}
-
 void SettlementWindow::openSettled(const QModelIndex &index)
 {
     if (!index.isValid() || index.row() >= document().lines.size())

@@ -35,7 +35,6 @@ protected:
     void modeApplied() override;
     void documentReplaced() override;
     QList<QPair<QString, QString>> printVariables() override;
-    QWidget *focusAfter(QWidget *from) override;
 
 private:
     void listOpenDocuments();
