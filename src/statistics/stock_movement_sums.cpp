@@ -318,8 +318,12 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
         sums[side + 1] += amount;
     };
 
+    // On the server the join of every line to its header is much of a line table's read.
+    // On SQLite, which finds each header by its key, the bench showed no gain: there the
+    // lines stay joined.
     PeriodHeaders headers;
     const bool headersById = strategy == ledgers::GroupStrategy::Logic
+                             && conn.backend() == db::Backend::Postgres
                              && from < summaryFrom
                              && headers.read(conn, from, summaryFrom, after, warehouse);
     for (const LineTable &t : lineTables()) {
