@@ -1,8 +1,9 @@
 // A large till data file imported into the central set while 8 workstations save there: each
 // workstation a thread with its own connection, saving ordinary 10-line sales through the
 // document layer in a loop, first for two seconds alone, then for the whole import. What a
-// shop feels is each save's wait: the longest and the 99th percentile are kept apart for
-// the second alone and for the import. A measurement to read, not a test. Prints
+// shop feels is how long each save takes, its wait for the write lock included: the longest
+// and the 99th percentile are kept apart for the two seconds alone and for the import. A
+// measurement to read, not a test. Prints
 //     till import <backend>: <n> documents (<m> MB) in <s> s (<v> s verifying), 8 workstations:
 //     <saves> saves (<n>/s, alone <n>/s), <failed> failed, longest save <ms> ms (alone <ms> ms),
 //     99% within <ms> ms (alone <ms> ms)
