@@ -5,6 +5,7 @@
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
+#include "ledgers/imported_documents.h"
 #include "ledgers/read_snapshot.h"
 
 #include <QHash>
@@ -98,12 +99,16 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
     }
     // The documents are found by their dates, not by the ids of the period: a document
     // entered before the period's first one but dated after the end is taken back too.
-    // The database sums them per partner, type and side of the end.
+    // The database sums them per partner, type and side of the end. A till's document
+    // stored by an import never moved the balance here: it counts among the period's sales
+    // but is not taken back from the balance (side 2).
     std::vector<double> later(out.size(), 0.0);
     QSqlQuery q = conn.exec(
-        QStringLiteral("SELECT %1, djlx, CASE WHEN rq < ? THEN 0 ELSE 1 END, sum(je), sum(sfje) "
-                       "FROM prindx WHERE djlx IN %2 AND rq >= ? GROUP BY 1, 2, 3")
-            .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), DealingsTypes),
+        QStringLiteral("SELECT %1, djlx, CASE WHEN rq < ? THEN 0 WHEN %3 THEN 2 ELSE 1 END, "
+                       "sum(je), sum(sfje) FROM prindx WHERE djlx IN %2 AND rq >= ? "
+                       "GROUP BY 1, 2, 3")
+            .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), DealingsTypes,
+                 importedDocument(QStringLiteral("prindx.id"))),
         {period.endExclusive(), period.start()});
     while (q.next()) {
         const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());
@@ -111,7 +116,10 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
             continue;  // stopped or removed partners are not analysed
         PartnerDealings &d = out[it.value()];
         const int djlx = q.value(1).toInt();
-        const bool after = q.value(2).toInt() != 0;
+        const int side = q.value(2).toInt();
+        if (side == 2)
+            continue;
+        const bool after = side != 0;
         const double je = q.value(3).toDouble();
         const double sfje = q.value(4).toDouble();
         if (after) {

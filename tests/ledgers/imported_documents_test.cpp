@@ -3,12 +3,16 @@
 #include "documents/document_query.h"
 #include "documents/document_service.h"
 #include "ledgers/account_ledger.h"
+#include "ledgers/partner_analysis.h"
 #include "ledgers/partner_ledger.h"
+#include "ledgers/receivable_ageing.h"
 #include "ledgers/stock_ledger.h"
 #include "pos/document_origins.h"
 #include "pos/transfer_documents.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +95,51 @@ TEST_F(ImportedDocuments, LedgersWorkedBackFromBalancesLeaveItOut)
         cashIds.push_back(r.id);
     EXPECT_EQ(cashIds, std::vector<qint64>{m_local});
     EXPECT_DOUBLE_EQ(cash.opening(), 1000);
+}
+
+// The partner analyses worked back from the partner's balance leave it out, as the partner
+// ledger does: the ageing at the day before explains the balance then by the set's own
+// credit sale alone, and the dealings analysis of a period ending then takes back only that
+// sale. The period's sales and collections count both: that is what was sold.
+TEST_F(ImportedDocuments, PartnerAgeingAndDealingsLeaveItOut)
+{
+    const double open = scalarOf(QStringLiteral("SELECT je - sfje FROM prindx WHERE id = ?"),
+                                 {m_local});
+    ASSERT_GT(open, 0);
+    const QDate before = Today.addDays(-1);
+    const auto ledgerClosing = [&](const QDate &end) {
+        ledgers::PartnerLedger l;
+        l.load(conn(), ledgertest::CT1, ledgers::BalanceSide::Receivable,
+               ledgers::StatementKind::Detail, Period(end.addDays(-30), end));
+        return l.closing();
+    };
+
+    const auto ageing = ledgers::readReceivableAgeing(conn(), before, {30, 30, 30, 30, 30, 30, 30},
+                                                      {ledgertest::CT1});
+    ASSERT_EQ(ageing.size(), 1u);
+    EXPECT_DOUBLE_EQ(ageing[0].ys[0], open);
+    EXPECT_DOUBLE_EQ(ageing[0].total(), ledgerClosing(before));
+
+    const struct
+    {
+        Period period;
+        double xsje, hkje;
+    } cases[] = {
+        {Period(before.addDays(-30), before), 0, 0},
+        {month(), 2 * scalarOf(QStringLiteral("SELECT je FROM prindx WHERE id = ?"), {m_local}),
+         2 * scalarOf(QStringLiteral("SELECT sfje FROM prindx WHERE id = ?"), {m_local})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.period.end().toString(Qt::ISODate).toStdString());
+        const auto all = ledgers::readPartnerDealings(conn(), c.period);
+        const auto d = std::find_if(all.begin(), all.end(), [](const auto &row) {
+            return row.dwbm == ledgertest::CT1;
+        });
+        ASSERT_NE(d, all.end());
+        EXPECT_DOUBLE_EQ(d->ysk - d->yfk, ledgerClosing(c.period.end()));
+        EXPECT_DOUBLE_EQ(d->xsje, c.xsje);
+        EXPECT_DOUBLE_EQ(d->hkje, c.hkje);
+    }
 }
 
 } // namespace
