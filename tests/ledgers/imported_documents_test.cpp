@@ -2,6 +2,7 @@
 
 #include "documents/document_query.h"
 #include "documents/document_service.h"
+#include "documents/settlement_policies.h"
 #include "ledgers/account_ledger.h"
 #include "ledgers/partner_ledger.h"
 #include "ledgers/stock_ledger.h"
@@ -91,6 +92,43 @@ TEST_F(ImportedDocuments, LedgersWorkedBackFromBalancesLeaveItOut)
         cashIds.push_back(r.id);
     EXPECT_EQ(cashIds, std::vector<qint64>{m_local});
     EXPECT_DOUBLE_EQ(cash.opening(), 1000);
+}
+
+// A receipt settles only what raised the partner's balance here: the till's credit sale is
+// not offered to settle, and a receipt that names it anyway is refused with nothing moved;
+// the set's own sale settles as before.
+TEST_F(ImportedDocuments, NoReceiptSettlesIt)
+{
+    ASSERT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_imported}),
+                     9);
+    std::vector<qint64> offered;
+    for (const documents::OpenDocument &d : documents::openDocuments(conn(), 6, ledgertest::CT1))
+        offered.push_back(d.id);
+    EXPECT_EQ(offered, std::vector<qint64>{m_local});
+
+    const QStringList before = balances();
+    auto receipt = [&](qint64 settled) {
+        documents::Document doc = service().newDocument(6);
+        doc.header.dwbm = ledgertest::CT1;
+        doc.header.xjyhbm = ledgertest::YH1;
+        doc.header.sfje = 4;
+        doc.lines << documents::settlementLine(1, settled, 4);
+        return doc;
+    };
+    documents::Document refused = receipt(m_imported);
+    const documents::SaveResult r = service().save(refused);
+    EXPECT_FALSE(r.saved());
+    const QString number =
+        conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {m_imported}).toString();
+    EXPECT_EQ(r.message, documents::ImportedSettlementMessage.arg(number));
+    EXPECT_EQ(balances(), before);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_imported}),
+                     9);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = 6")), 0);
+
+    documents::Document own = receipt(m_local);
+    checkAndSave(own);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_local}), 5);
 }
 
 } // namespace
