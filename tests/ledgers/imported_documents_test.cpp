@@ -4,6 +4,7 @@
 #include "documents/document_service.h"
 #include "documents/settlement_policies.h"
 #include "ledgers/account_ledger.h"
+#include "ledgers/partner_analysis.h"
 #include "ledgers/partner_ledger.h"
 #include "ledgers/stock_ledger.h"
 #include "pos/document_origins.h"
@@ -105,6 +106,10 @@ TEST_F(ImportedDocuments, NoReceiptSettlesIt)
     for (const documents::OpenDocument &d : documents::openDocuments(conn(), 6, ledgertest::CT1))
         offered.push_back(d.id);
     EXPECT_EQ(offered, std::vector<qint64>{m_local});
+    std::vector<qint64> overdue;
+    for (const ledgers::OverdueSale &o : ledgers::readOverdueSales(conn(), Today.addYears(1)))
+        overdue.push_back(o.id);
+    EXPECT_EQ(overdue, std::vector<qint64>{m_local});
 
     const QStringList before = balances();
     auto receipt = [&](qint64 settled) {
