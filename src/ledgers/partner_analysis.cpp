@@ -45,12 +45,14 @@ double receivableMovement(int djlx, double je, double sfje)
 std::vector<OverdueSale> readOverdueSales(db::Connection &conn, const QDate &businessDate)
 {
     const ReadSnapshot snapshot(conn);
-    // A left join: a sale whose partner was removed is still owed.
+    // A left join: a sale whose partner was removed is still owed. A till's sale stored here
+    // is owed at the till: this set can neither hold nor settle it.
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT a.id, a.rq, a.djlx, a.djbh, a.dwbm, b.dwmc, a.je, a.ye, a.skrq "
                        "FROM prindx a LEFT JOIN wldwbm b ON b.dwbm = a.dwbm "
                        "WHERE a.djlx = 4 AND coalesce(a.hcbz, 0) = 0 AND a.ye > 0 "
-                       "AND a.skrq < ? ORDER BY a.id"),
+                       "AND a.skrq < ? AND %1 ORDER BY a.id")
+            .arg(postedHere(QStringLiteral("a.id"))),
         {businessDate});
     std::vector<OverdueSale> out;
     while (q.next()) {

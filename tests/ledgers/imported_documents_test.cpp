@@ -2,6 +2,7 @@
 
 #include "documents/document_query.h"
 #include "documents/document_service.h"
+#include "documents/settlement_policies.h"
 #include "ledgers/account_ledger.h"
 #include "ledgers/partner_analysis.h"
 #include "ledgers/partner_ledger.h"
@@ -140,6 +141,45 @@ TEST_F(ImportedDocuments, PartnerAgeingAndDealingsLeaveItOut)
         EXPECT_DOUBLE_EQ(d->xsje, c.xsje);
         EXPECT_DOUBLE_EQ(d->hkje, c.hkje);
     }
+// A receipt settles only what raised the partner's balance here: the till's credit sale is
+// not offered to settle, and a receipt that names it anyway is refused with nothing moved;
+// the set's own sale settles as before.
+TEST_F(ImportedDocuments, NoReceiptSettlesIt)
+{
+    ASSERT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_imported}),
+                     9);
+    std::vector<qint64> offered;
+    for (const documents::OpenDocument &d : documents::openDocuments(conn(), 6, ledgertest::CT1))
+        offered.push_back(d.id);
+    EXPECT_EQ(offered, std::vector<qint64>{m_local});
+    std::vector<qint64> overdue;
+    for (const ledgers::OverdueSale &o : ledgers::readOverdueSales(conn(), Today.addYears(1)))
+        overdue.push_back(o.id);
+    EXPECT_EQ(overdue, std::vector<qint64>{m_local});
+
+    const QStringList before = balances();
+    auto receipt = [&](qint64 settled) {
+        documents::Document doc = service().newDocument(6);
+        doc.header.dwbm = ledgertest::CT1;
+        doc.header.xjyhbm = ledgertest::YH1;
+        doc.header.sfje = 4;
+        doc.lines << documents::settlementLine(1, settled, 4);
+        return doc;
+    };
+    documents::Document refused = receipt(m_imported);
+    const documents::SaveResult r = service().save(refused);
+    EXPECT_FALSE(r.saved());
+    const QString number =
+        conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {m_imported}).toString();
+    EXPECT_EQ(r.message, documents::ImportedSettlementMessage.arg(number));
+    EXPECT_EQ(balances(), before);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_imported}),
+                     9);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = 6")), 0);
+
+    documents::Document own = receipt(m_local);
+    checkAndSave(own);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_local}), 5);
 }
 
 } // namespace
