@@ -141,6 +141,8 @@ TEST_F(ImportedDocuments, PartnerAgeingAndDealingsLeaveItOut)
         EXPECT_DOUBLE_EQ(d->xsje, c.xsje);
         EXPECT_DOUBLE_EQ(d->hkje, c.hkje);
     }
+}
+
 // A receipt settles only what raised the partner's balance here: the till's credit sale is
 // not offered to settle, and a receipt that names it anyway is refused with nothing moved;
 // the set's own sale settles as before.
