@@ -1,12 +1,9 @@
 // What importing a large POS data file costs in memory: a 50 MB file of valid sales is
 // verified and imported into a fresh SQLite account set by a child process of its own, whose
 // peak resident size it reports from the kernel's count. A measurement to read, not a test.
-#include "pos/data_file_xml.h"
-#include "pos/integrity_code.h"
 #include "pos/pos_data_file.h"
-#include "pos/transfer_documents.h"
-#include "db/schema.h"
 #include "support/account_fixture.h"
+#include "till_data_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,71 +21,6 @@ extern char **environ;
 namespace {
 
 constexpr qint64 TargetBytes = 50LL * 1024 * 1024;
-
-// Attributes of a row: every column of `table`, empty unless `values` names it.
-void addRow(pos::XmlElement &parent, const QString &name, const db::TableDef &table,
-            const QHash<QString, QString> &values)
-{
-    pos::XmlElement &e = parent.add(name);
-    for (const db::ColumnDef &c : table.columns)
-        e.attributes.append({c.name, values.value(c.name.toLower())});
-}
-
-// A file of sales of three lines each, as the export writes them, of about `bytes`.
-QByteArray bigFile(qint64 bytes)
-{
-    pos::XmlElement root(QStringLiteral("POSDATA"));
-    pos::XmlElement &info = root.add(QStringLiteral("Info"));
-    info.add(QStringLiteral("CreateDate"), QStringLiteral("2026-12-01"));
-    info.add(QStringLiteral("SiteID"), QStringLiteral("S01"));
-    info.add(QStringLiteral("Completed"), QStringLiteral("False"));
-    root.add(QStringLiteral("Contents"));
-    pos::XmlElement &contents = *root.child(QStringLiteral("Contents"));
-    // One document's share of the file, measured on the first.
-    const qint64 overhead = pos::writeXmlDocument(root).size();
-    qint64 perDocument = 0;
-    for (qint64 id = 1;; ++id) {
-        addRow(contents, QStringLiteral("Invoice"), pos::headerTableDef(),
-               {{"id", QString::number(id)},
-                {"djlx", "4"},
-                {"djbh", QStringLiteral("XS-2026-12-01-%1").arg(id)},
-                {"rq", "2026-12-01"},
-                {"dwbm", "C01"},
-                {"ckbm", "01"},
-                {"jsr", "E1"},
-                {"zy", QStringLiteral("门店零售 第%1单").arg(id)},
-                {"je", "31.5"},
-                {"sfje", "31.5"},
-                {"ye", "0"},
-                {"xjyhbm", "A1"},
-                {"zdr", QStringLiteral("收银员")},
-                {"djgs", QStringLiteral("自定义")}});
-        pos::XmlElement &invoice = contents.children.back();
-        for (int hh = 1; hh <= 3; ++hh)
-            addRow(invoice, QStringLiteral("Item"), pos::lineTableDef(),
-                   {{"id", QString::number(id)},
-                    {"hh", QString::number(hh)},
-                    {"spbm", QStringLiteral("G%1").arg(hh)},
-                    {"sl", "3"},
-                    {"dj", "3.5"},
-                    {"je", "10.5"},
-                    {"zk", "1"},
-                    {"zkdj", "3.5"},
-                    {"zkje", "10.5"},
-                    {"hsdj", "3.5"},
-                    {"hsje", "10.5"},
-                    {"bz", QStringLiteral("第%1行").arg(hh)},
-                    {"cbjj", "2.25"}});
-        if (id == 1)
-            perDocument = pos::writeXmlDocument(root).size() - overhead;
-        if (id * perDocument >= bytes)
-            break;
-    }
-    // `info` moved when Contents was added.
-    const QByteArray code = pos::integrityCode(pos::writeXmlDocument(root), pos::DefaultIntegrityKey);
-    root.child(QStringLiteral("Info"))->add(QStringLiteral("Hase"), QString::fromLatin1(code));
-    return pos::writeXmlDocument(root);
-}
 
 // The largest resident size of this process since it started, in kB, as the kernel keeps
 // it for its own memory (the parent's size at the spawn does not count here, unlike in the
@@ -110,15 +42,7 @@ long peakResidentKb()
 int importChild(const QString &file, const QString &report)
 {
     testsupport::AccountSet set;
-    // The masters the documents name: the import looks every code up.
-    for (const char *sql : {"INSERT INTO wldwbm (dwbm, dwmc) VALUES ('C01', '零售客户')",
-                            "INSERT INTO ckbm (ckbm, ckmc) VALUES ('01', '门店')",
-                            "INSERT INTO ygbm (YGBM, YGMC) VALUES ('E1', '收银员')",
-                            "INSERT INTO xjyhbm (bm, mc) VALUES ('A1', '现金')",
-                            "INSERT INTO spbm (spbm, spmc) VALUES ('G1', '商品一')",
-                            "INSERT INTO spbm (spbm, spmc) VALUES ('G2', '商品二')",
-                            "INSERT INTO spbm (spbm, spmc) VALUES ('G3', '商品三')"})
-        set.conn().execute(QString::fromUtf8(sql));
+    bench::insertTillMasters(set.conn());
     pos::TPosDataInExport importer(file);
     const pos::TPosDataInExport::Verification v = importer.VerifyDataFile();
     if (!v.passed) {
@@ -141,7 +65,7 @@ void BM_ImportPeakMemory(benchmark::State &state)
     {
         QFile f(file);
         f.open(QIODevice::WriteOnly);
-        f.write(bigFile(TargetBytes));
+        f.write(bench::tillDataFile(TargetBytes));
     }
     const QByteArray path = file.toLocal8Bit();
     const QString reportFile = dir.filePath(QStringLiteral("peak.txt"));
@@ -179,7 +103,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-small") == 0) {
         QFile f(QString::fromLocal8Bit(argv[2]));
         f.open(QIODevice::WriteOnly);
-        f.write(bigFile(3000));
+        f.write(bench::tillDataFile(3000));
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0)

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace db {
@@ -30,14 +31,45 @@ void sqlRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), decimals));
 }
 
-void registerOnDriverHandle(const QSqlDatabase &db)
+// The SQLite handle under a Qt connection, or null.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
-    if (h)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+void registerOnDriverHandle(const QSqlDatabase &db)
+{
+    if (sqlite3 *h = sqliteHandle(db))
         registerSqliteFunctions(h);
+}
+
+// SQLite's own busy wait sleeps the longer the longer a connection has waited (up to
+// 100 ms a try), so a save that has waited a while keeps losing the write lock to saves
+// that have just begun, whose first tries come after a millisecond or two: beside a long
+// import some of eight workstations' saves waited seconds. Here every waiting connection
+// tries again each millisecond, however long it has waited, until the busy time-out
+// (`timeoutMs`, carried as the handler's argument) has passed.
+int busyWait(void *timeoutMs, int tries)
+{
+    using Clock = std::chrono::steady_clock;
+    // A thread waits for one lock at a time.
+    static thread_local Clock::time_point since;
+    const Clock::time_point now = Clock::now();
+    if (tries == 0)
+        since = now;
+    if (now - since >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs)))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+void setBusyWait(const QSqlDatabase &db, int timeoutMs)
+{
+    if (sqlite3 *h = sqliteHandle(db))
+        sqlite3_busy_handler(h, busyWait, reinterpret_cast<void *>(std::intptr_t(timeoutMs)));
 }
 
 QString uniqueConnectionName()
@@ -148,6 +180,7 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
         QSqlDatabase::removeDatabase(name);
         throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
     }
+    setBusyWait(db, busyTimeoutMs);
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Sqlite));
     // Ledgers and statistics read a year of lines at a time: through the default 2 MB page
     // cache a large set is read again from the file by pread on every statement. A memory

@@ -9,6 +9,7 @@
 #include "documents/document_service.h"
 #include "documents/document_store.h"
 #include "documents/settlement_allocation.h"
+#include "ledgers/imported_documents.h"
 
 #include <QSqlQuery>
 
@@ -172,6 +173,12 @@ std::optional<QString> SettlementPolicy::postOtherLines(PolicyContext &ctx,
         if (type.isNull())
             return DocumentMissingMessage;
         const double v = storedSettlement(jsje, type.toInt(), m_djlx);
+        // A till's document stored here raised no balance of the partner here, so nothing
+        // here may settle it.
+        if (direction == Direction::Save && importedFromTill(conn, djid))
+            return ImportedSettlementMessage.arg(
+                conn.scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {djid})
+                    .toString());
         if (direction == Direction::Save) {
             // Relative and guarded in one statement: the balance only moves towards zero and
             // never past it, on a document of this partner that is not reversed, whatever
@@ -232,8 +239,9 @@ QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
     QVector<OpenDocument> result;
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT id, rq, djbh, zy, je, ye, djlx FROM prindx "
-                       "WHERE djlx IN (%1) AND ye <> 0 AND hcbz = 0 AND dwbm = ? ORDER BY id")
-            .arg(typeList(paymentType)),
+                       "WHERE djlx IN (%1) AND ye <> 0 AND hcbz = 0 AND dwbm = ? AND %2 "
+                       "ORDER BY id")
+            .arg(typeList(paymentType), ledgers::postedHere(QStringLiteral("prindx.id"))),
         {partner});
     while (q.next()) {
         OpenDocument d;

@@ -61,7 +61,7 @@ struct OpenDocument
 };
 
 // The partner's documents a payment (3) or receipt (6) can settle: of the settled types,
-// not reversed, with an open balance, by id.
+// not reversed, posted here (not stored by a till's import), with an open balance, by id.
 QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
                                     const QString &partner);
 
@@ -77,6 +77,11 @@ QVector<OpenDocument> resettlementDocuments(db::Connection &conn, int paymentTyp
 // settled document's number.
 inline const QString OverSettlementMessage = QStringLiteral(
     "单据%1的余额不足以结算这个金额（可能已被其他工作站结算或已冲红），单据没有保存。");
+
+// Our text for a settlement of a document stored by a till's import: the partner's balance
+// here never held it. %1 is the settled document's number.
+inline const QString ImportedSettlementMessage = QStringLiteral(
+    "单据%1是从收银台导入的，没有在本账套记账，不能在这里结算，单据没有保存。");
 
 // The first settlement line whose settled amount is no number or more than its column
 // holds ("请输入数字。", rangeMessage of "结算金额"), with its index in `lines`.

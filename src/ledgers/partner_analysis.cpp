@@ -5,6 +5,7 @@
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
+#include "ledgers/imported_documents.h"
 #include "ledgers/read_snapshot.h"
 
 #include <QHash>
@@ -44,12 +45,14 @@ double receivableMovement(int djlx, double je, double sfje)
 std::vector<OverdueSale> readOverdueSales(db::Connection &conn, const QDate &businessDate)
 {
     const ReadSnapshot snapshot(conn);
-    // A left join: a sale whose partner was removed is still owed.
+    // A left join: a sale whose partner was removed is still owed. A till's sale stored here
+    // is owed at the till: this set can neither hold nor settle it.
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT a.id, a.rq, a.djlx, a.djbh, a.dwbm, b.dwmc, a.je, a.ye, a.skrq "
                        "FROM prindx a LEFT JOIN wldwbm b ON b.dwbm = a.dwbm "
                        "WHERE a.djlx = 4 AND coalesce(a.hcbz, 0) = 0 AND a.ye > 0 "
-                       "AND a.skrq < ? ORDER BY a.id"),
+                       "AND a.skrq < ? AND %1 ORDER BY a.id")
+            .arg(postedHere(QStringLiteral("a.id"))),
         {businessDate});
     std::vector<OverdueSale> out;
     while (q.next()) {
@@ -98,12 +101,16 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
     }
     // The documents are found by their dates, not by the ids of the period: a document
     // entered before the period's first one but dated after the end is taken back too.
-    // The database sums them per partner, type and side of the end.
+    // The database sums them per partner, type and side of the end. A till's document
+    // stored by an import never moved the balance here: it counts among the period's sales
+    // but is not taken back from the balance (side 2).
     std::vector<double> later(out.size(), 0.0);
     QSqlQuery q = conn.exec(
-        QStringLiteral("SELECT %1, djlx, CASE WHEN rq < ? THEN 0 ELSE 1 END, sum(je), sum(sfje) "
-                       "FROM prindx WHERE djlx IN %2 AND rq >= ? GROUP BY 1, 2, 3")
-            .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), DealingsTypes),
+        QStringLiteral("SELECT %1, djlx, CASE WHEN rq < ? THEN 0 WHEN %3 THEN 2 ELSE 1 END, "
+                       "sum(je), sum(sfje) FROM prindx WHERE djlx IN %2 AND rq >= ? "
+                       "GROUP BY 1, 2, 3")
+            .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), DealingsTypes,
+                 importedDocument(QStringLiteral("prindx.id"))),
         {period.endExclusive(), period.start()});
     while (q.next()) {
         const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());
@@ -111,7 +118,10 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
             continue;  // stopped or removed partners are not analysed
         PartnerDealings &d = out[it.value()];
         const int djlx = q.value(1).toInt();
-        const bool after = q.value(2).toInt() != 0;
+        const int side = q.value(2).toInt();
+        if (side == 2)
+            continue;
+        const bool after = side != 0;
         const double je = q.value(3).toDouble();
         const double sfje = q.value(4).toDouble();
         if (after) {

@@ -123,6 +123,66 @@ OriginImport insertByOrigin(db::Connection &conn, const QString &siteId,
     return inserter.result();
 }
 
+ChunkedOriginStore::ChunkedOriginStore(db::Connection &conn, const QString &site,
+                                       int chunkDocuments)
+    : m_conn(conn), m_site(site), m_chunkDocuments(chunkDocuments < 1 ? 1 : chunkDocuments)
+{
+}
+
+QString ChunkedOriginStore::add(TransferDocument d)
+{
+    m_chunk << std::move(d);
+    if (m_chunk.size() >= m_chunkDocuments)
+        return storeChunk();
+    return {};
+}
+
+QString ChunkedOriginStore::finish()
+{
+    return storeChunk();
+}
+
+QString ChunkedOriginStore::storeChunk()
+{
+    if (m_chunk.isEmpty())
+        return {};
+    QString problem;
+    OriginImport stored;
+    db::runInWriteTransaction(m_conn, [&] {
+        problem.clear();
+        OriginInserter inserter(m_conn, m_site);
+        const Check check = m_makeCheck ? m_makeCheck() : Check();
+        for (int i = 0; i < m_chunk.size(); ++i) {
+            // A copy: a run the database layer repeats starts from the document as handed.
+            TransferDocument d = m_chunk.at(i);
+            if (inserter.present(d) == 0) {
+                if (check) {
+                    problem = check(d);
+                    if (!problem.isEmpty())
+                        return false;
+                }
+                inserter.insert(d);
+            }
+            if (m_afterDocument)
+                m_afterDocument(m_handed + i);
+        }
+        stored = inserter.result();
+        return true;
+    });
+    if (!problem.isEmpty())
+        return problem;
+    m_result.inserted += stored.inserted;
+    m_result.present += stored.present;
+    m_result.renumbered << stored.renumbered;
+    m_result.localIds << stored.localIds;
+    m_handed += m_chunk.size();
+    ++m_chunks;
+    const QVector<TransferDocument> committed = std::exchange(m_chunk, {});
+    if (m_afterChunk)
+        m_afterChunk(committed, m_chunks);
+    return {};
+}
+
 QString renumberedMessage(const QStringList &renumbered)
 {
     if (renumbered.isEmpty())

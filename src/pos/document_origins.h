@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -65,6 +66,62 @@ private:
 OriginImport insertByOrigin(db::Connection &conn, const QString &site,
                             const QVector<TransferDocument> &docs,
                             const std::function<void(int)> &afterEach = {});
+
+// Stores documents of one site by their origin, as insertByOrigin does, in short write
+// transactions of `chunkDocuments` documents each, so that the workstations saving beside a
+// large import or upload wait for one chunk at most. Documents are handed over one at a
+// time and stored whenever a chunk is full; finish() stores the last one. A document whose
+// origin is recorded is skipped, so that work cut short (a failure, a kill) is completed by
+// handing the same documents over again, which stores exactly what is missing. A database
+// error rolls back the chunk at hand and is thrown; the chunks before it stay.
+class ChunkedOriginStore
+{
+public:
+    static constexpr int DefaultChunkDocuments = 250;
+    // Checks a document inside its chunk's transaction before it is stored (and may set it
+    // right, e.g. to the spelling of the set's codes): a text refuses it, rolls the chunk
+    // back and ends the storing.
+    using Check = std::function<QString(TransferDocument &)>;
+
+    ChunkedOriginStore(db::Connection &conn, const QString &site,
+                       int chunkDocuments = DefaultChunkDocuments);
+
+    // `makeCheck` gives the check of one transaction: made afresh for each chunk (and each
+    // run of a chunk the database layer repeats), so that it sees what was changed between.
+    void setCheck(std::function<Check()> makeCheck) { m_makeCheck = std::move(makeCheck); }
+    // Called inside the chunk's transaction after each document, with its position among
+    // all documents handed over (from 0).
+    void setAfterDocument(std::function<void(int)> afterDocument)
+    {
+        m_afterDocument = std::move(afterDocument);
+    }
+    // Called once a chunk is committed, with its documents and the chunks stored so far.
+    void setAfterChunk(std::function<void(const QVector<TransferDocument> &, int)> afterChunk)
+    {
+        m_afterChunk = std::move(afterChunk);
+    }
+
+    // Hands over a document, storing the chunk when it is full: why it was refused, or empty.
+    QString add(TransferDocument d);
+    // Stores what is left: why it was refused, or empty.
+    QString finish();
+    const OriginImport &result() const { return m_result; }
+    int chunks() const { return m_chunks; }
+
+private:
+    QString storeChunk();
+
+    db::Connection &m_conn;
+    QString m_site;
+    int m_chunkDocuments;
+    std::function<Check()> m_makeCheck;
+    std::function<void(int)> m_afterDocument;
+    std::function<void(const QVector<TransferDocument> &, int)> m_afterChunk;
+    QVector<TransferDocument> m_chunk;
+    int m_handed = 0;  // documents handed over before the chunk at hand
+    int m_chunks = 0;
+    OriginImport m_result;
+};
 
 // What an import or upload renumbered, for the person who started it; empty for nothing.
 QString renumberedMessage(const QStringList &renumbered);

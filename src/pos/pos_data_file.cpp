@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace pos {
@@ -725,57 +726,36 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // that the workstations' saves wait for one chunk at most. A document whose origin is
     // recorded is skipped: an import cut short (a failure, a kill) is completed by importing
     // the same file again, which adds exactly what is missing.
-    QVector<TransferDocument> chunk;
-    int position = 0;
-    int chunks = 0;
-    const auto storeChunk = [&] {
-        if (chunk.isEmpty())
+    ChunkedOriginStore store(conn, m_site, m_chunkDocuments);
+    store.setCheck([&]() -> ChunkedOriginStore::Check {
+        // Looked up afresh: a code deleted since the first reading is refused, never stored
+        // dangling.
+        auto known = std::make_shared<KnownCodes>();
+        return [&conn, known](TransferDocument &d) {
+            if (const auto failure = checkCodes(conn, d, *known))
+                return refusal(documentName(d), failure->message.trimmed());
             return QString();
-        QString problem;
-        OriginImport stored;
-        db::runInWriteTransaction(conn, [&] {
-            problem.clear();
-            OriginInserter inserter(conn, m_site);
-            // Looked up afresh: a code deleted since the first reading is refused, never
-            // stored dangling.
-            KnownCodes known;
-            for (TransferDocument d : std::as_const(chunk)) {
-                if (inserter.present(d) != 0)
-                    continue;
-                if (const auto failure = checkCodes(conn, d, known)) {
-                    problem = refusal(documentName(d), failure->message.trimmed());
-                    return false;
-                }
-                inserter.insert(d);
-            }
-            stored = inserter.result();
-            return true;
-        });
-        if (!problem.isEmpty())
-            return problem;
-        result.inserted += stored.inserted;
-        result.skipped += stored.present;
-        result.renumbered << stored.renumbered;
-        chunk.clear();
-        ++chunks;
+        };
+    });
+    store.setAfterChunk([this](const QVector<TransferDocument> &, int chunks) {
         if (m_afterChunk)
             m_afterChunk(chunks);
-        return QString();
-    };
+    });
+    int position = 0;
     ScanOutcome outcome;
     result.refused = scanFile(
         [&](TransferDocument &d) -> QString {
             if (position >= checked.size() || documentDigest(d) != checked.at(position))
                 return Tampered;
             ++position;
-            chunk << d;
-            if (chunk.size() >= m_chunkDocuments)
-                return storeChunk();
-            return {};
+            return store.add(std::move(d));
         },
         &outcome);
     if (result.refused.isEmpty())
-        result.refused = storeChunk();
+        result.refused = store.finish();
+    result.inserted = store.result().inserted;
+    result.skipped = store.result().present;
+    result.renumbered = store.result().renumbered;
     if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
         result.refused = Tampered;
     // A file of many documents grows the line tables at once, faster than the server's own

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/data_file_xml.h"
+#include "pos/document_origins.h"
 #include "pos/integrity_code.h"
 #include "pos/transfer_documents.h"
 
@@ -84,7 +85,7 @@ public:
     // From this many documents on, an import refreshes the server's planner statistics.
     static constexpr int LargeImportDocuments = 1000;
     // Documents stored per transaction: few enough that a workstation's save waits briefly.
-    static constexpr int DefaultChunkDocuments = 250;
+    static constexpr int DefaultChunkDocuments = ChunkedOriginStore::DefaultChunkDocuments;
     int chunkDocuments() const { return m_chunkDocuments; }
     void setChunkDocuments(int documents) { m_chunkDocuments = documents < 1 ? 1 : documents; }
     // Called after each chunk is committed, with the number of chunks stored so far (tests

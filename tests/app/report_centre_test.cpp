@@ -277,6 +277,29 @@ private Q_SLOTS:
         QVERIFY(centre.isVisible());
     }
 
+    // A report opened from the centre, by the mouse or by Enter, fills the work area of its
+    // screen, however small a window it asked for (the stand-in asks for 300×200); opened
+    // from the menu afterwards, it fills it again.
+    void reportFillsTheWorkArea()
+    {
+        RecordingWindows windows(allWindowNames(), true);
+        app::ReportCentre centre;
+        centre.show();
+        QTreeWidgetItem *stock = centre.item({QStringLiteral("统计报表"), QStringLiteral("库存状况")});
+        pressOn(centre, stock);
+        centre.tree()->setFocus();
+        centre.tree()->setCurrentItem(stock);
+        QTest::keyClick(centre.tree(), Qt::Key_Return);
+        app::openWindow(windows.opened.front().name);
+        QCOMPARE(windows.opened.size(), size_t(3));
+        for (const Opened &o : windows.opened) {
+            // Larger than the window asked for, so that only a window filling it matches.
+            QVERIFY(o.workArea.width() > 400 && o.workArea.height() > 300);
+            QCOMPARE(o.frame, o.workArea);
+            QVERIFY(o.maximized);
+        }
+    }
+
     void orderQueryCancelledShowsNoBrowser()
     {
         RecordingWindows windows(allWindowNames(), true);

@@ -8,6 +8,7 @@
 #include "core/window_registry.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 #include <QSet>
 #include <QWidget>
 
@@ -19,8 +20,14 @@ RecordingWindows::RecordingWindows(const QStringList &names, bool showWidgets)
     for (const QString &name : names) {
         core::windows().add(name, [this, name, showWidgets] {
             const core::SharedState &s = core::shared();
-            Opened o{name, s.OpenMode, s.ReportKind, s.Param1, s.Param2, s.Param3, s.Param4,
-                     false};
+            Opened o;
+            o.name = name;
+            o.openMode = s.OpenMode;
+            o.reportKind = s.ReportKind;
+            o.param1 = s.Param1;
+            o.param2 = s.Param2;
+            o.param3 = s.Param3;
+            o.param4 = s.Param4;
             if (showWidgets) {
                 QWidget w;
                 w.setWindowTitle(name);
@@ -29,6 +36,9 @@ RecordingWindows::RecordingWindows(const QStringList &names, bool showWidgets)
                 QCoreApplication::processEvents();
                 o.maximized = w.isMaximized();
                 o.size = w.size();
+                o.frame = w.frameGeometry();
+                if (const QScreen *screen = w.screen())
+                    o.workArea = screen->availableGeometry();
                 w.close();
             }
             opened.push_back(o);

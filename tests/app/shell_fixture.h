@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,11 @@ struct Opened
     QString param3;
     QString param4;
     bool maximized = false;
-    // The size the shown widget had (with `showWidgets` only).
+    // The size the shown widget had, the rectangle its frame took on the screen and the
+    // work area of that screen (with `showWidgets` only).
     QSize size;
+    QRect frame;
+    QRect workArea;
 };
 
 // Registers stand-in windows that record their opening (and, with `showWidgets`, show a

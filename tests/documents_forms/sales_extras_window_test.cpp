@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(w.document().lines[0].hsje, 76.8);
         // The footer's total is the amount posted (after the discount), not the 80 before.
         QCOMPARE(w.grid()->footer()->text(w.lineModel()->columnOf("spbm")),
-                 QStringLiteral(" 合计：76.8"));
+                 QStringLiteral(" 合计：76.80"));
         w.amountBox()->setValue(6.8);
 
         prompts.clear();

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("zk"));
         QCOMPARE(cell(w, 0, QStringLiteral("hsje")), QStringLiteral("37.50"));
         QCOMPARE(w.grid()->footer()->text(w.lineModel()->columnOf("hsje")),
-                 QStringLiteral("37.5"));
+                 QStringLiteral("37.50"));
         // A quantity that is no number is refused in its cell.
         w.grid()->goToCell(0, QStringLiteral("sl"));
         type(QStringLiteral("x"));
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(w.reversalStamp()->isVisible());
         QVERIFY(!w.button(QStringLiteral("hc"))->isEnabled());
         QCOMPARE(w.document().header.zy, QStringLiteral("（红字反冲）"));
-        QCOMPARE(cell(w, 0, QStringLiteral("sl")), QStringLiteral("-2.00"));
+        QCOMPARE(cell(w, 0, QStringLiteral("sl")), QStringLiteral("-2"));
         uitest::saveShot(&w, QStringLiteral("sale-reversal"));
         w.button(QStringLiteral("prev"))->click();
         w.button(QStringLiteral("prev"))->click();
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QCOMPARE(w.document().lines[0].zk, 1.0);
         QCOMPARE(w.document().lines[0].sll, 0.0);
         QCOMPARE(w.document().lines[0].hsje, 100.0);
-        QCOMPARE(w.grid()->footer()->text(m->columnOf("je")), QStringLiteral("100"));
+        QCOMPARE(w.grid()->footer()->text(m->columnOf("je")), QStringLiteral("100.00"));
 
         // A saved line with discount 0.8 and tax 13 reveals both groups.
         documents::DocumentService service(conn, documents::DocumentSettings::fromShared(

@@ -157,7 +157,7 @@ private Q_SLOTS:
         enter();  // the return's line is left at 0
         type(QStringLiteral("50"));
         enter();
-        QCOMPARE(cell(w, 1, "jsje"), QStringLiteral("50"));
+        QCOMPARE(cell(w, 1, "jsje"), QStringLiteral("50.00"));
         const int dateColumn = w.lineModel()->columnOf("rq");
         QCOMPARE(w.lineModel()->footerText(dateColumn), QStringLiteral("合计"));
         QCOMPARE(w.lineModel()->footerText(w.lineModel()->columnOf("jsje")),
@@ -181,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(w.lineModel()->rowCount(), 11);
         typeHeader(w, QStringLiteral("100"), shown);
         press(w.button(QStringLiteral("allocate")));
-        QCOMPARE(cell(w, 0, "jsje"), QString());
-        QCOMPARE(cell(w, 1, "jsje"), QStringLiteral("70"));
+        QCOMPARE(cell(w, 0, "jsje"), QStringLiteral("0.00"));
+        QCOMPARE(cell(w, 1, "jsje"), QStringLiteral("70.00"));
         uitest::saveShot(&w, QStringLiteral("Tskd-receipt-allocated"));
         prompts.answer(true);
         press(w.button(QStringLiteral("save")));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         Tskd again(conn);
         again.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(again));
-        QCOMPARE(cell(again, 0, "jsje"), QStringLiteral("70"));
+        QCOMPARE(cell(again, 0, "jsje"), QStringLiteral("70.00"));
         QCOMPARE(cell(again, 0, "ye"), QStringLiteral("0.00"));
         QVERIFY(!again.button(QStringLiteral("allocate"))->isEnabled());
         press(again.button(QStringLiteral("reselect")));  // answered No
@@ -245,7 +245,7 @@ private Q_SLOTS:
         Tskd reverse(conn);
         reverse.setDialogs(refusingDialogs(&shown));
         QVERIFY(showActive(reverse));
-        QCOMPARE(cell(reverse, 0, "jsje"), QStringLiteral("40"));
+        QCOMPARE(cell(reverse, 0, "jsje"), QStringLiteral("40.00"));
         prompts.answer(true);
         press(reverse.button(QStringLiteral("hc")));
         QCOMPARE(prompts.lastText(), documents::ReverseQuestion);

@@ -2,13 +2,18 @@
 
 #include "documents/document_query.h"
 #include "documents/document_service.h"
+#include "documents/settlement_policies.h"
 #include "ledgers/account_ledger.h"
+#include "ledgers/partner_analysis.h"
 #include "ledgers/partner_ledger.h"
+#include "ledgers/receivable_ageing.h"
 #include "ledgers/stock_ledger.h"
 #include "pos/document_origins.h"
 #include "pos/transfer_documents.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +96,92 @@ TEST_F(ImportedDocuments, LedgersWorkedBackFromBalancesLeaveItOut)
         cashIds.push_back(r.id);
     EXPECT_EQ(cashIds, std::vector<qint64>{m_local});
     EXPECT_DOUBLE_EQ(cash.opening(), 1000);
+}
+
+// The partner analyses worked back from the partner's balance leave it out, as the partner
+// ledger does: the ageing at the day before explains the balance then by the set's own
+// credit sale alone, and the dealings analysis of a period ending then takes back only that
+// sale. The period's sales and collections count both: that is what was sold.
+TEST_F(ImportedDocuments, PartnerAgeingAndDealingsLeaveItOut)
+{
+    const double open = scalarOf(QStringLiteral("SELECT je - sfje FROM prindx WHERE id = ?"),
+                                 {m_local});
+    ASSERT_GT(open, 0);
+    const QDate before = Today.addDays(-1);
+    const auto ledgerClosing = [&](const QDate &end) {
+        ledgers::PartnerLedger l;
+        l.load(conn(), ledgertest::CT1, ledgers::BalanceSide::Receivable,
+               ledgers::StatementKind::Detail, Period(end.addDays(-30), end));
+        return l.closing();
+    };
+
+    const auto ageing = ledgers::readReceivableAgeing(conn(), before, {30, 30, 30, 30, 30, 30, 30},
+                                                      {ledgertest::CT1});
+    ASSERT_EQ(ageing.size(), 1u);
+    EXPECT_DOUBLE_EQ(ageing[0].ys[0], open);
+    EXPECT_DOUBLE_EQ(ageing[0].total(), ledgerClosing(before));
+
+    const struct
+    {
+        Period period;
+        double xsje, hkje;
+    } cases[] = {
+        {Period(before.addDays(-30), before), 0, 0},
+        {month(), 2 * scalarOf(QStringLiteral("SELECT je FROM prindx WHERE id = ?"), {m_local}),
+         2 * scalarOf(QStringLiteral("SELECT sfje FROM prindx WHERE id = ?"), {m_local})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.period.end().toString(Qt::ISODate).toStdString());
+        const auto all = ledgers::readPartnerDealings(conn(), c.period);
+        const auto d = std::find_if(all.begin(), all.end(), [](const auto &row) {
+            return row.dwbm == ledgertest::CT1;
+        });
+        ASSERT_NE(d, all.end());
+        EXPECT_DOUBLE_EQ(d->ysk - d->yfk, ledgerClosing(c.period.end()));
+        EXPECT_DOUBLE_EQ(d->xsje, c.xsje);
+        EXPECT_DOUBLE_EQ(d->hkje, c.hkje);
+    }
+}
+
+// A receipt settles only what raised the partner's balance here: the till's credit sale is
+// not offered to settle, and a receipt that names it anyway is refused with nothing moved;
+// the set's own sale settles as before.
+TEST_F(ImportedDocuments, NoReceiptSettlesIt)
+{
+    ASSERT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_imported}),
+                     9);
+    std::vector<qint64> offered;
+    for (const documents::OpenDocument &d : documents::openDocuments(conn(), 6, ledgertest::CT1))
+        offered.push_back(d.id);
+    EXPECT_EQ(offered, std::vector<qint64>{m_local});
+    std::vector<qint64> overdue;
+    for (const ledgers::OverdueSale &o : ledgers::readOverdueSales(conn(), Today.addYears(1)))
+        overdue.push_back(o.id);
+    EXPECT_EQ(overdue, std::vector<qint64>{m_local});
+
+    const QStringList before = balances();
+    auto receipt = [&](qint64 settled) {
+        documents::Document doc = service().newDocument(6);
+        doc.header.dwbm = ledgertest::CT1;
+        doc.header.xjyhbm = ledgertest::YH1;
+        doc.header.sfje = 4;
+        doc.lines << documents::settlementLine(1, settled, 4);
+        return doc;
+    };
+    documents::Document refused = receipt(m_imported);
+    const documents::SaveResult r = service().save(refused);
+    EXPECT_FALSE(r.saved());
+    const QString number =
+        conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {m_imported}).toString();
+    EXPECT_EQ(r.message, documents::ImportedSettlementMessage.arg(number));
+    EXPECT_EQ(balances(), before);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_imported}),
+                     9);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = 6")), 0);
+
+    documents::Document own = receipt(m_local);
+    checkAndSave(own);
+    EXPECT_DOUBLE_EQ(scalarOf(QStringLiteral("SELECT ye FROM prindx WHERE id = ?"), {m_local}), 5);
 }
 
 } // namespace

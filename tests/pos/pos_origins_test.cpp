@@ -81,43 +81,6 @@ protected:
         });
     }
 
-    // Numbers as the set's numbering needs them: unique per type and day among the
-    // documents that are no red reversals, the day's counter equal to their count, and the
-    // next number the numbering gives free. Empty when sound, else what is wrong.
-    static QStringList numberFaults(db::Connection &conn)
-    {
-        QStringList faults;
-        QSqlQuery twice = conn.exec(QStringLiteral(
-            "SELECT djlx, djbh, count(*) FROM prindx WHERE hcd = 0 "
-            "GROUP BY djlx, rq, djbh HAVING count(*) > 1"));
-        while (twice.next())
-            faults << QStringLiteral("%1 %2 ×%3").arg(twice.value(0).toString(),
-                                                     twice.value(1).toString(),
-                                                     twice.value(2).toString());
-        QSqlQuery days = conn.exec(QStringLiteral(
-            "SELECT p.djlx, p.rq, count(*), (SELECT js FROM djbhjs c "
-            "WHERE c.djlx = p.djlx AND c.rq = p.rq) FROM prindx p WHERE p.hcd = 0 "
-            "GROUP BY p.djlx, p.rq"));
-        QVector<QPair<int, QDate>> typeDays;
-        while (days.next()) {
-            if (days.value(2).toLongLong() != days.value(3).toLongLong())
-                faults << QStringLiteral("counter %1 for %2 documents")
-                              .arg(days.value(3).toLongLong())
-                              .arg(days.value(2).toLongLong());
-            typeDays.append({days.value(0).toInt(), db::toDate(days.value(1))});
-        }
-        for (const auto &[djlx, rq] : typeDays) {
-            const QString next = core::NewBillNo(conn, djlx, rq);
-            if (conn.scalar(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = ? AND "
-                                           "djbh = ?"),
-                            {djlx, next})
-                    .toInt()
-                > 0)
-                faults << QStringLiteral("next number %1 taken").arg(next);
-        }
-        return faults;
-    }
-
     QTemporaryDir m_dir;
 };
 
@@ -200,7 +163,7 @@ TEST_F(PosOrigins, RenumberingStormsLeaveEveryNumberFree)
         EXPECT_EQ(r.inserted, c.tillSales);
         for (int i = 0; i < c.localAfter; ++i)
             localSale(central.conn(), QStringLiteral("本店"));
-        EXPECT_EQ(numberFaults(central.conn()), QStringList());
+        EXPECT_EQ(postest::numberFaults(central.conn()), QStringList());
         EXPECT_EQ(postest::rowCount(central.conn(), QStringLiteral("prindx")),
                   c.localBefore + c.tillSales + c.localAfter);
     }
@@ -237,7 +200,7 @@ TEST_F(PosOrigins, LaterReversalPairsWithItsRenumberedOriginal)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT djbh FROM prindx WHERE zy = '另一台的红冲'"))
                   .toString(),
               QStringLiteral("XS-2026-12-01-9"));
-    EXPECT_EQ(numberFaults(conn()), QStringList());
+    EXPECT_EQ(postest::numberFaults(conn()), QStringList());
 }
 
 // A file is stored a chunk at a time. An import cut short after its first chunk keeps that
@@ -268,7 +231,7 @@ TEST_F(PosOrigins, ImportCutShortIsCompletedByImportingTheSameFileAgain)
         EXPECT_THROW(importer.ImportInvoices(conn()), Killed);
     }
     EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 1 + 4);
-    EXPECT_EQ(numberFaults(conn()), QStringList());
+    EXPECT_EQ(postest::numberFaults(conn()), QStringList());
 
     {
         TPosDataInExport again(path);
@@ -302,7 +265,7 @@ TEST_F(PosOrigins, ImportCutShortIsCompletedByImportingTheSameFileAgain)
     EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 1 + 10);
     EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("xsd")), 1 + 7 * 2);
     EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("xsthd")), 3);
-    EXPECT_EQ(numberFaults(conn()), QStringList());
+    EXPECT_EQ(postest::numberFaults(conn()), QStringList());
 }
 
 // Every document is checked before the first chunk is stored: a document the set cannot

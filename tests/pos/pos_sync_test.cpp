@@ -1,6 +1,7 @@
 #include "pos/sync_library.h"
 #include "pos/transfer_documents.h"
 
+#include "core/bill_numbering.h"
 #include "db/account_template.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
@@ -39,6 +40,8 @@ protected:
                           QStringLiteral("site.database=") + (sitePath.isEmpty() ? m_sitePath : sitePath)};
         if (!siteId.isEmpty())
             lines << QStringLiteral("site.id=") + siteId;
+        if (m_uploadChunk > 0)
+            lines << QStringLiteral("upload.chunk=%1").arg(m_uploadChunk);
         if (testsupport::testBackend() == db::Backend::Postgres) {
             const db::ServerParams server = testsupport::testServer();
             lines << QStringLiteral("central.driver=postgres")
@@ -63,12 +66,12 @@ protected:
     }
 
     // Runs an upload in another process that dies when the library reports `killAt`.
-    void uploadKilledAt(const QString &killAt)
+    void uploadKilledAt(const QString &killAt, const QString &siteId = {})
     {
         const QString settingsFile = QDir(m_dir.path()).filePath(QStringLiteral("sync.txt"));
         QFile f(settingsFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(settings().toUtf8());
+        f.write(settings({}, siteId).toUtf8());
         f.close();
         QProcess probe;
         probe.start(QStringLiteral(JXC_SYNC_PROBE),
@@ -80,6 +83,7 @@ protected:
     int unsent() { return site().scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0")).toInt(); }
 
     QTemporaryDir m_dir;
+    int m_uploadChunk = 0;  // documents per central transaction; 0 the library's own
     QString m_sitePath;
     std::unique_ptr<db::Connection> m_site;
 };
@@ -225,6 +229,71 @@ TEST_F(PosSyncTest, UploadKilledMidwayLeavesNothingHalfDone)
     EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 3);
     EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsd")), 6);
     EXPECT_EQ(unsent(), 0);
+}
+
+// An upload is stored a chunk at a time, and a chunk's documents are marked sent only
+// after the central set committed it. An upload cut short anywhere (a chunk committed there
+// but not marked here, a chunk under way) is completed by uploading again: every document
+// once, the sales renumbered past the central set's own sale, each day's counter equal to
+// its documents.
+TEST_F(PosSyncTest, UploadCutShortAfterAChunkIsCompletedByUploadingAgain)
+{
+    db::runInWriteTransaction(central(), [&] {
+        const qint64 id = core::NextBillId(central());
+        const QString number = core::NewBillNo(central(), 4, QDate(2026, 12, 1));
+        postest::insertSale(central(), id, 4, 2, QStringLiteral("本店"));
+        central().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"),
+                          {number, id});
+        return true;
+    });
+    for (qint64 id = 1; id <= 7; ++id)
+        postest::insertSale(site(), id, 4, 2, QStringLiteral("收银台的销售"));
+    for (qint64 id = 8; id <= 10; ++id)
+        postest::insertSale(site(), id, 5, 2, QStringLiteral("收银台的退货"));
+    m_uploadChunk = 4;
+    const QString perOrigin = QStringLiteral("SELECT count(*) FROM djly o JOIN prindx p "
+                                             "ON p.id = o.id WHERE o.zdbh = 'MD01'");
+
+    // Each upload sends only what is unsent: the positions count from the first unsent.
+    const struct
+    {
+        const char *killAt;
+        int arrived;  // till documents the central set holds afterwards
+        int unsent;
+    } stages[] = {
+        {"服务器已保存 4/10", 4, 10},   // committed there, killed before the till marked it
+        {"上传销售单据 7/10", 4, 6},    // the first chunk found there and marked, the next cut
+        {"服务器已保存 4/6", 8, 6},
+    };
+    for (const auto &stage : stages) {
+        SCOPED_TRACE(stage.killAt);
+        uploadKilledAt(QString::fromUtf8(stage.killAt), QStringLiteral("MD01"));
+        EXPECT_EQ(central().scalar(perOrigin).toInt(), stage.arrived);
+        EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 1 + stage.arrived);
+        EXPECT_EQ(unsent(), stage.unsent);
+        EXPECT_EQ(postest::numberFaults(central()).join(QLatin1Char('|')).toStdString(), "");
+    }
+
+    auto lib = library(m_sitePath, QStringLiteral("MD01"));
+    ASSERT_TRUE(lib->uploadSales({})) << lib->lastError().toStdString();
+    EXPECT_EQ(unsent(), 0);
+    EXPECT_EQ(central().scalar(perOrigin).toInt(), 10);
+    EXPECT_EQ(central().scalar(QStringLiteral("SELECT count(DISTINCT yid) FROM djly "
+                                              "WHERE zdbh = 'MD01'"))
+                  .toInt(),
+              10);
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 1 + 10);
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsd")), 2 + 7 * 2);
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("xsthd")), 3 * 2);
+    EXPECT_EQ(central().scalar(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = 4 "
+                                              "AND djbh = 'XS-2026-12-01-1'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(postest::numberFaults(central()).join(QLatin1Char('|')).toStdString(), "");
+
+    // Uploading again sends nothing.
+    ASSERT_TRUE(lib->uploadSales({})) << lib->lastError().toStdString();
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 1 + 10);
 }
 
 TEST_F(PosSyncTest, FailuresAreReportedNotHidden)

@@ -1,6 +1,11 @@
 #include "pos_test_documents.h"
 
+#include "core/bill_numbering.h"
+
 #include <QDate>
+#include <QPair>
+#include <QSqlQuery>
+#include <QVector>
 #include <QStringList>
 
 namespace postest {
@@ -42,6 +47,39 @@ void insertMasters(db::Connection &conn)
 int rowCount(db::Connection &conn, const QString &table)
 {
     return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+}
+
+QStringList numberFaults(db::Connection &conn)
+{
+    QStringList faults;
+    QSqlQuery twice = conn.exec(QStringLiteral(
+        "SELECT djlx, djbh, count(*) FROM prindx WHERE hcd = 0 "
+        "GROUP BY djlx, rq, djbh HAVING count(*) > 1"));
+    while (twice.next())
+        faults << QStringLiteral("%1 %2 ×%3").arg(twice.value(0).toString(),
+                                                 twice.value(1).toString(),
+                                                 twice.value(2).toString());
+    QSqlQuery days = conn.exec(QStringLiteral(
+        "SELECT p.djlx, p.rq, count(*), (SELECT js FROM djbhjs c "
+        "WHERE c.djlx = p.djlx AND c.rq = p.rq) FROM prindx p WHERE p.hcd = 0 "
+        "GROUP BY p.djlx, p.rq"));
+    QVector<QPair<int, QDate>> typeDays;
+    while (days.next()) {
+        if (days.value(2).toLongLong() != days.value(3).toLongLong())
+            faults << QStringLiteral("counter %1 for %2 documents")
+                          .arg(days.value(3).toLongLong())
+                          .arg(days.value(2).toLongLong());
+        typeDays.append({days.value(0).toInt(), db::toDate(days.value(1))});
+    }
+    for (const auto &[djlx, rq] : typeDays) {
+        const QString next = core::NewBillNo(conn, djlx, rq);
+        if (conn.scalar(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = ? AND djbh = ?"),
+                        {djlx, next})
+                .toInt()
+            > 0)
+            faults << QStringLiteral("next number %1 taken").arg(next);
+    }
+    return faults;
 }
 
 QVector<pos::TransferDocument> emptyTextsAsNull(QVector<pos::TransferDocument> docs)

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <QString>
+#include <QStringList>
 
 namespace postest {
 
@@ -19,6 +20,11 @@ void insertSale(db::Connection &conn, qint64 id, int djlx = 4, int lines = 2,
 void insertMasters(db::Connection &conn);
 
 int rowCount(db::Connection &conn, const QString &table);
+
+// Numbers as the set's numbering needs them: unique per type and day among the documents
+// that are no red reversals, the day's counter equal to their count, and the next number
+// the numbering gives free. Empty when sound, else what is wrong.
+QStringList numberFaults(db::Connection &conn);
 
 // The documents with every empty text as NULL: a data file writes both as nothing.
 QVector<pos::TransferDocument> emptyTextsAsNull(QVector<pos::TransferDocument> docs);

@@ -183,7 +183,7 @@ private Q_SLOTS:
             type(QStringLiteral("4.5"));
             enter();
             QCOMPARE(w.lineModel()->footerText(w.lineModel()->columnOf("je")),
-                     QStringLiteral("60"));
+                     QStringLiteral("60.00"));
             uitest::saveShot(&w, QStringLiteral("Tfyzc-expense"));
 
             prompts.clear();
@@ -424,7 +424,7 @@ private Q_SLOTS:
             vars << s.PrintVarNames[i] + QLatin1Char('=') + s.PrintVarValues[i];
         QCOMPARE(vars, (QStringList{"取款账户=现金", "制单日期=2024-03-05",
                                     "单据编号=YX-2024-03-05-1", "摘要=", "存款账户=银行",
-                                    "金额=500"}));
+                                    "金额=500.00"}));
         prompts.answer(true);
         saved.button(QStringLiteral("hc"))->click();
         QVERIFY(saved.reversedStamp()->isVisible());

@@ -461,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(printed, (QStringList{QStringLiteral("wtjs"), QStringLiteral("1"),
                                        QStringLiteral("单位名称=乙公司"),
                                        QStringLiteral("收付款账户=现金"),
-                                       QStringLiteral("收付金额=10"),
+                                       QStringLiteral("收付金额=10.00"),
                                        QStringLiteral("制单日期=2024-03-05"),
                                        QStringLiteral("单据编号=WJ-2024-03-05-1")}));
         prompts.answer(true);

@@ -158,11 +158,11 @@ private Q_SLOTS:
         QCOMPARE(w.document().lines[1].zk, 0.9);
         QCOMPARE(w.document().lines[1].hsje, 40.5);
         QCOMPARE(w.document().lines[1].cbjj, 5.0);
-        // Prices show up to six places without trailing zeros, amounts to the cent.
+        // Prices show to the cent and the set's price decimals, amounts to the cent.
         const QList<QPair<const char *, QString>> prices = {
-            {"dj", QStringLiteral("15")},
-            {"zkdj", QStringLiteral("13.5")},
-            {"hsdj", QStringLiteral("13.5")},
+            {"dj", QStringLiteral("15.00")},
+            {"zkdj", QStringLiteral("13.50")},
+            {"hsdj", QStringLiteral("13.50")},
             {"je", QStringLiteral("45.00")},
             {"zkje", QStringLiteral("40.50")},
             {"hsje", QStringLiteral("40.50")}};

@@ -10,6 +10,7 @@
 #include "db/db_error.h"
 #include "documents/document_query.h"
 #include "documents/document_service.h"
+#include "documents/forms/document_formats.h"
 #include "documents/document_store.h"
 #include "documents/order_policies.h"
 #include "documents/forms/line_grid_view.h"
@@ -162,6 +163,9 @@ void DocumentFrame::build(const FrameConfig &config)
     m_title->setFont(titleFont);
 
     m_model = new LineGridModel(m_doc, this);
+    // A typed cell rounds the prices it derives as the set's price decimals say, as every
+    // other line entry does.
+    m_model->setPriceFormat(settings().priceFormat);
     m_model->setColumns(config.columns);
     m_grid = new LineGridView(this);
     m_grid->setLineModel(m_model);
@@ -227,7 +231,7 @@ void DocumentFrame::buildHeader()
     m_summary = new QLineEdit(this);
     m_summary->setMaxLength(100);
     if (!m_config.amountCaption.isEmpty())
-        m_amount = new NumberBox(2, 12, QStringLiteral("0.##"), this);
+        m_amount = new NumberBox(2, 12, amountFormat(), this);
     if (!m_config.collectionDateCaption.isEmpty())
         m_collectionDate = new DateBox(this);
 

@@ -4,11 +4,13 @@ namespace documents::forms {
 
 QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
 {
-    const QString money = QStringLiteral("0.00");
-    const QString sum = QStringLiteral("#.##");
+    const QString quantity = quantityFormat();
+    const QString price = priceFormat();
+    const QString amount = amountFormat();
+    const QString ratio = discountFormat();
     return {
         // The amount the document posts (after discount and tax), whatever columns show.
-        {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, sum, 110,
+        {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, amount, 110,
          QStringLiteral("合计："), QStringLiteral("hsje")},
         {QStringLiteral("spmc"), QStringLiteral("商品名称"), false, {}, {}, 130},
         {QStringLiteral("spgg"), QStringLiteral("规格"), false, {}, {}, 70},
@@ -17,17 +19,16 @@ QVector<LineColumn> goodsLineColumns(const GoodsLineLook &look)
         {QStringLiteral("jbdw"), QStringLiteral("单位"), false, {}, {}, 45},
         {QStringLiteral("ph"), QStringLiteral("批号"), look.batchTyped, {}, {}, 80},
         {QStringLiteral("scrq"), QStringLiteral("生产日期"), look.batchTyped, {}, {}, 85},
-        {QStringLiteral("sl"), QStringLiteral("数量"), true, look.quantityFormat,
-         QStringLiteral("#.######"), 70},
-        {QStringLiteral("dj"), QStringLiteral("单价"), true, look.priceFormat, {}, 70},
-        {QStringLiteral("je"), QStringLiteral("金额"), false, look.amountFormat, sum, 80},
-        {QStringLiteral("zk"), QStringLiteral("折扣"), true, look.discountFormat, {}, 60},
-        {QStringLiteral("zkdj"), QStringLiteral("折扣单价"), false, look.priceFormat, {}, 70},
-        {QStringLiteral("zkje"), QStringLiteral("折扣金额"), false, look.amountFormat, sum, 80},
-        {QStringLiteral("sll"), QStringLiteral("税率"), true, money, {}, 55},
-        {QStringLiteral("sj"), QStringLiteral("税金"), false, look.amountFormat, sum, 70},
-        {QStringLiteral("hsdj"), QStringLiteral("含税单价"), false, look.priceFormat, {}, 70},
-        {QStringLiteral("hsje"), QStringLiteral("含税金额"), false, look.amountFormat, sum, 80},
+        {QStringLiteral("sl"), QStringLiteral("数量"), true, quantity, quantity, 70},
+        {QStringLiteral("dj"), QStringLiteral("单价"), true, price, {}, 70},
+        {QStringLiteral("je"), QStringLiteral("金额"), false, amount, amount, 80},
+        {QStringLiteral("zk"), QStringLiteral("折扣"), true, ratio, {}, 60},
+        {QStringLiteral("zkdj"), QStringLiteral("折扣单价"), false, price, {}, 70},
+        {QStringLiteral("zkje"), QStringLiteral("折扣金额"), false, amount, amount, 80},
+        {QStringLiteral("sll"), QStringLiteral("税率"), true, ratio, {}, 55},
+        {QStringLiteral("sj"), QStringLiteral("税金"), false, amount, amount, 70},
+        {QStringLiteral("hsdj"), QStringLiteral("含税单价"), false, price, {}, 70},
+        {QStringLiteral("hsje"), QStringLiteral("含税金额"), false, amount, amount, 80},
         {QStringLiteral("bz"), QStringLiteral("备注"), true, {}, {}, 120},
     };
 }

@@ -36,20 +36,9 @@ FrameConfig orderConfig(int type)
 
     GoodsLineLook look;
     look.batchTyped = true;
-    // Quantities and discounts show as stored on purchase orders, to six places on sales
-    // orders, which also show the tax rate so.
-    look.quantityFormat = purchase ? QString() : QStringLiteral("#.######");
-    look.discountFormat = purchase ? QString() : QStringLiteral("#.######");
     c.columns = goodsLineColumns(look);
-    if (!purchase) {
-        for (LineColumn &col : c.columns) {
-            if (col.field == QLatin1String("sll"))
-                col.format = QStringLiteral("#.######");
-        }
-    }
     c.columns << LineColumn{QStringLiteral("jhsl"), QStringLiteral("交货数量"), false,
-                            purchase ? QString() : QStringLiteral("0.00"),
-                            QStringLiteral("#.##"), 70};
+                            quantityFormat(), quantityFormat(), 70};
     return c;
 }
 

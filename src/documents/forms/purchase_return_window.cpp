@@ -36,9 +36,7 @@ FrameConfig returnConfig()
                 {HeaderSlot::Handler, QStringLiteral("经手人")},
                 {HeaderSlot::Account, QStringLiteral("收款账户")}};
     c.amountCaption = QStringLiteral("收款金额");
-    GoodsLineLook look;
-    look.discountFormat = QStringLiteral("0.00");
-    c.columns = goodsLineColumns(look);
+    c.columns = goodsLineColumns();
     c.buttons = {{ReceiptButton, QStringLiteral("原进货单"), ButtonMode::NewOnly},
                  {RefundsButton, QStringLiteral("收款过程"), ButtonMode::SavedStanding}};
     c.exitQuestion = QStringLiteral("单据是否保存。   ");

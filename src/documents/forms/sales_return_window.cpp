@@ -34,8 +34,6 @@ FrameConfig returnConfig()
     c.amountCaption = QStringLiteral("付款金额");
     GoodsLineLook look;
     look.batchTyped = true;
-    look.quantityFormat = QStringLiteral("#.######");
-    look.discountFormat = QStringLiteral("0.00");
     c.columns = goodsLineColumns(look);
     c.buttons = {{SaleButton, QStringLiteral("参照原销售单输入"), ButtonMode::NewOnly},
                  {PaymentsButton, QStringLiteral("付款过程"), ButtonMode::SavedStanding}};

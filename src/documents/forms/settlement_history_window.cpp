@@ -2,6 +2,7 @@
 
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "documents/forms/document_formats.h"
 #include "documents/forms/settlement_window.h"
 #include "masterdata/forms/form_support.h"
 #include "ui/data_grid.h"
@@ -24,8 +25,8 @@ Tfkgc::Tfkgc(db::Connection &conn, QWidget *parent)
                          {QStringLiteral("zy"), QStringLiteral("摘要")},
                          {QStringLiteral("sfje"), QStringLiteral("总金额")},
                          {QStringLiteral("jsje"), QStringLiteral("结算金额")}});
-    m_grid->setDisplayFormat(QStringLiteral("sfje"), QStringLiteral("0.00"));
-    m_grid->setDisplayFormat(QStringLiteral("jsje"), QStringLiteral("0.00"));
+    m_grid->setDisplayFormat(QStringLiteral("sfje"), amountFormat());
+    m_grid->setDisplayFormat(QStringLiteral("jsje"), amountFormat());
     m_grid->setColumnVisible(QStringLiteral("id"), false);
     m_grid->setColumnVisible(QStringLiteral("djlx"), false);
     m_grid->setColumnWidth(QStringLiteral("djbh"), 150);

@@ -10,6 +10,7 @@
 #include "db/db_error.h"
 #include "documents/document_query.h"
 #include "documents/document_service.h"
+#include "documents/forms/document_formats.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
 #include "documents/settlement_allocation.h"
@@ -76,15 +77,14 @@ FrameConfig settlementConfig(int djlx)
                 {HeaderSlot::Account, payment ? QStringLiteral("付款账户")
                                               : QStringLiteral("收款账户")}};
     c.amountCaption = payment ? QStringLiteral("付款金额") : QStringLiteral("收款金额");
-    const QString money = QStringLiteral("0.00");
+    const QString money = amountFormat();
     c.columns = {
         {QStringLiteral("rq"), QStringLiteral("日期"), false, {}, {}, 90},
         {QStringLiteral("djbh"), QStringLiteral("单据编号"), false, {}, {}, 150},
         {QStringLiteral("zy"), QStringLiteral("摘要"), false, {}, {}, 220},
         {QStringLiteral("je"), QStringLiteral("票据金额"), false, money, money, 100},
         {QStringLiteral("ye"), QStringLiteral("余额"), false, money, money, 100},
-        {QStringLiteral("jsje"), QStringLiteral("结算金额"), true,
-         payment ? money : QStringLiteral("#.##"), money, 100},
+        {QStringLiteral("jsje"), QStringLiteral("结算金额"), true, money, money, 100},
     };
     c.columns[0].footerLabel = QStringLiteral("合计");
     c.buttons = {{ReselectButton, QStringLiteral("重选单据"), ButtonMode::Always},

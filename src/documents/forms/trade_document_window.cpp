@@ -81,8 +81,6 @@ TradeKind receiptKind()
     c.hint = QStringLiteral("提示：在‘打印’按钮上点鼠标右键可以自行设计单据打印样式。");
     GoodsLineLook look;
     look.batchTyped = true;
-    look.quantityFormat = QStringLiteral("#.######");
-    look.discountFormat = QStringLiteral("#.######");
     c.columns = goodsLineColumns(look);
     c.buttons = {{OrderButton, QStringLiteral("订单"), ButtonMode::NewOnly},
                  {CopyButton, QStringLiteral("参照格式"), ButtonMode::NewOnly},

@@ -25,8 +25,9 @@ typedef struct JxcPosSyncOps
     int (*downloadEmployees)(JxcPosSync *self, JxcSyncProgress progress, void *context);
     // Members, warehouses, cash accounts and the login users with their rights.
     int (*downloadMembers)(JxcPosSync *self, JxcSyncProgress progress, void *context);
-    // Sends the sales not sent before, in one central transaction; marks them sent only
-    // after the central set committed, so that a repeated upload sends nothing twice.
+    // Sends the sales not sent before, in short central transactions of a few hundred
+    // documents each; marks each one's documents sent only after the central set committed
+    // it, so that a repeated upload sends nothing twice and completes one cut short.
     int (*uploadSales)(JxcPosSync *self, JxcSyncProgress progress, void *context);
     int (*connected)(JxcPosSync *self);
     void (*connect)(JxcPosSync *self, int reconnect);
@@ -43,6 +44,8 @@ struct JxcPosSync
 //   site.database / central.database the SQLite file, or the server's database name
 //   site.host, site.port, site.user, site.password (and central.*) for a server
 //   site.id                          the till's site number: the origin of its sales
+//   upload.chunk                     documents per central transaction of an upload
+//                                    (default 250)
 // Returns 1 and the new object in *out, or 0 (nothing made) for settings it cannot read.
 typedef int (*JxcPosSyncFactory)(const char *settings, JxcPosSync **out);
 

@@ -116,8 +116,10 @@ int downloadMembers(JxcPosSync *object, JxcSyncProgress progress, void *context)
 int uploadSales(JxcPosSync *object, JxcSyncProgress progress, void *context)
 {
     return guarded(object, "上传销售数据", [&](SyncObject *s) {
+        const int chunk = s->settings.value(QStringLiteral("upload.chunk")).toInt();
         possync::uploadSales(*s->site, *s->central, s->settings.value(QStringLiteral("site.id")),
-                             progressOf(progress, context));
+                             progressOf(progress, context),
+                             chunk > 0 ? chunk : pos::ChunkedOriginStore::DefaultChunkDocuments);
     });
 }
 

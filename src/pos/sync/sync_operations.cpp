@@ -146,7 +146,7 @@ void downloadMembers(db::Connection &site, db::Connection &central, const Progre
 }
 
 int uploadSales(db::Connection &site, db::Connection &central, const QString &siteId,
-                const Progress &progress)
+                const Progress &progress, int chunkDocuments)
 {
     progress(QStringLiteral("正在准备销售数据..."), 0);
     pos::queueSalesForUpload(site);
@@ -157,28 +157,35 @@ int uploadSales(db::Connection &site, db::Connection &central, const QString &si
         return 0;
     }
 
-    pos::OriginImport stored;
-    db::runInWriteTransaction(central, [&] {
-        stored = pos::insertByOrigin(central, siteId.trimmed(), docs, [&](int i) {
-            progress(QStringLiteral("上传销售单据 %1/%2").arg(i + 1).arg(docs.size()),
-                     (i + 1) * 90 / docs.size());
+    const int total = docs.size();
+    int sent = 0;
+    pos::ChunkedOriginStore store(central, siteId.trimmed(), chunkDocuments);
+    store.setAfterDocument([&](int i) {
+        progress(QStringLiteral("上传销售单据 %1/%2").arg(i + 1).arg(total), (i + 1) * 90 / total);
+    });
+    store.setAfterChunk([&](const QVector<pos::TransferDocument> &chunk, int) {
+        sent += chunk.size();
+        progress(QStringLiteral("服务器已保存 %1/%2, 正在标记已上传的单据...").arg(sent).arg(total),
+                 sent * 90 / total);
+        // The central set holds every document of the chunk under its origin now: each is
+        // marked. A till that stops before this sends the chunk again, which the central
+        // set finds there and does not store twice.
+        db::runInWriteTransaction(site, [&] {
+            for (const pos::TransferDocument &d : chunk)
+                site.execute(QStringLiteral("UPDATE xiaoshouzb SET UpLoadFlag = 1 WHERE id = ?"),
+                             {d.id()});
+            return true;
         });
-        return true;
     });
-    progress(QStringLiteral("服务器已保存, 正在标记已上传的单据..."), 95);
+    for (const pos::TransferDocument &d : docs)
+        store.add(d);
+    store.finish();
 
-    // Every document is now held by the central set under its origin: each is marked.
-    db::runInWriteTransaction(site, [&] {
-        for (const pos::TransferDocument &d : docs)
-            site.execute(QStringLiteral("UPDATE xiaoshouzb SET UpLoadFlag = 1 WHERE id = ?"),
-                         {d.id()});
-        return true;
-    });
-    QString done = QStringLiteral("上传完成 %1 张单据").arg(docs.size());
-    if (!stored.renumbered.isEmpty())
-        done += QStringLiteral(", ") + pos::renumberedMessage(stored.renumbered);
+    QString done = QStringLiteral("上传完成 %1 张单据").arg(total);
+    if (!store.result().renumbered.isEmpty())
+        done += QStringLiteral(", ") + pos::renumberedMessage(store.result().renumbered);
     progress(done, 100);
-    return docs.size();
+    return total;
 }
 
 } // namespace possync

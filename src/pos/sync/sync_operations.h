@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pos/document_origins.h"
+
 #include <QString>
 
 #include <functional>
@@ -22,11 +24,15 @@ void downloadEmployees(db::Connection &site, db::Connection &central, const Prog
 void downloadMembers(db::Connection &site, db::Connection &central, const Progress &progress);
 
 // Sends the site's sales and returns that the upload queue holds unsent to the central
-// set in one transaction there, kept by their origin (site `siteId`, their id here): an
-// origin the central set holds is not stored again, a new one under the central set's own
-// id and, where its number is taken there, a new number. Marks them sent on the site only
-// after that transaction committed. Returns how many documents the central set holds now.
+// set, in short transactions there of `chunkDocuments` documents each (so that the central
+// set's workstations wait for one chunk at most), kept by their origin (site `siteId`, their
+// id here): an origin the central set holds is not stored again, a new one under the
+// central set's own id and, where its number is taken there, a new number. A chunk's
+// documents are marked sent on the site only after the central set committed it, so that
+// an upload cut short is completed by uploading again. Returns how many documents the
+// central set holds now of those that were unsent.
 int uploadSales(db::Connection &site, db::Connection &central, const QString &siteId,
-                const Progress &progress);
+                const Progress &progress,
+                int chunkDocuments = pos::ChunkedOriginStore::DefaultChunkDocuments);
 
 } // namespace possync

@@ -7,6 +7,7 @@
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "documents/forms/document_formats.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/unit_price_dialog.h"
 #include "documents/line_arithmetic.h"
@@ -78,6 +79,11 @@ Twtfh::Twtfh(db::Connection &conn, QWidget *parent)
         c.amountCaption = QStringLiteral("收款金额");
     }
     c.columns = stockColumns(true, t.batch == BatchCells::Editable, false);
+    // A consignee is charged a price, not the cost the goods move at.
+    for (LineColumn &col : c.columns) {
+        if (col.field == QLatin1String("dj"))
+            col.format = documents::forms::priceFormat();
+    }
     if (t.batch == BatchCells::Hidden) {
         c.columns.erase(std::remove_if(c.columns.begin(), c.columns.end(),
                                        [](const LineColumn &col) {

@@ -5,6 +5,7 @@
 #include "core/numeric.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "documents/forms/document_formats.h"
 #include "documents/forms/line_grid_model.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/line_arithmetic.h"
@@ -100,7 +101,7 @@ ItemDocumentFrame::ItemDocumentFrame(db::Connection &conn, QWidget *parent)
 QVector<LineColumn> ItemDocumentFrame::itemColumns(const QString &codeCaption,
                                                    const QString &nameCaption)
 {
-    const QString amount = QStringLiteral("#.##");
+    const QString amount = documents::forms::amountFormat();
     return {{ItemCode, codeCaption, true, {}, {}, 120},
             {NameField, nameCaption, false, {}, {}, 200},
             {QStringLiteral("je"), QStringLiteral("金额"), true, amount, amount, 110},

@@ -51,7 +51,6 @@ const QString PrintKey = QStringLiteral("deskPrint");
 const QString TicketKey = QStringLiteral("ticket");
 const QString OptionsKey = QStringLiteral("options");
 const QString DeleteKey = QStringLiteral("deskDelete");
-const QString MoneyFormat = QStringLiteral("0.00");
 
 FrameConfig deskConfig(int djlx)
 {
@@ -67,19 +66,10 @@ FrameConfig deskConfig(int djlx)
                  sale ? QStringLiteral("出货仓库") : QStringLiteral("入货仓库")},
                 {HeaderSlot::Account, sale ? QStringLiteral("收款账户") : QStringLiteral("付款账户")}};
     c.amountCaption = sale ? QStringLiteral("收款金额(F11)") : QStringLiteral("付款金额(F11)");
-    // Money shows to the cent, as a till shows it: 15.50, not 15.5.
-    documents::forms::GoodsLineLook look;
-    look.quantityFormat = QStringLiteral("#.######");
-    look.priceFormat = QStringLiteral("#.######");
-    look.amountFormat = MoneyFormat;
-    look.discountFormat = QStringLiteral("0.##");
-    c.columns = documents::forms::goodsLineColumns(look);
-    for (documents::forms::LineColumn &col : c.columns) {
-        if (col.format == MoneyFormat && !col.footer.isEmpty())
-            col.footer = MoneyFormat;
-    }
-    c.columns.append({QStringLiteral("kpje"), QStringLiteral("开票金额"), false, MoneyFormat,
-                      QString()});
+    // Money shows to the cent, as every document window shows it: 15.50, not 15.5.
+    c.columns = documents::forms::goodsLineColumns();
+    c.columns.append({QStringLiteral("kpje"), QStringLiteral("开票金额"), false,
+                      documents::forms::amountFormat(), QString()});
     c.buttons = {{HoldKey, QStringLiteral("挂单(&E)")},
                  {ResumeKey, QStringLiteral("解挂(&W)")},
                  {PrintKey, QStringLiteral("打印(F9)")},
@@ -94,7 +84,7 @@ FrameConfig deskConfig(int djlx)
 
 QString amountText(double v)
 {
-    return core::formatNumber(v, MoneyFormat);
+    return core::formatNumber(v, documents::forms::amountFormat());
 }
 
 } // namespace
@@ -232,7 +222,7 @@ void RetailDesk::buildDesk()
 
     m_barcode = new QLineEdit(this);
     m_barcode->setMaxLength(30);
-    m_quantity = new NumberBox(6, 5, QStringLiteral("0.######"), this);
+    m_quantity = new NumberBox(6, 5, documents::forms::quantityFormat(), this);
     m_discount = new NumberBox(0, 3, QStringLiteral("0"), this);
     m_discount->setText(QStringLiteral("100"));
     m_card = new QLabel(QStringLiteral("会员卡(F2)"), this);

@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "documents/document_store.h"
 #include "documents/forms/batch_picker_window.h"
+#include "documents/forms/document_formats.h"
 #include "documents/line_arithmetic.h"
 #include "stockdocs/bom_pull_in.h"
 #include "stockdocs/forms/bom_list_window.h"
@@ -85,8 +86,9 @@ int StockDocumentFrame::openedType(std::initializer_list<int> types)
 QVector<LineColumn> StockDocumentFrame::stockColumns(bool priceEditable, bool batchEditable,
                                                      bool withRecordedCost)
 {
-    const QString quantity = QStringLiteral("#.######");
-    const QString amount = QStringLiteral("#.##");
+    const QString quantity = documents::forms::quantityFormat();
+    const QString cost = documents::forms::unitCostFormat();
+    const QString amount = documents::forms::amountFormat();
     QVector<LineColumn> c{
         {QStringLiteral("spbm"), QStringLiteral("商品编码"), true, {}, {}, 100},
         {QStringLiteral("spmc"), QStringLiteral("商品名称"), false, {}, {}, 140},
@@ -99,12 +101,11 @@ QVector<LineColumn> StockDocumentFrame::stockColumns(bool priceEditable, bool ba
         {QStringLiteral("sl"), QStringLiteral("数量"), true, quantity, quantity, 80},
     };
     if (withRecordedCost) {
-        c << LineColumn{QStringLiteral("cbjj"), QStringLiteral("成本价"), false, quantity, {}, 80}
-          << LineColumn{QStringLiteral("dj"), QStringLiteral("现成本价"), priceEditable, quantity,
-                        {}, 80};
-    } else {
-        c << LineColumn{QStringLiteral("dj"), QStringLiteral("单价"), priceEditable, quantity, {},
+        c << LineColumn{QStringLiteral("cbjj"), QStringLiteral("成本价"), false, cost, {}, 80}
+          << LineColumn{QStringLiteral("dj"), QStringLiteral("现成本价"), priceEditable, cost, {},
                         80};
+    } else {
+        c << LineColumn{QStringLiteral("dj"), QStringLiteral("单价"), priceEditable, cost, {}, 80};
     }
     c << LineColumn{QStringLiteral("je"), QStringLiteral("金额"), false, amount, amount, 90}
       << LineColumn{QStringLiteral("bz"), QStringLiteral("备注"), true, {}, {}, 120};
