@@ -1,6 +1,7 @@
 #include "db/row_stream.h"
 
 #include "db/connection.h"
+#include "db/pg_binary_values.h"
 
 #include <QSqlDriver>
 
@@ -134,9 +135,11 @@ public:
     // that is small beside reading its rows.
     static constexpr int BatchRows = RowStream::ServerBatchRows;
 
-    PostgresStream(Connection &conn, PGconn *db, const QString &sql, const QVariantList &params)
+    PostgresStream(Connection &conn, PGconn *db, const QString &sql, const QVariantList &params,
+                   bool binary)
         : m_db(db)
         , m_sql(sql)
+        , m_binary(binary)
     {
         std::vector<QByteArray> values;
         std::vector<const char *> pointers;
@@ -188,9 +191,12 @@ public:
             return false;
         PQclear(m_batch);
         m_batch = nullptr;
-        PGresult *r = PQexec(m_db, m_fetch.constData());
+        PGresult *r = PQexecParams(m_db, m_fetch.constData(), 0, nullptr, nullptr, nullptr,
+                                   nullptr, m_binary ? 1 : 0);
         check(r, PGRES_TUPLES_OK);
         m_batch = r;
+        if (m_binary && m_kinds.empty())
+            readKinds();
         m_rows = PQntuples(r);
         m_row = 0;
         // A short batch is the last: no round trip to learn that nothing follows.
@@ -200,16 +206,53 @@ public:
     bool isNull(int c) const override { return PQgetisnull(m_batch, m_row, c); }
     qint64 toInt64(int c) const override
     {
+        if (m_binary)
+            return isNull(c) ? 0
+                             : pgbinary::toInt64(m_kinds[size_t(c)], PQgetvalue(m_batch, m_row, c),
+                                                 PQgetlength(m_batch, m_row, c));
         return std::strtoll(PQgetvalue(m_batch, m_row, c), nullptr, 10);
     }
     double toDouble(int c) const override
     {
+        if (m_binary)
+            return isNull(c) ? 0.0
+                             : pgbinary::toDouble(m_kinds[size_t(c)], PQgetvalue(m_batch, m_row, c),
+                                                  PQgetlength(m_batch, m_row, c));
         return std::strtod(PQgetvalue(m_batch, m_row, c), nullptr);
     }
-    const char *text(int c) const override { return PQgetvalue(m_batch, m_row, c); }
-    int textSize(int c) const override { return PQgetlength(m_batch, m_row, c); }
+    const char *text(int c) const override
+    {
+        if (!m_binary || m_kinds[size_t(c)] == pgbinary::Kind::Text || isNull(c))
+            return PQgetvalue(m_batch, m_row, c);
+        std::string &t = m_texts[size_t(c)];
+        pgbinary::toText(m_kinds[size_t(c)], PQgetvalue(m_batch, m_row, c),
+                         PQgetlength(m_batch, m_row, c), t);
+        return t.c_str();
+    }
+    int textSize(int c) const override
+    {
+        if (!m_binary || m_kinds[size_t(c)] == pgbinary::Kind::Text || isNull(c))
+            return PQgetlength(m_batch, m_row, c);
+        text(c);
+        return int(m_texts[size_t(c)].size());
+    }
 
 private:
+    // The binary kind of each column; a type without one fails the read.
+    void readKinds()
+    {
+        const int n = PQnfields(m_batch);
+        for (int c = 0; c < n; ++c) {
+            const pgbinary::Kind k = pgbinary::kindOf(PQftype(m_batch, c));
+            if (k == pgbinary::Kind::Unsupported)
+                throw DbError(QStringLiteral("column %1 has a type the binary read does not know")
+                                  .arg(c + 1),
+                              m_sql);
+            m_kinds.push_back(k);
+        }
+        m_texts.resize(size_t(n));
+    }
+
     // Throws the server's error unless `r` has `expected` status; `r` is then cleared.
     void check(PGresult *r, ExecStatusType expected)
     {
@@ -248,11 +291,15 @@ private:
     int m_rows = 0;
     int m_row = -1;
     bool m_last = false;
+    bool m_binary = false;
+    std::vector<pgbinary::Kind> m_kinds;
+    mutable std::vector<std::string> m_texts;  // text() of a non-text column in binary form
 };
 
 } // namespace
 
-RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &params)
+RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &params,
+                     Format format)
 {
     const QVariant handle = conn.database().driver()->handle();
     if (conn.backend() == Backend::Sqlite && qstrcmp(handle.typeName(), "sqlite3*") == 0)
@@ -261,7 +308,8 @@ RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &p
     else if (conn.backend() == Backend::Postgres && (qstrcmp(handle.typeName(), "PGconn*") == 0
                                                 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
         m_impl = std::make_unique<PostgresStream>(
-            conn, *static_cast<PGconn *const *>(handle.constData()), sql, params);
+            conn, *static_cast<PGconn *const *>(handle.constData()), sql, params,
+            format == Format::Binary);
     }
     else
         throw DbError(QStringLiteral("the connection gives no handle of its database library"), sql);

@@ -24,7 +24,14 @@ class RowStream
 public:
     static constexpr int ServerBatchRows = 10000;
 
-    RowStream(Connection &conn, const QString &sql, const QVariantList &params = {});
+    // Binary: on PostgreSQL the rows come in the server's binary form, which spares the
+    // server writing every number as text and the program reading it back. Its columns
+    // must be of integer, floating, numeric, date, boolean or text types (cast others,
+    // citext included, to text); SQLite reads as it always does.
+    enum class Format { Text, Binary };
+
+    RowStream(Connection &conn, const QString &sql, const QVariantList &params = {},
+              Format format = Format::Text);
     ~RowStream();
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;

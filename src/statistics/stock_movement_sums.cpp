@@ -202,7 +202,7 @@ public:
                      marks.join(QLatin1Char(',')));
         const std::string afterText = db::dateBoundText(after).toStdString();
         std::vector<std::pair<qint64, Header>> read;
-        db::RowStream rows(conn, sql, values);
+        db::RowStream rows(conn, sql, values, db::RowStream::Format::Binary);
         while (rows.next()) {
             Header h;
             h.djlx = qint16(rows.toInt64(1));
@@ -400,8 +400,10 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
         // numeric affinity).
         if (byId && headers.isEmpty())
             continue;
+        // The code as text: the binary read knows no citext.
         QStringList columns{byId ? QStringLiteral("a.id") : QStringLiteral("b.rq"),
-                            QStringLiteral("a.spbm"), QStringLiteral("a.sl")};
+                            db::groupKey(conn.dialect(), QStringLiteral("a.spbm")),
+                            QStringLiteral("a.sl")};
         for (size_t i = 0; i < t.kinds.size(); ++i) {
             columns << amountSource(kinds[size_t(t.kinds[i])]);
             if (!conditions[i].text.isEmpty()) {
@@ -430,7 +432,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                 ownType.resize(size_t(type) + 1, false);
             ownType[size_t(type)] = true;
         }
-        db::RowStream rows(conn, sql, values);
+        db::RowStream rows(conn, sql, values, db::RowStream::Format::Binary);
         QHash<QByteArray, int> byBytes;
         while (rows.next()) {
             bool later;

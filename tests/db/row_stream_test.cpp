@@ -224,3 +224,67 @@ TEST_F(RowStreamTest, FailureMidStreamThrows)
 }
 
 } // namespace
+
+// Read in the server's binary form, every kind of column gives the numbers and texts that
+// the text form gives: integers of each width, doubles, numerics of every scale and sign
+// (whole numbers past 2^53 and fractions below a ten-thousandth among them), dates,
+// citext cast to text, and NULL.
+TEST_F(RowStreamTest, BinaryReadsWhatTextReads)
+{
+    db::Connection &c = conn();
+    struct Row
+    {
+        qint64 id;
+        int djlx;
+        QVariant rq;
+        QVariant dwbm;
+        double je;
+        double dj;
+    };
+    const Row rows[] = {
+        {1, 4, QDate(2024, 1, 31), QStringLiteral("甲'?"), 12.5, 0.155},
+        {2, 32000, QDate(1999, 12, 31), QStringLiteral(""), -0.01, -3.0},
+        {3000000000LL, 5, QDate(2000, 1, 1), QVariant(QMetaType(QMetaType::QString)), 0, 1e-7},
+        {4, 0, QDate(2099, 2, 28), QStringLiteral("B"), 98765432109876.54, 123456.789012},
+        {7, 3, QDate(2024, 3, 1), QStringLiteral("z"), 12345678901234.56, 2.675},
+        {5, 1, QVariant(QMetaType(QMetaType::QDate)), QStringLiteral("x"), -1234567.05,
+         -0.46499999999999997},
+        {6, 2, QDate(2024, 2, 29), QStringLiteral("y"), 0.05, 1e15},
+    };
+    for (const Row &r : rows)
+        c.execute(QStringLiteral("INSERT INTO prindx (id, djlx, rq, dwbm, je, dj) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {r.id, r.djlx, r.rq, r.dwbm, r.je, r.dj});
+    const QString key = c.backend() == db::Backend::Postgres ? QStringLiteral("CAST(dwbm AS text)")
+                                                             : QStringLiteral("dwbm");
+    const QString sql =
+        QStringLiteral("SELECT id, djlx, rq, %1, je, dj, id * 2, CASE WHEN je > ? THEN 1 ELSE 0 END "
+                       "FROM prindx ORDER BY id")
+            .arg(key);
+    // Per column what it is read as: i a whole number, d a double, t a text.
+    const char *const readAs[] = {"it", "it", "t", "t", "dt", "dt", "i", "i"};
+    const auto read = [&](db::RowStream::Format format) {
+        QStringList out;
+        db::RowStream s(c, sql, {0}, format);
+        while (s.next()) {
+            QStringList values;
+            for (int i = 0; i < int(std::size(readAs)); ++i) {
+                if (s.isNull(i)) {
+                    values << QStringLiteral("NULL");
+                    continue;
+                }
+                QStringList as;
+                for (const char *a = readAs[i]; *a; ++a)
+                    as << (*a == 'i'   ? QString::number(s.toInt64(i))
+                           : *a == 'd' ? QString::number(s.toDouble(i), 'g', 17)
+                                       : s.toString(i));
+                values << as.join(QLatin1Char('/'));
+            }
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList text = read(db::RowStream::Format::Text);
+    ASSERT_EQ(text.size(), int(std::size(rows)));
+    EXPECT_EQ(read(db::RowStream::Format::Binary), text);
+}
