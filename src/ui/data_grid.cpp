@@ -2,6 +2,7 @@
 
 #include "core/all_text_filter.h"
 #include "core/formats.h"
+#include "core/numeric.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
 #include "ui/frozen_columns.h"
@@ -538,9 +539,12 @@ void DataGrid::updateFooter()
             // The sum of the values as the column shows them (amounts to the cent), so
             // that the footer adds up what the rows show; the stored values stay as held.
             const QString pattern = m_model->displayFormat(c);
+            const int decimals = pattern.isEmpty() ? -1 : core::patternDecimals(pattern);
             double sum = 0;
-            for (int r = 0; r < shown; ++r)
-                sum += core::roundToPattern(m_model->value(sourceRow(r), c).toDouble(), pattern);
+            for (int r = 0; r < shown; ++r) {
+                const double v = m_model->value(sourceRow(r), c).toDouble();
+                sum += decimals < 0 ? v : core::roundTo(v, decimals);
+            }
             texts[c] = GridModel::formatValue(sum, pattern);
             alignments[c] = Qt::AlignRight;
             break;
