@@ -219,7 +219,10 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
     // sort memory (4 MB) that grouping spills to disk and takes twice as long. 32 MB per
     // sort is still small beside the server's memory at a shop's few workstations.
     conn->firstRow(QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
-                                  "set_config('work_mem', '32MB', false)"));
+                                  "set_config('work_mem', '32MB', false), "
+                                  // The streamed reads fetch from a cursor in batches but
+                                  // read it whole: planned as a plain statement.
+                                  "set_config('cursor_tuple_fraction', '1', false)"));
     return conn;
 }
 

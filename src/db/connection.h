@@ -140,6 +140,10 @@ public:
     bool beginReadSnapshot();
     void endReadSnapshot() noexcept;
     bool inReadSnapshot() const { return m_readDepth > 0; }
+    // Sends the writes waiting for the next round trip (and a transaction's BEGIN among them)
+    // now: a read on the driver's handle itself (db::RowStream) must run after them, inside
+    // their transaction.
+    void sendDeferred() { flushDeferred(); }
 
     // Inside a write transaction: makes it the only one that may take new ids of
     // `table` until it ends (the max(id)+1 protocol).

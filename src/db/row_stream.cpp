@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,9 +75,13 @@ public:
 
     bool next() override
     {
+        // A statement stepped past its end would start over.
+        if (m_done)
+            return false;
         const int rc = sqlite3_step(m_st);
         if (rc == SQLITE_ROW)
             return true;
+        m_done = true;
         if (rc != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
         return false;
@@ -95,89 +100,154 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_st = nullptr;
     QString m_sql;
+    bool m_done = false;
 };
 
-// Rows one at a time (libpq's single-row mode), so that a large read never sits whole in
-// memory.
+// '?' placeholders as $1, $2, ...; the program's SQL has none inside literals, but a quoted
+// '?' is kept as it is all the same.
+QString numberedPlaceholders(const QString &sql)
+{
+    QString text;
+    int n = 0;
+    bool quoted = false;
+    for (const QChar ch : sql) {
+        if (ch == QLatin1Char('\''))
+            quoted = !quoted;
+        if (ch == QLatin1Char('?') && !quoted)
+            text += QLatin1Char('$') + QString::number(++n);
+        else
+            text += ch;
+    }
+    return text;
+}
+
+// The rows from a cursor, a batch of them per round trip: one result per row (libpq's
+// single-row mode) spent a third of a large read's time on the results themselves, and a
+// cursor keeps the "never whole in memory" of that mode. A cursor lives in a transaction:
+// inside the connection's own (a read snapshot or a write) it reads that transaction's
+// state; outside any, the stream opens a read-only one of its own for the cursor and ends
+// it with the stream, which is what a single statement would have seen.
 class PostgresStream : public RowStream::Impl
 {
 public:
+    // Rows per round trip: a few megabytes of a wide row, and a round trip per batch
+    // that is small beside reading its rows.
+    static constexpr int BatchRows = RowStream::ServerBatchRows;
+
     PostgresStream(Connection &conn, PGconn *db, const QString &sql, const QVariantList &params)
         : m_db(db)
         , m_sql(sql)
     {
-        // '?' placeholders become $1, $2, ...; the program's SQL has none inside literals,
-        // but a quoted '?' is kept as it is all the same.
-        QString text;
-        int n = 0;
-        bool quoted = false;
-        for (const QChar ch : sql) {
-            if (ch == QLatin1Char('\''))
-                quoted = !quoted;
-            if (ch == QLatin1Char('?') && !quoted)
-                text += QLatin1Char('$') + QString::number(++n);
-            else
-                text += ch;
-        }
         std::vector<QByteArray> values;
         std::vector<const char *> pointers;
+        values.reserve(size_t(params.size()));
         for (const QVariant &p : params) {
             const QVariant v = conn.dialect().toDb(p);
             values.push_back(v.isNull() ? QByteArray() : textOf(conn, p));
             pointers.push_back(v.isNull() ? nullptr : values.back().constData());
         }
+        // A write transaction's BEGIN and writes may still wait to be sent: the cursor
+        // belongs after them.
+        conn.sendDeferred();
         // Qt's driver may not have read the end of its last statement's result yet (it
         // reads forward-only results row by row); it would do the same before a statement
         // of its own.
         while (PGresult *r = PQgetResult(db))
             PQclear(r);
-        const QByteArray utf8 = text.toUtf8();
-        if (!PQsendQueryParams(db, utf8.constData(), int(pointers.size()), nullptr,
-                               pointers.data(), nullptr, nullptr, 0)
-            || !PQsetSingleRowMode(db))
-            throw DbError(QString::fromUtf8(PQerrorMessage(db)), sql);
+        if (!conn.inTransaction() && !conn.inReadSnapshot()) {
+            command("BEGIN READ ONLY");
+            m_ownTransaction = true;
+        }
+        static std::atomic<quint64> cursors{0};
+        const QByteArray name = "jxc_rows_" + QByteArray::number(++cursors);
+        const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR FOR "
+                                   + numberedPlaceholders(sql).toUtf8();
+        try {
+            PGresult *r = PQexecParams(db, declare.constData(), int(pointers.size()), nullptr,
+                                       pointers.data(), nullptr, nullptr, 0);
+            check(r, PGRES_COMMAND_OK);
+            PQclear(r);
+        } catch (const DbError &) {
+            finish();
+            throw;
+        }
+        m_name = name;
+        m_fetch = "FETCH FORWARD " + QByteArray::number(BatchRows) + " FROM " + m_name;
     }
     ~PostgresStream() override
     {
-        PQclear(m_row);
-        // Whatever was not read is read to the end, so that the connection is free again.
-        while (PGresult *r = PQgetResult(m_db))
-            PQclear(r);
+        PQclear(m_batch);
+        finish();
     }
 
     bool next() override
     {
-        PQclear(m_row);
-        m_row = PQgetResult(m_db);
-        if (!m_row)
-            return false;
-        const ExecStatusType status = PQresultStatus(m_row);
-        if (status == PGRES_SINGLE_TUPLE)
+        if (++m_row < m_rows)
             return true;
-        if (status == PGRES_TUPLES_OK) {
-            PQclear(m_row);
-            m_row = nullptr;
-            while (PGresult *r = PQgetResult(m_db))
-                PQclear(r);
+        if (m_last)
             return false;
-        }
-        const QString message = QString::fromUtf8(PQresultErrorMessage(m_row));
-        PQclear(m_row);
-        m_row = nullptr;
-        while (PGresult *r = PQgetResult(m_db))
-            PQclear(r);
-        throw DbError(message, m_sql);
+        PQclear(m_batch);
+        m_batch = nullptr;
+        PGresult *r = PQexec(m_db, m_fetch.constData());
+        check(r, PGRES_TUPLES_OK);
+        m_batch = r;
+        m_rows = PQntuples(r);
+        m_row = 0;
+        // A short batch is the last: no round trip to learn that nothing follows.
+        m_last = m_rows < BatchRows;
+        return m_rows > 0;
     }
-    bool isNull(int c) const override { return PQgetisnull(m_row, 0, c); }
-    qint64 toInt64(int c) const override { return std::strtoll(PQgetvalue(m_row, 0, c), nullptr, 10); }
-    double toDouble(int c) const override { return std::strtod(PQgetvalue(m_row, 0, c), nullptr); }
-    const char *text(int c) const override { return PQgetvalue(m_row, 0, c); }
-    int textSize(int c) const override { return PQgetlength(m_row, 0, c); }
+    bool isNull(int c) const override { return PQgetisnull(m_batch, m_row, c); }
+    qint64 toInt64(int c) const override
+    {
+        return std::strtoll(PQgetvalue(m_batch, m_row, c), nullptr, 10);
+    }
+    double toDouble(int c) const override
+    {
+        return std::strtod(PQgetvalue(m_batch, m_row, c), nullptr);
+    }
+    const char *text(int c) const override { return PQgetvalue(m_batch, m_row, c); }
+    int textSize(int c) const override { return PQgetlength(m_batch, m_row, c); }
 
 private:
+    // Throws the server's error unless `r` has `expected` status; `r` is then cleared.
+    void check(PGresult *r, ExecStatusType expected)
+    {
+        if (r && PQresultStatus(r) == expected)
+            return;
+        const QString message =
+            QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_db));
+        PQclear(r);
+        throw DbError(message, m_sql);
+    }
+    void command(const char *sql)
+    {
+        PGresult *r = PQexec(m_db, sql);
+        check(r, PGRES_COMMAND_OK);
+        PQclear(r);
+    }
+    // Frees the cursor: the stream's own transaction ends (a failed one rolls back), a
+    // cursor in the connection's transaction is closed (a failure there has aborted that
+    // transaction already, whose end frees it).
+    void finish() noexcept
+    {
+        const QByteArray sql = m_ownTransaction ? QByteArray("COMMIT")
+                             : m_name.isEmpty() ? QByteArray()
+                                                : "CLOSE " + m_name;
+        m_ownTransaction = false;
+        if (!sql.isEmpty())
+            PQclear(PQexec(m_db, sql.constData()));
+    }
+
     PGconn *m_db;
-    PGresult *m_row = nullptr;
     QString m_sql;
+    QByteArray m_name;
+    QByteArray m_fetch;
+    bool m_ownTransaction = false;
+    PGresult *m_batch = nullptr;
+    int m_rows = 0;
+    int m_row = -1;
+    bool m_last = false;
 };
 
 } // namespace

@@ -16,9 +16,14 @@ class Connection;
 // lines): there QSqlQuery's cost per value is most of the time. Parameters are '?'
 // placeholders bound like Connection's (dates as the dialect stores them); a failure throws
 // DbError. Nothing else may run on the connection until the stream is destroyed.
+// On PostgreSQL the rows come from a cursor in batches of ServerBatchRows, in the
+// connection's transaction or read snapshot, or in a read-only transaction of the stream's
+// own outside them.
 class RowStream
 {
 public:
+    static constexpr int ServerBatchRows = 10000;
+
     RowStream(Connection &conn, const QString &sql, const QVariantList &params = {});
     ~RowStream();
     RowStream(const RowStream &) = delete;

@@ -146,6 +146,103 @@ Condition tableCondition(const LineTable &t, const QDate &from, const QDate &bef
     return c;
 }
 
+// The document types whose lines `table` holds.
+std::vector<int> typesOf(const QString &table)
+{
+    std::vector<int> types;
+    for (const core::DocumentTypeInfo &t : core::documentTypes()) {
+        if (t.lineTable == table)
+            types.push_back(core::djlx(t.type));
+    }
+    return types;
+}
+
+// The bit of a kind's warehouse column in PeriodHeaders::Header::warehouses.
+quint8 warehouseBit(const StockMovementKind &k)
+{
+    return k.warehouseColumn == QLatin1String("ckbm") ? 1 : 2;
+}
+
+// The headers of the stock documents dated in [from, before) and posted here, in an array
+// by id: the lines of each table are then read by their ids alone and find their header
+// here, instead of every line being joined to prindx by the database (a lookup per line).
+class PeriodHeaders
+{
+public:
+    struct Header
+    {
+        qint16 djlx = -1;  // -1: no such header
+        bool later = false;
+        quint8 warehouses = 0;  // warehouseBit() of the columns naming the warehouse asked for
+    };
+
+    // False when the ids are too far apart to keep in an array.
+    bool read(db::Connection &conn, const QDate &from, const QDate &before, const QDate &after,
+              const QString &warehouse)
+    {
+        QStringList marks;
+        QVariantList values;
+        QString columns = QStringLiteral("b.id, b.djlx, b.rq");
+        if (!warehouse.isEmpty()) {
+            columns += QStringLiteral(", CASE WHEN b.ckbm = ? THEN 1 ELSE 0 END"
+                                      " + CASE WHEN b.ckbm2 = ? THEN 2 ELSE 0 END");
+            values << warehouse << warehouse;
+        }
+        values << from << before;
+        for (const LineTable &t : lineTables()) {
+            for (int type : typesOf(t.name)) {
+                marks << QStringLiteral("?");
+                values << type;
+            }
+        }
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM prindx b WHERE b.rq >= ? AND b.rq < ? AND %2 "
+                           "AND b.djlx IN (%3)")
+                .arg(columns, ledgers::postedHere(QStringLiteral("b.id")),
+                     marks.join(QLatin1Char(',')));
+        const std::string afterText = db::dateBoundText(after).toStdString();
+        std::vector<std::pair<qint64, Header>> read;
+        db::RowStream rows(conn, sql, values);
+        while (rows.next()) {
+            Header h;
+            h.djlx = qint16(rows.toInt64(1));
+            h.later = std::string_view(rows.text(2), size_t(rows.textSize(2))) >= afterText;
+            h.warehouses = warehouse.isEmpty() ? quint8(3) : quint8(rows.toInt64(3));
+            read.emplace_back(rows.toInt64(0), h);
+        }
+        m_byId.clear();
+        if (read.empty()) {
+            m_low = 0;
+            return true;
+        }
+        const auto [lo, hi] = std::minmax_element(
+            read.begin(), read.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        m_low = lo->first;
+        const qint64 span = hi->first - m_low + 1;
+        if (span > 4 * qint64(read.size()) + 65536)
+            return false;
+        m_byId.resize(size_t(span));
+        for (const auto &[id, h] : read)
+            m_byId[size_t(id - m_low)] = h;
+        return true;
+    }
+
+    bool isEmpty() const { return m_byId.empty(); }
+    qint64 low() const { return m_low; }
+    qint64 high() const { return m_low + qint64(m_byId.size()) - 1; }
+    const Header *find(qint64 id) const
+    {
+        const qint64 i = id - m_low;
+        if (i < 0 || i >= qint64(m_byId.size()) || m_byId[size_t(i)].djlx < 0)
+            return nullptr;
+        return &m_byId[size_t(i)];
+    }
+
+private:
+    qint64 m_low = 0;
+    std::vector<Header> m_byId;
+};
+
 } // namespace
 
 ledgers::SqlCondition lineTypes(const QString &table)
@@ -221,13 +318,24 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
         sums[side + 1] += amount;
     };
 
+    // On the server the join of every line to its header is much of a line table's read.
+    // On SQLite, which finds each header by its key, the bench showed no gain: there the
+    // lines stay joined.
+    PeriodHeaders headers;
+    const bool headersById = strategy == ledgers::GroupStrategy::Logic
+                             && conn.backend() == db::Backend::Postgres
+                             && from < summaryFrom
+                             && headers.read(conn, from, summaryFrom, after, warehouse);
     for (const LineTable &t : lineTables()) {
         const bool several = t.kinds.size() > 1;
         // The discounted amount of a single-kind table whose lines have one.
         const bool zkje = discounted && !several && hasDiscount(t.name);
+        // Read by id, the warehouse is the header's (in the array); joined, the statement's.
+        const bool byId = strategy == ledgers::GroupStrategy::Logic && headersById;
         std::vector<Condition> conditions;
         for (int k : t.kinds)
-            conditions.push_back(several ? kindCondition(kinds[size_t(k)], warehouse)
+            conditions.push_back(several ? kindCondition(kinds[size_t(k)],
+                                                         byId ? QString() : warehouse)
                                          : Condition{});
         const Condition where = tableCondition(t, from, summaryFrom, warehouse);
         QString sql;
@@ -285,12 +393,15 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
             continue;
         }
 
-        // Every line forward, added up here: its goods, its date, sl, and per kind the amount
-        // source and (with several kinds) whether the line is of it. The date is compared
-        // here as ISO text: in the statement SQLite would try to read the bound date as a
-        // number on every line (the column's numeric affinity).
-        QStringList columns{QStringLiteral("a.spbm"), QStringLiteral("b.rq"),
-                            QStringLiteral("a.sl")};
+        // Every line forward, added up here: its header (by id in the array of headers, else
+        // its date), its goods, sl, and per kind the amount source and (with several kinds)
+        // whether the line is of it. The date is compared here as ISO text: in the statement
+        // SQLite would try to read the bound date as a number on every line (the column's
+        // numeric affinity).
+        if (byId && headers.isEmpty())
+            continue;
+        QStringList columns{byId ? QStringLiteral("a.id") : QStringLiteral("b.rq"),
+                            QStringLiteral("a.spbm"), QStringLiteral("a.sl")};
         for (size_t i = 0; i < t.kinds.size(); ++i) {
             columns << amountSource(kinds[size_t(t.kinds[i])]);
             if (!conditions[i].text.isEmpty()) {
@@ -300,23 +411,51 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
         }
         if (zkje)
             columns << QStringLiteral("a.zkje");
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                  .arg(columns.join(QStringLiteral(", ")), ledgers::linesOf(t.name), where.text);
-        values << where.values;
+        if (byId) {
+            sql = QStringLiteral("SELECT %1 FROM %2 a WHERE a.id >= ? AND a.id <= ?")
+                      .arg(columns.join(QStringLiteral(", ")), t.name);
+            values << headers.low() << headers.high();
+        } else {
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(columns.join(QStringLiteral(", ")), ledgers::linesOf(t.name),
+                           where.text);
+            values << where.values;
+        }
+        quint8 tableWarehouses = 0;
+        for (int k : t.kinds)
+            tableWarehouses |= warehouseBit(kinds[size_t(k)]);
+        std::vector<bool> ownType;
+        for (int type : typesOf(t.name)) {
+            if (size_t(type) >= ownType.size())
+                ownType.resize(size_t(type) + 1, false);
+            ownType[size_t(type)] = true;
+        }
         db::RowStream rows(conn, sql, values);
         QHash<QByteArray, int> byBytes;
         while (rows.next()) {
-            const QByteArray bytes = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
+            bool later;
+            quint8 inWarehouse = 3;  // the warehouse columns that name the warehouse asked for
+            if (byId) {
+                const PeriodHeaders::Header *h = headers.find(rows.toInt64(0));
+                // As the joined statement's condition: of the table's own types, in a
+                // warehouse one of its kinds moves.
+                if (!h || size_t(h->djlx) >= ownType.size() || !ownType[size_t(h->djlx)]
+                    || !(h->warehouses & tableWarehouses))
+                    continue;
+                later = h->later;
+                inWarehouse = h->warehouses;
+            } else {
+                later = std::string_view(rows.text(0), size_t(rows.textSize(0))) >= afterText;
+            }
+            const QByteArray bytes = QByteArray::fromRawData(rows.text(1), rows.textSize(1));
             auto it = byBytes.constFind(bytes);
             int g;
             if (it == byBytes.constEnd()) {
-                g = slot(rows.toString(0));
+                g = slot(rows.toString(1));
                 byBytes.insert(QByteArray(bytes.constData(), bytes.size()), g);
             } else {
                 g = it.value();
             }
-            const bool later =
-                std::string_view(rows.text(1), size_t(rows.textSize(1))) >= afterText;
             const double sl = rows.toDouble(2);
             int col = 3;
             for (size_t i = 0; i < t.kinds.size(); ++i) {
@@ -324,6 +463,8 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                 const StockMovementKind &k = kinds[size_t(kind)];
                 const double source = rows.toDouble(col++);
                 if (!conditions[i].text.isEmpty() && rows.toInt64(col++) == 0)
+                    continue;
+                if (!(inWarehouse & warehouseBit(k)))
                     continue;
                 add(g, k, kind, later, sl, amountOf(k, sl, source));
             }

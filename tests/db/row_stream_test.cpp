@@ -3,6 +3,7 @@
 
 #include <QDate>
 
+
 namespace {
 
 using RowStreamTest = testsupport::AccountTest;
@@ -76,6 +77,150 @@ TEST_F(RowStreamTest, RefusedStatementThrows)
         },
         db::DbError);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 0);
+}
+
+// The numbers 1..n in order, from a statement both backends run.
+const QString Numbers = QStringLiteral(
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+    "SELECT i FROM n WHERE i <= ? ORDER BY i");
+
+// Where a stream runs: outside any transaction, in a read snapshot, in a write transaction.
+enum class Context { Outside, Snapshot, Write };
+
+// Opens the context on `c` for as long as it lives.
+class ContextScope
+{
+public:
+    ContextScope(db::Connection &c, Context context)
+        : m_conn(c)
+    {
+        if (context == Context::Snapshot)
+            m_snapshot = c.beginReadSnapshot();
+        if (context == Context::Write) {
+            c.beginWrite();
+            m_write = true;
+        }
+    }
+    ~ContextScope()
+    {
+        if (m_write)
+            m_conn.rollback();
+        if (m_snapshot)
+            m_conn.endReadSnapshot();
+    }
+
+private:
+    db::Connection &m_conn;
+    bool m_snapshot = false;
+    bool m_write = false;
+};
+
+const char *nameOf(Context c)
+{
+    return c == Context::Outside ? "outside" : c == Context::Snapshot ? "snapshot" : "write";
+}
+
+// Streams of every length around the server's batch read every row once, in order, whether
+// read to the end or left early, in every context; the connection is as it was afterwards
+// and takes the next statement.
+TEST_F(RowStreamTest, StreamsAroundABatchInEveryContext)
+{
+    db::Connection &c = conn();
+    const int b = db::RowStream::ServerBatchRows;
+    const int lengths[] = {0, 1, b - 1, b, b + 1, 2 * b, 2 * b + 7};
+    for (Context context : {Context::Outside, Context::Snapshot, Context::Write}) {
+        for (int n : lengths) {
+            for (bool early : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 rows %2 %3")
+                                 .arg(n)
+                                 .arg(QLatin1String(nameOf(context)),
+                                      early ? QStringLiteral("left early")
+                                            : QStringLiteral("to the end"))
+                                 .toStdString());
+                const int stopAt = early ? n / 2 + 1 : n;  // past a batch's end for long ones
+                {
+                    ContextScope scope(c, context);
+                    int read = 0;
+                    bool inOrder = true;
+                    {
+                        db::RowStream s(c, Numbers, {std::max(n, 1), n});
+                        while (read < stopAt && s.next()) {
+                            ++read;
+                            inOrder = inOrder && s.toInt64(0) == read;
+                        }
+                        if (!early) {
+                            EXPECT_FALSE(s.next());
+                            EXPECT_FALSE(s.next()) << "a stream at its end stays there";
+                        }
+                    }
+                    EXPECT_EQ(read, std::min(stopAt, n));
+                    EXPECT_TRUE(inOrder);
+                    EXPECT_EQ(c.inTransaction(), context == Context::Write);
+                    EXPECT_EQ(c.inReadSnapshot(), context == Context::Snapshot);
+                    // The next statement in the same context.
+                    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 0);
+                }
+                // Nothing of the stream is left open: a write outside any transaction.
+                c.execute(QStringLiteral("DELETE FROM prindx WHERE id = ?"), {1});
+            }
+        }
+    }
+}
+
+// A stream inside a write transaction reads what the transaction wrote, including the
+// writes still waiting to be sent with its next round trip; they are gone after the
+// rollback.
+TEST_F(RowStreamTest, ReadsTheWriteTransactionsOwnRows)
+{
+    db::Connection &c = conn();
+    const auto ids = [&c] {
+        QList<qint64> ids;
+        db::RowStream s(c, QStringLiteral("SELECT id FROM prindx WHERE djlx = ? ORDER BY id"), {4});
+        while (s.next())
+            ids << s.toInt64(0);
+        return ids;
+    };
+    c.beginWrite();
+    for (int id : {7, 8})
+        c.defer(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq) VALUES (?, ?, ?, ?)"),
+                {id, 4, QStringLiteral("XS-%1").arg(id), QDate(2024, 3, 1)});
+    EXPECT_EQ(ids(), (QList<qint64>{7, 8}));
+    c.rollback();
+    EXPECT_EQ(ids(), QList<qint64>());
+}
+
+// A statement that fails after a batch's worth of rows throws from next() in every
+// context; the rows before it may or may not have come. Outside a transaction the
+// connection is usable again at once, in a snapshot or write transaction once that ends.
+TEST_F(RowStreamTest, FailureMidStreamThrows)
+{
+    db::Connection &c = conn();
+    const int failing = db::RowStream::ServerBatchRows + 5;
+    // abs() of the smallest 64-bit integer overflows on both backends, on that row only.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "SELECT CASE WHEN i = ? THEN abs(i * 0 - 9223372036854775807 - 1) ELSE i END FROM n "
+        "ORDER BY i");
+    for (Context context : {Context::Outside, Context::Snapshot, Context::Write}) {
+        SCOPED_TRACE(nameOf(context));
+        int read = 0;
+        {
+            ContextScope scope(c, context);
+            EXPECT_THROW(
+                {
+                    db::RowStream s(c, sql, {failing + 100, failing});
+                    while (s.next())
+                        ++read;
+                },
+                db::DbError);
+        }
+        EXPECT_LT(read, failing);
+        EXPECT_FALSE(c.inTransaction());
+        c.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq) VALUES (?, ?, ?, ?)"),
+                  {1, 4, QStringLiteral("XS-1"), QDate(2024, 3, 1)});
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 1);
+        c.execute(QStringLiteral("DELETE FROM prindx"));
+    }
 }
 
 } // namespace

@@ -86,7 +86,9 @@ TEST_F(GeneratedStockStatistics, MovementStatisticsMeetTheOpeningAndTodaysStock)
 }
 
 // One read per line table, grouped by the database or added up here, gives the sums of the
-// line-by-line read, kind by kind, within the period and after it, for every warehouse.
+// line-by-line read, kind by kind, within the period and after it, for every warehouse;
+// also once a sale of the period has an id far from every other document's (its header is
+// then looked up otherwise than in an array by id).
 TEST_F(GeneratedStockStatistics, MovementSumsAgreeWithTheLineRead)
 {
     testsupport::generateShop(conn(), 3000);
@@ -95,37 +97,52 @@ TEST_F(GeneratedStockStatistics, MovementSumsAgreeWithTheLineRead)
     QSqlQuery w = conn().exec(QStringLiteral("SELECT ckbm FROM ckbm ORDER BY ckbm"));
     while (w.next())
         warehouses << w.value(0).toString();
-    for (const QString &ck : warehouses) {
-        ledgers::MovementTotals lines;
-        lines.read(conn(), year, ck);
-        ASSERT_GT(lines.goods().size(), 10u);
-        for (auto strategy : {ledgers::GroupStrategy::Logic, ledgers::GroupStrategy::Database}) {
-            SCOPED_TRACE(ck.toStdString() + (strategy == ledgers::GroupStrategy::Logic
-                                                 ? " logic" : " database"));
-            statistics::StockMovementSums sums;
-            sums.read(conn(), year.start(), year.end(), ck, strategy);
-            EXPECT_EQ(sums.goods().size(), lines.goods().size());
-            int mismatches = 0;
-            for (const ledgers::GoodsMovements &g : lines.goods()) {
-                const ledgers::GoodsMovements *s = sums.find(g.spbm);
-                ASSERT_TRUE(s) << g.spbm.toStdString();
-                const bool same = s->sl == g.sl && s->amount == g.amount && s->inSl == g.inSl
-                                  && s->outSl == g.outSl && s->inAmount == g.inAmount
-                                  && s->outAmount == g.outAmount && s->laterSl == g.laterSl
-                                  && s->laterAmount == g.laterAmount;
-                if (!same && ++mismatches <= 3)
-                    ADD_FAILURE() << g.spbm.toStdString() << " later " << s->laterAmount
-                                  << " / " << g.laterAmount << ", in " << s->inAmount << " / "
-                                  << g.inAmount << ", out " << s->outAmount << " / "
-                                  << g.outAmount;
-            }
-            // Only what comes after the end.
-            statistics::StockMovementSums later;
-            later.read(conn(), year.end().addDays(1), year.end(), ck, strategy);
-            for (const ledgers::GoodsMovements &g : lines.goods()) {
-                const ledgers::GoodsMovements *s = later.find(g.spbm);
-                EXPECT_EQ(s ? s->laterSl : 0.0, g.laterSl) << g.spbm.toStdString();
-                EXPECT_EQ(s ? s->inSl + s->outSl : 0.0, 0.0);
+    for (bool farId : {false, true}) {
+        if (farId) {
+            const qint64 id =
+                conn()
+                    .scalar(QStringLiteral("SELECT max(id) FROM prindx WHERE djlx = ? AND rq <= ?"),
+                            {4, year.end()})
+                    .toLongLong();
+            ASSERT_GT(id, 0);
+            for (const char *table : {"prindx", "xsd"})
+                conn().execute(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?")
+                                   .arg(QLatin1String(table)),
+                               {id + 50000000, id});
+        }
+        for (const QString &ck : warehouses) {
+            SCOPED_TRACE(farId ? "far id" : "ids as generated");
+            ledgers::MovementTotals lines;
+            lines.read(conn(), year, ck);
+            ASSERT_GT(lines.goods().size(), 10u);
+            for (auto strategy : {ledgers::GroupStrategy::Logic, ledgers::GroupStrategy::Database}) {
+                SCOPED_TRACE(ck.toStdString() + (strategy == ledgers::GroupStrategy::Logic
+                                                     ? " logic" : " database"));
+                statistics::StockMovementSums sums;
+                sums.read(conn(), year.start(), year.end(), ck, strategy);
+                EXPECT_EQ(sums.goods().size(), lines.goods().size());
+                int mismatches = 0;
+                for (const ledgers::GoodsMovements &g : lines.goods()) {
+                    const ledgers::GoodsMovements *s = sums.find(g.spbm);
+                    ASSERT_TRUE(s) << g.spbm.toStdString();
+                    const bool same = s->sl == g.sl && s->amount == g.amount && s->inSl == g.inSl
+                                      && s->outSl == g.outSl && s->inAmount == g.inAmount
+                                      && s->outAmount == g.outAmount && s->laterSl == g.laterSl
+                                      && s->laterAmount == g.laterAmount;
+                    if (!same && ++mismatches <= 3)
+                        ADD_FAILURE() << g.spbm.toStdString() << " later " << s->laterAmount
+                                      << " / " << g.laterAmount << ", in " << s->inAmount << " / "
+                                      << g.inAmount << ", out " << s->outAmount << " / "
+                                      << g.outAmount;
+                }
+                // Only what comes after the end.
+                statistics::StockMovementSums later;
+                later.read(conn(), year.end().addDays(1), year.end(), ck, strategy);
+                for (const ledgers::GoodsMovements &g : lines.goods()) {
+                    const ledgers::GoodsMovements *s = later.find(g.spbm);
+                    EXPECT_EQ(s ? s->laterSl : 0.0, g.laterSl) << g.spbm.toStdString();
+                    EXPECT_EQ(s ? s->inSl + s->outSl : 0.0, 0.0);
+                }
             }
         }
     }
