@@ -13,6 +13,8 @@
 //    the period summed, the rest sorted by document and balanced (the goods ledger).
 #include "db/connection.h"
 #include "db/row_stream.h"
+#include "documents/balance_effects.h"
+#include "ledgers/imported_documents.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
 
@@ -113,6 +115,36 @@ inline size_t limitStockLedger(db::Connection &conn, const QString &goods,
         balance += l.sl;
     benchmark::DoNotOptimize(balance);
     return lines.size();
+}
+
+inline size_t limitAccountLedger(db::Connection &conn, const QString &account,
+                                 const ledgers::Period &period)
+{
+    const QString sql =
+        QStringLiteral("SELECT id, djlx, hcbz, rq, djbh, zy, je, sfje, xjyhbm, ckbm2 "
+                       "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8 AND sfje <> 0) "
+                       "OR (djlx >= 21 AND djlx <= 23) OR (djlx = 29 AND sfje <> 0)) "
+                       "AND (xjyhbm = ? OR ckbm2 = ?) AND ")
+        + ledgers::postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
+        + period.fromStart(QStringLiteral("rq")) + QStringLiteral(" ORDER BY id");
+    const QByteArray end = period.end().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    std::vector<double> moves;
+    double later = 0;
+    db::RowStream rows(conn, sql, QVariantList{account, account} + period.fromStartValues());
+    while (rows.next()) {
+        const documents::MoneyMovement m = documents::moneyMovement(
+            int(rows.toInt64(1)), rows.toDouble(6), rows.toDouble(7), rows.toString(8),
+            rows.toString(9), account);
+        if (qstrncmp(rows.text(3), end.constData(), 10) > 0)
+            later += m.net();
+        else
+            moves.push_back(m.net());
+    }
+    double balance = -later;
+    for (const double m : moves)
+        balance += m;
+    benchmark::DoNotOptimize(balance);
+    return moves.size();
 }
 
 // Runs a limit read as a bench, its size as the counter "rows".

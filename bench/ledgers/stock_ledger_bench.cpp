@@ -2,7 +2,8 @@
 // generated shop of two years (tests/generator), the period being the first year, so that
 // every roll-back reaches over the whole second year:
 //  - Tkcmxz: the goods ledger (logic and grid model) of the goods of median activity and of
-//    the busiest, and its raw reads alone (the period's lines and the later sums);
+//    the busiest, its raw reads alone (the period's lines and the later sums), and the
+//    window itself for the busiest (read, grid rows, footers and the first screen);
 //  - Twtmxz: the consignment ledger of the goods most consigned, all consignees;
 //  - Tjjjcmxz: the loan ledger of the partner and goods of most borrow-in lines;
 //  - Tkcbj (both modes), Tbqzcx (every batch expired by the end of the set) and Tpczk over
@@ -13,6 +14,8 @@
 #include "db/dialect.h"
 #include "generated_sets.h"
 #include "limit_reads.h"
+#include "window_path.h"
+#include "ledgers/forms/stock_ledger_windows.h"
 #include "ledgers/partner_stock_ledgers.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_ledger.h"
@@ -20,7 +23,7 @@
 #include "ledgers/stock_movements.h"
 #include "ui/grid_model.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -135,6 +138,13 @@ void stockLedger(benchmark::State &state, Set *s, bool busiest)
                          std::move(grid));
     }
     state.counters["rows"] = double(rows);
+}
+
+void stockLedgerWindow(benchmark::State &state, Set *s)
+{
+    bench::setLedgerParameters(Year, s->busiestGoods, {}, ledgers::forms::Tkcmxz::NoBatch);
+    ledgers::forms::Tkcmxz window(*s->conn);
+    bench::runWindow(state, window);
 }
 
 // The statements of the goods ledger alone: the period's lines and the later sums.
@@ -321,6 +331,7 @@ void registerSet(std::unique_ptr<Set> set)
     add("Tkcmxz/busiest", [s](benchmark::State &st) { stockLedger(st, s, true); });
     add("Tkcmxz/rawReads/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false); });
     add("Tkcmxz/rawReads/busiest", [s](benchmark::State &st) { stockLedgerReads(st, s, true); });
+    add("Tkcmxz/busiest/window", [s](benchmark::State &st) { stockLedgerWindow(st, s); });
     add("limit/stockLedger/busiest", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitStockLedger(*s->conn, s->busiestGoods, Year); });
     });
@@ -346,7 +357,8 @@ void registerSet(std::unique_ptr<Set> set)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    bench::useOffscreenUnlessSet();
+    QApplication app(argc, argv);
     bench::openGeneratedSets([](const QString &name, std::unique_ptr<db::Connection> conn) {
         auto s = std::make_unique<Set>();
         s->name = name;

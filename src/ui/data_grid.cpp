@@ -2,6 +2,7 @@
 
 #include "core/all_text_filter.h"
 #include "core/formats.h"
+#include "core/numeric.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
 #include "ui/frozen_columns.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -23,7 +25,9 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <functional>
 
 namespace ui {
@@ -353,39 +357,91 @@ QString DataGrid::footerText(const QString &field) const
     return c < 0 ? QString() : m_footer->text(c);
 }
 
+namespace {
+
+// The advance of a text as the sum of its characters' advances, each character measured
+// once: enough to find the widest of thousands of document numbers and dates without
+// shaping each of them; only the widest is then measured whole.
+class CharAdvances
+{
+public:
+    explicit CharAdvances(const QFontMetrics &metrics)
+        : m_metrics(metrics)
+    {
+        m_ascii.fill(-1);
+    }
+
+    int of(const QString &text)
+    {
+        int width = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u < m_ascii.size()) {
+                int &a = m_ascii[u];
+                if (a < 0)
+                    a = m_metrics.horizontalAdvance(ch);
+                width += a;
+                continue;
+            }
+            auto it = m_other.constFind(u);
+            if (it == m_other.constEnd())
+                it = m_other.insert(u, m_metrics.horizontalAdvance(ch));
+            width += *it;
+        }
+        return width;
+    }
+
+private:
+    QFontMetrics m_metrics;
+    std::array<int, 128> m_ascii;
+    QHash<char16_t, int> m_other;
+};
+
+} // namespace
+
 void DataGrid::measureNumbers()
 {
     const int columns = m_model->columnCount();
     const int rows = m_model->rowCount();
     m_ranges.fill(NumberRange(), columns);
     m_widest.fill(QString(), columns);
-    const QFontMetrics cells(m_view->font());
+    CharAdvances advances(QFontMetrics(m_view->font()));
     for (int c = 0; c < columns; ++c) {
         if (!m_model->isNumberColumn(c)) {
             // A document number or a date read cut ("JH-2026-12-1…") is no number at all.
             const bool number = m_model->fieldName(c).compare(QLatin1String("djbh"),
                                                               Qt::CaseInsensitive) == 0;
-            int widest = 0;
+            if (m_model->hasValueText(c))
+                continue;
+            int widest = -1;
             // A ledger's thousands of rows fall on a few hundred days: each day is formatted
-            // and measured once.
+            // once.
             QSet<qint64> days;
+            qint64 lastDay = std::numeric_limits<qint64>::min();
             for (int r = 0; r < rows; ++r) {
                 const QVariant &v = m_model->value(r, c);
                 const int type = v.typeId();
-                if (!number && type != QMetaType::QDate && type != QMetaType::QDateTime)
-                    continue;
+                QString text;
                 if (type == QMetaType::QDate) {
                     const qint64 day = v.toDate().toJulianDay();
-                    if (days.contains(day))
+                    if (day == lastDay || days.contains(day))
                         continue;
+                    lastDay = day;
                     days.insert(day);
+                    text = GridModel::formatValue(v);
+                } else if (type == QMetaType::QDateTime) {
+                    text = GridModel::formatValue(v);
+                } else if (number && type == QMetaType::QString) {
+                    text = v.toString();
+                } else if (number && !v.isNull()) {
+                    text = GridModel::formatValue(v);
+                } else {
+                    continue;
                 }
-                const QString text = m_model->displayText(r, c);
-                // Measuring every row of a long list costs; a text much shorter than the
-                // widest so far cannot be wider.
+                // A text much shorter than the widest so far cannot be wider.
                 if (text.size() + 2 < m_widest[c].size())
                     continue;
-                const int w = cells.horizontalAdvance(text);
+                const int w = advances.of(text);
                 if (w > widest) {
                     widest = w;
                     m_widest[c] = text;
@@ -483,9 +539,12 @@ void DataGrid::updateFooter()
             // The sum of the values as the column shows them (amounts to the cent), so
             // that the footer adds up what the rows show; the stored values stay as held.
             const QString pattern = m_model->displayFormat(c);
+            const int decimals = pattern.isEmpty() ? -1 : core::patternDecimals(pattern);
             double sum = 0;
-            for (int r = 0; r < shown; ++r)
-                sum += core::roundToPattern(m_model->value(sourceRow(r), c).toDouble(), pattern);
+            for (int r = 0; r < shown; ++r) {
+                const double v = m_model->value(sourceRow(r), c).toDouble();
+                sum += decimals < 0 ? v : core::roundTo(v, decimals);
+            }
             texts[c] = GridModel::formatValue(sum, pattern);
             alignments[c] = Qt::AlignRight;
             break;

@@ -41,13 +41,13 @@ bool looksLikeDate(const QString &text)
 
 // The driver's declared type, corrected by the first value: SQLite declares computed
 // columns as nothing and keeps dates as text.
-QMetaType::Type columnType(QMetaType::Type declared, const std::vector<GridModel::Row> &rows,
-                           int column)
+QMetaType::Type columnType(QMetaType::Type declared, const GridModel &model, int column)
 {
     if (declared != QMetaType::QString && declared != QMetaType::UnknownType)
         return declared;
-    for (const GridModel::Row &r : rows) {
-        const QVariant &v = r[column];
+    const int rows = model.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = model.value(r, column);
         if (v.isNull())
             continue;
         if (isNumericType(v.typeId()))
@@ -84,26 +84,54 @@ void GridModel::load(QSqlQuery &query)
             r[i] = query.value(i);
         rows.push_back(std::move(r));
     }
-    setData(fields, std::move(rows));
-    for (int i = 0; i < n; ++i)
-        m_types[i] = columnType(declared[i], m_rows, i);
+    beginResetModel();
+    m_fields = fields;
+    m_source.reset();
+    m_rows = std::move(rows);
+    takeColumnTypes(declared);
+    applyColumnSettings();
+    endResetModel();
 }
 
 void GridModel::setData(const QStringList &fields, std::vector<Row> rows)
 {
     beginResetModel();
     m_fields = fields;
+    m_source.reset();
     m_rows = std::move(rows);
-    m_types.fill(QMetaType::UnknownType, fields.size());
-    for (int i = 0; i < fields.size(); ++i)
-        m_types[i] = columnType(QMetaType::UnknownType, m_rows, i);
+    takeColumnTypes({});
     applyColumnSettings();
     endResetModel();
 }
 
+void GridModel::setRows(const QStringList &fields, std::unique_ptr<GridRows> rows)
+{
+    beginResetModel();
+    m_fields = fields;
+    m_rows.clear();
+    m_source = std::move(rows);
+    takeColumnTypes({});
+    applyColumnSettings();
+    endResetModel();
+}
+
+void GridModel::takeColumnTypes(const QVector<QMetaType::Type> &declared)
+{
+    m_types.fill(QMetaType::UnknownType, m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_types[i] = columnType(declared.value(i, QMetaType::UnknownType), *this, i);
+}
+
+void GridModel::valuesChanged(int column)
+{
+    if (column < 0 || column >= columnCount() || rowCount() == 0)
+        return;
+    Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 void GridModel::appendRows(std::vector<Row> rows)
 {
-    if (rows.empty())
+    if (rows.empty() || m_source)
         return;
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
@@ -121,7 +149,9 @@ void GridModel::clear()
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return m_source ? m_source->count() : int(m_rows.size());
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -145,7 +175,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return displayText(r, c);
     case Qt::EditRole:
     case RawValueRole:
-        return m_rows[size_t(r)][c];
+        return value(r, c);
     case Qt::ForegroundRole:
         if (isRedRow(r))
             return QBrush(Qt::red);
@@ -268,7 +298,7 @@ bool GridModel::isRedRow(int row) const
 QVariant GridModel::value(int r, const QString &field) const
 {
     const int c = columnOf(field);
-    return c < 0 ? QVariant() : m_rows[size_t(r)][c];
+    return c < 0 ? QVariant() : value(r, c);
 }
 
 void GridModel::setValueText(const QString &field, ValueText text)
@@ -282,7 +312,7 @@ void GridModel::setValueText(const QString &field, ValueText text)
 
 void GridModel::setValue(int r, int column, const QVariant &value)
 {
-    if (r < 0 || r >= rowCount() || column < 0 || column >= columnCount())
+    if (m_source || r < 0 || r >= rowCount() || column < 0 || column >= columnCount())
         return;
     m_rows[size_t(r)][column] = value;
     const QModelIndex i = index(r, column);
@@ -291,7 +321,7 @@ void GridModel::setValue(int r, int column, const QVariant &value)
 
 void GridModel::setColumnValues(int column, const QVector<QVariant> &values)
 {
-    if (column < 0 || column >= columnCount())
+    if (m_source || column < 0 || column >= columnCount())
         return;
     const int n = std::min(rowCount(), int(values.size()));
     for (int r = 0; r < n; ++r)
@@ -302,9 +332,10 @@ void GridModel::setColumnValues(int column, const QVector<QVariant> &values)
 
 QString GridModel::displayText(int r, int column) const
 {
+    ++m_textsMade;
     if (column < m_texts.size() && m_texts.at(column))
-        return m_texts.at(column)(m_rows[size_t(r)][column]);
-    return formatValue(m_rows[size_t(r)][column], m_formats.value(column));
+        return m_texts.at(column)(value(r, column));
+    return formatValue(value(r, column), m_formats.value(column));
 }
 
 QString GridModel::formatValue(const QVariant &value, const QString &pattern)

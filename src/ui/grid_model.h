@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QSqlQuery;
@@ -22,6 +23,40 @@ enum GridRole {
     RawValueRole,
     // headerData: the number pattern the column is shown with (empty: the default).
     DisplayFormatRole,
+};
+
+// Rows a window keeps in its own shape (a ledger's rows with their running balances): the
+// model asks for a value only when a cell is shown, sorted, filtered, summed or exported,
+// so that handing it thousands of rows costs nothing per row.
+class GridRows
+{
+public:
+    virtual ~GridRows() = default;
+    virtual int count() const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+};
+
+// The rows of a vector the window holds, one reading function per column.
+template<typename T>
+class GridRowsOf : public GridRows
+{
+public:
+    using Column = QVariant (*)(const T &row);
+
+    GridRowsOf(const std::vector<T> &rows, std::vector<Column> columns)
+        : m_rows(rows)
+        , m_columns(std::move(columns))
+    {}
+
+    int count() const override { return int(m_rows.size()); }
+    QVariant value(int row, int column) const override
+    {
+        return m_columns[size_t(column)](m_rows[size_t(row)]);
+    }
+
+private:
+    const std::vector<T> &m_rows;
+    std::vector<Column> m_columns;
 };
 
 // A read-only table held whole in memory: rows are read from a query at once, so that
@@ -41,6 +76,13 @@ public:
     void load(QSqlQuery &query);
     // Replaces columns and rows with given ones (field names in column order).
     void setData(const QStringList &fields, std::vector<Row> rows);
+    // Replaces columns and rows with rows the window keeps: what `rows` reads stays alive
+    // and unchanged until the next setData/setRows/clear, except for values the window
+    // changes in place and announces with valuesChanged(). Such rows are not changed
+    // through the model (setValue, setColumnValues and appendRows pass them by).
+    void setRows(const QStringList &fields, std::unique_ptr<GridRows> rows);
+    // The window changed the values of `column` in the rows it keeps (running balances).
+    void valuesChanged(int column);
     void clear();
     // Adds rows below the loaded ones, keeping the columns and their types (blank rows a
     // list is filled up with); a short row is padded with nulls.
@@ -89,10 +131,15 @@ public:
     // Replaces the values of a column from the first row on, announced as one change.
     void setColumnValues(int column, const QVector<QVariant> &values);
 
-    const Row &row(int r) const { return m_rows[size_t(r)]; }
-    const QVariant &value(int r, int column) const { return m_rows[size_t(r)][column]; }
+    QVariant value(int r, int column) const
+    {
+        return m_source ? m_source->value(r, column) : m_rows[size_t(r)][column];
+    }
     QVariant value(int r, const QString &field) const;
     QString displayText(int r, int column) const;
+    // How many display texts the model has made since it was created (the grid makes
+    // them for the cells it shows, not for every row it holds).
+    qint64 displayTextsMade() const { return m_textsMade; }
 
     // Formats a value as the grid shows it; `pattern` applies to numbers.
     static QString formatValue(const QVariant &value, const QString &pattern = {});
@@ -105,12 +152,15 @@ private:
     QList<QPair<QString, QString>> m_captionByField;
     QList<QPair<QString, QString>> m_formatByField;
     std::vector<Row> m_rows;
+    std::unique_ptr<GridRows> m_source;
     RowPredicate m_red;
     QList<QPair<QString, ValueText>> m_textByField;
     QVector<ValueText> m_texts;
     Qt::SortOrder m_initialOrder = Qt::AscendingOrder;
+    mutable qint64 m_textsMade = 0;
 
     void applyColumnSettings();
+    void takeColumnTypes(const QVector<QMetaType::Type> &declared);
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "ui/grid_model.h"
 
 #include <QCollator>
+#include <QDateTime>
 #include <QLocale>
 
 namespace ui {
@@ -154,9 +155,10 @@ void GridProxy::buildKeys(int column) const
     m_nullKeys.assign(size_t(n), false);
 
     bool numeric = true;
+    bool dates = true;
     bool any = false;
-    for (int r = 0; r < n && numeric; ++r) {
-        const QVariant &v = m_grid->value(r, column);
+    for (int r = 0; r < n && (numeric || dates); ++r) {
+        const QVariant v = m_grid->value(r, column);
         if (v.isNull())
             continue;
         any = true;
@@ -170,18 +172,36 @@ void GridProxy::buildKeys(int column) const
         case QMetaType::Double:
         case QMetaType::Float:
         case QMetaType::Bool:
+            dates = false;
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            numeric = false;
             break;
         default:
             numeric = false;
+            dates = false;
         }
     }
-    if (numeric && any) {
+    if ((numeric || dates) && any) {
+        // Dates sort as numbers too, without a text made for each.
         m_keyKind = KeyKind::Number;
         m_numberKeys.resize(size_t(n));
         for (int r = 0; r < n; ++r) {
-            const QVariant &v = m_grid->value(r, column);
+            const QVariant v = m_grid->value(r, column);
             m_nullKeys[size_t(r)] = v.isNull();
-            m_numberKeys[size_t(r)] = v.toDouble();
+            // Dates and times by the day and time they show.
+            constexpr double DayMs = 86400000.0;
+            double key = 0;
+            if (v.typeId() == QMetaType::QDate) {
+                key = double(v.toDate().toJulianDay()) * DayMs;
+            } else if (v.typeId() == QMetaType::QDateTime) {
+                const QDateTime t = v.toDateTime();
+                key = double(t.date().toJulianDay()) * DayMs + t.time().msecsSinceStartOfDay();
+            } else {
+                key = v.toDouble();
+            }
+            m_numberKeys[size_t(r)] = key;
         }
         return;
     }

@@ -21,6 +21,35 @@
 
 namespace {
 
+// A line of a long ledger as a window keeps it.
+struct LedgerLine
+{
+    QDate rq;
+    QString djbh;
+    int djlx = 0;
+    double je = 0;
+};
+
+const QStringList LedgerFields{QStringLiteral("rq"), QStringLiteral("djbh"),
+                               QStringLiteral("djlx"), QStringLiteral("je")};
+
+// `count` lines over a year's days; every other amount is 0.125, shown to the cent as 0.13;
+// one document number far down the list is longer than the others.
+std::vector<LedgerLine> ledgerLines(int count, int longNumberAt)
+{
+    std::vector<LedgerLine> lines;
+    for (int i = 0; i < count; ++i) {
+        LedgerLine l;
+        l.rq = QDate(2024, 1, 1).addDays(i % 366);
+        l.djbh = i == longNumberAt ? QStringLiteral("XS-2024-12-31-00000001")
+                                   : QStringLiteral("XS-%1").arg(i, 6, 10, QLatin1Char('0'));
+        l.djlx = 1 + i % 8;
+        l.je = i % 2 == 0 ? 0.125 : 1.0;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
 class DataGridWindowTest : public QObject
 {
     Q_OBJECT
@@ -395,6 +424,77 @@ private Q_SLOTS:
         grid.load(m_db.conn(), QStringLiteral("select spbm, spmc from t_grid order by spbm"));
         grid.setCurrentSourceRow(0);
         QCOMPARE(exportedLines(grid, path).size(), everyRow);
+    }
+
+    void longLedgerIsFormattedOnlyWhereShown_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("rows handed as values") << false;
+        QTest::newRow("rows the window keeps") << true;
+    }
+
+    // A ledger of thousands of lines makes the display texts of the cells on screen only,
+    // while the footers still add up every line as shown, the widest document number far
+    // down is shown whole, and sorting, the title filter and the export see every line.
+    void longLedgerIsFormattedOnlyWhereShown()
+    {
+        QFETCH(bool, kept);
+        const int count = 20000;
+        const int longAt = 17001;
+        const std::vector<LedgerLine> lines = ledgerLines(count, longAt);
+        ui::DataGrid grid;
+        grid.setDisplayFormat(QStringLiteral("je"), QStringLiteral("0.00"));
+        grid.setFooter(QStringLiteral("rq"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
+        grid.setFooter(QStringLiteral("djbh"), ui::DataGrid::Footer::Count);
+        grid.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        grid.resize(700, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        ui::GridModel *model = grid.gridModel();
+        const qint64 before = model->displayTextsMade();
+        if (kept) {
+            using Rows = ui::GridRowsOf<LedgerLine>;
+            model->setRows(LedgerFields,
+                           std::make_unique<Rows>(
+                               lines, std::vector<Rows::Column>{
+                                          [](const LedgerLine &l) { return QVariant(l.rq); },
+                                          [](const LedgerLine &l) { return QVariant(l.djbh); },
+                                          [](const LedgerLine &l) { return QVariant(l.djlx); },
+                                          [](const LedgerLine &l) { return QVariant(l.je); }}));
+        } else {
+            std::vector<ui::GridModel::Row> rows;
+            for (const LedgerLine &l : lines)
+                rows.push_back({l.rq, l.djbh, l.djlx, l.je});
+            model->setData(LedgerFields, std::move(rows));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.shownRowCount(), count);
+        QVERIFY2(model->displayTextsMade() - before < count / 4,
+                 qPrintable(QString::number(model->displayTextsMade() - before)));
+
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("11300.00"));
+        QCOMPARE(grid.footerText(QStringLiteral("djbh")), QString::number(count));
+        const int number = model->columnOf(QStringLiteral("djbh"));
+        QVERIFY(grid.view()->columnWidth(number)
+                >= QFontMetrics(grid.view()->font())
+                       .horizontalAdvance(QStringLiteral("XS-2024-12-31-00000001")));
+
+        grid.view()->sortByColumn(model->columnOf(QStringLiteral("rq")), Qt::DescendingOrder);
+        QCOMPARE(grid.shownModel()->index(0, 0).data().toString(), QStringLiteral("2024-12-31"));
+        grid.view()->sortByColumn(model->columnOf(QStringLiteral("je")), Qt::AscendingOrder);
+        QCOMPARE(grid.shownModel()->index(0, 3).data().toString(), QStringLiteral("0.13"));
+        QCOMPARE(grid.shownModel()->index(count - 1, 3).data().toString(), QStringLiteral("1.00"));
+
+        grid.setColumnFilter(QStringLiteral("djbh"), QStringLiteral("xs-01999"));
+        QCOMPARE(grid.shownRowCount(), 10);
+        QCOMPARE(grid.footerText(QStringLiteral("djbh")), QStringLiteral("10"));
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("5.65"));
+        grid.setColumnFilter(QStringLiteral("djbh"), QString());
+
+        QTemporaryDir dir;
+        const QStringList exported = exportedLines(grid, dir.filePath(QStringLiteral("all")));
+        QCOMPARE(exported.size(), count + 1);
+        QVERIFY(exported.contains(QStringLiteral("2024-06-14\tXS-2024-12-31-00000001\t2\t1.00")));
     }
 
     void frozenColumnsStayAtTheLeftShowingTheSameRows()

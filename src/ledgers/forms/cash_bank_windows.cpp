@@ -64,6 +64,27 @@ const QStringList &ledgerFields()
 }
 constexpr int RunningColumn = 6;
 
+// The ledger's rows as the grid reads them, by ledgerFields().
+std::unique_ptr<ui::GridRows> ledgerRows(const std::vector<AccountLedger::Row> &rows)
+{
+    using R = AccountLedger::Row;
+    return std::make_unique<ui::GridRowsOf<R>>(
+        rows, std::vector<ui::GridRowsOf<R>::Column>{
+                  [](const R &r) { return QVariant(r.rq); },
+                  [](const R &r) { return QVariant(r.djbh); },
+                  [](const R &r) { return QVariant(r.djlx); },
+                  [](const R &r) { return QVariant(r.zy); },
+                  [](const R &r) { return QVariant(r.zjje); },
+                  [](const R &r) { return QVariant(r.jsje); },
+                  [](const R &r) { return QVariant(r.ye); },
+                  [](const R &r) { return QVariant(r.id); },
+                  [](const R &r) { return QVariant(int(r.hcbz)); },
+                  [](const R &r) { return QVariant(r.je); },
+                  [](const R &r) { return QVariant(r.sfje); },
+                  [](const R &r) { return QVariant(r.xjyhbm); },
+                  [](const R &r) { return QVariant(r.ckbm2); }});
+}
+
 } // namespace
 
 Tyh::Tyh(db::Connection &conn, QWidget *parent)
@@ -128,16 +149,14 @@ void Tyhmxz::takeParameters()
 
 void Tyhmxz::loadRows()
 {
-    m_ledger.load(conn(), m_account, Period(periodStart(), periodEnd()));
+    // Read aside and taken over at once: the grid reads the kept rows until the new ones
+    // replace them, also when the read fails half-way.
+    AccountLedger ledger;
+    ledger.load(conn(), m_account, Period(periodStart(), periodEnd()));
+    m_ledger = std::move(ledger);
+    setRows(ledgerFields(), ledgerRows(m_ledger.rows()));
     m_name->setText(m_ledger.accountName());
     m_opening->setText(QStringLiteral("期初余额：") + core::formatGeneral(m_ledger.opening()));
-    std::vector<ui::GridModel::Row> rows;
-    rows.reserve(m_ledger.rows().size());
-    for (const AccountLedger::Row &r : m_ledger.rows()) {
-        rows.push_back({r.rq, r.djbh, r.djlx, r.zy, r.zjje, r.jsje, r.ye, r.id, int(r.hcbz), r.je,
-                        r.sfje, r.xjyhbm, r.ckbm2});
-    }
-    setRows(ledgerFields(), std::move(rows));
 }
 
 void Tyhmxz::recompute()
@@ -148,11 +167,7 @@ void Tyhmxz::recompute()
 
 void Tyhmxz::showRunning()
 {
-    QVector<QVariant> running;
-    running.reserve(int(m_ledger.rows().size()));
-    for (const AccountLedger::Row &r : m_ledger.rows())
-        running << r.ye;
-    grid()->gridModel()->setColumnValues(RunningColumn, running);
+    grid()->gridModel()->valuesChanged(RunningColumn);
 }
 
 QList<QPair<QString, QString>> Tyhmxz::printVariables() const

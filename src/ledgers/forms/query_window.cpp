@@ -289,6 +289,17 @@ void QueryWindow::reload()
 void QueryWindow::setRows(const QStringList &fields, std::vector<ui::GridModel::Row> rows)
 {
     m_grid->gridModel()->setData(fields, std::move(rows));
+    arrangeColumns(fields);
+}
+
+void QueryWindow::setRows(const QStringList &fields, std::unique_ptr<ui::GridRows> rows)
+{
+    m_grid->gridModel()->setRows(fields, std::move(rows));
+    arrangeColumns(fields);
+}
+
+void QueryWindow::arrangeColumns(const QStringList &fields)
+{
     // Columns as wide as their titles and first rows, within reason.
     QTableView *view = m_grid->view();
     view->resizeColumnsToContents();

@@ -188,6 +188,8 @@ protected:
 
     // Shows `rows` (values by `fields`), the first row current.
     void setRows(const QStringList &fields, std::vector<ui::GridModel::Row> rows);
+    // Shows rows the window keeps (see ui::GridModel::setRows), the first row current.
+    void setRows(const QStringList &fields, std::unique_ptr<ui::GridRows> rows);
     // Sets the period and, when configured, the caption.
     void setPeriod(const QDate &start, const QDate &end);
     // A header line of a ledger ("商品名称：…", "期初余额：…"), in order.
@@ -212,6 +214,9 @@ protected:
 
 private:
     void build();
+    // Column widths, the configured columns in their order and the client filters over
+    // the rows just handed to the grid.
+    void arrangeColumns(const QStringList &fields);
     void searchAllText(const QString &text);
     void reversedToggled();
     std::unique_ptr<ui::Txzrq> makePeriodDialog() const;

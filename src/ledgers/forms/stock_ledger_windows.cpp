@@ -55,6 +55,27 @@ const QStringList &stockLedgerFields()
 constexpr int QuantityColumn = 6;
 constexpr int AmountColumn = 8;
 
+// The ledger's rows as the grid reads them, by stockLedgerFields().
+std::unique_ptr<ui::GridRows> stockLedgerRows(const std::vector<StockLedger::Row> &rows)
+{
+    using R = StockLedger::Row;
+    return std::make_unique<ui::GridRowsOf<R>>(
+        rows, std::vector<ui::GridRowsOf<R>::Column>{
+                  [](const R &r) { return QVariant(r.rq); },
+                  [](const R &r) { return QVariant(r.djbh); },
+                  [](const R &r) { return QVariant(r.djlx); },
+                  [](const R &r) { return QVariant(r.zy); },
+                  [](const R &r) { return QVariant(r.rksl); },
+                  [](const R &r) { return QVariant(r.cksl); },
+                  [](const R &r) { return QVariant(r.kcsl); },
+                  [](const R &r) { return QVariant(r.cbjj); },
+                  [](const R &r) { return QVariant(r.je); },
+                  [](const R &r) { return QVariant(r.id); },
+                  [](const R &r) { return QVariant(r.hh); },
+                  [](const R &r) { return QVariant(int(r.hcbz)); },
+                  [](const R &r) { return QVariant(int(r.hcd)); }});
+}
+
 QueryConfig stocktakingConfig()
 {
     QueryConfig c;
@@ -142,7 +163,12 @@ void Tkcmxz::takeParameters()
 
 void Tkcmxz::loadRows()
 {
-    m_ledger.load(conn(), m_scope, Period(periodStart(), periodEnd()));
+    // Read aside and taken over at once: the grid reads the kept rows until the new ones
+    // replace them, also when the read fails half-way.
+    StockLedger ledger;
+    ledger.load(conn(), m_scope, Period(periodStart(), periodEnd()));
+    m_ledger = std::move(ledger);
+    setRows(stockLedgerFields(), stockLedgerRows(m_ledger.rows()));
     QString subject;
     if (m_ledger.goodsFound())
         subject = QStringLiteral("商品名称：") + m_ledger.goodsName();
@@ -151,14 +177,6 @@ void Tkcmxz::loadRows()
     else if (m_ledger.warehouseFound())
         subject += QStringLiteral("  仓库名称：") + m_ledger.warehouseName();
     m_subject->setText(subject);
-
-    std::vector<ui::GridModel::Row> rows;
-    rows.reserve(m_ledger.rows().size());
-    for (const StockLedger::Row &r : m_ledger.rows()) {
-        rows.push_back({r.rq, r.djbh, r.djlx, r.zy, r.rksl, r.cksl, r.kcsl, r.cbjj, r.je, r.id,
-                        r.hh, int(r.hcbz), int(r.hcd)});
-    }
-    setRows(stockLedgerFields(), std::move(rows));
     m_opening->setText(QStringLiteral("期初数量：")
                        + core::formatGeneral(m_ledger.openingQuantity()));
     grid()->setColumnVisible(QStringLiteral("je"), m_ledger.keepsAmount());
@@ -185,16 +203,8 @@ void Tkcmxz::recompute()
 
 void Tkcmxz::showRunning()
 {
-    QVector<QVariant> quantity;
-    QVector<QVariant> amount;
-    quantity.reserve(int(m_ledger.rows().size()));
-    amount.reserve(int(m_ledger.rows().size()));
-    for (const StockLedger::Row &r : m_ledger.rows()) {
-        quantity << r.kcsl;
-        amount << r.je;
-    }
-    grid()->gridModel()->setColumnValues(QuantityColumn, quantity);
-    grid()->gridModel()->setColumnValues(AmountColumn, amount);
+    grid()->gridModel()->valuesChanged(QuantityColumn);
+    grid()->gridModel()->valuesChanged(AmountColumn);
 }
 
 QString Tkcmxz::printKey() const
