@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "ledgers/imported_documents.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -342,21 +343,14 @@ void insertHeader(db::Connection &conn, const DocumentHeader &header, const QStr
     conn.defer(insertSql(table, columns, 1), values);
 }
 
-void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
-                 const QVector<DocumentLine> &lines)
+namespace {
+
+// Rows of one table, each the columns it gives a value and those values: rows of the same
+// columns go in multi-row statements, of 32, 16, ... 1 rows, so that a few statement texts
+// serve every length.
+void insertRows(db::Connection &conn, const db::TableDef &table,
+                const std::vector<std::pair<QStringList, QVariantList>> &rows)
 {
-    if (lineTable.isEmpty())
-        return;
-    const db::TableDef &table = tableDef(lineTable);
-    std::vector<std::pair<QStringList, QVariantList>> rows;
-    rows.reserve(size_t(lines.size()));
-    for (const DocumentLine &line : lines) {
-        rows.push_back(rowValues(table, line, [id](const DocumentLine &l, const QString &column) {
-            return column == QLatin1String("id") ? QVariant(id) : lineValue(l, column);
-        }));
-    }
-    // Lines of the same columns go in multi-row statements, of 32, 16, ... 1 rows, so that
-    // a few statement texts serve every length.
     for (std::size_t from = 0; from < rows.size();) {
         std::size_t same = from + 1;
         while (same < rows.size() && same - from < 32 && rows[same].first == rows[from].first)
@@ -370,6 +364,71 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
         conn.defer(insertSql(table, rows[from].first, int(count)), values);
         from += count;
     }
+}
+
+// The value of `column` in a received row: `at` gives each column's place in the row.
+struct ReceivedRow
+{
+    const QHash<QString, int> &at;
+    QVariant operator()(const QVariantList &row, const QString &column) const
+    {
+        const int i = at.value(column, -1);
+        return i < 0 || i >= row.size() ? QVariant() : row.at(i);
+    }
+};
+
+// The place of each column (by its lower-case name) in rows of `columns`.
+QHash<QString, int> placesOf(const QStringList &columns)
+{
+    QHash<QString, int> at;
+    for (int i = 0; i < columns.size(); ++i)
+        at.insert(columns.at(i).toLower(), i);
+    return at;
+}
+
+} // namespace
+
+void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
+                 const QVector<DocumentLine> &lines)
+{
+    if (lineTable.isEmpty())
+        return;
+    const db::TableDef &table = tableDef(lineTable);
+    std::vector<std::pair<QStringList, QVariantList>> rows;
+    rows.reserve(size_t(lines.size()));
+    for (const DocumentLine &line : lines) {
+        rows.push_back(rowValues(table, line, [id](const DocumentLine &l, const QString &column) {
+            return column == QLatin1String("id") ? QVariant(id) : lineValue(l, column);
+        }));
+    }
+    insertRows(conn, table, rows);
+}
+
+void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
+                            const QString &djbh)
+{
+    const QHash<QString, int> headerAt = placesOf(doc.headerColumns);
+    const QHash<QString, int> lineAt = placesOf(doc.lineColumns);
+    QVariantList header = doc.header;
+    if (const int i = headerAt.value(QStringLiteral("id"), -1); i >= 0)
+        header[i] = id;
+    if (const int i = headerAt.value(QStringLiteral("djbh"), -1); i >= 0)
+        header[i] = djbh;
+    const db::TableDef &headerTable = tableDef(QStringLiteral("prindx"));
+    // Every value made storable before anything is written.
+    const auto headerRow = rowValues(headerTable, header, ReceivedRow{headerAt});
+    std::vector<std::pair<QStringList, QVariantList>> lines;
+    const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
+    const int lineId = lineAt.value(QStringLiteral("id"), -1);
+    for (int r = 0; lineTable && r < doc.lines.size(); ++r) {
+        QVariantList line = doc.lines.at(r);
+        if (lineId >= 0)
+            line[lineId] = id;
+        lines.push_back(rowValues(*lineTable, line, ReceivedRow{lineAt}));
+    }
+    conn.defer(insertSql(headerTable, headerRow.first, 1), headerRow.second);
+    if (lineTable)
+        insertRows(conn, *lineTable, lines);
 }
 
 void requireStorableNumbers(const Document &doc)

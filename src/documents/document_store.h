@@ -3,6 +3,9 @@
 #include "documents/document_model.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
 
 #include <optional>
 #include <stdexcept>
@@ -67,6 +70,24 @@ void insertHeader(db::Connection &conn, const DocumentHeader &header,
 // Inserts the lines under the header id (which every line takes), with their hh.
 void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
                  const QVector<DocumentLine> &lines);
+
+// A document received whole from another site (a till's data file or upload): its header
+// row (`prindx`) and line rows (`lineTable`, none when empty) as the sending site stored
+// them, each row the values of its columns in the order of `headerColumns`/`lineColumns`.
+struct ReceivedDocument
+{
+    QStringList headerColumns;
+    QVariantList header;
+    QString lineTable;
+    QStringList lineColumns;
+    QVector<QVariantList> lines;
+};
+
+// Writes a received document under id `id` and number `djbh` (header and lines take the
+// id), every value as its column stores it; throws BadValueError before writing anything
+// when one cannot be stored. Only through storeReceived (received_documents.h).
+void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
+                            const QString &djbh);
 
 // Throws BadValueError when a number of the header or of a line is not finite or is too
 // large for any column.

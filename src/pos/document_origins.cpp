@@ -3,6 +3,7 @@
 #include "core/bill_numbering.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "documents/received_documents.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -22,15 +23,12 @@ int headerColumn(const QString &name)
     return -1;
 }
 
-QString insertSql(const db::TableDef &t, const QString &table)
+QStringList columnNames(const db::TableDef &t)
 {
-    QStringList names, marks;
-    for (const db::ColumnDef &c : t.columns) {
+    QStringList names;
+    for (const db::ColumnDef &c : t.columns)
         names << c.name;
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    return names;
 }
 
 } // namespace
@@ -42,7 +40,8 @@ OriginInserter::OriginInserter(db::Connection &conn, const QString &site)
       m_djbh(headerColumn(QStringLiteral("djbh"))),
       m_rq(headerColumn(QStringLiteral("rq"))),
       m_hcd(headerColumn(QStringLiteral("hcd"))),
-      m_headerInsert(insertSql(headerTableDef(), QStringLiteral("prindx"))),
+      m_headerColumns(columnNames(headerTableDef())),
+      m_lineColumns(columnNames(lineTableDef())),
       m_legacyBound(conn.scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = '' AND yid = 0"))
                         .toLongLong())
 {
@@ -75,33 +74,30 @@ qint64 OriginInserter::insert(const TransferDocument &d)
 {
     const QString djbh = d.header.at(m_djbh).toString();
     const QDate rq = d.header.at(m_rq).toDate();
-    QVariantList header = d.header;
-    const qint64 localId = core::NextBillId(m_conn);
-    header[0] = localId;
-    if (d.header.at(m_hcd).toLongLong() != 0) {
-        // A red reversal keeps its original's number. The original is found by its origin
-        // (this site, its number there), whatever number it was given here: a number alone
-        // could name another site's or this set's own document.
-        const QVariant original = m_conn.scalar(
-            QStringLiteral("SELECT p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
-                           "WHERE o.zdbh = ? AND o.ydjbh = ? AND p.djlx = ? AND p.hcd = 0"),
-            {m_site, djbh, d.djlx()});
-        if (!original.isNull())
-            header[m_djbh] = original.toString();
-    } else {
-        // The number this set's own numbering gives next, so that every number stays unique
-        // per type and day and the day's counter keeps pointing at a free one: the till's
-        // number is kept only where it is that number.
-        header[m_djbh] = core::FreeBillNo(m_conn, d.djlx(), rq);
-    }
-    if (header.at(m_djbh).toString() != djbh)
-        m_result.renumbered << djbh + QStringLiteral(" → ") + header.at(m_djbh).toString();
-    m_conn.execute(m_headerInsert, header);
-    const QString lineInsert = insertSql(lineTableDef(), lineTableOf(d.djlx()));
-    for (QVariantList line : d.lines) {
-        line[0] = localId;
-        m_conn.execute(lineInsert, line);
-    }
+    const bool reversal = d.header.at(m_hcd).toLongLong() != 0;
+    QString stored;
+    documents::ReceivedDocument received{m_headerColumns, d.header, lineTableOf(d.djlx()),
+                                         m_lineColumns, d.lines};
+    const qint64 localId = documents::storeReceived(m_conn, received, [&] {
+        if (reversal) {
+            // A red reversal keeps its original's number. The original is found by its
+            // origin (this site, its number there), whatever number it was given here: a
+            // number alone could name another site's or this set's own document.
+            const QVariant original = m_conn.scalar(
+                QStringLiteral("SELECT p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
+                               "WHERE o.zdbh = ? AND o.ydjbh = ? AND p.djlx = ? AND p.hcd = 0"),
+                {m_site, djbh, d.djlx()});
+            stored = original.isNull() ? djbh : original.toString();
+        } else {
+            // The number this set's own numbering gives next, so that every number stays
+            // unique per type and day and the day's counter keeps pointing at a free one:
+            // the till's number is kept only where it is that number.
+            stored = core::FreeBillNo(m_conn, d.djlx(), rq);
+        }
+        return stored;
+    });
+    if (stored != djbh)
+        m_result.renumbered << djbh + QStringLiteral(" → ") + stored;
     m_conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
                    {m_site, d.id(), localId, djbh});
     ++m_result.inserted;
@@ -148,7 +144,7 @@ QString ChunkedOriginStore::storeChunk()
         return {};
     QString problem;
     OriginImport stored;
-    db::runInWriteTransaction(m_conn, [&] {
+    documents::runReceiving(m_conn, [&] {
         problem.clear();
         OriginInserter inserter(m_conn, m_site);
         const Check check = m_makeCheck ? m_makeCheck() : Check();

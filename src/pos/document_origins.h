@@ -34,8 +34,9 @@ struct OriginImport
     QVector<qint64> localIds;  // per document, the id it is kept under here
 };
 
-// Documents stored by their origin one at a time, inside the caller's write transaction, as
-// insertByOrigin stores them all: so that a file is read once, a document at a time.
+// Documents stored by their origin one at a time, inside the caller's receiving transaction
+// (documents::runReceiving), as insertByOrigin stores them all: so that a file is read once,
+// a document at a time. They are stored through the document layer (documents::storeReceived).
 class OriginInserter
 {
 public:
@@ -51,12 +52,12 @@ private:
     db::Connection &m_conn;
     QString m_site;
     int m_djbh, m_rq, m_hcd;
-    QString m_headerInsert;
+    QStringList m_headerColumns, m_lineColumns;
     qint64 m_legacyBound;
     OriginImport m_result;
 };
 
-// Inside the caller's write transaction: stores every document of site `site` whose origin
+// Inside the caller's receiving transaction (documents::runReceiving): stores every document of site `site` whose origin
 // the set does not hold yet, under a fresh id of the set and the number the set's own
 // numbering gives next for its type and date (a red reversal under the number its original
 // was given here, when the original came from the same site), and records its origin with

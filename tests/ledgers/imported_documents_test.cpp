@@ -2,6 +2,7 @@
 
 #include "documents/document_query.h"
 #include "documents/document_service.h"
+#include "documents/received_documents.h"
 #include "documents/settlement_policies.h"
 #include "ledgers/account_ledger.h"
 #include "ledgers/partner_analysis.h"
@@ -33,7 +34,7 @@ protected:
         m_local = save(4, {goods(ledgertest::AVG, 5, 3)}, 6);
         const QVector<pos::TransferDocument> docs =
             pos::readTransferDocuments(conn(), QStringLiteral("id = ?"), {m_local});
-        db::runInWriteTransaction(conn(), [&] {
+        documents::runReceiving(conn(), [&] {
             m_imported = pos::insertByOrigin(conn(), QStringLiteral("MD01"), docs).localIds.at(0);
             return true;
         });
