@@ -36,4 +36,17 @@ inline void openGeneratedSets(
         use(QStringLiteral("postgres"), db::Connection::openPostgres(benchServer(), database));
 }
 
+// Opens the generated shops as openGeneratedSets does and hands each to `registerSet` as a
+// new `Set`, whose `name` and `conn` it fills.
+template <typename Set, typename Register>
+void registerGeneratedSets(Register registerSet)
+{
+    openGeneratedSets([&](const QString &name, std::unique_ptr<db::Connection> conn) {
+        auto s = std::make_unique<Set>();
+        s->name = name;
+        s->conn = std::move(conn);
+        registerSet(std::move(s));
+    });
+}
+
 } // namespace bench

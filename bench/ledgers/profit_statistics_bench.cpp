@@ -345,12 +345,7 @@ void registerWrites(std::unique_ptr<WriteSet> w)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    bench::openGeneratedSets([](const QString &name, std::unique_ptr<db::Connection> conn) {
-        auto s = std::make_unique<Set>();
-        s->name = name;
-        s->conn = std::move(conn);
-        registerSet(std::move(s));
-    });
+    bench::registerGeneratedSets<Set>(registerSet);
     const QString copy = qEnvironmentVariable("JXC_BENCH_SQLITE_COPY");
     if (!copy.isEmpty()) {
         auto w = std::make_unique<WriteSet>();

@@ -191,12 +191,7 @@ void registerSet(std::unique_ptr<Set> set)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    bench::openGeneratedSets([](const QString &name, std::unique_ptr<db::Connection> conn) {
-        auto s = std::make_unique<Set>();
-        s->name = name;
-        s->conn = std::move(conn);
-        registerSet(std::move(s));
-    });
+    bench::registerGeneratedSets<Set>(registerSet);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
