@@ -5,11 +5,14 @@
 //    for the 23 movement kinds, period and later split in the logic; beside it the way of
 //    46 grouped statements (a period and a later one per kind) and a pass over sptz;
 //  - 进销存统计 (Tjxctj), 畅销商品分析 (Tcxzxsp), 商品销售分布 (Tspxsckfb) over the year and
-//    商品各仓库分布 (Tspckfb).
+//    商品各仓库分布 (Tspckfb);
+//  - the window path of 商品进销存统计 over all warehouses: the statistics read, handed to
+//    the grid, footers, column widths and the first screen painted.
 // The sets: JXC_BENCH_SQLITE=<file> and/or JXC_BENCH_PG=<database> on the server named by
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD. Without either nothing is
 // measured.
 #include "core/numeric.h"
+#include "core/shared_state.h"
 #include "db/connection.h"
 #include "generated_sets.h"
 #include "limit_reads.h"
@@ -17,10 +20,12 @@
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
 #include "statistics/stock_movement_sums.h"
+#include "statistics/forms/stock_statistics_windows.h"
 #include "statistics/stock_statistics.h"
 #include "ui/grid_model.h"
+#include "window_path.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHash>
 #include <QSqlQuery>
 
@@ -198,6 +203,15 @@ void stockDistribution(benchmark::State &state, Set *s)
     }
 }
 
+// The window as 期间 runs it again: the year handed over as a period, all warehouses.
+void movementsWindow(benchmark::State &state, Set *s)
+{
+    bench::setLedgerParameters(Year, {});
+    core::shared().PeriodHandOff = true;
+    statistics::forms::Tqnjxctj window(*s->conn);
+    bench::runWindow(state, window);
+}
+
 void registerSet(std::unique_ptr<Set> set)
 {
     Set *s = set.get();
@@ -218,6 +232,7 @@ void registerSet(std::unique_ptr<Set> set)
     add("limit/movements", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitMovements(*s->conn); });
     });
+    add("Tqnjxctj/all/window", [s](benchmark::State &st) { movementsWindow(st, s); });
     add("Tqnjxctj/warehouse", [s](benchmark::State &st) { movements(st, s, true); });
     add("Tqnjxctj/46statements/all", [s](benchmark::State &st) { movementsByKind(st, s, false); });
     add("Tqnjxctj/46statements/warehouse",
@@ -241,7 +256,8 @@ void registerSet(std::unique_ptr<Set> set)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    bench::useOffscreenUnlessSet();
+    QApplication app(argc, argv);
     bench::registerGeneratedSets<Set>(registerSet);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -34,6 +34,9 @@ struct GroupedTotals;
 //   for (int r = 0; r < t.rowCount(); ++r)
 //       t.setValue(r, avg, StatisticsTable::ratio(t.value(r, je), t.value(r, sl), 6));
 //   model.setData(t.fields(), t.gridRows([&](int r) { return t.value(r, sl) != 0; }));
+//
+// A window hands the table itself to its grid (ledgers::forms::StatisticsRows), which reads
+// a value only where a cell is shown.
 class StatisticsTable
 {
 public:
@@ -42,6 +45,7 @@ public:
 
     // The text columns, the key first.
     explicit StatisticsTable(QStringList textFields);
+    int textFieldCount() const { return int(m_textFields.size()); }
 
     // A measure column (0 in every row) rounded to `decimals` by finish(); returns its index.
     // Columns may be added at any time (columns made at run time).

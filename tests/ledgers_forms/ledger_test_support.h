@@ -11,6 +11,7 @@
 #include "ui/period_dialog.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QString>
@@ -177,6 +178,18 @@ inline QStringList shownRows(const ledgers::forms::QueryWindow &w, const QString
         out << cells.join(QLatin1Char(' '));
     }
     return out;
+}
+
+// The lines of a text export of what `grid` shows (titles first); empty when it failed.
+inline QStringList exportedLines(ui::DataGrid &grid, const QString &path)
+{
+    QString written;
+    if (!grid.exportTo(path, core::ExportFormat::Text, &written))
+        return {};
+    QFile f(written);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 } // namespace ledgertest

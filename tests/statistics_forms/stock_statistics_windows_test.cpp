@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace statistics::forms;
@@ -546,6 +547,66 @@ private Q_SLOTS:
         QTest::keyClick(w.threshold(), Qt::Key_Up);
         // Slow sellers at 10: SP02 and SP03 (base 0, ratio 0) stay, SP01 (40) goes.
         QCOMPARE(shownRows(w, {"spbm"}), (QStringList{"SP02", "SP03"}));
+    }
+
+    // Five thousand goods in the movement statistics: the display texts are made for about
+    // the cells of a screen, while the footers add up every goods item as shown, and the
+    // sorting, the title filter and an export of every row still see every row.
+    void longStatisticsIsFormattedOnlyWhereShown()
+    {
+        const int added = 5000;
+        m_account.conn().execute(QStringLiteral(
+            "INSERT INTO spbm (spbm, spmc, cbsf) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "SELECT 'G' || (100000 + i), '货品' || (100000 + i), '加权平均法' FROM n"),
+                                 {added});
+        save(1, "G104321", 7, 3, QDate(2024, 4, 10));
+        save(1, "G100002", 2, 1.5, QDate(2024, 4, 11));
+        save(4, "SP01", 4, 20, QDate(2024, 4, 12));
+        const int count = added + 3;
+
+        Tqnjxctj w(m_account.conn());
+        ui::DataGrid *grid = w.grid();
+        const ui::GridModel *model = grid->gridModel();
+        const qint64 before = model->displayTextsMade();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->shownRowCount(), count);
+        const ui::GridView *view = grid->view();
+        int columns = 0;
+        for (int c = 0; c < model->columnCount(); ++c)
+            columns += view->isColumnHidden(c) ? 0 : 1;
+        QCOMPARE(columns, 56);
+        const int screenRows = view->viewport()->height() / view->rowHeight(0) + 1;
+        const qint64 made = model->displayTextsMade() - before;
+        QVERIFY2(made < 3 * screenRows * columns, qPrintable(QString::number(made)));
+
+        QCOMPARE(grid->footerText(QStringLiteral("spbm")), QStringLiteral("合计"));
+        QCOMPARE(grid->footerText(QStringLiteral("spmc")), QString::number(count));
+        QCOMPARE(grid->footerText(QStringLiteral("jhd")), QStringLiteral("9"));
+        QCOMPARE(grid->footerText(QStringLiteral("jhdje")), QStringLiteral("24"));
+        QCOMPARE(grid->footerText(QStringLiteral("kcsl")), QStringLiteral("105"));
+
+        grid->view()->sortByColumn(model->columnOf(QStringLiteral("jhd")), Qt::DescendingOrder);
+        QCOMPARE(shownRows(w, {"spbm", "jhd", "jhdje"}).mid(0, 2),
+                 (QStringList{"G104321 7 21", "G100002 2 3"}));
+        grid->view()->sortByColumn(model->columnOf(QStringLiteral("spbm")), Qt::DescendingOrder);
+        QCOMPARE(shownRows(w, {"spbm"}).first(), QStringLiteral("SP03"));
+
+        grid->setColumnFilter(QStringLiteral("spbm"), QStringLiteral("g10432"));
+        QCOMPARE(grid->shownRowCount(), 10);
+        QCOMPARE(grid->footerText(QStringLiteral("spmc")), QStringLiteral("10"));
+        QCOMPARE(grid->footerText(QStringLiteral("jhd")), QStringLiteral("7"));
+        grid->setColumnFilter(QStringLiteral("spbm"), QString());
+
+        QTemporaryDir dir;
+        const QStringList exported =
+            ledgertest::exportedLines(*grid, dir.filePath(QStringLiteral("all")));
+        QCOMPARE(exported.size(), count + 1);
+        const QStringList line = exported.filter(QStringLiteral("G104321\t")).value(0).split('\t');
+        QCOMPARE(line.mid(0, 6),
+                 (QStringList{"G104321", "货品104321", "", "", "7", "21"}));
     }
 
 private:

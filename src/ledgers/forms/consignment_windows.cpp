@@ -5,6 +5,7 @@
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "masterdata/forms/form_support.h"
 #include "ui/period_dialog.h"
 
@@ -275,8 +276,8 @@ void Twtfx::takePeriodResults(const ui::Txzrq &dialog)
 void Twtfx::loadRows()
 {
     const Period period(periodStart(), periodEnd());
-    const ConsignmentAnalysis a = readConsignmentAnalysis(conn(), m_partner, period);
-    setRows(a.table.fields(), a.table.gridRows());
+    ConsignmentAnalysis a = readConsignmentAnalysis(conn(), m_partner, period);
+    setRows(std::make_unique<StatisticsRows>(std::move(a.table)));
     if (m_partner.isEmpty()) {
         m_label->setText(QStringLiteral("全部单位"));
     } else if (const auto found = core::lookupCodeName(conn(), QStringLiteral("wldw"), m_partner,

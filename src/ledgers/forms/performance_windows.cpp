@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "ledgers/forms/period_dialogs.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "masterdata/forms/form_support.h"
 #include "ui/period_dialog.h"
 
@@ -182,9 +183,8 @@ void PerformanceWindow::showCaption()
 void PerformanceWindow::loadRows()
 {
     m_nonZero->setChecked(false);
-    const PerformanceTable t =
-        readPerformance(conn(), m_by, Period(periodStart(), periodEnd()));
-    setRows(t.table.fields(), t.table.gridRows());
+    setRows(std::make_unique<StatisticsRows>(
+        readPerformance(conn(), m_by, Period(periodStart(), periodEnd())).table));
     for (const char *f : {"zkje", "cbje", "ml", "sr", "fy", "lr"})
         grid()->setColumnVisible(QLatin1String(f), m_variant == 1);
     m_detail->setVisible(m_variant == 2);
@@ -340,8 +340,8 @@ Tjsrysk::Tjsrysk(db::Connection &conn, QWidget *parent)
 
 void Tjsrysk::loadRows()
 {
-    const ReceivableTable t = readReceivableCreated(conn(), Period(periodStart(), periodEnd()));
-    setRows(t.table.fields(), t.table.gridRows());
+    setRows(std::make_unique<StatisticsRows>(
+        readReceivableCreated(conn(), Period(periodStart(), periodEnd())).table));
 }
 
 void Tjsrysk::showDetail()
@@ -429,7 +429,7 @@ void Tsfkrb::showCaption()
 void Tsfkrb::loadRows()
 {
     const DailyReport report = readDailyReport(conn(), m_kind, Period(periodStart(), periodEnd()));
-    setRows(report.table.fields(), report.table.gridRows());
+    setRows(std::make_unique<StatisticsRows>(report.table));
     // The columns made for this load: every account in code order, then 合计.
     ui::DataGrid *g = grid();
     QStringList shown;

@@ -9,6 +9,7 @@
 #include "db/db_error.h"
 #include "ledgers/forms/code_chooser.h"
 #include "ledgers/forms/period_dialogs.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "ledgers/period.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_filter_dialog.h"
@@ -298,18 +299,35 @@ void QueryWindow::setRows(const QStringList &fields, std::unique_ptr<ui::GridRow
     arrangeColumns(fields);
 }
 
+void QueryWindow::setRows(std::unique_ptr<StatisticsRows> rows)
+{
+    const QStringList fields = rows->fields();
+    setRows(fields, std::unique_ptr<ui::GridRows>(std::move(rows)));
+}
+
 void QueryWindow::arrangeColumns(const QStringList &fields)
 {
-    // Columns as wide as their titles and first rows, within reason.
-    QTableView *view = m_grid->view();
-    view->resizeColumnsToContents();
-    for (int c = 0; c < m_grid->gridModel()->columnCount(); ++c)
-        view->setColumnWidth(c, std::min(view->columnWidth(c) + 8, 300));
     for (const QString &f : fields) {
         bool shown = false;
         for (const QueryColumn &c : std::as_const(m_config.columns))
             shown = shown || c.field.compare(f, Qt::CaseInsensitive) == 0;
         m_grid->setColumnVisible(f, shown);
+    }
+    // The shown columns as wide as their titles and the rows of one screen, within reason.
+    // No cell further down is formatted for its width: the grid itself widens a column of
+    // numbers, dates or document numbers to its widest value in any row.
+    QTableView *view = m_grid->view();
+    QHeaderView *titles = view->horizontalHeader();
+    const int precision = titles->resizeContentsPrecision();
+    const int rowHeight = std::max(1, view->verticalHeader()->defaultSectionSize());
+    // A window not laid out yet has no screen of its own: it counts the rows of a usual one.
+    const int screenRows = std::max(30, view->viewport()->height() / rowHeight + 1);
+    titles->setResizeContentsPrecision(screenRows);
+    view->resizeColumnsToContents();
+    titles->setResizeContentsPrecision(precision);
+    for (int c = 0; c < m_grid->gridModel()->columnCount(); ++c) {
+        if (!view->isColumnHidden(c))
+            view->setColumnWidth(c, std::min(view->columnWidth(c) + 8, 300));
     }
     // The columns in the configured order.
     QHeaderView *header = m_grid->view()->horizontalHeader();

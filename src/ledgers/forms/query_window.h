@@ -34,6 +34,7 @@ class Txzrq;
 namespace ledgers::forms {
 
 class CodeChooser;
+class StatisticsRows;
 
 // One column the window shows: its field, caption, number pattern and footer cell.
 struct QueryColumn
@@ -190,6 +191,8 @@ protected:
     void setRows(const QStringList &fields, std::vector<ui::GridModel::Row> rows);
     // Shows rows the window keeps (see ui::GridModel::setRows), the first row current.
     void setRows(const QStringList &fields, std::unique_ptr<ui::GridRows> rows);
+    // Shows the rows of a statistics table, the first row current.
+    void setRows(std::unique_ptr<StatisticsRows> rows);
     // Sets the period and, when configured, the caption.
     void setPeriod(const QDate &start, const QDate &end);
     // A header line of a ledger ("商品名称：…", "期初余额：…"), in order.

@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "masterdata/forms/form_support.h"
 #include "statistics/forms/trade_statistics_windows.h"
 
@@ -16,6 +17,7 @@ using ledgers::DocumentFilter;
 using ledgers::Period;
 using ledgers::StatisticsTable;
 using ledgers::forms::QueryColumn;
+using ledgers::forms::StatisticsRows;
 using ledgers::forms::QueryConfig;
 using Footer = ui::DataGrid::Footer;
 
@@ -96,7 +98,7 @@ struct CategoryDetailHandOff
 {
     CategorySalesKind kind = CategorySalesKind::None;
     QStringList fields;
-    std::vector<ui::GridModel::Row> rows;
+    std::unique_ptr<StatisticsRows> rows;
     QString groupName;
     QString period;  // the caption of Tfldqtj from its first "期" on
 };
@@ -163,7 +165,7 @@ void Tfldqtj::loadRows()
     setWindowTitle(period.caption(texts.title.isEmpty() ? config().title : texts.title));
     m_label->setText(filterLabelText(conn(), m_filter, QStringLiteral("gpwdh")));
     const StatisticsTable &g = m_sales.groups.table;
-    setRows(g.fields(), g.gridRows());
+    setRows(std::make_unique<StatisticsRows>(g));
     grid()->setCaption(QStringLiteral("bm"), texts.codeTitle);
     grid()->setCaption(QStringLiteral("mc"), texts.nameTitle);
     applyNonZero();
@@ -199,16 +201,12 @@ void Tfldqtj::showDetail()
     h.period = printPeriod();
     const StatisticsTable &e = m_sales.entities.table;
     h.fields = e.fields();
-    h.rows = e.gridRows([&](int row) {
-        return CategorySales::listsEntity(group, e.text(row, 2));
+    h.rows = std::make_unique<StatisticsRows>(e, [&group](const StatisticsTable &t, int row) {
+        return CategorySales::listsEntity(group, t.text(row, 2));
     });
     // The entity of the documents without a department has no code of its own.
-    if (e.otherRow() >= 0) {
-        for (ui::GridModel::Row &r : h.rows) {
-            if (r.value(0).toString() == StatisticsTable::Other)
-                r[0] = QString();
-        }
-    }
+    if (e.otherRow() >= 0)
+        h.rows->blankOtherKey();
     core::shared().OpenMode = int(m_kind);
     core::windows().open(QStringLiteral("Tfldqtj1"));
     h = {};
@@ -248,8 +246,10 @@ void Tfldqtj1::takeParameters()
 void Tfldqtj1::loadRows()
 {
     CategoryDetailHandOff &h = categoryDetailHandOff();
-    setRows(h.fields, std::move(h.rows));
-    h.rows.clear();
+    if (h.rows)
+        setRows(std::move(h.rows));
+    else
+        setRows(h.fields, std::vector<ui::GridModel::Row>());
     const DimensionInfo info = dimensionInfo(categorySalesEntity(m_kind));
     grid()->setCaption(QStringLiteral("bm"), info.codeTitle);
     grid()->setCaption(QStringLiteral("mc"), info.nameTitle);

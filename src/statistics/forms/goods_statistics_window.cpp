@@ -1,6 +1,7 @@
 #include "statistics/forms/goods_statistics_window.h"
 
 #include "core/shared_state.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "statistics/forms/trade_statistics_windows.h"
 
 #include <QCheckBox>
@@ -27,16 +28,15 @@ GoodsStatisticsWindow::GoodsStatisticsWindow(db::Connection &conn,
     });
 }
 
-void GoodsStatisticsWindow::showRows(const QStringList &fields,
-                                     std::vector<ui::GridModel::Row> rows,
-                                     const QString &labelOrder, bool nonZero)
+void GoodsStatisticsWindow::showRows(ledgers::StatisticsTable table, const QString &labelOrder,
+                                     bool nonZero)
 {
     m_label->setText(filterLabelText(conn(), m_filter, labelOrder));
     {
         const QSignalBlocker quiet(m_nonZero);
         m_nonZero->setChecked(nonZero);
     }
-    setRows(fields, std::move(rows));
+    setRows(std::make_unique<ledgers::forms::StatisticsRows>(std::move(table)));
     applyOwnFilters();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ledgers/document_filter.h"
 #include "ledgers/forms/query_window.h"
+#include "ledgers/statistics_table.h"
 #include "masterdata/goods_filter.h"
 
 #include <functional>
@@ -49,8 +50,7 @@ protected:
     // Ends a showing (also one of 期间): shows the rows, names the filter codes in the
     // label in `labelOrder` (letters g, p, w, h, d as filterLabelText) and ticks the zero
     // box or not.
-    void showRows(const QStringList &fields, std::vector<ui::GridModel::Row> rows,
-                  const QString &labelOrder, bool nonZero);
+    void showRows(ledgers::StatisticsTable table, const QString &labelOrder, bool nonZero);
 
     ledgers::DocumentFilter m_filter;
 

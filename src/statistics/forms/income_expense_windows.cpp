@@ -5,6 +5,7 @@
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "ledgers/document_filter.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "masterdata/forms/form_support.h"
 
 #include <QCheckBox>
@@ -154,9 +155,8 @@ void Tsrfytj::loadRows()
     setWindowTitle(periodCaption(isIncome(m_kind) ? QStringLiteral("其它收入统计")
                                                   : QStringLiteral("费用支取统计"),
                                  periodStart(), periodEnd()));
-    const ledgers::StatisticsTable t =
-        itemTotals(conn(), m_kind, ledgers::Period(periodStart(), periodEnd()));
-    setRows(t.fields(), t.gridRows());
+    setRows(std::make_unique<ledgers::forms::StatisticsRows>(
+        itemTotals(conn(), m_kind, ledgers::Period(periodStart(), periodEnd()))));
 }
 
 void Tsrfytj::showDetail()
@@ -229,8 +229,8 @@ void Tlysrfytj::loadRows()
     if (!handler.isEmpty())
         label += QStringLiteral("  经手：") + handler;
     m_label->setText(label);
-    const ledgers::StatisticsTable t = monthTotals(conn(), m_kind, m_year, m_handler, m_department);
-    setRows(t.fields(), t.gridRows());
+    setRows(std::make_unique<ledgers::forms::StatisticsRows>(
+        monthTotals(conn(), m_kind, m_year, m_handler, m_department)));
 }
 
 QList<QPair<QString, QString>> Tlysrfytj::printVariables() const
@@ -273,7 +273,7 @@ void IncomeExpenseCrossWindow::loadRows()
     const ledgers::Period period(periodStart(), periodEnd());
     m_cross = m_tree ? departmentTree(conn(), m_kind, period)
                      : crossTable(conn(), m_kind, m_grouping, period);
-    setRows(m_cross.table.fields(), m_cross.table.gridRows());
+    setRows(std::make_unique<ledgers::forms::StatisticsRows>(m_cross.table));
     // The item columns made for this run, then 合计.
     QHeaderView *header = grid()->view()->horizontalHeader();
     int visual = 2;

@@ -85,11 +85,11 @@ void Tdwjhddtj::takePeriodResults(const ui::Txzrq &dialog)
 void Tdwjhddtj::loadRows()
 {
     const Period period(periodStart(), periodEnd());
-    const OrderStatistics s = OrderStatistics::read(conn(), m_dimension, m_kind, period, m_filter);
+    OrderStatistics s = OrderStatistics::read(conn(), m_dimension, m_kind, period, m_filter);
     setWindowTitle(period.caption(purchaseOrders(m_kind) ? QStringLiteral("采购订单统计")
                                                          : QStringLiteral("销售订单统计")));
     filterLabel()->setText(filterLabelText(conn(), m_filter, QStringLiteral("gph")));
-    showTable(s.table);
+    showTable(std::move(s.table));
 }
 
 void Tdwjhddtj::showDetail()

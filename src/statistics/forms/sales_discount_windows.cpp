@@ -102,9 +102,9 @@ void Txszktj::takeParameters()
 
 void Txszktj::loadRows()
 {
-    const SalesDiscountStatistics s =
+    SalesDiscountStatistics s =
         SalesDiscountStatistics::read(conn(), Period(periodStart(), periodEnd()), m_filter);
-    showRows(s.table.fields(), s.table.gridRows(), LabelOrder, false);
+    showRows(std::move(s.table), LabelOrder, false);
 }
 
 QList<QPair<QString, QString>> Txszktj::printVariables() const
@@ -143,9 +143,9 @@ void Tlyxstj::takePeriodResults(const ui::Txzrq &dialog)
 
 void Tlyxstj::loadRows()
 {
-    const MonthlySalesStatistics s = MonthlySalesStatistics::read(conn(), m_year, m_filter);
+    MonthlySalesStatistics s = MonthlySalesStatistics::read(conn(), m_year, m_filter);
     setWindowTitle(QStringLiteral("商品销售统计 期间%1年").arg(m_year));
-    showRows(s.table.fields(), s.table.gridRows(), LabelOrder, false);
+    showRows(std::move(s.table), LabelOrder, false);
 }
 
 QList<QPair<QString, QString>> Tlyxstj::printVariables() const

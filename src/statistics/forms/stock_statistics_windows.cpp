@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "ledgers/stock_movements.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/list_window_support.h"
@@ -80,17 +81,14 @@ std::function<bool(const ui::GridModel &, int)> anyNotZero(const QStringList &fi
 }
 
 // The grid rows of a table, with the stock values left empty when there are none.
-std::vector<ui::GridModel::Row> rowsOf(const ledgers::StatisticsTable &t, bool amountsShown,
-                                       const QStringList &values)
+std::unique_ptr<ledgers::forms::StatisticsRows> rowsOf(ledgers::StatisticsTable t,
+                                                       bool amountsShown,
+                                                       const QStringList &values)
 {
-    std::vector<ui::GridModel::Row> rows = t.gridRows();
+    auto rows = std::make_unique<ledgers::forms::StatisticsRows>(std::move(t));
     if (!amountsShown) {
-        const QStringList fields = t.fields();
-        for (const QString &f : values) {
-            const int c = fields.indexOf(f);
-            for (ui::GridModel::Row &r : rows)
-                r[c] = QVariant();
-        }
+        for (const QString &f : values)
+            rows->blankField(f);
     }
     return rows;
 }
@@ -254,10 +252,10 @@ void Tqnjxctj::loadRows()
 {
     m_filter->setCurrentIndex(0);
     setWindowFilter({});
-    const StockMovementStatistics s =
+    StockMovementStatistics s =
         readStockMovementStatistics(conn(), Period(periodStart(), periodEnd()), m_warehouse);
     const QStringList values{QStringLiteral("kcje"), QStringLiteral("kcje0")};
-    setRows(s.table.fields(), rowsOf(s.table, s.amountsShown, values));
+    setRows(rowsOf(std::move(s.table), s.amountsShown, values));
     for (const QString &f : values)
         grid()->setColumnVisible(f, s.amountsShown);
     m_label->setText(warehouseText(conn(), m_warehouse, QStringLiteral("全部仓库")));
@@ -335,15 +333,15 @@ void Tjxctj::loadRows()
 {
     m_filter->setCurrentIndex(0);
     setWindowFilter({});
-    const TradeStockStatistics s = readTradeStockStatistics(
+    TradeStockStatistics s = readTradeStockStatistics(
         conn(), Period(periodStart(), periodEnd()), m_warehouse, m_scope);
     const QStringList values{QStringLiteral("kcje"), QStringLiteral("kcjj")};
-    setRows(s.table.fields(), rowsOf(s.table, s.amountsShown, values));
+    // Every goods selected has its row, even without movements: no row means none chosen.
+    const bool noneChosen = m_scope == GoodsScope::SelectedGoods && s.table.rowCount() == 0;
+    setRows(rowsOf(std::move(s.table), s.amountsShown, values));
     for (const QString &f : values)
         grid()->setColumnVisible(f, s.amountsShown);
     m_label->setText(warehouseText(conn(), m_warehouse, QString()));
-    // Every goods selected has its row, even without movements: no row means none chosen.
-    const bool noneChosen = m_scope == GoodsScope::SelectedGoods && s.table.rowCount() == 0;
     statusHint()->setText(noneChosen ? NoGoodsChosenHint : m_hint);
 }
 
@@ -583,7 +581,7 @@ void Tcxzxsp::baseChanged(int index)
 
 void Tcxzxsp::showTable()
 {
-    setRows(m_stats.table.fields(), m_stats.table.gridRows());
+    setRows(std::make_unique<ledgers::forms::StatisticsRows>(m_stats.table));
     goFirst();
 }
 

@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "ledgers/statistics_table.h"
 #include "masterdata/forms/form_support.h"
 #include "statistics/trade_details.h"
@@ -145,9 +146,9 @@ void DimensionStatisticsWindow::applyOwnFilters()
     });
 }
 
-void DimensionStatisticsWindow::showTable(const StatisticsTable &table)
+void DimensionStatisticsWindow::showTable(StatisticsTable table)
 {
-    setRows(table.fields(), table.gridRows());
+    setRows(std::make_unique<ledgers::forms::StatisticsRows>(std::move(table)));
     const DimensionInfo info = dimensionInfo(m_dimension);
     grid()->setCaption(QStringLiteral("bm"), info.codeTitle);
     grid()->setCaption(QStringLiteral("mc"), info.nameTitle);
@@ -250,7 +251,7 @@ void Tdwjhtj::takeParameters()
 void Tdwjhtj::loadRows()
 {
     const Period period(periodStart(), periodEnd());
-    const TradeStatistics s = TradeStatistics::read(conn(), m_dimension, m_kind, period, m_filter);
+    TradeStatistics s = TradeStatistics::read(conn(), m_dimension, m_kind, period, m_filter);
     const bool purchases = m_kind == TradeKind::Purchases;
     setWindowTitle(period.caption(purchases ? QStringLiteral("进货统计")
                                             : QStringLiteral("销售统计")));
@@ -259,7 +260,7 @@ void Tdwjhtj::loadRows()
     grid()->setCaption(QStringLiteral("jhje"), purchases ? QStringLiteral("进货金额")
                                                          : QStringLiteral("销售金额"));
     filterLabel()->setText(filterLabelText(conn(), m_filter));
-    showTable(s.table);
+    showTable(std::move(s.table));
 }
 
 void Tdwjhtj::showDetail()
@@ -324,10 +325,10 @@ void Txsphtj::takeParameters()
 void Txsphtj::loadRows()
 {
     const Period period(periodStart(), periodEnd());
-    const SalesRanking s = SalesRanking::read(conn(), m_dimension, period, m_filter);
+    SalesRanking s = SalesRanking::read(conn(), m_dimension, period, m_filter);
     setWindowTitle(period.caption(QStringLiteral("销售排行统计")));
     filterLabel()->setText(filterLabelText(conn(), m_filter, QStringLiteral("gpwdh")));
-    showTable(s.table);
+    showTable(std::move(s.table));
 }
 
 void Txsphtj::showDetail()

@@ -66,7 +66,7 @@ protected:
     // Starts a showing: the zero filter ticked.
     void startShowing();
     // Shows the table's rows, titled for the dimension.
-    void showTable(const ledgers::StatisticsTable &table);
+    void showTable(ledgers::StatisticsTable table);
     // The filter with the current row's code in the dimension's slot.
     ledgers::DocumentFilter rowFilter() const;
 

@@ -143,7 +143,7 @@ void TypeStatisticsWindow::loadRows()
         setWindowTitle(config().title);
     }
     // The purchases, sales and loans hide their zero rows after every showing.
-    showRows(s.table.fields(), s.table.gridRows(), LabelOrder,
+    showRows(std::move(s.table), LabelOrder,
              m_family == TypeFamily::Trade || m_family == TypeFamily::Loans);
 }
 

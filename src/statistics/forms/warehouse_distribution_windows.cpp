@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "masterdata/forms/form_support.h"
 #include "ui/data_grid.h"
 #include "ui/grid_model.h"
@@ -91,9 +92,9 @@ WarehouseDistributionWindow::WarehouseDistributionWindow(db::Connection &conn,
     button(QStringLiteral("商品详情"))->hide();
 }
 
-void WarehouseDistributionWindow::showDistribution(const WarehouseDistribution &d)
+void WarehouseDistributionWindow::showDistribution(WarehouseDistribution d)
 {
-    setRows(d.table.fields(), d.table.gridRows());
+    setRows(std::make_unique<ledgers::forms::StatisticsRows>(std::move(d.table)));
     for (const ledgers::RunTimeColumns::Column &c : d.warehouses.columns()) {
         grid()->setCaption(c.field, c.title);
         grid()->setDisplayFormat(c.field, core::FormatQuantity);

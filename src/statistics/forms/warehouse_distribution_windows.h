@@ -36,7 +36,7 @@ protected:
                                 QString reportTitle, int columnWidth, QWidget *parent);
 
     // Shows the rows of `d` with a column per warehouse, and 只显示不为0 checked.
-    void showDistribution(const WarehouseDistribution &d);
+    void showDistribution(WarehouseDistribution d);
     void activateRow() override;
     // What shows the report; tests replace it.
     virtual void runGridPreview(const ui::ReportDocument &doc);
