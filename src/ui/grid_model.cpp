@@ -251,7 +251,7 @@ void GridModel::setDisplayFormat(const QString &field, const QString &pattern)
 {
     m_formatByField.append({field, pattern});
     applyColumnSettings();
-    if (!m_rows.empty())
+    if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                            {Qt::DisplayRole});
 }
@@ -285,7 +285,7 @@ void GridModel::applyColumnSettings()
 void GridModel::setRedRows(RowPredicate predicate)
 {
     m_red = std::move(predicate);
-    if (!m_rows.empty())
+    if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                            {Qt::ForegroundRole});
 }
@@ -305,7 +305,7 @@ void GridModel::setValueText(const QString &field, ValueText text)
 {
     m_textByField.append({field, std::move(text)});
     applyColumnSettings();
-    if (!m_rows.empty())
+    if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                            {Qt::DisplayRole});
 }

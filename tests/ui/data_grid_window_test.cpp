@@ -50,6 +50,26 @@ std::vector<LedgerLine> ledgerLines(int count, int longNumberAt)
     return lines;
 }
 
+// Hands `lines` to `model` as rows the window keeps, or as values copied into the model.
+void setLedgerRows(ui::GridModel &model, const std::vector<LedgerLine> &lines, bool kept)
+{
+    if (kept) {
+        using Rows = ui::GridRowsOf<LedgerLine>;
+        model.setRows(LedgerFields,
+                      std::make_unique<Rows>(
+                          lines, std::vector<Rows::Column>{
+                                     [](const LedgerLine &l) { return QVariant(l.rq); },
+                                     [](const LedgerLine &l) { return QVariant(l.djbh); },
+                                     [](const LedgerLine &l) { return QVariant(l.djlx); },
+                                     [](const LedgerLine &l) { return QVariant(l.je); }}));
+        return;
+    }
+    std::vector<ui::GridModel::Row> rows;
+    for (const LedgerLine &l : lines)
+        rows.push_back({l.rq, l.djbh, l.djlx, l.je});
+    model.setData(LedgerFields, std::move(rows));
+}
+
 class DataGridWindowTest : public QObject
 {
     Q_OBJECT
@@ -495,6 +515,45 @@ private Q_SLOTS:
         const QStringList exported = exportedLines(grid, dir.filePath(QStringLiteral("all")));
         QCOMPARE(exported.size(), count + 1);
         QVERIFY(exported.contains(QStringLiteral("2024-06-14\tXS-2024-12-31-00000001\t2\t1.00")));
+    }
+
+    void presentationSetAfterTheRowsRepaintsThem_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("rows handed as values") << false;
+        QTest::newRow("rows the window keeps") << true;
+    }
+
+    // A number pattern, a pick list or a red-row rule a window sets after its rows (the
+    // columns it made for this run) tells the view to draw those rows again.
+    void presentationSetAfterTheRowsRepaintsThem()
+    {
+        QFETCH(bool, kept);
+        const std::vector<LedgerLine> lines = ledgerLines(3, 1);
+        ui::GridModel model;
+        setLedgerRows(model, lines, kept);
+        const int je = model.columnOf(QStringLiteral("je"));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const std::pair<const char *, std::function<void()>> steps[] = {
+            {"pattern", [&] { model.setDisplayFormat(QStringLiteral("je"), QStringLiteral("0.000")); }},
+            {"pick list", [&] {
+                 model.setValueText(QStringLiteral("djlx"), [](const QVariant &) {
+                     return QStringLiteral("销售单");
+                 });
+             }},
+            {"red rows", [&] { model.setRedRows([](const ui::GridModel &, int) { return true; }); }},
+        };
+        for (const auto &[what, step] : steps) {
+            const int before = int(changed.size());
+            step();
+            QVERIFY2(changed.size() == before + 1, what);
+            const QModelIndex last = changed.last().at(1).toModelIndex();
+            QCOMPARE(last.row(), 2);
+        }
+        QCOMPARE(model.displayText(0, je), QStringLiteral("0.125"));
+        QCOMPARE(model.displayText(0, model.columnOf(QStringLiteral("djlx"))),
+                 QStringLiteral("销售单"));
+        QVERIFY(model.isRedRow(2));
     }
 
     void frozenColumnsStayAtTheLeftShowingTheSameRows()
