@@ -17,8 +17,8 @@ using ledgers::DocumentFilter;
 using ledgers::Period;
 using ledgers::StatisticsTable;
 using ledgers::forms::QueryColumn;
-using ledgers::forms::StatisticsRows;
 using ledgers::forms::QueryConfig;
+using ledgers::forms::StatisticsRows;
 using Footer = ui::DataGrid::Footer;
 
 namespace {
