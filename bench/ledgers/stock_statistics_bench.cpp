@@ -7,7 +7,8 @@
 //  - 进销存统计 (Tjxctj), 畅销商品分析 (Tcxzxsp), 商品销售分布 (Tspxsckfb) over the year and
 //    商品各仓库分布 (Tspckfb);
 //  - the window path of 商品进销存统计 over all warehouses: the statistics read, handed to
-//    the grid, footers, column widths and the first screen painted.
+//    the grid, footers, column widths and the first screen painted; beside it the window's
+//    own share, the same statistics read once and handed to the grid again each round.
 // The sets: JXC_BENCH_SQLITE=<file> and/or JXC_BENCH_PG=<database> on the server named by
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD. Without either nothing is
 // measured.
@@ -17,6 +18,7 @@
 #include "generated_sets.h"
 #include "limit_reads.h"
 #include "db/dialect.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
 #include "statistics/stock_movement_sums.h"
@@ -212,6 +214,31 @@ void movementsWindow(benchmark::State &state, Set *s)
     bench::runWindow(state, window);
 }
 
+// 商品进销存统计 showing statistics read before: what the window adds to the read.
+class ShownAgain : public statistics::forms::Tqnjxctj
+{
+public:
+    ShownAgain(db::Connection &conn, statistics::StockMovementStatistics stats)
+        : Tqnjxctj(conn)
+        , m_stats(std::move(stats))
+    {}
+
+protected:
+    void loadRows() override
+    {
+        setRows(std::make_unique<ledgers::forms::StatisticsRows>(m_stats.table));
+    }
+
+private:
+    statistics::StockMovementStatistics m_stats;
+};
+
+void movementsShown(benchmark::State &state, Set *s)
+{
+    ShownAgain window(*s->conn, statistics::readStockMovementStatistics(*s->conn, Year, {}));
+    bench::runWindow(state, window);
+}
+
 void registerSet(std::unique_ptr<Set> set)
 {
     Set *s = set.get();
@@ -233,6 +260,7 @@ void registerSet(std::unique_ptr<Set> set)
         bench::runLimit(st, [s] { return bench::limitMovements(*s->conn); });
     });
     add("Tqnjxctj/all/window", [s](benchmark::State &st) { movementsWindow(st, s); });
+    add("Tqnjxctj/all/window/grid_only", [s](benchmark::State &st) { movementsShown(st, s); });
     add("Tqnjxctj/warehouse", [s](benchmark::State &st) { movements(st, s, true); });
     add("Tqnjxctj/46statements/all", [s](benchmark::State &st) { movementsByKind(st, s, false); });
     add("Tqnjxctj/46statements/warehouse",
