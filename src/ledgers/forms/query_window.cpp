@@ -305,6 +305,11 @@ void QueryWindow::setRows(std::unique_ptr<StatisticsRows> rows)
     setRows(fields, std::unique_ptr<ui::GridRows>(std::move(rows)));
 }
 
+namespace {
+// The rows a text column's width is worked out from.
+constexpr int TextColumnSampleRows = 200;
+} // namespace
+
 void QueryWindow::arrangeColumns(const QStringList &fields)
 {
     for (const QString &f : fields) {
@@ -324,6 +329,13 @@ void QueryWindow::arrangeColumns(const QStringList &fields)
     const int screenRows = std::max(30, view->viewport()->height() / rowHeight + 1);
     titles->setResizeContentsPrecision(screenRows);
     view->resizeColumnsToContents();
+    // A name or remark is only as wide as its text, so its column is sized from more rows,
+    // as it always was: a long name a little further down is not cut. Text columns are few.
+    titles->setResizeContentsPrecision(TextColumnSampleRows);
+    for (int c = 0; c < m_grid->gridModel()->columnCount(); ++c) {
+        if (!view->isColumnHidden(c) && m_grid->gridModel()->isTextColumn(c))
+            view->resizeColumnToContents(c);
+    }
     titles->setResizeContentsPrecision(precision);
     for (int c = 0; c < m_grid->gridModel()->columnCount(); ++c) {
         if (!view->isColumnHidden(c))
