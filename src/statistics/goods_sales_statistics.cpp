@@ -90,10 +90,11 @@ int monthOfDateText(const char *text, int size)
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
                                                     const ledgers::DocumentFilter &filter)
 {
-    // Grouped by the server in one statement over every sales table (parallel workers
-    // share it), added up in the logic from a forward-only read on SQLite.
+    // Added up in the logic on both backends: on a server, grouping a year's lines by a
+    // text key and a month costs more than shipping them, even as one statement over every
+    // sales table that parallel workers share.
     const ledgers::ReadSnapshot snapshot(conn);
-    return read(conn, year, filter, ledgers::preferredStrategy(conn));
+    return read(conn, year, filter, ledgers::GroupStrategy::Logic);
 }
 
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
