@@ -70,12 +70,13 @@ QStringList readMeasures(const db::Connection &conn, bool consignment, bool with
                          const QString &alias = QStringLiteral("a"))
 {
     const QString a = alias + QLatin1Char('.');
-    // The consignment's tax is a zero of the tax column's type: in a union of the tables
-    // every column must have one type in all branches, or PostgreSQL keeps the union as a
-    // subquery that it neither joins nor groups in parallel workers.
+    // The consignment's tax is an integer zero, not one of the tax column's type: the union
+    // of the tables then stays a subquery on PostgreSQL, read without parallel workers,
+    // which measured as fast or faster on a busy server than the parallel plan a typed zero
+    // allows.
     QStringList m{a + QStringLiteral("sl"), a + QStringLiteral("je"),
                   consignment ? a + QStringLiteral("je") : a + QStringLiteral("zkje"),
-                  consignment ? QStringLiteral("CAST(0 AS NUMERIC)") : a + QStringLiteral("sj"),
+                  consignment ? QStringLiteral("0") : a + QStringLiteral("sj"),
                   consignment ? a + QStringLiteral("je") : a + QStringLiteral("hsje")};
     if (withCost)
         m << conn.dialect().round(a + QStringLiteral("cbjj * ") + a + QStringLiteral("sl"), 2);
