@@ -39,19 +39,27 @@ GroupStrategy preferredStrategy(const db::Connection &conn)
                                                    : GroupStrategy::Logic;
 }
 
+namespace {
+
+// The statement of the Database strategy (its values: read.where.values()).
+QString groupedSql(const db::Dialect &dialect, const GroupedRead &read)
+{
+    const QString key = db::groupKey(dialect, read.key);
+    QStringList sums;
+    for (const QString &m : read.measures)
+        sums << QStringLiteral("sum(%1)").arg(m);
+    return QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY %1")
+        .arg(key, sums.join(QStringLiteral(", ")), read.from, read.where.where());
+}
+
+} // namespace
+
 GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupStrategy strategy)
 {
     const int n = int(read.measures.size());
     GroupedTotals totals;
     if (strategy == GroupStrategy::Database) {
-        const QString key = db::groupKey(conn.dialect(), read.key);
-        QStringList sums;
-        for (const QString &m : read.measures)
-            sums << QStringLiteral("sum(%1)").arg(m);
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY %1")
-                                    .arg(key, sums.join(QStringLiteral(", ")), read.from,
-                                         read.where.where()),
-                                read.where.values());
+        QSqlQuery q = conn.exec(groupedSql(conn.dialect(), read), read.where.values());
         std::vector<double> values(size_t(n), 0.0);
         while (q.next()) {
             for (int i = 0; i < n; ++i)

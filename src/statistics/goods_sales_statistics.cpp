@@ -90,9 +90,9 @@ int monthOfDateText(const char *text, int size)
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
                                                     const ledgers::DocumentFilter &filter)
 {
-    // Added up in the logic on both backends: on a server the grouping by goods and month
-    // sorts a year's hundreds of thousands of groups of a text key and a month, three times
-    // the cost of shipping the lines.
+    // Added up in the logic on both backends: on a server, grouping a year's lines by a
+    // text key and a month costs more than shipping them, even as one statement over every
+    // sales table that parallel workers share.
     const ledgers::ReadSnapshot snapshot(conn);
     return read(conn, year, filter, ledgers::GroupStrategy::Logic);
 }
@@ -122,41 +122,57 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
         t.addToRow(row, quantityMeasure(month), sl);
         t.addToRow(row, amountMeasure(month), je);
     };
-    for (const TradeLineTable &table : tradeLineTables(TradeKind::Sales)) {
-        const QString amount = table.consignment ? QStringLiteral("a.je")
-                                                 : QStringLiteral("a.zkje");
-        const QString from = ledgers::linesOf(table.table);
-        const double sign = table.sign;
-        if (strategy == ledgers::GroupStrategy::Database) {
-            // Goods and month grouped in the database: a year gives at most twelve rows per
-            // goods item and table.
+    if (strategy == ledgers::GroupStrategy::Database) {
+        // Every sales table in one statement, grouped by goods and month in the database
+        // (in parallel workers on a server): a year gives at most twelve rows per goods item.
+        const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
+        if (!ids.isEmpty()) {
+            const TradeLinesUnion lines =
+                tradeLinesUnion(TradeKind::Sales, &ids, [](const TradeLineTable &table) {
+                    return QStringList{QStringLiteral("l.sl"),
+                                       table.consignment ? QStringLiteral("l.je")
+                                                         : QStringLiteral("l.zkje")};
+                });
+            ledgers::SqlCondition all = lines.where;
+            all.add(where);
             const QString key = db::groupKey(conn.dialect(), QStringLiteral("a.spbm"));
             const QString month = db::monthOf(conn.dialect(), QStringLiteral("b.rq"));
-            QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, sum(a.sl), sum(%3) FROM %4%5 "
+            QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, sum(%3), sum(%4) FROM %5%6 "
                                                    "GROUP BY %1, %2")
-                                        .arg(key, month, amount, from, where.where()),
-                                    where.values());
+                                        .arg(key, month, lines.measures.at(0),
+                                             lines.measures.at(1), lines.from, all.where()),
+                                    all.values());
+            QHash<QString, int> rowOf;
             while (q.next()) {
-                add(t.find(q.value(0).toString()), q.value(1).toInt(),
-                    sign * q.value(2).toDouble(), sign * q.value(3).toDouble());
+                const QString code = q.value(0).toString();
+                auto it = rowOf.constFind(code);
+                if (it == rowOf.constEnd())
+                    it = rowOf.insert(code, t.find(code));
+                add(it.value(), q.value(1).toInt(), q.value(2).toDouble(),
+                    q.value(3).toDouble());
             }
-            continue;
         }
-        // Every line forward-only, its goods found through the bytes of the code (each new
-        // code looked up once) and its month read from the date.
-        db::RowStream rows(conn,
-                           QStringLiteral("SELECT a.spbm, b.rq, a.sl, %1 FROM %2%3")
-                               .arg(amount, from, where.where()),
-                           where.values());
-        QHash<QByteArray, int> rowOf;
-        while (rows.next()) {
-            const QByteArray code = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
-            auto it = rowOf.constFind(code);
-            if (it == rowOf.constEnd())
-                it = rowOf.insert(QByteArray(code.constData(), code.size()),
-                                  t.find(rows.toString(0)));
-            add(it.value(), monthOfDateText(rows.text(1), rows.textSize(1)),
-                sign * rows.toDouble(2), sign * rows.toDouble(3));
+    } else {
+        for (const TradeLineTable &table : tradeLineTables(TradeKind::Sales)) {
+            const QString amount = table.consignment ? QStringLiteral("a.je")
+                                                     : QStringLiteral("a.zkje");
+            const double sign = table.sign;
+            // Every line forward-only, its goods found through the bytes of the code (each
+            // new code looked up once) and its month read from the date.
+            db::RowStream rows(conn,
+                               QStringLiteral("SELECT a.spbm, b.rq, a.sl, %1 FROM %2%3")
+                                   .arg(amount, ledgers::linesOf(table.table), where.where()),
+                               where.values());
+            QHash<QByteArray, int> rowOf;
+            while (rows.next()) {
+                const QByteArray code = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
+                auto it = rowOf.constFind(code);
+                if (it == rowOf.constEnd())
+                    it = rowOf.insert(QByteArray(code.constData(), code.size()),
+                                      t.find(rows.toString(0)));
+                add(it.value(), monthOfDateText(rows.text(1), rows.textSize(1)),
+                    sign * rows.toDouble(2), sign * rows.toDouble(3));
+            }
         }
     }
     t.finish();

@@ -70,6 +70,10 @@ QStringList readMeasures(const db::Connection &conn, bool consignment, bool with
                          const QString &alias = QStringLiteral("a"))
 {
     const QString a = alias + QLatin1Char('.');
+    // The consignment's tax is an integer zero, not one of the tax column's type: the union
+    // of the tables then stays a subquery on PostgreSQL, read without parallel workers,
+    // which measured as fast or faster on a busy server than the parallel plan a typed zero
+    // allows.
     QStringList m{a + QStringLiteral("sl"), a + QStringLiteral("je"),
                   consignment ? a + QStringLiteral("je") : a + QStringLiteral("zkje"),
                   consignment ? QStringLiteral("0") : a + QStringLiteral("sj"),
@@ -98,64 +102,35 @@ void addRead(const GroupedTotals &read, double sign, GroupedTotals &into)
     }
 }
 
-// The line columns the key and the filter may name, carried through the union.
-const QStringList &unionKeyColumns()
+// Every line table of the scope's kind in one statement: the union of tradeLinesUnion with
+// each table's measures (readMeasures, signed by the table), keyed and narrowed by the
+// scope. Empty `from` for the kind None.
+GroupedRead allTablesRead(const db::Connection &conn, const TradeScope &scope,
+                          const ledgers::IdRange *ids)
 {
-    static const QStringList columns{QStringLiteral("spbm")};
-    return columns;
+    const TradeLinesUnion lines =
+        tradeLinesUnion(scope.kind, ids, [&](const TradeLineTable &t) {
+            return readMeasures(conn, t.consignment, scope.withCost, QStringLiteral("l"));
+        });
+    GroupedRead r;
+    if (lines.from.isEmpty())
+        return r;
+    r.from = lines.from;
+    r.key = scope.key;
+    r.measures = lines.measures;
+    r.where = lines.where;
+    r.where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
+    r.where.add(scope.filter.render());
+    return r;
 }
 
-// Every line table of the kind in one statement: each table's lines with their measures
-// already signed, as one union, joined to the headers once.
+// Every line table of the kind in one statement (allTablesRead), grouped.
 void addAllTables(db::Connection &conn, const TradeScope &scope, const ledgers::IdRange *ids,
                   GroupStrategy strategy, GroupedTotals &into)
 {
-    const std::vector<TradeLineTable> &tables = tradeLineTables(scope.kind);
-    if (tables.empty())
-        return;
-    QStringList parts;
-    QVariantList values;
-    for (const TradeLineTable &t : tables) {
-        const QStringList m = readMeasures(conn, t.consignment, scope.withCost, QStringLiteral("l"));
-        QStringList columns{QStringLiteral("l.id")};
-        for (const QString &c : unionKeyColumns())
-            columns << QStringLiteral("l.") + c;
-        for (int i = 0; i < m.size(); ++i) {
-            columns << (t.sign < 0 ? QStringLiteral("-(%1) AS m%2") : QStringLiteral("%1 AS m%2"))
-                           .arg(m.at(i))
-                           .arg(i);
-        }
-        QString part = QStringLiteral("SELECT %1 FROM %2 l").arg(columns.join(QStringLiteral(", ")),
-                                                              t.table);
-        if (ids) {
-            const ledgers::SqlCondition c = ids->condition(QStringLiteral("l.id"));
-            part += c.where();
-            values << c.values();
-        }
-        parts << part;
-    }
-    GroupedRead r;
-    r.from = QStringLiteral("(%1) a JOIN prindx b ON b.id = a.id")
-                 .arg(parts.join(QStringLiteral(" UNION ALL ")));
-    r.key = scope.key;
-    const int n = int(readMeasures(conn, false, scope.withCost).size());
-    for (int i = 0; i < n; ++i)
-        r.measures << QStringLiteral("a.m%1").arg(i);
-    // The union's values come first in the statement, then the conditions'.
-    ledgers::SqlCondition where;
-    where.add(QStringLiteral("1 = 1"), values);
-    // Only the documents of the tables' own types (reversals keep the type).
-    QStringList marks;
-    QVariantList types;
-    for (const TradeLineTable &t : tables) {
-        marks << QStringLiteral("?");
-        types << t.djlx;
-    }
-    where.add(QStringLiteral("b.djlx IN (%1)").arg(marks.join(QStringLiteral(", "))), types);
-    where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
-    where.add(scope.filter.render());
-    r.where = where;
-    addRead(ledgers::readGrouped(conn, r, strategy), 1, into);
+    const GroupedRead r = allTablesRead(conn, scope, ids);
+    if (!r.from.isEmpty())
+        addRead(ledgers::readGrouped(conn, r, strategy), 1, into);
 }
 
 } // namespace
@@ -180,6 +155,52 @@ void addTable(db::Connection &conn, const TradeLineTable &table, const TradeScop
 }
 
 } // namespace
+
+TradeLinesUnion tradeLinesUnion(
+    TradeKind kind, const ledgers::IdRange *ids,
+    const std::function<QStringList(const TradeLineTable &)> &measures)
+{
+    TradeLinesUnion u;
+    const std::vector<TradeLineTable> &tables = tradeLineTables(kind);
+    if (tables.empty())
+        return u;
+    QStringList parts;
+    QVariantList values;
+    for (const TradeLineTable &t : tables) {
+        const QStringList m = measures(t);
+        QStringList columns{QStringLiteral("l.id"), QStringLiteral("l.spbm")};
+        for (int i = 0; i < m.size(); ++i) {
+            columns << (t.sign < 0 ? QStringLiteral("-(%1) AS m%2") : QStringLiteral("%1 AS m%2"))
+                           .arg(m.at(i))
+                           .arg(i);
+        }
+        QString part = QStringLiteral("SELECT %1 FROM %2 l").arg(columns.join(QStringLiteral(", ")),
+                                                              t.table);
+        if (ids) {
+            const ledgers::SqlCondition c = ids->condition(QStringLiteral("l.id"));
+            part += c.where();
+            values << c.values();
+        }
+        parts << part;
+        if (u.measures.isEmpty()) {
+            for (int i = 0; i < m.size(); ++i)
+                u.measures << QStringLiteral("a.m%1").arg(i);
+        }
+    }
+    u.from = QStringLiteral("(%1) a JOIN prindx b ON b.id = a.id")
+                 .arg(parts.join(QStringLiteral(" UNION ALL ")));
+    // The union's values come first in the statement, then the conditions'.
+    u.where.add(QStringLiteral("1 = 1"), values);
+    // Only the documents of the tables' own types (reversals keep the type).
+    QStringList marks;
+    QVariantList types;
+    for (const TradeLineTable &t : tables) {
+        marks << QStringLiteral("?");
+        types << t.djlx;
+    }
+    u.where.add(QStringLiteral("b.djlx IN (%1)").arg(marks.join(QStringLiteral(", "))), types);
+    return u;
+}
 
 void addTradeMeasures(db::Connection &conn, const TradeLineTable &table, const TradeScope &scope,
                       GroupStrategy strategy, GroupedTotals &into)

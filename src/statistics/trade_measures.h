@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -83,9 +84,25 @@ struct TradeScope
     bool oneStatement = false;
 };
 
+// Every line table of a kind as one union `a` (l.id AS id, l.spbm AS spbm, then the
+// measures of each table as m0, m1, ..., negated for the tables that count negatively)
+// joined to its headers `b`: `from`, the names `measures` (a.m0, ...), and `where`, which
+// binds the union's values and keeps the documents of the tables' own types; add the
+// period and filters to it. Only when every table gives each measure the same column type
+// can PostgreSQL read the union in parallel workers. Empty `from` for the kind None.
+struct TradeLinesUnion
+{
+    QString from;
+    QStringList measures;
+    ledgers::SqlCondition where;
+};
+TradeLinesUnion tradeLinesUnion(
+    TradeKind kind, const ledgers::IdRange *ids,
+    const std::function<QStringList(const TradeLineTable &)> &measures);
+
 // Sets the way of reading that measured fastest on the connection's backend: on
 // PostgreSQL every table in one statement narrowed by the period's ids (the server joins
-// the headers and groups once, in parallel workers); on SQLite each table on its own
+// the headers and groups once); on SQLite each table on its own
 // (readTradeMeasures then groups in the logic).
 void preferFastestRead(const db::Connection &conn, TradeScope &scope);
 

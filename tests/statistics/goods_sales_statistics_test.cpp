@@ -96,7 +96,8 @@ TEST_F(GoodsSalesTest, DiscountStatisticsPerGoods)
 }
 
 // Months of one year, grouped by the database or added up by the logic alike: the last
-// day of December counts in December, the first of January of the next year not at all; a
+// day of December counts in December, the first of January of the next year not at all,
+// even when a document saved after it is dated back into the year; a
 // return subtracts in its month; a consignment settlement adds its je; the year is the sum
 // of the months on every row.
 TEST_F(GoodsSalesTest, SalesByMonthOfOneYear)
@@ -111,6 +112,9 @@ TEST_F(GoodsSalesTest, SalesByMonthOfOneYear)
     save(7, {goods(AVG, 3, 10)}, 30);
     on({2024, 1, 1});
     save(4, {goods(AVG, 100, 10)});
+    // Back-dated after it: the year's documents then span ids that include the next year's.
+    on({2023, 6, 15});
+    save(4, {goods(AVG, 4, 10)});
 
     for (const auto strategy :
          {ledgers::GroupStrategy::Database, ledgers::GroupStrategy::Logic}) {
@@ -130,7 +134,8 @@ TEST_F(GoodsSalesTest, SalesByMonthOfOneYear)
             double sl, zkje;
         };
         const Case cases[] = {
-            {AVG, 3, 3, 30},  {AVG, 12, 3, 30}, {AVG, 1, 0, 0},    {AVG, 13, 6, 60},
+            {AVG, 3, 3, 30},  {AVG, 12, 3, 30}, {AVG, 1, 0, 0},    {AVG, 6, 4, 40},
+            {AVG, 13, 10, 100},
             {BAT, 5, 1, 100}, {BAT, 13, 1, 100}, {Idle, 13, 0, 0},
         };
         for (const Case &c : cases) {
