@@ -13,7 +13,8 @@ namespace ledgers {
 void AccountLedger::load(db::Connection &conn, const QString &account, const Period &period)
 {
     const ReadSnapshot snapshot(conn);
-    m_all.clear();
+    m_reversed.clear();
+    std::vector<Row> all;
     m_rows.clear();
     const QVariantList found =
         conn.firstRow(QStringLiteral("SELECT mc, qmye FROM xjyhbm WHERE bm = ?"), {account});
@@ -51,20 +52,21 @@ void AccountLedger::load(db::Connection &conn, const QString &account, const Per
             r.zjje = m.in;
             r.jsje = m.out;
             movements.push_back({r.rq, {m.net()}});
-            m_all.push_back(std::move(r));
+            m_reversed.push_back(r.hcbz);
+            all.push_back(std::move(r));
         }
     }
     m_balance.load({m_current}, std::move(movements), period.end());
     m_rows.reserve(m_balance.rows().size());
     for (const int i : m_balance.rows())
-        m_rows.push_back(m_all[size_t(i)]);
+        m_rows.push_back(std::move(all[size_t(i)]));
     applyRunning();
 }
 
 void AccountLedger::hideReversed(bool hide)
 {
     if (hide)
-        m_balance.runForward([this](int i) { return !m_all[size_t(i)].hcbz; });
+        m_balance.runForward([this](int i) { return !m_reversed[size_t(i)]; });
     else
         m_balance.runForward();
     applyRunning();
