@@ -14,7 +14,6 @@ void AccountLedger::load(db::Connection &conn, const QString &account, const Per
 {
     const ReadSnapshot snapshot(conn);
     m_reversed.clear();
-    std::vector<Row> all;
     m_rows.clear();
     const QVariantList found =
         conn.firstRow(QStringLiteral("SELECT mc, qmye FROM xjyhbm WHERE bm = ?"), {account});
@@ -53,13 +52,12 @@ void AccountLedger::load(db::Connection &conn, const QString &account, const Per
             r.jsje = m.out;
             movements.push_back({r.rq, {m.net()}});
             m_reversed.push_back(r.hcbz);
-            all.push_back(std::move(r));
+            // Shown are the rows the balance lists: those dated up to the end.
+            if (!period.end().isValid() || r.rq <= period.end())
+                m_rows.push_back(std::move(r));
         }
     }
     m_balance.load({m_current}, std::move(movements), period.end());
-    m_rows.reserve(m_balance.rows().size());
-    for (const int i : m_balance.rows())
-        m_rows.push_back(std::move(all[size_t(i)]));
     applyRunning();
 }
 
