@@ -344,6 +344,8 @@ void registerSet(std::unique_ptr<Set> set)
     add("dates/quick", [s](benchmark::State &st) { dateReading(st, s, true); });
     add("Tkcmxz/lines/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false, 1); });
     add("Tkcmxz/laterSums/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false, 2); });
+    add("Tkcmxz/lines/busiest", [s](benchmark::State &st) { stockLedgerReads(st, s, true, 1); });
+    add("Tkcmxz/laterSums/busiest", [s](benchmark::State &st) { stockLedgerReads(st, s, true, 2); });
     add("Twtmxz", [s](benchmark::State &st) { consignmentLedger(st, s); });
     add("Tjjjcmxz", [s](benchmark::State &st) { loanLedger(st, s); });
     add("Tkcbj/sxbj", [s](benchmark::State &st) { alarms(st, s, QStringLiteral("sxbj")); });

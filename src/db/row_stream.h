@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 
@@ -46,6 +47,8 @@ public:
     const char *text(int column) const;
     int textSize(int column) const;
     QString toString(int column) const;
+    // A date column ("yyyy-MM-dd" as both databases give it); invalid for NULL.
+    QDate toDate(int column) const;
 
     class Impl;
 

@@ -261,7 +261,10 @@ QVector<TableDef> buildAccountTables()
                        // The ledgers of a partner, handler, department, account or second
                        // warehouse (the receiving account of a transfer) over a period.
                        {index("ix_prindx_djlx_rq", {QStringLiteral("djlx"), QStringLiteral("rq")}),
-                        index("ix_prindx_rq", {QStringLiteral("rq")}),
+                        // By date with the id: the first and last id of a period's
+                        // documents come from the index alone (the ledgers narrow a goods
+                        // item's lines to that range).
+                        index("ix_prindx_rq_id", {QStringLiteral("rq"), QStringLiteral("id")}),
                         index("ix_prindx_djlx_djbh", {QStringLiteral("djlx"), QStringLiteral("djbh")}),
                         index("ix_prindx_dwbm_rq", {QStringLiteral("dwbm"), QStringLiteral("rq")}),
                         index("ix_prindx_ckbm", {QStringLiteral("ckbm")}),

@@ -59,6 +59,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {13, {QStringLiteral("kcydhz")}, addMovementSummary},
         {14, {}, addListPrintTemplates},
         {15, {}, addOriginNumbers},
+        {17, {}, addPeriodIdIndex},
     };
     return steps;
 }

@@ -3,17 +3,17 @@
 #include "ledgers/imported_documents.h"
 
 #include "db/connection.h"
+#include "db/row_stream.h"
 #include "documents/balance_effects.h"
 #include "ledgers/read_snapshot.h"
 
-#include <QSqlQuery>
 
 namespace ledgers {
 
 void AccountLedger::load(db::Connection &conn, const QString &account, const Period &period)
 {
     const ReadSnapshot snapshot(conn);
-    m_all.clear();
+    m_reversed.clear();
     m_rows.clear();
     const QVariantList found =
         conn.firstRow(QStringLiteral("SELECT mc, qmye FROM xjyhbm WHERE bm = ?"), {account});
@@ -23,7 +23,10 @@ void AccountLedger::load(db::Connection &conn, const QString &account, const Per
 
     std::vector<BackwardBalance::Movement> movements;
     if (m_found) {
-        QSqlQuery q = conn.exec(
+        // Read through the database's own library: on a busy account the QVariant of each
+        // value cost as much as the statement.
+        db::RowStream q(
+            conn,
             QStringLiteral("SELECT id, djlx, hcbz, rq, djbh, zy, je, sfje, xjyhbm, ckbm2 "
                            "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8 AND sfje <> 0) "
                            "OR (djlx >= 21 AND djlx <= 23) OR (djlx = 29 AND sfje <> 0)) "
@@ -33,34 +36,35 @@ void AccountLedger::load(db::Connection &conn, const QString &account, const Per
             QVariantList{account, account} + period.fromStartValues());
         while (q.next()) {
             Row r;
-            r.id = q.value(0).toLongLong();
-            r.djlx = q.value(1).toInt();
-            r.hcbz = q.value(2).toInt() != 0;
-            r.rq = db::toDate(q.value(3));
-            r.djbh = q.value(4).toString();
-            r.zy = q.value(5).toString();
-            r.je = q.value(6).toDouble();
-            r.sfje = q.value(7).toDouble();
-            r.xjyhbm = q.value(8).toString();
-            r.ckbm2 = q.value(9).toString();
+            r.id = q.toInt64(0);
+            r.djlx = int(q.toInt64(1));
+            r.hcbz = q.toInt64(2) != 0;
+            r.rq = q.toDate(3);
+            r.djbh = q.toString(4);
+            r.zy = q.toString(5);
+            r.je = q.toDouble(6);
+            r.sfje = q.toDouble(7);
+            r.xjyhbm = q.toString(8);
+            r.ckbm2 = q.toString(9);
             const documents::MoneyMovement m =
                 documents::moneyMovement(r.djlx, r.je, r.sfje, r.xjyhbm, r.ckbm2, account);
             r.zjje = m.in;
             r.jsje = m.out;
             movements.push_back({r.rq, {m.net()}});
-            m_all.push_back(std::move(r));
+            m_reversed.push_back(r.hcbz);
+            // Shown are the rows the balance lists: those dated up to the end.
+            if (!period.end().isValid() || r.rq <= period.end())
+                m_rows.push_back(std::move(r));
         }
     }
     m_balance.load({m_current}, std::move(movements), period.end());
-    for (const int i : m_balance.rows())
-        m_rows.push_back(m_all[size_t(i)]);
     applyRunning();
 }
 
 void AccountLedger::hideReversed(bool hide)
 {
     if (hide)
-        m_balance.runForward([this](int i) { return !m_all[size_t(i)].hcbz; });
+        m_balance.runForward([this](int i) { return !m_reversed[size_t(i)]; });
     else
         m_balance.runForward();
     applyRunning();

@@ -59,8 +59,8 @@ private:
     bool m_found = false;
     QString m_name;
     double m_current = 0;
-    std::vector<Row> m_all;   // every row read (also those after the end)
-    std::vector<Row> m_rows;  // those shown
+    std::vector<bool> m_reversed;  // hcbz of every row read (also those after the end)
+    std::vector<Row> m_rows;       // those shown
     BackwardBalance m_balance{{2}};
 };
 

@@ -107,8 +107,10 @@ SqlCondition IdRange::condition(const QString &column) const
 
 IdRange periodIdRange(db::Connection &conn, const Period &period)
 {
+    // "id + 0": both ends from one read of the period's entries in the index on (rq, id),
+    // not a walk of the primary key from either end over every document dated outside it.
     const QVariantList row =
-        conn.firstRow(QStringLiteral("SELECT min(id), max(id) FROM prindx WHERE ")
+        conn.firstRow(QStringLiteral("SELECT min(id + 0), max(id + 0) FROM prindx WHERE ")
                           + period.within(QStringLiteral("rq")),
                       period.withinValues());
     IdRange r;

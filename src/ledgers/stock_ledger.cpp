@@ -53,9 +53,11 @@ void StockLedger::load(db::Connection &conn, const StockLedgerScope &scope, cons
     within.batch = scope.batch;
     within.from = period.start();
     within.before = period.endExclusive();
+    within.ids = periodIdRange(conn, period);
     const std::vector<MovementLine> lines = readMovementLines(conn, within);
 
     MovementScope later = within;
+    later.ids.reset();
     later.from = period.endExclusive();
     later.before = QDate();
     double laterSl = 0;

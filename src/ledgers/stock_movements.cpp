@@ -190,6 +190,8 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
         // test away.
         if (scope.before.isValid())
             c.add(QStringLiteral("(b.rq < ? OR CAST(? AS date) IS NULL)"), {scope.before, scope.before});
+        if (scope.ids)
+            c.add(scope.ids->condition(QStringLiteral("a.id")));
         if (!k.rkckbz.isEmpty())
             c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
         if (scope.batch)

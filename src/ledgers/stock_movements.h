@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document_types.h"
+#include "ledgers/grouped_read.h"
 #include "ledgers/period.h"
 #include "ledgers/sql_condition.h"
 
@@ -75,6 +76,10 @@ struct MovementScope
     std::vector<int> kinds;
     // One batch only; none: every line of the goods.
     std::optional<MovementBatch> batch;
+    // The ids of the documents dated from `from` to before `before` (periodIdRange), when
+    // known: the lines are narrowed to them on their own index before their headers are
+    // read, so that a goods item's lines of other periods cost nothing.
+    std::optional<IdRange> ids;
 };
 
 // One line of a movement read. Amounts are signed as the line is (a reversal's negative),

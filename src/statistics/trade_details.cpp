@@ -69,21 +69,23 @@ std::vector<TradeDetailRow> readTradeDetails(db::Connection &conn, int mode,
     std::vector<TradeDetailRow> rows;
     if (!period.isValid())
         return rows;
+    const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
     for (const TradeLineTable &t : tradeDetailTables(mode)) {
         ledgers::SqlCondition where;
         where.add(QStringLiteral("b.djlx = ?"), {t.djlx});
         where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
+        // A goods item's lines of the period's documents only, on the lines' own index:
+        // its lines of other periods are not joined to their headers at all.
+        where.add(ids.condition(QStringLiteral("a.id")));
         where.add(filter.render());
         const QString price = t.consignment ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");
-        // Grouped per document first; the header texts and the partner's name are joined
-        // to the few grouped rows, the name by a left join so that documents without a
-        // partner stay listed.
+        // One row per document: the header is read once per line, its columns follow from
+        // its id (and the partner's name from the partner's code), and the name is joined
+        // by a left join so that documents without a partner stay listed.
         const QString sql =
-            QStringLiteral("SELECT g.id, h.djlx, h.hcbz, h.rq, h.djbh, h.zy, g.sl, g.je, c.dwmc "
-                           "FROM (SELECT a.id AS id, sum(a.sl) AS sl, sum(%1 * a.sl) AS je "
-                           "FROM %2%3 GROUP BY a.id) g "
-                           "JOIN prindx h ON h.id = g.id "
-                           "LEFT JOIN wldwbm c ON c.dwbm = h.dwbm ORDER BY g.id")
+            QStringLiteral("SELECT b.id, b.djlx, b.hcbz, b.rq, b.djbh, b.zy, sum(a.sl), "
+                           "sum(%1 * a.sl), c.dwmc FROM %2 LEFT JOIN wldwbm c ON c.dwbm = b.dwbm"
+                           "%3 GROUP BY b.id, c.dwbm ORDER BY b.id")
                 .arg(price, ledgers::linesOf(t.table), where.where());
         QSqlQuery q = conn.exec(sql, where.values());
         while (q.next()) {

@@ -3,6 +3,8 @@
 
 #include <QDate>
 
+#include <map>
+
 
 namespace {
 
@@ -287,4 +289,19 @@ TEST_F(RowStreamTest, BinaryReadsWhatTextReads)
     const QStringList text = read(db::RowStream::Format::Text);
     ASSERT_EQ(text.size(), int(std::size(rows)));
     EXPECT_EQ(read(db::RowStream::Format::Binary), text);
+
+    // The date column read as a date in either form: the day stored, invalid for NULL.
+    std::map<qint64, QDate> stored;
+    for (const Row &r : rows)
+        stored[r.id] = r.rq.toDate();
+    for (const auto format : {db::RowStream::Format::Text, db::RowStream::Format::Binary}) {
+        db::RowStream s(c, sql, {0}, format);
+        int n = 0;
+        while (s.next()) {
+            SCOPED_TRACE(s.toInt64(0));
+            EXPECT_EQ(s.toDate(2), stored.at(s.toInt64(0)));
+            ++n;
+        }
+        EXPECT_EQ(n, int(stored.size()));
+    }
 }

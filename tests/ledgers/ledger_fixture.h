@@ -90,6 +90,36 @@ protected:
             d.header.extra.insert(stockdocs::SecondWarehouse, ckbm2);
         return d;
     }
+    // One document of `djlx` per day with one line of `sl` of `spbm` at 10, saved in the order
+    // given; the ids in that order. Saved out of date order, ids do not follow dates.
+    struct DayQuantity
+    {
+        QDate day;
+        double sl;
+    };
+    std::vector<qint64> saveOnDays(int djlx, const QString &spbm,
+                                   const std::vector<DayQuantity> &days)
+    {
+        std::vector<qint64> ids;
+        for (const DayQuantity &d : days) {
+            on(d.day);
+            ids.push_back(save(djlx, {goods(spbm, d.sl, 10, 5)}));
+        }
+        return ids;
+    }
+    // March 2024 with documents on its first and last day, before and after it, saved out of
+    // date order: the first-day document has the lowest id, the last-day one the highest,
+    // and one before and one after the month lie between them by id.
+    static const std::vector<DayQuantity> &datesAroundMarch()
+    {
+        static const std::vector<DayQuantity> days{{{2024, 3, 1}, 1},
+                                                   {{2024, 4, 2}, 2},
+                                                   {{2024, 2, 20}, 4},
+                                                   {{2024, 3, 5}, 8},
+                                                   {{2024, 3, 31}, 16}};
+        return days;
+    }
+
     qint64 save(int djlx, const QVector<DocumentLine> &lines, double sfje = 0,
                 const QString &dwbm = CT1, const QString &xjyhbm = YH1,
                 const QString &ckbm = CK1, const QString &ckbm2 = {})

@@ -204,6 +204,28 @@ TEST_F(StockLedgerTest, OpeningIsTheStockAtTheStartWhateverTheEnd)
     EXPECT_DOUBLE_EQ(w.openingAmount(), 0);
 }
 
+// Documents saved out of date order: the ledger lists exactly the month's documents, its
+// first and last day included, and counts the one before it in the opening.
+TEST_F(StockLedgerTest, DocumentsSavedOutOfDateOrder)
+{
+    const std::vector<qint64> ids = saveOnDays(1, AVG, datesAroundMarch());
+    const StockLedger l = ledger(AVG, {}, March);
+    EXPECT_DOUBLE_EQ(l.openingQuantity(), 100 + 4);
+    struct Expected
+    {
+        qint64 id;
+        double rksl, kcsl;
+    };
+    const Expected expected[] = {{ids[0], 1, 105}, {ids[3], 8, 113}, {ids[4], 16, 129}};
+    ASSERT_EQ(l.rows().size(), std::size(expected));
+    for (size_t i = 0; i < l.rows().size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l.rows()[i].id, expected[i].id);
+        EXPECT_DOUBLE_EQ(l.rows()[i].rksl, expected[i].rksl);
+        EXPECT_DOUBLE_EQ(l.rows()[i].kcsl, expected[i].kcsl);
+    }
+}
+
 // A reversed document and its reversal are both marked; leaving them out keeps the final
 // quantity and amount.
 TEST_F(StockLedgerTest, ReversalPairHiddenTogether)

@@ -183,6 +183,23 @@ TEST_F(TradeStatisticsTest, DrillDownRows)
     EXPECT_EQ(statistics::readTradeDetails(conn(), 9, March, f).size(), 0u);
 }
 
+// Documents saved out of date order: the drill-down lists exactly the month's documents,
+// its first and last day included.
+TEST_F(TradeStatisticsTest, DrillDownOfDocumentsSavedOutOfDateOrder)
+{
+    const std::vector<qint64> ids = saveOnDays(4, AVG, datesAroundMarch());
+    DocumentFilter f;
+    f.goods = AVG;
+    const auto rows = statistics::readTradeDetails(conn(), 2, March, f);
+    const std::pair<qint64, double> expected[] = {{ids[0], 1}, {ids[3], 8}, {ids[4], 16}};
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].id, expected[i].first);
+        EXPECT_EQ(rows[i].rksl, expected[i].second);
+    }
+}
+
 // The sales ranking's measures per goods item: the discounted amount, the tax, the cost as
 // the line's quantity times the cost price it was posted at, to cents, and the profit; a
 // retail return subtracts every measure; a consignment settlement has no tax and its je
