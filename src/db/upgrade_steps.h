@@ -17,5 +17,6 @@ void addDocumentNumberIndex(Connection &conn);     // 12
 void addMovementSummary(Connection &conn);         // 13
 void addListPrintTemplates(Connection &conn);      // 14
 void addOriginNumbers(Connection &conn);           // 15
+void addSummaryDiscounts(Connection &conn);        // 16
 
 } // namespace db
