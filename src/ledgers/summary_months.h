@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -29,11 +30,12 @@ using SummaryVisit =
 void readSummarySince(db::Connection &conn, const QDate &from, const QString &goods,
                       const QString &warehouse, const SummaryVisit &visit);
 
-// One summary row as a period's statistics read it: goods, the kind (index in
-// stockMovementKinds()), whether its months lie after the period, the quantity, the posted
-// amount and the discounted amount.
-using SummaryMonthsVisit = std::function<void(const QString &spbm, int kind, bool later,
-                                              double sl, double amount, double discounted)>;
+// One summary row as a period's statistics read it: goods (its code as UTF-8, valid during
+// the call), the kind (index in stockMovementKinds()), whether its months lie after the
+// period, the quantity, the posted amount and the discounted amount.
+using SummaryMonthsVisit =
+    std::function<void(QByteArrayView spbm, int kind, bool later, double sl, double amount,
+                       double discounted)>;
 
 // How the summary's rows reach the program: each row forward, or summed per goods, kind
 // and side (within or after the period) by the database first.

@@ -316,6 +316,17 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
             lineRanges.emplace_back(lineFrom, lineTo);
     }
     const std::string afterText = db::dateBoundText(after).toStdString();
+    // The goods number of a code read as UTF-8 bytes: most rows find theirs without a
+    // QString made and case-folded.
+    QHash<QByteArray, int> byBytes;
+    const auto slotOf = [&](QByteArrayView bytes) {
+        const auto it = byBytes.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it != byBytes.constEnd())
+            return it.value();
+        const int g = slot(QString::fromUtf8(bytes));
+        byBytes.insert(bytes.toByteArray(), g);
+        return g;
+    };
     const auto add = [&](int g, const StockMovementKind &k, int kind, bool later, double sl,
                          double amount) {
         double *sums = m_sums.data() + size_t(g) * m_stride;
@@ -446,7 +457,6 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                 ownType[size_t(type)] = true;
             }
             db::RowStream rows(conn, sql, values, db::RowStream::Format::Binary);
-            QHash<QByteArray, int> byBytes;
             while (rows.next()) {
                 bool later;
                 quint8 inWarehouse = 3;  // the warehouse columns that name the warehouse asked for
@@ -462,15 +472,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                 } else {
                     later = std::string_view(rows.text(0), size_t(rows.textSize(0))) >= afterText;
                 }
-                const QByteArray bytes = QByteArray::fromRawData(rows.text(1), rows.textSize(1));
-                auto it = byBytes.constFind(bytes);
-                int g;
-                if (it == byBytes.constEnd()) {
-                    g = slot(rows.toString(1));
-                    byBytes.insert(QByteArray(bytes.constData(), bytes.size()), g);
-                } else {
-                    g = it.value();
-                }
+                const int g = slotOf(QByteArrayView(rows.text(1), rows.textSize(1)));
                 const double sl = rows.toDouble(2);
                 int col = 3;
                 for (size_t i = 0; i < t.kinds.size(); ++i) {
@@ -499,9 +501,9 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                                                               : ledgers::SummaryRead::Forward;
     ledgers::readSummaryMonths(
         conn, wholeFrom, wholeTo, summaryFrom, warehouse, how,
-        [&](const QString &spbm, int kind, bool later, double sl, double amount,
+        [&](QByteArrayView spbm, int kind, bool later, double sl, double amount,
             double discount) {
-            const int g = slot(spbm);
+            const int g = slotOf(spbm);
             add(g, kinds[size_t(kind)], kind, later, sl, amount);
             if (discounted && !later)
                 m_sums[size_t(g) * m_stride + Discounted + size_t(kind)] += discount;
