@@ -47,8 +47,9 @@ const TableDef &tableDef(const QString &name)
 bool hasColumn(Connection &conn, const QString &table, const QString &column)
 {
     if (conn.backend() == Backend::Sqlite) {
-        return conn.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"),
-                           {table, column})
+        return conn.scalar(
+                   QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"),
+                   {table, column})
                    .toInt()
             > 0;
     }

@@ -431,7 +431,8 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
             for (size_t i = 0; i < t.kinds.size(); ++i) {
                 columns << amountSource(kinds[size_t(t.kinds[i])]);
                 if (!conditions[i].text.isEmpty()) {
-                    columns << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(conditions[i].text);
+                    columns << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
+                                   .arg(conditions[i].text);
                     values << conditions[i].values;
                 }
             }
