@@ -8,7 +8,6 @@
 #include "ledgers/stock_movements.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 namespace ledgers {
 
@@ -70,7 +69,7 @@ void readSummarySince(db::Connection &conn, const QDate &from, const QString &go
 }
 
 void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
-                       const QDate &later, const QString &warehouse, SummaryRead how,
+                       const QDate &later, const QString &warehouse,
                        const SummaryMonthsVisit &visit)
 {
     const int fromMonth = db::summaryMonth(from);
@@ -93,31 +92,16 @@ void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
     if (!warehouse.isEmpty())
         c.add(QStringLiteral("ckbm = ?"), {warehouse});
     const QHash<QByteArray, int> &kinds = kindNumbersByBytes();
-    if (how == SummaryRead::Grouped) {
-        // A plain statement, which the server may run with parallel workers, grouped on the
-        // keys' text (a case-blind key compares slower); rows of one goods in two spellings
-        // are added up by the visitor.
-        const db::Dialect &d = conn.dialect();
-        const QString spbm = db::groupKey(d, QStringLiteral("spbm"));
-        const QString lx = db::groupKey(d, QStringLiteral("lx"));
-        QVariantList values{laterMonth};
-        values << c.values();
-        QSqlQuery q = conn.exec(
-            QStringLiteral("SELECT %1, %2, CASE WHEN ny >= ? THEN 1 ELSE 0 END AS later, "
-                           "sum(sl), sum(je), sum(zkje) FROM kcydhz%3 GROUP BY %1, %2, later")
-                .arg(spbm, lx, c.where()),
-            values);
-        while (q.next()) {
-            const int kind = kinds.value(q.value(1).toString().toUtf8(), -1);
-            if (kind >= 0)
-                visit(q.value(0).toString().toUtf8(), kind, q.value(2).toInt() != 0,
-                      q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble());
-        }
-        return;
-    }
-    db::RowStream rows(conn, QStringLiteral("SELECT spbm, lx, ny, sl, je, zkje FROM kcydhz")
-                                 + c.where(),
-                       c.values());
+    // Forward, added up by the visitor. A grouping by the server (per goods, kind and side)
+    // sends fewer rows but measured 2-4x slower on the 1M-line shop: it hashes every row
+    // on its text keys and sums numerics, where the program adds doubles. In binary on the
+    // server: its keys as text (the binary read knows no citext).
+    const db::Dialect &d = conn.dialect();
+    db::RowStream rows(conn,
+                       QStringLiteral("SELECT %1, %2, ny, sl, je, zkje FROM kcydhz%3")
+                           .arg(db::groupKey(d, QStringLiteral("spbm")),
+                                db::groupKey(d, QStringLiteral("lx")), c.where()),
+                       c.values(), db::RowStream::Format::Binary);
     while (rows.next()) {
         const int kind = kinds.value(QByteArray::fromRawData(rows.text(1), rows.textSize(1)), -1);
         if (kind >= 0)

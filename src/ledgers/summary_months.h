@@ -37,16 +37,12 @@ using SummaryMonthsVisit =
     std::function<void(QByteArrayView spbm, int kind, bool later, double sl, double amount,
                        double discounted)>;
 
-// How the summary's rows reach the program: each row forward, or summed per goods, kind
-// and side (within or after the period) by the database first.
-enum class SummaryRead { Forward, Grouped };
-
 // Visits the summary rows of the months in [from, to) (the period's own whole months) and
 // from `later` on (the whole months after it), of one warehouse (the kinds' warehouse
 // column) or of all when empty; every date a first of month, from <= to <= later. The
 // months between `to` and `later` are left to the lines.
 void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
-                       const QDate &later, const QString &warehouse, SummaryRead how,
+                       const QDate &later, const QString &warehouse,
                        const SummaryMonthsVisit &visit);
 
 } // namespace ledgers

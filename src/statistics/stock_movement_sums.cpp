@@ -495,13 +495,9 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     for (const auto &[lineFrom, lineTo] : lineRanges)
         readLines(lineFrom, lineTo);
 
-    // The summary's months, summed per goods, kind and side by the server (a few rows per
-    // goods instead of one per month and warehouse) or read forward on SQLite, where a
-    // grouping would sort them first.
-    const auto how = conn.backend() == db::Backend::Postgres ? ledgers::SummaryRead::Grouped
-                                                              : ledgers::SummaryRead::Forward;
+    // The summary's months: the period's own and those after it.
     ledgers::readSummaryMonths(
-        conn, wholeFrom, wholeTo, summaryFrom, warehouse, how,
+        conn, wholeFrom, wholeTo, summaryFrom, warehouse,
         [&](QByteArrayView spbm, int kind, bool later, double sl, double amount,
             double discount) {
             const int g = slotOf(spbm);
