@@ -54,18 +54,23 @@ QString groupedLines(const Dialect &dialect, const SummaryKind &k, const QString
     const QString sl = dialect.round(times + QStringLiteral("sum(a.sl)"), QuantityDecimals);
     const QString je = dialect.round(
         times + QStringLiteral("sum(%1)").arg(postedAmount(dialect, k)), AmountDecimals);
+    const QString zkje = linesHaveDiscount(k.lineTable)
+        ? dialect.round(times + QStringLiteral("sum(a.zkje)"), AmountDecimals)
+        : QStringLiteral("0");
     const bool bound = month == QLatin1String("?");
-    return QStringLiteral("SELECT %1, %2, %3, '%4', %5, %6 FROM %7 a "
-                          "JOIN prindx b ON b.id = a.id WHERE %8 GROUP BY %1, %2%9")
+    return QStringLiteral("SELECT %1, %2, %3, '%4', %5, %6, %7 FROM %8 a "
+                          "JOIN prindx b ON b.id = a.id WHERE %9 GROUP BY %1, %2%10")
         .arg(spbm, ckbm, bound ? QStringLiteral("CAST(? AS INTEGER)") : month, k.key, sl, je,
-             k.lineTable, condition, bound ? QString() : QStringLiteral(", ") + month);
+             zkje, k.lineTable, condition, bound ? QString() : QStringLiteral(", ") + month);
 }
 
 QString upsertTail(const Dialect &dialect)
 {
-    return QStringLiteral(" ON CONFLICT (spbm, ckbm, ny, lx) DO UPDATE SET sl = %1, je = %2")
+    return QStringLiteral(" ON CONFLICT (spbm, ckbm, ny, lx) DO UPDATE SET sl = %1, je = %2, "
+                          "zkje = %3")
         .arg(dialect.round(QStringLiteral("kcydhz.sl + excluded.sl"), QuantityDecimals),
-             dialect.round(QStringLiteral("kcydhz.je + excluded.je"), AmountDecimals));
+             dialect.round(QStringLiteral("kcydhz.je + excluded.je"), AmountDecimals),
+             dialect.round(QStringLiteral("kcydhz.zkje + excluded.zkje"), AmountDecimals));
 }
 
 } // namespace
@@ -100,6 +105,14 @@ const std::vector<SummaryKind> &summaryKinds()
     return kinds;
 }
 
+bool linesHaveDiscount(const QString &lineTable)
+{
+    static const QStringList tables{QStringLiteral("jhd"), QStringLiteral("jhthd"),
+                                    QStringLiteral("xsd"), QStringLiteral("xsthd"),
+                                    QStringLiteral("lsd"), QStringLiteral("lsthd")};
+    return tables.contains(lineTable, Qt::CaseInsensitive);
+}
+
 QString importedDocumentCondition(const QString &header)
 {
     // An imported document keeps the id it had at its site (never 0); the row of site ''
@@ -115,7 +128,7 @@ void addDocumentToSummary(Connection &conn, const QString &lineTable, qint64 id,
     for (const SummaryKind &k : summaryKinds()) {
         if (k.lineTable.compare(lineTable, Qt::CaseInsensitive) != 0)
             continue;
-        conn.defer(QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je) ")
+        conn.defer(QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je, zkje) ")
                        + groupedLines(d, k, QStringLiteral("?"), QStringLiteral("a.id = ?"), sign)
                        + upsertTail(d),
                    {summaryMonth(rq), id});
@@ -140,7 +153,7 @@ void rebuildMovementSummary(Connection &conn)
         QStringLiteral("NOT ") + importedDocumentCondition(QStringLiteral("b"));
     // Each kind its own rows (lx), grouped by the whole key: plain inserts.
     for (const SummaryKind &k : summaryKinds())
-        conn.execute(QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je) ")
+        conn.execute(QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je, zkje) ")
                      + groupedLines(d, k, monthOf(d), posted));
 }
 

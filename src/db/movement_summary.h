@@ -12,10 +12,11 @@ class Connection;
 class Dialect;
 
 // The stock movement summary (table kcydhz): per goods, warehouse, month and movement kind
-// the sum of the lines' quantities and of the amounts they posted (round(sl x the kind's
-// price, 2), the price being the unit cost the stock moved at). Whatever is dated after a
-// period's last whole month is read from it instead of from the lines, so that rolling
-// today's stock back costs months x goods, not lines.
+// the sum of the lines' quantities, of the amounts they posted (round(sl x the kind's
+// price, 2), the price being the unit cost the stock moved at) and of their discounted
+// amounts (zkje; 0 for kinds whose lines have none). Whatever is dated in a whole month is
+// read from it instead of from the lines, so that rolling today's stock back and summing a
+// period of whole months cost months x goods, not lines.
 //
 // The document layer keeps it in the saving transaction of every document and reversal
 // (addDocument); a writer that changes saved lines takes the document out before and puts
@@ -40,6 +41,10 @@ inline int summaryMonth(const QDate &d)
     return d.year() * 100 + d.month();
 }
 
+// Whether the lines of `lineTable` carry a discounted amount (zkje): purchases, sales,
+// retail and their returns.
+bool linesHaveDiscount(const QString &lineTable);
+
 // A condition on a header `b` that is true for the documents a data-file import or an
 // upload stored without posting.
 QString importedDocumentCondition(const QString &header);
@@ -50,7 +55,7 @@ QString importedDocumentCondition(const QString &header);
 void addDocumentToSummary(Connection &conn, const QString &lineTable, qint64 id,
                           const QDate &rq, int sign);
 
-// The summary as the lines give it, one row per key: spbm, ckbm, ny, lx, sl, je (sums
+// The summary as the lines give it, one row per key: spbm, ckbm, ny, lx, sl, je, zkje (sums
 // rounded). What the table must hold; the upgrade fills it from this.
 QString summaryFromLinesSql(const Dialect &dialect);
 

@@ -70,6 +70,8 @@ bool isDerivedTable(const QString &name);
 
 // DDL statements for one table (create table and its indexes).
 QStringList renderTable(const TableDef &table, const Dialect &dialect);
+// One column's definition as renderTable writes it (name, type, NOT NULL, default, check).
+QString renderColumn(const ColumnDef &column, const Dialect &dialect);
 // The check that holds a text column to its width, as renderTable writes it.
 QString widthCheckSql(const ColumnDef &column, const Dialect &dialect);
 // DDL for the whole account-set schema: tables, indexes and use guards.

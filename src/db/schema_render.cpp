@@ -8,6 +8,13 @@ QString renderColumn(const ColumnDef &c, const Dialect &dialect, bool singleIden
 {
     if (c.identity && singleIdentityKey)
         return c.name + QLatin1Char(' ') + dialect.identityColumn(c.kind);
+    return renderColumn(c, dialect);
+}
+
+} // namespace
+
+QString renderColumn(const ColumnDef &c, const Dialect &dialect)
+{
     QString s = c.name + QLatin1Char(' ') + dialect.columnType(c.kind, c.width);
     if (c.notNull)
         s += QStringLiteral(" NOT NULL");
@@ -17,6 +24,8 @@ QString renderColumn(const ColumnDef &c, const Dialect &dialect, bool singleIden
         s += QLatin1Char(' ') + widthCheckSql(c, dialect);
     return s;
 }
+
+namespace {
 
 QString renderIndex(const TableDef &table, const IndexDef &index, const Dialect &dialect)
 {

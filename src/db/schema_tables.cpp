@@ -293,11 +293,11 @@ QVector<TableDef> buildAccountTables()
                        {QStringLiteral("djlx"), QStringLiteral("rq")},
                        {}};
     // The stock movement summary: per goods, warehouse, month (yyyymm) and movement kind the
-    // quantity and the posted amount of the lines, kept by the document layer (see
-    // movement_summary.h).
+    // quantity, the posted amount and the discounted amount of the lines, kept by the
+    // document layer (see movement_summary.h).
     tables << TableDef{QStringLiteral("kcydhz"),
                        {key("spbm", 50), key("ckbm", 20), integer("ny"), key("lx", 8), flt("sl"),
-                        amt("je")},
+                        amt("je"), amt("zkje")},
                        {QStringLiteral("spbm"), QStringLiteral("ckbm"), QStringLiteral("ny"),
                         QStringLiteral("lx")},
                        {index("ix_kcydhz_ny", {QStringLiteral("ny")})}};

@@ -44,6 +44,23 @@ const TableDef &tableDef(const QString &name)
 
 } // namespace
 
+bool hasColumn(Connection &conn, const QString &table, const QString &column)
+{
+    if (conn.backend() == Backend::Sqlite) {
+        return conn.scalar(
+                   QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"),
+                   {table, column})
+                   .toInt()
+            > 0;
+    }
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns "
+                                      "WHERE table_schema = current_schema() "
+                                      "AND table_name = ? AND column_name = ?"),
+                       {table.toLower(), column.toLower()})
+               .toInt()
+        > 0;
+}
+
 const QVector<UpgradeStep> &upgradeSteps()
 {
     static const QVector<UpgradeStep> steps = {
@@ -59,6 +76,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {13, {QStringLiteral("kcydhz")}, addMovementSummary},
         {14, {}, addListPrintTemplates},
         {15, {}, addOriginNumbers},
+        {16, {}, addSummaryDiscounts},
         {17, {}, addPeriodIdIndex},
     };
     return steps;

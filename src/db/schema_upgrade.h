@@ -39,6 +39,8 @@ void rebuildSqliteTable(Connection &conn, const QString &name);
 // The same after the definition `table` (the schema source's, changed by the step). Either
 // way the table's own triggers go with the old table: the caller creates them again.
 void rebuildSqliteTable(Connection &conn, const TableDef &table);
+// Whether the set's `table` has `column`.
+bool hasColumn(Connection &conn, const QString &table, const QString &column);
 // Creates the indexes of `table` that the schema source has and the set lacks.
 void createMissingIndexes(Connection &conn, const QString &table);
 // Creates `table` with its indexes when the set does not have it.

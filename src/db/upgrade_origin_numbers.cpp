@@ -6,26 +6,6 @@
 
 namespace db {
 
-namespace {
-
-bool hasColumn(Connection &conn, const QString &table, const QString &column)
-{
-    if (conn.backend() == Backend::Sqlite) {
-        return conn.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"),
-                           {table, column})
-                   .toInt()
-            > 0;
-    }
-    return conn.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns "
-                                      "WHERE table_schema = current_schema() "
-                                      "AND table_name = ? AND column_name = ?"),
-                       {table.toLower(), column.toLower()})
-               .toInt()
-        > 0;
-}
-
-} // namespace
-
 // The origin of an imported document also keeps the number it had at its site: the clerk
 // looks a till's receipt up by it, and a reversal that arrives later finds its renumbered
 // original by it. Origins recorded before keep no number (it may have been replaced here).

@@ -17,6 +17,7 @@ void addDocumentNumberIndex(Connection &conn);     // 12
 void addMovementSummary(Connection &conn);         // 13
 void addListPrintTemplates(Connection &conn);      // 14
 void addOriginNumbers(Connection &conn);           // 15
+void addSummaryDiscounts(Connection &conn);        // 16
 void addPeriodIdIndex(Connection &conn);           // 17
 
 } // namespace db

@@ -317,8 +317,8 @@ private:
         struct Sums
         {
             QString text;
-            double lines[2] = {0, 0};
-            double kept[2] = {0, 0};
+            double lines[3] = {0, 0, 0};  // sl, je, zkje
+            double kept[3] = {0, 0, 0};
         };
         std::map<QString, Sums> keys;
         const auto read = [&](const QString &sql, bool kept) {
@@ -331,18 +331,20 @@ private:
                 if (s.text.isEmpty())
                     s.text = text;
                 double *into = kept ? s.kept : s.lines;
-                into[0] += q.value(4).toDouble();
-                into[1] += q.value(5).toDouble();
+                for (int i = 0; i < 3; ++i)
+                    into[i] += q.value(4 + i).toDouble();
             }
         };
         read(db::summaryFromLinesSql(m_conn.dialect()), false);
-        read(QStringLiteral("SELECT spbm, ckbm, ny, lx, sl, je FROM kcydhz"), true);
+        read(QStringLiteral("SELECT spbm, ckbm, ny, lx, sl, je, zkje FROM kcydhz"), true);
         for (const auto &[key, s] : keys) {
             if (std::fabs(s.lines[0] - s.kept[0]) > QuantityTolerance
-                || std::fabs(s.lines[1] - s.kept[1]) > AmountTolerance)
-                report(QStringLiteral("movement summary %1: %2 / %3 kept, the lines give %4 / %5")
-                           .arg(s.text, qty(s.kept[0]), money(s.kept[1]), qty(s.lines[0]),
-                                money(s.lines[1])));
+                || std::fabs(s.lines[1] - s.kept[1]) > AmountTolerance
+                || std::fabs(s.lines[2] - s.kept[2]) > AmountTolerance)
+                report(QStringLiteral("movement summary %1: %2 / %3 / %4 kept, the lines give "
+                                      "%5 / %6 / %7")
+                           .arg(s.text, qty(s.kept[0]), money(s.kept[1]), money(s.kept[2]),
+                                qty(s.lines[0]), money(s.lines[1]), money(s.lines[2])));
         }
     }
 

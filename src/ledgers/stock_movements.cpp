@@ -4,6 +4,7 @@
 
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/movement_summary.h"
 #include "ledgers/generic_plan.h"
 #include "ledgers/read_snapshot.h"
 #include "ledgers/summary_months.h"
@@ -35,10 +36,7 @@ StockMovementKind kind(const char *key, const char *caption, const char *table, 
 // without one of them reads 0 in its place.
 bool hasZkje(const QString &table)
 {
-    static const QStringList tables{QStringLiteral("jhd"), QStringLiteral("jhthd"),
-                                    QStringLiteral("xsd"), QStringLiteral("xsthd"),
-                                    QStringLiteral("lsd"), QStringLiteral("lsthd")};
-    return tables.contains(table);
+    return db::linesHaveDiscount(table);
 }
 
 bool hasCbjj(const QString &table)

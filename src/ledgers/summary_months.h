@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -28,5 +29,20 @@ using SummaryVisit =
 // may come several times (one per warehouse and month); the visitor adds them up.
 void readSummarySince(db::Connection &conn, const QDate &from, const QString &goods,
                       const QString &warehouse, const SummaryVisit &visit);
+
+// One summary row as a period's statistics read it: goods (its code as UTF-8, valid during
+// the call), the kind (index in stockMovementKinds()), whether its months lie after the
+// period, the quantity, the posted amount and the discounted amount.
+using SummaryMonthsVisit =
+    std::function<void(QByteArrayView spbm, int kind, bool later, double sl, double amount,
+                       double discounted)>;
+
+// Visits the summary rows of the months in [from, to) (the period's own whole months) and
+// from `later` on (the whole months after it), of one warehouse (the kinds' warehouse
+// column) or of all when empty; every date a first of month, from <= to <= later. The
+// months between `to` and `later` are left to the lines.
+void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
+                       const QDate &later, const QString &warehouse,
+                       const SummaryMonthsVisit &visit);
 
 } // namespace ledgers

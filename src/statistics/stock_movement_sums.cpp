@@ -8,6 +8,7 @@
 #include "db/date_bounds.h"
 #include "db/dialect.h"
 #include "db/dialect_sql.h"
+#include "db/movement_summary.h"
 #include "db/row_stream.h"
 #include "ledgers/stock_movements.h"
 #include "ledgers/read_snapshot.h"
@@ -85,13 +86,13 @@ double amountOf(const StockMovementKind &k, double sl, double source)
     return 0;
 }
 
-// Whether the lines of `table` carry a discounted amount (zkje).
-bool hasDiscount(const QString &table)
+// Whether every kind's statistics amount is the amount it posted, which the summary keeps.
+bool statisticsAmountIsPosted()
 {
-    static const QStringList tables{QStringLiteral("jhd"), QStringLiteral("jhthd"),
-                                    QStringLiteral("xsd"), QStringLiteral("xsthd"),
-                                    QStringLiteral("lsd"), QStringLiteral("lsthd")};
-    return tables.contains(table);
+    const auto &kinds = ledgers::stockMovementKinds();
+    return std::all_of(kinds.begin(), kinds.end(), [](const StockMovementKind &k) {
+        return k.statisticsAmount == LineAmount::QuantityTimesPrice;
+    });
 }
 
 // The rows of a table that belong to kind `k`: its assembly direction and warehouse.
@@ -299,10 +300,33 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     m_stride = Discounted + (discounted ? n : 0);
     m_sums.clear();
     const QDate after = end.addDays(1);  // the first day after the end
-    // The lines up to the first whole month after the end; the months from there on come
-    // from the summary.
+    // The whole months after the period come from the summary, from the first whole month
+    // after the end on; so do the period's own whole months [wholeFrom, wholeTo). The lines
+    // give only the partial months: the period's first, its last with what follows the end
+    // up to the next month.
     const QDate summaryFrom = ledgers::wholeMonthsFrom(std::max(from, after));
+    QDate wholeFrom = ledgers::wholeMonthsFrom(from);
+    QDate wholeTo = QDate(after.year(), after.month(), 1);
+    if (from > end || wholeFrom >= wholeTo || !statisticsAmountIsPosted())
+        wholeFrom = wholeTo = summaryFrom;
+    std::vector<std::pair<QDate, QDate>> lineRanges;
+    for (const auto &[lineFrom, lineTo] :
+         {std::make_pair(from, wholeFrom), std::make_pair(wholeTo, summaryFrom)}) {
+        if (lineFrom < lineTo)
+            lineRanges.emplace_back(lineFrom, lineTo);
+    }
     const std::string afterText = db::dateBoundText(after).toStdString();
+    // The goods number of a code read as UTF-8 bytes: most rows find theirs without a
+    // QString made and case-folded.
+    QHash<QByteArray, int> byBytes;
+    const auto slotOf = [&](QByteArrayView bytes) {
+        const auto it = byBytes.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it != byBytes.constEnd())
+            return it.value();
+        const int g = slot(QString::fromUtf8(bytes));
+        byBytes.insert(bytes.toByteArray(), g);
+        return g;
+    };
     const auto add = [&](int g, const StockMovementKind &k, int kind, bool later, double sl,
                          double amount) {
         double *sums = m_sums.data() + size_t(g) * m_stride;
@@ -321,164 +345,166 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     // On the server the join of every line to its header is much of a line table's read.
     // On SQLite, which finds each header by its key, the bench showed no gain: there the
     // lines stay joined.
-    PeriodHeaders headers;
-    const bool headersById = strategy == ledgers::GroupStrategy::Logic
-                             && conn.backend() == db::Backend::Postgres
-                             && from < summaryFrom
-                             && headers.read(conn, from, summaryFrom, after, warehouse);
-    for (const LineTable &t : lineTables()) {
-        const bool several = t.kinds.size() > 1;
-        // The discounted amount of a single-kind table whose lines have one.
-        const bool zkje = discounted && !several && hasDiscount(t.name);
-        // Read by id, the warehouse is the header's (in the array); joined, the statement's.
-        const bool byId = strategy == ledgers::GroupStrategy::Logic && headersById;
-        std::vector<Condition> conditions;
-        for (int k : t.kinds)
-            conditions.push_back(several ? kindCondition(kinds[size_t(k)],
-                                                         byId ? QString() : warehouse)
-                                         : Condition{});
-        const Condition where = tableCondition(t, from, summaryFrom, warehouse);
-        QString sql;
-        QVariantList values;
+    const auto readLines = [&](const QDate &lineFrom, const QDate &lineTo) {
+        PeriodHeaders headers;
+        const bool headersById = strategy == ledgers::GroupStrategy::Logic
+                                 && conn.backend() == db::Backend::Postgres
+                                 && headers.read(conn, lineFrom, lineTo, after, warehouse);
+        for (const LineTable &t : lineTables()) {
+            const bool several = t.kinds.size() > 1;
+            // The discounted amount of a single-kind table whose lines have one.
+            const bool zkje = discounted && !several && db::linesHaveDiscount(t.name);
+            // Read by id, the warehouse is the header's (in the array); joined, the statement's.
+            const bool byId = strategy == ledgers::GroupStrategy::Logic && headersById;
+            std::vector<Condition> conditions;
+            for (int k : t.kinds)
+                conditions.push_back(several ? kindCondition(kinds[size_t(k)],
+                                                             byId ? QString() : warehouse)
+                                             : Condition{});
+            const Condition where = tableCondition(t, lineFrom, lineTo, warehouse);
+            QString sql;
+            QVariantList values;
 
-        if (strategy == ledgers::GroupStrategy::Database) {
-            // Conditional sums per goods: within and after, quantity and amount, per kind.
-            const db::Dialect &d = conn.dialect();
-            const QString key = db::groupKey(d, QStringLiteral("a.spbm"));
-            QStringList sums;
+            if (strategy == ledgers::GroupStrategy::Database) {
+                // Conditional sums per goods: within and after, quantity and amount, per kind.
+                const db::Dialect &d = conn.dialect();
+                const QString key = db::groupKey(d, QStringLiteral("a.spbm"));
+                QStringList sums;
+                for (size_t i = 0; i < t.kinds.size(); ++i) {
+                    const StockMovementKind &k = kinds[size_t(t.kinds[i])];
+                    QString amount = amountSource(k);
+                    if (k.statisticsAmount == LineAmount::QuantityTimesPrice
+                        || k.statisticsAmount == LineAmount::QuantityTimesCost)
+                        amount = d.round(QStringLiteral("a.sl * ") + amount, core::AmountDecimals);
+                    const Condition &c = conditions[i];
+                    for (const char *side : {"<", ">="}) {
+                        for (const QString &measure : {QStringLiteral("a.sl"), amount}) {
+                            sums << QStringLiteral("sum(CASE WHEN b.rq %1 ?%2 THEN %3 ELSE 0 END)")
+                                        .arg(QLatin1String(side),
+                                             c.text.isEmpty() ? QString()
+                                                              : QStringLiteral(" AND ") + c.text,
+                                             measure);
+                            values << after;
+                            values << c.values;
+                        }
+                    }
+                }
+                if (zkje) {
+                    sums << QStringLiteral("sum(CASE WHEN b.rq < ? THEN a.zkje ELSE 0 END)");
+                    values << after;
+                }
+                sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 GROUP BY %1")
+                          .arg(key, sums.join(QStringLiteral(", ")), ledgers::linesOf(t.name),
+                               where.text);
+                values << where.values;
+                QSqlQuery q = conn.exec(sql, values);
+                while (q.next()) {
+                    const int g = slot(q.value(0).toString());
+                    int col = 1;
+                    for (int kind : t.kinds) {
+                        const StockMovementKind &k = kinds[size_t(kind)];
+                        for (bool later : {false, true}) {
+                            const double sl = q.value(col).toDouble();
+                            const double amount = q.value(col + 1).toDouble();
+                            col += 2;
+                            add(g, k, kind, later, sl, amount);
+                        }
+                    }
+                    if (zkje)
+                        m_sums[size_t(g) * m_stride + Discounted + size_t(t.kinds.front())] +=
+                            q.value(col).toDouble();
+                }
+                continue;
+            }
+
+            // Every line forward, added up here: its header (by id in the array of headers, else
+            // its date), its goods, sl, and per kind the amount source and (with several kinds)
+            // whether the line is of it. The date is compared here as ISO text: in the statement
+            // SQLite would try to read the bound date as a number on every line (the column's
+            // numeric affinity).
+            if (byId && headers.isEmpty())
+                continue;
+            // The code as text: the binary read knows no citext.
+            QStringList columns{byId ? QStringLiteral("a.id") : QStringLiteral("b.rq"),
+                                db::groupKey(conn.dialect(), QStringLiteral("a.spbm")),
+                                QStringLiteral("a.sl")};
             for (size_t i = 0; i < t.kinds.size(); ++i) {
-                const StockMovementKind &k = kinds[size_t(t.kinds[i])];
-                QString amount = amountSource(k);
-                if (k.statisticsAmount == LineAmount::QuantityTimesPrice
-                    || k.statisticsAmount == LineAmount::QuantityTimesCost)
-                    amount = d.round(QStringLiteral("a.sl * ") + amount, core::AmountDecimals);
-                const Condition &c = conditions[i];
-                for (const char *side : {"<", ">="}) {
-                    for (const QString &measure : {QStringLiteral("a.sl"), amount}) {
-                        sums << QStringLiteral("sum(CASE WHEN b.rq %1 ?%2 THEN %3 ELSE 0 END)")
-                                    .arg(QLatin1String(side),
-                                         c.text.isEmpty() ? QString()
-                                                          : QStringLiteral(" AND ") + c.text,
-                                         measure);
-                        values << after;
-                        values << c.values;
-                    }
+                columns << amountSource(kinds[size_t(t.kinds[i])]);
+                if (!conditions[i].text.isEmpty()) {
+                    columns << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
+                                   .arg(conditions[i].text);
+                    values << conditions[i].values;
                 }
             }
-            if (zkje) {
-                sums << QStringLiteral("sum(CASE WHEN b.rq < ? THEN a.zkje ELSE 0 END)");
-                values << after;
-            }
-            sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 GROUP BY %1")
-                      .arg(key, sums.join(QStringLiteral(", ")), ledgers::linesOf(t.name),
-                           where.text);
-            values << where.values;
-            QSqlQuery q = conn.exec(sql, values);
-            while (q.next()) {
-                const int g = slot(q.value(0).toString());
-                int col = 1;
-                for (int kind : t.kinds) {
-                    const StockMovementKind &k = kinds[size_t(kind)];
-                    for (bool later : {false, true}) {
-                        const double sl = q.value(col).toDouble();
-                        const double amount = q.value(col + 1).toDouble();
-                        col += 2;
-                        add(g, k, kind, later, sl, amount);
-                    }
-                }
-                if (zkje)
-                    m_sums[size_t(g) * m_stride + Discounted + size_t(t.kinds.front())] +=
-                        q.value(col).toDouble();
-            }
-            continue;
-        }
-
-        // Every line forward, added up here: its header (by id in the array of headers, else
-        // its date), its goods, sl, and per kind the amount source and (with several kinds)
-        // whether the line is of it. The date is compared here as ISO text: in the statement
-        // SQLite would try to read the bound date as a number on every line (the column's
-        // numeric affinity).
-        if (byId && headers.isEmpty())
-            continue;
-        // The code as text: the binary read knows no citext.
-        QStringList columns{byId ? QStringLiteral("a.id") : QStringLiteral("b.rq"),
-                            db::groupKey(conn.dialect(), QStringLiteral("a.spbm")),
-                            QStringLiteral("a.sl")};
-        for (size_t i = 0; i < t.kinds.size(); ++i) {
-            columns << amountSource(kinds[size_t(t.kinds[i])]);
-            if (!conditions[i].text.isEmpty()) {
-                columns << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(conditions[i].text);
-                values << conditions[i].values;
-            }
-        }
-        if (zkje)
-            columns << QStringLiteral("a.zkje");
-        if (byId) {
-            sql = QStringLiteral("SELECT %1 FROM %2 a WHERE a.id >= ? AND a.id <= ?")
-                      .arg(columns.join(QStringLiteral(", ")), t.name);
-            values << headers.low() << headers.high();
-        } else {
-            sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                      .arg(columns.join(QStringLiteral(", ")), ledgers::linesOf(t.name),
-                           where.text);
-            values << where.values;
-        }
-        quint8 tableWarehouses = 0;
-        for (int k : t.kinds)
-            tableWarehouses |= warehouseBit(kinds[size_t(k)]);
-        std::vector<bool> ownType;
-        for (int type : typesOf(t.name)) {
-            if (size_t(type) >= ownType.size())
-                ownType.resize(size_t(type) + 1, false);
-            ownType[size_t(type)] = true;
-        }
-        db::RowStream rows(conn, sql, values, db::RowStream::Format::Binary);
-        QHash<QByteArray, int> byBytes;
-        while (rows.next()) {
-            bool later;
-            quint8 inWarehouse = 3;  // the warehouse columns that name the warehouse asked for
+            if (zkje)
+                columns << QStringLiteral("a.zkje");
             if (byId) {
-                const PeriodHeaders::Header *h = headers.find(rows.toInt64(0));
-                // As the joined statement's condition: of the table's own types, in a
-                // warehouse one of its kinds moves.
-                if (!h || size_t(h->djlx) >= ownType.size() || !ownType[size_t(h->djlx)]
-                    || !(h->warehouses & tableWarehouses))
-                    continue;
-                later = h->later;
-                inWarehouse = h->warehouses;
+                sql = QStringLiteral("SELECT %1 FROM %2 a WHERE a.id >= ? AND a.id <= ?")
+                          .arg(columns.join(QStringLiteral(", ")), t.name);
+                values << headers.low() << headers.high();
             } else {
-                later = std::string_view(rows.text(0), size_t(rows.textSize(0))) >= afterText;
+                sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                          .arg(columns.join(QStringLiteral(", ")), ledgers::linesOf(t.name),
+                               where.text);
+                values << where.values;
             }
-            const QByteArray bytes = QByteArray::fromRawData(rows.text(1), rows.textSize(1));
-            auto it = byBytes.constFind(bytes);
-            int g;
-            if (it == byBytes.constEnd()) {
-                g = slot(rows.toString(1));
-                byBytes.insert(QByteArray(bytes.constData(), bytes.size()), g);
-            } else {
-                g = it.value();
+            quint8 tableWarehouses = 0;
+            for (int k : t.kinds)
+                tableWarehouses |= warehouseBit(kinds[size_t(k)]);
+            std::vector<bool> ownType;
+            for (int type : typesOf(t.name)) {
+                if (size_t(type) >= ownType.size())
+                    ownType.resize(size_t(type) + 1, false);
+                ownType[size_t(type)] = true;
             }
-            const double sl = rows.toDouble(2);
-            int col = 3;
-            for (size_t i = 0; i < t.kinds.size(); ++i) {
-                const int kind = t.kinds[i];
-                const StockMovementKind &k = kinds[size_t(kind)];
-                const double source = rows.toDouble(col++);
-                if (!conditions[i].text.isEmpty() && rows.toInt64(col++) == 0)
-                    continue;
-                if (!(inWarehouse & warehouseBit(k)))
-                    continue;
-                add(g, k, kind, later, sl, amountOf(k, sl, source));
+            db::RowStream rows(conn, sql, values, db::RowStream::Format::Binary);
+            while (rows.next()) {
+                bool later;
+                quint8 inWarehouse = 3;  // the warehouse columns that name the warehouse asked for
+                if (byId) {
+                    const PeriodHeaders::Header *h = headers.find(rows.toInt64(0));
+                    // As the joined statement's condition: of the table's own types, in a
+                    // warehouse one of its kinds moves.
+                    if (!h || size_t(h->djlx) >= ownType.size() || !ownType[size_t(h->djlx)]
+                        || !(h->warehouses & tableWarehouses))
+                        continue;
+                    later = h->later;
+                    inWarehouse = h->warehouses;
+                } else {
+                    later = std::string_view(rows.text(0), size_t(rows.textSize(0))) >= afterText;
+                }
+                const int g = slotOf(QByteArrayView(rows.text(1), rows.textSize(1)));
+                const double sl = rows.toDouble(2);
+                int col = 3;
+                for (size_t i = 0; i < t.kinds.size(); ++i) {
+                    const int kind = t.kinds[i];
+                    const StockMovementKind &k = kinds[size_t(kind)];
+                    const double source = rows.toDouble(col++);
+                    if (!conditions[i].text.isEmpty() && rows.toInt64(col++) == 0)
+                        continue;
+                    if (!(inWarehouse & warehouseBit(k)))
+                        continue;
+                    add(g, k, kind, later, sl, amountOf(k, sl, source));
+                }
+                if (zkje && !later)
+                    m_sums[size_t(g) * m_stride + Discounted + size_t(t.kinds.front())] +=
+                        rows.toDouble(col);
             }
-            if (zkje && !later)
-                m_sums[size_t(g) * m_stride + Discounted + size_t(t.kinds.front())] +=
-                    rows.toDouble(col);
         }
-    }
-    ledgers::readSummarySince(conn, summaryFrom, {}, warehouse,
-                              [&](const QString &spbm, int kind, double sl, double amount) {
-                                  add(slot(spbm), kinds[size_t(kind)], kind, true, sl, amount);
-                              });
+    };
+    for (const auto &[lineFrom, lineTo] : lineRanges)
+        readLines(lineFrom, lineTo);
+
+    // The summary's months: the period's own and those after it.
+    ledgers::readSummaryMonths(
+        conn, wholeFrom, wholeTo, summaryFrom, warehouse,
+        [&](QByteArrayView spbm, int kind, bool later, double sl, double amount,
+            double discount) {
+            const int g = slotOf(spbm);
+            add(g, kinds[size_t(kind)], kind, later, sl, amount);
+            if (discounted && !later)
+                m_sums[size_t(g) * m_stride + Discounted + size_t(kind)] += discount;
+        });
 
     const auto q6 = [](double v) { return core::roundTo(v, core::QuantityDecimals); };
     const auto q2 = [](double v) { return core::roundTo(v, core::AmountDecimals); };

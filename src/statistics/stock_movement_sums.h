@@ -21,14 +21,15 @@ namespace statistics {
 // types only, instead of every document of the period being looked up in every table.
 ledgers::SqlCondition lineTypes(const QString &table);
 
-// The 23 stock movement kinds of every goods summed per goods, reading each line table
-// once (a transfer, cost adjustment or assembly line gives both of its kinds from the
-// same row): per kind the quantity and statistics amount dated within [from, end], and
-// the net quantity and amount dated after `end`, the whole months after it read from the
-// movement summary and only the partial month from the lines. The same sums as ledgers::MovementTotals
-// (which reads every line as a row); the database groups (PostgreSQL, conditional sums
-// per goods) or the lines stream forward and are added up here (SQLite), as the grouped
-// reads choose. A `from` after `end` reads only what comes after the end.
+// The 23 stock movement kinds of every goods summed per goods: per kind the quantity and
+// statistics amount dated within [from, end], and the net quantity and amount dated after
+// `end`. Every whole month, within the period or after it, is read from the movement
+// summary (a kind's statistics amount is the amount it posted); only the partial months at
+// either end of the period come from the lines, each line table read once (a transfer,
+// cost adjustment or assembly line gives both of its kinds from the same row). The same
+// sums as ledgers::MovementTotals (which reads every line as a row); the database groups
+// the lines (conditional sums per goods) or they stream forward and are added up here, as
+// the strategy says. A `from` after `end` reads only what comes after the end.
 class StockMovementSums
 {
 public:

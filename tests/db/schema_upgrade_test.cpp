@@ -1,6 +1,7 @@
 #include "db/account_template.h"
 #include "db/db_error.h"
 #include "db/embedded_store.h"
+#include "db/movement_summary.h"
 #include "db/schema.h"
 #include "db/seed_reports.h"
 #include "db/schema_upgrade.h"
@@ -215,7 +216,8 @@ TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
     conn.execute("INSERT INTO sptz (ckbm, spbm, sl) VALUES ('CK01', 'SP01', 5)");
     conn.execute("INSERT INTO prindx (id, djlx, djbh, rq, ckbm, je) "
                  "VALUES (7, 1, 'JH-1', '2026-01-02', 'CK01', 12.5)");
-    conn.execute("INSERT INTO jhd (id, hh, spbm, sl, dj, je) VALUES (7, 1, 'SP01', 5, 2.5, 12.5)");
+    conn.execute("INSERT INTO jhd (id, hh, spbm, sl, dj, je, zkje) "
+                 "VALUES (7, 1, 'SP01', 5, 2.5, 12.5, 11.25)");
     QMap<QString, QStringList> before;
     for (const db::TableDef &t : db::accountTables()) {
         if (conn.tableExists(t.name))
@@ -244,20 +246,55 @@ TEST_F(UpgradeFromVersion4Test, EndsWithTheSchemaOfANewSetAndKeepsEveryRow)
     // fills it anew rather than adding again.
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        if (run == 1)
+        if (run == 1) {
             db::addMovementSummary(conn);
+            db::addSummaryDiscounts(conn);
+        }
         EXPECT_EQ(conn.scalar("SELECT count(*) FROM kcydhz").toInt(), 1);
-        const QVariantList summary = conn.firstRow("SELECT spbm, ckbm, ny, lx, sl FROM kcydhz");
-        ASSERT_EQ(summary.size(), 5);
+        const QVariantList summary =
+            conn.firstRow("SELECT spbm, ckbm, ny, lx, sl, zkje FROM kcydhz");
+        ASSERT_EQ(summary.size(), 6);
         EXPECT_EQ(summary.at(0).toString(), "SP01");
         EXPECT_EQ(summary.at(1).toString(), "CK01");
         EXPECT_EQ(summary.at(2).toInt(), 202601);
         EXPECT_EQ(summary.at(3).toString(), "jhd");
         EXPECT_EQ(summary.at(4).toDouble(), 5);
+        EXPECT_EQ(summary.at(5).toDouble(), 11.25);
     }
 
     // Opened again, nothing more is done.
     EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
+}
+
+// A set whose movement summary has no discounted amounts yet: the last step adds the
+// column, fills it from the lines with every summary row kept, and the set then has the
+// schema of a new one.
+TEST_F(UpgradeFromVersion4Test, SummaryGetsTheDiscountedAmountsOfItsLines)
+{
+    testsupport::AccountSet fresh;
+    testsupport::AccountSet old;
+    db::Connection &conn = old.conn();
+    conn.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK01', '总仓')");
+    conn.execute("INSERT INTO spbm (spbm, spmc) VALUES ('SP01', '面条')");
+    conn.execute("INSERT INTO prindx (id, djlx, djbh, rq, ckbm, je) VALUES "
+                 "(7, 1, 'JH-1', '2026-01-02', 'CK01', 12.5), "
+                 "(8, 4, 'XS-1', '2026-02-03', 'CK01', 9)");
+    conn.execute("INSERT INTO jhd (id, hh, spbm, sl, dj, je, zkje) VALUES "
+                 "(7, 1, 'SP01', 5, 2.5, 12.5, 11.25), (7, 2, 'SP01', 1, 2, 2, 1.5)");
+    conn.execute("INSERT INTO xsd (id, hh, spbm, sl, dj, je, zkje, cbjj) VALUES "
+                 "(8, 1, 'SP01', 2, 4.5, 9, 8.1, 2.5)");
+    db::rebuildMovementSummary(conn);
+    conn.execute("ALTER TABLE kcydhz DROP COLUMN zkje");
+    // The set as the version before the summary kept discounted amounts left it.
+    constexpr int VersionWithoutDiscounts = 15;
+    db::storeSchemaVersion(conn, VersionWithoutDiscounts);
+    const QStringList before = rowsOf(conn, "SELECT * FROM kcydhz");
+    ASSERT_EQ(before.size(), 2);
+
+    EXPECT_EQ(db::upgradeAccountSchema(conn), db::AccountSchemaVersion - VersionWithoutDiscounts);
+    EXPECT_EQ(schemaOf(conn), schemaOf(fresh.conn()));
+    EXPECT_EQ(rowsOf(conn, "SELECT spbm, ckbm, ny, lx, sl, je FROM kcydhz"), before);
+    EXPECT_EQ(rowsOf(conn, "SELECT lx, zkje FROM kcydhz"), QStringList({"jhd|12.75", "xsd|8.1"}));
 }
 
 // Four workstations open the same old set at the same moment, each on its own connection:

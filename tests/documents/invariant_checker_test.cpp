@@ -148,13 +148,16 @@ TEST_F(InvariantChecker, ReportsEveryKindOfMismatch)
         {"open balance moved alone", "UPDATE prindx SET ye = ye - 1 WHERE id = 2",
          "open balance of NO-2 (id 2): 19.00, its amount less settlements give 20.00"},
         {"summary moved alone", "UPDATE kcydhz SET sl = sl + 1 WHERE lx = 'jhd' AND spbm = 'SP1'",
-         "movement summary SP1/CK001/202405/jhd: 11.000000 / 0.00 kept, the lines give "
-         "10.000000 / 0.00"},
+         "movement summary SP1/CK001/202405/jhd: 11.000000 / 0.00 / 0.00 kept, the lines give "
+         "10.000000 / 0.00 / 0.00"},
         {"summary amount moved alone", "UPDATE kcydhz SET je = je - 0.01 WHERE lx = 'xsd'",
          "the lines give 1.000000 / 0.33"},
+        {"summary discount moved alone", "UPDATE kcydhz SET zkje = zkje + 1 WHERE lx = 'xsd'",
+         "movement summary SP1/CK001/202405/xsd: 1.000000 / 0.33 / 1.00 kept, the lines give "
+         "1.000000 / 0.33 / 0.00"},
         {"summary row lost", "DELETE FROM kcydhz WHERE lx = 'jhd' AND spbm = 'SB1'",
-         "movement summary SB1/CK001/202405/jhd: 0.000000 / 0.00 kept, the lines give "
-         "10.000000 / 0.00"},
+         "movement summary SB1/CK001/202405/jhd: 0.000000 / 0.00 / 0.00 kept, the lines give "
+         "10.000000 / 0.00 / 0.00"},
         {"line without its summary", "UPDATE xsd SET sl = 2 WHERE id = 4",
          "kept, the lines give 2.000000 / 0.67"},
         {"settlement line without its balance",

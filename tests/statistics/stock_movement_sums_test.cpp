@@ -1,0 +1,97 @@
+#include "ledger_fixture.h"
+#include "documents/invariant_checker.h"
+#include "ledgers/movement_totals.h"
+#include "ledgers/stock_movements.h"
+#include "statistics/stock_movement_sums.h"
+
+namespace {
+
+using namespace ledgertest;
+
+class StockMovementSums : public LedgerTest
+{
+protected:
+    // A goods line sold or bought at `dj` less a discount of `zk`.
+    static DocumentLine discounted(const QString &spbm, double sl, double dj, double zk,
+                                   double cbjj = 0)
+    {
+        DocumentLine l = goods(spbm, sl, dj, cbjj);
+        l.zk = zk;
+        documents::recalcLine(l, QStringLiteral("0.##"));
+        return l;
+    }
+};
+
+// A period from the tenth of February to the twentieth of May: its partial first and last
+// months come from the lines, March and April from the movement summary, and so do the
+// whole months after the end, the rest of May from the lines again. Every part holds
+// documents of both warehouses, with discounts, and April a sale reversed; the sums equal
+// the ones every line gives, whichever part a movement is read from.
+TEST_F(StockMovementSums, PartialMonthsFromTheLinesWholeMonthsFromTheSummary)
+{
+    on({2024, 2, 5});  // before the period
+    save(1, {discounted(AVG, 1, 6, 0.5)});
+    on({2024, 2, 12});
+    save(14, {stock(AVG, 5, 5, 5)}, 0, CT1, YH1, CK1, CK2);
+    on({2024, 2, 15});
+    save(1, {discounted(AVG, 10, 6, 0.9)});
+    save(4, {discounted(AVG, 2, 9, 0.8, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 3, 31});
+    save(4, {discounted(AVG, 3, 10, 0.5, 5)});
+    save(1, {discounted(AVG, 4, 7, 0.75)}, 0, CT1, YH1, CK2);
+    on({2024, 4, 20});
+    reverse(save(4, {discounted(AVG, 1, 20, 0.9, 5)}));
+    on({2024, 5, 10});
+    save(1, {discounted(AVG, 2, 8, 0.5)});
+    on({2024, 5, 25});  // after the end, in its month
+    save(4, {discounted(AVG, 1, 10, 1, 5)});
+    on({2024, 6, 3});  // after the end, a whole month
+    save(4, {discounted(AVG, 2, 10, 1, 5)}, 0, CT1, YH1, CK2);
+
+    const ledgers::Period period({2024, 2, 10}, {2024, 5, 20});
+    const int jhd = ledgers::stockMovementKindIndex(QStringLiteral("jhd"));
+    const int xsd = ledgers::stockMovementKindIndex(QStringLiteral("xsd"));
+    struct Case
+    {
+        QString warehouse;
+        double purchased, purchasedDiscounted, sold, soldDiscounted, later;
+    };
+    const Case cases[] = {
+        // Bought 10 + 4 + 2 at 5.40, 5.25 and 4; sold 2 + 3 + (1 - 1) at 7.20, 5 and 18.
+        {{}, 16, 54 + 21 + 8, 5, 14.4 + 15, -3},
+        {CK1, 12, 54 + 8, 3, 15, -1},
+        {CK2, 4, 21, 2, 14.4, -2},
+    };
+    for (const Case &c : cases) {
+        ledgers::MovementTotals lines;
+        lines.read(conn(), period, c.warehouse);
+        for (auto strategy : {ledgers::GroupStrategy::Logic, ledgers::GroupStrategy::Database}) {
+            SCOPED_TRACE(c.warehouse.toStdString()
+                         + (strategy == ledgers::GroupStrategy::Logic ? " logic" : " database"));
+            statistics::StockMovementSums sums;
+            sums.read(conn(), period.start(), period.end(), c.warehouse, strategy, true);
+            ASSERT_EQ(sums.goods().size(), 1u);
+            const ledgers::GoodsMovements &s = sums.goods().front();
+            EXPECT_EQ(s.sl[size_t(jhd)], c.purchased);
+            EXPECT_EQ(sums.discounted(0, jhd), c.purchasedDiscounted);
+            EXPECT_EQ(s.sl[size_t(xsd)], c.sold);
+            EXPECT_DOUBLE_EQ(sums.discounted(0, xsd), c.soldDiscounted);
+            EXPECT_EQ(s.laterSl, c.later);
+
+            // Every kind, side and amount as the lines give them.
+            const ledgers::GoodsMovements *g = lines.find(AVG);
+            ASSERT_TRUE(g);
+            EXPECT_EQ(s.sl, g->sl);
+            EXPECT_EQ(s.amount, g->amount);
+            EXPECT_EQ(s.inSl, g->inSl);
+            EXPECT_EQ(s.inAmount, g->inAmount);
+            EXPECT_EQ(s.outSl, g->outSl);
+            EXPECT_EQ(s.outAmount, g->outAmount);
+            EXPECT_EQ(s.laterSl, g->laterSl);
+            EXPECT_EQ(s.laterAmount, g->laterAmount);
+        }
+    }
+    EXPECT_EQ(documents::checkInvariants(conn()), QStringList());
+}
+
+} // namespace
