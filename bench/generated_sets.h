@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
+#include <string>
 #include <memory>
 
 namespace bench {
@@ -47,6 +50,20 @@ void registerGeneratedSets(Register registerSet)
         s->conn = std::move(conn);
         registerSet(std::move(s));
     });
+}
+
+// Registers `run` on a generated set as "<what>/<set name>": milliseconds of wall time with
+// the whole process's CPU time beside it (the server's work shows as the difference), for
+// at least `minSeconds`. Returned for a bench to add to.
+template <typename Run>
+benchmark::internal::Benchmark *addTimed(const std::string &what, const QString &set,
+                                         double minSeconds, Run run)
+{
+    return benchmark::RegisterBenchmark((what + "/" + set.toStdString()).c_str(), run)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->MinTime(minSeconds);
 }
 
 } // namespace bench

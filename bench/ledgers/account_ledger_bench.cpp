@@ -84,14 +84,7 @@ void registerSet(std::unique_ptr<Set> set)
 {
     prepare(*set);
     Set *s = set.get();
-    const std::string n = s->name.toStdString();
-    auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->MinTime(1);
-    };
+    auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 1, fn); };
     add("Tyhmxz/model", [s](benchmark::State &st) { accountLedgerModel(st, s); });
     add("Tyhmxz/window", [s](benchmark::State &st) { accountLedgerWindow(st, s); });
     add("limit/accountLedger", [s](benchmark::State &st) {

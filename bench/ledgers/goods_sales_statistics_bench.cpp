@@ -92,14 +92,7 @@ void typeDocuments(benchmark::State &state, Set *s, const ledgers::Period &perio
 void registerSet(std::unique_ptr<Set> set)
 {
     Set *s = set.get();
-    const std::string n = s->name.toStdString();
-    auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->MinTime(1);
-    };
+    auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 1, fn); };
     add("Txszktj", [s](benchmark::State &st) { discount(st, s); });
     add("limit/salesLines", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitSalesLines(*s->conn, Year); });

@@ -191,14 +191,7 @@ void registerSet(std::unique_ptr<Set> set)
 {
     prepare(*set);
     Set *s = set.get();
-    const std::string n = s->name.toStdString();
-    auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->MinTime(1);
-    };
+    auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 1, fn); };
     add("Tysyfmxz/median", [s](benchmark::State &st) { partnerLedger(st, s, s->medianPartner); });
     add("Tysyfmxz/busiest", [s](benchmark::State &st) { partnerLedger(st, s, s->busiestPartner); });
     add("Tysyfmxz/busiestTrade",

@@ -190,15 +190,9 @@ void registerSet(std::unique_ptr<Set> set)
 {
     prepare(*set);
     Set *s = set.get();
-    const std::string n = s->name.toStdString();
     auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            // The first read of a process meets cold caches and plans: not measured.
-            ->MinWarmUpTime(0.5)
-            ->MinTime(1);
+        // The first read of a process meets cold caches and plans: not measured.
+        bench::addTimed(what, s->name, 1, fn)->MinWarmUpTime(0.5);
     };
     using ledgers::CollectionPerson;
     using ledgers::PerformanceBy;

@@ -319,14 +319,7 @@ void registerSet(std::unique_ptr<Set> set)
 {
     prepare(*set);
     Set *s = set.get();
-    const std::string n = s->name.toStdString();
-    auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->MinTime(1);
-    };
+    auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 1, fn); };
     add("Tkcmxz/median", [s](benchmark::State &st) { stockLedger(st, s, false); });
     add("Tkcmxz/busiest", [s](benchmark::State &st) { stockLedger(st, s, true); });
     add("Tkcmxz/rawReads/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false); });

@@ -247,14 +247,7 @@ void registerSet(std::unique_ptr<Set> set)
     if (q.next())
         s->warehouse = q.value(0).toString();
     std::printf("%s: one warehouse %s\n", qPrintable(s->name), qPrintable(s->warehouse));
-    const std::string n = s->name.toStdString();
-    auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->MinTime(2);
-    };
+    auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 2, fn); };
     add("Tqnjxctj/all", [s](benchmark::State &st) { movements(st, s, false); });
     add("limit/movements", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitMovements(*s->conn); });

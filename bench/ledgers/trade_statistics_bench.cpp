@@ -150,14 +150,7 @@ void registerSet(std::unique_ptr<Set> set)
 {
     Set *s = set.get();
     prepare(*s);
-    const std::string n = s->name.toStdString();
-    auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->MinTime(2);
-    };
+    auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 2, fn); };
     add("Tdwjhtj/goods/sales", [s](benchmark::State &st) { tradeStatistics(st, s); });
     using G = ledgers::GroupStrategy;
     for (const G g : {G::Database, G::Logic}) {

@@ -56,12 +56,14 @@ void requireStorable(const QVariant &value)
 
 namespace {
 
-// Reads `count` ASCII digits at `at`; -1 when one of them is not a digit.
-int digitsAt(const QString &s, int at, int count)
+// Reads `count` ASCII digits at `at` of a QString or a Latin-1 text; -1 when one of them is
+// not a digit.
+template<typename Text>
+int digitsAt(const Text &s, int at, int count)
 {
     int n = 0;
     for (int i = at; i < at + count; ++i) {
-        const char16_t c = s.at(i).unicode();
+        const char16_t c = char16_t(s[i].unicode());
         if (c < u'0' || c > u'9')
             return -1;
         n = n * 10 + int(c - u'0');
@@ -72,9 +74,10 @@ int digitsAt(const QString &s, int at, int count)
 // "yyyy-MM-dd" at the start of `s`, read by hand: a ledger reads a date per line, and the
 // format-string parser costs more than the rest of the line. Anything else is left to the
 // parser (an invalid date from here means "not this shape").
-QDate plainDate(const QString &s)
+template<typename Text>
+QDate plainDate(const Text &s)
 {
-    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
         return {};
     const int y = digitsAt(s, 0, 4);
     const int m = digitsAt(s, 5, 2);
@@ -116,6 +119,14 @@ QDate toDate(const QVariant &v)
         return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     }
     }
+}
+
+QDate dateFromText(QLatin1StringView text)
+{
+    const QDate quick = plainDate(text);
+    if (quick.isValid())
+        return quick;
+    return toDate(QVariant(QString(text)));
 }
 
 QDateTime toDateTime(const QVariant &v)

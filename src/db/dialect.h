@@ -86,6 +86,9 @@ void requireStorable(const QVariant &value);
 
 // Reading helpers that accept what either backend returns.
 QDate toDate(const QVariant &v);
+// The same for a date read as text ("yyyy-MM-dd" as both databases give it), without a
+// QString made for that shape.
+QDate dateFromText(QLatin1StringView text);
 QDateTime toDateTime(const QVariant &v);
 
 } // namespace db

@@ -336,23 +336,7 @@ QDate RowStream::toDate(int column) const
         return {};
     // Read by hand: a ledger reads a date per row, and a parse through a QString and a
     // format costs more than the rest of the row.
-    const char *t = m_impl->text(column);
-    const int size = m_impl->textSize(column);
-    const auto digits = [t](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (t[i] < '0' || t[i] > '9')
-                return -1;
-            v = v * 10 + (t[i] - '0');
-        }
-        return v;
-    };
-    if (size >= 10 && t[4] == '-' && t[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-        if (y > 0 && m >= 0 && d >= 0)
-            return QDate(y, m, d);
-    }
-    return db::toDate(QVariant(toString(column)));
+    return db::dateFromText(QLatin1StringView(m_impl->text(column), m_impl->textSize(column)));
 }
 
 } // namespace db
