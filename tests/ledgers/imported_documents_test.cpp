@@ -99,6 +99,27 @@ TEST_F(ImportedDocuments, LedgersWorkedBackFromBalancesLeaveItOut)
     EXPECT_DOUBLE_EQ(cash.opening(), 1000);
 }
 
+// The goods ledger leaves out only the documents an origin row marks: a till's bounding row
+// (yid 0) at the set's own sale marks nothing, whichever warehouse the ledger is of.
+TEST_F(ImportedDocuments, GoodsLedgerLeavesOutOnlyMarkedDocuments)
+{
+    conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id) VALUES (?, 0, ?)"),
+                   {QStringLiteral("MD09"), m_local});
+    for (const QString &warehouse : {QString(), ledgertest::CK1, QStringLiteral("ck001")}) {
+        SCOPED_TRACE(warehouse.toStdString());
+        ledgers::StockLedger stock;
+        ledgers::StockLedgerScope scope;
+        scope.goods = ledgertest::AVG;
+        scope.warehouse = warehouse;
+        stock.load(conn(), scope, month());
+        std::vector<qint64> ids;
+        for (const auto &r : stock.rows())
+            ids.push_back(r.id);
+        EXPECT_EQ(ids, std::vector<qint64>{m_local});
+        EXPECT_DOUBLE_EQ(stock.openingQuantity(), 100);
+    }
+}
+
 // The partner analyses worked back from the partner's balance leave it out, as the partner
 // ledger does: the ageing at the day before explains the balance then by the set's own
 // credit sale alone, and the dealings analysis of a period ending then takes back only that
