@@ -197,6 +197,18 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
     return conn;
 }
 
+QString serverSessionSql()
+{
+    // Statistics group a year of lines by goods, partner or month; at the server's default
+    // sort memory (4 MB) that grouping spills to disk and takes twice as long. 32 MB per
+    // sort is still small beside the server's memory at a shop's few workstations.
+    return QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
+                          "set_config('work_mem', '32MB', false), "
+                          // The streamed reads fetch from a cursor in batches but read it
+                          // whole: planned as a plain statement.
+                          "set_config('cursor_tuple_fraction', '1', false)");
+}
+
 std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
                                                      const QString &database)
 {
@@ -215,14 +227,7 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
         throw DbError(QStringLiteral("cannot connect to %1 on %2: %3").arg(database, server.host, msg));
     }
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Postgres));
-    // Statistics group a year of lines by goods, partner or month; at the server's default
-    // sort memory (4 MB) that grouping spills to disk and takes twice as long. 32 MB per
-    // sort is still small beside the server's memory at a shop's few workstations.
-    conn->firstRow(QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
-                                  "set_config('work_mem', '32MB', false), "
-                                  // The streamed reads fetch from a cursor in batches but
-                                  // read it whole: planned as a plain statement.
-                                  "set_config('cursor_tuple_fraction', '1', false)"));
+    conn->firstRow(serverSessionSql());
     return conn;
 }
 
@@ -321,6 +326,7 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
 
 Connection::~Connection()
 {
+    m_serverHelpers.reset();
     m_kept.clear();
     if (m_inTransaction || m_readDepth > 0) {
         QSqlQuery q(m_db);

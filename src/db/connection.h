@@ -19,6 +19,7 @@
 namespace db {
 
 class Connection;
+class ServerHelpers;
 
 // The rows of a statement run on its kept statement (Connection::rows): read them with
 // next() and value(); the statement is finished when this goes, so that it holds no read
@@ -50,6 +51,9 @@ private:
 // makes Qt's PostgreSQL driver build the whole result record again for every call. A name
 // the result lacks throws DbError.
 QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names);
+
+// The statement that sets up a server session as every connection of the program reads.
+QString serverSessionSql();
 
 // Where a PostgreSQL server is and who connects to it.
 struct ServerParams
@@ -155,6 +159,10 @@ public:
 
     bool tableExists(const QString &table);
 
+    // The extra connections to the same server that reads run at once on
+    // (db::ConcurrentReads): none until first needed, closed with this connection.
+    std::shared_ptr<ServerHelpers> &serverHelpers() { return m_serverHelpers; }
+
     // Keeps `resource` (a lock, say) alive until this connection is closed.
     void holdUntilClosed(std::shared_ptr<void> resource) { m_held.push_back(std::move(resource)); }
 
@@ -176,6 +184,7 @@ private:
     bool m_transactionFailed = false;
     int m_readDepth = 0;
     std::vector<std::shared_ptr<void>> m_held;
+    std::shared_ptr<ServerHelpers> m_serverHelpers;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     // Server only: the pipeline on the driver's connection, the writes waiting for the next
     // round trip, and whether BEGIN is among them (nothing of the transaction sent yet).

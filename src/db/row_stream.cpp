@@ -30,21 +30,6 @@ public:
 
 namespace {
 
-// A parameter as text, as the dialect would store it.
-QByteArray textOf(const Connection &conn, const QVariant &value)
-{
-    const QVariant v = conn.dialect().toDb(value);
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(v.toDouble(), 'g', 17);
-    default:
-        return v.toString().toUtf8();
-    }
-}
-
 class SqliteStream : public RowStream::Impl
 {
 public:
@@ -105,105 +90,19 @@ private:
     bool m_done = false;
 };
 
-// '?' placeholders as $1, $2, ...; the program's SQL has none inside literals, but a quoted
-// '?' is kept as it is all the same.
-QString numberedPlaceholders(const QString &sql)
-{
-    QString text;
-    int n = 0;
-    bool quoted = false;
-    for (const QChar ch : sql) {
-        if (ch == QLatin1Char('\''))
-            quoted = !quoted;
-        if (ch == QLatin1Char('?') && !quoted)
-            text += QLatin1Char('$') + QString::number(++n);
-        else
-            text += ch;
-    }
-    return text;
-}
-
-// The rows from a cursor, a batch of them per round trip: one result per row (libpq's
-// single-row mode) spent a third of a large read's time on the results themselves, and a
-// cursor keeps the "never whole in memory" of that mode. A cursor lives in a transaction:
-// inside the connection's own (a read snapshot or a write) it reads that transaction's
-// state; outside any, the stream opens a read-only one of its own for the cursor and ends
-// it with the stream, which is what a single statement would have seen.
-class PostgresStream : public RowStream::Impl
+// The rows of one server result, in text or binary form: what a cursor's batch and a whole
+// result (db::ConcurrentReads) are read through.
+class PostgresRows : public RowStream::Impl
 {
 public:
-    // Rows per round trip: a few megabytes of a wide row, and a round trip per batch
-    // that is small beside reading its rows.
-    static constexpr int BatchRows = RowStream::ServerBatchRows;
-
-    PostgresStream(Connection &conn, PGconn *db, const QString &sql, const QVariantList &params,
-                   bool binary)
+    PostgresRows(PGconn *db, const QString &sql, bool binary)
         : m_db(db)
         , m_sql(sql)
         , m_binary(binary)
     {
-        std::vector<QByteArray> values;
-        std::vector<const char *> pointers;
-        values.reserve(size_t(params.size()));
-        for (const QVariant &p : params) {
-            const QVariant v = conn.dialect().toDb(p);
-            values.push_back(v.isNull() ? QByteArray() : textOf(conn, p));
-            pointers.push_back(v.isNull() ? nullptr : values.back().constData());
-        }
-        // A write transaction's BEGIN and writes may still wait to be sent: the cursor
-        // belongs after them.
-        conn.sendDeferred();
-        // Qt's driver may not have read the end of its last statement's result yet (it
-        // reads forward-only results row by row); it would do the same before a statement
-        // of its own.
-        while (PGresult *r = PQgetResult(db))
-            PQclear(r);
-        if (!conn.inTransaction() && !conn.inReadSnapshot()) {
-            command("BEGIN READ ONLY");
-            m_ownTransaction = true;
-        }
-        static std::atomic<quint64> cursors{0};
-        const QByteArray name = "jxc_rows_" + QByteArray::number(++cursors);
-        const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR FOR "
-                                   + numberedPlaceholders(sql).toUtf8();
-        try {
-            PGresult *r = PQexecParams(db, declare.constData(), int(pointers.size()), nullptr,
-                                       pointers.data(), nullptr, nullptr, 0);
-            check(r, PGRES_COMMAND_OK);
-            PQclear(r);
-        } catch (const DbError &) {
-            finish();
-            throw;
-        }
-        m_name = name;
-        m_fetch = "FETCH FORWARD " + QByteArray::number(BatchRows) + " FROM " + m_name;
     }
-    ~PostgresStream() override
-    {
-        PQclear(m_batch);
-        finish();
-    }
+    ~PostgresRows() override { PQclear(m_batch); }
 
-    bool next() override
-    {
-        if (++m_row < m_rows)
-            return true;
-        if (m_last)
-            return false;
-        PQclear(m_batch);
-        m_batch = nullptr;
-        PGresult *r = PQexecParams(m_db, m_fetch.constData(), 0, nullptr, nullptr, nullptr,
-                                   nullptr, m_binary ? 1 : 0);
-        check(r, PGRES_TUPLES_OK);
-        m_batch = r;
-        if (m_binary && m_kinds.empty())
-            readKinds();
-        m_rows = PQntuples(r);
-        m_row = 0;
-        // A short batch is the last: no round trip to learn that nothing follows.
-        m_last = m_rows < BatchRows;
-        return m_rows > 0;
-    }
     bool isNull(int c) const override { return PQgetisnull(m_batch, m_row, c); }
     qint64 toInt64(int c) const override
     {
@@ -238,6 +137,36 @@ public:
         return int(m_texts[size_t(c)].size());
     }
 
+protected:
+    // Reads from `r` (a result with rows, or an error that is thrown) from its first row on.
+    void setBatch(PGresult *r)
+    {
+        check(r, PGRES_TUPLES_OK);
+        PQclear(m_batch);
+        m_batch = r;
+        if (m_binary && m_kinds.empty())
+            readKinds();
+        m_rows = PQntuples(r);
+        m_row = -1;
+    }
+    // Moves to the batch's next row; false after its last.
+    bool nextInBatch() { return ++m_row < m_rows; }
+
+    // Throws the server's error unless `r` has `expected` status; `r` is then cleared.
+    void check(PGresult *r, ExecStatusType expected)
+    {
+        if (r && PQresultStatus(r) == expected)
+            return;
+        const QString message =
+            QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_db));
+        PQclear(r);
+        throw DbError(message, m_sql);
+    }
+
+    PGconn *m_db;
+    QString m_sql;
+    int m_rows = 0;
+
 private:
     // The binary kind of each column; a type without one fails the read.
     void readKinds()
@@ -254,16 +183,75 @@ private:
         m_texts.resize(size_t(n));
     }
 
-    // Throws the server's error unless `r` has `expected` status; `r` is then cleared.
-    void check(PGresult *r, ExecStatusType expected)
+    bool m_binary = false;
+    PGresult *m_batch = nullptr;
+    int m_row = -1;
+    std::vector<pgbinary::Kind> m_kinds;
+    mutable std::vector<std::string> m_texts;  // text() of a non-text column in binary form
+};
+
+// The rows from a cursor, a batch of them per round trip: one result per row (libpq's
+// single-row mode) spent a third of a large read's time on the results themselves, and a
+// cursor keeps the "never whole in memory" of that mode. A cursor lives in a transaction:
+// inside the connection's own (a read snapshot or a write) it reads that transaction's
+// state; outside any, the stream opens a read-only one of its own for the cursor and ends
+// it with the stream, which is what a single statement would have seen.
+class PostgresStream : public PostgresRows
+{
+public:
+    // Rows per round trip: a few megabytes of a wide row, and a round trip per batch
+    // that is small beside reading its rows.
+    static constexpr int BatchRows = RowStream::ServerBatchRows;
+
+    PostgresStream(Connection &conn, PGconn *db, const QString &sql, const QVariantList &params,
+                   bool binary)
+        : PostgresRows(db, sql, binary)
     {
-        if (r && PQresultStatus(r) == expected)
-            return;
-        const QString message =
-            QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_db));
-        PQclear(r);
-        throw DbError(message, m_sql);
+        const ServerStatement statement(conn, sql, params);
+        // A write transaction's BEGIN and writes may still wait to be sent: the cursor
+        // belongs after them.
+        conn.sendDeferred();
+        // Qt's driver may not have read the end of its last statement's result yet (it
+        // reads forward-only results row by row); it would do the same before a statement
+        // of its own.
+        while (PGresult *r = PQgetResult(db))
+            PQclear(r);
+        if (!conn.inTransaction() && !conn.inReadSnapshot()) {
+            command("BEGIN READ ONLY");
+            m_ownTransaction = true;
+        }
+        static std::atomic<quint64> cursors{0};
+        const QByteArray name = "jxc_rows_" + QByteArray::number(++cursors);
+        const QByteArray declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + statement.text;
+        try {
+            PGresult *r = PQexecParams(db, declare.constData(), statement.count(), nullptr,
+                                       statement.values(), nullptr, nullptr, 0);
+            check(r, PGRES_COMMAND_OK);
+            PQclear(r);
+        } catch (const DbError &) {
+            finish();
+            throw;
+        }
+        m_name = name;
+        m_fetch = "FETCH FORWARD " + QByteArray::number(BatchRows) + " FROM " + m_name;
+        m_format = binary ? 1 : 0;
     }
+    ~PostgresStream() override { finish(); }
+
+    bool next() override
+    {
+        if (nextInBatch())
+            return true;
+        if (m_last)
+            return false;
+        setBatch(PQexecParams(m_db, m_fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr,
+                              m_format));
+        // A short batch is the last: no round trip to learn that nothing follows.
+        m_last = m_rows < BatchRows;
+        return nextInBatch();
+    }
+
+private:
     void command(const char *sql)
     {
         PGresult *r = PQexec(m_db, sql);
@@ -283,21 +271,68 @@ private:
             PQclear(PQexec(m_db, sql.constData()));
     }
 
-    PGconn *m_db;
-    QString m_sql;
     QByteArray m_name;
     QByteArray m_fetch;
+    int m_format = 0;
     bool m_ownTransaction = false;
-    PGresult *m_batch = nullptr;
-    int m_rows = 0;
-    int m_row = -1;
     bool m_last = false;
-    bool m_binary = false;
-    std::vector<pgbinary::Kind> m_kinds;
-    mutable std::vector<std::string> m_texts;  // text() of a non-text column in binary form
+};
+
+// A whole result that has already arrived.
+class PostgresResult : public PostgresRows
+{
+public:
+    PostgresResult(PGconn *db, PGresult *result, const QString &sql, bool binary)
+        : PostgresRows(db, sql, binary)
+    {
+        setBatch(result);
+    }
+    bool next() override { return nextInBatch(); }
 };
 
 } // namespace
+
+ServerStatement::ServerStatement(const Connection &conn, const QString &sql,
+                                 const QVariantList &params)
+{
+    // '?' placeholders as $1, $2, ...; the program's SQL has none inside literals, but a
+    // quoted '?' is kept as it is all the same.
+    QString numbered;
+    int n = 0;
+    bool quoted = false;
+    for (const QChar ch : sql) {
+        if (ch == QLatin1Char('\''))
+            quoted = !quoted;
+        if (ch == QLatin1Char('?') && !quoted)
+            numbered += QLatin1Char('$') + QString::number(++n);
+        else
+            numbered += ch;
+    }
+    text = numbered.toUtf8();
+    // Each parameter as text, as the dialect would store it.
+    m_texts.reserve(size_t(params.size()));
+    for (const QVariant &p : params) {
+        const QVariant v = conn.dialect().toDb(p);
+        if (v.isNull())
+            m_texts.emplace_back();
+        else if (v.typeId() == QMetaType::QDate)
+            m_texts.push_back(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            m_texts.push_back(QByteArray::number(v.toDouble(), 'g', 17));
+        else
+            m_texts.push_back(v.toString().toUtf8());
+        m_pointers.push_back(v.isNull() ? nullptr : m_texts.back().constData());
+    }
+}
+
+RowStream RowStream::fromResult(pg_conn *db, pg_result *result, const QString &sql, Format format)
+{
+    return RowStream(std::make_unique<PostgresResult>(db, result, sql, format == Format::Binary));
+}
+
+RowStream::RowStream(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+RowStream::RowStream(RowStream &&) noexcept = default;
+RowStream &RowStream::operator=(RowStream &&) noexcept = default;
 
 RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &params,
                      Format format)

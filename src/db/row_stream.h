@@ -6,6 +6,10 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
 
 namespace db {
 
@@ -36,6 +40,8 @@ public:
     ~RowStream();
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;
+    RowStream(RowStream &&) noexcept;
+    RowStream &operator=(RowStream &&) noexcept;
 
     // Moves to the next row; false after the last.
     bool next();
@@ -52,8 +58,32 @@ public:
 
     class Impl;
 
+    // The rows of a whole server result that has already arrived (db::ConcurrentReads);
+    // the stream owns `result` from here on, whatever its status (an error throws DbError).
+    static RowStream fromResult(pg_conn *db, pg_result *result, const QString &sql,
+                                Format format);
+
 private:
+    explicit RowStream(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
+};
+
+// A statement as the server's C library takes it: '?' placeholders numbered $1, $2, ... and
+// each value as text, as the dialect stores it (NULL as a null pointer).
+struct ServerStatement
+{
+    ServerStatement(const Connection &conn, const QString &sql, const QVariantList &params);
+    ServerStatement(const ServerStatement &) = delete;
+    ServerStatement &operator=(const ServerStatement &) = delete;
+
+    int count() const { return int(m_pointers.size()); }
+    const char *const *values() const { return m_pointers.data(); }
+
+    QByteArray text;
+
+private:
+    std::vector<QByteArray> m_texts;
+    std::vector<const char *> m_pointers;
 };
 
 } // namespace db

@@ -1,10 +1,14 @@
 #include "ledgers/grouped_read.h"
 
+#include "core/numeric.h"
+#include "db/concurrent_reads.h"
 #include "db/connection.h"
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace ledgers {
 
@@ -93,6 +97,30 @@ GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupSt
     return totals;
 }
 
+GroupedTotals readGroupedPieces(db::Connection &conn, const std::vector<GroupedRead> &reads)
+{
+    std::vector<db::ConcurrentReads::Statement> statements;
+    for (const GroupedRead &r : reads)
+        statements.push_back({groupedSql(conn.dialect(), r), r.where.values()});
+    db::ConcurrentReads at(conn, std::move(statements), db::RowStream::Format::Binary);
+    GroupedTotals totals;
+    for (int p = 0; p < at.size(); ++p) {
+        const int n = int(reads[size_t(p)].measures.size());
+        db::RowStream rows = at.rows(p);
+        while (rows.next()) {
+            std::vector<double> &s = totals.sums[size_t(totals.slot(rows.toString(0), n))];
+            for (int i = 0; i < n && i < int(s.size()); ++i)
+                s[size_t(i)] += rows.toDouble(i + 1);
+        }
+    }
+    if (reads.size() > 1) {
+        for (std::vector<double> &s : totals.sums)
+            for (double &v : s)
+                v = core::roundTo(v, core::QuantityDecimals);
+    }
+    return totals;
+}
+
 QString linesOf(const QString &table)
 {
     return table + QStringLiteral(" a JOIN prindx b ON b.id = a.id");
@@ -103,6 +131,22 @@ SqlCondition IdRange::condition(const QString &column) const
     SqlCondition c;
     c.add(QStringLiteral("%1 >= ? AND %1 <= ?").arg(column), {low, high});
     return c;
+}
+
+std::vector<IdRange> IdRange::split(int n) const
+{
+    std::vector<IdRange> pieces;
+    if (isEmpty())
+        return pieces;
+    const qint64 count = high - low + 1;
+    const qint64 parts = std::max<qint64>(1, std::min<qint64>(n, count));
+    for (qint64 k = 0; k < parts; ++k) {
+        IdRange r;
+        r.low = low + count * k / parts;
+        r.high = low + count * (k + 1) / parts - 1;
+        pieces.push_back(r);
+    }
+    return pieces;
 }
 
 IdRange periodIdRange(db::Connection &conn, const Period &period)

@@ -29,8 +29,8 @@ namespace ledgers {
 // on PostgreSQL), or the logic reads the rows forward-only through the database's own
 // library (db::RowStream) and adds them into a hash by the case-folded key. Measured on a
 // year of sales: the logic is about twice as fast on SQLite; on PostgreSQL the server's
-// grouping (in parallel workers) is faster than shipping the rows. preferredStrategy()
-// picks by backend.
+// grouping is faster than shipping the rows, and faster still cut by id into pieces that
+// the server groups at once (readGroupedPieces). preferredStrategy() picks by backend.
 struct GroupedRead
 {
     QString from;           // table expression with its aliases
@@ -65,6 +65,13 @@ private:
 
 GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupStrategy strategy);
 
+// The Database strategy over reads that differ only in the ids of the documents they
+// narrow to (IdRange::split): the database groups them all at once (db::ConcurrentReads,
+// in one snapshot) and their totals are added up. The measures must be stored values (at
+// most six decimals) or sums of them: the sums of the pieces are rounded back to six
+// places, so that they equal what one read over all the ids gives.
+GroupedTotals readGroupedPieces(db::Connection &conn, const std::vector<GroupedRead> &reads);
+
 // "<table> a JOIN prindx b ON b.id = a.id": the lines of a table with their headers.
 QString linesOf(const QString &table);
 
@@ -78,6 +85,9 @@ struct IdRange
     bool isEmpty() const { return high < low; }
     // "col >= ? AND col <= ?" with the two ids; a condition that keeps nothing when empty.
     SqlCondition condition(const QString &column) const;
+    // The range cut into at most `n` consecutive ranges of about as many ids (none when
+    // empty).
+    std::vector<IdRange> split(int n) const;
 };
 IdRange periodIdRange(db::Connection &conn, const Period &period);
 

@@ -124,7 +124,7 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
     };
     if (strategy == ledgers::GroupStrategy::Database) {
         // Every sales table in one statement, grouped by goods and month in the database
-        // (in parallel workers on a server): a year gives at most twelve rows per goods item.
+        // on the server: a year gives at most twelve rows per goods item.
         const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
         if (!ids.isEmpty()) {
             const TradeLinesUnion lines =

@@ -1,3 +1,4 @@
+#include "core/numeric.h"
 #include "ledger_fixture.h"
 #include "ledgers/grouped_read.h"
 #include "ledgers/statistics_table.h"
@@ -208,6 +209,57 @@ TEST_F(GroupedReads, BothStrategiesAgree)
     // A period without documents has an empty id range.
     EXPECT_TRUE(ledgers::periodIdRange(conn(), ledgers::Period({2020, 1, 1}, {2020, 1, 31}))
                     .isEmpty());
+}
+
+// The pieces of a read cut by id and grouped at once add up to the one read: every key, and
+// sums whose pieces would leave a binary residue (0.7 + 0.2 + 0.1) come back as the one
+// read's decimal sum. A range too small for its pieces gives fewer.
+TEST_F(GroupedReads, PiecesAddUpToTheOneRead)
+{
+    sell({2024, 3, 10}, QStringLiteral("E1"), {goods(AVG, 1, 0.7), goods(QStringLiteral("SP03"), 1, 7)});
+    sell({2024, 3, 11}, QStringLiteral("E1"), {goods(AVG, 1, 0.2)});
+    sell({2024, 3, 12}, QStringLiteral("E1"), {goods(AVG, 1, 0.1), goods(QStringLiteral("sp03"), 2, 7)});
+    sell({2024, 3, 13}, QString(), {goods(QStringLiteral("SP03"), 1, 0.35)});
+    const ledgers::Period march({2024, 3, 1}, {2024, 3, 31});
+    const ledgers::IdRange ids = ledgers::periodIdRange(conn(), march);
+    ASSERT_EQ(ids.high - ids.low, 3);
+    const auto readOf = [&](const ledgers::IdRange &range) {
+        GroupedRead r;
+        r.from = ledgers::linesOf(QStringLiteral("xsd"));
+        r.key = QStringLiteral("a.spbm");
+        r.measures = QStringList{QStringLiteral("a.sl"), QStringLiteral("a.zkje")};
+        r.where.add(range.condition(QStringLiteral("a.id")));
+        r.where.add(march.within(QStringLiteral("b.rq")), march.withinValues());
+        return r;
+    };
+    const GroupedTotals whole = ledgers::readGrouped(conn(), readOf(ids), GroupStrategy::Database);
+    for (const int n : {1, 2, 4, 9}) {
+        SCOPED_TRACE(n);
+        const std::vector<ledgers::IdRange> cut = ids.split(n);
+        ASSERT_EQ(int(cut.size()), std::min(n, 4));
+        EXPECT_EQ(cut.front().low, ids.low);
+        EXPECT_EQ(cut.back().high, ids.high);
+        std::vector<GroupedRead> reads;
+        for (const ledgers::IdRange &r : cut)
+            reads.push_back(readOf(r));
+        const GroupedTotals pieces = ledgers::readGroupedPieces(conn(), reads);
+        ASSERT_EQ(pieces.size(), whole.size());
+        for (int k = 0; k < whole.size(); ++k) {
+            SCOPED_TRACE(whole.keys.at(k).toStdString());
+            const int p = pieces.find(whole.keys.at(k));
+            ASSERT_GE(p, 0);
+            for (size_t m = 0; m < 2; ++m) {
+                // SQLite adds its REAL column in binary itself: its one read keeps the residue.
+                const double want = conn().backend() == db::Backend::Sqlite && n > 1
+                                        ? core::roundTo(whole.sums[size_t(k)][m], 6)
+                                        : whole.sums[size_t(k)][m];
+                EXPECT_EQ(pieces.sums[size_t(p)][m], want);
+            }
+        }
+        if (conn().backend() == db::Backend::Postgres || n > 1)
+            EXPECT_EQ(pieces.sums[size_t(pieces.find(AVG))][1], 1.0);
+    }
+    EXPECT_TRUE(ledgers::IdRange().split(4).empty());
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "db/row_stream.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+struct pg_conn;
+
+namespace db {
+
+class Connection;
+
+// Several SELECTs read at once. On a server each statement after the first goes to an extra
+// connection of the caller's (kept open beside it for the next reads) that reads the
+// snapshot of the caller's connection, exported to it: the statements see exactly what one
+// statement on the caller's connection would have seen, and the server works on them all at
+// the same time. The first statement, and any that no extra connection can take, run on the
+// caller's connection when their rows are taken.
+//
+// Where nothing can run at once (SQLite, a write transaction, whose writes only its own
+// connection sees) every statement runs on the caller's connection in turn: the same rows.
+//
+// Take the rows of one statement at a time: read them to the end, or drop them, before
+// taking the next, and run nothing else on the connection while this lives.
+class ConcurrentReads
+{
+public:
+    struct Statement
+    {
+        QString sql;
+        QVariantList params;
+    };
+
+    // The most statements that run at once: the caller's connection and three more.
+    static constexpr int MostAtOnce = 4;
+    // How many statements a large read should be cut into on `conn`: MostAtOnce on a
+    // server outside a write transaction, else 1.
+    static int pieces(const Connection &conn);
+
+    ConcurrentReads(Connection &conn, std::vector<Statement> statements,
+                    RowStream::Format format = RowStream::Format::Text);
+    ~ConcurrentReads();
+    ConcurrentReads(const ConcurrentReads &) = delete;
+    ConcurrentReads &operator=(const ConcurrentReads &) = delete;
+
+    int size() const { return int(m_statements.size()); }
+    // The rows of statement `i`; each statement's rows are taken once.
+    RowStream rows(int i);
+    // How many of the statements ran on extra connections (for tests).
+    int ranElsewhere() const { return m_elsewhere; }
+
+private:
+    void cancelPending() noexcept;
+
+    Connection &m_conn;
+    std::vector<Statement> m_statements;
+    RowStream::Format m_format;
+    std::vector<pg_conn *> m_pending;  // per statement: the extra connection running it
+    bool m_ownSnapshot = false;
+    int m_elsewhere = 0;
+};
+
+} // namespace db

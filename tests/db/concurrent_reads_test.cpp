@@ -1,0 +1,121 @@
+#include "db/concurrent_reads.h"
+#include "support/account_fixture.h"
+
+#include <QDate>
+
+namespace {
+
+using ConcurrentReadsTest = testsupport::AccountTest;
+
+// Documents 1..n of type 4 whose amount is their id.
+void addDocuments(db::Connection &c, int from, int to)
+{
+    for (int id = from; id <= to; ++id)
+        c.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (?, 4, ?, ?, ?)"),
+                  {id, QStringLiteral("XS-%1").arg(id), QDate(2024, 3, 1), id});
+}
+
+// Count and sum of the amounts of the documents of each id range, in order, read at once.
+std::string readRanges(db::Connection &c, db::RowStream::Format format, int *elsewhere = nullptr)
+{
+    std::vector<db::ConcurrentReads::Statement> statements;
+    for (int low = 1; low <= 61; low += 20)
+        statements.push_back({QStringLiteral("SELECT count(*), sum(je) FROM prindx "
+                                             "WHERE id >= ? AND id <= ?"),
+                              {low, low + 19}});
+    db::ConcurrentReads reads(c, std::move(statements), format);
+    if (elsewhere)
+        *elsewhere = reads.ranElsewhere();
+    QStringList got;
+    for (int i = 0; i < reads.size(); ++i) {
+        db::RowStream rows = reads.rows(i);
+        while (rows.next())
+            got << QStringLiteral("%1/%2").arg(rows.toInt64(0)).arg(rows.toDouble(1));
+    }
+    return got.join(QLatin1Char(' ')).toStdString();
+}
+
+// Every statement reads the snapshot of the caller's connection, also those that run on the
+// extra connections: rows another connection adds or changes after the snapshot began are
+// seen by none of them.
+TEST_F(ConcurrentReadsTest, EveryStatementReadsTheCallersSnapshot)
+{
+    db::Connection &c = conn();
+    addDocuments(c, 1, 40);
+    const bool server = c.backend() == db::Backend::Postgres;
+    EXPECT_EQ(db::ConcurrentReads::pieces(c), server ? db::ConcurrentReads::MostAtOnce : 1);
+    auto other = accountSet().openAnother();
+    for (const auto format : {db::RowStream::Format::Text, db::RowStream::Format::Binary}) {
+        SCOPED_TRACE(int(format));
+        ASSERT_TRUE(c.beginReadSnapshot());
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 40);
+        other->execute(QStringLiteral("UPDATE prindx SET je = je + 1000 WHERE id > 20"));
+        addDocuments(*other, 41 + 40 * int(format), 80 + 40 * int(format));
+        int elsewhere = -1;
+        EXPECT_EQ(readRanges(c, format, &elsewhere),
+                  "20/210 20/610 0/0 0/0");
+        EXPECT_EQ(elsewhere, server ? 3 : 0);
+        c.endReadSnapshot();
+        other->execute(QStringLiteral("UPDATE prindx SET je = id"));
+        other->execute(QStringLiteral("DELETE FROM prindx WHERE id > 40"));
+    }
+    // Outside a snapshot the reads make one of their own.
+    addDocuments(*other, 41, 60);
+    int elsewhere = -1;
+    EXPECT_EQ(readRanges(c, db::RowStream::Format::Binary, &elsewhere),
+              "20/210 20/610 20/1010 0/0");
+    EXPECT_EQ(elsewhere, server ? 3 : 0);
+    EXPECT_FALSE(c.inReadSnapshot());
+}
+
+// In a write transaction only its own connection sees its writes: everything runs there.
+TEST_F(ConcurrentReadsTest, WriteTransactionReadsItsOwnWrites)
+{
+    db::Connection &c = conn();
+    db::Transaction t(c);
+    addDocuments(c, 1, 30);
+    EXPECT_EQ(db::ConcurrentReads::pieces(c), 1);
+    int elsewhere = -1;
+    EXPECT_EQ(readRanges(c, db::RowStream::Format::Text, &elsewhere),
+              "20/210 10/255 0/0 0/0");
+    EXPECT_EQ(elsewhere, 0);
+}
+
+// A refused statement throws when its rows are taken; reads left untaken are stopped; the
+// connection and its extra connections serve the next reads.
+TEST_F(ConcurrentReadsTest, RefusedOrUntakenStatementsLeaveTheConnectionsUsable)
+{
+    db::Connection &c = conn();
+    addDocuments(c, 1, 40);
+    {
+        db::ConcurrentReads reads(c, {{QStringLiteral("SELECT count(*) FROM prindx"), {}},
+                                      {QStringLiteral("SELECT nothing FROM nowhere"), {}},
+                                      {QStringLiteral("SELECT count(*) FROM prindx WHERE id > ?"), {30}}});
+        db::RowStream first = reads.rows(0);
+        ASSERT_TRUE(first.next());
+        EXPECT_EQ(first.toInt64(0), 40);
+        EXPECT_THROW(
+            {
+                db::RowStream refused = reads.rows(1);
+                while (refused.next()) {
+                }
+            },
+            db::DbError);
+        db::RowStream last = reads.rows(2);
+        ASSERT_TRUE(last.next());
+        EXPECT_EQ(last.toInt64(0), 10);
+    }
+    {
+        // Untaken, and one of them slow: the statements are stopped, not waited for.
+        db::ConcurrentReads reads(c, {{QStringLiteral("SELECT 1"), {}},
+                                      {c.backend() == db::Backend::Postgres
+                                           ? QStringLiteral("SELECT pg_sleep(30)")
+                                           : QStringLiteral("SELECT 2"),
+                                       {}}});
+    }
+    EXPECT_EQ(readRanges(c, db::RowStream::Format::Text),
+              "20/210 20/610 0/0 0/0");
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 40);
+}
+
+} // namespace
