@@ -101,6 +101,26 @@ QString keepFound(const db::Connection &conn)
                                                    : QString();
 }
 
+// The rows of each lookup, in order: inside a write transaction (a save's checks behind its
+// id lock) all of them in one round trip to a server, else one kept statement each.
+std::vector<std::vector<QVariantList>> lookUp(db::Connection &conn,
+                                              const std::vector<db::PipelinedStatement> &lookups)
+{
+    if (lookups.empty())
+        return {};
+    if (conn.inTransaction())
+        return conn.runTogether(lookups);
+    std::vector<std::vector<QVariantList>> rows;
+    for (const db::PipelinedStatement &l : lookups) {
+        std::vector<QVariantList> found;
+        db::KeptRows q = conn.rows(l.sql, l.params);
+        while (q.next())
+            found.push_back({q.value(0)});
+        rows.push_back(std::move(found));
+    }
+    return rows;
+}
+
 struct CodeMaster
 {
     const char *column;  // header column
@@ -252,6 +272,15 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
         {"xjyhbm", "xjyhbm", "bm", "账户编码", Field::Account},
         {"kh", "hyk", "kh", "会员卡号", Field::None},
     };
+    struct Found
+    {
+        const CodeMaster *master;
+        QString column;
+        QString *typed;
+        QString code;
+    };
+    std::vector<Found> codes;
+    std::vector<db::PipelinedStatement> lookups;
     for (const CodeMaster &m : masters) {
         const QString column = QString::fromLatin1(m.column);
         QString *typed = nullptr;
@@ -266,18 +295,25 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
         const QString code = typed ? *typed : fromExtra;
         if (code.isEmpty())
             continue;
+        codes.push_back({&m, column, typed, code});
         // Table and column names are our own; the code is bound.
-        const QVariant found = conn.scalar(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(QLatin1String(m.key),
-                                                                QLatin1String(m.table))
-                + keepFound(conn),
-            {code});
-        if (found.isNull())
-            return CheckFailure{unknownCodeMessage(QString::fromUtf8(m.label), code), m.field, -1};
-        if (typed)
-            *typed = found.toString();
+        lookups.push_back({QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                                   .arg(QLatin1String(m.key), QLatin1String(m.table))
+                               + keepFound(conn),
+                           {code},
+                           true});
+    }
+    const std::vector<std::vector<QVariantList>> found = lookUp(conn, lookups);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const Found &f = codes[i];
+        if (found[i].empty() || found[i].front().value(0).isNull())
+            return CheckFailure{unknownCodeMessage(QString::fromUtf8(f.master->label), f.code),
+                                f.master->field, -1};
+        const QString stored = found[i].front().value(0).toString();
+        if (f.typed)
+            *f.typed = stored;
         else
-            h.extra.insert(column, found.toString());
+            h.extra.insert(f.column, stored);
     }
     return std::nullopt;
 }
@@ -296,21 +332,23 @@ std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<Docume
         }
     }
     constexpr int Chunk = 200;
+    std::vector<db::PipelinedStatement> lookups;
     for (int from = 0; from < codes.size(); from += Chunk) {
         const QStringList part = codes.mid(from, Chunk);
         QVariantList params;
-        for (const QString &c : part)
-            params << c;
         QStringList marks;
-        marks.reserve(part.size());
-        for (int i = 0; i < part.size(); ++i)
+        for (const QString &c : part) {
+            params << c;
             marks << QStringLiteral("?");
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT spbm FROM spbm WHERE spbm IN (%1)")
-                                        .arg(marks.join(QLatin1Char(',')))
-                                    + keepFound(conn),
-                                params);
-        while (q.next()) {
-            const QString spbm = q.value(0).toString();
+        }
+        lookups.push_back({QStringLiteral("SELECT spbm FROM spbm WHERE spbm IN (%1)")
+                                   .arg(marks.join(QLatin1Char(',')))
+                               + keepFound(conn),
+                           params, true});
+    }
+    for (const std::vector<QVariantList> &rows : lookUp(conn, lookups)) {
+        for (const QVariantList &row : rows) {
+            const QString spbm = row.value(0).toString();
             stored.insert(spbm.toLower(), spbm);
         }
     }
