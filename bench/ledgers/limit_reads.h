@@ -86,7 +86,7 @@ inline size_t limitStockLedger(db::Connection &conn, const QString &goods,
     ledgers::MovementScope scope;
     scope.goods = goods;
     scope.from = period.start();
-    const ledgers::MovementQuery q = ledgers::movementLinesQuery(scope);
+    const ledgers::MovementQuery q = ledgers::movementLinesQuery(conn, scope);
     struct Line
     {
         qint64 id;

@@ -192,7 +192,7 @@ void periodLinesOrder(benchmark::State &state, Set *s, bool byDatabase)
     scope.goods = s->busiestGoods;
     scope.from = Year.start();
     scope.before = Year.endExclusive();
-    ledgers::MovementQuery q = ledgers::movementLinesQuery(scope);
+    ledgers::MovementQuery q = ledgers::movementLinesQuery(*s->conn, scope);
     if (byDatabase)
         q.sql += QStringLiteral(" ORDER BY 2, 1, 3");
     size_t rows = 0;

@@ -156,54 +156,117 @@ double lineAmount(LineAmount how, double sl, double price, double je, double zkj
     return 0;
 }
 
-MovementQuery movementLinesQuery(const MovementScope &scope)
+namespace {
+
+std::vector<int> chosenKinds(const MovementScope &scope)
 {
-    return movementQuery(scope, MovementColumns::Lines);
+    std::vector<int> chosen = scope.kinds;
+    if (chosen.empty()) {
+        for (size_t i = 0; i < stockMovementKinds().size(); ++i)
+            chosen.push_back(int(i));
+    }
+    return chosen;
 }
+
+// The conditions on a kind's own lines (alias a): goods, id range, assembly direction, batch.
+SqlCondition lineConditions(const MovementScope &scope, const StockMovementKind &k)
+{
+    SqlCondition c;
+    if (!scope.goods.isEmpty())
+        c.add(QStringLiteral("a.spbm = ?"), {scope.goods});
+    if (scope.ids)
+        c.add(scope.ids->condition(QStringLiteral("a.id")));
+    if (!k.rkckbz.isEmpty())
+        c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
+    if (scope.batch)
+        c.add(batchCondition(k, *scope.batch));
+    return c;
+}
+
+// The conditions on the headers (alias b): dates, and the warehouse as `warehouse` (a
+// condition with one placeholder) tests it.
+SqlCondition headerConditions(const MovementScope &scope, const QString &warehouse)
+{
+    SqlCondition c;
+    if (!scope.warehouse.isEmpty())
+        c.add(warehouse, QVariantList(warehouse.count(QLatin1Char('?')), scope.warehouse));
+    if (scope.from.isValid())
+        c.add(QStringLiteral("b.rq >= ?"), {scope.from});
+    // Written so that a generic plan does not take the two bounds for a narrow range of
+    // prindx by rq and read every header of the period: the headers are reached from the
+    // goods' line index by id. A plan made for the values folds the test away.
+    if (scope.before.isValid())
+        c.add(QStringLiteral("(b.rq < ? OR CAST(? AS date) IS NULL)"), {scope.before, scope.before});
+    return c;
+}
+
+// The period's lines of every kind first, then their headers in one join, and the imported
+// documents as one set the database builds once for the read (bounded by the id range when
+// known) instead of a probe of djly per line: on the server the busiest goods' statement
+// took half the time this way.
+MovementQuery linesJoinedOnce(const MovementScope &scope)
+{
+    const auto &kinds = stockMovementKinds();
+    MovementQuery q;
+    QStringList parts;
+    for (const int i : chosenKinds(scope)) {
+        const StockMovementKind &k = kinds.at(size_t(i));
+        const SqlCondition c = lineConditions(scope, k);
+        // Table and column names come from the kinds' own table.
+        const QString zkje = hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0");
+        const QString cbjj = hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0");
+        const int secondWarehouse = k.warehouseColumn == Ckbm2 ? 1 : 0;
+        parts << QStringLiteral("SELECT %1 AS k, %2 AS w, a.id, a.hh, a.spbm, a.sl, "
+                                "a.%3 AS price, a.je, %4 AS zkje, %5 AS cbjj FROM %6 a%7")
+                     .arg(i)
+                     .arg(secondWarehouse)
+                     .arg(k.priceColumn, zkje, cbjj, k.lineTable, c.where());
+        q.values << c.values();
+    }
+    // The columns themselves are compared, not a CASE of them, which would lose their
+    // case-insensitive comparison.
+    SqlCondition h = headerConditions(
+        scope, QStringLiteral("(l.w = 0 AND b.ckbm = ? OR l.w = 1 AND b.ckbm2 = ?)"));
+    QString imported = QStringLiteral("SELECT o.id FROM djly o WHERE o.yid > 0");
+    QVariantList importedValues;
+    if (scope.ids) {
+        const SqlCondition range = scope.ids->condition(QStringLiteral("o.id"));
+        imported += QStringLiteral(" AND ") + range.text();
+        importedValues = range.values();
+    }
+    h.add(QStringLiteral("b.id NOT IN (%1)").arg(imported), importedValues);
+    q.sql = QStringLiteral("SELECT l.k, l.id, l.hh, l.spbm, "
+                           "CASE WHEN l.w = 1 THEN b.ckbm2 ELSE b.ckbm END, "
+                           "l.sl, l.price, l.je, l.zkje, l.cbjj, b.rq, b.djlx, b.hcbz, b.hcd, "
+                           "b.djbh, b.zy FROM (%1) l JOIN prindx b ON b.id = l.id%2")
+                .arg(parts.join(QStringLiteral(" UNION ALL ")), h.where());
+    q.values << h.values();
+    return q;
+}
+
+} // namespace
 
 MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
 {
     const bool lines = columns == MovementColumns::Lines;
     const auto &kinds = stockMovementKinds();
-    std::vector<int> chosen = scope.kinds;
-    if (chosen.empty()) {
-        for (size_t i = 0; i < kinds.size(); ++i)
-            chosen.push_back(int(i));
-    }
     MovementQuery q;
     QStringList parts;
-    for (const int i : chosen) {
+    for (const int i : chosenKinds(scope)) {
         const StockMovementKind &k = kinds.at(size_t(i));
-        const QString wh = QStringLiteral("b.") + k.warehouseColumn;
-        SqlCondition c;
-        if (!scope.goods.isEmpty())
-            c.add(QStringLiteral("a.spbm = ?"), {scope.goods});
-        if (!scope.warehouse.isEmpty())
-            c.add(wh + QStringLiteral(" = ?"), {scope.warehouse});
-        if (scope.from.isValid())
-            c.add(QStringLiteral("b.rq >= ?"), {scope.from});
-        // Written so that a generic plan does not take the two bounds for a narrow range of
-        // prindx by rq and read every header of the period: each branch goes from the
-        // goods' line index to its headers by id. A plan made for the values folds the
-        // test away.
-        if (scope.before.isValid())
-            c.add(QStringLiteral("(b.rq < ? OR CAST(? AS date) IS NULL)"), {scope.before, scope.before});
-        if (scope.ids)
-            c.add(scope.ids->condition(QStringLiteral("a.id")));
-        if (!k.rkckbz.isEmpty())
-            c.add(QStringLiteral("a.rkckbz = ?"), {k.rkckbz});
-        if (scope.batch)
-            c.add(batchCondition(k, *scope.batch));
+        SqlCondition c = lineConditions(scope, k);
+        c.add(headerConditions(scope, QStringLiteral("b.%1 = ?").arg(k.warehouseColumn)));
         c.add(postedHere(QStringLiteral("b.id")));
         // Table and column names come from the kinds' own table.
         const QString zkje = hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0");
         const QString cbjj = hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0");
         if (lines)
-            parts << QStringLiteral("SELECT %1, a.id, a.hh, a.spbm, %2, a.sl, a.%3, a.je, %4, %5, "
-                                    "b.rq, b.djlx, b.hcbz, b.hcd, b.djbh, b.zy "
+            parts << QStringLiteral("SELECT %1, a.id, a.hh, a.spbm, b.%2, a.sl, a.%3, a.je, %4, "
+                                    "%5, b.rq, b.djlx, b.hcbz, b.hcd, b.djbh, b.zy "
                                     "FROM %6 a JOIN prindx b ON b.id = a.id%7")
                          .arg(i)
-                         .arg(wh, k.priceColumn, zkje, cbjj, k.lineTable, c.where());
+                         .arg(k.warehouseColumn, k.priceColumn, zkje, cbjj, k.lineTable,
+                              c.where());
         else
             parts << QStringLiteral("SELECT %1, a.spbm, a.sl, a.%2, a.je, %3, %4, b.rq "
                                     "FROM %5 a JOIN prindx b ON b.id = a.id%6")
@@ -215,10 +278,20 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
     return q;
 }
 
+MovementQuery movementLinesQuery(const db::Connection &conn, const MovementScope &scope)
+{
+    // SQLite runs the lines joined once a tenth slower than a join in each branch.
+    return conn.backend() == db::Backend::Postgres ? linesJoinedOnce(scope)
+                                                   : movementQuery(scope, MovementColumns::Lines);
+}
+
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope)
 {
     const ReadSnapshot snapshot(conn);
-    const MovementQuery mq = movementLinesQuery(scope);
+    const MovementQuery mq = movementLinesQuery(conn, scope);
+    // A kept statement on its generic plan: the plan the server makes for the values of a
+    // busy goods (bitmap scans, or a hash join over the period's headers) and a cursor's
+    // batches in binary form both took longer on the busiest goods.
     const GenericPlan generic(conn);
     db::KeptRows q = conn.rows(mq.sql, mq.values);
     std::vector<MovementLine> lines;
@@ -273,11 +346,7 @@ std::vector<KindSums> readMovementSums(db::Connection &conn, const MovementScope
         summaryFrom = wholeMonthsFrom(scope.from);
         lineScope.before = summaryFrom;
     }
-    std::vector<int> chosen = scope.kinds;
-    if (chosen.empty()) {
-        for (size_t i = 0; i < kinds.size(); ++i)
-            chosen.push_back(int(i));
-    }
+    const std::vector<int> chosen = chosenKinds(scope);
     if (!summaryFrom.isValid() || lineScope.from < summaryFrom) {
         QStringList parts;
         QVariantList values;

@@ -108,18 +108,22 @@ struct MovementLine
     double signedQuantity() const;
 };
 
-// The lines of the chosen kinds as one UNION ALL statement, forward-only, read by column
-// number, in no order (readMovementLines sorts them).
+// The lines of the chosen kinds as one UNION ALL statement (each kind's lines joined to
+// their headers), forward-only, read by column number, in no order (readMovementLines sorts
+// them).
 struct MovementQuery
 {
     QString sql;
     QVariantList values;
 };
-MovementQuery movementLinesQuery(const MovementScope &scope);
 // The columns a movement statement reads: Lines those of readMovementLines (ordered);
 // Totals only kind, spbm, sl, price, je, zkje, cbjj and rq, in no order, for the sums.
 enum class MovementColumns { Lines, Totals };
 MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns);
+// The Lines statement as readMovementLines runs it on `conn`: on PostgreSQL the kinds' lines
+// are gathered first and joined to their headers once, the imported documents left out as
+// one set built once per read; the columns are the same.
+MovementQuery movementLinesQuery(const db::Connection &conn, const MovementScope &scope);
 // Runs on the connection's kept statement: a ledger read again and again is planned once.
 // The lines come ordered by document id, kind and line number (the order the stock ledger
 // lists).

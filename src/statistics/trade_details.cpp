@@ -2,11 +2,10 @@
 
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "ledgers/generic_plan.h"
 #include "ledgers/grouped_read.h"
 #include "ledgers/statistics_table.h"
 #include "ledgers/read_snapshot.h"
-
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -67,44 +66,64 @@ std::vector<TradeDetailRow> readTradeDetails(db::Connection &conn, int mode,
 {
     const ledgers::ReadSnapshot snapshot(conn);
     std::vector<TradeDetailRow> rows;
-    if (!period.isValid())
+    const std::vector<TradeLineTable> tables = tradeDetailTables(mode);
+    if (!period.isValid() || tables.empty())
         return rows;
     const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
-    for (const TradeLineTable &t : tradeDetailTables(mode)) {
-        ledgers::SqlCondition where;
-        where.add(QStringLiteral("b.djlx = ?"), {t.djlx});
-        where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
-        // A goods item's lines of the period's documents only, on the lines' own index:
-        // its lines of other periods are not joined to their headers at all.
-        where.add(ids.condition(QStringLiteral("a.id")));
-        where.add(filter.render());
+    // Each table's lines of the period's documents summed per document on the lines' own
+    // index (a goods item's lines of other periods are not read), then the documents' headers
+    // joined once for all tables, and the partner's name by a left join so that documents
+    // without a partner stay listed. On the server, one statement on its generic plan
+    // instead of one per table planned for its values (a hash of every header of the period
+    // for the busiest goods).
+    QStringList parts;
+    QVariantList values;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const TradeLineTable &t = tables[i];
+        ledgers::SqlCondition lines;
+        lines.add(ids.condition(QStringLiteral("a.id")));
+        lines.add(ledgers::DocumentFilter::codeCondition(QStringLiteral("a.spbm"), filter.goods));
         const QString price = t.consignment ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");
-        // One row per document: the header is read once per line, its columns follow from
-        // its id (and the partner's name from the partner's code), and the name is joined
-        // by a left join so that documents without a partner stay listed.
-        const QString sql =
-            QStringLiteral("SELECT b.id, b.djlx, b.hcbz, b.rq, b.djbh, b.zy, sum(a.sl), "
-                           "sum(%1 * a.sl), c.dwmc FROM %2 LEFT JOIN wldwbm c ON c.dwbm = b.dwbm"
-                           "%3 GROUP BY b.id, c.dwbm ORDER BY b.id")
-                .arg(price, ledgers::linesOf(t.table), where.where());
-        QSqlQuery q = conn.exec(sql, where.values());
-        while (q.next()) {
-            TradeDetailRow r;
-            r.id = q.value(0).toLongLong();
-            r.djlx = q.value(1).toInt();
-            r.hcbz = q.value(2).toInt() != 0;
-            r.rq = db::toDate(q.value(3));
-            r.djbh = q.value(4).toString();
-            r.zy = q.value(5).toString();
-            const double sl = q.value(6).toDouble();
-            (t.sign > 0 ? r.rksl : r.cksl) = sl;
-            r.jg = ledgers::StatisticsTable::ratio(q.value(7).toDouble(), sl, 6, 2);
-            r.dwmc = q.value(8).toString();
-            rows.push_back(std::move(r));
-        }
+        // Table and column names come from the program's own table list.
+        parts << QStringLiteral("SELECT %1 AS t, %2 AS djlx, a.id, sum(a.sl) AS sl, "
+                                "sum(%3 * a.sl) AS je FROM %4 a%5 GROUP BY a.id")
+                     .arg(i)
+                     .arg(t.djlx)
+                     .arg(price, t.table, lines.where());
+        values << lines.values();
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TradeDetailRow &x, const TradeDetailRow &y) { return x.id < y.id; });
+    ledgers::SqlCondition where;
+    where.add(QStringLiteral("b.djlx = l.djlx"));
+    // The end written so that a generic plan reaches the headers by id from the lines rather
+    // than reading the period's headers by date; a plan for the values folds the test away.
+    where.add(QStringLiteral("b.rq >= ? AND (b.rq < ? OR CAST(? AS date) IS NULL)"),
+              {period.start(), period.endExclusive(), period.endExclusive()});
+    where.add(filter.render(QStringLiteral("b"), QString()));
+    values << where.values();
+    const QString sql =
+        QStringLiteral("SELECT l.t, b.id, b.djlx, b.hcbz, b.rq, b.djbh, b.zy, l.sl, l.je, c.dwmc "
+                       "FROM (%1) l JOIN prindx b ON b.id = l.id "
+                       "LEFT JOIN wldwbm c ON c.dwbm = b.dwbm%2")
+            .arg(parts.join(QStringLiteral(" UNION ALL ")), where.where());
+    const ledgers::GenericPlan generic(conn);
+    db::KeptRows q = conn.rows(sql, values);
+    while (q.next()) {
+        const TradeLineTable &t = tables.at(size_t(q.value(0).toInt()));
+        TradeDetailRow r;
+        r.id = q.value(1).toLongLong();
+        r.djlx = q.value(2).toInt();
+        r.hcbz = q.value(3).toInt() != 0;
+        r.rq = db::toDate(q.value(4));
+        r.djbh = q.value(5).toString();
+        r.zy = q.value(6).toString();
+        const double sl = q.value(7).toDouble();
+        (t.sign > 0 ? r.rksl : r.cksl) = sl;
+        r.jg = ledgers::StatisticsTable::ratio(q.value(8).toDouble(), sl, 6, 2);
+        r.dwmc = q.value(9).toString();
+        rows.push_back(std::move(r));
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const TradeDetailRow &x, const TradeDetailRow &y) { return x.id < y.id; });
     return rows;
 }
 

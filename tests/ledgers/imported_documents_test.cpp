@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,21 @@ protected:
     }
 
     Period month() const { return Period(Today.addDays(-30), Today); }
+
+    // The ids the month's goods ledger of the sold goods lists in `warehouse` (empty: all),
+    // and its opening quantity.
+    std::pair<std::vector<qint64>, double> goodsLedger(const QString &warehouse = {})
+    {
+        ledgers::StockLedger stock;
+        ledgers::StockLedgerScope scope;
+        scope.goods = ledgertest::AVG;
+        scope.warehouse = warehouse;
+        stock.load(conn(), scope, month());
+        std::vector<qint64> ids;
+        for (const auto &r : stock.rows())
+            ids.push_back(r.id);
+        return {ids, stock.openingQuantity()};
+    }
 
     qint64 m_local = 0;
     qint64 m_imported = 0;
@@ -80,15 +97,9 @@ TEST_F(ImportedDocuments, NothingPostsAgainstIt)
 // running balance away from what the balance holds.
 TEST_F(ImportedDocuments, LedgersWorkedBackFromBalancesLeaveItOut)
 {
-    ledgers::StockLedger stock;
-    ledgers::StockLedgerScope scope;
-    scope.goods = ledgertest::AVG;
-    stock.load(conn(), scope, month());
-    std::vector<qint64> stockIds;
-    for (const auto &r : stock.rows())
-        stockIds.push_back(r.id);
+    const auto [stockIds, stockOpening] = goodsLedger();
     EXPECT_EQ(stockIds, std::vector<qint64>{m_local});
-    EXPECT_DOUBLE_EQ(stock.openingQuantity(), 100);
+    EXPECT_DOUBLE_EQ(stockOpening, 100);
 
     ledgers::AccountLedger cash;
     cash.load(conn(), ledgertest::YH1, month());
@@ -97,6 +108,20 @@ TEST_F(ImportedDocuments, LedgersWorkedBackFromBalancesLeaveItOut)
         cashIds.push_back(r.id);
     EXPECT_EQ(cashIds, std::vector<qint64>{m_local});
     EXPECT_DOUBLE_EQ(cash.opening(), 1000);
+}
+
+// The goods ledger leaves out only the documents an origin row marks: a till's bounding row
+// (yid 0) at the set's own sale marks nothing, whichever warehouse the ledger is of.
+TEST_F(ImportedDocuments, GoodsLedgerLeavesOutOnlyMarkedDocuments)
+{
+    conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id) VALUES (?, 0, ?)"),
+                   {QStringLiteral("MD09"), m_local});
+    for (const QString &warehouse : {QString(), ledgertest::CK1, QStringLiteral("ck001")}) {
+        SCOPED_TRACE(warehouse.toStdString());
+        const auto [ids, opening] = goodsLedger(warehouse);
+        EXPECT_EQ(ids, std::vector<qint64>{m_local});
+        EXPECT_DOUBLE_EQ(opening, 100);
+    }
 }
 
 // The partner analyses worked back from the partner's balance leave it out, as the partner
