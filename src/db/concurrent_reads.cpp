@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 
 #include <libpq-fe.h>
 
@@ -123,15 +124,26 @@ ConcurrentReads::ConcurrentReads(Connection &conn, std::vector<Statement> statem
     if (!conn.inReadSnapshot())
         m_ownSnapshot = conn.beginReadSnapshot();
     // The snapshot's name is the server's own ("00000003-0000001B-1"); anything else is
-    // not put into a statement.
-    const QString snapshot = conn.scalar(QStringLiteral("SELECT pg_export_snapshot()")).toString();
+    // not put into a statement. The planner settings go with it, so that a statement runs
+    // on the plan it would have had on the caller's connection (a ledger's generic plan).
+    const QVariantList exported = conn.firstRow(
+        QStringLiteral("SELECT pg_export_snapshot(), current_setting('plan_cache_mode'), "
+                       "current_setting('max_parallel_workers_per_gather')"));
     static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));
-    if (!name.match(snapshot).hasMatch())
+    if (exported.size() < 3 || !name.match(exported.at(0).toString()).hasMatch())
         return;
+    const QVariant handle = conn.database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return;
+    PGconn *own = *static_cast<PGconn *const *>(handle.constData());
     if (!conn.serverHelpers())
         conn.serverHelpers() = std::make_shared<ServerHelpers>(conn.database());
     ServerHelpers &helpers = *conn.serverHelpers();
-    const QByteArray importSnapshot = "SET TRANSACTION SNAPSHOT '" + snapshot.toLatin1() + "'";
+    const QByteArray importSnapshot =
+        "SET TRANSACTION SNAPSHOT '" + exported.at(0).toString().toLatin1() + "'";
+    const QByteArray planMode = exported.at(1).toString().toUtf8();
+    const QByteArray workers = exported.at(2).toString().toUtf8();
+    const char *const settings[] = {planMode.constData(), workers.constData()};
     const int resultFormat = m_format == RowStream::Format::Binary ? 1 : 0;
     for (size_t i = 1; i < m_statements.size() && int(i) < MostAtOnce; ++i) {
         PGconn *c = helpers.get(int(i) - 1);
@@ -140,15 +152,35 @@ ConcurrentReads::ConcurrentReads(Connection &conn, std::vector<Statement> statem
         if (!command(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
             break;
         const ServerStatement st(conn, m_statements[i].sql, m_statements[i].params);
-        if (!command(c, importSnapshot)
-            || !PQsendQueryParams(c, st.text.constData(), st.count(), nullptr, st.values(),
-                                  nullptr, nullptr, resultFormat)) {
+        PGresult *set = nullptr;
+        const bool ready =
+            command(c, importSnapshot)
+            && (set = PQexecParams(c,
+                                   "SELECT set_config('plan_cache_mode', $1, true), "
+                                   "set_config('max_parallel_workers_per_gather', $2, true)",
+                                   2, nullptr, settings, nullptr, nullptr, 0),
+                PQresultStatus(set) == PGRES_TUPLES_OK)
+            && PQsendQueryParams(c, st.text.constData(), st.count(), nullptr, st.values(),
+                                 nullptr, nullptr, resultFormat);
+        PQclear(set);
+        if (!ready) {
             command(c, "ROLLBACK");
             break;
         }
         m_pending[i] = c;
         ++m_elsewhere;
     }
+    if (m_elsewhere == 0)
+        return;
+    // The first statement at the same time, on the caller's own connection: a whole result
+    // too, so that it runs on the same plan as the others (a cursor is planned for its
+    // values).
+    const ServerStatement first(conn, m_statements[0].sql, m_statements[0].params);
+    conn.sendDeferred();
+    drain(own);
+    if (PQsendQueryParams(own, first.text.constData(), first.count(), nullptr, first.values(),
+                          nullptr, nullptr, resultFormat))
+        m_pending[0] = own;
 }
 
 ConcurrentReads::~ConcurrentReads()
@@ -160,9 +192,17 @@ ConcurrentReads::~ConcurrentReads()
 
 void ConcurrentReads::cancelPending() noexcept
 {
-    for (PGconn *&c : m_pending) {
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        PGconn *c = m_pending[i];
         if (!c)
             continue;
+        m_pending[i] = nullptr;
+        // The first statement runs in the caller's own transaction, which a cancelled
+        // statement would abort: it is waited for. The others' transactions are their own.
+        if (i == 0) {
+            drain(c);
+            continue;
+        }
         if (PGcancel *cancel = PQgetCancel(c)) {
             char error[256];
             PQcancel(cancel, error, int(sizeof error));
@@ -170,7 +210,6 @@ void ConcurrentReads::cancelPending() noexcept
         }
         drain(c);
         command(c, "ROLLBACK");
-        c = nullptr;
     }
 }
 
@@ -185,11 +224,12 @@ RowStream ConcurrentReads::rows(int i)
     drain(c);
     if (!result || PQstatus(c) != CONNECTION_OK) {
         // The extra connection is lost (it is replaced when next needed): the statement
-        // runs here, in the same snapshot.
+        // runs here, in the same snapshot. (The caller's own lost connection fails there.)
         PQclear(result);
         return RowStream(m_conn, st.sql, st.params, m_format);
     }
-    command(c, "COMMIT");
+    if (i > 0)
+        command(c, "COMMIT");
     return RowStream::fromResult(c, result, st.sql, m_format);
 }
 

@@ -16,9 +16,10 @@ class Connection;
 // Several SELECTs read at once. On a server each statement after the first goes to an extra
 // connection of the caller's (kept open beside it for the next reads) that reads the
 // snapshot of the caller's connection, exported to it: the statements see exactly what one
-// statement on the caller's connection would have seen, and the server works on them all at
-// the same time. The first statement, and any that no extra connection can take, run on the
-// caller's connection when their rows are taken.
+// statement on the caller's connection would have seen, with its planner settings (a
+// generic plan), and the server works on them all at the same time: the first on the
+// caller's own connection. Each result arrives whole. Statements that no extra connection
+// can take run on the caller's connection, forward-only, when their rows are taken.
 //
 // Where nothing can run at once (SQLite, a write transaction, whose writes only its own
 // connection sees) every statement runs on the caller's connection in turn: the same rows.

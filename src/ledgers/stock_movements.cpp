@@ -1,5 +1,8 @@
 #include "ledgers/stock_movements.h"
 
+#include "db/concurrent_reads.h"
+#include "db/row_stream.h"
+
 #include "ledgers/imported_documents.h"
 
 #include "core/numeric.h"
@@ -285,40 +288,88 @@ MovementQuery movementLinesQuery(const db::Connection &conn, const MovementScope
                                                    : movementQuery(scope, MovementColumns::Lines);
 }
 
+namespace {
+
+// A movement line from a row of the lines query, through `Row`'s integer, number, text and
+// date getters.
+template <typename Row>
+MovementLine movementLineOf(const Row &q)
+{
+    const auto &kinds = stockMovementKinds();
+    MovementLine l;
+    l.kind = int(q.integer(0));
+    l.id = q.integer(1);
+    l.hh = int(q.integer(2));
+    l.spbm = q.text(3);
+    l.ckbm = q.text(4);
+    l.sl = q.number(5);
+    l.price = q.number(6);
+    const double je = q.number(7);
+    const double zkje = q.number(8);
+    const double cbjj = q.number(9);
+    const StockMovementKind &k = kinds.at(size_t(l.kind));
+    l.cbjj = cbjj;
+    l.ledgerAmount = lineAmount(k.ledgerAmount, l.sl, l.price, je, zkje, cbjj);
+    l.statisticsAmount = lineAmount(k.statisticsAmount, l.sl, l.price, je, zkje, cbjj);
+    l.rq = q.date(10);
+    l.djlx = int(q.integer(11));
+    l.hcbz = q.integer(12) != 0;
+    l.hcd = q.integer(13) != 0;
+    l.djbh = q.text(14);
+    l.zy = q.text(15);
+    return l;
+}
+
+struct KeptRow
+{
+    const db::KeptRows &q;
+    qint64 integer(int c) const { return q.value(c).toLongLong(); }
+    double number(int c) const { return q.value(c).toDouble(); }
+    QString text(int c) const { return q.value(c).toString(); }
+    QDate date(int c) const { return db::toDate(q.value(c)); }
+};
+
+struct StreamRow
+{
+    const db::RowStream &q;
+    qint64 integer(int c) const { return q.toInt64(c); }
+    double number(int c) const { return q.toDouble(c); }
+    QString text(int c) const { return q.toString(c); }
+    QDate date(int c) const { return q.toDate(c); }
+};
+
+} // namespace
+
 std::vector<MovementLine> readMovementLines(db::Connection &conn, const MovementScope &scope)
 {
     const ReadSnapshot snapshot(conn);
-    const MovementQuery mq = movementLinesQuery(conn, scope);
     // A kept statement on its generic plan: the plan the server makes for the values of a
     // busy goods (bitmap scans, or a hash join over the period's headers) and a cursor's
     // batches in binary form both took longer on the busiest goods.
     const GenericPlan generic(conn);
-    db::KeptRows q = conn.rows(mq.sql, mq.values);
     std::vector<MovementLine> lines;
-    const auto &kinds = stockMovementKinds();
-    while (q.next()) {
-        MovementLine l;
-        l.kind = q.value(0).toInt();
-        l.id = q.value(1).toLongLong();
-        l.hh = q.value(2).toInt();
-        l.spbm = q.value(3).toString();
-        l.ckbm = q.value(4).toString();
-        l.sl = q.value(5).toDouble();
-        l.price = q.value(6).toDouble();
-        const double je = q.value(7).toDouble();
-        const double zkje = q.value(8).toDouble();
-        const double cbjj = q.value(9).toDouble();
-        const StockMovementKind &k = kinds.at(size_t(l.kind));
-        l.cbjj = cbjj;
-        l.ledgerAmount = lineAmount(k.ledgerAmount, l.sl, l.price, je, zkje, cbjj);
-        l.statisticsAmount = lineAmount(k.statisticsAmount, l.sl, l.price, je, zkje, cbjj);
-        l.rq = db::toDate(q.value(10));
-        l.djlx = q.value(11).toInt();
-        l.hcbz = q.value(12).toInt() != 0;
-        l.hcd = q.value(13).toInt() != 0;
-        l.djbh = q.value(14).toString();
-        l.zy = q.value(15).toString();
-        lines.push_back(std::move(l));
+    const int pieces = scope.ids ? db::ConcurrentReads::pieces(conn) : 1;
+    if (pieces > 1) {
+        // On a server the period's ids are cut into pieces that the server reads at once,
+        // each on the same generic plan.
+        std::vector<db::ConcurrentReads::Statement> statements;
+        for (const IdRange &piece : scope.ids->split(pieces)) {
+            MovementScope one = scope;
+            one.ids = piece;
+            MovementQuery mq = movementLinesQuery(conn, one);
+            statements.push_back({std::move(mq.sql), std::move(mq.values)});
+        }
+        db::ConcurrentReads reads(conn, std::move(statements));
+        for (int p = 0; p < reads.size(); ++p) {
+            db::RowStream q = reads.rows(p);
+            while (q.next())
+                lines.push_back(movementLineOf(StreamRow{q}));
+        }
+    } else {
+        const MovementQuery mq = movementLinesQuery(conn, scope);
+        db::KeptRows q = conn.rows(mq.sql, mq.values);
+        while (q.next())
+            lines.push_back(movementLineOf(KeptRow{q}));
     }
     // Sorted here rather than by the database: an ORDER BY over the union makes it collect
     // and sort every text column of the lines before the first row comes back, which took

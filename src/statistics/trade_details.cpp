@@ -1,5 +1,7 @@
 #include "statistics/trade_details.h"
 
+#include "db/concurrent_reads.h"
+
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "ledgers/generic_plan.h"
@@ -76,51 +78,63 @@ std::vector<TradeDetailRow> readTradeDetails(db::Connection &conn, int mode,
     // without a partner stay listed. On the server, one statement on its generic plan
     // instead of one per table planned for its values (a hash of every header of the period
     // for the busiest goods).
-    QStringList parts;
-    QVariantList values;
-    for (size_t i = 0; i < tables.size(); ++i) {
-        const TradeLineTable &t = tables[i];
-        ledgers::SqlCondition lines;
-        lines.add(ids.condition(QStringLiteral("a.id")));
-        lines.add(ledgers::DocumentFilter::codeCondition(QStringLiteral("a.spbm"), filter.goods));
-        const QString price = t.consignment ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");
-        // Table and column names come from the program's own table list.
-        parts << QStringLiteral("SELECT %1 AS t, %2 AS djlx, a.id, sum(a.sl) AS sl, "
-                                "sum(%3 * a.sl) AS je FROM %4 a%5 GROUP BY a.id")
-                     .arg(i)
-                     .arg(t.djlx)
-                     .arg(price, t.table, lines.where());
-        values << lines.values();
-    }
-    ledgers::SqlCondition where;
-    where.add(QStringLiteral("b.djlx = l.djlx"));
-    // The end written so that a generic plan reaches the headers by id from the lines rather
-    // than reading the period's headers by date; a plan for the values folds the test away.
-    where.add(QStringLiteral("b.rq >= ? AND (b.rq < ? OR CAST(? AS date) IS NULL)"),
-              {period.start(), period.endExclusive(), period.endExclusive()});
-    where.add(filter.render(QStringLiteral("b"), QString()));
-    values << where.values();
-    const QString sql =
-        QStringLiteral("SELECT l.t, b.id, b.djlx, b.hcbz, b.rq, b.djbh, b.zy, l.sl, l.je, c.dwmc "
-                       "FROM (%1) l JOIN prindx b ON b.id = l.id "
-                       "LEFT JOIN wldwbm c ON c.dwbm = b.dwbm%2")
-            .arg(parts.join(QStringLiteral(" UNION ALL ")), where.where());
+    const auto statementOf = [&](const ledgers::IdRange &range) {
+        QStringList parts;
+        QVariantList values;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const TradeLineTable &t = tables[i];
+            ledgers::SqlCondition lines;
+            lines.add(range.condition(QStringLiteral("a.id")));
+            lines.add(ledgers::DocumentFilter::codeCondition(QStringLiteral("a.spbm"), filter.goods));
+            const QString price = t.consignment ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");
+            // Table and column names come from the program's own table list.
+            parts << QStringLiteral("SELECT %1 AS t, %2 AS djlx, a.id, sum(a.sl) AS sl, "
+                                    "sum(%3 * a.sl) AS je FROM %4 a%5 GROUP BY a.id")
+                         .arg(i)
+                         .arg(t.djlx)
+                         .arg(price, t.table, lines.where());
+            values << lines.values();
+        }
+        ledgers::SqlCondition where;
+        where.add(QStringLiteral("b.djlx = l.djlx"));
+        // The end written so that a generic plan reaches the headers by id from the lines
+        // rather than reading the period's headers by date; a plan for the values folds the
+        // test away.
+        where.add(QStringLiteral("b.rq >= ? AND (b.rq < ? OR CAST(? AS date) IS NULL)"),
+                  {period.start(), period.endExclusive(), period.endExclusive()});
+        where.add(filter.render(QStringLiteral("b"), QString()));
+        values << where.values();
+        return db::ConcurrentReads::Statement{
+            QStringLiteral("SELECT l.t, b.id, b.djlx, b.hcbz, b.rq, b.djbh, b.zy, l.sl, l.je, "
+                           "c.dwmc FROM (%1) l JOIN prindx b ON b.id = l.id "
+                           "LEFT JOIN wldwbm c ON c.dwbm = b.dwbm%2")
+                .arg(parts.join(QStringLiteral(" UNION ALL ")), where.where()),
+            values};
+    };
+    // On a server the period's ids are cut into pieces read at once, each on the generic
+    // plan.
     const ledgers::GenericPlan generic(conn);
-    db::KeptRows q = conn.rows(sql, values);
-    while (q.next()) {
-        const TradeLineTable &t = tables.at(size_t(q.value(0).toInt()));
-        TradeDetailRow r;
-        r.id = q.value(1).toLongLong();
-        r.djlx = q.value(2).toInt();
-        r.hcbz = q.value(3).toInt() != 0;
-        r.rq = db::toDate(q.value(4));
-        r.djbh = q.value(5).toString();
-        r.zy = q.value(6).toString();
-        const double sl = q.value(7).toDouble();
-        (t.sign > 0 ? r.rksl : r.cksl) = sl;
-        r.jg = ledgers::StatisticsTable::ratio(q.value(8).toDouble(), sl, 6, 2);
-        r.dwmc = q.value(9).toString();
-        rows.push_back(std::move(r));
+    std::vector<db::ConcurrentReads::Statement> statements;
+    for (const ledgers::IdRange &piece : ids.split(db::ConcurrentReads::pieces(conn)))
+        statements.push_back(statementOf(piece));
+    db::ConcurrentReads reads(conn, std::move(statements));
+    for (int p = 0; p < reads.size(); ++p) {
+        db::RowStream q = reads.rows(p);
+        while (q.next()) {
+            const TradeLineTable &t = tables.at(size_t(q.toInt64(0)));
+            TradeDetailRow r;
+            r.id = q.toInt64(1);
+            r.djlx = int(q.toInt64(2));
+            r.hcbz = q.toInt64(3) != 0;
+            r.rq = q.toDate(4);
+            r.djbh = q.toString(5);
+            r.zy = q.toString(6);
+            const double sl = q.toDouble(7);
+            (t.sign > 0 ? r.rksl : r.cksl) = sl;
+            r.jg = ledgers::StatisticsTable::ratio(q.toDouble(8), sl, 6, 2);
+            r.dwmc = q.toString(9);
+            rows.push_back(std::move(r));
+        }
     }
     std::sort(rows.begin(), rows.end(),
               [](const TradeDetailRow &x, const TradeDetailRow &y) { return x.id < y.id; });
