@@ -97,8 +97,8 @@ void registerSet(std::unique_ptr<Set> set)
     add("limit/salesLines", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitSalesLines(*s->conn, Year); });
     });
-    // Grouped by the database or added up in the logic: the window takes the faster of the
-    // backend (ledgers::preferredStrategy).
+    // Grouped by the database (in pieces at once on a server) or added up in the logic: the
+    // window takes the logic on SQLite and the database on a server.
     add("Tlyxstj/database",
         [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Database); });
     add("Tlyxstj/logic",

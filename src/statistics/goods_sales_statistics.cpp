@@ -1,5 +1,7 @@
 #include "statistics/goods_sales_statistics.h"
 
+#include "db/concurrent_reads.h"
+
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/dialect_sql.h"
@@ -90,11 +92,12 @@ int monthOfDateText(const char *text, int size)
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
                                                     const ledgers::DocumentFilter &filter)
 {
-    // Added up in the logic on both backends: on a server, grouping a year's lines by a
-    // text key and a month costs more than shipping them, even as one statement over every
-    // sales table that parallel workers share.
+    // Added up in the logic on SQLite; a server groups the year's lines by goods and month
+    // in pieces at once, which costs less than shipping them.
     const ledgers::ReadSnapshot snapshot(conn);
-    return read(conn, year, filter, ledgers::GroupStrategy::Logic);
+    return read(conn, year, filter,
+                db::ConcurrentReads::pieces(conn) > 1 ? ledgers::GroupStrategy::Database
+                                                      : ledgers::GroupStrategy::Logic);
 }
 
 MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int year,
@@ -123,12 +126,14 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
         t.addToRow(row, amountMeasure(month), je);
     };
     if (strategy == ledgers::GroupStrategy::Database) {
-        // Every sales table in one statement, grouped by goods and month in the database
-        // on the server: a year gives at most twelve rows per goods item.
+        // Every sales table in one statement, grouped by goods and month in the database: a
+        // year gives at most twelve rows per goods item. A server reads the period's ids in
+        // pieces at once.
         const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
-        if (!ids.isEmpty()) {
+        std::vector<db::ConcurrentReads::Statement> statements;
+        for (const ledgers::IdRange &piece : ids.split(db::ConcurrentReads::pieces(conn))) {
             const TradeLinesUnion lines =
-                tradeLinesUnion(TradeKind::Sales, &ids, [](const TradeLineTable &table) {
+                tradeLinesUnion(TradeKind::Sales, &piece, [](const TradeLineTable &table) {
                     return QStringList{QStringLiteral("l.sl"),
                                        table.consignment ? QStringLiteral("l.je")
                                                          : QStringLiteral("l.zkje")};
@@ -137,19 +142,22 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
             all.add(where);
             const QString key = db::groupKey(conn.dialect(), QStringLiteral("a.spbm"));
             const QString month = db::monthOf(conn.dialect(), QStringLiteral("b.rq"));
-            QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, sum(%3), sum(%4) FROM %5%6 "
-                                                   "GROUP BY %1, %2")
-                                        .arg(key, month, lines.measures.at(0),
-                                             lines.measures.at(1), lines.from, all.where()),
-                                    all.values());
-            QHash<QString, int> rowOf;
+            statements.push_back({QStringLiteral("SELECT %1, %2, sum(%3), sum(%4) FROM %5%6 "
+                                                 "GROUP BY %1, %2")
+                                      .arg(key, month, lines.measures.at(0),
+                                           lines.measures.at(1), lines.from, all.where()),
+                                  all.values()});
+        }
+        db::ConcurrentReads reads(conn, std::move(statements));
+        QHash<QString, int> rowOf;
+        for (int p = 0; p < reads.size(); ++p) {
+            db::RowStream q = reads.rows(p);
             while (q.next()) {
-                const QString code = q.value(0).toString();
+                const QString code = q.toString(0);
                 auto it = rowOf.constFind(code);
                 if (it == rowOf.constEnd())
                     it = rowOf.insert(code, t.find(code));
-                add(it.value(), q.value(1).toInt(), q.value(2).toDouble(),
-                    q.value(3).toDouble());
+                add(it.value(), int(q.toDouble(1)), q.toDouble(2), q.toDouble(3));
             }
         }
     } else {

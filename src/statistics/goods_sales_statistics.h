@@ -45,8 +45,9 @@ struct SalesDiscountStatistics
 // (sl1 … sl12) and net amount after discount (zkje1 … zkje12) of each month and of the
 // year (sl13, zkje13, the sums of the months as rounded), over the five sales tables (a
 // consignment settlement counts its je). Grouped by goods and month in the database, or
-// added up in the logic from a forward-only read (GroupStrategy; the logic by default,
-// the faster one on both backends); both give the same totals.
+// added up in the logic from a forward-only read (GroupStrategy; by default the faster
+// one: the logic on SQLite, the database in pieces at once on a server); both give the
+// same totals.
 struct MonthlySalesStatistics
 {
     ledgers::StatisticsTable table{goodsSalesTextFields()};
