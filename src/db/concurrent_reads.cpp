@@ -123,6 +123,21 @@ ConcurrentReads::ConcurrentReads(Connection &conn, std::vector<Statement> statem
         return;
     if (!conn.inReadSnapshot())
         m_ownSnapshot = conn.beginReadSnapshot();
+    try {
+        start();
+    } catch (...) {
+        // No destructor runs for a constructor that throws: nothing is left running and
+        // the snapshot begun here ends.
+        cancelPending();
+        if (m_ownSnapshot)
+            conn.endReadSnapshot();
+        throw;
+    }
+}
+
+void ConcurrentReads::start()
+{
+    Connection &conn = m_conn;
     // The snapshot's name is the server's own ("00000003-0000001B-1"); anything else is
     // not put into a statement. The planner settings go with it, so that a statement runs
     // on the plan it would have had on the caller's connection (a ledger's generic plan).

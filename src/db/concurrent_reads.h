@@ -54,6 +54,8 @@ public:
     int ranElsewhere() const { return m_elsewhere; }
 
 private:
+    // Exports the snapshot and sends the statements that run on extra connections.
+    void start();
     void cancelPending() noexcept;
 
     Connection &m_conn;
