@@ -1,11 +1,11 @@
 #include "db/concurrent_reads.h"
 
 #include "db/connection.h"
+#include "db/server_pipeline.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <libpq-fe.h>
 
@@ -147,10 +147,9 @@ void ConcurrentReads::start()
     static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));
     if (exported.size() < 3 || !name.match(exported.at(0).toString()).hasMatch())
         return;
-    const QVariant handle = conn.database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+    PGconn *own = serverHandle(conn.database());
+    if (!own)
         return;
-    PGconn *own = *static_cast<PGconn *const *>(handle.constData());
     if (!conn.serverHelpers())
         conn.serverHelpers() = std::make_shared<ServerHelpers>(conn.database());
     ServerHelpers &helpers = *conn.serverHelpers();

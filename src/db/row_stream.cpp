@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/pg_binary_values.h"
+#include "db/server_pipeline.h"
 
 #include <QSqlDriver>
 
@@ -295,20 +296,7 @@ public:
 ServerStatement::ServerStatement(const Connection &conn, const QString &sql,
                                  const QVariantList &params)
 {
-    // '?' placeholders as $1, $2, ...; the program's SQL has none inside literals, but a
-    // quoted '?' is kept as it is all the same.
-    QString numbered;
-    int n = 0;
-    bool quoted = false;
-    for (const QChar ch : sql) {
-        if (ch == QLatin1Char('\''))
-            quoted = !quoted;
-        if (ch == QLatin1Char('?') && !quoted)
-            numbered += QLatin1Char('$') + QString::number(++n);
-        else
-            numbered += ch;
-    }
-    text = numbered.toUtf8();
+    text = numberedPlaceholders(sql);
     // Each parameter as text, as the dialect would store it.
     m_texts.reserve(size_t(params.size()));
     for (const QVariant &p : params) {
@@ -341,12 +329,10 @@ RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &p
     if (conn.backend() == Backend::Sqlite && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_impl = std::make_unique<SqliteStream>(
             conn, *static_cast<sqlite3 *const *>(handle.constData()), sql, params);
-    else if (conn.backend() == Backend::Postgres && (qstrcmp(handle.typeName(), "PGconn*") == 0
-                                                || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
-        m_impl = std::make_unique<PostgresStream>(
-            conn, *static_cast<PGconn *const *>(handle.constData()), sql, params,
-            format == Format::Binary);
-    }
+    else if (PGconn *server = conn.backend() == Backend::Postgres ? serverHandle(conn.database())
+                                                                  : nullptr)
+        m_impl = std::make_unique<PostgresStream>(conn, server, sql, params,
+                                                  format == Format::Binary);
     else
         throw DbError(QStringLiteral("the connection gives no handle of its database library"), sql);
 }

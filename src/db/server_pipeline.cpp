@@ -11,9 +11,7 @@
 
 namespace db {
 
-namespace {
-
-PGconn *handleOf(const QSqlDatabase &database)
+PGconn *serverHandle(const QSqlDatabase &database)
 {
     const QSqlDriver *driver = database.driver();
     if (!driver || database.driverName() != QLatin1String("QPSQL"))
@@ -28,9 +26,7 @@ PGconn *handleOf(const QSqlDatabase &database)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-// '?' placeholders as the server numbers them ($1, $2, ...); a '?' inside a quoted text or
-// name stays.
-QByteArray numbered(const QString &sql)
+QByteArray numberedPlaceholders(const QString &sql)
 {
     QString out;
     out.reserve(sql.size() + 16);
@@ -52,6 +48,8 @@ QByteArray numbered(const QString &sql)
     }
     return out.toUtf8();
 }
+
+namespace {
 
 // A bound value as libpq takes it: text (or bytes for binary data), no value for null.
 struct Param
@@ -137,7 +135,7 @@ QString errorText(PGconn *conn)
 
 bool ServerPipeline::available(const QSqlDatabase &database)
 {
-    return handleOf(database) != nullptr;
+    return serverHandle(database) != nullptr;
 }
 
 ServerPipeline::ServerPipeline(const QSqlDatabase &database)
@@ -152,7 +150,7 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
         commandTags->assign(statements.size(), QByteArray());
     if (statements.empty())
         return rows;
-    PGconn *conn = handleOf(m_db);
+    PGconn *conn = serverHandle(m_db);
     if (!conn)
         throw DbError(QStringLiteral("no server connection for a pipeline"));
     // The driver reads a finished result's end only when it runs its next statement: that
@@ -187,7 +185,7 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
         } else {
             name = "jxc_p" + QByteArray::number(++m_nextName);
             preparing.emplace(s.sql, name);
-            const QByteArray text = numbered(s.sql);
+            const QByteArray text = numberedPlaceholders(s.sql);
             if (!PQsendPrepare(conn, name.constData(), text.constData(), 0, nullptr)) {
                 sendError = errorText(conn);
                 break;

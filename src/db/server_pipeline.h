@@ -11,7 +11,16 @@
 #include <unordered_map>
 #include <vector>
 
+struct pg_conn;
+
 namespace db {
+
+// The server library's connection behind a Qt PostgreSQL connection; nullptr for any other.
+pg_conn *serverHandle(const QSqlDatabase &database);
+
+// '?' placeholders as the server numbers them ($1, $2, ...); a '?' inside a quoted text or
+// name stays.
+QByteArray numberedPlaceholders(const QString &sql);
 
 // One statement with its bound values ('?' placeholders), as handed to a pipeline.
 struct PipelinedStatement

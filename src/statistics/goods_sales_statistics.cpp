@@ -130,6 +130,8 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
         // year gives at most twelve rows per goods item. A server reads the period's ids in
         // pieces at once.
         const ledgers::IdRange ids = ledgers::periodIdRange(conn, period);
+        const QString key = db::groupKey(conn.dialect(), QStringLiteral("a.spbm"));
+        const QString month = db::monthOf(conn.dialect(), QStringLiteral("b.rq"));
         std::vector<db::ConcurrentReads::Statement> statements;
         for (const ledgers::IdRange &piece : ids.split(db::ConcurrentReads::pieces(conn))) {
             const TradeLinesUnion lines =
@@ -140,8 +142,6 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
                 });
             ledgers::SqlCondition all = lines.where;
             all.add(where);
-            const QString key = db::groupKey(conn.dialect(), QStringLiteral("a.spbm"));
-            const QString month = db::monthOf(conn.dialect(), QStringLiteral("b.rq"));
             statements.push_back({QStringLiteral("SELECT %1, %2, sum(%3), sum(%4) FROM %5%6 "
                                                  "GROUP BY %1, %2")
                                       .arg(key, month, lines.measures.at(0),
