@@ -1,15 +1,43 @@
+# Two precompiled headers, made once each and reused by every library and test: parsing the
+# Qt headers again in each of the 600 sources was most of the build's time. Sources still
+# include what they use; a target whose flags do not fit a header simply parses as before.
+option(JXC_PCH "Precompile the common Qt and standard headers" ON)
+set(JXC_PCH_CORE_HEADERS
+    <algorithm> <functional> <memory> <optional> <vector> <cmath>
+    <QString> <QStringList> <QVariant> <QHash> <QVector> <QDate> <QDateTime> <QFile> <QDir>
+    <QSqlQuery> <QSqlRecord> <QSqlError> <QSqlDatabase>)
+set(JXC_PCH_WIDGETS_HEADERS ${JXC_PCH_CORE_HEADERS}
+    <QWidget> <QDialog> <QPushButton> <QLineEdit> <QLabel> <QHBoxLayout> <QVBoxLayout>
+    <QCheckBox> <QComboBox> <QKeyEvent> <QHeaderView> <QApplication> <QTableWidget>)
+if(JXC_PCH)
+    add_library(jxc_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch_core.cpp)
+    target_link_libraries(jxc_pch_core PUBLIC Qt6::Core Qt6::Sql)
+    target_precompile_headers(jxc_pch_core PRIVATE ${JXC_PCH_CORE_HEADERS})
+    add_library(jxc_pch_widgets STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch_widgets.cpp)
+    target_link_libraries(jxc_pch_widgets PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+    target_precompile_headers(jxc_pch_widgets PRIVATE ${JXC_PCH_WIDGETS_HEADERS})
+endif()
+
+function(jxc_use_pch name kind)
+    if(JXC_PCH)
+        target_precompile_headers(${name} REUSE_FROM jxc_pch_${kind})
+    endif()
+endfunction()
+
 # Business logic links Qt Core and Qt SQL only, so that no rule can reach a window;
 # windows live in a separate "forms" target per subsystem.
 function(jxc_logic_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql)
+    jxc_use_pch(${name} core)
 endfunction()
 
 function(jxc_forms_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+    jxc_use_pch(${name} widgets)
 endfunction()
 
 # One GoogleTest program per layer; each test case becomes a CTest test, once on SQLite
@@ -17,6 +45,7 @@ endfunction()
 function(jxc_gtest name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest jxc_testsupport)
+    jxc_use_pch(${name} core)
     # One variable each: the test discovery splits a list of them apart.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "JXC_TEST_BACKEND=sqlite")
@@ -29,6 +58,7 @@ endfunction()
 function(jxc_qttest name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE jxc_qttestsupport Qt6::Test Qt6::Widgets)
+    jxc_use_pch(${name} widgets)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     add_test(NAME pg.${name} COMMAND ${name})

@@ -1,0 +1,1 @@
+// Compiles the precompiled header of the logic libraries; it defines nothing.

@@ -1,0 +1,1 @@
+// Compiles the precompiled header of the window libraries and tests; it defines nothing.
