@@ -1,6 +1,7 @@
-# Two precompiled headers, made once each and reused by every library and test: parsing the
-# Qt headers again in each of the 600 sources was most of the build's time. Sources still
-# include what they use; a target whose flags do not fit a header simply parses as before.
+# Precompiled headers, made once for each kind of target and reused by every library and test
+# of that kind: parsing the Qt and GoogleTest headers again in each of the 600 sources was much
+# of the build's time. Sources still include what they use; a target whose flags do not fit its
+# header simply parses as before.
 option(JXC_PCH "Precompile the common Qt and standard headers" ON)
 set(JXC_PCH_CORE_HEADERS
     <algorithm> <functional> <memory> <optional> <vector> <cmath>
@@ -16,6 +17,16 @@ if(JXC_PCH)
     add_library(jxc_pch_widgets STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch_widgets.cpp)
     target_link_libraries(jxc_pch_widgets PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
     target_precompile_headers(jxc_pch_widgets PRIVATE ${JXC_PCH_WIDGETS_HEADERS})
+endif()
+if(JXC_PCH AND JXC_BUILD_TESTS)
+    # The tests' own: GoogleTest's and QtTest's headers cost as much again as Qt's.
+    add_library(jxc_pch_gtest STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch_core.cpp)
+    target_link_libraries(jxc_pch_gtest PUBLIC Qt6::Core Qt6::Sql GTest::gtest)
+    target_precompile_headers(jxc_pch_gtest PRIVATE ${JXC_PCH_CORE_HEADERS} <gtest/gtest.h>)
+    add_library(jxc_pch_qttest STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch_widgets.cpp)
+    target_link_libraries(jxc_pch_qttest PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets
+        Qt6::Test)
+    target_precompile_headers(jxc_pch_qttest PRIVATE ${JXC_PCH_WIDGETS_HEADERS} <QTest>)
 endif()
 
 function(jxc_use_pch name kind)
@@ -45,7 +56,7 @@ endfunction()
 function(jxc_gtest name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest jxc_testsupport)
-    jxc_use_pch(${name} core)
+    jxc_use_pch(${name} gtest)
     # One variable each: the test discovery splits a list of them apart.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "JXC_TEST_BACKEND=sqlite")
@@ -58,7 +69,7 @@ endfunction()
 function(jxc_qttest name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE jxc_qttestsupport Qt6::Test Qt6::Widgets)
-    jxc_use_pch(${name} widgets)
+    jxc_use_pch(${name} qttest)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     add_test(NAME pg.${name} COMMAND ${name})
