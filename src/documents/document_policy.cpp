@@ -39,6 +39,18 @@ double negated(double v)
 
 } // namespace
 
+bool DocumentPolicy::requiresField(Field field, const DocumentSettings &settings) const
+{
+    const CheckRules rules = checkRules();
+    switch (field) {
+    case Field::Partner: return !rules.partnerMessage.isEmpty();
+    case Field::Warehouse: return !rules.warehouseMessage.isEmpty();
+    case Field::Department: return rules.checksDepartmentAndHandler && settings.deptRequired;
+    case Field::Handler: return rules.checksDepartmentAndHandler && settings.handlerRequired;
+    default: return false;
+    }
+}
+
 QString DocumentPolicy::lineTable() const
 {
     const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx());

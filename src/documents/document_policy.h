@@ -120,6 +120,13 @@ public:
     // (income items); empty for a type whose lines name goods.
     virtual QString itemCodeMaster() const { return QString(); }
 
+    // Whether the save check refuses the document while header field `field` is empty,
+    // whatever else is entered (a code field the clerk must fill). By default the partner
+    // and warehouse the rules name, and the department and handler the switches require
+    // where the type checks them. A type whose own header check refuses an empty field
+    // names that field too.
+    virtual bool requiresField(Field field, const DocumentSettings &settings) const;
+
     // The type's own checks: of the header fields, right after the warehouse check; of a
     // line with goods, after its quantity check; of the whole document, after the totals.
     // A question answered No gives a failure without a message. The header fields' check

@@ -32,6 +32,13 @@ std::optional<CheckFailure> OrderPolicy::checkHeaderFields(PolicyContext &ctx,
     return std::nullopt;
 }
 
+bool OrderPolicy::requiresField(Field field, const DocumentSettings &settings) const
+{
+    if (field == Field::Handler)
+        return settings.handlerRequired;
+    return DocumentPolicy::requiresField(field, settings);
+}
+
 const OrderPolicy *orderPolicy(int orderType)
 {
     static const std::array<OrderPolicy, 2> policies{OrderPolicy(PurchaseOrder),

@@ -25,6 +25,7 @@ public:
     CheckRules checkRules() const override;
     std::optional<CheckFailure> checkHeaderFields(PolicyContext &ctx,
                                                   const Document &doc) const override;
+    bool requiresField(Field field, const DocumentSettings &settings) const override;
 
 private:
     int m_type;

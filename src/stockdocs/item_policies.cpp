@@ -42,6 +42,13 @@ public:
     // An item line's amount is what was entered.
     void deriveLine(DocumentLine &, const documents::DocumentSettings &) const override {}
 
+    bool requiresField(documents::Field field,
+                       const documents::DocumentSettings &settings) const override
+    {
+        return (field == documents::Field::Account && movesCash())
+            || DocumentPolicy::requiresField(field, settings);
+    }
+
     std::optional<CheckFailure> checkHeaderFields(PolicyContext &,
                                                   const Document &doc) const override
     {

@@ -38,6 +38,13 @@ public:
         return r;
     }
 
+    bool requiresField(documents::Field field,
+                       const documents::DocumentSettings &settings) const override
+    {
+        return field == documents::Field::Account || field == documents::Field::SecondWarehouse
+            || DocumentPolicy::requiresField(field, settings);
+    }
+
     std::optional<CheckFailure> checkHeaderFields(PolicyContext &,
                                                   const Document &doc) const override
     {

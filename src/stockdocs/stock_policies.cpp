@@ -78,6 +78,13 @@ class TransferPolicy : public StockPolicyBase
 public:
     using StockPolicyBase::StockPolicyBase;
 
+    bool requiresField(Field field, const DocumentSettings &settings) const override
+    {
+        return (field == Field::SecondWarehouse
+                && m_djlx == core::djlx(core::DocumentType::StockTransfer))
+            || StockPolicyBase::requiresField(field, settings);
+    }
+
     std::optional<CheckFailure> checkHeaderFields(PolicyContext &,
                                                   const Document &doc) const override
     {
@@ -131,6 +138,11 @@ public:
         CheckRules r = StockPolicyBase::checkRules();
         r.requiresLines = false;  // the two directions are checked apart
         return r;
+    }
+
+    bool requiresField(Field field, const DocumentSettings &settings) const override
+    {
+        return field == Field::SecondWarehouse || StockPolicyBase::requiresField(field, settings);
     }
 
     std::optional<CheckFailure> checkHeaderFields(PolicyContext &,

@@ -36,17 +36,17 @@ bool focusIn(QWidget *w)
 } // namespace
 
 // Entry as a clerk does it, from the keyboard only: Enter walks through every header field
-// into the lines, a picker that Enter opened on an empty box lets the clerk go on, and a
-// line's quantity never lands in its batch number.
+// into the lines, an empty field the document can do without is passed with Enter alone,
+// and a line's quantity never lands in its batch number.
 class ClerkEntryWindowTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     // A receipt typed from the keyboard: every header field is a stop (the empty
-    // department and handler open their pickers, which the clerk leaves with Esc and goes
-    // on); then a goods typed by barcode goes to its quantity (it is not costed by batch),
-    // and a batch goods to its batch number, then on through the date to the quantity.
+    // department and handler are passed with Enter, no picker opens); then a goods typed by
+    // barcode goes to its quantity (it is not costed by batch), and a batch goods to its
+    // batch number, then on through the date to the quantity.
     void receiptByBarcodeStoresQuantityAndPrice()
     {
         OPEN_SALES_SET(conn)
@@ -63,12 +63,11 @@ private Q_SLOTS:
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Warehouse)->edit());
             enter();
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Department)->edit());
-            enter();  // empty: the picker opens, Esc leaves it
+            enter();  // empty and not required: passed
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Handler)->edit());
             enter();
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Account)->edit());
-            QCOMPARE(shown, QStringList({QStringLiteral("picker bmbm "),
-                                         QStringLiteral("picker ygbm ")}));
+            QCOMPARE(shown, QStringList());
             enter();
             QVERIFY(focusIn(w.amountBox()));
             enter();
@@ -159,10 +158,11 @@ private Q_SLOTS:
         QVERIFY(w.document().lines[0].ph == QStringLiteral("P1"));
     }
 
-    // The handler of an order is optional: Enter on it empty opens the employee picker, and
-    // Esc there moves on rather than back into the box. Text typed that finds nobody keeps
-    // the focus after Esc, so that the clerk corrects it.
-    void escFromAnEmptyHandlersPickerMovesOn()
+    // The handler of an order is optional: Enter on it empty moves on without a picker.
+    // Text typed that finds nobody opens the employee picker and keeps the focus after Esc,
+    // so that the clerk corrects it. While the configuration requires a handler, Enter on
+    // it empty opens the picker, and Esc keeps the focus there.
+    void emptyOptionalHandlerPassesWithEnter()
     {
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
@@ -177,15 +177,29 @@ private Q_SLOTS:
         type(QStringLiteral("无此人"));
         enter();
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::Handler)->edit());
+        QCOMPARE(shown, QStringList{QStringLiteral("picker ygbm 无此人")});
         w.headerEdit(HeaderSlot::Handler)->edit()->clear();
         enter();
-        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.size(), 1);
         QVERIFY(focusIn(w.collectionDateBox()));
         QVERIFY(w.headerEdit(HeaderSlot::Handler)->code().isEmpty());
         enter();
         QCOMPARE(focused(), w.summaryEdit());
         enter();
         QCOMPARE(focused(), w.grid());
+
+        core::shared().HandlerRequired = true;
+        auto restore = qScopeGuard([] { core::shared().HandlerRequired = false; });
+        openDocument(1, documents::PurchaseOrder);
+        documents::forms::Tjhdd required(conn);
+        required.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(required));
+        type(QStringLiteral("CT001"));
+        enter();
+        shown.clear();
+        enter();
+        QCOMPARE(shown, QStringList{QStringLiteral("picker ygbm ")});
+        QCOMPARE(focused(), required.headerEdit(HeaderSlot::Handler)->edit());
     }
 
     // Nothing can be settled on a reversed document nor on its reversal: their settlement

@@ -94,8 +94,8 @@ inline void enter()
 }
 
 // Enter through the header fields left, into the lines (`lines`, the grid): the empty
-// department and handler are stops too, whose pickers the scripted dialogs leave with
-// Esc. What those pickers recorded is dropped from `shown`.
+// department and handler are stops too, passed with Enter. Whatever a picker recorded on
+// the way is dropped from `shown`.
 // Without `lines`, the first line grid reached.
 inline void enterToLines(QWidget *lines, QStringList *shown = nullptr)
 {

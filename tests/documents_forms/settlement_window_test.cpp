@@ -83,9 +83,9 @@ QStringList balances(db::Connection &conn)
     return out;
 }
 
-// Partner CT001 chosen by its code, the handler and department left empty (their pickers,
-// offered on Enter, refused and dropped from `shown`), the default account kept, `amount`
-// typed; ends with the focus in the first line's settled amount.
+// Partner CT001 chosen by its code, the handler and department left empty (passed with
+// Enter, no picker opened), the default account kept, `amount` typed; ends with the focus
+// in the first line's settled amount.
 void typeHeader(DocumentFrame &w, const QString &amount, QStringList &shown)
 {
     QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
@@ -95,9 +95,7 @@ void typeHeader(DocumentFrame &w, const QString &amount, QStringList &shown)
         enter();
         QCOMPARE(focused(), w.headerEdit(slot)->edit());
     }
-    QCOMPARE(shown.mid(recorded), (QStringList{QStringLiteral("picker ygbm "),
-                                               QStringLiteral("picker bmbm ")}));
-    shown.resize(recorded);
+    QCOMPARE(shown.mid(recorded), QStringList());
     enter();
     QCOMPARE(focused(), w.amountBox());
     w.amountBox()->selectAll();

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace masterdata::forms;
 namespace texts = masterdata::texts;
@@ -126,13 +127,13 @@ private Q_SLOTS:
         QTest::mouseClick(editor.okButton(), Qt::LeftButton);
         QCOMPARE(prompts.lastText(), texts::PartnerNameMissing);
 
-        // 增加 saves this one and proposes the next code, without a category.
+        // 增加 saves this one and proposes the next code, in the category it opened with.
         editor.edit(QStringLiteral("dwmc"))->setText(QStringLiteral("乙公司"));
         QTest::mouseClick(editor.addButton(), Qt::LeftButton);
         QCOMPARE(s.RefreshKey, QStringLiteral("CT00002"));
         QCOMPARE(editor.edit(QStringLiteral("dwbm"))->text(), QStringLiteral("CT00003"));
-        QVERIFY(editor.edit(QStringLiteral("dq"))->text().isEmpty());
-        QVERIFY(editor.categoryCode().isEmpty());
+        QCOMPARE(editor.edit(QStringLiteral("dq"))->text(), QStringLiteral("华北"));
+        QCOMPARE(editor.categoryCode(), QStringLiteral("02"));
         QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from wldwbm where dwbm = "
                                                     "'CT00002' and dq = '02' and skqx = 30 "
                                                     "and ysksx = 5000")),
@@ -201,6 +202,69 @@ private Q_SLOTS:
         QCOMPARE(s.DialogResult, 2);
         QCOMPARE(s.Result1, QStringLiteral("CT00004"));
         QCOMPARE(s.Result2, QStringLiteral("丙公司"));
+    }
+
+    // 增加 inside the editor, opened from the list by its 增加 or by 修改, adds the further
+    // partners into the category the list shows, so that the list shows them when the
+    // editor closes.
+    void partnersAddedInTheEditorShowInTheListOpeningIt()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        addRegions(conn);
+        addPartner(conn, "CT00001", "甲公司", "02");
+        Twldwbm list(conn);
+        list.show();
+        const auto chooseNode = [&list](const QString &code) {
+            const QList<QTreeWidgetItem *> items = list.tree()->findItems(
+                QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+            for (QTreeWidgetItem *item : items) {
+                if (item->data(0, Qt::UserRole).toString() == code) {
+                    const QRect r = list.tree()->visualItemRect(item);
+                    QTest::mouseClick(list.tree()->viewport(), Qt::LeftButton, {}, r.center());
+                    return;
+                }
+            }
+            QFAIL(qPrintable(code));
+        };
+        const auto addTwo = [](const QString &first, const QString &second) {
+            mdtest::onNextModal([first, second](QWidget *w) {
+                auto *editor = qobject_cast<Twldwbm1 *>(w);
+                QVERIFY(editor);
+                editor->edit(QStringLiteral("dwmc"))->setText(first);
+                QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+                editor->edit(QStringLiteral("dwmc"))->setText(second);
+                QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+            });
+        };
+        const struct
+        {
+            const char *node;
+            const char *button;
+            const char *first;
+            const char *second;
+        } cases[] = {
+            {"02", "增加", "乙公司", "丙公司"},
+            {"02", "修改", "庚公司", "丁公司"},
+            {"01", "增加", "戊公司", "己公司"},
+        };
+        for (const auto &c : cases) {
+            const QString node = QString::fromLatin1(c.node);
+            chooseNode(node);
+            QCOMPARE(list.tree()->currentCode(), node);
+            const qint64 shownBefore = list.grid()->shownRowCount();
+            addTwo(QString::fromUtf8(c.first), QString::fromUtf8(c.second));
+            QTest::mouseClick(list.button(QString::fromUtf8(c.button)), Qt::LeftButton);
+            const QString second = QString::fromUtf8(c.second);
+            QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from wldwbm "
+                                                        "where dwmc = ? and dq = ?"),
+                                   {second, node}),
+                     1);
+            // The partner saved last is the list's current row, within the node's filter.
+            QCOMPARE(list.currentName(), second);
+            QVERIFY(list.grid()->shownRowCount() > shownBefore);
+        }
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('|')));
     }
 
     void listQueriesRefusesUsedPartnersAndKeepsExpenses()

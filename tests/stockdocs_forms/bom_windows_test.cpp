@@ -9,6 +9,8 @@
 #include "ui/data_grid.h"
 #include "../ui/window_test_support.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -154,8 +156,8 @@ private Q_SLOTS:
         QCOMPARE(grid->currentColumn(), int(Tbom1::FlagColumn));
         // Enter opens the pick list, Down takes 入库, Enter keeps it and moves on.
         QTest::keyClick(grid, Qt::Key_Return);
-        QWidget *pickList = QApplication::focusWidget();
-        QVERIFY(pickList != grid);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget *pickList = grid->findChild<QComboBox *>()->view();
         QTest::keyClick(pickList, Qt::Key_Down);
         QTest::keyClick(pickList, Qt::Key_Return);
         QTRY_COMPARE(grid->currentColumn(), int(Tbom1::CodeColumn));
@@ -178,6 +180,79 @@ private Q_SLOTS:
         QCOMPARE(saved->lines.size(), 1);
         QCOMPARE(saved->lines.at(0).rkbz, texts::BomIn);
         QCOMPARE(saved->lines.at(0).sl, 3.0);
+    }
+
+    // The 入库/出库 cell from the keyboard: Enter or F2 opens its list, Enter takes the flag
+    // the list shows and moves on to the goods; Esc closes the list and leaves the cell as
+    // it was. Passing through the cells of blank lines, their editors opened and left,
+    // flags none and shows nothing.
+    void flagListOpensOnEnterOrF2AndPassingLeavesNoRows()
+    {
+        core::shared().OpenMode = 1;
+        ScriptedEditor editor(conn());
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTableWidget *grid = editor.grid();
+        grid->setFocus();
+        grid->setCurrentCell(0, Tbom1::FlagColumn);
+        const auto openList = [grid](Qt::Key key) -> QAbstractItemView * {
+            QTest::keyClick(grid, key);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 2000);
+            auto *box = grid->findChild<QComboBox *>();
+            return box ? box->view() : nullptr;
+        };
+
+        // Enter: the list shows 出库 first; Down and Enter take 入库 and go to the goods.
+        QAbstractItemView *list = openList(Qt::Key_Return);
+        QVERIFY(list);
+        QCOMPARE(list->currentIndex().data().toString(), texts::BomOut);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(grid->currentColumn(), int(Tbom1::CodeColumn));
+        QCOMPARE(grid->item(0, Tbom1::FlagColumn)->text(), texts::BomIn);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+
+        // F2 on a chosen flag: the list shows it; Esc keeps it.
+        grid->setCurrentCell(0, Tbom1::FlagColumn);
+        list = openList(Qt::Key_F2);
+        QVERIFY(list);
+        QCOMPARE(list->currentIndex().data().toString(), texts::BomIn);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->findChild<QComboBox *>());
+        QCOMPARE(grid->item(0, Tbom1::FlagColumn)->text(), texts::BomIn);
+
+        // Through the next lines: each flag's list opened and closed with Esc, a quantity
+        // typed on a line without goods, Tab and the arrows across every cell.
+        for (int row = 1; row <= 3; ++row) {
+            grid->setFocus();
+            grid->setCurrentCell(row, Tbom1::FlagColumn);
+            QVERIFY(openList(row == 2 ? Qt::Key_F2 : Qt::Key_Return));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!grid->findChild<QComboBox *>());
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+            grid->setCurrentCell(row, Tbom1::QuantityColumn);
+            typeText(QStringLiteral("5"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (int i = 0; i < Tbom1::ColumnCount; ++i)
+                QTest::keyClick(grid, Qt::Key_Left);
+            QTest::keyClick(grid, Qt::Key_Down);
+        }
+        QCoreApplication::processEvents();
+        const stockdocs::BomDraft d = editor.draft();
+        QCOMPARE(d.lines.at(0).rkbz, texts::BomIn);
+        for (int row = 1; row < grid->rowCount(); ++row) {
+            const QString trace = QString::number(row);
+            QVERIFY2(d.lines.at(row).spbm.isEmpty() && d.lines.at(row).rkbz.isEmpty()
+                         && d.lines.at(row).sl == 0,
+                     qPrintable(trace));
+            for (int column = 0; column < Tbom1::ColumnCount; ++column) {
+                const QTableWidgetItem *item = grid->item(row, column);
+                QVERIFY2(!item || item->text().isEmpty(),
+                         qPrintable(trace + QLatin1Char(' ') + item->text()));
+            }
+        }
+        QVERIFY(editor.asked.isEmpty());
     }
 
     // The list window as the pull-in's picker: the set count must be a whole number.

@@ -119,9 +119,9 @@ private Q_SLOTS:
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::Handler)->edit());
             enter();
             QCOMPARE(focused(), w.summaryEdit());
-            // The empty department and handler offered their pickers, left unanswered.
-            QCOMPARE(picker.asked.size(), 2);
-            picker.asked.clear();
+            // The empty department and handler, which an expense can do without, were
+            // passed without a picker.
+            QCOMPARE(picker.asked, QStringList());
             enter();
             QCOMPARE(focused(), w.grid());
             QCOMPARE(currentField(w), QStringLiteral("bm"));
@@ -339,9 +339,9 @@ private Q_SLOTS:
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 
-    // A transfer typed from the keyboard: 取款账户, 存款账户, amount, 说明, 保存. The same
-    // account on both sides is refused; the reversal gives both accounts their balances
-    // back.
+    // A transfer typed from the keyboard: 取款账户, 存款账户, amount, 部门, 经手人, 说明, 保存.
+    // The same account on both sides is refused; the reversal gives both accounts their
+    // balances back.
     void transferFromTheKeyboardAndItsReversal()
     {
         OPEN_SALES_SET(conn)
@@ -363,19 +363,19 @@ private Q_SLOTS:
             enter();
             QCOMPARE(focused(), w.headerEdit(HeaderSlot::SecondAccount)->edit());
             type(QStringLiteral("YH001"));
+            enter();
+            QCOMPARE(focused(), static_cast<QWidget *>(w.amountBox()));
+            // Entered by Enter, the box's 0 is selected: the typed amount replaces it.
+            type(QStringLiteral("500"));
+            QCOMPARE(w.amountBox()->text(), QStringLiteral("500"));
             for (HeaderSlot slot : {HeaderSlot::Department, HeaderSlot::Handler}) {
                 enter();
                 QCOMPARE(focused(), w.headerEdit(slot)->edit());
             }
             enter();
-            QCOMPARE(focused(), static_cast<QWidget *>(w.amountBox()));
-            // The empty department and handler offered their pickers, refused.
-            shown.clear();
-            // Entered by Enter, the box's 0 is selected: the typed amount replaces it.
-            type(QStringLiteral("500"));
-            QCOMPARE(w.amountBox()->text(), QStringLiteral("500"));
-            enter();
             QCOMPARE(focused(), w.summaryEdit());
+            // The empty department and handler were passed without a picker.
+            QCOMPARE(shown, QStringList());
             enter();
             QCOMPARE(focused(), w.button(QStringLiteral("save")));
             enter();

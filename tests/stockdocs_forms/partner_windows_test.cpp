@@ -399,8 +399,18 @@ private Q_SLOTS:
         QVERIFY(showActive(s));
         QCOMPARE(s.headerEdit(HeaderSlot::Account)->text(), QStringLiteral("现金"));
         type(QStringLiteral("CT001"));
-        enter();
-        QCOMPARE(focused(), s.grid());
+        // The header before the lines: the account and the amount received beside the
+        // consignee, then the department, the handler and 说明.
+        for (QWidget *stop : {static_cast<QWidget *>(s.headerEdit(HeaderSlot::Account)->edit()),
+                              static_cast<QWidget *>(s.amountBox()),
+                              static_cast<QWidget *>(s.headerEdit(HeaderSlot::Department)->edit()),
+                              static_cast<QWidget *>(s.headerEdit(HeaderSlot::Handler)->edit()),
+                              static_cast<QWidget *>(s.summaryEdit()),
+                              static_cast<QWidget *>(s.grid())}) {
+            enter();
+            QCOMPARE(focused(), stop);
+        }
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('|')));
         enter();
         QCOMPARE(asked, QStringList{QStringLiteral("CT001||dx")});
         QCOMPARE(s.document().lines[0].cbjj, 5.0);
@@ -413,15 +423,13 @@ private Q_SLOTS:
         choose(s.headerEdit(HeaderSlot::Partner), QStringLiteral("CT002"));
         QCOMPARE(s.document().lines[0].cbjj, 8.0);
         QCOMPARE(s.document().lines[0].je, 28.0);
-        // 说明 leads to the account and the amount received, the amount to the lines.
-        s.summaryEdit()->setFocus();
-        enter();
-        QCOMPARE(focused(), s.headerEdit(HeaderSlot::Account)->edit());
+        // The account leads to the amount received.
+        s.headerEdit(HeaderSlot::Account)->setFocus();
         enter();
         QCOMPARE(focused(), static_cast<QWidget *>(s.amountBox()));
         type(QStringLiteral("10"));
         enter();
-        QCOMPARE(focused(), s.grid());
+        QCOMPARE(focused(), s.headerEdit(HeaderSlot::Department)->edit());
         uitest::saveShot(&s, QStringLiteral("Twtfh-settlement"));
         prompts.answer(true);
         s.button(QStringLiteral("save"))->click();

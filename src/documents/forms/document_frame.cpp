@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_policy.h"
 #include "documents/document_query.h"
 #include "documents/document_service.h"
 #include "documents/forms/document_formats.h"
@@ -235,24 +236,35 @@ void DocumentFrame::buildHeader()
     if (!m_config.collectionDateCaption.isEmpty())
         m_collectionDate = new DateBox(this);
 
-    // Three fields to a row: the code fields first, then the dates and the amount.
+    // Three fields to a row: the code fields first, the amount after them (or among them
+    // where the window places it), then the collection date.
     QList<QPair<QString, QWidget *>> fields;
+    bool amountPlaced = false;
     for (const HeaderField &f : m_config.header) {
         auto *edit = new HeaderCodeEdit(m_conn, kindOf(f.slot), this);
         edit->setPicker(m_dialogs.codePicker);
         m_codes.insert(int(f.slot), edit);
         connect(edit, &HeaderCodeEdit::movedOn, this, [this, edit] { moveFocusFrom(edit); });
         fields << qMakePair(f.caption, static_cast<QWidget *>(edit));
+        if (m_amount && m_config.amountAfter == f.slot) {
+            fields << qMakePair(m_config.amountCaption, static_cast<QWidget *>(m_amount));
+            amountPlaced = true;
+        }
     }
-    fields.insert(qMin(1, int(fields.size())), qMakePair(QStringLiteral("录入日期"),
-                                                          static_cast<QWidget *>(m_date)));
-    fields.insert(qMin(2, int(fields.size())), qMakePair(QStringLiteral("编号"),
-                                                          static_cast<QWidget *>(m_number)));
-    if (m_amount)
+    if (m_amount && !amountPlaced)
         fields << qMakePair(m_config.amountCaption, static_cast<QWidget *>(m_amount));
     if (m_collectionDate)
         fields << qMakePair(m_config.collectionDateCaption,
                             static_cast<QWidget *>(m_collectionDate));
+    // Enter goes through the fields as they read on the screen; the date and the number,
+    // filled already, are passed over.
+    for (const auto &f : std::as_const(fields))
+        m_entryOrder << f.second;
+    m_entryOrder << m_summary;
+    fields.insert(qMin(1, int(fields.size())), qMakePair(QStringLiteral("录入日期"),
+                                                          static_cast<QWidget *>(m_date)));
+    fields.insert(qMin(2, int(fields.size())), qMakePair(QStringLiteral("编号"),
+                                                          static_cast<QWidget *>(m_number)));
     for (int i = 0; i < fields.size(); ++i) {
         grid->addWidget(label(fields[i].first), i / 3, (i % 3) * 2);
         grid->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
@@ -431,6 +443,7 @@ void DocumentFrame::applyMode()
     }
     for (HeaderCodeEdit *edit : std::as_const(m_codes))
         edit->setEditable(editable);
+    markRequiredFields();
     m_date->setReadOnly(!editable);
     if (m_collectionDate)
         m_collectionDate->setReadOnly(!editable);
@@ -631,35 +644,42 @@ void DocumentFrame::focusPartner()
 }
 
 // Where Enter in a header field goes: through every header field in the order the
-// window shows them (the code fields as configured, then the amount, the collection date
-// and the summary), department and handler included whether or not they must be filled,
-// then into the lines. The date goes to the summary.
+// window shows them, department and handler included whether or not they must be filled
+// (an empty one the document does not require is passed with Enter alone), the summary
+// last, then into the lines. The date goes to the summary.
 void DocumentFrame::moveFocusFrom(QWidget *from)
 {
-    if (QWidget *own = focusAfter(from)) {
-        // As Tab does: a box entered this way has its text selected, so typing replaces it.
-        own->setFocus(Qt::TabFocusReason);
-        return;
-    }
-    QList<QWidget *> stops;
-    for (const HeaderField &f : m_config.header) {
-        if (QWidget *w = headerEdit(f.slot))
-            stops << w;
-    }
-    for (QWidget *w : {static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_collectionDate),
-                       static_cast<QWidget *>(m_summary)}) {
-        if (w)
-            stops << w;
-    }
     QWidget *to = linesFocus();
     if (from == m_date) {
         to = m_summary;
     } else {
-        const qsizetype at = stops.indexOf(from);
-        if (at >= 0 && at + 1 < stops.size())
-            to = stops.at(at + 1);
+        const qsizetype at = m_entryOrder.indexOf(from);
+        if (at >= 0 && at + 1 < m_entryOrder.size())
+            to = m_entryOrder.at(at + 1);
     }
+    // As Tab does: a box entered this way has its text selected, so typing replaces it.
     to->setFocus(Qt::TabFocusReason);
+}
+
+void DocumentFrame::markRequiredFields()
+{
+    const DocumentPolicy *policy = savingPolicy();
+    if (!policy)
+        policy = m_config.order ? orderPolicy(djlx()) : policyFor(djlx());
+    const DocumentSettings s = settings();
+    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
+        Field field = Field::None;
+        switch (HeaderSlot(it.key())) {
+        case HeaderSlot::Partner: field = Field::Partner; break;
+        case HeaderSlot::Warehouse: field = Field::Warehouse; break;
+        case HeaderSlot::SecondWarehouse:
+        case HeaderSlot::SecondAccount: field = Field::SecondWarehouse; break;
+        case HeaderSlot::Department: field = Field::Department; break;
+        case HeaderSlot::Handler: field = Field::Handler; break;
+        case HeaderSlot::Account: field = Field::Account; break;
+        }
+        it.value()->setRequired(policy && policy->requiresField(field, s));
+    }
 }
 
 void DocumentFrame::focusField(Field field, int line)

@@ -80,6 +80,8 @@ struct FrameConfig
     QString reportKey;                // templates of the shared print dialog
     QVector<HeaderField> header;      // code fields, in the order they are laid out
     QString amountCaption;            // amount paid or received now; empty: none
+    // The code field the amount is laid out after; none: after every code field.
+    std::optional<HeaderSlot> amountAfter;
     bool amountIsTotal = false;       // ... or the amount of a header-only document (`je`)
     QString collectionDateCaption;    // the sale's collection date (`skrq`); empty: none
     QString collectionDateColumn = QStringLiteral("skrq");  // ... or an order's `jhrq`
@@ -220,9 +222,6 @@ protected:
     // A refused line of the draft (index into draftDocument().lines): true when the window
     // put the focus on it itself (a line of its second grid).
     virtual bool focusLine(int) { return false; }
-    // Where Enter in header field `from` goes when the window has its own order; nullptr
-    // keeps the frame's.
-    virtual QWidget *focusAfter(QWidget *) { return nullptr; }
     // Enter in the code column of line `row` with `text` typed (an editor was open), and
     // the picker of that column (Enter on it without an editor, a double-click); by
     // default the goods lookup and the goods picker.
@@ -291,6 +290,8 @@ private:
     void showStamps();
     void placeStamps();
     void moveFocusFrom(QWidget *from);
+    // Marks the code fields the shown document's type refuses to save empty.
+    void markRequiredFields();
     void focusField(Field field, int line);
     void goodsCodeEntered(int row, const QString &text);
     void pickGoods(int row);
@@ -315,6 +316,9 @@ private:
 
     QLabel *m_title = nullptr;
     QHash<int, HeaderCodeEdit *> m_codes;
+    // The header fields Enter visits, in the order the screen shows them (date and number
+    // left out), the summary last.
+    QList<QWidget *> m_entryOrder;
     ui::DateBox *m_date = nullptr;
     ui::DateBox *m_collectionDate = nullptr;
     masterdata::forms::NumberBox *m_amount = nullptr;

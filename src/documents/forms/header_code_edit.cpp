@@ -120,24 +120,16 @@ void HeaderCodeEdit::take(const QString &code, const QString &name)
 
 void HeaderCodeEdit::pick()
 {
-    runPicker(false);
+    runPicker();
 }
 
-void HeaderCodeEdit::runPicker(bool passing)
+void HeaderCodeEdit::runPicker()
 {
     if (!m_editable || m_picking)
         return;
     m_picking = true;
     const bool chosen = m_picker && m_picker(m_kind, m_edit->text().trimmed());
     m_picking = false;
-    if (!chosen && passing) {
-        const bool hadCode = !m_code.isEmpty();
-        clearChoice();
-        if (hadCode)
-            emit changed();
-        emit movedOn();
-        return;
-    }
     if (!chosen) {
         m_edit->setFocus();
         return;
@@ -153,13 +145,22 @@ void HeaderCodeEdit::enterPressed()
         emit movedOn();  // the choice shown is confirmed as it stands
         return;
     }
+    if (typed.isEmpty() && !m_required) {
+        // Nothing is asked of an empty field the document can do without.
+        const bool hadCode = !m_code.isEmpty();
+        clearChoice();
+        if (hadCode)
+            emit changed();
+        emit movedOn();
+        return;
+    }
     for (const QString &by : {QStringLiteral("bm"), QStringLiteral("mc")}) {
         if (const auto found = core::lookupCodeName(m_conn, m_kind, typed, by)) {
             take(found->code, found->name);
             return;
         }
     }
-    runPicker(typed.isEmpty());
+    runPicker();
 }
 
 void HeaderCodeEdit::leave()
@@ -182,7 +183,15 @@ bool HeaderCodeEdit::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                enterPressed();
+                // An Enter held down past the save that put the focus here is no request
+                // for this field's picker.
+                if (!key->isAutoRepeat())
+                    enterPressed();
+                return true;
+            }
+            const bool alt = key->modifiers() & Qt::AltModifier;
+            if (key->key() == Qt::Key_F4 || (alt && key->key() == Qt::Key_Down)) {
+                pick();
                 return true;
             }
             break;

@@ -24,11 +24,12 @@ using CodePicker = std::function<bool(const QString &kind, const QString &typed)
 CodePicker defaultCodePicker(db::Connection &conn, QWidget *parent);
 
 // A header code field of a document: holds a master code and shows its name.
-// Enter takes a whole code, else a whole name, that finds exactly one record; otherwise,
-// and by the button or a double-click, the picker opens. Either way a choice moves the
-// focus on (movedOn), and so does a picker cancelled that Enter opened on an empty box.
-// Text typed and left without Enter or a pick is dropped for the
-// previous choice; an emptied field clears the choice.
+// Enter takes a whole code, else a whole name, that finds exactly one record; text that
+// finds none opens the picker, as do the button, a double-click, F4 and Alt+Down. Either way
+// a choice moves the focus on (movedOn). Enter on an empty field moves on at once unless the
+// document requires the field, which then opens its picker (a cancel keeps the focus there).
+// Text typed and left without Enter or a pick is dropped for the previous choice; an
+// emptied field clears the choice.
 class HeaderCodeEdit : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,10 @@ public:
     void setChoice(const QString &code, const QString &name);
     void clearChoice();
 
+    // Whether the document is refused while this field is empty.
+    void setRequired(bool required) { m_required = required; }
+    bool isRequired() const { return m_required; }
+
     // Typing and picking act only while the field is editable.
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
@@ -66,9 +71,7 @@ protected:
 
 private:
     void enterPressed();
-    // The picker; `passing` when Enter opened it on an empty box: a cancel then leaves
-    // the box empty and moves on, so that an optional field never traps the focus.
-    void runPicker(bool passing);
+    void runPicker();
     void leave();
     void take(const QString &code, const QString &name);
 
@@ -77,6 +80,7 @@ private:
     QString m_code;
     QString m_shown;
     bool m_editable = true;
+    bool m_required = false;
     bool m_picking = false;
     CodePicker m_picker;
     QLineEdit *m_edit;

@@ -42,6 +42,7 @@ Twldwbm1::Twldwbm1(db::Connection &conn, QWidget *parent)
     , m_store(conn)
     , m_conn(conn)
     , m_state(editorModeOf(core::shared().OpenMode))
+    , m_listCategory(core::shared().DefaultGroupCode)
     , m_categoryButton(new QToolButton(this))
     , m_inactive(new QCheckBox(QStringLiteral("非使用中"), this))
     , m_add(new QPushButton(QStringLiteral("增加"), this))
@@ -120,7 +121,7 @@ Twldwbm1::Twldwbm1(db::Connection &conn, QWidget *parent)
     try {
         if (m_state.mode == EditorMode::Add) {
             QString categoryName;
-            const Partner p = m_store.newPartner(core::shared().DefaultGroupCode, &categoryName);
+            const Partner p = m_store.newPartner(m_listCategory, &categoryName);
             m_state.isNew = true;
             showPartner(p, categoryName);
         } else {
@@ -221,10 +222,12 @@ void Twldwbm1::addPartner()
     if (m_state.pending() && !save())
         return;
     try {
-        // No category is preset for the further partners of one opening.
-        const Partner p = m_store.newPartner(QString());
+        // The further partners of one opening go where the first went: into the category
+        // of the list (or the picker's) that opened the editor.
+        QString categoryName;
+        const Partner p = m_store.newPartner(m_listCategory, &categoryName);
         m_state.beginNew();
-        showPartner(p, QString());
+        showPartner(p, categoryName);
         edit(QStringLiteral("dwbm"))->setEnabled(true);
     } catch (const db::DbError &e) {
         showDbError(e);

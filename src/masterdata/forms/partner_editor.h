@@ -15,8 +15,10 @@ namespace masterdata::forms {
 
 // Twldwbm1 "往来单位资料编辑": one partner. It opens in the mode of OpenMode: 1 a new
 // partner (its category preset from DefaultGroupCode), 2 the partner Param1, 3 the
-// partner Param1 to look at (增加 and 确定 disabled). Each save leaves the saved code in
-// RefreshKey. The code of a partner that records name is locked.
+// partner Param1 to look at (增加 and 确定 disabled). 增加 starts a further partner in the
+// category DefaultGroupCode named at opening, so that it shows in the list the editor
+// was opened from. Each save leaves the saved code in RefreshKey. The code of a partner
+// that records name is locked.
 class Twldwbm1 : public QDialog
 {
     Q_OBJECT
@@ -58,6 +60,7 @@ private:
     PartnerStore m_store;
     db::Connection &m_conn;
     EditorState m_state;
+    QString m_listCategory;  // DefaultGroupCode at opening
     QHash<QString, QWidget *> m_boxes;
     QToolButton *m_categoryButton;
     QCheckBox *m_inactive;

@@ -226,8 +226,11 @@ void Twldwbm::addPartner()
 
 void Twldwbm::editPartner()
 {
-    if (readyEditorForRow(*m_grid, currentCode()))
-        runEditor();
+    if (!readyEditorForRow(*m_grid, currentCode()))
+        return;
+    // A partner added from the editor goes into the category the list shows.
+    core::shared().DefaultGroupCode = m_tree->currentCode();
+    runEditor();
 }
 
 void Twldwbm::deletePartner()

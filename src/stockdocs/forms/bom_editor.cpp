@@ -8,6 +8,7 @@
 #include "masterdata/forms/goods_picker.h"
 #include "stockdocs/stock_texts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,12 +21,31 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace stockdocs::forms {
 
 namespace {
 
-// The 入库/出库 column: a pick list of the two flags.
+// The pick list of the 入库/出库 cell: tells when its list closes.
+class FlagBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    bool chosen = false;  // a flag was taken from the list
+    std::function<void()> listClosed;
+
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (listClosed)
+            listClosed();
+    }
+};
+
+// The 入库/出库 column: the cell's editor opens with its list of the two flags shown. Enter
+// (or a click) in the list takes the flag and moves on; a list closed without a choice
+// leaves the cell as it was, so that passing through a line never flags it.
 class FlagDelegate : public QStyledItemDelegate
 {
 public:
@@ -34,20 +54,45 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &) const override
     {
-        auto *box = new QComboBox(parent);
+        auto *box = new FlagBox(parent);
         box->addItems({texts::BomOut, texts::BomIn});
+        auto *self = const_cast<FlagDelegate *>(this);
+        connect(box, qOverload<int>(&QComboBox::activated), self, [self, box] {
+            box->chosen = true;
+            emit self->commitData(box);
+            emit self->closeEditor(box, QAbstractItemDelegate::SubmitModelCache);
+        });
+        // The list closes before its choice is told: whether one came is known after.
+        box->listClosed = [self, box] {
+            QMetaObject::invokeMethod(
+                box, [self, box] {
+                    if (!box->chosen)
+                        emit self->closeEditor(box, QAbstractItemDelegate::RevertModelCache);
+                },
+                Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(
+            box, [box] {
+                box->showPopup();
+                // The flag shown (出库 on an empty cell) is the one Enter takes.
+                const int row = box->currentIndex() < 0 ? 0 : box->currentIndex();
+                box->view()->setCurrentIndex(box->model()->index(row, 0));
+            },
+            Qt::QueuedConnection);
         return box;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         auto *box = static_cast<QComboBox *>(editor);
-        const int i = box->findText(index.data().toString());
-        box->setCurrentIndex(i < 0 ? 0 : i);
+        box->setCurrentIndex(box->findText(index.data().toString()));
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
     {
-        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
+        // Nothing chosen writes nothing: an empty flag stays empty.
+        auto *box = static_cast<QComboBox *>(editor);
+        if (box->currentIndex() >= 0)
+            model->setData(index, box->currentText());
     }
 };
 
@@ -305,7 +350,8 @@ void Tbom1::cellChanged(int row, int column)
         v = core::roundToPattern(v, core::FormatRound6);
         m_filling = true;
         item->setData(Qt::UserRole, v);
-        item->setText(core::formatNumber(v, core::FormatRound6));
+        // A line without goods stays blank, as the blank lines around it show.
+        item->setText(hasGoods ? core::formatNumber(v, core::FormatRound6) : QString());
         m_filling = false;
     }
     // The flag is kept on a line without goods yet: the line is entered flag first.

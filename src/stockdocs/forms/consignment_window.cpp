@@ -72,12 +72,14 @@ Twtfh::Twtfh(db::Connection &conn, QWidget *parent)
     c.header = {{HeaderSlot::Partner, QStringLiteral("往来单位")}};
     if (!t.warehouse.isEmpty())
         c.header << HeaderField{HeaderSlot::Warehouse, t.warehouse};
-    c.header << HeaderField{HeaderSlot::Department, QStringLiteral("部门")}
-             << HeaderField{HeaderSlot::Handler, QStringLiteral("经手人")};
+    // A settlement's money sits beside the consignee, before the optional fields.
     if (isType(t.djlx, core::DocumentType::ConsignmentSettlement)) {
         c.header << HeaderField{HeaderSlot::Account, QStringLiteral("收款账户")};
         c.amountCaption = QStringLiteral("收款金额");
+        c.amountAfter = HeaderSlot::Account;
     }
+    c.header << HeaderField{HeaderSlot::Department, QStringLiteral("部门")}
+             << HeaderField{HeaderSlot::Handler, QStringLiteral("经手人")};
     c.columns = stockColumns(true, t.batch == BatchCells::Editable, false);
     // A consignee is charged a price, not the cost the goods move at.
     for (LineColumn &col : c.columns) {
@@ -200,30 +202,6 @@ QList<QPair<QString, QString>> Twtfh::printVariables()
             {QStringLiteral("收付金额"), amountBox() ? amountBox()->text() : QString()},
             {QStringLiteral("制单日期"), core::formatShortDate(h.rq)},
             {QStringLiteral("单据编号"), h.djbh}};
-}
-
-// Without a warehouse the partner leads to the department or the handler where they must be
-// filled, else to the lines; a settlement reaches its account and amount from 说明, and the
-// lines from the amount.
-QWidget *Twtfh::focusAfter(QWidget *from)
-{
-    if (mode() != 1)
-        return nullptr;
-    const core::SharedState &s = core::shared();
-    if (from == headerEdit(HeaderSlot::Partner) && !headerEdit(HeaderSlot::Warehouse)) {
-        if (s.DeptRequired)
-            return headerEdit(HeaderSlot::Department);
-        if (s.HandlerRequired)
-            return headerEdit(HeaderSlot::Handler);
-        return grid();
-    }
-    if (!isSettlement())
-        return nullptr;
-    if (from == summaryEdit())
-        return headerEdit(HeaderSlot::Account);
-    if (from == amountBox())
-        return grid();
-    return nullptr;
 }
 
 } // namespace stockdocs::forms

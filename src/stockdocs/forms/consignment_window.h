@@ -34,7 +34,6 @@ protected:
     QString partnerStockKind() const override;
     void repriceForPartner(documents::DocumentLine &line) override;
     QList<QPair<QString, QString>> printVariables() override;
-    QWidget *focusAfter(QWidget *from) override;
 
 private:
     bool isSettlement() const;

@@ -301,7 +301,9 @@ Tyhcq::Tyhcq(db::Connection &conn, QWidget *parent)
                 {HeaderSlot::SecondAccount, QStringLiteral("存款账户")},
                 {HeaderSlot::Department, QStringLiteral("部门")},
                 {HeaderSlot::Handler, QStringLiteral("经手人")}};
+    // The two accounts and the amount, which every transfer needs, come first.
     c.amountCaption = QStringLiteral("收款金额");
+    c.amountAfter = HeaderSlot::SecondAccount;
     c.amountIsTotal = true;
     c.goodsLines = false;
     c.lines = false;

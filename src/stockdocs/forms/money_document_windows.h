@@ -73,8 +73,8 @@ protected:
 
 // Tyhcq: deposit, withdrawal and transfer between cash and bank accounts (type 23): a
 // document without lines, an amount moved from the paying account to the receiving one.
-// Enter runs from the paying account through the receiving account and the amount to
-// 说明, and from there to 保存.
+// Enter runs from the paying account through the receiving account and the amount, then
+// the department and handler, to 说明, and from there to 保存.
 class Tyhcq : public StockDocumentFrame
 {
     Q_OBJECT
