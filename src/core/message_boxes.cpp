@@ -32,4 +32,9 @@ bool ConfirmYesNo(const QString &text)
     return prompts().ask(SaveCaption, text, PromptPort::Default::Yes);
 }
 
+PromptPort::Choice ConfirmSaveChanges(const QString &text)
+{
+    return prompts().choose(ConfirmCaption, text, PromptPort::Default::Yes);
+}
+
 } // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/prompt_port.h"
+
 #include <QString>
 
 namespace core {
@@ -21,6 +23,10 @@ bool ConfirmDefaultNo(const QString &text);
 // Yes/No question, caption "确认", Yes as the default button: asked by the save buttons of
 // the trade, consignment and expense documents.
 bool ConfirmYesNo(const QString &text);
+
+// Yes/No/Cancel question (是/否/取消), caption "操作确认", Yes as the default button: asked
+// when a window that holds unsaved edits is left (保存, 不保存, 留下).
+PromptPort::Choice ConfirmSaveChanges(const QString &text);
 
 // Refusal of a settings window's 确定 when its settings could not be read: what it shows
 // are not the stored settings, and storing them would overwrite those.

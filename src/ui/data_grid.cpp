@@ -152,6 +152,22 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, shownChanged);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, shownChanged);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, shownChanged);
+    // A value changed in place (a cell edited, a figure corrected) changes the sums too.
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                   const QList<int> &roles) {
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)
+                    && !roles.contains(Qt::EditRole))
+                    return;
+                for (const FooterSpec &f : std::as_const(m_footers)) {
+                    const int c = m_model->columnOf(f.field);
+                    if (f.kind == Footer::Sum && c >= topLeft.column()
+                        && c <= bottomRight.column()) {
+                        updateFooter();
+                        return;
+                    }
+                }
+            });
 }
 
 QAbstractItemModel *DataGrid::shownModel() const

@@ -97,9 +97,11 @@ void Tprintform::setGrid(const DataGrid *grid)
 
 ReportData Tprintform::reportData() const
 {
-    if (m_gridSet)
-        return ReportData::fromGrid(*m_gridSet);
-    return ReportData::fromModel(m_dataSet);
+    ReportData data = m_gridSet ? ReportData::fromGrid(*m_gridSet)
+                                : ReportData::fromModel(m_dataSet);
+    if (!m_opening.isEmpty())
+        data.prependLine(m_opening);
+    return data;
 }
 
 QString Tprintform::proposedFileName(const QString &templateName) const

@@ -45,6 +45,9 @@ public:
     // texts and its summed footers: what the templates that print the columns as shown
     // need (the ledgers and statistics hand over their grid).
     void setGrid(const DataGrid *grid);
+    // The line a ledger's print begins its body with (its opening balance): values by
+    // field, put before the rows (see ReportData::prependLine). Empty: none.
+    void setOpeningLine(const QList<QPair<QString, QVariant>> &values) { m_opening = values; }
     // The name printing to a file proposes (the report's title and period); without one
     // a document's number ("单据编号"), else the template's name.
     void setFileName(const QString &name) { m_fileName = name; }
@@ -104,6 +107,7 @@ private:
     QPointer<const QAbstractItemModel> m_dataSet;
     QPointer<const DataGrid> m_gridSet;
     QString m_fileName;
+    QList<QPair<QString, QVariant>> m_opening;
     ReportTemplateList m_list;
     bool m_open = false;
 

@@ -56,4 +56,27 @@ bool MessageBoxPrompts::ask(const QString &caption, const QString &text, Default
     return box.exec() == QMessageBox::Yes;
 }
 
+core::PromptPort::Choice MessageBoxPrompts::choose(const QString &caption, const QString &text,
+                                             Default defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, shownCaption(caption), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setDefaultButton(defaultButton == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
+    // Esc and the close box stay, as 取消 does.
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    fitToCaption(box);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Choice::Yes;
+    case QMessageBox::No:
+        return Choice::No;
+    default:
+        return Choice::Cancel;
+    }
+}
+
 } // namespace ui

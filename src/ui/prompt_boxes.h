@@ -16,6 +16,7 @@ class MessageBoxPrompts : public core::PromptPort
 public:
     void message(const QString &caption, const QString &text, Icon icon) override;
     bool ask(const QString &caption, const QString &text, Default defaultButton) override;
+    Choice choose(const QString &caption, const QString &text, Default defaultButton) override;
 };
 
 } // namespace ui

@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace ui {
 
 ReportData::ReportData(const QStringList &fields, const QStringList &captions,
@@ -84,7 +86,20 @@ ReportData ReportData::head(int n) const
                  m_formats);
     d.m_shown = m_shown;
     d.m_shownKnown = m_shownKnown;
+    d.m_leading = std::min(m_leading, d.rowCount());
     return d;
+}
+
+void ReportData::prependLine(const QList<QPair<QString, QVariant>> &values)
+{
+    QVector<QVariant> line(m_fields.size());
+    for (const auto &v : values) {
+        const int c = columnOf(v.first);
+        if (c >= 0)
+            line[c] = v.second;
+    }
+    m_rows.prepend(line);
+    ++m_leading;
 }
 
 QList<ShownColumn> ReportData::shownColumns() const

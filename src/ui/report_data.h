@@ -44,6 +44,15 @@ public:
     // The first `n` rows (all when there are fewer).
     ReportData head(int n) const;
 
+    // Puts a line before the rows that is no row of the caller's: a ledger's opening
+    // balance, with the values of the fields `values` names (the others empty). It prints
+    // as the first line of the body and counts in no sum and in no number of records.
+    void prependLine(const QList<QPair<QString, QVariant>> &values);
+    // The lines put before the rows (prependLine); the caller's rows follow them.
+    int leadingLines() const { return m_leading; }
+    // The caller's rows, without the leading lines.
+    int recordCount() const { return rowCount() - m_leading; }
+
     // The columns the caller shows, in its order; every column when it did not say.
     QList<ShownColumn> shownColumns() const;
     void setShownColumns(const QList<ShownColumn> &shown)
@@ -68,6 +77,7 @@ private:
     QList<QVector<QVariant>> m_rows;
     QList<ShownColumn> m_shown;
     bool m_shownKnown = false;
+    int m_leading = 0;
 };
 
 // Report variables by name, in the order they were set; a name set again takes the

@@ -27,6 +27,47 @@ struct Pending
     bool hideEmpty;
 };
 
+// A line of the body, the same on every strip: a row, a group's title or a line of sums.
+struct BodyLine
+{
+    enum class Kind { Row, GroupTitle, Sums };
+    Kind kind = Kind::Row;
+    int row = -1;              // the row shown, or the row a title or sum text reads from
+    QString label;             // the text of a line of sums
+    std::vector<double> sums;  // a line of sums: by template column
+};
+
+// The words that say what a column measures of a movement or a balance.
+const QStringList &measureWords()
+{
+    static const QStringList words{QStringLiteral("数量"), QStringLiteral("金额"),
+                                   QStringLiteral("单价"), QStringLiteral("均价")};
+    return words;
+}
+
+// A caption without its measure word ("报损金额" -> "报损", "入库数量合计" -> "入库合计");
+// empty when it names no measure.
+QString measureOf(const QString &caption)
+{
+    for (const QString &word : measureWords()) {
+        const qsizetype at = caption.indexOf(word);
+        if (at >= 0)
+            return caption.left(at) + caption.mid(at + word.size());
+    }
+    return {};
+}
+
+// Whether a column belongs with the column before it, as the amount of the same movement
+// does: a caption that is a measure word alone ("金额" after "报损"), or the same caption
+// with another measure word ("销售数量", "销售金额").
+bool sameMeasure(const QString &before, const QString &caption)
+{
+    if (measureWords().contains(caption.trimmed()))
+        return true;
+    const QString a = measureOf(before);
+    return !a.trimmed().isEmpty() && a == measureOf(caption);
+}
+
 class Layouter
 {
 public:
@@ -45,25 +86,34 @@ public:
         m_bottom = m_paper.height() - tpl.page.margins.bottom() - tpl.pageFooter.height;
         for (const ReportColumn &c : tpl.columns)
             m_columnIndex << data.columnOf(c.field);
+        m_bandRow = data.recordCount() > 0 ? data.leadingLines() : -1;
     }
 
+    // A body wider than the page prints in strips of columns. Each block of rows comes
+    // on as many pages as there are strips, one after the other, so that the pages of
+    // one block laid side by side show whole rows; the first block's pages each carry
+    // the title (and the period in it), so that each strip can be read on its own.
     ReportDocument run()
     {
         const QList<QList<int>> strips = columnStrips();
-        for (int s = 0; s < strips.size(); ++s) {
-            m_cols = strips.at(s);
-            if (s == 0) {
-                startPage();
-            } else {
-                finishPage();
-                startPage();
+        const std::vector<BodyLine> lines = bodyLines();
+        const QList<int> blocks = blockStarts(lines);
+        for (int b = 0; b < blocks.size(); ++b) {
+            const int from = blocks.at(b);
+            const int to = b + 1 < blocks.size() ? blocks.at(b + 1) : int(lines.size());
+            for (int s = 0; s < strips.size(); ++s) {
+                m_cols = strips.at(s);
+                if (b > 0 || s > 0)
+                    finishPage();
+                startPage(b == 0);
                 m_lineOnPage = 0;
+                for (int i = from; i < to; ++i)
+                    placeLine(lines.at(size_t(i)));
             }
-            rowsOfStrip();
         }
         if (m_tpl.summary.height > 0) {
             need(m_tpl.summary.height);
-            placeBand(m_tpl.summary, m_data.rowCount() > 0 ? 0 : -1);
+            placeBand(m_tpl.summary, m_bandRow);
             m_y += m_tpl.summary.height;
         }
         finishPage();
@@ -73,7 +123,8 @@ public:
 
 private:
     // The columns of each strip: all of them when they fit the line; else the leading
-    // columns to repeat, then as many of the others as fit, strip after strip.
+    // columns to repeat, then as many of the others as fit, strip after strip, the
+    // columns of one measure (a quantity and its amount) kept on one strip.
     QList<QList<int>> columnStrips() const
     {
         const int n = int(m_tpl.columns.size());
@@ -90,10 +141,19 @@ private:
         double leadWidth = 0;
         for (int c = 0; c < lead; ++c)
             leadWidth += m_tpl.columns.at(c).width;
+        // The columns after the leading ones in runs of one measure each.
+        QList<QList<int>> measures;
+        for (int c = lead; c < n; ++c) {
+            if (c > lead
+                && sameMeasure(m_tpl.columns.at(c - 1).caption, m_tpl.columns.at(c).caption))
+                measures.last() << c;
+            else
+                measures << QList<int>{c};
+        }
         QList<QList<int>> strips;
         QList<int> strip;
         double used = leadWidth;
-        for (int c = lead; c < n; ++c) {
+        const auto place = [&](int c) {
             const double w = m_tpl.columns.at(c).width;
             if (strip.size() > 0 && used + w > width + 0.01) {
                 strips << strip;
@@ -101,6 +161,24 @@ private:
                 used = leadWidth;
             }
             strip << c;
+            used += w;
+        };
+        for (const QList<int> &measure : std::as_const(measures)) {
+            double w = 0;
+            for (int c : measure)
+                w += m_tpl.columns.at(c).width;
+            // A measure wider than a strip holds is cut where it must be.
+            if (leadWidth + w > width + 0.01) {
+                for (int c : measure)
+                    place(c);
+                continue;
+            }
+            if (strip.size() > 0 && used + w > width + 0.01) {
+                strips << strip;
+                strip.clear();
+                used = leadWidth;
+            }
+            strip << measure;
             used += w;
         }
         strips << strip;
@@ -111,42 +189,91 @@ private:
         return strips;
     }
 
-    void rowsOfStrip()
+    // The lines of the body in order: the leading lines, the rows with their groups'
+    // titles and sums, and the total.
+    std::vector<BodyLine> bodyLines() const
     {
+        std::vector<BodyLine> lines;
         const int rows = m_data.rowCount();
+        const int first = m_data.leadingLines();
+        for (int r = 0; r < first; ++r)
+            lines.push_back(BodyLine{BodyLine::Kind::Row, r, {}, {}});
         std::vector<double> groupSums(size_t(m_tpl.columns.size()), 0.0);
         int groupStart = -1;
         const int groupColumn = m_tpl.groupField.isEmpty() ? -1
                                                            : m_data.columnOf(m_tpl.groupField);
-        for (int r = 0; r < rows; ++r) {
+        for (int r = first; r < rows; ++r) {
             if (groupColumn >= 0
-                && (r == 0 || m_data.value(r, groupColumn) != m_data.value(r - 1, groupColumn))) {
-                if (r > 0)
-                    sumLine(m_tpl.groupFooter, groupSums, groupStart);
+                && (r == first
+                    || m_data.value(r, groupColumn) != m_data.value(r - 1, groupColumn))) {
+                if (r > first)
+                    lines.push_back(
+                        BodyLine{BodyLine::Kind::Sums, groupStart, m_tpl.groupFooter, groupSums});
                 std::fill(groupSums.begin(), groupSums.end(), 0.0);
                 groupStart = r;
-                if (!m_tpl.groupHeader.isEmpty()) {
-                    need(m_tpl.rowHeight);
-                    const double w = detailWidth();
-                    addPending(QRectF(m_left, m_y, w, m_tpl.rowHeight), m_tpl.groupHeader, r,
-                               m_tpl.headerFont, Qt::AlignLeft | Qt::AlignVCenter,
-                               m_tpl.gridLines, false);
-                    m_y += m_tpl.rowHeight;
-                }
+                if (!m_tpl.groupHeader.isEmpty())
+                    lines.push_back(BodyLine{BodyLine::Kind::GroupTitle, r, {}, {}});
             }
-            detailLine(r);
+            lines.push_back(BodyLine{BodyLine::Kind::Row, r, {}, {}});
             for (int c = 0; c < m_tpl.columns.size(); ++c) {
                 if (m_tpl.columns.at(c).sum && m_columnIndex.at(c) >= 0)
                     groupSums[size_t(c)] += m_data.value(r, m_columnIndex.at(c)).toDouble();
             }
         }
-        if (groupColumn >= 0 && rows > 0)
-            sumLine(m_tpl.groupFooter, groupSums, groupStart);
+        if (groupColumn >= 0 && rows > first)
+            lines.push_back(BodyLine{BodyLine::Kind::Sums, groupStart, m_tpl.groupFooter,
+                                     groupSums});
         if (m_tpl.totalLine && hasSums()) {
             std::vector<double> totals(size_t(m_tpl.columns.size()), 0.0);
             for (int c = 0; c < m_tpl.columns.size(); ++c)
                 totals[size_t(c)] = columnSum(m_columnIndex.at(c));
-            sumLine(m_tpl.totalText, totals, rows > 0 ? 0 : -1);
+            lines.push_back(BodyLine{BodyLine::Kind::Sums, rows > first ? first : -1,
+                                     m_tpl.totalText, totals});
+        }
+        return lines;
+    }
+
+    // The first line of each block of lines that fills a page; a page that would hold
+    // nothing but its headers takes one line all the same, so an oversized line cannot
+    // loop.
+    QList<int> blockStarts(const std::vector<BodyLine> &lines) const
+    {
+        const double columnTitles = m_tpl.columns.isEmpty() ? 0 : m_tpl.rowHeight;
+        const auto top = [&](bool titled) {
+            return m_top + (titled ? m_tpl.title.height : 0) + m_tpl.pageHeader.height
+                   + columnTitles;
+        };
+        QList<int> starts{0};
+        double y = top(true);
+        int onPage = 0;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            if (y + m_tpl.rowHeight > m_bottom + 1e-6 && onPage > 0) {
+                starts << i;
+                y = top(false);
+                onPage = 0;
+            }
+            y += m_tpl.rowHeight;
+            ++onPage;
+        }
+        return starts;
+    }
+
+    void placeLine(const BodyLine &line)
+    {
+        switch (line.kind) {
+        case BodyLine::Kind::Row:
+            detailLine(line.row);
+            break;
+        case BodyLine::Kind::GroupTitle:
+            addPending(QRectF(m_left, m_y, detailWidth(), m_tpl.rowHeight), m_tpl.groupHeader,
+                       line.row, m_tpl.headerFont, Qt::AlignLeft | Qt::AlignVCenter,
+                       m_tpl.gridLines, false);
+            m_y += m_tpl.rowHeight;
+            ++m_lineOnPage;
+            break;
+        case BodyLine::Kind::Sums:
+            sumLine(line.label, line.sums, line.row);
+            break;
         }
     }
 
@@ -164,26 +291,27 @@ private:
                            [](const ReportColumn &c) { return c.sum; });
     }
 
+    // The sum of a column over the caller's rows (the leading lines are none of them).
     double columnSum(int column) const
     {
         if (column < 0)
             return 0;
         double s = 0;
-        for (int r = 0; r < m_data.rowCount(); ++r)
+        for (int r = m_data.leadingLines(); r < m_data.rowCount(); ++r)
             s += m_data.value(r, column).toDouble();
         return s;
     }
 
-    void startPage()
+    void startPage(bool titled)
     {
         m_doc.pages.append(LaidOutPage{});
         m_y = m_top;
-        if (m_doc.pages.size() == 1 && m_tpl.title.height > 0) {
-            placeBand(m_tpl.title, m_data.rowCount() > 0 ? 0 : -1);
+        if (titled && m_tpl.title.height > 0) {
+            placeBand(m_tpl.title, m_bandRow);
             m_y += m_tpl.title.height;
         }
         if (m_tpl.pageHeader.height > 0) {
-            placeBand(m_tpl.pageHeader, m_data.rowCount() > 0 ? 0 : -1);
+            placeBand(m_tpl.pageHeader, m_bandRow);
             m_y += m_tpl.pageHeader.height;
         }
         if (!m_cols.isEmpty()) {
@@ -202,24 +330,23 @@ private:
     {
         if (m_tpl.pageFooter.height > 0) {
             m_y = m_bottom;
-            placeBand(m_tpl.pageFooter, m_data.rowCount() > 0 ? 0 : -1);
+            placeBand(m_tpl.pageFooter, m_bandRow);
         }
     }
 
     // Starts a new page when `height` does not fit above the page footer; a page that
-    // holds nothing but its headers keeps the line, so an oversized band cannot loop.
+    // holds nothing but its headers keeps the band, so an oversized band cannot loop.
     void need(double height)
     {
         if (m_y + height <= m_bottom + 1e-6 || m_lineOnPage == 0)
             return;
         finishPage();
-        startPage();
+        startPage(false);
         m_lineOnPage = 0;
     }
 
     void detailLine(int r)
     {
-        need(m_tpl.rowHeight);
         double x = m_left;
         for (int c : std::as_const(m_cols)) {
             const ReportColumn &col = m_tpl.columns.at(c);
@@ -236,7 +363,6 @@ private:
 
     void sumLine(const QString &label, const std::vector<double> &sums, int row)
     {
-        need(m_tpl.rowHeight);
         double x = m_left;
         bool labelled = false;
         for (int c : std::as_const(m_cols)) {
@@ -337,7 +463,7 @@ private:
         if (name == QStringLiteral("打印日期"))
             return core::formatShortDate(m_printDate);
         if (name == QStringLiteral("记录数"))
-            return QString::number(m_data.rowCount());
+            return QString::number(m_data.recordCount());
         const QString sumPrefix = QStringLiteral("合计:");
         if (name.startsWith(sumPrefix)) {
             const QString field = name.mid(sumPrefix.size()).trimmed();
@@ -374,6 +500,8 @@ private:
     double m_bottom = 0;
     double m_y = 0;
     int m_lineOnPage = 0;
+    // The row the fields in the bands read from: the first of the caller's rows.
+    int m_bandRow = -1;
 };
 
 QFont toQFont(const ReportFont &f)

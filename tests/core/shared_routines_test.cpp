@@ -47,9 +47,15 @@ public:
         boxes << Box{caption, text, true, d, Icon::Question};
         return answer;
     }
+    Choice choose(const QString &caption, const QString &text, Default d) override
+    {
+        boxes << Box{caption, text, true, d, Icon::Question};
+        return choice;
+    }
 
     QList<Box> boxes;
     bool answer = true;
+    Choice choice = Choice::Yes;
 };
 
 TEST(MessageBoxTest, CaptionsAndDefaultButtons)
@@ -73,6 +79,25 @@ TEST(MessageBoxTest, CaptionsAndDefaultButtons)
     EXPECT_EQ(prompts.boxes[3].caption, "确认");
     EXPECT_EQ(prompts.boxes[3].text, "     确认保存  ?   ");
     EXPECT_EQ(prompts.boxes[3].defaultButton, core::PromptPort::Default::Yes);
+}
+
+// Leaving unsaved work asks 是/否/取消 under "操作确认", 是 the default; the port's answer
+// comes back as it was given. Without a port nothing is left unsaved unasked: 取消.
+TEST(MessageBoxTest, SaveChangesOffersThreeAnswers)
+{
+    using Choice = core::PromptPort::Choice;
+    EXPECT_EQ(core::ConfirmSaveChanges("是否保存已做的修改？"), Choice::Cancel);
+    RecordingPrompts prompts;
+    for (const Choice c : {Choice::Yes, Choice::No, Choice::Cancel}) {
+        prompts.choice = c;
+        EXPECT_EQ(core::ConfirmSaveChanges("是否保存已做的修改？"), c);
+    }
+    ASSERT_EQ(prompts.boxes.size(), 3);
+    for (const auto &box : prompts.boxes) {
+        EXPECT_EQ(box.caption, "操作确认");
+        EXPECT_EQ(box.text, "是否保存已做的修改？");
+        EXPECT_EQ(box.defaultButton, core::PromptPort::Default::Yes);
+    }
 }
 
 class OpenBillFormTest : public ::testing::Test

@@ -31,4 +31,11 @@ bool ScriptedPrompts::ask(const QString &caption, const QString &text, Default)
     return m_answers.isEmpty() ? false : m_answers.takeFirst();
 }
 
+core::PromptPort::Choice ScriptedPrompts::choose(const QString &caption, const QString &text,
+                                                 Default)
+{
+    m_entries << Entry{caption, text, true};
+    return m_choices.isEmpty() ? Choice::Cancel : m_choices.takeFirst();
+}
+
 } // namespace testsupport

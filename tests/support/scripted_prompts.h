@@ -9,7 +9,8 @@
 namespace testsupport {
 
 // Prompt port for tests: records every message and question and answers questions
-// from a script (No once the script runs out). Installs itself for its lifetime.
+// from a script (No once the script runs out) and choices from another (Cancel once it
+// runs out). Installs itself for its lifetime.
 class ScriptedPrompts : public core::PromptPort
 {
 public:
@@ -24,6 +25,7 @@ public:
     ~ScriptedPrompts() override;
 
     void answer(bool yes) { m_answers << yes; }
+    void answerChoice(Choice choice) { m_choices << choice; }
     const QList<Entry> &entries() const { return m_entries; }
     QStringList texts() const;
     QString lastText() const { return m_entries.isEmpty() ? QString() : m_entries.last().text; }
@@ -31,10 +33,12 @@ public:
 
     void message(const QString &caption, const QString &text, Icon icon) override;
     bool ask(const QString &caption, const QString &text, Default defaultButton) override;
+    Choice choose(const QString &caption, const QString &text, Default defaultButton) override;
 
 private:
     QList<Entry> m_entries;
     QList<bool> m_answers;
+    QList<Choice> m_choices;
 };
 
 } // namespace testsupport

@@ -214,6 +214,14 @@ private Q_SLOTS:
         grid.header()->filterEditor(1)->clear();
         QCOMPARE(grid.shownRowCount(), 4);
         uitest::saveShot(&grid, QStringLiteral("data_grid"));
+
+        // A value changed in place (an edit taken, a figure corrected) changes the sum.
+        ui::GridModel *model = grid.gridModel();
+        const int je = model->columnOf(QStringLiteral("je"));
+        model->setValue(0, je, model->value(0, je).toDouble() + 100);
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("221.75"));
+        model->setColumnValues(je, {1.0, 2.0, 3.0, 4.0});
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("10.00"));
     }
 
     void closingTheFilterRowEndsItsFiltering()

@@ -225,7 +225,7 @@ TEST(ListPrintTemplates, EmptyVariablesPrintNothing)
 
 // Many columns: the page turns to landscape and the texts of the title move along; more
 // than a landscape line holds at a readable size print in strips that each begin with the
-// code and name, every caption and every sum once.
+// code and name under the title and the period, every caption and every sum once.
 TEST(ListPrintTemplates, WideGridsTurnLandscapeOrPrintInStrips)
 {
     for (const int numbers : {14, 56}) {
@@ -257,7 +257,7 @@ TEST(ListPrintTemplates, WideGridsTurnLandscapeOrPrintInStrips)
             EXPECT_EQ(strips, 1);
         else
             EXPECT_GT(strips, 1);
-        EXPECT_EQ(printed.count(Period), 1);
+        EXPECT_EQ(printed.count(Period), strips);
         for (const ui::LaidOutPage &p : doc.pages) {
             for (const ui::LaidOutText &t : p.texts)
                 EXPECT_LE(t.rect.right(), right + 0.5) << numbers << " " << t.text.toStdString();

@@ -138,3 +138,134 @@ TEST(ReportLayout, EmptyDatasetStillGivesOnePage)
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_TRUE(pageTexts(doc, 0).contains(QStringLiteral("甲")));
 }
+
+namespace {
+
+// A statistics grid too wide for one landscape line: the goods' code and name, then for
+// each movement its quantity (titled by the movement) and its amount (titled "金额"), and
+// `rows` goods.
+ReportData movementGrid(int rows)
+{
+    QStringList fields{QStringLiteral("spbm"), QStringLiteral("spmc")};
+    QStringList captions{QStringLiteral("商品编码"), QStringLiteral("商品名称")};
+    const QStringList kinds{"进货", "销售退货", "零售退货", "退料", "产成品入库", "报溢",
+                            "报损", "领料", "销售", "进货退货", "零售", "委托发货"};
+    for (int k = 0; k < kinds.size(); ++k) {
+        fields << QStringLiteral("q%1").arg(k) << QStringLiteral("q%1je").arg(k);
+        captions << kinds.at(k) << QStringLiteral("金额");
+    }
+    QList<QVector<QVariant>> values;
+    for (int r = 1; r <= rows; ++r) {
+        QVector<QVariant> row{QStringLiteral("SP%1").arg(r, 3, 10, QLatin1Char('0')),
+                              QStringLiteral("商品%1").arg(r)};
+        for (int k = 0; k < kinds.size(); ++k)
+            row << double(r) << r * 10.0;
+        values << row;
+    }
+    return ReportData(fields, captions, values);
+}
+
+// The goods codes a page prints, in order.
+QStringList codesOn(const ReportDocument &doc, int page)
+{
+    QStringList codes;
+    for (const QString &t : pageTexts(doc, page)) {
+        if (t.startsWith(QLatin1String("SP")))
+            codes << t;
+    }
+    return codes;
+}
+
+} // namespace
+
+// A body wider than the page prints in strips: every page of a block of rows shows the same
+// rows, strip after strip, before the next rows come; the title and the period head each
+// strip; a movement's quantity and amount print on one strip.
+TEST(ReportLayout, StripsKeepTitleRowsAndMeasuresTogether)
+{
+    const QString period = QStringLiteral("期间2024-03-01至2024-03-31");
+    const ReportData data = movementGrid(45);
+    ReportVariables vars;
+    vars.set(QStringLiteral("本单位名称"), QStringLiteral("测试商贸公司"));
+    vars.set(QStringLiteral("期间"), period);
+    ReportTemplate tpl = ReportTemplate::generated(data, QStringLiteral("t"), vars);
+    tpl.page.orientation = QPageLayout::Landscape;
+    tpl.repeatColumns = 2;
+    // 267 mm between the margins: after code and name, nine columns of 23 mm, so a strip
+    // that filled its width would end between a quantity and its amount.
+    for (int c = 0; c < tpl.columns.size(); ++c)
+        tpl.columns[c].width = c < 2 ? 30 : 23;
+    const ReportDocument doc = ReportRenderer::layout(tpl, data, vars);
+
+    int stripCount = 0;
+    while (stripCount < doc.pageCount() && codesOn(doc, stripCount) == codesOn(doc, 0))
+        ++stripCount;
+    ASSERT_GT(stripCount, 1);
+    ASSERT_EQ(doc.pageCount() % stripCount, 0) << doc.pageCount();
+    const int blocks = doc.pageCount() / stripCount;
+    ASSERT_GT(blocks, 1);
+
+    QStringList codes;
+    for (int b = 0; b < blocks; ++b) {
+        const QStringList first = codesOn(doc, b * stripCount);
+        codes << first;
+        for (int s = 0; s < stripCount; ++s) {
+            const int page = b * stripCount + s;
+            const QStringList texts = pageTexts(doc, page);
+            // The same rows on every strip of the block, each strip with its own columns.
+            EXPECT_EQ(codesOn(doc, page), first) << "page " << page;
+            // The title and the period head each strip's first page, and only those.
+            EXPECT_EQ(texts.contains(QStringLiteral("测试商贸公司")), b == 0) << "page " << page;
+            EXPECT_EQ(texts.contains(period), b == 0) << "page " << page;
+            // A movement's title is followed by its amount's: both on this strip.
+            for (int i = 0; i < texts.size(); ++i) {
+                if (data.captions().indexOf(texts.at(i)) >= 2 && texts.at(i) != QStringLiteral("金额"))
+                    EXPECT_EQ(texts.value(i + 1), QStringLiteral("金额"))
+                        << "page " << page << " " << texts.at(i).toStdString();
+            }
+        }
+    }
+    // Every row once per strip, in order.
+    QStringList all;
+    for (int r = 1; r <= 45; ++r)
+        all << QStringLiteral("SP%1").arg(r, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(codes, all);
+    // Each caption once per strip: none lost, none printed twice.
+    int amounts = 0;
+    for (int s = 0; s < stripCount; ++s)
+        amounts += int(pageTexts(doc, s).count(QStringLiteral("金额")));
+    EXPECT_EQ(amounts, 12);
+}
+
+// A line put before the rows (a ledger's opening balance) prints first in the body and
+// counts neither in the sums nor in the number of records; the bands' fields read the
+// first of the rows.
+TEST(ReportLayout, LeadingLinePrintsFirstOutsideSumsAndCount)
+{
+    ReportData data = salesLines(3);
+    data.prependLine({{QStringLiteral("spmc"), QStringLiteral("期初结存")},
+                      {QStringLiteral("sl"), 100.0},
+                      {QStringLiteral("nosuchfield"), 1.0}});
+    EXPECT_EQ(data.rowCount(), 4);
+    EXPECT_EQ(data.recordCount(), 3);
+    ReportTemplate tpl = ReportTemplate::generated(data, QStringLiteral("t"), {});
+    tpl.columns[3].sum = true;  // sl
+    tpl.columns[4].sum = true;  // je
+    tpl.title.items << item(QStringLiteral("首行 [spbm]"), tpl.title.height);
+    tpl.title.height += 6;
+    const ReportDocument doc = ReportRenderer::layout(tpl, data, {});
+    const QStringList texts = pageTexts(doc, 0);
+
+    const int opening = texts.indexOf(QStringLiteral("期初结存"));
+    ASSERT_GE(opening, 0);
+    EXPECT_EQ(texts.mid(opening - 1, 3),
+              (QStringList{QStringLiteral("金额"), QStringLiteral("期初结存"),
+                           QStringLiteral("100")}));
+    EXPECT_EQ(texts.value(opening + 2), QStringLiteral("CK01"));
+    // 1 + 2 + 3 and 1.5 + 3 + 4.5: the opening's 100 is no movement.
+    const int total = texts.indexOf(QStringLiteral("合计"));
+    EXPECT_EQ(texts.mid(total, 3),
+              (QStringList{QStringLiteral("合计"), QStringLiteral("6"), QStringLiteral("9")}));
+    EXPECT_TRUE(texts.contains(QStringLiteral("共 3 条")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("首行 SP00001")));
+}
