@@ -160,7 +160,8 @@ public:
     bool tableExists(const QString &table);
 
     // The extra connections to the same server that reads run at once on
-    // (db::ConcurrentReads): none until first needed, closed with this connection.
+    // (db::ConcurrentReads): none until a read needs them, closed after a short idle and
+    // with this connection.
     std::shared_ptr<ServerHelpers> &serverHelpers() { return m_serverHelpers; }
 
     // Keeps `resource` (a lock, say) alive until this connection is closed.
