@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/copy_progress.h"
 #include "db/db_error.h"
 
 #include <QString>
@@ -85,11 +86,14 @@ public:
     // A new connection to set `code`, holding the set's shared use lock.
     virtual std::unique_ptr<Connection> openSet(const QString &code) = 0;
     // Writes a consistent copy of set `code`, as seen by `conn`, to `file`, replacing it.
-    virtual void backup(Connection &conn, const QString &code, const QString &file) = 0;
+    // `progress` hears how far it has come while it works.
+    virtual void backup(Connection &conn, const QString &code, const QString &file,
+                        const CopyProgressReport &progress = {}) = 0;
     // Replaces set `code` by the backup in `file`. Refuses a file that is not a backup of
     // this very set (BackupRefusedError) and a set that anyone still uses (SetInUseError);
-    // the set is then unchanged.
-    virtual void restore(const QString &code, const QString &file) = 0;
+    // the set is then unchanged. `progress` hears how far it has come while it works.
+    virtual void restore(const QString &code, const QString &file,
+                         const CopyProgressReport &progress = {}) = 0;
     // Whether `file` is a readable account-set backup taken from set `code`: of a schema
     // version this program restores and holding every table of the account schema.
     static BackupCheck checkBackup(const QString &file, const QString &code);

@@ -27,16 +27,40 @@ sqlite3 *handleOf(Connection &conn)
 }
 
 // Copies database `src` into `dest` page by page, as one transaction on `dest`: readers of
-// `dest` see either all of the old or all of the new content.
-void copyDatabase(sqlite3 *src, sqlite3 *dest)
+// `dest` see either all of the old or all of the new content. `progress` hears the pages
+// copied after each slice of them.
+void copyDatabase(sqlite3 *src, sqlite3 *dest, const CopyProgressReport &progress)
 {
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
     if (!b)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)));
-    const int step = sqlite3_backup_step(b, -1);
+    // Slices of 16 MB at 4 KB a page: the copy stays one transaction however it is sliced,
+    // since both databases are held by this copy alone until it ends.
+    const int slice = progress ? 4096 : -1;
+    int step;
+    do {
+        step = sqlite3_backup_step(b, slice);
+        if (progress && (step == SQLITE_OK || step == SQLITE_DONE)) {
+            CopyProgress p;
+            p.step = CopyProgress::Step::Pages;
+            p.total = sqlite3_backup_pagecount(b);
+            p.done = p.total - sqlite3_backup_remaining(b);
+            progress(p);
+        }
+    } while (step == SQLITE_OK);
     const int finish = sqlite3_backup_finish(b);
     if (step != SQLITE_DONE || finish != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)));
+}
+
+void runOn(sqlite3 *h, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "error");
+        sqlite3_free(err);
+        throw DbError(msg, QString::fromUtf8(sql));
+    }
 }
 
 struct RawDb
@@ -54,15 +78,7 @@ struct RawDb
         sqlite3_busy_timeout(h, 10000);
     }
     ~RawDb() { sqlite3_close(h); }
-    void exec(const char *sql)
-    {
-        char *err = nullptr;
-        if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(err ? err : "error");
-            sqlite3_free(err);
-            throw DbError(msg, QString::fromUtf8(sql));
-        }
-    }
+    void exec(const char *sql) { runOn(h, sql); }
 };
 
 } // namespace
@@ -152,18 +168,36 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
     return conn;
 }
 
-void EmbeddedStore::backup(Connection &conn, const QString &code, const QString &file)
+void EmbeddedStore::backup(Connection &conn, const QString &code, const QString &file,
+                           const CopyProgressReport &progress)
 {
     Q_UNUSED(code)
     replaceFileWith(file, [&](const QString &tmp) {
         RawDb dest(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        copyDatabase(handleOf(conn), dest.h);
+        sqlite3 *src = handleOf(conn);
+        // One snapshot of the set for every slice of the copy: a write of another program
+        // between two slices would otherwise start the copy over.
+        const bool ownSnapshot = sqlite3_get_autocommit(src) != 0;
+        if (ownSnapshot) {
+            runOn(src, "BEGIN");
+            runOn(src, "SELECT count(*) FROM sqlite_master");
+        }
+        try {
+            copyDatabase(src, dest.h, progress);
+        } catch (...) {
+            if (ownSnapshot)
+                sqlite3_exec(src, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (ownSnapshot)
+            runOn(src, "COMMIT");
         // A backup is one self-contained file.
         dest.exec("PRAGMA journal_mode=DELETE");
     });
 }
 
-void EmbeddedStore::restore(const QString &code, const QString &file)
+void EmbeddedStore::restore(const QString &code, const QString &file,
+                            const CopyProgressReport &progress)
 {
     requireBackupOf(file, code);
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
@@ -171,7 +205,7 @@ void EmbeddedStore::restore(const QString &code, const QString &file)
         throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
     RawDb src(file, SQLITE_OPEN_READONLY);
     RawDb dest(setPath(code), SQLITE_OPEN_READWRITE);
-    copyDatabase(src.h, dest.h);
+    copyDatabase(src.h, dest.h, progress);
     dest.exec("PRAGMA journal_mode=WAL");
 }
 

@@ -15,8 +15,10 @@ public:
     void createDatabase(const QString &code) override;
     void dropDatabase(const QString &code) override;
     std::unique_ptr<Connection> openSet(const QString &code) override;
-    void backup(Connection &conn, const QString &code, const QString &file) override;
-    void restore(const QString &code, const QString &file) override;
+    void backup(Connection &conn, const QString &code, const QString &file,
+                const CopyProgressReport &progress = {}) override;
+    void restore(const QString &code, const QString &file,
+                 const CopyProgressReport &progress = {}) override;
 
     QString setPath(const QString &code) const;
     QString dataDir() const { return m_dataDir; }

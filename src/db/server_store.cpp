@@ -3,12 +3,16 @@
 #include "db/account_template.h"
 #include "db/planner_statistics.h"
 #include "db/schema.h"
+#include "db/server_copy.h"
+#include "db/server_pipeline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace db {
@@ -23,8 +27,10 @@ QStringList columnNames(const TableDef &t)
     return names;
 }
 
-// Copies every row of `table` from `from` to `to`, over the columns both have.
-void copyRows(Connection &from, Connection &to, const TableDef &table)
+// Copies every row of `table` from `from` to `to`, over the columns both have. `copied`
+// hears the rows copied so far every few thousand rows and at the end.
+void copyRows(Connection &from, Connection &to, const TableDef &table,
+              const std::function<void(qint64)> &copied)
 {
     QSqlQuery probe = from.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
     const QSqlRecord rec = probe.record();
@@ -43,13 +49,40 @@ void copyRows(Connection &from, Connection &to, const TableDef &table)
     QSqlQuery rows = from.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table.name));
     QVariantList values;
     values.reserve(cols.size());
+    qint64 count = 0;
     while (rows.next()) {
         values.clear();
         for (int i = 0; i < cols.size(); ++i)
             values << rows.value(i);
         to.execute(insert, values);
+        if (copied && ++count % 16384 == 0)
+            copied(count);
     }
+    if (copied)
+        copied(count);
 }
+
+// Reports the rows of `table` copied, with the rows of every table before it.
+std::function<void(qint64)> rowReport(const CopyProgressReport &progress, const QString &table,
+                                      qint64 rows, qint64 allBefore, qint64 allTotal)
+{
+    if (!progress)
+        return {};
+    return [=](qint64 done) {
+        CopyProgress p;
+        p.step = CopyProgress::Step::Rows;
+        p.table = table;
+        p.done = done;
+        p.total = std::max(rows, done);
+        p.allDone = allBefore + done;
+        p.allTotal = std::max(allTotal, p.allDone);
+        progress(p);
+    };
+}
+
+// Tables from this many rows on get their indexes built after the rows: one sort each
+// instead of a tree walk per row. Below it dropping and building costs more than it saves.
+constexpr qint64 IndexesAfterRowsFrom = 10000;
 
 } // namespace
 
@@ -160,7 +193,8 @@ std::unique_ptr<Connection> ServerStore::openSet(const QString &code)
     return conn;
 }
 
-void ServerStore::backup(Connection &conn, const QString &code, const QString &file)
+void ServerStore::backup(Connection &conn, const QString &code, const QString &file,
+                         const CopyProgressReport &progress)
 {
     Q_UNUSED(code)
     replaceFileWith(file, [&](const QString &tmp) {
@@ -171,9 +205,28 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
         // One snapshot of the whole set, however long the copy takes.
         conn.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         try {
+            QVector<const TableDef *> tables;
+            QVector<qint64> rows;
+            qint64 allTotal = 0;
             for (const TableDef &t : accountTables()) {
-                if (!isDerivedTable(t.name))
-                    copyRows(conn, *out, t);
+                if (isDerivedTable(t.name))
+                    continue;
+                tables << &t;
+                rows << (progress ? conn.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t.name))
+                                        .toLongLong()
+                                  : 0);
+                allTotal += rows.last();
+            }
+            qint64 allDone = 0;
+            for (int i = 0; i < tables.size(); ++i) {
+                qint64 copied = 0;
+                const auto report = rowReport(progress, tables[i]->name, rows[i], allDone, allTotal);
+                copyRows(conn, *out, *tables[i], [&](qint64 done) {
+                    copied = done;
+                    if (report)
+                        report(done);
+                });
+                allDone += copied;
             }
             conn.exec(QStringLiteral("COMMIT"));
         } catch (...) {
@@ -186,7 +239,8 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
     });
 }
 
-void ServerStore::restore(const QString &code, const QString &file)
+void ServerStore::restore(const QString &code, const QString &file,
+                          const CopyProgressReport &progress)
 {
     requireBackupOf(file, code);
     const QString name = databaseName(code);
@@ -209,21 +263,82 @@ void ServerStore::restore(const QString &code, const QString &file)
         auto copy = Connection::openSqlite(from);
         upgradeAccountSchema(*copy);
     }
-    auto src = Connection::openSqlite(from, 1000, Connection::ReadOnly);
+
+    // What comes over: each table's columns that the backup holds, and its rows.
+    struct Part
+    {
+        const TableDef *table;
+        QStringList columns;
+        qint64 rows = 0;
+    };
+    SqliteReader src(from);
+    QVector<Part> parts;
+    qint64 allTotal = 0;
+    QStringList tables;
+    for (const TableDef &t : accountTables()) {
+        tables << t.name;
+        if (isDerivedTable(t.name) || !src.hasTable(t.name))
+            continue;
+        const QStringList present = src.columns(t.name);
+        Part part{&t, {}, 0};
+        for (const ColumnDef &c : t.columns) {
+            if (present.contains(c.name.toLower()))
+                part.columns << c.name;
+        }
+        if (part.columns.isEmpty())
+            continue;
+        part.rows = src.rowCount(t.name);
+        allTotal += part.rows;
+        parts << part;
+    }
+
     auto dest = Connection::openPostgres(m_server, name);
     Transaction tx(*dest);
-    QStringList tables;
-    for (const TableDef &t : accountTables())
-        tables << t.name;
     // TRUNCATE leaves the in-use guards of the master rows aside: everything goes at once.
+    // Emptied in this transaction, the tables take their rows frozen, as a vacuum would
+    // leave them, so that no later read or vacuum rewrites every page of a fresh set.
     dest->execute(QStringLiteral("TRUNCATE %1").arg(tables.join(QStringLiteral(", "))));
+    // Index builds sort in memory rather than on disk.
+    dest->execute(QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
+    QVector<const TableDef *> indexedAfter;
+    for (const Part &p : parts) {
+        if (p.rows < IndexesAfterRowsFrom || p.table->indexes.isEmpty())
+            continue;
+        indexedAfter << p.table;
+        for (const IndexDef &index : p.table->indexes)
+            dest->execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name));
+    }
+    dest->sendDeferred();
+    pg_conn *server = serverHandle(dest->database());
+    if (!server)
+        throw DbError(QStringLiteral("no server connection for the restore"));
+    qint64 allDone = 0;
+    for (const Part &p : parts) {
+        allDone += copyTableToServer(src.handle(), server, *p.table, p.columns, true,
+                                     rowReport(progress, p.table->name, p.rows, allDone, allTotal));
+    }
     for (const TableDef &t : accountTables()) {
-        if (!isDerivedTable(t.name) && src->tableExists(t.name))
-            copyRows(*src, *dest, t);
         for (const ColumnDef &c : t.columns) {
             if (c.identity)
                 dest->executeScript(dest->dialect().resetIdentitySql(t.name, c.name));
         }
+    }
+    for (const TableDef *t : indexedAfter) {
+        if (progress) {
+            CopyProgress p;
+            p.step = CopyProgress::Step::Indexes;
+            p.table = t->name;
+            p.allDone = p.allTotal = allDone;
+            progress(p);
+        }
+        // The statements that create the table's indexes, as a new set has them.
+        dest->executeScript(renderTable(*t, dest->dialect()).mid(1));
+    }
+    if (progress) {
+        CopyProgress p;
+        p.step = CopyProgress::Step::Statistics;
+        p.allDone = p.allTotal = allDone;
+        progress(p);
     }
     // The server last saw these tables empty: without fresh statistics its first plans
     // would re-read the line tables thousands of times.

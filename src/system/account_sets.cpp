@@ -125,10 +125,10 @@ DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
 }
 
 bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QString &code,
-                      const QString &file)
+                      const QString &file, const db::CopyProgressReport &progress)
 {
     try {
-        store.backup(conn, code, file);
+        store.backup(conn, code, file, progress);
         return true;
     } catch (const db::DbError &) {
         return false;
@@ -156,7 +156,8 @@ QString refusalText(db::BackupCheck reason)
 
 } // namespace
 
-bool restoreAccountSet(AccountSession &session, const QString &file, QString *why)
+bool restoreAccountSet(AccountSession &session, const QString &file, QString *why,
+                       const db::CopyProgressReport &progress)
 {
     const QString code = session.connectionCode();
     if (code.isEmpty() || !session.store())
@@ -165,7 +166,7 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
     bool restored = true;
     QString reason;
     try {
-        session.store()->restore(code, file);
+        session.store()->restore(code, file, progress);
     } catch (const db::BackupRefusedError &e) {
         restored = false;
         reason = refusalText(e.reason());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/copy_progress.h"
+
 #include <QDate>
 #include <QString>
 
@@ -52,14 +54,17 @@ DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
                                const std::function<bool(db::Connection &)> &administratorLogin);
 
 // Backup of the open set `code`, as `conn` sees it, to `file`. False when it failed.
+// `progress` hears how far the copy has come.
 bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QString &code,
-                      const QString &file);
+                      const QString &file, const db::CopyProgressReport &progress = {});
 
 // Restore of the open set from `file`: the set connection of `session` is closed, the
 // backup is put in place when it was taken from this very set, and the set connection is
 // opened again on the set, whether the restore succeeded or not. False when it failed;
-// `why` then gets the reason in words (empty when there is none to tell).
-bool restoreAccountSet(AccountSession &session, const QString &file, QString *why = nullptr);
+// `why` then gets the reason in words (empty when there is none to tell). `progress` hears
+// how far the copy has come.
+bool restoreAccountSet(AccountSession &session, const QString &file, QString *why = nullptr,
+                       const db::CopyProgressReport &progress = {});
 
 // The backup file proposed for set `code` today: bak/CODE-2008-3-5.bak beside the program.
 QString proposedBackupPath(const QString &code, const QDate &today);

@@ -26,11 +26,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include <memory>
 
@@ -428,6 +431,89 @@ private Q_SLOTS:
                      ->scalar(QStringLiteral("SELECT count(*) FROM sjlog WHERE title = '进行恢复'"))
                      .toInt(),
                  2);
+    }
+
+    // The wait window tells the step at work and fills its bar while a backup or a restore
+    // runs; what it shows is read from the screen as the work goes.
+    void backupAndRestoreShowTheirProgress()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::prepareAccountSetList(store());
+        session().openSet(QStringLiteral("YS888888"));
+        core::shared().AccountSetCode = QStringLiteral("YS888888");
+        core::shared().OperatorName = QStringLiteral("管理员");
+        const QString bak = QDir(m_dir->path()).filePath(QStringLiteral("bak/shown.bak"));
+        core::forms::setBackupFileChooser([&](QWidget *, bool, const QString &) { return bak; });
+
+        // Whatever the wait window shows whenever the work lets the screen paint.
+        QStringList shown;
+        int fullBars = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *wait = qobject_cast<core::forms::Tjdt *>(w);
+                if (!wait || !wait->isVisible() || wait->stepLabel()->isHidden())
+                    continue;
+                if (shown.isEmpty() || shown.last() != wait->stepLabel()->text())
+                    shown << wait->stepLabel()->text();
+                if (wait->progressBar()->value() == wait->progressBar()->maximum())
+                    ++fullBars;
+            }
+        });
+        watch.start();
+
+        prompts.answer(true);
+        core::forms::backupOpenAccountSet();
+        QCOMPARE(prompts.lastText(), QStringLiteral("备份完成！   "));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown.last().startsWith(QStringLiteral("正在备份：")), qPrintable(shown.last()));
+        QVERIFY(fullBars > 0);
+
+        shown.clear();
+        fullBars = 0;
+        prompts.answer(true);
+        core::forms::restoreOpenAccountSet();
+        QCOMPARE(prompts.lastText(), QStringLiteral("恢复完成！   "));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown.last().startsWith(QStringLiteral("正在恢复：")), qPrintable(shown.last()));
+        QVERIFY(fullBars > 0);
+    }
+
+    // The line for each step and the bar for the whole, as the wait window shows them.
+    void waitWindowProgressTexts()
+    {
+        using Step = db::CopyProgress::Step;
+        using Work = core::forms::Tjdt::Work;
+        const struct
+        {
+            Work work;
+            db::CopyProgress progress;
+            QString text;
+            int bar;  // thousandths
+        } cases[] = {
+            {Work::Restore, {Step::Rows, QStringLiteral("xsd"), 16384, 360379, 20000, 80000},
+             QStringLiteral("正在恢复 xsd：16384 / 360379 行"), 250},
+            {Work::Backup, {Step::Rows, QStringLiteral("spbm"), 0, 0, 0, 0},
+             QStringLiteral("正在备份 spbm：0 / 0 行"), 1000},
+            {Work::Restore, {Step::Pages, QString(), 3, 4, 0, 0},
+             QStringLiteral("正在恢复：3 / 4 页"), 750},
+            {Work::Backup, {Step::Pages, QString(), 4096, 4096, 0, 0},
+             QStringLiteral("正在备份：4096 / 4096 页"), 1000},
+            {Work::Restore, {Step::Indexes, QStringLiteral("prindx"), 0, 0, 80000, 80000},
+             QStringLiteral("正在建立索引 prindx"), 1000},
+            {Work::Restore, {Step::Statistics, QString(), 0, 0, 80000, 80000},
+             QStringLiteral("正在更新统计信息"), 1000},
+        };
+        core::forms::Tjdt wait;
+        QVERIFY(wait.stepLabel()->isHidden());
+        for (const auto &c : cases) {
+            wait.showProgress(c.work, c.progress);
+            QCOMPARE(wait.stepLabel()->text(), c.text);
+            QVERIFY(!wait.stepLabel()->isHidden());
+            QCOMPARE(wait.progressBar()->value() * 1000 / wait.progressBar()->maximum(), c.bar);
+        }
+        QCOMPARE(wait.textLabel()->text(), QStringLiteral("正在处理，请稍候 ……"));
     }
 
     void waitWindowText()

@@ -68,7 +68,8 @@ void backupOpenAccountSet(QWidget *parent)
     bool done = false;
     {
         WaitWindowScope wait;
-        done = backupAccountSet(*session.store(), *session.connection(), code, file);
+        done = backupAccountSet(*session.store(), *session.connection(), code, file,
+                                wait.progressReport(Tjdt::Work::Backup));
     }
     ShowInfo(done ? QStringLiteral("备份完成！   ") : QStringLiteral("备份出错！   "));
 }
@@ -90,7 +91,8 @@ void restoreOpenAccountSet(QWidget *parent)
     {
         WaitWindowScope wait;
         try {
-            done = restoreAccountSet(session, file, &why);
+            done = restoreAccountSet(session, file, &why,
+                                     wait.progressReport(Tjdt::Work::Restore));
         } catch (const db::DbError &e) {
             // The set could not be opened again, or its configuration not read.
             wait.close();

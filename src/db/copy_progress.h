@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+
+// How far a backup or a restore has come, reported while it works.
+struct CopyProgress
+{
+    enum class Step {
+        Rows,        // copying the rows of `table`
+        Pages,       // copying a whole database file page by page (no tables to tell)
+        Indexes,     // building the indexes of `table` after its rows
+        Statistics,  // refreshing the server's planner statistics
+    };
+    Step step = Step::Rows;
+    QString table;
+    // Rows: rows of `table` copied so far and its rows in all. Pages: pages copied and
+    // the file's pages.
+    qint64 done = 0;
+    qint64 total = 0;
+    // Rows of every table copied so far, and to copy in all (Rows and Indexes only).
+    qint64 allDone = 0;
+    qint64 allTotal = 0;
+};
+
+using CopyProgressReport = std::function<void(const CopyProgress &)>;
+
+} // namespace db

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "db/schema.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+struct pg_conn;
+struct sqlite3;
+
+namespace db {
+
+// Appends `size` bytes of a text value to a row in COPY's text format: backslash, tab,
+// newline and carriage return escaped, everything from a NUL on left out (the server keeps
+// no NUL in a text), a byte sequence that is no UTF-8 turned into replacement characters.
+void appendCopyText(std::string &row, const char *text, std::size_t size);
+
+// Streams the rows of `table` (its columns `columns`) from the SQLite database `src` into the
+// same table on the server connection `dest` with COPY ... FROM STDIN in the text format,
+// inside the transaction open there. `frozen`: the table was emptied in this transaction,
+// so its rows arrive already frozen. `rowsCopied` hears the rows sent so far every few
+// thousand rows. Returns the rows copied; throws DbError when the server refuses a row.
+qint64 copyTableToServer(sqlite3 *src, pg_conn *dest, const TableDef &table,
+                         const QStringList &columns, bool frozen,
+                         const std::function<void(qint64)> &rowsCopied);
+
+// An SQLite database file opened read-only through the library itself, for reading fast.
+class SqliteReader
+{
+public:
+    explicit SqliteReader(const QString &path);
+    ~SqliteReader();
+    SqliteReader(const SqliteReader &) = delete;
+    SqliteReader &operator=(const SqliteReader &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    bool hasTable(const QString &table) const;
+    // The table's columns, lower case.
+    QStringList columns(const QString &table) const;
+    qint64 rowCount(const QString &table) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace db
