@@ -14,7 +14,7 @@
 #include "db/connection.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
 
@@ -125,7 +125,7 @@ inline size_t limitAccountLedger(db::Connection &conn, const QString &account,
                        "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8 AND sfje <> 0) "
                        "OR (djlx >= 21 AND djlx <= 23) OR (djlx = 29 AND sfje <> 0)) "
                        "AND (xjyhbm = ? OR ckbm2 = ?) AND ")
-        + ledgers::postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
+        + documents::postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
         + period.fromStart(QStringLiteral("rq")) + QStringLiteral(" ORDER BY id");
     const QByteArray end = period.end().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
     std::vector<double> moves;

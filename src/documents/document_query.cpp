@@ -8,7 +8,7 @@
 #include "db/row_stream.h"
 #include "documents/document_service.h"
 #include "documents/document_store.h"
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 #include "masterdata/value_checks.h"
 
 #include <QHash>
@@ -184,7 +184,7 @@ std::vector<QVector<QVariant>> documentRows(db::Connection &conn,
     const masterdata::BoundStatement s = headersWhere(
         QStringLiteral("select p.id, p.rq, p.djbh, p.djlx, p.dwbm, p.zy, p.je, p.jsr, p.bmbm,"
                        " p.zdr, p.hcbz, o.zdbh, o.ydjbh from prindx p")
-            + ledgers::originJoin(QStringLiteral("o"), QStringLiteral("p.id")),
+            + originJoin(QStringLiteral("o"), QStringLiteral("p.id")),
         criteria);
     // The captions of the types, once.
     QVector<QString> captions(32);

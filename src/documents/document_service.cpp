@@ -407,9 +407,7 @@ SaveResult DocumentService::reverse(qint64 id, const core::RightsCache &rights,
             result = refused(*refusal);
             return false;
         }
-        if (m_conn.execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = ? AND hcbz = 0"),
-                           {id})
-            != 1) {
+        if (!markReversed(m_conn, id)) {
             result = refused(AlreadyReversedMessage);
             return false;
         }

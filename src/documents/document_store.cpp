@@ -3,7 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/schema.h"
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 
 #include <QHash>
 #include <QSet>
@@ -313,7 +313,7 @@ std::optional<int> documentType(db::Connection &conn, qint64 id)
 bool importedFromTill(db::Connection &conn, qint64 id)
 {
     return conn.scalar(QStringLiteral("SELECT 1 FROM prindx p WHERE p.id = ? AND ")
-                           + ledgers::importedDocument(QStringLiteral("p.id")),
+                           + importedDocument(QStringLiteral("p.id")),
                        {id})
         .isNull() == false;
 }
@@ -329,7 +329,7 @@ QString documentOrigin(db::Connection &conn, qint64 id)
 {
     const QVariantList row = conn.firstRow(
         QStringLiteral("SELECT o.zdbh, o.ydjbh FROM prindx p")
-            + ledgers::originJoin(QStringLiteral("o"), QStringLiteral("p.id"))
+            + originJoin(QStringLiteral("o"), QStringLiteral("p.id"))
             + QStringLiteral(" WHERE p.id = ? AND o.id IS NOT NULL"),
         {id});
     return row.isEmpty() ? QString() : originText(row.at(0).toString(), row.at(1).toString());
@@ -429,6 +429,13 @@ void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, q
     conn.defer(insertSql(headerTable, headerRow.first, 1), headerRow.second);
     if (lineTable)
         insertRows(conn, *lineTable, lines);
+}
+
+bool markReversed(db::Connection &conn, qint64 id)
+{
+    return conn.execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = ? AND hcbz = 0"),
+                        {id})
+        == 1;
 }
 
 void requireStorableNumbers(const Document &doc)

@@ -89,6 +89,10 @@ struct ReceivedDocument
 void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
                             const QString &djbh);
 
+// Flags document `id` reversed (hcbz), as its red reversal does; false when it was flagged
+// already or is not there.
+bool markReversed(db::Connection &conn, qint64 id);
+
 // Throws BadValueError when a number of the header or of a line is not finite or is too
 // large for any column.
 void requireStorableNumbers(const Document &doc);

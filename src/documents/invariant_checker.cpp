@@ -4,7 +4,7 @@
 
 #include "core/document_types.h"
 #include "db/connection.h"
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 #include "db/movement_summary.h"
 
 #include <QHash>
@@ -163,7 +163,7 @@ private:
         // A till's documents stored by an import posted nothing here.
         QSqlQuery p = m_conn.exec(QStringLiteral(
             "SELECT djlx, dwbm, xjyhbm, sum(je), sum(sfje) FROM prindx WHERE %1 "
-            "GROUP BY djlx, dwbm, xjyhbm").arg(ledgers::postedHere(QStringLiteral("prindx.id"))));
+            "GROUP BY djlx, dwbm, xjyhbm").arg(postedHere(QStringLiteral("prindx.id"))));
         while (p.next()) {
             const int djlx = p.value(0).toInt();
             const QString dwbm = p.value(1).toString();
@@ -294,7 +294,7 @@ private:
                            "FROM prindx p WHERE p.djlx IN (1, 2, 4, 5, 29) AND p.hcd = 0 "
                            "AND %3 ORDER BY p.id")
                 .arg(settled.arg(QStringLiteral("fkd")), settled.arg(QStringLiteral("skd")),
-                     ledgers::postedHere(QStringLiteral("p.id"))));
+                     postedHere(QStringLiteral("p.id"))));
         while (q.next()) {
             const int djlx = q.value(2).toInt();
             const double lines = q.value(5).toDouble();

@@ -9,7 +9,7 @@
 #include "documents/document_service.h"
 #include "documents/document_store.h"
 #include "documents/settlement_allocation.h"
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 
 #include <QSqlQuery>
 
@@ -241,7 +241,7 @@ QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
         QStringLiteral("SELECT id, rq, djbh, zy, je, ye, djlx FROM prindx "
                        "WHERE djlx IN (%1) AND ye <> 0 AND hcbz = 0 AND dwbm = ? AND %2 "
                        "ORDER BY id")
-            .arg(typeList(paymentType), ledgers::postedHere(QStringLiteral("prindx.id"))),
+            .arg(typeList(paymentType), postedHere(QStringLiteral("prindx.id"))),
         {partner});
     while (q.next()) {
         OpenDocument d;

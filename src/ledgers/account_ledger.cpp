@@ -1,6 +1,6 @@
 #include "ledgers/account_ledger.h"
 
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 
 #include "db/connection.h"
 #include "db/row_stream.h"
@@ -31,7 +31,7 @@ void AccountLedger::load(db::Connection &conn, const QString &account, const Per
                            "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8 AND sfje <> 0) "
                            "OR (djlx >= 21 AND djlx <= 23) OR (djlx = 29 AND sfje <> 0)) "
                            "AND (xjyhbm = ? OR ckbm2 = ?) AND ")
-                + postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
+                + documents::postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
                 + period.fromStart(QStringLiteral("rq")) + QStringLiteral(" ORDER BY id"),
             QVariantList{account, account} + period.fromStartValues());
         while (q.next()) {

@@ -5,7 +5,7 @@
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 #include "ledgers/read_snapshot.h"
 
 #include <QHash>
@@ -52,7 +52,7 @@ std::vector<OverdueSale> readOverdueSales(db::Connection &conn, const QDate &bus
                        "FROM prindx a LEFT JOIN wldwbm b ON b.dwbm = a.dwbm "
                        "WHERE a.djlx = 4 AND coalesce(a.hcbz, 0) = 0 AND a.ye > 0 "
                        "AND a.skrq < ? AND %1 ORDER BY a.id")
-            .arg(postedHere(QStringLiteral("a.id"))),
+            .arg(documents::postedHere(QStringLiteral("a.id"))),
         {businessDate});
     std::vector<OverdueSale> out;
     while (q.next()) {
@@ -110,7 +110,7 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
                        "sum(je), sum(sfje) FROM prindx WHERE djlx IN %2 AND rq >= ? "
                        "GROUP BY 1, 2, 3")
             .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), DealingsTypes,
-                 importedDocument(QStringLiteral("prindx.id"))),
+                 documents::importedDocument(QStringLiteral("prindx.id"))),
         {period.endExclusive(), period.start()});
     while (q.next()) {
         const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());

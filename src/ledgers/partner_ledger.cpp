@@ -1,6 +1,6 @@
 #include "ledgers/partner_ledger.h"
 
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 
 #include "core/formats.h"
 #include "core/numeric.h"
@@ -102,7 +102,7 @@ void PartnerLedger::load(db::Connection &conn, const QString &partner, BalanceSi
             QStringLiteral("SELECT id, djlx, hcbz, hcd, rq, djbh, zy, je, sfje, dzbz, kpje "
                            "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8) "
                            "OR (djlx >= 24 AND djlx <= 27) OR djlx = 29) AND dwbm = ? AND ")
-                + postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
+                + documents::postedHere(QStringLiteral("prindx.id")) + QStringLiteral(" AND ")
                 + period.fromStart(QStringLiteral("rq")) + settled
                 + QStringLiteral(" ORDER BY id"),
             QVariantList{partner} + period.fromStartValues());

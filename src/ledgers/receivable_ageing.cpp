@@ -5,7 +5,7 @@
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 #include "ledgers/grouped_read.h"
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 #include "ledgers/partner_analysis.h"
 #include "ledgers/read_snapshot.h"
 
@@ -154,7 +154,7 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
     // A till's document stored by an import never moved the balance here: it explains
     // none of it.
     const QString types = QStringLiteral("djlx IN (1,2,3,4,5,6,24,25,26,27,29) AND ")
-                          + postedHere(QStringLiteral("prindx.id"));
+                          + documents::postedHere(QStringLiteral("prindx.id"));
     const QVariantList values =
         (fewPartners ? codes : QVariantList()) + QVariantList{dates.lower[7]};
     const QString byPartner =

@@ -3,7 +3,7 @@
 #include "db/concurrent_reads.h"
 #include "db/row_stream.h"
 
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 
 #include "core/numeric.h"
 #include "db/connection.h"
@@ -259,7 +259,7 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
         const StockMovementKind &k = kinds.at(size_t(i));
         SqlCondition c = lineConditions(scope, k);
         c.add(headerConditions(scope, QStringLiteral("b.%1 = ?").arg(k.warehouseColumn)));
-        c.add(postedHere(QStringLiteral("b.id")));
+        c.add(documents::postedHere(QStringLiteral("b.id")));
         // Table and column names come from the kinds' own table.
         const QString zkje = hasZkje(k.lineTable) ? QStringLiteral("a.zkje") : QStringLiteral("0");
         const QString cbjj = hasCbjj(k.lineTable) ? QStringLiteral("a.cbjj") : QStringLiteral("0");

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace pos {
 
 namespace {
@@ -33,13 +35,12 @@ QStringList columnNames(const db::TableDef &t)
 
 } // namespace
 
-OriginInserter::OriginInserter(db::Connection &conn, const QString &site)
+OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite)
     : m_conn(conn),
       // A site without a number (a file of an older till) is the site '': never NULL.
-      m_site(site.isEmpty() ? QStringLiteral("") : site),
-      m_djbh(headerColumn(QStringLiteral("djbh"))),
+      m_site(site.isEmpty() ? QStringLiteral("") : site.trimmed()),
+      m_ownSite(ownSite.trimmed()),
       m_rq(headerColumn(QStringLiteral("rq"))),
-      m_hcd(headerColumn(QStringLiteral("hcd"))),
       m_headerColumns(columnNames(headerTableDef())),
       m_lineColumns(columnNames(lineTableDef())),
       m_legacyBound(conn.scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = '' AND yid = 0"))
@@ -49,17 +50,20 @@ OriginInserter::OriginInserter(db::Connection &conn, const QString &site)
 
 qint64 OriginInserter::present(const TransferDocument &d)
 {
+    const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
     qint64 localId = 0;
-    const QVariant known = m_conn.scalar(
-        QStringLiteral("SELECT id FROM djly WHERE zdbh = ? AND yid = ?"), {m_site, d.id()});
-    if (!known.isNull()) {
-        localId = known.toLongLong();
-    } else if (d.id() <= m_legacyBound) {
+    if (!m_ownSite.isEmpty() && origin.site.compare(m_ownSite, Qt::CaseInsensitive) == 0) {
+        // Made here and come back: the set holds it as it saved it.
+        localId = origin.id;
+    } else if (const qint64 known = documents::receivedId(m_conn, origin); known != 0) {
+        localId = known;
+    } else if (origin.id <= m_legacyBound) {
+        // Imports from before origins were kept stored each document under its id there.
         const QVariant legacy = m_conn.scalar(
             QStringLiteral("SELECT p.id FROM prindx p WHERE p.id = ? AND p.djlx = ? "
                            "AND p.djbh = ? AND p.rq = ? AND NOT EXISTS "
                            "(SELECT 1 FROM djly o WHERE o.id = p.id AND o.zdbh <> '')"),
-            {d.id(), d.djlx(), d.header.at(m_djbh).toString(), d.header.at(m_rq).toDate()});
+            {origin.id, d.djlx(), origin.number, d.header.at(m_rq).toDate()});
         if (!legacy.isNull())
             localId = legacy.toLongLong();
     }
@@ -72,37 +76,27 @@ qint64 OriginInserter::present(const TransferDocument &d)
 
 qint64 OriginInserter::insert(const TransferDocument &d)
 {
-    const QString djbh = d.header.at(m_djbh).toString();
+    const QString djbh = d.djbh();
     const QDate rq = d.header.at(m_rq).toDate();
-    const bool reversal = d.header.at(m_hcd).toLongLong() != 0;
-    QString stored;
     documents::ReceivedDocument received{m_headerColumns, d.header, lineTableOf(d.djlx()),
                                          m_lineColumns, d.lines};
-    const qint64 localId = documents::storeReceived(m_conn, received, [&] {
-        if (reversal) {
-            // A red reversal keeps its original's number. The original is found by its
-            // origin (this site, its number there), whatever number it was given here: a
-            // number alone could name another site's or this set's own document.
-            const QVariant original = m_conn.scalar(
-                QStringLiteral("SELECT p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
-                               "WHERE o.zdbh = ? AND o.ydjbh = ? AND p.djlx = ? AND p.hcd = 0"),
-                {m_site, djbh, d.djlx()});
-            stored = original.isNull() ? djbh : original.toString();
-        } else {
-            // The number this set's own numbering gives next, so that every number stays
-            // unique per type and day and the day's counter keeps pointing at a free one:
-            // the till's number is kept only where it is that number.
-            stored = core::FreeBillNo(m_conn, d.djlx(), rq);
-        }
-        return stored;
-    });
-    if (stored != djbh)
-        m_result.renumbered << djbh + QStringLiteral(" → ") + stored;
-    m_conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
-                   {m_site, d.id(), localId, djbh});
+    const documents::StoredReceived stored = documents::storeReceived(
+        m_conn, received, firstOriginOf(d, m_site), [&] {
+            // A reversal whose original the set does not hold keeps its number: reversals
+            // take no serial. Every other document takes the number this set's own
+            // numbering gives next, so that every number stays unique per type and day and
+            // the day's counter keeps pointing at a free one: the sender's number is kept
+            // only where it is that number.
+            static const int hcd = headerColumn(QStringLiteral("hcd"));
+            if (d.header.at(hcd).toLongLong() != 0)
+                return djbh;
+            return core::FreeBillNo(m_conn, d.djlx(), rq);
+        });
+    if (stored.djbh != djbh)
+        m_result.renumbered << djbh + QStringLiteral(" → ") + stored.djbh;
     ++m_result.inserted;
-    m_result.localIds << localId;
-    return localId;
+    m_result.localIds << stored.id;
+    return stored.id;
 }
 
 OriginImport insertByOrigin(db::Connection &conn, const QString &siteId,
@@ -120,8 +114,9 @@ OriginImport insertByOrigin(db::Connection &conn, const QString &siteId,
 }
 
 ChunkedOriginStore::ChunkedOriginStore(db::Connection &conn, const QString &site,
-                                       int chunkDocuments)
-    : m_conn(conn), m_site(site), m_chunkDocuments(chunkDocuments < 1 ? 1 : chunkDocuments)
+                                       int chunkDocuments, const QString &ownSite)
+    : m_conn(conn), m_site(site), m_ownSite(ownSite),
+      m_chunkDocuments(chunkDocuments < 1 ? 1 : chunkDocuments)
 {
 }
 
@@ -146,7 +141,7 @@ QString ChunkedOriginStore::storeChunk()
     OriginImport stored;
     documents::runReceiving(m_conn, [&] {
         problem.clear();
-        OriginInserter inserter(m_conn, m_site);
+        OriginInserter inserter(m_conn, m_site, m_ownSite);
         const Check check = m_makeCheck ? m_makeCheck() : Check();
         for (int i = 0; i < m_chunk.size(); ++i) {
             // A copy: a run the database layer repeats starts from the document as handed.
@@ -177,6 +172,59 @@ QString ChunkedOriginStore::storeChunk()
     if (m_afterChunk)
         m_afterChunk(committed, m_chunks);
     return {};
+}
+
+namespace {
+
+const QString OriginSite = QStringLiteral("OriginSiteID");
+const QString OriginId = QStringLiteral("OriginID");
+const QString OriginNumber = QStringLiteral("OriginBillNo");
+
+} // namespace
+
+QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d)
+{
+    if (!d.origin)
+        return {};
+    return {{OriginSite, d.origin->site},
+            {OriginId, QString::number(d.origin->id)},
+            {OriginNumber, d.origin->number}};
+}
+
+bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, TransferDocument &d,
+                          QString *problem)
+{
+    std::optional<QString> site, id, number;
+    for (const XmlElement::Attribute &a : attributes) {
+        if (a.name.compare(OriginSite, Qt::CaseInsensitive) == 0)
+            site = a.value;
+        else if (a.name.compare(OriginId, Qt::CaseInsensitive) == 0)
+            id = a.value;
+        else if (a.name.compare(OriginNumber, Qt::CaseInsensitive) == 0)
+            number = a.value;
+    }
+    d.origin.reset();
+    if (!site && !id && !number)
+        return true;
+    const auto invalid = [problem](const QString &name, const std::optional<QString> &value) {
+        *problem = QStringLiteral("%1 的值 \"%2\" 无效或超出范围").arg(name, value.value_or(QString()));
+        return false;
+    };
+    // As wide as the origin's columns: what they cannot hold no set wrote.
+    const db::TableDef &origins = *db::findAccountTable(QStringLiteral("djly"));
+    bool ok = false;
+    const qint64 value = id ? id->toLongLong(&ok) : 0;
+    if (!ok || value <= 0)
+        return invalid(OriginId, id);
+    const QString siteText = site.value_or(QString()).trimmed();
+    if (siteText.size() > origins.column(QStringLiteral("zdbh"))->width)
+        return invalid(OriginSite, site);
+    const QString numberText = number.value_or(QString());
+    if (numberText.size() > origins.column(QStringLiteral("ydjbh"))->width)
+        return invalid(OriginNumber, number);
+    d.origin = documents::DocumentOrigin{siteText.isNull() ? QStringLiteral("") : siteText, value,
+                                         numberText};
+    return true;
 }
 
 QString renumberedMessage(const QStringList &renumbered)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos/data_file_xml.h"
 #include "pos/transfer_documents.h"
 
 #include <QHash>
@@ -16,14 +17,12 @@ class Connection;
 
 namespace pos {
 
-// Sales and returns that arrive from other sites (data files, uploads) are kept by their
-// origin: the sending site and the document's id there. Every site numbers its ids and
-// documents on its own, so two sites' documents can share id, type, number and date; the
-// origin tells them apart.
-//
-// Table djly holds, per origin (zdbh the site, yid its id), the id the document is kept
-// under here. Its row (zdbh '', yid 0) holds the highest prindx id when the table was
-// added to an existing set: documents up to it came in before origins were recorded.
+// Sales and returns that arrive from other sets (data files, uploads) are kept by their
+// first origin (documents::DocumentOrigin): the set where they were made, their id and
+// number there. Every set numbers its ids and documents on its own, so two sets' documents
+// can share id, type, number and date; the origin tells them apart. A set that passes on
+// what it received passes the first origin with it (firstOriginOf), so that a document
+// that comes back, or comes again by another way, is recognised.
 
 // The outcome of insertByOrigin.
 struct OriginImport
@@ -40,9 +39,13 @@ struct OriginImport
 class OriginInserter
 {
 public:
-    OriginInserter(db::Connection &conn, const QString &site);
-    // The id the set keeps the document under when its origin is there already (counted as
-    // present), else 0.
+    // Documents sent by site `site` to a set whose own site is `ownSite` (empty: not known).
+    OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite = {});
+    // Whether the set holds the document already (counted as present): its first origin is
+    // recorded, or it is the set's own (first made at `ownSite`: never stored here again),
+    // or it came in before origins were recorded. The id it is kept under here (for the
+    // set's own, its id where it was made), else 0. The one recognition of a known
+    // document, of the file import and the upload alike.
     qint64 present(const TransferDocument &d);
     // Stores a document that is not present; the id it is kept under.
     qint64 insert(const TransferDocument &d);
@@ -51,18 +54,19 @@ public:
 private:
     db::Connection &m_conn;
     QString m_site;
-    int m_djbh, m_rq, m_hcd;
+    QString m_ownSite;
+    int m_rq;
     QStringList m_headerColumns, m_lineColumns;
     qint64 m_legacyBound;
     OriginImport m_result;
 };
 
-// Inside the caller's receiving transaction (documents::runReceiving): stores every document of site `site` whose origin
-// the set does not hold yet, under a fresh id of the set and the number the set's own
-// numbering gives next for its type and date (a red reversal under the number its original
-// was given here, when the original came from the same site), and records its origin with
-// its number there. A document already there from before origins were kept
-// (same id, type, number and date, no origin recorded for it) counts as present.
+// Inside the caller's receiving transaction (documents::runReceiving): stores every document
+// sent by site `site` that the set does not hold yet (OriginInserter::present), under a
+// fresh id of the set and the number the set's own numbering gives next for its type and
+// date (a red reversal under the number its original was given here, marking the original
+// reversed, when the original came from the same first site), and records its first
+// origin.
 // `afterEach` is called after each document with its position.
 OriginImport insertByOrigin(db::Connection &conn, const QString &site,
                             const QVector<TransferDocument> &docs,
@@ -84,8 +88,9 @@ public:
     // back and ends the storing.
     using Check = std::function<QString(TransferDocument &)>;
 
+    // Documents sent by site `site` to a set whose own site is `ownSite` (empty: not known).
     ChunkedOriginStore(db::Connection &conn, const QString &site,
-                       int chunkDocuments = DefaultChunkDocuments);
+                       int chunkDocuments = DefaultChunkDocuments, const QString &ownSite = {});
 
     // `makeCheck` gives the check of one transaction: made afresh for each chunk (and each
     // run of a chunk the database layer repeats), so that it sees what was changed between.
@@ -114,6 +119,7 @@ private:
 
     db::Connection &m_conn;
     QString m_site;
+    QString m_ownSite;
     int m_chunkDocuments;
     std::function<Check()> m_makeCheck;
     std::function<void(int)> m_afterDocument;
@@ -123,6 +129,15 @@ private:
     int m_chunks = 0;
     OriginImport m_result;
 };
+
+// The first origin of a document a data file carries, as attributes of its Invoice beside
+// the header's columns (readers that know only the columns pass over them): written only
+// for a document the exporting set received, with the first origin it keeps.
+QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d);
+// Sets `d.origin` from an Invoice's attributes (nothing when they carry none); false, with
+// what is wrong in `problem`, when they carry one that no set could have written.
+bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes,
+                          TransferDocument &d, QString *problem);
 
 // What an import or upload renumbered, for the person who started it; empty for nothing.
 QString renumberedMessage(const QStringList &renumbered);

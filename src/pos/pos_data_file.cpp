@@ -274,6 +274,8 @@ QByteArray documentDigest(const TransferDocument &d)
     stream << d.header << qint32(d.lines.size());
     for (const QVariantList &line : d.lines)
         stream << line;
+    if (d.origin)
+        stream << d.origin->site << d.origin->id << d.origin->number;
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
@@ -417,6 +419,10 @@ private:
                 return;
             }
             m_name = documentName(m_doc);
+            if (!readOriginAttributes(attributes, m_doc, &problem)) {
+                documentProblem = refusal(m_name, problem);
+                return;
+            }
             static const int rq = columnIndex(headerTableDef(), "rq");
             if (m_doc.id() <= 0)
                 documentProblem = refusal(m_name, QStringLiteral("id 不是正数"));
@@ -586,6 +592,7 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
     for (const TransferDocument &d : docs) {
         addRow(contents, QStringLiteral("Invoice"), headerTableDef(), d.header);
         XmlElement &invoice = contents.children.back();
+        invoice.attributes << originAttributes(d);
         for (const QVariantList &line : d.lines)
             addRow(invoice, QStringLiteral("Item"), lineTableDef(), line);
     }
@@ -702,7 +709,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // digest: the second reading stores only documents that are what was checked.
     QVector<QByteArray> checked;
     {
-        OriginInserter inserter(conn, m_site);
+        OriginInserter inserter(conn, m_site, m_ownSite);
         KnownCodes known;
         ScanOutcome outcome;
         result.refused = scanFile(
@@ -726,7 +733,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // that the workstations' saves wait for one chunk at most. A document whose origin is
     // recorded is skipped: an import cut short (a failure, a kill) is completed by importing
     // the same file again, which adds exactly what is missing.
-    ChunkedOriginStore store(conn, m_site, m_chunkDocuments);
+    ChunkedOriginStore store(conn, m_site, m_chunkDocuments, m_ownSite);
     store.setCheck([&]() -> ChunkedOriginStore::Check {
         // Looked up afresh: a code deleted since the first reading is refused, never stored
         // dangling.

@@ -19,9 +19,9 @@ class Connection;
 namespace pos {
 
 // A POS data file: the sales and sales returns of one site that it has not exported
-// before, with their lines, under an integrity code that detects any change made to the
-// file after it was written. One site exports, another imports the documents whose ids
-// it does not hold yet.
+// before, with their lines (and, for those it received, where they were first made), under
+// an integrity code that detects any change made to the file after it was written. One
+// site exports, another imports the documents it does not hold yet.
 class TPosDataInExport
 {
 public:
@@ -29,6 +29,9 @@ public:
 
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
+    // The site of the importing set: a document first made there is its own, never stored
+    // as received (empty: not known).
+    void setOwnSite(const QString &site) { m_ownSite = site.trimmed(); }
 
     // The name the save dialog's choice is exported under: ".xml" appended unless the
     // name ends in it already (in any case).
@@ -66,7 +69,7 @@ public:
     struct ImportResult
     {
         int inserted = 0;
-        int skipped = 0;         // documents of the file's site the set holds already
+        int skipped = 0;         // documents the set holds already (or made itself)
         QStringList renumbered;  // "old → new" for documents whose number was taken here
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
@@ -75,8 +78,9 @@ public:
     // nothing; a document whose codes name no partner, warehouse, handler, department,
     // account or goods of this set, or a file changed since it was verified, is refused
     // (`refused`) with nothing imported. Then reads it once more and inserts, in short
-    // transactions of `chunkDocuments()` documents each, every document whose origin (the
-    // file's site, its id there) the set does not hold, under ids (and, where taken, numbers)
+    // transactions of `chunkDocuments()` documents each, every document whose first origin
+    // (the file's site and its id there, or the origin it carries) the set does not hold and
+    // that was not made at the set's own site, under ids (and, where taken, numbers)
     // of the set's own, and marks the file as imported once all are in. A database error
     // rolls back the chunk at hand and is thrown; the chunks before it stay, the file stays
     // unmarked, and importing it again adds exactly the documents still missing (as does a
@@ -127,6 +131,7 @@ private:
     XmlElement m_root;  // the document the export builds
     bool m_verified = false;
     QString m_site;      // the sending site the verified file names
+    QString m_ownSite;   // the importing set's
     QByteArray m_code;   // and its integrity code
     int m_chunkDocuments = DefaultChunkDocuments;
     std::function<void(int)> m_afterChunk;

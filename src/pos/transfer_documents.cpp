@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 
@@ -42,6 +43,18 @@ qint64 TransferDocument::id() const
 int TransferDocument::djlx() const
 {
     return header.value(1).toInt();
+}
+
+QString TransferDocument::djbh() const
+{
+    return header.value(2).toString();
+}
+
+documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString &senderSite)
+{
+    if (d.origin)
+        return *d.origin;
+    return {senderSite.trimmed(), d.id(), d.djbh()};
 }
 
 namespace {
@@ -216,7 +229,21 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
         while (q.next())
             docs.append({readRow(q, ht), {}});
     }
+    // The first origins of the documents the set received, in one statement.
+    QHash<qint64, documents::DocumentOrigin> origins;
+    {
+        QSqlQuery q = conn.exec(
+            QStringLiteral("SELECT o.id, o.zdbh, o.yid, o.ydjbh FROM djly o WHERE o.yid > 0 AND "
+                           "o.id IN (SELECT id FROM prindx WHERE djlx IN (4, 5) AND (%1))")
+                .arg(where),
+            params);
+        while (q.next())
+            origins.insert(q.value(0).toLongLong(),
+                           {q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString()});
+    }
     for (TransferDocument &d : docs) {
+        if (const auto o = origins.constFind(d.id()); o != origins.constEnd())
+            d.origin = *o;
         QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
                                     .arg(columnList(lt), lineTableOf(d.djlx())),
                                 {d.id()});

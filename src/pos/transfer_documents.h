@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/received_documents.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -28,16 +30,27 @@ struct TransferDocument
 {
     QVariantList header;          // prindx columns in table order
     QVector<QVariantList> lines;  // line-table columns in table order, hh ascending
+    // Where it was first made, for a document the sending set received itself; nothing for
+    // the sending set's own.
+    std::optional<documents::DocumentOrigin> origin;
     qint64 id() const;
     int djlx() const;
+    QString djbh() const;
+    // The rows as stored; where the document was first made is compared apart.
     bool operator==(const TransferDocument &o) const
     {
         return header == o.header && lines == o.lines;
     }
 };
 
+// Where `d`, sent by site `senderSite`, was first made: its origin when it carries one,
+// else the sender itself (its id and number there). Every set recognises the document by
+// this origin alone.
+documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString &senderSite);
+
 // The documents of the transfer types that `where` (program text over prindx, values
-// bound) selects, in id order, with their lines.
+// bound) selects, in id order, with their lines and, for those the set received, their
+// first origin.
 QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QString &where,
                                                 const QVariantList &params = {});
 

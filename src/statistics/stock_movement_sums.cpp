@@ -1,6 +1,6 @@
 #include "statistics/stock_movement_sums.h"
 
-#include "ledgers/imported_documents.h"
+#include "documents/received_documents.h"
 
 #include "core/document_types.h"
 #include "core/numeric.h"
@@ -123,7 +123,7 @@ Condition tableCondition(const LineTable &t, const QDate &from, const QDate &bef
                          const QString &warehouse)
 {
     Condition c{QStringLiteral("b.rq >= ? AND b.rq < ? AND ")
-                    + ledgers::postedHere(QStringLiteral("b.id")),
+                    + documents::postedHere(QStringLiteral("b.id")),
                 {from, before}};
     const ledgers::SqlCondition types = lineTypes(t.name);
     if (!types.text().isEmpty()) {
@@ -199,7 +199,7 @@ public:
         const QString sql =
             QStringLiteral("SELECT %1 FROM prindx b WHERE b.rq >= ? AND b.rq < ? AND %2 "
                            "AND b.djlx IN (%3)")
-                .arg(columns, ledgers::postedHere(QStringLiteral("b.id")),
+                .arg(columns, documents::postedHere(QStringLiteral("b.id")),
                      marks.join(QLatin1Char(',')));
         const std::string afterText = db::dateBoundText(after).toStdString();
         std::vector<std::pair<qint64, Header>> read;

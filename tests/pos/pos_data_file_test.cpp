@@ -264,6 +264,15 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
                + QStringLiteral("%1 的值 \"%2\" 无效或超出范围").arg(column, text);
     };
     const QString longNumber(21, QLatin1Char('X'));
+    // Where a relayed document was first made, beside its columns.
+    const auto origin = [](const QString &site, const QString &id, const QString &number) {
+        return [=](pos::XmlElement &root) {
+            setAttribute(-1, QStringLiteral("OriginSiteID"), site)(root);
+            if (!id.isNull())
+                setAttribute(-1, QStringLiteral("OriginID"), id)(root);
+            setAttribute(-1, QStringLiteral("OriginBillNo"), number)(root);
+        };
+    };
     const Case cases[] = {
         {"one character changed", changedChar, TPosDataInExport::Tampered},
         {"truncated", good.left(good.size() / 2), TPosDataInExport::BadStructure},
@@ -313,6 +322,21 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
          badValue + QStringLiteral("第 2 行属于另一张单据 (id 12)")},
         {"line number twice", resigned(good, setAttribute(1, QStringLiteral("hh"), "1")),
          badValue + QStringLiteral("行号 1 出现了两次")},
+        {"origin without its id",
+         resigned(good, origin(QStringLiteral("MD01"), QString(), QStringLiteral("XS-1"))),
+         badColumn(QStringLiteral("OriginID"), QString())},
+        {"origin id that no set gives",
+         resigned(good, origin(QStringLiteral("MD01"), QStringLiteral("0"), QStringLiteral("XS-1"))),
+         badColumn(QStringLiteral("OriginID"), QStringLiteral("0"))},
+        {"origin id that is no number",
+         resigned(good, origin(QStringLiteral("MD01"), QStringLiteral("7x"), QStringLiteral("XS-1"))),
+         badColumn(QStringLiteral("OriginID"), QStringLiteral("7x"))},
+        {"origin site longer than its column",
+         resigned(good, origin(QString(31, QLatin1Char('S')), QStringLiteral("7"), QStringLiteral("XS-1"))),
+         badColumn(QStringLiteral("OriginSiteID"), QString(31, QLatin1Char('S')))},
+        {"origin number longer than its column",
+         resigned(good, origin(QStringLiteral("MD01"), QStringLiteral("7"), longNumber)),
+         badColumn(QStringLiteral("OriginBillNo"), longNumber)},
         {"completed flag unreadable",
          resigned(good,
                   [](pos::XmlElement &root) {

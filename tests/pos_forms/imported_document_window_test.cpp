@@ -1,6 +1,7 @@
 #include "sales_window_support.h"
 
 #include "documents/document_service.h"
+#include "documents/forms/document_query_window.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/sales_return_window.h"
 #include "documents/forms/trade_document_window.h"
@@ -10,8 +11,10 @@
 #include "pos_test_documents.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
+#include "ui/data_grid.h"
 #include "ui/date_box.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +189,81 @@ private Q_SLOTS:
         QVERIFY(w.button(QStringLiteral("hc"))->isEnabled());
         QVERIFY(w.button(QStringLiteral("receipts"))->isEnabled());
         QVERIFY(!w.findChild<QLabel *>(QStringLiteral("originLine"))->isVisible());
+    }
+
+    // The till reverses a sale it sent before; the reversal comes in a later file. The
+    // sale's window then shows it 已冲红 and the reversal's 红字反冲, and 业务单据查询 with
+    // 过滤红冲 lists neither, as for a reversal saved here.
+    void lateTillReversalStampsItsOriginal()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        postest::insertMasters(conn);
+        const qint64 ownSale = localDocument(conn, 4);
+        QVERIFY(ownSale > 0);
+
+        testsupport::AccountSet till;
+        QTemporaryDir dir;
+        int files = 0;
+        const auto exchange = [&] {
+            const QString path = QDir(dir.path()).filePath(QStringLiteral("MD01-%1.xml").arg(++files));
+            QVERIFY(pos::TPosDataInExport(path)
+                        .ExportInvoices(till.conn(), QStringLiteral("MD01"),
+                                        QDateTime(QDate(2026, 12, 1), QTime(20, 0)))
+                        .documents
+                    > 0);
+            pos::TPosDataInExport importer(path);
+            QVERIFY(importer.VerifyDataFile().passed);
+            const auto imported = importer.ImportInvoices(conn);
+            QCOMPARE(imported.refused, QString());
+            QCOMPARE(imported.inserted, 1);
+        };
+        postest::insertSale(till.conn(), 1, 4, 2, QStringLiteral("收银台的销售"));
+        exchange();
+        postest::insertSale(till.conn(), 2, 4, 2, QStringLiteral("收银台的红冲"));
+        till.conn().execute(QStringLiteral("UPDATE prindx SET djbh = 'XS-2026-12-01-1', hcbz = 1,"
+                                           " hcd = 1, je = -je, sfje = -sfje WHERE id = 2"));
+        till.conn().execute(QStringLiteral("UPDATE xsd SET sl = -sl, je = -je, zkje = -zkje,"
+                                           " hsje = -hsje WHERE id = 2"));
+        till.conn().execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = 1"));
+        exchange();
+        const auto idOf = [&conn](const char *zy) {
+            return conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE zy = ?"),
+                               {QString::fromUtf8(zy)})
+                .toLongLong();
+        };
+
+        const struct
+        {
+            const char *zy;
+            bool reversed;  // 已冲红
+            bool reversal;  // 红字反冲
+        } cases[] = {{"收银台的销售", true, false}, {"收银台的红冲", false, true}};
+        for (const auto &c : cases) {
+            const QString trace = QString::fromUtf8(c.zy);
+            salestest::openDocument(2, 4, idOf(c.zy));
+            documents::forms::Txsd w(conn);
+            QVERIFY2(salestest::showActive(w), qPrintable(trace));
+            QCOMPARE(w.document().header.id, idOf(c.zy));
+            QCOMPARE(trace + QStringLiteral(" 已冲红 ") + QString::number(w.reversedStamp()->isVisible()),
+                     trace + QStringLiteral(" 已冲红 ") + QString::number(c.reversed));
+            QCOMPARE(w.reversedStamp()->text(), QStringLiteral("已冲红"));
+            QCOMPARE(trace + QStringLiteral(" 红字反冲 ") + QString::number(w.reversalStamp()->isVisible()),
+                     trace + QStringLiteral(" 红字反冲 ") + QString::number(c.reversal));
+        }
+
+        documents::forms::Tywdjcx query(conn);
+        QVERIFY(salestest::showActive(query));
+        documents::DocumentCriteria all;
+        all.start = QDate(2000, 1, 1);
+        all.end = QDate(2099, 12, 31);
+        query.showDocuments(all);
+        QCOMPARE(query.grid()->shownRowCount(), 3);
+        query.reversalBox()->setFocus();
+        QTest::keyClick(query.reversalBox(), Qt::Key_Down);
+        QCOMPARE(query.reversalBox()->currentText(), QStringLiteral("过滤红冲"));
+        QCOMPARE(query.grid()->shownRowCount(), 1);
+        QCOMPARE(query.currentId(), ownSale);
     }
 };
 

@@ -129,7 +129,9 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastText(), QStringLiteral("没有可以导出的数据!"));
         QCOMPARE(asked, 3);
 
+        // The office's desk has a site number of its own.
         context.connection = &target.conn();
+        context.siteId = QStringLiteral("S09");
         TFrm_Sync in(context);
         in.setFileChooser(chooser);
         showActive(in);
@@ -165,6 +167,23 @@ private Q_SLOTS:
 
         press(in, Qt::Key_I);
         QCOMPARE(prompts.lastText(), QStringLiteral("\"%1\" 已经导入过, 不能重复导入!").arg(chosen));
+
+        // The till's own file brought back to it: its sales are its own, none stored again.
+        const QString own = QDir(dir.path()).filePath(QStringLiteral("own.xml"));
+        {
+            QFile copy(own);
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(exported);
+        }
+        std::swap(chosen, own);
+        showActive(out);
+        prompts.answer(true);
+        press(out, Qt::Key_I);
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("\"%1\" 导入完成!\n新增单据 0 张, 已有而跳过 2 张。").arg(chosen));
+        QCOMPARE(postest::rowCount(source.conn(), QStringLiteral("prindx")), 2);
+        std::swap(chosen, own);
+        showActive(in);
 
         QByteArray changed = exported;
         changed.replace("S07", "S08");

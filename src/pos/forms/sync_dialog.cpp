@@ -284,6 +284,7 @@ void TFrm_Sync::importFile()
     if (file.isEmpty())
         return;
     TPosDataInExport importer(file, m_context.integrityKey);
+    importer.setOwnSite(m_context.siteId);
     const TPosDataInExport::Verification v = importer.VerifyDataFile();
     if (!v.passed) {
         plainMessage(v.message, core::PromptPort::Icon::Warning);

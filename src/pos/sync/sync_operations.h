@@ -25,9 +25,10 @@ void downloadMembers(db::Connection &site, db::Connection &central, const Progre
 
 // Sends the site's sales and returns that the upload queue holds unsent to the central
 // set, in short transactions there of `chunkDocuments` documents each (so that the central
-// set's workstations wait for one chunk at most), kept by their origin (site `siteId`, their
-// id here): an origin the central set holds is not stored again, a new one under the
-// central set's own id and, where its number is taken there, a new number. A chunk's
+// set's workstations wait for one chunk at most), kept by their first origin (site
+// `siteId` and their id here, or the origin a document the site received carries): an
+// origin the central set holds is not stored again, a new one under the central set's own
+// id and, where its number is taken there, a new number. A chunk's
 // documents are marked sent on the site only after the central set committed it, so that
 // an upload cut short is completed by uploading again. Returns how many documents the
 // central set holds now of those that were unsent.
