@@ -31,6 +31,13 @@ inline QString originJoin(const QString &alias, const QString &idColumn)
     return QStringLiteral(" LEFT JOIN djly %1 ON %2").arg(alias, originOf(alias, idColumn));
 }
 
+// The ids of the documents stored by an import or upload, as a subquery: a set the database
+// builds once per read ("id IN (...)"), where importedDocument() probes djly per row.
+inline QString importedIds()
+{
+    return QStringLiteral("SELECT o.id FROM djly o WHERE o.yid > 0");
+}
+
 // True for a document this set posted itself.
 inline QString postedHere(const QString &idColumn)
 {
