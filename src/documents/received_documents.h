@@ -50,6 +50,13 @@ inline QString importedDocument(const QString &idColumn)
         .arg(originOf(QStringLiteral("o"), idColumn));
 }
 
+// The ids of the received documents, as a subquery: a set the database builds once per read
+// ("id IN (...)"), where importedDocument() probes djly per row.
+inline QString importedIds()
+{
+    return QStringLiteral("SELECT o.id FROM djly o WHERE o.yid > 0");
+}
+
 // Its origin beside each header: "LEFT JOIN djly <alias> ON ...", null for the set's own.
 inline QString originJoin(const QString &alias, const QString &idColumn)
 {

@@ -103,14 +103,15 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
     // entered before the period's first one but dated after the end is taken back too.
     // The database sums them per partner, type and side of the end. A till's document
     // stored by an import never moved the balance here: it counts among the period's sales
-    // but is not taken back from the balance (side 2).
+    // but is not taken back from the balance (side 2). The imported documents are one set
+    // that the database builds once for the read, not a probe of their origins per document.
     std::vector<double> later(out.size(), 0.0);
     QSqlQuery q = conn.exec(
-        QStringLiteral("SELECT %1, djlx, CASE WHEN rq < ? THEN 0 WHEN %3 THEN 2 ELSE 1 END, "
-                       "sum(je), sum(sfje) FROM prindx WHERE djlx IN %2 AND rq >= ? "
+        QStringLiteral("SELECT %1, djlx, CASE WHEN rq < ? THEN 0 WHEN id IN (%3) THEN 2 "
+                       "ELSE 1 END, sum(je), sum(sfje) FROM prindx WHERE djlx IN %2 AND rq >= ? "
                        "GROUP BY 1, 2, 3")
             .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), DealingsTypes,
-                 documents::importedDocument(QStringLiteral("prindx.id"))),
+                 documents::importedIds()),
         {period.endExclusive(), period.start()});
     while (q.next()) {
         const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());

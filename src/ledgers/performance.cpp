@@ -1,11 +1,13 @@
 #include "ledgers/performance.h"
 
 #include "core/numeric.h"
+#include "db/concurrent_reads.h"
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
 #include "ledgers/read_snapshot.h"
+#include "ledgers/sales_lines.h"
 
 #include <QSqlQuery>
 
@@ -106,16 +108,19 @@ void addDocuments(db::Connection &conn, StatisticsTable &t, const PerformanceMea
         return;
     }
     // In the logic: one read of the period's headers books their money and adjustments and
-    // gives each document id its row; the lines are then read forward-only over the id
-    // range, without a join, and summed here.
+    // gives each document id its row; the sales-side lines of the id range are read without
+    // a join, at the same time on a server, and summed here.
     std::vector<int> rowOfId(size_t(ids.high - ids.low + 1), -1);
+    std::vector<db::ConcurrentReads::Statement> statements{
+        {QStringLiteral("SELECT id, djlx, %1, je, sfje FROM prindx WHERE djlx IN %2 AND %3")
+             .arg(db::groupKey(conn.dialect(), key), headerTypes,
+                  period.within(QStringLiteral("rq"))),
+         period.withinValues()}};
+    appendSalesLinePieces(conn, statements, ids);
+    db::ConcurrentReads reads(conn, std::move(statements), db::RowStream::Format::Binary);
     {
         QHash<QString, int> rowOfKey;
-        db::RowStream headers(conn,
-                              QStringLiteral("SELECT id, djlx, %1, je, sfje FROM prindx "
-                                             "WHERE djlx IN %2 AND %3")
-                                  .arg(key, headerTypes, period.within(QStringLiteral("rq"))),
-                              period.withinValues());
+        db::RowStream headers = reads.rows(0);
         while (headers.next()) {
             const qint64 id = headers.toInt64(0);
             const int djlx = int(headers.toInt64(1));
@@ -131,23 +136,18 @@ void addDocuments(db::Connection &conn, StatisticsTable &t, const PerformanceMea
                 rowOfId[size_t(id - ids.low)] = row;
         }
     }
-    for (const LineTable &l : LineTables) {
-        db::RowStream lines(conn,
-                            QStringLiteral("SELECT a.id, %1, a.cbjj, a.sl FROM %2 a "
-                                           "WHERE a.id >= ? AND a.id <= ?")
-                                .arg(QLatin1String(l.amount), QLatin1String(l.table)),
-                            {ids.low, ids.high});
-        while (lines.next()) {
-            const qint64 id = lines.toInt64(0);
-            if (id < ids.low || id > ids.high)
-                continue;
-            const int row = rowOfId[size_t(id - ids.low)];
+    for (int p = 1; p < reads.size(); ++p) {
+        db::RowStream lines = reads.rows(p);
+        addSalesLines(lines, [&](const SalesLine &l) {
+            if (l.id < ids.low || l.id > ids.high)
+                return;
+            const int row = rowOfId[size_t(l.id - ids.low)];
             if (row < 0)
-                continue;
-            t.addToRow(row, m.zkje, l.sign * lines.toDouble(1));
-            t.addToRow(row, m.cbje,
-                       l.sign * core::roundTo(lines.toDouble(2) * lines.toDouble(3), 2));
-        }
+                return;
+            const double sign = l.djlx == 5 || l.djlx == 8 ? -1 : 1;
+            t.addToRow(row, m.zkje, sign * l.amount);
+            t.addToRow(row, m.cbje, sign * l.cost);
+        });
     }
 }
 

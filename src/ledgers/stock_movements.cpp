@@ -230,7 +230,7 @@ MovementQuery linesJoinedOnce(const MovementScope &scope)
     // case-insensitive comparison.
     SqlCondition h = headerConditions(
         scope, QStringLiteral("(l.w = 0 AND b.ckbm = ? OR l.w = 1 AND b.ckbm2 = ?)"));
-    QString imported = QStringLiteral("SELECT o.id FROM djly o WHERE o.yid > 0");
+    QString imported = documents::importedIds();
     QVariantList importedValues;
     if (scope.ids) {
         const SqlCondition range = scope.ids->condition(QStringLiteral("o.id"));

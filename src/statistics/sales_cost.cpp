@@ -1,11 +1,14 @@
 #include "statistics/sales_cost.h"
 
 #include "core/numeric.h"
+#include "db/concurrent_reads.h"
 #include "db/connection.h"
+#include "db/dialect_sql.h"
 #include "db/dialect.h"
 #include "db/row_stream.h"
 #include "ledgers/grouped_read.h"
 #include "ledgers/read_snapshot.h"
+#include "ledgers/sales_lines.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -65,22 +68,31 @@ std::vector<SalesCostRow> summedHere(db::Connection &conn, const ledgers::Period
             return (id < range.low || id > range.high) ? -1 : slotById[size_t(id - range.low)];
         return byId.value(id, -1);
     };
+    // The headers and the lines at once, in binary (texts cast for it on a server).
+    const db::Dialect &d = conn.dialect();
+    std::vector<db::ConcurrentReads::Statement> statements{
+        {QStringLiteral("SELECT b.id, b.djlx, b.rq, %1, %2, b.hcbz, %3, %4 FROM prindx b "
+                        "LEFT JOIN wldwbm c ON c.dwbm = b.dwbm")
+                 .arg(db::groupKey(d, QStringLiteral("b.djbh")),
+                      db::groupKey(d, QStringLiteral("b.zy")),
+                      db::groupKey(d, QStringLiteral("b.djgs")),
+                      db::groupKey(d, QStringLiteral("c.dwmc")))
+             + where.where(),
+         where.values()}};
+    ledgers::appendSalesLinePieces(conn, statements, range, filter.goods);
+    db::ConcurrentReads reads(conn, std::move(statements), db::RowStream::Format::Binary);
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT b.id, b.djlx, b.rq, b.djbh, b.zy, b.hcbz, "
-                                               "b.djgs, c.dwmc FROM prindx b "
-                                               "LEFT JOIN wldwbm c ON c.dwbm = b.dwbm")
-                                    + where.where(),
-                                where.values());
+        db::RowStream q = reads.rows(0);
         while (q.next()) {
             SalesCostRow r;
-            r.id = q.value(0).toLongLong();
-            r.djlx = q.value(1).toInt();
-            r.rq = q.value(2).toDate();
-            r.djbh = q.value(3).toString();
-            r.zy = q.value(4).toString();
-            r.hcbz = q.value(5).toInt() != 0;
-            r.djgs = q.value(6).toString();
-            r.dwmc = q.value(7).toString();
+            r.id = q.toInt64(0);
+            r.djlx = int(q.toInt64(1));
+            r.rq = q.toDate(2);
+            r.djbh = q.toString(3);
+            r.zy = q.toString(4);
+            r.hcbz = q.toInt64(5) != 0;
+            r.djgs = q.toString(6);
+            r.dwmc = q.toString(7);
             if (dense && r.id >= range.low && r.id <= range.high)
                 slotById[size_t(r.id - range.low)] = int(headers.size());
             else if (!dense)
@@ -89,28 +101,19 @@ std::vector<SalesCostRow> summedHere(db::Connection &conn, const ledgers::Period
         }
     }
     std::vector<char> seen(headers.size(), 0);
-    for (const int djlx : {4, 5, 7, 8, 29}) {
-        const QString amount = djlx == 29 ? QStringLiteral("a.je") : QStringLiteral("a.zkje");
-        ledgers::SqlCondition lines;
-        lines.add(range.condition(QStringLiteral("a.id")));
-        if (!filter.goods.isEmpty())
-            lines.add(ledgers::DocumentFilter::codeCondition(QStringLiteral("a.spbm"), filter.goods));
-        db::RowStream rows(conn,
-                           QStringLiteral("SELECT a.id, %1, a.sl, a.cbjj FROM %2 a")
-                                   .arg(amount, salesCostTable(djlx))
-                               + lines.where(),
-                           lines.values());
-        while (rows.next()) {
-            const int slot = slotOf(rows.toInt64(0));
+    for (int p = 1; p < reads.size(); ++p) {
+        db::RowStream rows = reads.rows(p);
+        ledgers::addSalesLines(rows, [&](const ledgers::SalesLine &l) {
+            const int slot = slotOf(l.id);
             if (slot < 0)
-                continue;
+                return;
             SalesCostRow &r = headers[size_t(slot)];
-            if (r.djlx != djlx)
-                continue;
+            if (r.djlx != l.djlx)
+                return;
             seen[size_t(slot)] = 1;
-            r.zkje += rows.toDouble(1);
-            r.cbje += core::roundTo(rows.toDouble(2) * rows.toDouble(3), 2);
-        }
+            r.zkje += l.amount;
+            r.cbje += l.cost;
+        });
     }
     std::vector<SalesCostRow> out;
     out.reserve(headers.size());
