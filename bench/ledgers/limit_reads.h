@@ -9,6 +9,10 @@
 //    summed per goods item (the statistics of sales);
 //  - movements: every stock movement line of the set, summed per goods item and warehouse
 //    (the stock statistics, which roll today's stock back over them);
+//  - periodMovements: what a stock statistic of a period reads besides the goods and
+//    today's stock, read raw and summed per goods item: the lines of its partial months,
+//    the movement summary of its whole months and the month-end balances of the month
+//    before the first whole month after it (with those after all months);
 //  - stockLedger: one goods item's movement lines from the period's start on, those after
 //    the period summed, the rest sorted by document and balanced (the goods ledger).
 #include "db/connection.h"
@@ -77,6 +81,48 @@ inline size_t limitMovements(db::Connection &conn)
         s[0] += rows.toDouble(2);
         s[1] += rows.toDouble(4);
     }
+    return size_t(sums.size());
+}
+
+inline size_t limitPeriodMovements(db::Connection &conn, const ledgers::Period &period)
+{
+    const auto firstOfMonth = [](const QDate &d) { return QDate(d.year(), d.month(), 1); };
+    const auto wholeFrom = [&](const QDate &d) {
+        return d.day() == 1 ? d : firstOfMonth(d).addMonths(1);
+    };
+    const QDate after = period.end().addDays(1);
+    const QDate later = wholeFrom(after);
+    QDate from = wholeFrom(period.start());
+    QDate to = firstOfMonth(after);
+    if (from >= to)
+        from = to = later;
+    const auto monthOf = [](const QDate &d) { return d.year() * 100 + d.month(); };
+    QHash<QByteArray, std::array<double, 2>> sums;
+    const auto read = [&](const QString &sql, const QVariantList &values, int key, int first) {
+        db::RowStream rows(conn, sql, values);
+        while (rows.next()) {
+            std::array<double, 2> &s = slot(sums, rows, key);
+            s[0] += rows.toDouble(first);
+            s[1] += rows.toDouble(first + 1);
+        }
+    };
+    for (const auto &[lineFrom, lineTo] :
+         {std::make_pair(period.start(), from), std::make_pair(to, later)}) {
+        if (!(lineFrom < lineTo))
+            continue;
+        ledgers::MovementScope scope;
+        scope.from = lineFrom;
+        scope.before = lineTo;
+        // The Totals columns: kind, spbm, sl, price, je, zkje, cbjj, rq.
+        const ledgers::MovementQuery q =
+            ledgers::movementQuery(scope, ledgers::MovementColumns::Totals);
+        read(q.sql, q.values, 1, 2);
+    }
+    if (from < to)
+        read(QStringLiteral("SELECT spbm, sl, je FROM kcydhz WHERE ny >= ? AND ny < ?"),
+             {monthOf(from), monthOf(to)}, 0, 1);
+    read(QStringLiteral("SELECT spbm, sl, je FROM kcymjc WHERE ny = ? OR ny = 999999"),
+         {monthOf(later.addMonths(-1))}, 0, 1);
     return size_t(sums.size());
 }
 
