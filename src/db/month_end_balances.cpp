@@ -46,36 +46,37 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
                    d.round(QStringLiteral("sum(je)"), AmountDecimals),
                    kinds.join(QStringLiteral(" UNION ALL ")));
 
-    // A month before the first one held: every goods and warehouse gets its rows from this
-    // month on, at 0 (nothing moved before the first month held).
-    conn.defer(QStringLiteral("WITH RECURSIVE f(ny) AS (SELECT min(ny) FROM kcymjc), "
-                              "m(ny) AS (SELECT CAST(? AS INTEGER) FROM f WHERE ? < f.ny "
-                              "UNION ALL SELECT %1 FROM m, f WHERE %1 < f.ny) "
-                              "INSERT INTO kcymjc (spbm, ckbm, ny, sl, je) "
-                              "SELECT s.spbm, s.ckbm, m.ny, 0, 0 FROM kcymjc s, m "
-                              "WHERE s.ny = %2 ON CONFLICT (spbm, ckbm, ny) DO NOTHING")
-                   .arg(nextMonthSql(QStringLiteral("m.ny")), AfterAll),
-               {month, month});
-
-    // The rows the document's goods and warehouses lack up to its month: after their last
-    // month each holds what all their lines left; a goods and warehouse new to the balances
-    // starts at 0 from the first month held, and gets its row of all months.
+    // The rows missing before the change, in one statement:
+    //  - a month before the first one held: every goods and warehouse gets its rows from this
+    //    month on, at 0 (nothing moved before the first month held);
+    //  - a goods and warehouse of the document without a row of its month: the months after
+    //    its last one up to this month, each at what all its lines left; a new one starts at
+    //    0 from the first month held (or this month, if earlier) and gets its row of all
+    //    months. One with a row of this month has all it needs: the usual save costs a probe.
     QVariantList values = ids;
-    values << month << month << month;
+    for (int i = 0; i < 7; ++i)
+        values << month;
     conn.defer(
         QStringLiteral(
             "WITH RECURSIVE n AS (%1), "
+            "f(ny) AS (SELECT min(ny) FROM kcymjc), "
+            "e(ny) AS (SELECT CAST(? AS INTEGER) FROM f WHERE ? < f.ny "
+            "UNION ALL SELECT %2 FROM e, f WHERE %2 < f.ny), "
             "s(spbm, ckbm, ny, sl, je) AS ("
-            "SELECT n.spbm, n.ckbm, coalesce((SELECT %2 FROM kcymjc x WHERE x.spbm = n.spbm "
-            "AND x.ckbm = n.ckbm AND x.ny < %3), (SELECT min(y.ny) FROM kcymjc y), "
-            "CAST(? AS INTEGER)), coalesce(t.sl, 0), coalesce(t.je, 0) "
-            "FROM n LEFT JOIN kcymjc t ON t.spbm = n.spbm AND t.ckbm = n.ckbm AND t.ny = %3 "
-            "UNION ALL SELECT spbm, ckbm, %4, sl, je FROM s WHERE %4 <= ?) "
+            "SELECT n.spbm, n.ckbm, coalesce((SELECT %3 FROM kcymjc x WHERE x.spbm = n.spbm "
+            "AND x.ckbm = n.ckbm AND x.ny < %4), CASE WHEN f.ny < ? THEN f.ny ELSE ? END), "
+            "coalesce(t.sl, 0), coalesce(t.je, 0) FROM n CROSS JOIN f "
+            "LEFT JOIN kcymjc t ON t.spbm = n.spbm AND t.ckbm = n.ckbm AND t.ny = %4 "
+            "WHERE NOT EXISTS (SELECT 1 FROM kcymjc h WHERE h.spbm = n.spbm "
+            "AND h.ckbm = n.ckbm AND h.ny = ?) "
+            "UNION ALL SELECT spbm, ckbm, %5, sl, je FROM s WHERE %5 <= ?) "
             "INSERT INTO kcymjc (spbm, ckbm, ny, sl, je) "
-            "SELECT spbm, ckbm, ny, sl, je FROM s WHERE ny <= ? "
-            "UNION ALL SELECT spbm, ckbm, %3, 0, 0 FROM n WHERE 1 = 1 "
+            "SELECT a.spbm, a.ckbm, e.ny, 0, 0 FROM kcymjc a, e WHERE a.ny = %4 "
+            "UNION ALL SELECT spbm, ckbm, ny, sl, je FROM s WHERE ny <= ? "
+            "UNION ALL SELECT spbm, ckbm, %4, 0, 0 FROM n WHERE 1 = 1 "
             "ON CONFLICT (spbm, ckbm, ny) DO NOTHING")
-            .arg(net, nextMonthSql(QStringLiteral("max(x.ny)")), AfterAll,
+            .arg(net, nextMonthSql(QStringLiteral("e.ny")),
+                 nextMonthSql(QStringLiteral("max(x.ny)")), AfterAll,
                  nextMonthSql(QStringLiteral("ny"))),
         values);
 
