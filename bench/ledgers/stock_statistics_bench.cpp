@@ -292,6 +292,17 @@ void registerSet(std::unique_ptr<Set> set)
     add("limit/periodMovements/year", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitPeriodMovements(*s->conn, Year); });
     });
+    const std::pair<const char *, const ledgers::Period *> rollBacks[] = {
+        {"year", &Year}, {"early_month", &EarlyMonth}, {"late_month", &LateMonth}};
+    for (const auto &[name, period] : rollBacks) {
+        const ledgers::Period *p = period;
+        add(std::string("limit/later/summary/") + name, [s, p](benchmark::State &st) {
+            bench::runLimit(st, [s, p] { return bench::limitLaterFromSummary(*s->conn, *p); });
+        });
+        add(std::string("limit/later/balances/") + name, [s, p](benchmark::State &st) {
+            bench::runLimit(st, [s, p] { return bench::limitLaterFromBalances(*s->conn, *p); });
+        });
+    }
     add("Tspxsckfb", [s](benchmark::State &st) { salesDistribution(st, s); });
     add("Tspckfb", [s](benchmark::State &st) { stockDistribution(st, s); });
     sets().push_back(std::move(set));
