@@ -9,6 +9,13 @@
 //    summed per goods item (the statistics of sales);
 //  - movements: every stock movement line of the set, summed per goods item and warehouse
 //    (the stock statistics, which roll today's stock back over them);
+//  - periodMovements: what a stock statistic of a period reads besides the goods and
+//    today's stock, read raw and summed per goods item: the lines of its partial months,
+//    the movement summary of its whole months and the month-end balances of the month
+//    before the first whole month after it (with those after all months);
+//  - later/summary and later/balances: what moved after a period, as a roll-back reads it
+//    from the movement summary (every whole month after it) and from the month-end
+//    balances (two rows per goods and warehouse), summed per goods item;
 //  - stockLedger: one goods item's movement lines from the period's start on, those after
 //    the period summed, the rest sorted by document and balanced (the goods ledger).
 #include "db/connection.h"
@@ -76,6 +83,88 @@ inline size_t limitMovements(db::Connection &conn)
         std::array<double, 2> &s = slot(sums, rows, 1);
         s[0] += rows.toDouble(2);
         s[1] += rows.toDouble(4);
+    }
+    return size_t(sums.size());
+}
+
+inline size_t limitPeriodMovements(db::Connection &conn, const ledgers::Period &period)
+{
+    const auto firstOfMonth = [](const QDate &d) { return QDate(d.year(), d.month(), 1); };
+    const auto wholeFrom = [&](const QDate &d) {
+        return d.day() == 1 ? d : firstOfMonth(d).addMonths(1);
+    };
+    const QDate after = period.end().addDays(1);
+    const QDate later = wholeFrom(after);
+    QDate from = wholeFrom(period.start());
+    QDate to = firstOfMonth(after);
+    if (from >= to)
+        from = to = later;
+    const auto monthOf = [](const QDate &d) { return d.year() * 100 + d.month(); };
+    QHash<QByteArray, std::array<double, 2>> sums;
+    const auto read = [&](const QString &sql, const QVariantList &values, int key, int first) {
+        db::RowStream rows(conn, sql, values);
+        while (rows.next()) {
+            std::array<double, 2> &s = slot(sums, rows, key);
+            s[0] += rows.toDouble(first);
+            s[1] += rows.toDouble(first + 1);
+        }
+    };
+    for (const auto &[lineFrom, lineTo] :
+         {std::make_pair(period.start(), from), std::make_pair(to, later)}) {
+        if (!(lineFrom < lineTo))
+            continue;
+        ledgers::MovementScope scope;
+        scope.from = lineFrom;
+        scope.before = lineTo;
+        // The Totals columns: kind, spbm, sl, price, je, zkje, cbjj, rq.
+        const ledgers::MovementQuery q =
+            ledgers::movementQuery(scope, ledgers::MovementColumns::Totals);
+        read(q.sql, q.values, 1, 2);
+    }
+    if (from < to)
+        read(QStringLiteral("SELECT spbm, sl, je FROM kcydhz WHERE ny >= ? AND ny < ?"),
+             {monthOf(from), monthOf(to)}, 0, 1);
+    read(QStringLiteral("SELECT spbm, sl, je FROM kcymjc WHERE ny = ? OR ny = 999999"),
+         {monthOf(later.addMonths(-1))}, 0, 1);
+    return size_t(sums.size());
+}
+
+// The first whole month after `period`, as yyyymm.
+inline int monthAfter(const ledgers::Period &period)
+{
+    const QDate after = period.end().addDays(1);
+    const QDate later = after.day() == 1 ? after
+                                         : QDate(after.year(), after.month(), 1).addMonths(1);
+    return later.year() * 100 + later.month();
+}
+
+inline size_t limitLaterFromSummary(db::Connection &conn, const ledgers::Period &period)
+{
+    QHash<QByteArray, std::array<double, 2>> sums;
+    db::RowStream rows(conn, QStringLiteral("SELECT spbm, sl, je FROM kcydhz WHERE ny >= ?"),
+                       {monthAfter(period)});
+    while (rows.next()) {
+        std::array<double, 2> &s = slot(sums, rows, 0);
+        s[0] += rows.toDouble(1);
+        s[1] += rows.toDouble(2);
+    }
+    return size_t(sums.size());
+}
+
+inline size_t limitLaterFromBalances(db::Connection &conn, const ledgers::Period &period)
+{
+    const int month = monthAfter(period);
+    const int before = month % 100 == 1 ? month - 89 : month - 1;
+    QHash<QByteArray, std::array<double, 2>> sums;
+    db::RowStream rows(conn,
+                       QStringLiteral("SELECT spbm, ny, sl, je FROM kcymjc "
+                                      "WHERE ny = ? OR ny = 999999"),
+                       {before});
+    while (rows.next()) {
+        std::array<double, 2> &s = slot(sums, rows, 0);
+        const double sign = rows.toInt64(1) == before ? -1 : 1;
+        s[0] += sign * rows.toDouble(2);
+        s[1] += sign * rows.toDouble(3);
     }
     return size_t(sums.size());
 }

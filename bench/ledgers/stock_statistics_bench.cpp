@@ -1,6 +1,7 @@
 // The stock statistics windows' reads on a generated shop of two years (tests/generator),
 // the first year as the period so that the whole second year is rolled back, each with
-// its grid model filled:
+// its grid model filled (and the movement statistics, 进销存统计 and 畅销商品分析 over an early
+// month, a month's span across two months and a late month beside their raw reads):
 //  - 商品进销存统计 (Tqnjxctj) over all warehouses and over the main warehouse: one statement
 //    for the 23 movement kinds, period and later split in the logic; beside it the way of
 //    46 grouped statements (a period and a later one per kind) and a pass over sptz;
@@ -42,8 +43,14 @@ namespace {
 
 const ledgers::Period Year({2024, 1, 1}, {2024, 12, 31});
 // The second year: nothing after it to roll back. Beside the first year it shows what the
-// roll-back costs (whole months read from the movement summary).
+// roll-back costs (the month-end balances after it).
 const ledgers::Period SecondYear({2025, 1, 1}, {2025, 12, 31});
+// Months early and late in the set, and a month's span across two months (its partial
+// months read from the lines): what is after them is read as two rows per goods and
+// warehouse however many months follow, so the early month costs what the late one does.
+const ledgers::Period EarlyMonth({2024, 2, 1}, {2024, 2, 29});
+const ledgers::Period MidMonth({2024, 2, 15}, {2024, 3, 14});
+const ledgers::Period LateMonth({2025, 11, 1}, {2025, 11, 30});
 
 struct Set
 {
@@ -268,6 +275,34 @@ void registerSet(std::unique_ptr<Set> set)
         [s](benchmark::State &st) { movements(st, s, false, SecondYear); });
     add("Tjxctj/second_year", [s](benchmark::State &st) { tradeStock(st, s, SecondYear); });
     add("Tcxzxsp/second_year", [s](benchmark::State &st) { sellers(st, s, SecondYear); });
+    const std::pair<const char *, const ledgers::Period *> months[] = {
+        {"early_month", &EarlyMonth}, {"mid_month", &MidMonth}, {"late_month", &LateMonth}};
+    for (const auto &[name, period] : months) {
+        const std::string tail = std::string("/") + name;
+        const ledgers::Period *p = period;
+        add("Tqnjxctj/all" + tail, [s, p](benchmark::State &st) { movements(st, s, false, *p); });
+        add("Tqnjxctj/warehouse" + tail,
+            [s, p](benchmark::State &st) { movements(st, s, true, *p); });
+        add("Tjxctj" + tail, [s, p](benchmark::State &st) { tradeStock(st, s, *p); });
+        add("Tcxzxsp" + tail, [s, p](benchmark::State &st) { sellers(st, s, *p); });
+        add("limit/periodMovements" + tail, [s, p](benchmark::State &st) {
+            bench::runLimit(st, [s, p] { return bench::limitPeriodMovements(*s->conn, *p); });
+        });
+    }
+    add("limit/periodMovements/year", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitPeriodMovements(*s->conn, Year); });
+    });
+    const std::pair<const char *, const ledgers::Period *> rollBacks[] = {
+        {"year", &Year}, {"early_month", &EarlyMonth}, {"late_month", &LateMonth}};
+    for (const auto &[name, period] : rollBacks) {
+        const ledgers::Period *p = period;
+        add(std::string("limit/later/summary/") + name, [s, p](benchmark::State &st) {
+            bench::runLimit(st, [s, p] { return bench::limitLaterFromSummary(*s->conn, *p); });
+        });
+        add(std::string("limit/later/balances/") + name, [s, p](benchmark::State &st) {
+            bench::runLimit(st, [s, p] { return bench::limitLaterFromBalances(*s->conn, *p); });
+        });
+    }
     add("Tspxsckfb", [s](benchmark::State &st) { salesDistribution(st, s); });
     add("Tspckfb", [s](benchmark::State &st) { stockDistribution(st, s); });
     sets().push_back(std::move(set));

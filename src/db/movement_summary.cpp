@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/month_end_balances.h"
 
 #include <QStringList>
 
@@ -12,11 +13,15 @@ namespace {
 constexpr int QuantityDecimals = 6;
 constexpr int AmountDecimals = 2;
 
-SummaryKind kind(const char *key, const char *table, const char *warehouse, const char *price,
-                 const char *rkckbz = "")
+constexpr int In = 1;
+constexpr int Out = -1;
+
+SummaryKind kind(const char *key, const char *table, int sign, const char *warehouse,
+                 const char *price, const char *rkckbz = "")
 {
-    return {QString::fromLatin1(key), QString::fromLatin1(table), QString::fromLatin1(warehouse),
-            QString::fromLatin1(rkckbz), QString::fromLatin1(price)};
+    return {QString::fromLatin1(key),    QString::fromLatin1(table),
+            QString::fromLatin1(warehouse), QString::fromLatin1(rkckbz),
+            QString::fromLatin1(price),  sign};
 }
 
 // A text key as grouped: never null, and without case on both databases (a citext stays
@@ -78,29 +83,29 @@ QString upsertTail(const Dialect &dialect)
 const std::vector<SummaryKind> &summaryKinds()
 {
     static const std::vector<SummaryKind> kinds{
-        kind("jhd", "jhd", "ckbm", "zkdj"),
-        kind("jhthd", "jhthd", "ckbm", "cbjj"),
-        kind("xsd", "xsd", "ckbm", "cbjj"),
-        kind("xsthd", "xsthd", "ckbm", "cbjj"),
-        kind("lsd", "lsd", "ckbm", "cbjj"),
-        kind("lsthd", "lsthd", "ckbm", "cbjj"),
-        kind("lld", "lld", "ckbm", "dj"),
-        kind("tld", "tld", "ckbm", "dj"),
-        kind("ccprk", "ccprk", "ckbm", "dj"),
-        kind("bsd", "bsd", "ckbm", "dj"),
-        kind("byd", "byd", "ckbm", "dj"),
-        kind("chyk1", "chyk", "ckbm", "cbjj"),
-        kind("chyk2", "chyk", "ckbm2", "dj"),
-        kind("chtj1", "chtj", "ckbm", "cbjj"),
-        kind("chtj2", "chtj", "ckbm", "dj"),
-        kind("zzcx1", "zzcx", "ckbm", "dj", "0"),
-        kind("zzcx2", "zzcx", "ckbm2", "dj", "1"),
-        kind("jjd", "jjd", "ckbm", "dj"),
-        kind("jjhcd", "jjhcd", "ckbm", "dj"),
-        kind("jcd", "jcd", "ckbm", "dj"),
-        kind("jchrd", "jchrd", "ckbm", "dj"),
-        kind("wtfh", "wtfh", "ckbm", "cbjj"),
-        kind("wtth", "wtth", "ckbm", "cbjj"),
+        kind("jhd", "jhd", In, "ckbm", "zkdj"),
+        kind("jhthd", "jhthd", Out, "ckbm", "cbjj"),
+        kind("xsd", "xsd", Out, "ckbm", "cbjj"),
+        kind("xsthd", "xsthd", In, "ckbm", "cbjj"),
+        kind("lsd", "lsd", Out, "ckbm", "cbjj"),
+        kind("lsthd", "lsthd", In, "ckbm", "cbjj"),
+        kind("lld", "lld", Out, "ckbm", "dj"),
+        kind("tld", "tld", In, "ckbm", "dj"),
+        kind("ccprk", "ccprk", In, "ckbm", "dj"),
+        kind("bsd", "bsd", Out, "ckbm", "dj"),
+        kind("byd", "byd", In, "ckbm", "dj"),
+        kind("chyk1", "chyk", Out, "ckbm", "cbjj"),
+        kind("chyk2", "chyk", In, "ckbm2", "dj"),
+        kind("chtj1", "chtj", Out, "ckbm", "cbjj"),
+        kind("chtj2", "chtj", In, "ckbm", "dj"),
+        kind("zzcx1", "zzcx", Out, "ckbm", "dj", "0"),
+        kind("zzcx2", "zzcx", In, "ckbm2", "dj", "1"),
+        kind("jjd", "jjd", In, "ckbm", "dj"),
+        kind("jjhcd", "jjhcd", Out, "ckbm", "dj"),
+        kind("jcd", "jcd", Out, "ckbm", "dj"),
+        kind("jchrd", "jchrd", In, "ckbm", "dj"),
+        kind("wtfh", "wtfh", Out, "ckbm", "cbjj"),
+        kind("wtth", "wtth", In, "ckbm", "cbjj"),
     };
     return kinds;
 }
@@ -133,6 +138,34 @@ void addDocumentToSummary(Connection &conn, const QString &lineTable, qint64 id,
                        + upsertTail(d),
                    {summaryMonth(rq), id});
     }
+    addDocumentToMonthEndBalances(conn, lineTable, id, rq, sign);
+}
+
+QString documentNetSql(const Dialect &dialect, const SummaryKind &k, int sign)
+{
+    const QString spbm = groupedText(dialect, QStringLiteral("a.spbm"));
+    const QString ckbm = groupedText(dialect, QStringLiteral("b.") + k.warehouseColumn);
+    QString condition = QStringLiteral("a.id = ?");
+    if (!k.rkckbz.isEmpty())
+        condition += QStringLiteral(" AND a.rkckbz = '%1'").arg(k.rkckbz);
+    const QString times = sign * k.sign < 0 ? QStringLiteral("-") : QString();
+    const QString sl = dialect.round(times + QStringLiteral("sum(a.sl)"), QuantityDecimals);
+    const QString je = dialect.round(
+        times + QStringLiteral("sum(%1)").arg(postedAmount(dialect, k)), AmountDecimals);
+    return QStringLiteral("SELECT %1 AS spbm, %2 AS ckbm, %3 AS sl, %4 AS je FROM %5 a "
+                          "JOIN prindx b ON b.id = a.id WHERE %6 GROUP BY %1, %2")
+        .arg(spbm, ckbm, sl, je, k.lineTable, condition);
+}
+
+QString summarySignSql(const QString &lx)
+{
+    QStringList in;
+    for (const SummaryKind &k : summaryKinds()) {
+        if (k.sign > 0)
+            in << QLatin1Char('\'') + k.key + QLatin1Char('\'');
+    }
+    return QStringLiteral("CASE WHEN %1 IN (%2) THEN 1 ELSE -1 END")
+        .arg(lx, in.join(QStringLiteral(", ")));
 }
 
 QString summaryFromLinesSql(const Dialect &dialect)
@@ -146,6 +179,12 @@ QString summaryFromLinesSql(const Dialect &dialect)
 }
 
 void rebuildMovementSummary(Connection &conn)
+{
+    rebuildSummaryRows(conn);
+    rebuildMonthEndBalances(conn);
+}
+
+void rebuildSummaryRows(Connection &conn)
 {
     const Dialect &d = conn.dialect();
     conn.execute(QStringLiteral("DELETE FROM kcydhz"));

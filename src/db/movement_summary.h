@@ -32,6 +32,7 @@ struct SummaryKind
     QString warehouseColumn;  // of the header: ckbm or ckbm2
     QString rkckbz;           // assembly direction of the lines; empty: any
     QString priceColumn;      // the unit cost the line moved the stock at
+    int sign = 1;             // +1 into stock, -1 out of it
 };
 const std::vector<SummaryKind> &summaryKinds();
 
@@ -50,8 +51,9 @@ bool linesHaveDiscount(const QString &lineTable);
 QString importedDocumentCondition(const QString &header);
 
 // Adds the lines of document `id` (kept in `lineTable`, dated `rq`) times `sign` to the
-// summary: one grouped upsert per kind of the table, deferred with the save's statements.
-// Nothing for a table of no stock kind.
+// summary: one grouped upsert per kind of the table, deferred with the save's statements;
+// and to the month-end balances kept beside it (db/month_end_balances.h). Nothing for a
+// table of no stock kind.
 void addDocumentToSummary(Connection &conn, const QString &lineTable, qint64 id,
                           const QDate &rq, int sign);
 
@@ -59,7 +61,20 @@ void addDocumentToSummary(Connection &conn, const QString &lineTable, qint64 id,
 // rounded). What the table must hold; the upgrade fills it from this.
 QString summaryFromLinesSql(const Dialect &dialect);
 
-// Empties the summary and fills it from the lines of every posted document.
+// The lines of one document (its id the one bound value) of kind `k` per goods and
+// warehouse: columns spbm, ckbm, sl and je, the quantity and posted amount as they change
+// the stock (out negated), times `sign`.
+QString documentNetSql(const Dialect &dialect, const SummaryKind &k, int sign);
+
+// The stock change of a summary row of kind `lx`: 1 for the kinds into stock, -1 for the
+// others, as SQL over the column `lx`.
+QString summarySignSql(const QString &lx);
+
+// Empties the summary and the month-end balances and fills them from the lines of every
+// posted document.
 void rebuildMovementSummary(Connection &conn);
+
+// The summary alone (for the upgrade steps of the sets made before the balances existed).
+void rebuildSummaryRows(Connection &conn);
 
 } // namespace db

@@ -301,6 +301,13 @@ QVector<TableDef> buildAccountTables()
                        {QStringLiteral("spbm"), QStringLiteral("ckbm"), QStringLiteral("ny"),
                         QStringLiteral("lx")},
                        {index("ix_kcydhz_ny", {QStringLiteral("ny")})}};
+    // The month-end balances: per goods, warehouse and month (yyyymm) what the posted
+    // documents' lines leave in stock, quantity and posted amount, kept beside the summary
+    // (see month_end_balances.h).
+    tables << TableDef{QStringLiteral("kcymjc"),
+                       {key("spbm", 50), key("ckbm", 20), integer("ny"), flt("sl"), amt("je")},
+                       {QStringLiteral("spbm"), QStringLiteral("ckbm"), QStringLiteral("ny")},
+                       {index("ix_kcymjc_ny", {QStringLiteral("ny")})}};
     // Sales headers handed to the POS sync library; the POS counts the rows not yet uploaded.
     tables << TableDef{QStringLiteral("xiaoshouzb"), documentHeaderColumns(), {QStringLiteral("id")},
                        {index("ix_xiaoshouzb_upload", {QStringLiteral("UpLoadFlag")})}};

@@ -12,7 +12,7 @@ void addMovementSummary(Connection &conn)
 {
     createMissingTable(conn, QStringLiteral("kcydhz"));
     createMissingIndexes(conn, QStringLiteral("kcydhz"));
-    rebuildMovementSummary(conn);
+    rebuildSummaryRows(conn);
 }
 
 } // namespace db

@@ -21,7 +21,7 @@ void addSummaryDiscounts(Connection &conn)
         if (conn.backend() == Backend::Sqlite)
             rebuildSqliteTable(conn, def);
     }
-    rebuildMovementSummary(conn);
+    rebuildSummaryRows(conn);
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 
 #include "core/document_types.h"
 #include "db/connection.h"
+#include "db/month_end_balances.h"
 #include "documents/received_documents.h"
 #include "db/movement_summary.h"
 
@@ -76,6 +77,7 @@ public:
         checkDocumentsWhole();
         checkOpenBalances();
         checkMovementSummary();
+        checkMonthEndBalances();
         return m_problems;
     }
 
@@ -345,6 +347,84 @@ private:
                                       "%5 / %6 / %7")
                            .arg(s.text, qty(s.kept[0]), money(s.kept[1]), money(s.kept[2]),
                                 qty(s.lines[0]), money(s.lines[1]), money(s.lines[2])));
+        }
+    }
+
+    // The month-end balances hold, per goods and warehouse, what the posted documents'
+    // lines leave at the end of every month from the first month held up to the last one
+    // it moved in, and after all months: a roll-back read from them equals one read from
+    // the lines. A missed or doubled change, or a month without its row, shows.
+    void checkMonthEndBalances()
+    {
+        QHash<QString, int> signs;
+        for (const db::SummaryKind &k : db::summaryKinds())
+            signs.insert(k.key.toCaseFolded(), k.sign);
+        struct Pair
+        {
+            QString text;
+            std::map<int, std::pair<double, double>> lines;  // month -> change (sl, je)
+            std::map<int, std::pair<double, double>> kept;   // month -> balance
+        };
+        std::map<QString, Pair> pairs;
+        const auto pairOf = [&](const QSqlQuery &q) -> Pair & {
+            const QString text = q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+            Pair &p = pairs[keyOf(text)];
+            if (p.text.isEmpty())
+                p.text = text;
+            return p;
+        };
+        int firstMonth = db::AfterAllMonths;
+        {
+            QSqlQuery q = m_conn.exec(db::summaryFromLinesSql(m_conn.dialect()));
+            while (q.next()) {
+                const int sign = signs.value(q.value(3).toString().toCaseFolded(), 0);
+                auto &change = pairOf(q).lines[q.value(2).toInt()];
+                change.first += sign * q.value(4).toDouble();
+                change.second += sign * q.value(5).toDouble();
+                firstMonth = std::min(firstMonth, q.value(2).toInt());
+            }
+        }
+        {
+            QSqlQuery q = m_conn.exec(QStringLiteral("SELECT spbm, ckbm, ny, sl, je FROM kcymjc"));
+            while (q.next()) {
+                pairOf(q).kept[q.value(2).toInt()] = {q.value(3).toDouble(), q.value(4).toDouble()};
+                firstMonth = std::min(firstMonth, q.value(2).toInt());
+            }
+        }
+        const auto nextMonth = [](int ny) { return ny % 100 == 12 ? ny + 89 : ny + 1; };
+        for (const auto &[key, p] : pairs) {
+            // Every month from the first held (or moved in) to the last this one moved in,
+            // every month it holds besides, and all months.
+            std::map<int, bool> months;
+            if (!p.lines.empty()) {
+                for (int m = firstMonth; m <= p.lines.rbegin()->first; m = nextMonth(m))
+                    months[m] = true;
+            }
+            for (const auto &kept : p.kept)
+                months[kept.first] = true;
+            months[db::AfterAllMonths] = true;
+            double sl = 0, je = 0;
+            auto change = p.lines.begin();
+            for (const auto &month : months) {
+                const int m = month.first;
+                for (; change != p.lines.end() && change->first <= m; ++change) {
+                    sl += change->second.first;
+                    je += change->second.second;
+                }
+                const auto kept = p.kept.find(m);
+                const QString where = QStringLiteral("%1/%2").arg(p.text).arg(m);
+                if (kept == p.kept.end()) {
+                    report(QStringLiteral("month-end balance %1: none kept, the lines give "
+                                          "%2 / %3")
+                               .arg(where, qty(sl), money(je)));
+                } else if (std::fabs(kept->second.first - sl) > QuantityTolerance
+                           || std::fabs(kept->second.second - je) > AmountTolerance) {
+                    report(QStringLiteral("month-end balance %1: %2 / %3 kept, the lines give "
+                                          "%4 / %5")
+                               .arg(where, qty(kept->second.first), money(kept->second.second),
+                                    qty(sl), money(je)));
+                }
+            }
         }
     }
 

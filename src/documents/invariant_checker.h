@@ -19,7 +19,9 @@ namespace documents {
 //   in prindx; a reversal is a document of its own with negated amounts;
 // - no header of a type with goods or item lines is without lines, and no line belongs
 //   to a header that is missing or of another type;
-// - the stock movement summary (kcydhz) equals the sums of the posted documents' lines.
+// - the stock movement summary (kcydhz) equals the sums of the posted documents' lines;
+// - the month-end balances (kcymjc) are what those lines leave at the end of each month,
+//   with a row for every month a roll-back reads.
 // Returns one readable text per mismatch; an empty list means all is well. Reads only,
 // so it may run inside or outside a transaction.
 QStringList checkInvariants(db::Connection &conn);

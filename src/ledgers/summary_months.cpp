@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dialect_sql.h"
+#include "db/month_end_balances.h"
 #include "db/movement_summary.h"
 #include "db/row_stream.h"
 #include "ledgers/sql_condition.h"
@@ -69,26 +70,25 @@ void readSummarySince(db::Connection &conn, const QDate &from, const QString &go
 }
 
 void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
-                       const QDate &later, const QString &warehouse,
-                       const SummaryMonthsVisit &visit)
+                       const QString &warehouse, const SummaryMonthsVisit &visit)
 {
+    if (!(from < to))
+        return;
     const int fromMonth = db::summaryMonth(from);
-    const int laterMonth = db::summaryMonth(later);
+    const int toMonth = db::summaryMonth(to);
+    const auto months = [](int yyyymm) { return yyyymm / 100 * 12 + yyyymm % 100; };
     // On SQLite the month index pays a lookup per row: past a quarter of the months kept,
     // one pass over the table costs less (4x measured over every month of a 1M-line shop).
     QString ny = QStringLiteral("ny");
     if (conn.backend() == db::Backend::Sqlite) {
         const QVariantList range =
             conn.firstRow(QStringLiteral("SELECT min(ny), max(ny) FROM kcydhz"));
-        const auto months = [](int yyyymm) { return yyyymm / 100 * 12 + yyyymm % 100; };
         const int first = months(range.value(0).toInt()), last = months(range.value(1).toInt());
-        if (last >= first && 4 * (last - months(fromMonth)) > last - first)
+        if (last >= first && 4 * (months(toMonth) - months(fromMonth)) > last - first)
             ny = QStringLiteral("+ny");
     }
     SqlCondition c;
-    c.add(ny + QStringLiteral(" >= ?"), {fromMonth});
-    if (to < later)
-        c.add(QStringLiteral("(%1 < ? OR %1 >= ?)").arg(ny), {db::summaryMonth(to), laterMonth});
+    c.add(ny + QStringLiteral(" >= ? AND ") + ny + QStringLiteral(" < ?"), {fromMonth, toMonth});
     if (!warehouse.isEmpty())
         c.add(QStringLiteral("ckbm = ?"), {warehouse});
     const QHash<QByteArray, int> &kinds = kindNumbersByBytes();
@@ -98,17 +98,41 @@ void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
     // server: its keys as text (the binary read knows no citext).
     const db::Dialect &d = conn.dialect();
     db::RowStream rows(conn,
-                       QStringLiteral("SELECT %1, %2, ny, sl, je, zkje FROM kcydhz%3")
+                       QStringLiteral("SELECT %1, %2, sl, je, zkje FROM kcydhz%3")
                            .arg(db::groupKey(d, QStringLiteral("spbm")),
                                 db::groupKey(d, QStringLiteral("lx")), c.where()),
                        c.values(), db::RowStream::Format::Binary);
     while (rows.next()) {
         const int kind = kinds.value(QByteArray::fromRawData(rows.text(1), rows.textSize(1)), -1);
         if (kind >= 0)
-            visit(QByteArrayView(rows.text(0), rows.textSize(0)), kind,
-                  rows.toInt64(2) >= laterMonth, rows.toDouble(3), rows.toDouble(4),
-                  rows.toDouble(5));
+            visit(QByteArrayView(rows.text(0), rows.textSize(0)), kind, rows.toDouble(2),
+                  rows.toDouble(3), rows.toDouble(4));
     }
+}
+
+void readMovementsSince(db::Connection &conn, const QDate &from, const QString &warehouse,
+                        const LaterVisit &visit)
+{
+    // What moved after the end of the month before `from`: all months less that month's
+    // row. A goods and warehouse without that row moved no more since, unless the month
+    // comes before the first month held, when all it moved is later.
+    const int before = db::summaryMonth(QDate(from.year(), from.month(), 1).addMonths(-1));
+    const db::Dialect &d = conn.dialect();
+    QString sql = QStringLiteral(
+                      "SELECT %1, a.sl - coalesce(m.sl, 0), a.je - coalesce(m.je, 0) "
+                      "FROM kcymjc a LEFT JOIN kcymjc m ON m.spbm = a.spbm "
+                      "AND m.ckbm = a.ckbm AND m.ny = ? WHERE a.ny = ? "
+                      "AND (m.ny IS NOT NULL OR ? < (SELECT min(f.ny) FROM kcymjc f))")
+                      .arg(db::groupKey(d, QStringLiteral("a.spbm")));
+    QVariantList values{before, db::AfterAllMonths, before};
+    if (!warehouse.isEmpty()) {
+        sql += QStringLiteral(" AND a.ckbm = ?");
+        values << warehouse;
+    }
+    db::RowStream rows(conn, sql, values, db::RowStream::Format::Binary);
+    while (rows.next())
+        visit(QByteArrayView(rows.text(0), rows.textSize(0)), rows.toDouble(1),
+              rows.toDouble(2));
 }
 
 } // namespace ledgers

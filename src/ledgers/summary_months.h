@@ -13,8 +13,9 @@ class Connection;
 namespace ledgers {
 
 // Roll-backs read what is dated after a period from two places: the lines of the partial
-// month right after it, and the stock movement summary (db/movement_summary.h) for every
-// whole month from then on.
+// month right after it, and for every whole month from then on the stock movement summary
+// (db/movement_summary.h; per kind) or the month-end balances (db/month_end_balances.h;
+// in all).
 
 // The first day of the first whole month from `d` on: `d` itself on the first of a month.
 QDate wholeMonthsFrom(const QDate &d);
@@ -31,18 +32,25 @@ void readSummarySince(db::Connection &conn, const QDate &from, const QString &go
                       const QString &warehouse, const SummaryVisit &visit);
 
 // One summary row as a period's statistics read it: goods (its code as UTF-8, valid during
-// the call), the kind (index in stockMovementKinds()), whether its months lie after the
-// period, the quantity, the posted amount and the discounted amount.
-using SummaryMonthsVisit =
-    std::function<void(QByteArrayView spbm, int kind, bool later, double sl, double amount,
-                       double discounted)>;
+// the call), the kind (index in stockMovementKinds()), the quantity, the posted amount and
+// the discounted amount.
+using SummaryMonthsVisit = std::function<void(QByteArrayView spbm, int kind, double sl,
+                                              double amount, double discounted)>;
 
-// Visits the summary rows of the months in [from, to) (the period's own whole months) and
-// from `later` on (the whole months after it), of one warehouse (the kinds' warehouse
-// column) or of all when empty; every date a first of month, from <= to <= later. The
-// months between `to` and `later` are left to the lines.
+// Visits the summary rows of the months in [from, to) (a period's own whole months; both
+// firsts of a month), of one warehouse (the kinds' warehouse column) or of all when empty.
 void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
-                       const QDate &later, const QString &warehouse,
-                       const SummaryMonthsVisit &visit);
+                       const QString &warehouse, const SummaryMonthsVisit &visit);
+
+// What moved in and out of stock from `from` (a first of month) on, as one goods in one
+// warehouse: its code as UTF-8 (valid during the call), the net quantity and the net posted
+// amount (in less out).
+using LaterVisit = std::function<void(QByteArrayView spbm, double sl, double amount)>;
+
+// Visits the net movements dated from `from` on of every goods in each warehouse (the kinds'
+// warehouse column), or in one when `warehouse` is given, read from the month-end balances
+// (db/month_end_balances.h): two rows per goods and warehouse, whatever the months after.
+void readMovementsSince(db::Connection &conn, const QDate &from, const QString &warehouse,
+                        const LaterVisit &visit);
 
 } // namespace ledgers

@@ -300,18 +300,18 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     m_stride = Discounted + (discounted ? n : 0);
     m_sums.clear();
     const QDate after = end.addDays(1);  // the first day after the end
-    // The whole months after the period come from the summary, from the first whole month
-    // after the end on; so do the period's own whole months [wholeFrom, wholeTo). The lines
-    // give only the partial months: the period's first, its last with what follows the end
-    // up to the next month.
-    const QDate summaryFrom = ledgers::wholeMonthsFrom(std::max(from, after));
+    // What moved from the first whole month after the end on comes from the month-end
+    // balances, the period's own whole months [wholeFrom, wholeTo) from the summary. The
+    // lines give only the partial months: the period's first, its last with what follows
+    // the end up to the next month.
+    const QDate balancesFrom = ledgers::wholeMonthsFrom(std::max(from, after));
     QDate wholeFrom = ledgers::wholeMonthsFrom(from);
     QDate wholeTo = QDate(after.year(), after.month(), 1);
     if (from > end || wholeFrom >= wholeTo || !statisticsAmountIsPosted())
-        wholeFrom = wholeTo = summaryFrom;
+        wholeFrom = wholeTo = balancesFrom;
     std::vector<std::pair<QDate, QDate>> lineRanges;
     for (const auto &[lineFrom, lineTo] :
-         {std::make_pair(from, wholeFrom), std::make_pair(wholeTo, summaryFrom)}) {
+         {std::make_pair(from, wholeFrom), std::make_pair(wholeTo, balancesFrom)}) {
         if (lineFrom < lineTo)
             lineRanges.emplace_back(lineFrom, lineTo);
     }
@@ -495,16 +495,24 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
     for (const auto &[lineFrom, lineTo] : lineRanges)
         readLines(lineFrom, lineTo);
 
-    // The summary's months: the period's own and those after it.
-    ledgers::readSummaryMonths(
-        conn, wholeFrom, wholeTo, summaryFrom, warehouse,
-        [&](QByteArrayView spbm, int kind, bool later, double sl, double amount,
-            double discount) {
-            const int g = slotOf(spbm);
-            add(g, kinds[size_t(kind)], kind, later, sl, amount);
-            if (discounted && !later)
-                m_sums[size_t(g) * m_stride + Discounted + size_t(kind)] += discount;
-        });
+    // The period's own whole months from the summary, what moved after them from the
+    // month-end balances.
+    ledgers::readSummaryMonths(conn, wholeFrom, wholeTo, warehouse,
+                               [&](QByteArrayView spbm, int kind, double sl, double amount,
+                                   double discount) {
+                                   const int g = slotOf(spbm);
+                                   add(g, kinds[size_t(kind)], kind, false, sl, amount);
+                                   if (discounted)
+                                       m_sums[size_t(g) * m_stride + Discounted + size_t(kind)] +=
+                                           discount;
+                               });
+    ledgers::readMovementsSince(conn, balancesFrom, warehouse,
+                                [&](QByteArrayView spbm, double sl, double amount) {
+                                    const int g = slotOf(spbm);  // may grow m_sums
+                                    double *sums = m_sums.data() + size_t(g) * m_stride;
+                                    sums[LaterSl] += sl;
+                                    sums[LaterAmount] += amount;
+                                });
 
     const auto q6 = [](double v) { return core::roundTo(v, core::QuantityDecimals); };
     const auto q2 = [](double v) { return core::roundTo(v, core::AmountDecimals); };

@@ -23,8 +23,9 @@ ledgers::SqlCondition lineTypes(const QString &table);
 
 // The 23 stock movement kinds of every goods summed per goods: per kind the quantity and
 // statistics amount dated within [from, end], and the net quantity and amount dated after
-// `end`. Every whole month, within the period or after it, is read from the movement
-// summary (a kind's statistics amount is the amount it posted); only the partial months at
+// `end`. The period's whole months are read from the movement summary (a kind's statistics
+// amount is the amount it posted), the whole months after it from the month-end balances
+// (so that an early period costs no more than a late one); only the partial months at
 // either end of the period come from the lines, each line table read once (a transfer,
 // cost adjustment or assembly line gives both of its kinds from the same row). The same
 // sums as ledgers::MovementTotals (which reads every line as a row); the database groups

@@ -47,8 +47,9 @@ void resetAccountSet(db::Connection &conn)
     db::Transaction tx(conn);
     for (const QString &table : accountResetTables())
         conn.execute(QStringLiteral("delete from ") + table);
-    // The movement summary of the documents just deleted.
+    // The movement summary and month-end balances of the documents just deleted.
     conn.execute(QStringLiteral("delete from kcydhz"));
+    conn.execute(QStringLiteral("delete from kcymjc"));
     for (const QString &sql : balances)
         conn.execute(sql);
     tx.commit();

@@ -1,6 +1,7 @@
 #include "db/account_template.h"
 #include "db/db_error.h"
 #include "db/embedded_store.h"
+#include "db/month_end_balances.h"
 #include "db/movement_summary.h"
 #include "db/schema.h"
 #include "db/seed_reports.h"
@@ -117,6 +118,15 @@ protected:
     {
         if (!testsupport::testBackendAvailable())
             GTEST_SKIP() << "no PostgreSQL test server configured";
+    }
+
+    // How many upgrade steps a set of `version` runs.
+    static int stepsAfter(int version)
+    {
+        int steps = 0;
+        for (const db::UpgradeStep &s : db::upgradeSteps())
+            steps += s.version > version ? 1 : 0;
+        return steps;
     }
 
     static QStringList rowsOf(db::Connection &conn, const QString &sql)
@@ -291,10 +301,69 @@ TEST_F(UpgradeFromVersion4Test, SummaryGetsTheDiscountedAmountsOfItsLines)
     const QStringList before = rowsOf(conn, "SELECT * FROM kcydhz");
     ASSERT_EQ(before.size(), 2);
 
-    EXPECT_EQ(db::upgradeAccountSchema(conn), db::AccountSchemaVersion - VersionWithoutDiscounts);
+    EXPECT_EQ(db::upgradeAccountSchema(conn), stepsAfter(VersionWithoutDiscounts));
     EXPECT_EQ(schemaOf(conn), schemaOf(fresh.conn()));
     EXPECT_EQ(rowsOf(conn, "SELECT spbm, ckbm, ny, lx, sl, je FROM kcydhz"), before);
     EXPECT_EQ(rowsOf(conn, "SELECT lx, zkje FROM kcydhz"), QStringList({"jhd|12.75", "xsd|8.1"}));
+}
+
+// A set whose documents were saved before the month-end balances were kept: the step adds
+// the table and fills it from the movement summary, a row for every month from the first
+// month any goods moved in up to each goods and warehouse's last, gaps and all, and one
+// after all months; the set then has the schema of a new one. Run again, the step fills the
+// balances anew rather than adding to them.
+TEST_F(UpgradeFromVersion4Test, MonthEndBalancesOfTheDocumentsAlreadySaved)
+{
+    testsupport::AccountSet fresh;
+    testsupport::AccountSet old;
+    db::Connection &conn = old.conn();
+    conn.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK01', '总仓'), ('CK02', '门店')");
+    conn.execute("INSERT INTO spbm (spbm, spmc) VALUES ('SP01', '面条')");
+    conn.execute("INSERT INTO prindx (id, djlx, djbh, rq, ckbm, je) VALUES "
+                 "(7, 1, 'JH-1', '2026-01-02', 'CK01', 12.75), "
+                 "(8, 4, 'XS-1', '2026-03-03', 'CK01', 9), "
+                 "(9, 1, 'JH-2', '2026-03-09', 'CK02', 2)");
+    conn.execute("INSERT INTO jhd (id, hh, spbm, sl, zkdj, zkje) VALUES "
+                 "(7, 1, 'SP01', 5, 2.25, 11.25), (7, 2, 'sp01', 1, 1.5, 1.5), "
+                 "(9, 1, 'SP01', 1, 2, 2)");
+    conn.execute("INSERT INTO xsd (id, hh, spbm, sl, dj, je, zkje, cbjj) VALUES "
+                 "(8, 1, 'SP01', 2, 4.5, 9, 8.1, 2.5)");
+    db::rebuildMovementSummary(conn);
+    conn.execute("DROP TABLE kcymjc");
+    // The set as the version before the balances were kept left it.
+    constexpr int VersionWithoutBalances = 17;
+    db::storeSchemaVersion(conn, VersionWithoutBalances);
+
+    EXPECT_EQ(db::upgradeAccountSchema(conn), stepsAfter(VersionWithoutBalances));
+    EXPECT_EQ(schemaOf(conn), schemaOf(fresh.conn()));
+    struct Row
+    {
+        const char *ckbm;
+        int ny;
+        double sl, je;
+    };
+    const Row wanted[] = {
+        {"CK01", 202601, 6, 12.75}, {"CK01", 202602, 6, 12.75}, {"CK01", 202603, 4, 7.75},
+        {"CK01", db::AfterAllMonths, 4, 7.75},
+        {"CK02", 202601, 0, 0},     {"CK02", 202602, 0, 0},     {"CK02", 202603, 1, 2},
+        {"CK02", db::AfterAllMonths, 1, 2},
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1)
+            db::addMonthEndBalances(conn);
+        QSqlQuery q = conn.exec("SELECT spbm, ckbm, ny, sl, je FROM kcymjc ORDER BY ckbm, ny");
+        for (const Row &w : wanted) {
+            SCOPED_TRACE(std::string(w.ckbm) + " " + std::to_string(w.ny));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString().toUpper(), "SP01");
+            EXPECT_EQ(q.value(1).toString(), w.ckbm);
+            EXPECT_EQ(q.value(2).toInt(), w.ny);
+            EXPECT_EQ(q.value(3).toDouble(), w.sl);
+            EXPECT_EQ(q.value(4).toDouble(), w.je);
+        }
+        EXPECT_FALSE(q.next());
+    }
 }
 
 // Four workstations open the same old set at the same moment, each on its own connection:

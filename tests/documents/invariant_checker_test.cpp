@@ -160,6 +160,22 @@ TEST_F(InvariantChecker, ReportsEveryKindOfMismatch)
          "10.000000 / 0.00 / 0.00"},
         {"line without its summary", "UPDATE xsd SET sl = 2 WHERE id = 4",
          "kept, the lines give 2.000000 / 0.67"},
+        {"month-end balance moved alone",
+         "UPDATE kcymjc SET sl = sl + 1 WHERE spbm = 'SP1' AND ny = 202405",
+         "month-end balance SP1/CK001/202405: 10.000000 / -0.33 kept, the lines give "
+         "9.000000 / -0.33"},
+        {"balance after all months moved alone",
+         "UPDATE kcymjc SET je = je + 0.01 WHERE spbm = 'SP1' AND ny = 999999",
+         "month-end balance SP1/CK001/999999: 9.000000 / -0.32 kept, the lines give "
+         "9.000000 / -0.33"},
+        {"month-end balance row lost", "DELETE FROM kcymjc WHERE spbm = 'SB1' AND ny = 202405",
+         "month-end balance SB1/CK001/202405: none kept, the lines give 10.000000 / 0.00"},
+        {"a month held for one goods only",
+         "INSERT INTO kcymjc (spbm, ckbm, ny, sl, je) VALUES ('SP1', 'CK001', 202404, 0, 0)",
+         "month-end balance SB1/CK001/202404: none kept, the lines give 0.000000 / 0.00"},
+        {"line without its month-end balance", "UPDATE xsd SET sl = 2 WHERE id = 4",
+         "month-end balance SP1/CK001/202405: 9.000000 / -0.33 kept, the lines give "
+         "8.000000 / -0.67"},
         {"settlement line without its balance",
          "INSERT INTO fkd (id, hh, djid, jsje) VALUES (5, 1, 1, 4)",
          "open balance of NO-1 (id 1): 25.00, its amount less settlements give 21.00"},

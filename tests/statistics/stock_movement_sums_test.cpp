@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "db/movement_summary.h"
 #include "documents/invariant_checker.h"
 #include "ledgers/movement_totals.h"
 #include "ledgers/stock_movements.h"
@@ -92,6 +93,74 @@ TEST_F(StockMovementSums, PartialMonthsFromTheLinesWholeMonthsFromTheSummary)
         }
     }
     EXPECT_EQ(documents::checkInvariants(conn()), QStringList());
+}
+
+// Documents saved out of date order, the month-end balances kept by each save: a first
+// document in May, one before it in February (every goods and warehouse then holds rows
+// from February on) and one in January, goods new in June whose code is typed in another
+// case later, months without movement between, a transfer into the second warehouse and a
+// reversal dated a month after its sale. Rolled back to the end of every month, to days
+// within months and to before the first document, in all and per warehouse, what moved
+// after the end is what every line gives.
+TEST_F(StockMovementSums, LaterMovementsFromTheMonthEndBalancesEqualTheLines)
+{
+    const QString sp09 = QStringLiteral("SP09");
+    addGoods(sp09, Average, 3);
+    on({2024, 5, 10});
+    save(1, {goods(AVG, 10, 6)});
+    on({2024, 2, 3});
+    save(1, {goods(AVG, 5, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 6, 5});
+    save(1, {goods(sp09, 4, 3)});
+    on({2024, 7, 20});
+    const qint64 sale = save(4, {goods(AVG, 3, 9, 5), goods(QStringLiteral("sp09"), 1, 4, 3)});
+    on({2024, 3, 15});
+    save(14, {stock(AVG, 2, 5, 5)}, 0, CT1, YH1, CK1, CK2);
+    on({2024, 8, 2});
+    reverse(sale);
+    on({2024, 1, 20});
+    save(1, {goods(QStringLiteral("sp09"), 2, 3)}, 0, CT1, YH1, CK2);
+    EXPECT_EQ(documents::checkInvariants(conn()), QStringList());
+
+    const QDate ends[] = {{2023, 12, 31}, {2024, 1, 31}, {2024, 2, 10}, {2024, 2, 29},
+                          {2024, 3, 31},  {2024, 4, 15}, {2024, 5, 31}, {2024, 6, 30},
+                          {2024, 7, 19},  {2024, 7, 31}, {2024, 8, 31}, {2025, 1, 31}};
+    for (const QDate &end : ends) {
+        for (const QString &warehouse : {QString(), CK1, CK2}) {
+            SCOPED_TRACE(end.toString(Qt::ISODate).toStdString() + " "
+                         + warehouse.toStdString());
+            const ledgers::Period period(end.addDays(-2), end);
+            ledgers::MovementTotals lines;
+            lines.read(conn(), period, warehouse);
+            statistics::StockMovementSums sums;
+            sums.read(conn(), period, warehouse);
+            for (const QString &spbm : {AVG, sp09}) {
+                const ledgers::GoodsMovements *l = lines.find(spbm);
+                const ledgers::GoodsMovements *s = sums.find(spbm);
+                EXPECT_EQ(s ? s->laterSl : 0.0, l ? l->laterSl : 0.0) << spbm.toStdString();
+                EXPECT_EQ(s ? s->laterAmount : 0.0, l ? l->laterAmount : 0.0)
+                    << spbm.toStdString();
+            }
+        }
+    }
+}
+
+// The summary and month-end balances keep each movement kind as the ledgers read it: the
+// same line table, warehouse column, assembly direction, posted price and side of the stock.
+TEST(MovementKinds, KeptAsTheLedgersReadThem)
+{
+    const auto &kept = db::summaryKinds();
+    const auto &read = ledgers::stockMovementKinds();
+    ASSERT_EQ(kept.size(), read.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(kept[i].key.toStdString());
+        EXPECT_EQ(kept[i].key, read[i].key);
+        EXPECT_EQ(kept[i].lineTable, read[i].lineTable);
+        EXPECT_EQ(kept[i].warehouseColumn, read[i].warehouseColumn);
+        EXPECT_EQ(kept[i].rkckbz, read[i].rkckbz);
+        EXPECT_EQ(kept[i].priceColumn, read[i].priceColumn);
+        EXPECT_EQ(kept[i].sign, read[i].sign());
+    }
 }
 
 } // namespace

@@ -180,39 +180,48 @@ TEST_F(StockStatistics, TransfersOffTheirCostRollBackAlikeEverywhere)
     }
 }
 
-// What is dated after a period's partial month is read from the movement summary, the
-// partial month itself from the lines: a summary row changed behind the lines' back moves
-// the closing of a period ending before its month and not of one ending within it.
-TEST_F(StockStatistics, RollBacksReadWholeMonthsFromTheSummary)
+// What is dated after a period's partial month is read from the month-end balances by the
+// statistics and from the movement summary by the goods ledger, the partial month itself
+// from the lines. A row of each changed behind the lines' back, each by its own amount (as
+// if 10 more had been sold in April, and 20 more), moves the closing of a period ending
+// before its month, by the change of the one its read takes, and not of one ending within.
+TEST_F(StockStatistics, RollBacksReadWholeMonthsAfterThePeriodFromBalancesAndSummary)
 {
     on({2024, 4, 20});
     save(4, {goods(AVG, 1, 20, 5)});
     conn().execute(QStringLiteral("UPDATE kcydhz SET sl = sl + 10, je = je + 50 "
                                   "WHERE lx = 'xsd' AND ny = 202404"));
+    conn().execute(QStringLiteral("UPDATE kcymjc SET sl = sl - 20, je = je - 100 "
+                                  "WHERE spbm = ? AND ny >= 202404"),
+                   {AVG});
     struct Case
     {
         const char *name;
         QDate end;
+        double ledgerOpening;
         double closing;
     };
     const Case cases[] = {
-        {"April whole after the end", {2024, 3, 31}, 99 + 1 + 10},
-        {"April partial after the end", {2024, 4, 10}, 99 + 1},
+        {"April whole after the end", {2024, 3, 31}, 99 + 1 + 10, 99 + 1 + 20},
+        {"April partial after the end", {2024, 4, 10}, 99 + 1, 99 + 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Period period({2024, 3, 1}, c.end);
         ledgers::StockLedger ledger;
         ledger.load(conn(), {AVG, {}, std::nullopt, 0}, period);
-        EXPECT_EQ(ledger.openingQuantity(), c.closing);
-        EXPECT_EQ(valueOf(statistics::readStockMovementStatistics(conn(), period, {}).table, AVG,
-                          "kcsl"),
-                  c.closing);
+        EXPECT_EQ(ledger.openingQuantity(), c.ledgerOpening);
+        const auto movements = statistics::readStockMovementStatistics(conn(), period, {});
+        EXPECT_EQ(valueOf(movements.table, AVG, "kcsl"), c.closing);
+        EXPECT_EQ(valueOf(movements.table, AVG, "kcje"), 500 - 5 * (99 + 1 - c.closing));
         EXPECT_EQ(valueOf(statistics::readTradeStockStatistics(conn(), period, {},
                                                                statistics::GoodsScope::AllGoods)
                               .table,
                           AVG, "kcsl"),
                   c.closing);
+        EXPECT_EQ(valueOf(statistics::readSellerStatistics(conn(), period, {}).table, AVG,
+                          "rkck0"),
+                  99 - c.closing);
     }
     db::rebuildMovementSummary(conn());
 }
