@@ -220,22 +220,21 @@ TEST_F(PosRelay, SaleRelayedByAShopReachesTheCentralSetOnce)
 // same till number: neither is touched.
 TEST_F(PosRelay, LateReversalMarksItsOriginal)
 {
-    using Deliver = std::function<void(PosRelay &, db::Connection &till, db::Connection &shop,
-                                       db::Connection &office)>;
+    using Deliver =
+        std::function<void(db::Connection &till, db::Connection &shop, db::Connection &office)>;
     // The till's documents by file or upload straight to the office.
-    const Deliver byFile = [](PosRelay &t, db::Connection &till, db::Connection &,
-                              db::Connection &office) {
-        t.importInto(office, QStringLiteral("BG01"), t.exportFrom(till, QStringLiteral("MD0B")));
+    const Deliver byFile = [this](db::Connection &till, db::Connection &, db::Connection &office) {
+        importInto(office, QStringLiteral("BG01"), exportFrom(till, QStringLiteral("MD0B")));
     };
-    const Deliver byUpload = [](PosRelay &t, db::Connection &till, db::Connection &,
-                                db::Connection &office) {
-        t.upload(till, QStringLiteral("MD0B"), office);
+    const Deliver byUpload = [this](db::Connection &till, db::Connection &,
+                                    db::Connection &office) {
+        upload(till, QStringLiteral("MD0B"), office);
     };
     // Through shop A, which imports the till's files and passes them on.
-    const Deliver byShop = [](PosRelay &t, db::Connection &till, db::Connection &shop,
-                              db::Connection &office) {
-        t.importInto(shop, QStringLiteral("MD0A"), t.exportFrom(till, QStringLiteral("MD0B")));
-        t.importInto(office, QStringLiteral("BG01"), t.exportFrom(shop, QStringLiteral("MD0A")));
+    const Deliver byShop = [this](db::Connection &till, db::Connection &shop,
+                                  db::Connection &office) {
+        importInto(shop, QStringLiteral("MD0A"), exportFrom(till, QStringLiteral("MD0B")));
+        importInto(office, QStringLiteral("BG01"), exportFrom(shop, QStringLiteral("MD0A")));
     };
     const struct
     {
@@ -266,7 +265,7 @@ TEST_F(PosRelay, LateReversalMarksItsOriginal)
 
         postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("收银台的销售"));
         if (c.original)
-            c.original(*this, till->conn(), shop->conn(), office->conn());
+            c.original(till->conn(), shop->conn(), office->conn());
         // The till's red reversal: the sale's number, both marks, every amount negated.
         postest::insertSale(till->conn(), 2, 4, 2, QStringLiteral("收银台的红冲"));
         till->conn().execute(QStringLiteral("UPDATE prindx SET djbh = 'XS-2026-12-01-1', hcbz = 1,"
@@ -275,7 +274,7 @@ TEST_F(PosRelay, LateReversalMarksItsOriginal)
                                             " hsje = -hsje WHERE id = 2"));
         if (c.tillMarks)
             till->conn().execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = 1"));
-        c.reversal(*this, till->conn(), shop->conn(), office->conn());
+        c.reversal(till->conn(), shop->conn(), office->conn());
 
         QStringList rows;
         QSqlQuery q = office->conn().exec(

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 using pos::TFrm_Sync;
 
@@ -175,14 +176,14 @@ private Q_SLOTS:
             QVERIFY(copy.open(QIODevice::WriteOnly));
             copy.write(exported);
         }
-        std::swap(chosen, own);
+        const QString imported = std::exchange(chosen, own);
         showActive(out);
         prompts.answer(true);
         press(out, Qt::Key_I);
         QCOMPARE(prompts.lastText(),
                  QStringLiteral("\"%1\" 导入完成!\n新增单据 0 张, 已有而跳过 2 张。").arg(chosen));
         QCOMPARE(postest::rowCount(source.conn(), QStringLiteral("prindx")), 2);
-        std::swap(chosen, own);
+        chosen = imported;
         showActive(in);
 
         QByteArray changed = exported;
