@@ -17,7 +17,9 @@
 //    from the movement summary (every whole month after it) and from the month-end
 //    balances (two rows per goods and warehouse), summed per goods item;
 //  - stockLedger: one goods item's movement lines from the period's start on, those after
-//    the period summed, the rest sorted by document and balanced (the goods ledger).
+//    the period summed, the rest sorted by document and balanced (the goods ledger);
+//  - partnerDocuments: the partner documents dated from the period's start on, their
+//    amounts summed per partner (the dealings analysis).
 #include "db/connection.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
@@ -234,6 +236,22 @@ inline size_t limitAccountLedger(db::Connection &conn, const QString &account,
         balance += m;
     benchmark::DoNotOptimize(balance);
     return moves.size();
+}
+
+inline size_t limitPartnerDocuments(db::Connection &conn, const ledgers::Period &period)
+{
+    QHash<QByteArray, std::array<double, 2>> sums;
+    db::RowStream rows(conn,
+                       QStringLiteral("SELECT dwbm, je, sfje FROM prindx WHERE djlx IN "
+                                      "(1,2,3,4,5,6,7,8,24,25,26,27,29) AND ")
+                           + period.fromStart(QStringLiteral("rq")),
+                       period.fromStartValues());
+    while (rows.next()) {
+        std::array<double, 2> &s = slot(sums, rows, 0);
+        s[0] += rows.toDouble(1);
+        s[1] += rows.toDouble(2);
+    }
+    return size_t(sums.size());
 }
 
 // Runs a limit read as a bench, its size as the counter "rows".

@@ -2,7 +2,8 @@
 // being the first year:
 //  - Tysyfmxz: the receivable ledger of the partner of median activity and of the busiest,
 //    read, worked back from today's balance and put into the grid model;
-//  - Twlfx: the dealings of every active partner over the year, rolled back from today;
+//  - Twlfx: the dealings of every active partner over the year, rolled back from today, and
+//    its raw limit (limit/partnerDocuments, see limit_reads.h);
 //  - Tdjjscx and Tkpcx: the year's documents of their types with partner and handler names;
 //  - Tcqys: the overdue sales at the end of the year;
 //  - Tyszlfx1: the ageing of every active partner at the end of the year.
@@ -10,6 +11,7 @@
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD (see bench/ledger_bench.cpp).
 #include "db/connection.h"
 #include "generated_sets.h"
+#include "limit_reads.h"
 #include "ledgers/partner_analysis.h"
 #include "ledgers/partner_ledger.h"
 #include "ledgers/receivable_ageing.h"
@@ -197,6 +199,9 @@ void registerSet(std::unique_ptr<Set> set)
     add("Tysyfmxz/busiestTrade",
         [s](benchmark::State &st) { partnerLedger(st, s, s->busiestTrade); });
     add("Twlfx/year", [s](benchmark::State &st) { dealings(st, s); });
+    add("limit/partnerDocuments", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitPartnerDocuments(*s->conn, Year); });
+    });
     add("Tdjjscx/year", [s](benchmark::State &st) {
         documentQuery(st, s, ledgers::DocumentQueryKind::Settlement);
     });

@@ -1,7 +1,8 @@
 // The reads of the performance, receivable, daily report, consignment and order windows on a
 // generated shop of two years (tests/generator), the period being the first year, each put
 // into a grid model as its window shows it:
-//  - Tdwhktj and Tjsrhktj (all amounts): the grouped reads per partner and per handler;
+//  - Tdwhktj and Tjsrhktj (all amounts): the grouped reads per partner and per handler, beside
+//    the raw read of the year's sales lines (limit/salesLines, see limit_reads.h);
 //  - Tjsrysk: the net receivable per handler; Tsfkrb: the daily report of the sales kind;
 //  - Twtfx: the consignment analysis of every consignee, rolled back from today; Twtkh;
 //  - the details for one partner, handler or consignee of median activity: Tdwhkmxz,
@@ -11,6 +12,7 @@
 // JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER and JXC_PG_PASSWORD (see bench/ledger_bench.cpp).
 #include "db/connection.h"
 #include "generated_sets.h"
+#include "limit_reads.h"
 #include "ledgers/consignment.h"
 #include "ledgers/order_query.h"
 #include "ledgers/performance.h"
@@ -207,6 +209,9 @@ void registerSet(std::unique_ptr<Set> set)
     });
     add("Tdwhktj/year/otherStrategy", [s, other](benchmark::State &st) {
         performance(st, s, PerformanceBy::Partner, other);
+    });
+    add("limit/salesLines", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitSalesLines(*s->conn, Year); });
     });
     add("Tjsrysk/year", [s](benchmark::State &st) { receivables(st, s); });
     add("Tsfkrb/year", [s](benchmark::State &st) { dailyReport(st, s); });

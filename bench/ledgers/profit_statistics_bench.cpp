@@ -1,6 +1,7 @@
 // The sales cost, business result and income and expense windows' reads on a generated shop
 // of two years (tests/generator), the period being the first year, each into the grid model:
-//  - Txscbfx: every sales-side document of the year with its amount, cost and profit;
+//  - Txscbfx: every sales-side document of the year with its amount, cost and profit, beside
+//    the raw read of the year's sales lines (limit/salesLines, see limit_reads.h);
 //  - Txscbmx: the lines of the sale with most lines, with their cost;
 //  - Tthcjmxz: the purchase-return lines of the busiest month;
 //  - Tjyqktj: the business result statement of the year;
@@ -17,6 +18,7 @@
 #include "core/balance_postings.h"
 #include "db/connection.h"
 #include "generated_sets.h"
+#include "limit_reads.h"
 #include "documents/document_service.h"
 #include "documents/line_arithmetic.h"
 #include "statistics/batch_adjustment.h"
@@ -320,6 +322,9 @@ void registerSet(std::unique_ptr<Set> set)
         [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Database); });
     add("Txscbfx/year-summedHere", n,
         [s](benchmark::State &st) { salesCost(st, s, SalesCostRead::Logic); });
+    add("limit/salesLines", n, [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitSalesLines(*s->conn, Year); });
+    });
     add("Txscbmx/biggestSale", n, [s](benchmark::State &st) { costDetail(st, s); });
     add("Tthcjmxz/busiestMonth", n, [s](benchmark::State &st) { returnDifferences(st, s); });
     add("Tjyqktj/year", n, [s](benchmark::State &st) { statement(st, s); });

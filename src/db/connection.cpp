@@ -206,7 +206,14 @@ QString serverSessionSql()
                           "set_config('work_mem', '32MB', false), "
                           // The streamed reads fetch from a cursor in batches but read it
                           // whole: planned as a plain statement.
-                          "set_config('cursor_tuple_fraction', '1', false)");
+                          "set_config('cursor_tuple_fraction', '1', false), "
+                          // A statement whose estimate passes the server's threshold is
+                          // compiled to machine code first: 0.8 s of compiling measured for a
+                          // grouped read of 0.12 s, paid again by every statement and every
+                          // parallel worker. The reads here are short; a server without the
+                          // setting (before version 11) is left alone.
+                          "CASE WHEN current_setting('jit', true) IS NOT NULL "
+                          "THEN set_config('jit', 'off', false) END");
 }
 
 std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,

@@ -169,4 +169,30 @@ TEST_F(ConcurrentReadsTest, ExtraConnectionsCloseWhenTheReadsAreOver)
     EXPECT_EQ(elsewhere, extra);
 }
 
+// Every server connection, the caller's and the extra ones that read beside it, runs its
+// statements as they are planned, without compiling them first: a compilation costs more
+// than the short reads here (0.8 s for a grouped read of 0.12 s), and the settings that
+// the session asks for hold on each.
+TEST_F(ConcurrentReadsTest, EveryServerConnectionTakesTheSessionSettings)
+{
+    db::Connection &c = conn();
+    if (c.backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "server only";
+    std::vector<db::ConcurrentReads::Statement> statements(
+        db::ConcurrentReads::MostAtOnce,
+        {QStringLiteral("SELECT current_setting('jit'), current_setting('work_mem'), "
+                        "current_setting('cursor_tuple_fraction')"),
+         {}});
+    db::ConcurrentReads reads(c, std::move(statements));
+    EXPECT_EQ(reads.ranElsewhere(), db::ConcurrentReads::MostAtOnce - 1);
+    for (int i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        db::RowStream rows = reads.rows(i);
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.toString(0), QStringLiteral("off"));
+        EXPECT_EQ(rows.toString(1), QStringLiteral("32MB"));
+        EXPECT_EQ(rows.toString(2), QStringLiteral("1"));
+    }
+}
+
 } // namespace
