@@ -2,11 +2,14 @@
 
 #include "core/bill_numbering.h"
 #include "db/connection.h"
+#include "db/row_stream.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
 
 #include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace pos {
 
@@ -177,6 +180,23 @@ QString ChunkedOriginStore::storeChunk()
     if (m_afterChunk)
         m_afterChunk(committed, m_chunks);
     return {};
+}
+
+bool KnownOrigins::contains(const QString &site, qint64 id)
+{
+    // The site as OriginInserter records it; the row '' / 0 bounds older imports only.
+    const QString zdbh = site.isEmpty() ? QStringLiteral("") : site;
+    auto found = m_ids.find(zdbh);
+    if (found == m_ids.end()) {
+        std::vector<qint64> ids;
+        db::RowStream q(m_conn, QStringLiteral("SELECT yid FROM djly WHERE zdbh = ? AND yid > 0"),
+                        {zdbh});
+        while (q.next())
+            ids.push_back(q.toInt64(0));
+        std::sort(ids.begin(), ids.end());
+        found = m_ids.insert(zdbh, std::move(ids));
+    }
+    return std::binary_search(found->begin(), found->end(), id);
 }
 
 QString renumberedMessage(const QStringList &renumbered)

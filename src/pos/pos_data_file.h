@@ -55,8 +55,8 @@ public:
         bool completed = false;
         QString message;  // why it did not pass
     };
-    // Reads the file a piece at a time (it is never held whole) and checks its size,
-    // structure, integrity code, encoding, every value against its column, and that each
+    // Reads the file a piece at a time (it is never held whole, whatever its size) and checks
+    // its structure, integrity code, encoding, every value against its column, and that each
     // document is whole whatever its code says: no id twice, a date inside the periods, its
     // amounts as its lines give them, its open amount between nothing and its amount less
     // what was paid. A refusal names the document by type and number. Nothing is written,
@@ -71,10 +71,14 @@ public:
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };
-    // After VerifyDataFile passed: reads the file again and checks every document, storing
-    // nothing; a document whose codes name no partner, warehouse, handler, department,
-    // account or goods of this set, or a file changed since it was verified, is refused
-    // (`refused`) with nothing imported. Then reads it once more and inserts, in short
+    // After VerifyDataFile passed: reads the file again and checks every document whose
+    // origin (the file's site, its id there) the set does not hold yet, storing nothing; the
+    // documents it holds are told apart by their origin alone and passed over unread, so that
+    // a till's file that repeats everything it sent before costs little more than reading it.
+    // A document whose codes name no partner, warehouse, handler, department, account or
+    // goods of this set, or a file changed since it was verified, is refused (`refused`) with
+    // nothing imported. Then (from what the first reading kept while the new documents are
+    // at most MaxHeldDocuments, else reading the file once more) inserts, in short
     // transactions of `chunkDocuments()` documents each, every document whose origin (the
     // file's site, its id there) the set does not hold, under ids (and, where taken, numbers)
     // of the set's own, and marks the file as imported once all are in. A database error
@@ -84,6 +88,8 @@ public:
     ImportResult ImportInvoices(db::Connection &conn);
     // From this many documents on, an import refreshes the server's planner statistics.
     static constexpr int LargeImportDocuments = 1000;
+    // New documents the first reading keeps to store, sparing the second reading.
+    static constexpr int MaxHeldDocuments = 10000;
     // Documents stored per transaction: few enough that a workstation's save waits briefly.
     static constexpr int DefaultChunkDocuments = ChunkedOriginStore::DefaultChunkDocuments;
     int chunkDocuments() const { return m_chunkDocuments; }
@@ -102,12 +108,6 @@ public:
     static inline const QString Tampered = QStringLiteral("文件已被非法修改, 导入失败!");
     static inline const QString NotGbk = QStringLiteral("无法导入, 文件不是 GBK 编码的数据文件!");
 
-    // The largest file the import reads, and so the largest the export writes.
-    static constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
-    static inline const QString TooLarge = QStringLiteral("无法导入, 文件超过 64 MB!");
-    static inline const QString ExportTooLarge =
-        QStringLiteral("导出的文件会超过 64 MB, 无法再导入, 没有导出。");
-
 private:
     struct ScanOutcome
     {
@@ -115,10 +115,14 @@ private:
         QString siteId;
         bool completed = false;
         QByteArray code;
+        int recognised = 0;  // documents passed over as held already
     };
-    // Reads the file once, handing each whole document to `take` (which may refuse it); why
-    // the file is refused, or empty.
-    QString scanFile(const std::function<QString(TransferDocument &)> &take, ScanOutcome *outcome);
+    // Reads the file once, handing each whole document to `take` (which may refuse it), but
+    // those `recognise` tells by their header as held already; why the file is refused, or
+    // empty.
+    QString scanFile(const std::function<QString(TransferDocument &)> &take, ScanOutcome *outcome,
+                     const std::function<bool(const QVector<XmlElement::Attribute> &)> &recognise
+                     = {});
     // Rewrites the file with "Completed" set and its new code; an error text or empty.
     QString stampFile(bool completed);
 

@@ -374,16 +374,17 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
         EXPECT_EQ(readAll(path), c.bytes) << "a refused file is left as it was";
     }
 
-    // A file beyond the size limit is refused before it is read.
+    // No size is refused as such: a file of 65 MB is refused by what it holds, here the
+    // zero bytes after the document's end.
     {
         const QString path = file(QStringLiteral("huge.xml"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(good);
-        ASSERT_TRUE(f.resize(TPosDataInExport::MaxFileBytes + 1));
+        ASSERT_TRUE(f.resize(65LL * 1024 * 1024));
         f.close();
         TPosDataInExport importer(path);
-        EXPECT_EQ(importer.VerifyDataFile().message, TPosDataInExport::TooLarge);
+        EXPECT_EQ(importer.VerifyDataFile().message, TPosDataInExport::NotGbk);
         EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
     }
 
