@@ -161,10 +161,13 @@ class FileScan : public XmlEvents
 public:
     using Take = std::function<QString(TransferDocument &)>;
 
-    // True for a document the set holds already, told from its header's attributes.
-    using Recognise = std::function<bool(const QVector<XmlElement::Attribute> &)>;
+    // True for a document the set holds already, told from the file's site and its header's
+    // attributes.
+    using Recognise =
+        std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>;
 
-    FileScan(XmlDocumentWriter &out, bool readDocuments, Take take = {},
+    // `out` gets the document as the export would write it (nullptr: nobody needs it).
+    FileScan(XmlDocumentWriter *out, bool readDocuments, Take take = {},
              Recognise recognise = {})
         : m_out(out), m_readDocuments(readDocuments), m_take(std::move(take)),
           m_recognise(std::move(recognise))
@@ -204,7 +207,8 @@ public:
                 m_replaceCompleted = m_stamp.has_value();
             }
         }
-        m_out.start(depth, name, attributes);
+        if (m_out)
+            m_out->start(depth, name, attributes);
         if (m_inContents && m_readDocuments && documentProblem.isEmpty())
             startDocumentPart(depth, name, attributes);
     }
@@ -230,22 +234,24 @@ public:
                 completed = text;
             if (m_replaceCompleted) {
                 m_replaceCompleted = false;
-                m_out.end(depth, flagText(*m_stamp));
+                if (m_out)
+                    m_out->end(depth, flagText(*m_stamp));
                 return;
             }
         }
         if (depth == 1 && m_inInfo) {
-            if (m_stamp && !m_completedSeen) {
-                m_out.start(2, Completed, {});
-                m_out.end(2, flagText(*m_stamp));
+            if (m_out && m_stamp && !m_completedSeen) {
+                m_out->start(2, Completed, {});
+                m_out->end(2, flagText(*m_stamp));
             }
-            if (!m_code.isEmpty()) {
-                m_out.start(2, Hase, {});
-                m_out.end(2, QString::fromLatin1(m_code));
+            if (m_out && !m_code.isEmpty()) {
+                m_out->start(2, Hase, {});
+                m_out->end(2, QString::fromLatin1(m_code));
             }
             m_inInfo = false;
         }
-        m_out.end(depth, text);
+        if (m_out)
+            m_out->end(depth, text);
         if (depth == 1)
             m_inContents = false;
         else if (depth == 2 && m_inContents && m_inDocument)
@@ -267,7 +273,7 @@ private:
                 return;
             }
             // A document the set holds is neither read nor checked: nothing of it is stored.
-            if (m_recognise && m_recognise(attributes)) {
+            if (m_recognise && m_recognise(siteId.value_or(QString()).trimmed(), attributes)) {
                 ++recognised;
                 return;
             }
@@ -329,7 +335,7 @@ private:
         m_doc = TransferDocument();
     }
 
-    XmlDocumentWriter &m_out;
+    XmlDocumentWriter *m_out;
     bool m_readDocuments;
     Take m_take;
     Recognise m_recognise;
@@ -348,6 +354,97 @@ private:
     static constexpr const char *idTypeNumber[3] = {"id", "djlx", "djbh"};
     QSet<qint64> m_ids;
 };
+
+// Where a file laid out as the export writes it keeps the values a stamp changes: every
+// element on a line of its own, "Completed" and then "Hase" the last two in Info, Contents
+// right after it. Such a file is its own document: its code is the code of its bytes without
+// the Hase line, and its stamp can be made on its bytes.
+struct RawLayout
+{
+    qsizetype completedFrom = 0, completedTo = 0;  // the text of Completed
+    qsizetype haseLineFrom = 0, haseLineTo = 0;    // the whole line of Hase
+    QByteArray hase;                               // its text
+};
+
+std::optional<RawLayout> rawLayout(const QByteArray &head)
+{
+    const qsizetype contents = head.indexOf("\r\n    <Contents>");
+    if (contents < 0)
+        return std::nullopt;
+    const QByteArray info = head.left(contents);
+    const QByteArray completedTag = "\r\n        <Completed>";
+    const QByteArray completedEnd = "</Completed>";
+    const QByteArray haseTag = "\r\n        <Hase>";
+    const QByteArray infoEnd = "</Hase>\r\n    </Info>";
+    const qsizetype c = info.indexOf(completedTag);
+    const qsizetype h = info.indexOf(haseTag);
+    if (c < 0 || h < 0 || info.indexOf(completedTag, c + 1) >= 0
+        || info.indexOf(haseTag, h + 1) >= 0 || !info.endsWith(infoEnd))
+        return std::nullopt;
+    RawLayout l;
+    l.completedFrom = c + completedTag.size();
+    l.completedTo = info.indexOf(completedEnd, l.completedFrom);
+    if (l.completedTo < 0 || l.completedTo + completedEnd.size() != h)
+        return std::nullopt;
+    l.haseLineFrom = h + 2;
+    const qsizetype haseText = h + haseTag.size();
+    const qsizetype haseEnd = info.size() - infoEnd.size();
+    if (haseEnd < haseText)
+        return std::nullopt;
+    l.haseLineTo = haseEnd + 9;  // "</Hase>" and its line end
+    l.hase = info.mid(haseText, haseEnd - haseText);
+    if (l.hase.contains('<') || info.mid(l.completedFrom, l.completedTo - l.completedFrom).contains('<'))
+        return std::nullopt;
+    return l;
+}
+
+// The MD5 digests (hexadecimal) of the file's bytes without the Hase line, and of the same
+// with the text of Completed replaced by `stamp`.
+std::pair<QByteArray, QByteArray> rawDigests(QIODevice &in, const RawLayout &l,
+                                             const QByteArray &stamp)
+{
+    QCryptographicHash plain(QCryptographicHash::Md5);
+    QCryptographicHash stamped(QCryptographicHash::Md5);
+    in.seek(0);
+    const QByteArray head = in.read(l.haseLineTo);
+    plain.addData(head.left(l.haseLineFrom));
+    stamped.addData(head.left(l.completedFrom));
+    stamped.addData(stamp);
+    stamped.addData(head.mid(l.completedTo, l.haseLineFrom - l.completedTo));
+    for (QByteArray piece = in.read(1 << 20); !piece.isEmpty(); piece = in.read(1 << 20)) {
+        plain.addData(piece);
+        stamped.addData(piece);
+    }
+    return {plain.result().toHex(), stamped.result().toHex()};
+}
+
+// Tells a document the set holds from the file's site and the attributes of its header:
+// where it was first made (a set that passes on what it received names the first site and
+// its id there; a till's own documents are the file's site's).
+std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>
+recogniser(KnownOrigins &known)
+{
+    return [&known](const QString &fileSite, const QVector<XmlElement::Attribute> &attributes) {
+        QString site = fileSite;
+        QString idText;
+        bool relayed = false;
+        for (const XmlElement::Attribute &a : attributes) {
+            if (a.name.compare(QLatin1String("OriginSiteID"), Qt::CaseInsensitive) == 0) {
+                site = a.value.trimmed();
+                relayed = true;
+            } else if (a.name.compare(QLatin1String("OriginID"), Qt::CaseInsensitive) == 0) {
+                idText = a.value;
+                relayed = true;
+            } else if (!relayed && idText.isEmpty()
+                       && a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
+                idText = a.value;
+            }
+        }
+        bool ok = false;
+        const qint64 id = idText.toLongLong(&ok);
+        return ok && id > 0 && known.contains(site, id);
+    };
+}
 
 // The file's verdict once read whole: empty when it passed.
 QString verdict(XmlReadStatus status, bool readsAsUtf8, const FileScan &scan,
@@ -448,15 +545,26 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
 
 QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument &)> &take,
                                    ScanOutcome *outcome,
-                                   const std::function<bool(const QVector<XmlElement::Attribute> &)>
+                                   const std::function<bool(const QString &,
+                                                            const QVector<XmlElement::Attribute> &)>
                                        &recognise)
 {
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return BadStructure;
+    // A file laid out as the export writes it carries the code of its own bytes: checked on
+    // them at once, its reading need not write the document out again to check it.
+    std::optional<QByteArray> rawCode;
+    if (const std::optional<RawLayout> layout = rawLayout(f.read(64 * 1024))) {
+        const QByteArray code = ScrambleAndEncode(rawDigests(f, *layout, {}).first, m_key);
+        if (code == layout->hase)
+            rawCode = code;
+    }
+    if (!f.seek(0))
+        return BadStructure;
     QCryptographicHash md5(QCryptographicHash::Md5);
     XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
-    FileScan scan(hashed, true, take, recognise);
+    FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
     bool utf8 = false;
     // Any size is read, a piece at a time; a file that grows while it is read is being
     // changed, and is refused whole.
@@ -467,7 +575,7 @@ QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument 
     hashed.finish();
     if (scan.stopped())
         return scan.documentProblem;
-    const QByteArray code = ScrambleAndEncode(md5.result().toHex(), m_key);
+    const QByteArray code = rawCode ? *rawCode : ScrambleAndEncode(md5.result().toHex(), m_key);
     const QString problem = verdict(status, utf8, scan, code);
     if (problem.isEmpty() && outcome) {
         outcome->exportTime = parseCreateDate(*scan.createDate);
@@ -476,6 +584,7 @@ QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument 
         outcome->completed = flag == QLatin1String("T") || flag == QLatin1String("Y");
         outcome->code = code;
         outcome->recognised = scan.recognised;
+        outcome->raw = rawCode.has_value();
     }
     return problem;
 }
@@ -485,9 +594,32 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     Verification v;
     m_verified = false;
     ScanOutcome outcome;
-    v.message = scanFile({}, &outcome);
-    if (!v.message.isEmpty())
+    std::optional<KnownOrigins> known;
+    m_held.clear();
+    m_heldAll = false;
+    bool allHeld = true;
+    FileScan::Take hold;
+    if (m_receiving) {
+        known.emplace(*m_receiving);
+        // The documents the set does not hold, kept while they are few: the import then
+        // need not read the file for them again.
+        hold = [this, &allHeld](TransferDocument &d) {
+            if (allHeld && m_held.size() < MaxHeldDocuments) {
+                m_held << d;
+            } else {
+                allHeld = false;
+                m_held.clear();
+            }
+            return QString();
+        };
+    }
+    v.message = scanFile(hold, &outcome, known ? recogniser(*known) : FileScan::Recognise());
+    if (!v.message.isEmpty()) {
+        m_held.clear();
         return v;
+    }
+    m_heldAll = m_receiving && allHeld && outcome.raw;
+    m_heldRecognised = outcome.recognised;
     v.passed = true;
     v.exportTime = outcome.exportTime;
     v.siteId = outcome.siteId;
@@ -498,8 +630,48 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     return v;
 }
 
+bool TPosDataInExport::unchangedSinceVerified() const
+{
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<RawLayout> layout = rawLayout(f.read(64 * 1024));
+    return layout && ScrambleAndEncode(rawDigests(f, *layout, {}).first, m_key) == m_code;
+}
+
+std::optional<QString> TPosDataInExport::stampBytes(bool completed)
+{
+    QFile in(m_fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<RawLayout> layout = rawLayout(in.read(64 * 1024));
+    if (!layout)
+        return std::nullopt;
+    const QByteArray flag = completed ? "True" : "False";
+    const auto [plain, stamped] = rawDigests(in, *layout, flag);
+    if (ScrambleAndEncode(plain, m_key) != layout->hase)
+        return std::nullopt;
+    QSaveFile out(m_fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+    in.seek(0);
+    const QByteArray head = in.read(layout->haseLineTo);
+    QByteArray bytes = head.left(layout->completedFrom) + flag
+                       + head.mid(layout->completedTo, layout->haseLineFrom - layout->completedTo)
+                       + "        <Hase>" + ScrambleAndEncode(stamped, m_key) + "</Hase>\r\n";
+    bool written = true;
+    for (; !bytes.isEmpty() && written; bytes = in.read(1 << 20))
+        written = out.write(bytes) == bytes.size();
+    if (!written || !out.commit())
+        return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+    return QString();
+}
+
 QString TPosDataInExport::stampFile(bool completed)
 {
+    // On its bytes when it is laid out as the export writes it: two quick readings.
+    if (const std::optional<QString> done = stampBytes(completed))
+        return *done;
     // The code of the stamped document first, then the document with it: two readings.
     QByteArray code;
     for (int pass = 0; pass < 2; ++pass) {
@@ -517,7 +689,7 @@ QString TPosDataInExport::stampFile(bool completed)
             else
                 written = written && out.write(bytes) == bytes.size();
         });
-        FileScan scan(writer, false);
+        FileScan scan(&writer, false);
         scan.stampCompleted(completed);
         if (pass == 1)
             scan.writeCode(code);
@@ -543,28 +715,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // file sends everything it has not uploaded each time, so most of a large file came in
     // before. Those documents are passed over unread in both readings.
     KnownOrigins known(conn);
-    const auto recognise = [&](const QVector<XmlElement::Attribute> &attributes) {
-        // Where the document was first made: a set that passes on what it received names
-        // the first site and its id there; a till's own documents are the file's site's.
-        QString site = m_site;
-        QString idText;
-        bool relayed = false;
-        for (const XmlElement::Attribute &a : attributes) {
-            if (a.name.compare(QLatin1String("OriginSiteID"), Qt::CaseInsensitive) == 0) {
-                site = a.value.trimmed();
-                relayed = true;
-            } else if (a.name.compare(QLatin1String("OriginID"), Qt::CaseInsensitive) == 0) {
-                idText = a.value;
-                relayed = true;
-            } else if (!relayed && idText.isEmpty()
-                       && a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
-                idText = a.value;
-            }
-        }
-        bool ok = false;
-        const qint64 id = idText.toLongLong(&ok);
-        return ok && id > 0 && known.contains(site, id);
-    };
+    const auto recognise = recogniser(known);
 
     // First reading: every other document checked, nothing stored and no transaction held,
     // so that every refusal comes before anything is in. What each document was is kept as
@@ -575,7 +726,27 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     QVector<TransferDocument> held;
     bool allHeld = true;
     int presentBefore = 0;
-    {
+    if (m_heldAll && &conn == m_receiving && unchangedSinceVerified()) {
+        // Verified on this set a moment ago and unchanged since (its bytes give the code they
+        // gave then): that reading kept the documents the set did not hold, which are
+        // checked here as the first reading checks them.
+        result.skipped = m_heldRecognised;
+        OriginInserter inserter(conn, m_site);
+        KnownCodes codes;
+        for (TransferDocument &d : m_held) {
+            if (inserter.present(d) != 0) {
+                ++presentBefore;
+                continue;
+            }
+            if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
+                result.refused = problem;
+                return result;
+            }
+            held << std::move(d);
+        }
+        m_held.clear();
+        m_heldAll = false;
+    } else {
         OriginInserter inserter(conn, m_site);
         KnownCodes codes;
         ScanOutcome outcome;

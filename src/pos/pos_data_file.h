@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -55,6 +56,12 @@ public:
         bool completed = false;
         QString message;  // why it did not pass
     };
+    // The set the file is for: VerifyDataFile then passes over the documents it holds (see
+    // ImportInvoices) instead of checking them, and keeps the others while they are few, so
+    // that ImportInvoices on that set, the file unchanged, stores them without reading the
+    // file again. Unset, every document is checked.
+    void setReceivingSet(db::Connection *conn) { m_receiving = conn; }
+
     // Reads the file a piece at a time (it is never held whole, whatever its size) and checks
     // its structure, integrity code, encoding, every value against its column, and that each
     // document is whole whatever its code says: no id twice, a date inside the periods, its
@@ -116,19 +123,30 @@ private:
         bool completed = false;
         QByteArray code;
         int recognised = 0;  // documents passed over as held already
+        bool raw = false;    // laid out as the export writes it: its code checked on its bytes
     };
+    // True when the file's bytes still give the code the verification found.
+    bool unchangedSinceVerified() const;
     // Reads the file once, handing each whole document to `take` (which may refuse it), but
     // those `recognise` tells by their header as held already; why the file is refused, or
     // empty.
     QString scanFile(const std::function<QString(TransferDocument &)> &take, ScanOutcome *outcome,
-                     const std::function<bool(const QVector<XmlElement::Attribute> &)> &recognise
+                     const std::function<bool(const QString &,
+                                              const QVector<XmlElement::Attribute> &)> &recognise
                      = {});
     // Rewrites the file with "Completed" set and its new code; an error text or empty.
     QString stampFile(bool completed);
+    // The same made on the file's bytes; nothing when the file is not laid out as the export
+    // writes it (then it is read and written element by element).
+    std::optional<QString> stampBytes(bool completed);
 
     QString m_fileName;
     quint16 m_key;
     XmlElement m_root;  // the document the export builds
+    db::Connection *m_receiving = nullptr;
+    QVector<TransferDocument> m_held;  // what the verification found the set lacks
+    bool m_heldAll = false;            // ... all of it, and the file checked on its bytes
+    int m_heldRecognised = 0;          // what it found the set holds
     bool m_verified = false;
     QString m_site;      // the sending site the verified file names
     QByteArray m_code;   // and its integrity code

@@ -372,8 +372,8 @@ TEST_F(PosOrigins, TillFileOfYearsImportsItsFewNewSales)
     const QString path = QDir(m_dir.path()).filePath(QStringLiteral("years.xml"));
     ASSERT_TRUE(testsupport::writeTillFile(path, QStringLiteral("MD01"), 1, Total));
     ASSERT_GT(QFile(path).size(), 64LL * 1024 * 1024);
-
     TPosDataInExport importer(path);
+    importer.setReceivingSet(&conn());
     const auto v = importer.VerifyDataFile();
     ASSERT_TRUE(v.passed) << v.message.toStdString();
     const auto r = importer.ImportInvoices(conn());
@@ -394,7 +394,10 @@ TEST_F(PosOrigins, TillFileOfYearsImportsItsFewNewSales)
                   .toInt(),
               Fresh);
     EXPECT_EQ(postest::numberFaults(conn()), QStringList());
-    EXPECT_TRUE(TPosDataInExport(path).VerifyDataFile().completed);
+    // Marked as imported (that a stamped file verifies is shown where files are smaller).
+    QFile marked(path);
+    ASSERT_TRUE(marked.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(marked.read(4096).contains("<Completed>True</Completed>"));
 }
 
 

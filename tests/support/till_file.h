@@ -119,22 +119,27 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
         take(buffer);
     };
 
+    // Written once: the code, 43 characters whatever the document, is put in its place when
+    // the document's digest is known.
     const Layout plain = split(tree({}));
+    const QByteArray placeholder(43, 'A');
+    const Layout coded = split(tree(placeholder));
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(plain.head);
-    forEachDocument(plain, [&](const QByteArray &bytes) { md5.addData(bytes); });
-    md5.addData(plain.tail);
-    const QByteArray code = pos::ScrambleAndEncode(md5.result().toHex(), pos::DefaultIntegrityKey);
-
-    const Layout coded = split(tree(code));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     bool written = f.write(coded.head) == coded.head.size();
     forEachDocument(coded, [&](const QByteArray &bytes) {
+        md5.addData(bytes);
         written = written && f.write(bytes) == bytes.size();
     });
+    md5.addData(plain.tail);
     written = written && f.write(coded.tail) == coded.tail.size();
+    const QByteArray code = pos::ScrambleAndEncode(md5.result().toHex(), pos::DefaultIntegrityKey);
+    written = written && code.size() == placeholder.size()
+              && f.seek(coded.head.indexOf("<Hase>" + placeholder) + 6)
+              && f.write(code) == code.size();
     return written;
 }
 

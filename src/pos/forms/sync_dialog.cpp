@@ -284,6 +284,8 @@ void TFrm_Sync::importFile()
     if (file.isEmpty())
         return;
     TPosDataInExport importer(file, m_context.integrityKey);
+    // What this set holds already is not checked again: a till's file repeats it every day.
+    importer.setReceivingSet(m_context.connection);
     const TPosDataInExport::Verification v = importer.VerifyDataFile();
     if (!v.passed) {
         plainMessage(v.message, core::PromptPort::Icon::Warning);
