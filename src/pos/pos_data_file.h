@@ -63,7 +63,9 @@ public:
     void setReceivingSet(db::Connection *conn) { m_receiving = conn; }
 
     // Reads the file a piece at a time (it is never held whole, whatever its size) and checks
-    // its structure, integrity code, encoding, every value against its column, and that each
+    // its structure, integrity code (on its bytes when it is laid out as the export writes
+    // it, else on the document as the export would write it), encoding, every value against
+    // its column, and that each
     // document is whole whatever its code says: no id twice, a date inside the periods, its
     // amounts as its lines give them, its open amount between nothing and its amount less
     // what was paid. A refusal names the document by type and number. Nothing is written,
@@ -78,7 +80,8 @@ public:
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };
-    // After VerifyDataFile passed: reads the file again and checks every document whose
+    // After VerifyDataFile passed: reads the file again (unless it was verified on this set,
+    // see setReceivingSet, and its bytes are as they were) and checks every document whose
     // origin (the file's site, its id there) the set does not hold yet, storing nothing; the
     // documents it holds are told apart by their origin alone and passed over unread, so that
     // a till's file that repeats everything it sent before costs little more than reading it.
