@@ -162,7 +162,9 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
 
         QElapsedTimer timer;
         timer.start();
+        // As the sync dialog does: verified on the set it is for, then imported.
         pos::TPosDataInExport importer(file);
+        importer.setReceivingSet(&set.conn());
         const auto verified = importer.VerifyDataFile();
         const auto imported = importer.ImportInvoices(set.conn());
         const double importSeconds = timer.nsecsElapsed() / 1e9;
