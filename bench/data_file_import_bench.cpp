@@ -1,9 +1,22 @@
 // What importing a large POS data file costs in memory: a 50 MB file of valid sales is
 // verified and imported into a fresh SQLite account set by a child process of its own, whose
 // peak resident size it reports from the kernel's count. A measurement to read, not a test.
+//
+// And what a till that exchanges only by file costs each day after years: its file of 200,000
+// sales (3 lines each) of which the set holds all but 500, verified and imported, on SQLite
+// and PostgreSQL (JXC_PG_PORT), against the raw work in the same run: reading the file's
+// bytes once with their MD5, and storing the 500 sales with plain INSERT statements in one
+// transaction. Reported per run: years/<backend>: import s, raw read s, raw store s, ratio,
+// and the machine's load.
+#include "bench_shop.h"
+#include "db/connection.h"
 #include "pos/pos_data_file.h"
 #include "support/account_fixture.h"
+#include "support/till_file.h"
 #include "till_data_file.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -94,6 +107,103 @@ void BM_ImportPeakMemory(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ImportPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// The 500 sales stored by hand: header, three lines and origin each, one transaction.
+void rawStore(db::Connection &conn, qint64 firstId, int count)
+{
+    db::runInWriteTransaction(conn, [&] {
+        for (qint64 id = firstId; id < firstId + count; ++id) {
+            const QString number = QStringLiteral("XS-2026-12-01-%1").arg(id);
+            conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr,"
+                                        " zy, je, sfje, xjyhbm, zdr, djgs) VALUES"
+                                        " (?, 4, ?, ?, 'C01', '01', 'E1', ?, 31.5, 31.5, 'A1', ?, ?)"),
+                         {id, number, QDate(2026, 12, 1), QStringLiteral("门店零售"),
+                          QStringLiteral("收银员"), QStringLiteral("自定义")});
+            for (int hh = 1; hh <= 3; ++hh)
+                conn.execute(QStringLiteral("INSERT INTO xsd (id, hh, spbm, sl, dj, je, zk, zkdj,"
+                                            " zkje, hsdj, hsje, cbjj) VALUES"
+                                            " (?, ?, ?, 3, 3.5, 10.5, 1, 3.5, 10.5, 3.5, 10.5, 2.25)"),
+                             {id, hh, QStringLiteral("G%1").arg(hh)});
+            conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("MD01"), id, id, number});
+        }
+        return true;
+    });
+}
+
+void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
+{
+    constexpr qint64 Total = 200000;
+    constexpr int Fresh = 500;
+    if (!bench::useBackend(backend)) {
+        state.SkipWithError("no PostgreSQL server (JXC_PG_PORT)");
+        return;
+    }
+    const double load = loadAverage();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("years.xml"));
+    if (!testsupport::writeTillFile(file, QStringLiteral("MD01"), 1, Total, 3)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    for (auto _ : state) {
+        testsupport::AccountSet set;
+        bench::insertTillMasters(set.conn());
+        testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh);
+        testsupport::AccountSet rawSet;
+        bench::insertTillMasters(rawSet.conn());
+        testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh);
+
+        QElapsedTimer timer;
+        timer.start();
+        // As the sync dialog does: verified on the set it is for, then imported.
+        pos::TPosDataInExport importer(file);
+        importer.setReceivingSet(&set.conn());
+        const auto verified = importer.VerifyDataFile();
+        const auto imported = importer.ImportInvoices(set.conn());
+        const double importSeconds = timer.nsecsElapsed() / 1e9;
+        if (!verified.passed || imported.inserted != Fresh) {
+            state.SkipWithError(qPrintable(verified.message + imported.refused));
+            return;
+        }
+
+        timer.restart();
+        {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            QCryptographicHash md5(QCryptographicHash::Md5);
+            while (!f.atEnd())
+                md5.addData(f.read(1 << 20));
+            benchmark::DoNotOptimize(md5.result());
+        }
+        const double readSeconds = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        rawStore(rawSet.conn(), Total - Fresh + 1, Fresh);
+        const double storeSeconds = timer.nsecsElapsed() / 1e9;
+
+        state.SetIterationTime(importSeconds);
+        state.counters["file_MB"] = double(QFile(file).size()) / (1024 * 1024);
+        state.counters["import_s"] = importSeconds;
+        state.counters["raw_read_s"] = readSeconds;
+        state.counters["raw_store_s"] = storeSeconds;
+        state.counters["ratio"] = importSeconds / (readSeconds + storeSeconds);
+        state.counters["load"] = load;
+        fprintf(stderr, "years/%s: import %.2f s, raw read %.2f s, raw store %.2f s, ratio %.1f, "
+                        "load %.1f\n",
+                backend == db::Backend::Postgres ? "postgres" : "sqlite", importSeconds,
+                readSeconds, storeSeconds, importSeconds / (readSeconds + storeSeconds), load);
+    }
+}
+BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite, db::Backend::Sqlite)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres, db::Backend::Postgres)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -260,7 +260,12 @@ std::optional<CheckFailure> checkLineTexts(const DocumentLine &line, int index,
 std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &h,
                                              const DocumentPolicy &policy)
 {
-    const QString second = policy.secondCodeMaster();
+    return checkHeaderCodes(conn, h, policy.secondCodeMaster());
+}
+
+std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &h,
+                                             const QString &second)
+{
     const bool secondIsAccount = second == QLatin1String("xjyhbm");
     const CodeMaster masters[] = {
         {"dwbm", "wldwbm", "dwbm", "单位编码", Field::Partner},
@@ -396,19 +401,6 @@ std::optional<CheckFailure> checkItemCodes(db::Connection &conn, QVector<Documen
             return f;
     }
     return std::nullopt;
-}
-
-std::optional<CheckFailure> checkDocumentCodes(db::Connection &conn, Document &doc)
-{
-    const DocumentPolicy *policy = policyFor(doc.header.djlx);
-    if (!policy)
-        return CheckFailure{NoPolicyMessage, Field::None, -1};
-    storeCodesAsMastersDo(doc);
-    if (auto f = checkHeaderCodes(conn, doc.header, *policy))
-        return f;
-    if (auto f = checkGoodsCodes(conn, doc.lines))
-        return f;
-    return checkItemCodes(conn, doc.lines, *policy);
 }
 
 QString rangeMessage(const QString &label)

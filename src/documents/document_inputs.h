@@ -55,6 +55,9 @@ std::optional<CheckFailure> checkLineTexts(const DocumentLine &line, int index,
 // transaction on the server the rows found stay locked against deletion until it ends.
 std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &header,
                                              const DocumentPolicy &policy);
+// The same, with the master of the second code `ckbm2` named (empty: the header keeps none).
+std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &header,
+                                             const QString &secondCodeMaster);
 // The first line with goods whose goods code names no goods; the codes found take the
 // spelling of their goods rows.
 std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<DocumentLine> &lines);

@@ -4,6 +4,8 @@
 #include "core/numeric.h"
 #include "core/posting_support.h"
 #include "db/connection.h"
+#include "documents/document_inputs.h"
+#include "documents/document_service.h"
 #include "documents/line_arithmetic.h"
 #include "documents/purchase_policies.h"
 #include "documents/sales_policies.h"
@@ -180,6 +182,21 @@ void registerPolicy(std::shared_ptr<const DocumentPolicy> policy)
 QString negativePriceMessage(int row, const QString &spbm)
 {
     return QStringLiteral("第%1行商品%2的单价不能小于0。  ").arg(row).arg(spbm);
+}
+
+// Here beside the policies rather than with the other input checks, which need no policy
+// registry: the sync library carries those without it.
+std::optional<CheckFailure> checkDocumentCodes(db::Connection &conn, Document &doc)
+{
+    const DocumentPolicy *policy = policyFor(doc.header.djlx);
+    if (!policy)
+        return CheckFailure{NoPolicyMessage, Field::None, -1};
+    storeCodesAsMastersDo(doc);
+    if (auto f = checkHeaderCodes(conn, doc.header, *policy))
+        return f;
+    if (auto f = checkGoodsCodes(conn, doc.lines))
+        return f;
+    return checkItemCodes(conn, doc.lines, *policy);
 }
 
 } // namespace documents

@@ -67,9 +67,18 @@ masterdata::BoundStatement headersWhere(const QString &head, const DocumentCrite
         like("bmbm", masterdata::prefixPattern(department));
     equals("jsr", criteria.handler);
     equals("xjyhbm", criteria.account);
+    // The number a clerk reads off a till's receipt is the till's: a document an import
+    // stored is found by it too (its origin, as 来源 shows it), whatever number it got here.
+    if (const QString number = criteria.number.trimmed(); !number.isEmpty()) {
+        s.sql += QStringLiteral(" and (p.djbh like ?") + core::LikeEscape
+                 + QStringLiteral(" or exists (select 1 from djly t where ")
+                 + originOf(QStringLiteral("t"), QStringLiteral("p.id"))
+                 + QStringLiteral(" and t.ydjbh like ?") + core::LikeEscape
+                 + QStringLiteral("))");
+        s.params << masterdata::containsPattern(number) << masterdata::containsPattern(number);
+    }
     for (const auto &[column, text] :
-         {std::pair{"djbh", criteria.number}, std::pair{"zy", criteria.summary},
-          std::pair{"zdr", criteria.maker}}) {
+         {std::pair{"zy", criteria.summary}, std::pair{"zdr", criteria.maker}}) {
         if (!text.trimmed().isEmpty())
             like(column, masterdata::containsPattern(text.trimmed()));
     }

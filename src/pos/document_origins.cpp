@@ -2,6 +2,7 @@
 
 #include "core/bill_numbering.h"
 #include "db/connection.h"
+#include "db/row_stream.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
 
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <optional>
+#include <algorithm>
 
 namespace pos {
 
@@ -225,6 +227,23 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, Tran
     d.origin = documents::DocumentOrigin{siteText.isNull() ? QStringLiteral("") : siteText, value,
                                          numberText};
     return true;
+}
+
+bool KnownOrigins::contains(const QString &site, qint64 id)
+{
+    // The site as OriginInserter records it; the row '' / 0 bounds older imports only.
+    const QString zdbh = site.isEmpty() ? QStringLiteral("") : site;
+    auto found = m_ids.find(zdbh);
+    if (found == m_ids.end()) {
+        std::vector<qint64> ids;
+        db::RowStream q(m_conn, QStringLiteral("SELECT yid FROM djly WHERE zdbh = ? AND yid > 0"),
+                        {zdbh});
+        while (q.next())
+            ids.push_back(q.toInt64(0));
+        std::sort(ids.begin(), ids.end());
+        found = m_ids.insert(zdbh, std::move(ids));
+    }
+    return std::binary_search(found->begin(), found->end(), id);
 }
 
 QString renumberedMessage(const QStringList &renumbered)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -138,6 +139,24 @@ QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d);
 // what is wrong in `problem`, when they carry one that no set could have written.
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes,
                           TransferDocument &d, QString *problem);
+
+// The origins a set holds, read once per site: a till that exchanges by file sends
+// everything it has not uploaded every time, so a large file repeats what came before, and
+// those documents are told apart before they are read and checked in full. A read-ahead of
+// OriginInserter::present, never a second judge: an origin found here is held by the set
+// (origins are never removed), one not found goes the whole way, and the storing transaction
+// asks present() again. Holds eight bytes per origin of each site asked about.
+class KnownOrigins
+{
+public:
+    explicit KnownOrigins(db::Connection &conn) : m_conn(conn) {}
+    // Whether the set holds the document made at `site` under `id` there.
+    bool contains(const QString &site, qint64 id);
+
+private:
+    db::Connection &m_conn;
+    QHash<QString, std::vector<qint64>> m_ids;  // per site, ascending
+};
 
 // What an import or upload renumbered, for the person who started it; empty for nothing.
 QString renumberedMessage(const QStringList &renumbered);

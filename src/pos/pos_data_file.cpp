@@ -5,9 +5,8 @@
 #include "db/connection.h"
 #include "db/planner_statistics.h"
 #include "db/schema.h"
-#include "documents/document_inputs.h"
-#include "documents/document_policy.h"
 #include "pos/document_origins.h"
+#include "pos/received_checks.h"
 #include "pos/transfer_documents.h"
 
 #include <QCryptographicHash>
@@ -60,81 +59,44 @@ bool rowOf(const QVector<XmlElement::Attribute> &attributes, const db::TableDef 
 {
     row->clear();
     row->reserve(table.columns.size());
-    for (const db::ColumnDef &c : table.columns) {
-        QString text;
-        for (const XmlElement::Attribute &a : attributes) {
-            if (a.name.compare(c.name, Qt::CaseInsensitive) == 0)
-                text = a.value;
+    // Which attribute each column takes (the last whose name is the column's, in any case),
+    // worked out again only when the names differ from the element before: every row of a
+    // file names the same attributes in the same order.
+    struct Layout
+    {
+        QStringList names;
+        QVector<int> attributeOf;  // per column, -1 for none
+    };
+    thread_local QHash<const db::TableDef *, Layout> layouts;
+    Layout &layout = layouts[&table];
+    bool same = layout.names.size() == attributes.size();
+    for (int i = 0; same && i < attributes.size(); ++i)
+        same = layout.names.at(i) == attributes.at(i).name;
+    if (!same) {
+        layout.names.clear();
+        for (const XmlElement::Attribute &a : attributes)
+            layout.names << a.name;
+        layout.attributeOf.fill(-1, table.columns.size());
+        for (int c = 0; c < table.columns.size(); ++c) {
+            for (int i = 0; i < attributes.size(); ++i) {
+                if (attributes.at(i).name.compare(table.columns.at(c).name, Qt::CaseInsensitive)
+                    == 0)
+                    layout.attributeOf[c] = i;
+            }
         }
+    }
+    for (int i = 0; i < table.columns.size(); ++i) {
+        const db::ColumnDef &c = table.columns.at(i);
+        const int a = layout.attributeOf.at(i);
+        const QString text = a < 0 ? QString() : attributes.at(a).value;
         const std::optional<QVariant> v = columnValue(c, text);
         if (!v) {
-            *problem = QStringLiteral("%1 的值 \"%2\" 无效或超出范围").arg(c.name, text);
+            *problem = valueProblem(c, text);
             return false;
         }
         row->append(*v);
     }
     return true;
-}
-
-int columnIndex(const db::TableDef &table, const char *name)
-{
-    for (int i = 0; i < table.columns.size(); ++i) {
-        if (table.columns.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// What disagrees in a document, in words; empty when it is whole. A sale or return holds
-// what a save of the document layer or the till's checkout stores: each line's amount its
-// quantity times its price, its tax-inclusive amount its discounted amount plus tax, the
-// header's amount the sum of those, and an open amount between nothing and the amount less
-// what was paid at the sale (later receipts settle it further; a return mirrors a sale when
-// its amounts are negative). The till shares its bill discount and the small change it
-// drops out over the lines, so that they add up to the amount due.
-QString inconsistency(const TransferDocument &d)
-{
-    const db::TableDef &header = headerTableDef();
-    const db::TableDef &line = lineTableDef();
-    static const int je = columnIndex(header, "je");
-    static const int sfje = columnIndex(header, "sfje");
-    static const int ye = columnIndex(header, "ye");
-    static const int sl = columnIndex(line, "sl");
-    static const int dj = columnIndex(line, "dj");
-    static const int lineJe = columnIndex(line, "je");
-    static const int zkje = columnIndex(line, "zkje");
-    static const int sj = columnIndex(line, "sj");
-    static const int hsje = columnIndex(line, "hsje");
-    const auto value = [](const QVariantList &row, int i) { return row.at(i).toDouble(); };
-    // Compared to the cent; what no amount column holds agrees with nothing.
-    const auto fits = [](double a) { return core::fitsAmount(a); };
-    const auto cents = [](double a) { return core::roundAmount(a); };
-    const auto same = [&](double a, double b) { return fits(a) && fits(b) && cents(a) == cents(b); };
-    const auto money = [](double v) { return QString::number(v, 'f', 2); };
-    double total = 0;
-    for (const QVariantList &l : d.lines) {
-        const int hh = l.at(1).toInt();
-        const double product = value(l, sl) * value(l, dj);
-        if (!same(product, value(l, lineJe)))
-            return QStringLiteral("第 %1 行的金额 %2 不等于数量乘单价")
-                .arg(hh)
-                .arg(money(value(l, lineJe)));
-        if (!same(value(l, zkje) + value(l, sj), value(l, hsje)))
-            return QStringLiteral("第 %1 行的含税金额 %2 不等于折后金额加税额")
-                .arg(hh)
-                .arg(money(value(l, hsje)));
-        total += value(l, hsje);
-    }
-    if (!same(total, value(d.header, je)))
-        return QStringLiteral("金额 %1 不等于各行含税金额之和 %2")
-            .arg(money(value(d.header, je)), money(total));
-    const double open = value(d.header, je) - value(d.header, sfje);
-    const double rest = value(d.header, ye);
-    if (!fits(open) || !fits(rest) || cents(rest) < qMin(0.0, cents(open))
-        || cents(rest) > qMax(0.0, cents(open)))
-        return QStringLiteral("未结金额 %1 不在 0 与金额减已付金额 %2 之间")
-            .arg(money(rest), money(open));
-    return {};
 }
 
 // Hands on at most `limit` bytes of `in`; reading past them ends the reading and is noted.
@@ -178,93 +140,6 @@ QString writeFile(const QString &fileName, const QByteArray &bytes)
     return {};
 }
 
-// The codes an import found already, as they were written and as the set spells them: a
-// file repeats a few codes over many documents. (On the server the rows found stay locked
-// until the import's transaction ends.)
-struct KnownCodes
-{
-    QHash<QString, QStringList> headers;  // type and header codes -> their spellings
-    QHash<QString, QString> goods;
-};
-
-// The codes of a document against the receiving set, as a save of the document layer looks
-// them up: its partner, warehouse, handler, department, account and member card, its goods.
-// The codes found take the spelling of the set's rows.
-std::optional<documents::CheckFailure> checkCodes(db::Connection &conn, TransferDocument &d,
-                                                  KnownCodes &known)
-{
-    const db::TableDef &header = headerTableDef();
-    const db::TableDef &line = lineTableDef();
-    static const int columns[] = {columnIndex(header, "dwbm"), columnIndex(header, "ckbm"),
-                                  columnIndex(header, "bmbm"), columnIndex(header, "jsr"),
-                                  columnIndex(header, "xjyhbm"), columnIndex(header, "kh")};
-    static const int spbm = columnIndex(line, "spbm");
-
-    QStringList codes;
-    for (const int c : columns)
-        codes << d.header.at(c).toString();
-    const QString key = QString::number(d.djlx()) + QChar(0x1f) + codes.join(QChar(0x1f));
-    auto found = known.headers.constFind(key);
-    if (found == known.headers.constEnd()) {
-        const documents::DocumentPolicy *policy = documents::policyFor(d.djlx());
-        if (!policy)
-            return documents::CheckFailure{QStringLiteral("djlx \"%1\"").arg(d.djlx())};
-        documents::DocumentHeader h;
-        h.djlx = d.djlx();
-        QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
-        for (int i = 0; i < 5; ++i)
-            *typed[i] = codes.at(i);
-        h.extra.insert(QStringLiteral("kh"), codes.at(5));
-        if (auto failure = documents::checkHeaderCodes(conn, h, *policy))
-            return failure;
-        found = known.headers.insert(key, {h.dwbm, h.ckbm, h.bmbm, h.jsr, h.xjyhbm,
-                                           h.extra.value(QStringLiteral("kh")).toString()});
-    }
-    for (int i = 0; i < 6; ++i) {
-        if (!d.header.at(columns[i]).isNull())
-            d.header[columns[i]] = found->at(i);
-    }
-
-    QVector<documents::DocumentLine> unknown;
-    for (const QVariantList &l : d.lines) {
-        const QString code = l.at(spbm).toString();
-        if (!known.goods.contains(code)) {
-            documents::DocumentLine dl;
-            dl.spbm = code;
-            unknown << dl;
-        }
-    }
-    if (!unknown.isEmpty()) {
-        const QVector<documents::DocumentLine> asWritten = unknown;
-        if (auto failure = documents::checkGoodsCodes(conn, unknown))
-            return failure;
-        for (int i = 0; i < unknown.size(); ++i)
-            known.goods.insert(asWritten.at(i).spbm, unknown.at(i).spbm);
-    }
-    for (QVariantList &l : d.lines) {
-        if (!l.at(spbm).isNull())
-            l[spbm] = known.goods.value(l.at(spbm).toString());
-    }
-    return std::nullopt;
-}
-
-// A document as a refusal names it: its type and number as the clerk at the till sees
-// them, or its id in the file when it has no number.
-QString documentName(int djlx, const QString &djbh, const QString &idText)
-{
-    const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
-    const QString type = info && isTransferType(djlx) ? info->caption : QStringLiteral("单据");
-    if (djbh.trimmed().isEmpty())
-        return QStringLiteral("%1 (文件中的 id %2)").arg(type, idText);
-    return type + QLatin1Char(' ') + djbh;
-}
-
-QString documentName(const TransferDocument &d)
-{
-    static const int djbh = columnIndex(headerTableDef(), "djbh");
-    return documentName(d.djlx(), d.header.at(djbh).toString(), QString::number(d.id()));
-}
-
 // What a document of the file holds, as one short value: the two readings of an import
 // compare their documents by it.
 QByteArray documentDigest(const TransferDocument &d)
@@ -279,23 +154,6 @@ QByteArray documentDigest(const TransferDocument &d)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-QString refusal(const QString &document, const QString &what)
-{
-    return QStringLiteral("无法导入, %1 的数据不符合要求: %2").arg(document, what);
-}
-
-// The dates a document may carry: none is refused, and so is a date beyond every period a
-// clerk can choose (the far end that stands for "no end").
-QString dateProblem(const QVariant &rq)
-{
-    const QDate d = rq.toDate();
-    if (rq.isNull() || !d.isValid())
-        return QStringLiteral("单据日期为空");
-    if (d < QDate(1900, 1, 1) || d >= QDate(9999, 1, 1))
-        return QStringLiteral("单据日期 %1 超出范围").arg(d.toString(QStringLiteral("yyyy-MM-dd")));
-    return {};
-}
-
 // One reading of a data file, a piece at a time: the integrity code of its document without
 // the code, the values of its Info, and its documents one at a time, each checked as a whole
 // and handed to `take` (which may refuse it). A stamp sets "Completed" as the stamp of the
@@ -305,8 +163,16 @@ class FileScan : public XmlEvents
 public:
     using Take = std::function<QString(TransferDocument &)>;
 
-    FileScan(XmlDocumentWriter &out, bool readDocuments, Take take = {})
-        : m_out(out), m_readDocuments(readDocuments), m_take(std::move(take))
+    // True for a document the set holds already, told from the file's site and its header's
+    // attributes.
+    using Recognise =
+        std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>;
+
+    // `out` gets the document as the export would write it (nullptr: nobody needs it).
+    FileScan(XmlDocumentWriter *out, bool readDocuments, Take take = {},
+             Recognise recognise = {})
+        : m_out(out), m_readDocuments(readDocuments), m_take(std::move(take)),
+          m_recognise(std::move(recognise))
     {
     }
     void stampCompleted(bool completed) { m_stamp = completed; }
@@ -317,6 +183,7 @@ public:
     bool haveContents = false;
     std::optional<QString> hase, createDate, siteId, completed;
     QString documentProblem;  // the first document that is not whole, or the first refused
+    int recognised = 0;       // documents passed over as held already
 
     void start(int depth, const QString &name,
                const QVector<XmlElement::Attribute> &attributes) override
@@ -342,7 +209,8 @@ public:
                 m_replaceCompleted = m_stamp.has_value();
             }
         }
-        m_out.start(depth, name, attributes);
+        if (m_out)
+            m_out->start(depth, name, attributes);
         if (m_inContents && m_readDocuments && documentProblem.isEmpty())
             startDocumentPart(depth, name, attributes);
     }
@@ -368,22 +236,24 @@ public:
                 completed = text;
             if (m_replaceCompleted) {
                 m_replaceCompleted = false;
-                m_out.end(depth, flagText(*m_stamp));
+                if (m_out)
+                    m_out->end(depth, flagText(*m_stamp));
                 return;
             }
         }
         if (depth == 1 && m_inInfo) {
-            if (m_stamp && !m_completedSeen) {
-                m_out.start(2, Completed, {});
-                m_out.end(2, flagText(*m_stamp));
+            if (m_out && m_stamp && !m_completedSeen) {
+                m_out->start(2, Completed, {});
+                m_out->end(2, flagText(*m_stamp));
             }
-            if (!m_code.isEmpty()) {
-                m_out.start(2, Hase, {});
-                m_out.end(2, QString::fromLatin1(m_code));
+            if (m_out && !m_code.isEmpty()) {
+                m_out->start(2, Hase, {});
+                m_out->end(2, QString::fromLatin1(m_code));
             }
             m_inInfo = false;
         }
-        m_out.end(depth, text);
+        if (m_out)
+            m_out->end(depth, text);
         if (depth == 1)
             m_inContents = false;
         else if (depth == 2 && m_inContents && m_inDocument)
@@ -404,8 +274,12 @@ private:
                 documentProblem = TPosDataInExport::BadStructure;
                 return;
             }
+            // A document the set holds is neither read nor checked: nothing of it is stored.
+            if (m_recognise && m_recognise(siteId.value_or(QString()).trimmed(), attributes)) {
+                ++recognised;
+                return;
+            }
             m_doc = TransferDocument();
-            m_lineNumbers.clear();
             QString problem;
             if (!rowOf(attributes, headerTableDef(), &m_doc.header, &problem)) {
                 QString text[3];  // id, djlx, djbh as written
@@ -423,16 +297,8 @@ private:
                 documentProblem = refusal(m_name, problem);
                 return;
             }
-            static const int rq = columnIndex(headerTableDef(), "rq");
-            if (m_doc.id() <= 0)
-                documentProblem = refusal(m_name, QStringLiteral("id 不是正数"));
-            else if (!isTransferType(m_doc.djlx()))
-                documentProblem = refusal(
-                    m_name, QStringLiteral("单据类型 %1 不是销售单或销售退货单").arg(m_doc.djlx()));
-            else if (const QString date = dateProblem(m_doc.header.at(rq)); !date.isEmpty())
-                documentProblem = refusal(m_name, date);
-            else
-                m_inDocument = true;
+            documentProblem = headerProblem(m_doc);
+            m_inDocument = documentProblem.isEmpty();
             return;
         }
         if (depth != 3 || !m_inDocument)
@@ -448,22 +314,9 @@ private:
                                                   + problem);
             return;
         }
-        // A line carries its document's id; one that names another document would end up
-        // under a header it does not belong to.
+        // A line written without its document's id belongs to the document it is in.
         if (line.at(0).isNull() || line.at(0).toLongLong() == 0)
             line[0] = m_doc.id();
-        if (line.at(0).toLongLong() != m_doc.id()) {
-            documentProblem = refusal(m_name, QStringLiteral("第 %1 行属于另一张单据 (id %2)")
-                                                  .arg(line.at(1).toLongLong())
-                                                  .arg(line.at(0).toLongLong()));
-            return;
-        }
-        const qlonglong hh = line.at(1).toLongLong();
-        if (m_lineNumbers.contains(hh)) {
-            documentProblem = refusal(m_name, QStringLiteral("行号 %1 出现了两次").arg(hh));
-            return;
-        }
-        m_lineNumbers.insert(hh);
         m_doc.lines.append(line);
     }
 
@@ -478,11 +331,9 @@ private:
             return;
         }
         m_ids.insert(m_doc.id());
-        const QString broken = inconsistency(m_doc);
-        if (!broken.isEmpty()) {
-            documentProblem = refusal(m_name, broken);
+        documentProblem = linesProblem(m_doc);
+        if (!documentProblem.isEmpty())
             return;
-        }
         if (m_take) {
             documentProblem = m_take(m_doc);
             m_stop = !documentProblem.isEmpty();
@@ -490,9 +341,10 @@ private:
         m_doc = TransferDocument();
     }
 
-    XmlDocumentWriter &m_out;
+    XmlDocumentWriter *m_out;
     bool m_readDocuments;
     Take m_take;
+    Recognise m_recognise;
     std::optional<bool> m_stamp;
     QByteArray m_code;
     std::vector<QString> m_names;
@@ -506,9 +358,99 @@ private:
     TransferDocument m_doc;
     QString m_name;  // the document being read, as a refusal names it
     static constexpr const char *idTypeNumber[3] = {"id", "djlx", "djbh"};
-    QSet<qlonglong> m_lineNumbers;
     QSet<qint64> m_ids;
 };
+
+// Where a file laid out as the export writes it keeps the values a stamp changes: every
+// element on a line of its own, "Completed" and then "Hase" the last two in Info, Contents
+// right after it. Such a file is its own document: its code is the code of its bytes without
+// the Hase line, and its stamp can be made on its bytes.
+struct RawLayout
+{
+    qsizetype completedFrom = 0, completedTo = 0;  // the text of Completed
+    qsizetype haseLineFrom = 0, haseLineTo = 0;    // the whole line of Hase
+    QByteArray hase;                               // its text
+};
+
+std::optional<RawLayout> rawLayout(const QByteArray &head)
+{
+    const qsizetype contents = head.indexOf("\r\n    <Contents>");
+    if (contents < 0)
+        return std::nullopt;
+    const QByteArray info = head.left(contents);
+    const QByteArray completedTag = "\r\n        <Completed>";
+    const QByteArray completedEnd = "</Completed>";
+    const QByteArray haseTag = "\r\n        <Hase>";
+    const QByteArray infoEnd = "</Hase>\r\n    </Info>";
+    const qsizetype c = info.indexOf(completedTag);
+    const qsizetype h = info.indexOf(haseTag);
+    if (c < 0 || h < 0 || info.indexOf(completedTag, c + 1) >= 0
+        || info.indexOf(haseTag, h + 1) >= 0 || !info.endsWith(infoEnd))
+        return std::nullopt;
+    RawLayout l;
+    l.completedFrom = c + completedTag.size();
+    l.completedTo = info.indexOf(completedEnd, l.completedFrom);
+    if (l.completedTo < 0 || l.completedTo + completedEnd.size() != h)
+        return std::nullopt;
+    l.haseLineFrom = h + 2;
+    const qsizetype haseText = h + haseTag.size();
+    const qsizetype haseEnd = info.size() - infoEnd.size();
+    if (haseEnd < haseText)
+        return std::nullopt;
+    l.haseLineTo = haseEnd + 9;  // "</Hase>" and its line end
+    l.hase = info.mid(haseText, haseEnd - haseText);
+    if (l.hase.contains('<') || info.mid(l.completedFrom, l.completedTo - l.completedFrom).contains('<'))
+        return std::nullopt;
+    return l;
+}
+
+// The MD5 digests (hexadecimal) of the file's bytes without the Hase line, and of the same
+// with the text of Completed replaced by `stamp`.
+std::pair<QByteArray, QByteArray> rawDigests(QIODevice &in, const RawLayout &l,
+                                             const QByteArray &stamp)
+{
+    QCryptographicHash plain(QCryptographicHash::Md5);
+    QCryptographicHash stamped(QCryptographicHash::Md5);
+    in.seek(0);
+    const QByteArray head = in.read(l.haseLineTo);
+    plain.addData(head.left(l.haseLineFrom));
+    stamped.addData(head.left(l.completedFrom));
+    stamped.addData(stamp);
+    stamped.addData(head.mid(l.completedTo, l.haseLineFrom - l.completedTo));
+    for (QByteArray piece = in.read(1 << 20); !piece.isEmpty(); piece = in.read(1 << 20)) {
+        plain.addData(piece);
+        stamped.addData(piece);
+    }
+    return {plain.result().toHex(), stamped.result().toHex()};
+}
+
+// Tells a document the set holds from the file's site and the attributes of its header:
+// where it was first made (a set that passes on what it received names the first site and
+// its id there; a till's own documents are the file's site's).
+std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>
+recogniser(KnownOrigins &known)
+{
+    return [&known](const QString &fileSite, const QVector<XmlElement::Attribute> &attributes) {
+        QString site = fileSite;
+        QString idText;
+        bool relayed = false;
+        for (const XmlElement::Attribute &a : attributes) {
+            if (a.name.compare(QLatin1String("OriginSiteID"), Qt::CaseInsensitive) == 0) {
+                site = a.value.trimmed();
+                relayed = true;
+            } else if (a.name.compare(QLatin1String("OriginID"), Qt::CaseInsensitive) == 0) {
+                idText = a.value;
+                relayed = true;
+            } else if (!relayed && idText.isEmpty()
+                       && a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
+                idText = a.value;
+            }
+        }
+        bool ok = false;
+        const qint64 id = idText.toLongLong(&ok);
+        return ok && id > 0 && known.contains(site, id);
+    };
+}
 
 // The file's verdict once read whole: empty when it passed.
 QString verdict(XmlReadStatus status, bool readsAsUtf8, const FileScan &scan,
@@ -598,12 +540,7 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
     }
     StampIntegrity(false);
 
-    // A file no import would read is not written.
     const QByteArray bytes = documentBytes();
-    if (bytes.size() > MaxFileBytes) {
-        result.error = ExportTooLarge;
-        return result;
-    }
     // Nothing is marked: a file can be lost or refused on its way, so every export carries
     // every document not uploaded yet, and the receiving set's origins make a repeat
     // harmless.
@@ -614,26 +551,38 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
 }
 
 QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument &)> &take,
-                                   ScanOutcome *outcome)
+                                   ScanOutcome *outcome,
+                                   const std::function<bool(const QString &,
+                                                            const QVector<XmlElement::Attribute> &)>
+                                       &recognise)
 {
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return BadStructure;
-    if (f.size() > MaxFileBytes)
-        return TooLarge;
+    // A file laid out as the export writes it carries the code of its own bytes: checked on
+    // them at once, its reading need not write the document out again to check it.
+    std::optional<QByteArray> rawCode;
+    if (const std::optional<RawLayout> layout = rawLayout(f.read(64 * 1024))) {
+        const QByteArray code = ScrambleAndEncode(rawDigests(f, *layout, {}).first, m_key);
+        if (code == layout->hase)
+            rawCode = code;
+    }
+    if (!f.seek(0))
+        return BadStructure;
     QCryptographicHash md5(QCryptographicHash::Md5);
     XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
-    FileScan scan(hashed, true, take);
+    FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
     bool utf8 = false;
-    // A file that grows while it is read is cut at the limit and so refused whole.
-    LimitedDevice limited(&f, MaxFileBytes);
+    // Any size is read, a piece at a time; a file that grows while it is read is being
+    // changed, and is refused whole.
+    LimitedDevice limited(&f, f.size());
     const XmlReadStatus status = readXmlStream(limited, scan, &utf8);
     if (limited.exceeded())
-        return TooLarge;
+        return Tampered;
     hashed.finish();
     if (scan.stopped())
         return scan.documentProblem;
-    const QByteArray code = ScrambleAndEncode(md5.result().toHex(), m_key);
+    const QByteArray code = rawCode ? *rawCode : ScrambleAndEncode(md5.result().toHex(), m_key);
     const QString problem = verdict(status, utf8, scan, code);
     if (problem.isEmpty() && outcome) {
         outcome->exportTime = parseCreateDate(*scan.createDate);
@@ -641,6 +590,8 @@ QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument 
         const QString flag = scan.completed->left(1).toUpper();
         outcome->completed = flag == QLatin1String("T") || flag == QLatin1String("Y");
         outcome->code = code;
+        outcome->recognised = scan.recognised;
+        outcome->raw = rawCode.has_value();
     }
     return problem;
 }
@@ -650,9 +601,32 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     Verification v;
     m_verified = false;
     ScanOutcome outcome;
-    v.message = scanFile({}, &outcome);
-    if (!v.message.isEmpty())
+    std::optional<KnownOrigins> known;
+    m_held.clear();
+    m_heldAll = false;
+    bool allHeld = true;
+    FileScan::Take hold;
+    if (m_receiving) {
+        known.emplace(*m_receiving);
+        // The documents the set does not hold, kept while they are few: the import then
+        // need not read the file for them again.
+        hold = [this, &allHeld](TransferDocument &d) {
+            if (allHeld && m_held.size() < MaxHeldDocuments) {
+                m_held << d;
+            } else {
+                allHeld = false;
+                m_held.clear();
+            }
+            return QString();
+        };
+    }
+    v.message = scanFile(hold, &outcome, known ? recogniser(*known) : FileScan::Recognise());
+    if (!v.message.isEmpty()) {
+        m_held.clear();
         return v;
+    }
+    m_heldAll = m_receiving && allHeld && outcome.raw;
+    m_heldRecognised = outcome.recognised;
     v.passed = true;
     v.exportTime = outcome.exportTime;
     v.siteId = outcome.siteId;
@@ -663,8 +637,48 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     return v;
 }
 
+bool TPosDataInExport::unchangedSinceVerified() const
+{
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<RawLayout> layout = rawLayout(f.read(64 * 1024));
+    return layout && ScrambleAndEncode(rawDigests(f, *layout, {}).first, m_key) == m_code;
+}
+
+std::optional<QString> TPosDataInExport::stampBytes(bool completed)
+{
+    QFile in(m_fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<RawLayout> layout = rawLayout(in.read(64 * 1024));
+    if (!layout)
+        return std::nullopt;
+    const QByteArray flag = completed ? "True" : "False";
+    const auto [plain, stamped] = rawDigests(in, *layout, flag);
+    if (ScrambleAndEncode(plain, m_key) != layout->hase)
+        return std::nullopt;
+    QSaveFile out(m_fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+    in.seek(0);
+    const QByteArray head = in.read(layout->haseLineTo);
+    QByteArray bytes = head.left(layout->completedFrom) + flag
+                       + head.mid(layout->completedTo, layout->haseLineFrom - layout->completedTo)
+                       + "        <Hase>" + ScrambleAndEncode(stamped, m_key) + "</Hase>\r\n";
+    bool written = true;
+    for (; !bytes.isEmpty() && written; bytes = in.read(1 << 20))
+        written = out.write(bytes) == bytes.size();
+    if (!written || !out.commit())
+        return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+    return QString();
+}
+
 QString TPosDataInExport::stampFile(bool completed)
 {
+    // On its bytes when it is laid out as the export writes it: two quick readings.
+    if (const std::optional<QString> done = stampBytes(completed))
+        return *done;
     // The code of the stamped document first, then the document with it: two readings.
     QByteArray code;
     for (int pass = 0; pass < 2; ++pass) {
@@ -682,11 +696,11 @@ QString TPosDataInExport::stampFile(bool completed)
             else
                 written = written && out.write(bytes) == bytes.size();
         });
-        FileScan scan(writer, false);
+        FileScan scan(&writer, false);
         scan.stampCompleted(completed);
         if (pass == 1)
             scan.writeCode(code);
-        LimitedDevice limited(&in, MaxFileBytes);
+        LimitedDevice limited(&in, in.size());
         if (readXmlStream(limited, scan) != XmlReadStatus::Ok || limited.exceeded())
             return QStringLiteral("无法读取文件 \"%1\"").arg(m_fileName);
         writer.finish();
@@ -704,67 +718,114 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     if (!m_verified)
         throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
     ImportResult result;
-    // First reading: every document checked, nothing stored and no transaction held, so
-    // that every refusal comes before anything is in. What each document was is kept as a
-    // digest: the second reading stores only documents that are what was checked.
+    // The origins of the sending site the set holds, read once: a till that exchanges only by
+    // file sends everything it has not uploaded each time, so most of a large file came in
+    // before. Those documents are passed over unread in both readings.
+    KnownOrigins known(conn);
+    const auto recognise = recogniser(known);
+
+    // First reading: every other document checked, nothing stored and no transaction held,
+    // so that every refusal comes before anything is in. What each document was is kept as
+    // a digest: a second reading stores only documents that are what was checked. The new
+    // documents themselves are kept too while they are few, and then stored from here
+    // without a second reading.
     QVector<QByteArray> checked;
-    {
+    QVector<TransferDocument> held;
+    bool allHeld = true;
+    int presentBefore = 0;
+    if (m_heldAll && &conn == m_receiving && unchangedSinceVerified()) {
+        // Verified on this set a moment ago and unchanged since (its bytes give the code they
+        // gave then): that reading kept the documents the set did not hold, which are
+        // checked here as the first reading checks them.
+        result.skipped = m_heldRecognised;
         OriginInserter inserter(conn, m_site, m_ownSite);
-        KnownCodes known;
+        KnownCodes codes;
+        for (TransferDocument &d : m_held) {
+            if (inserter.present(d) != 0) {
+                ++presentBefore;
+                continue;
+            }
+            if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
+                result.refused = problem;
+                return result;
+            }
+            held << std::move(d);
+        }
+        m_held.clear();
+        m_heldAll = false;
+    } else {
+        OriginInserter inserter(conn, m_site, m_ownSite);
+        KnownCodes codes;
         ScanOutcome outcome;
         result.refused = scanFile(
             [&](TransferDocument &d) -> QString {
                 checked << documentDigest(d);
-                if (inserter.present(d) != 0)
+                if (inserter.present(d) != 0) {
+                    ++presentBefore;
                     return {};
-                if (const auto failure = checkCodes(conn, d, known))
-                    return refusal(documentName(d), failure->message.trimmed());
+                }
+                if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
+                    return problem;
+                if (allHeld && held.size() < MaxHeldDocuments) {
+                    held << d;
+                } else {
+                    allHeld = false;
+                    held.clear();
+                }
                 return {};
             },
-            &outcome);
+            &outcome, recognise);
         // Changed since it was verified: no longer the file that was asked about.
         if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
         if (!result.refused.isEmpty())
             return result;
+        result.skipped = outcome.recognised;
     }
 
-    // Second reading: stored a chunk at a time, each chunk its own short transaction, so
-    // that the workstations' saves wait for one chunk at most. A document whose origin is
-    // recorded is skipped: an import cut short (a failure, a kill) is completed by importing
-    // the same file again, which adds exactly what is missing.
+    // Stored a chunk at a time, each chunk its own short transaction, so that the
+    // workstations' saves wait for one chunk at most. A document whose origin is recorded is
+    // skipped: an import cut short (a failure, a kill) is completed by importing the same
+    // file again, which adds exactly what is missing.
     ChunkedOriginStore store(conn, m_site, m_chunkDocuments, m_ownSite);
     store.setCheck([&]() -> ChunkedOriginStore::Check {
         // Looked up afresh: a code deleted since the first reading is refused, never stored
         // dangling.
         auto known = std::make_shared<KnownCodes>();
-        return [&conn, known](TransferDocument &d) {
-            if (const auto failure = checkCodes(conn, d, *known))
-                return refusal(documentName(d), failure->message.trimmed());
-            return QString();
-        };
+        return [&conn, known](TransferDocument &d) { return codesProblem(conn, d, *known); };
     });
     store.setAfterChunk([this](const QVector<TransferDocument> &, int chunks) {
         if (m_afterChunk)
             m_afterChunk(chunks);
     });
-    int position = 0;
-    ScanOutcome outcome;
-    result.refused = scanFile(
-        [&](TransferDocument &d) -> QString {
-            if (position >= checked.size() || documentDigest(d) != checked.at(position))
-                return Tampered;
-            ++position;
-            return store.add(std::move(d));
-        },
-        &outcome);
+    if (allHeld) {
+        result.skipped += presentBefore;
+        for (TransferDocument &d : held) {
+            result.refused = store.add(std::move(d));
+            if (!result.refused.isEmpty())
+                break;
+        }
+        held.clear();
+    } else {
+        // Second reading, of what was not held.
+        int position = 0;
+        ScanOutcome outcome;
+        result.refused = scanFile(
+            [&](TransferDocument &d) -> QString {
+                if (position >= checked.size() || documentDigest(d) != checked.at(position))
+                    return Tampered;
+                ++position;
+                return store.add(std::move(d));
+            },
+            &outcome, recognise);
+        if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
+            result.refused = Tampered;
+    }
     if (result.refused.isEmpty())
         result.refused = store.finish();
     result.inserted = store.result().inserted;
-    result.skipped = store.result().present;
+    result.skipped += store.result().present;
     result.renumbered = store.result().renumbered;
-    if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
-        result.refused = Tampered;
     // A file of many documents grows the line tables at once, faster than the server's own
     // analysis notices: the next reports plan on the tables as they are now.
     if (result.inserted >= LargeImportDocuments)

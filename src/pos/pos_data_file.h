@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -58,8 +59,16 @@ public:
         bool completed = false;
         QString message;  // why it did not pass
     };
-    // Reads the file a piece at a time (it is never held whole) and checks its size,
-    // structure, integrity code, encoding, every value against its column, and that each
+    // The set the file is for: VerifyDataFile then passes over the documents it holds (see
+    // ImportInvoices) instead of checking them, and keeps the others while they are few, so
+    // that ImportInvoices on that set, the file unchanged, stores them without reading the
+    // file again. Unset, every document is checked.
+    void setReceivingSet(db::Connection *conn) { m_receiving = conn; }
+
+    // Reads the file a piece at a time (it is never held whole, whatever its size) and checks
+    // its structure, integrity code (on its bytes when it is laid out as the export writes
+    // it, else on the document as the export would write it), encoding, every value against
+    // its column, and that each
     // document is whole whatever its code says: no id twice, a date inside the periods, its
     // amounts as its lines give them, its open amount between nothing and its amount less
     // what was paid. A refusal names the document by type and number. Nothing is written,
@@ -74,13 +83,18 @@ public:
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };
-    // After VerifyDataFile passed: reads the file again and checks every document, storing
-    // nothing; a document whose codes name no partner, warehouse, handler, department,
-    // account or goods of this set, or a file changed since it was verified, is refused
-    // (`refused`) with nothing imported. Then reads it once more and inserts, in short
-    // transactions of `chunkDocuments()` documents each, every document whose first origin
-    // (the file's site and its id there, or the origin it carries) the set does not hold and
-    // that was not made at the set's own site, under ids (and, where taken, numbers)
+    // After VerifyDataFile passed: reads the file again (unless it was verified on this set,
+    // see setReceivingSet, and its bytes are as they were) and checks every document whose
+    // first origin the set does not hold yet, storing nothing; the documents it holds are told
+    // apart by their origin alone and passed over unread, so that a till's file that repeats
+    // everything it sent before costs little more than reading it. A document whose codes
+    // name no partner, warehouse, handler, department, account or goods of this set, or a
+    // file changed since it was verified, is refused (`refused`) with nothing imported. Then
+    // (from what the first reading kept while the new documents are at most
+    // MaxHeldDocuments, else reading the file once more) inserts, in short transactions of
+    // `chunkDocuments()` documents each, every document whose first origin (the file's site
+    // and its id there, or the origin it carries) the set does not hold and that was not made
+    // at the set's own site, under ids (and, where taken, numbers)
     // of the set's own, and marks the file as imported once all are in. A database error
     // rolls back the chunk at hand and is thrown; the chunks before it stay, the file stays
     // unmarked, and importing it again adds exactly the documents still missing (as does a
@@ -88,6 +102,8 @@ public:
     ImportResult ImportInvoices(db::Connection &conn);
     // From this many documents on, an import refreshes the server's planner statistics.
     static constexpr int LargeImportDocuments = 1000;
+    // New documents the first reading keeps to store, sparing the second reading.
+    static constexpr int MaxHeldDocuments = 10000;
     // Documents stored per transaction: few enough that a workstation's save waits briefly.
     static constexpr int DefaultChunkDocuments = ChunkedOriginStore::DefaultChunkDocuments;
     int chunkDocuments() const { return m_chunkDocuments; }
@@ -106,12 +122,6 @@ public:
     static inline const QString Tampered = QStringLiteral("文件已被非法修改, 导入失败!");
     static inline const QString NotGbk = QStringLiteral("无法导入, 文件不是 GBK 编码的数据文件!");
 
-    // The largest file the import reads, and so the largest the export writes.
-    static constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
-    static inline const QString TooLarge = QStringLiteral("无法导入, 文件超过 64 MB!");
-    static inline const QString ExportTooLarge =
-        QStringLiteral("导出的文件会超过 64 MB, 无法再导入, 没有导出。");
-
 private:
     struct ScanOutcome
     {
@@ -119,16 +129,31 @@ private:
         QString siteId;
         bool completed = false;
         QByteArray code;
+        int recognised = 0;  // documents passed over as held already
+        bool raw = false;    // laid out as the export writes it: its code checked on its bytes
     };
-    // Reads the file once, handing each whole document to `take` (which may refuse it); why
-    // the file is refused, or empty.
-    QString scanFile(const std::function<QString(TransferDocument &)> &take, ScanOutcome *outcome);
+    // True when the file's bytes still give the code the verification found.
+    bool unchangedSinceVerified() const;
+    // Reads the file once, handing each whole document to `take` (which may refuse it), but
+    // those `recognise` tells by their header as held already; why the file is refused, or
+    // empty.
+    QString scanFile(const std::function<QString(TransferDocument &)> &take, ScanOutcome *outcome,
+                     const std::function<bool(const QString &,
+                                              const QVector<XmlElement::Attribute> &)> &recognise
+                     = {});
     // Rewrites the file with "Completed" set and its new code; an error text or empty.
     QString stampFile(bool completed);
+    // The same made on the file's bytes; nothing when the file is not laid out as the export
+    // writes it (then it is read and written element by element).
+    std::optional<QString> stampBytes(bool completed);
 
     QString m_fileName;
     quint16 m_key;
     XmlElement m_root;  // the document the export builds
+    db::Connection *m_receiving = nullptr;
+    QVector<TransferDocument> m_held;  // what the verification found the set lacks
+    bool m_heldAll = false;            // ... all of it, and the file checked on its bytes
+    int m_heldRecognised = 0;          // what it found the set holds
     bool m_verified = false;
     QString m_site;      // the sending site the verified file names
     QString m_ownSite;   // the importing set's

@@ -75,6 +75,12 @@ void PosSaleEngine::NewInvoice()
     m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
 }
 
+void PosSaleEngine::RenewBillNo()
+{
+    if (m_header.RQ.isValid())
+        m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
+}
+
 void PosSaleEngine::takeCurrentDefaults()
 {
     const PosDefValue &defaults = m_dm.settings().defaults;

@@ -134,6 +134,9 @@ public:
     // --- the invoice ---
     void NewInvoice();
     void CancelInvoice() { NewInvoice(); }
+    // Shows again the number the sale at hand will be saved under: an import on this set
+    // (the sync dialog) may have taken the one shown.
+    void RenewBillNo();
     const PosHeader &header() const { return m_header; }
     const QVector<PosLine> &lines() const { return m_lines; }
     bool HasLines() const { return !m_lines.isEmpty(); }

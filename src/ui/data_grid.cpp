@@ -227,6 +227,12 @@ bool DataGrid::isColumnVisible(const QString &field) const
     return c >= 0 && !m_view->isColumnHidden(c);
 }
 
+void DataGrid::setWholeTextColumn(const QString &field)
+{
+    if (!m_wholeTexts.contains(field, Qt::CaseInsensitive))
+        m_wholeTexts << field;
+}
+
 void DataGrid::setColumnWidth(const QString &field, int width)
 {
     m_widths.removeIf([&](const auto &w) {
@@ -425,8 +431,7 @@ void DataGrid::measureNumbers()
     for (int c = 0; c < columns; ++c) {
         if (!m_model->isNumberColumn(c)) {
             // A document number or a date read cut ("JH-2026-12-1…") is no number at all.
-            const bool number = m_model->fieldName(c).compare(QLatin1String("djbh"),
-                                                              Qt::CaseInsensitive) == 0;
+            const bool number = m_wholeTexts.contains(m_model->fieldName(c), Qt::CaseInsensitive);
             if (m_model->hasValueText(c))
                 continue;
             int widest = -1;

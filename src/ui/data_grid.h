@@ -83,6 +83,9 @@ public:
     void setColumnVisible(const QString &field, bool visible);
     bool isColumnVisible(const QString &field) const;
     void setColumnWidth(const QString &field, int width);
+    // Keeps a text column at least as wide as its widest text in any row, as document
+    // numbers (djbh) always are: for texts read by what they end in.
+    void setWholeTextColumn(const QString &field);
 
     // Keeps the first `count` visible columns in view while the others scroll
     // horizontally; 0 (the default) lets every column scroll.
@@ -185,6 +188,7 @@ private:
     // The widest shown text of each column that is never cut either (dates and document
     // numbers); empty for the others.
     QVector<QString> m_widest;
+    QStringList m_wholeTexts{QStringLiteral("djbh")};
 };
 
 } // namespace ui

@@ -142,6 +142,40 @@ private Q_SLOTS:
                                        QStringLiteral("S2=MD01 XS-2026-12-13-1")}));
         QCOMPARE(m->headerData(documents::DocumentListFirstHidden - 1, Qt::Horizontal).toString(),
                  QStringLiteral("来源"));
+        // Site and number read whole.
+        const QFontMetrics fm(w.grid()->view()->font());
+        QVERIFY(w.grid()->view()->columnWidth(m->columnOf(QStringLiteral("ly")))
+                >= fm.horizontalAdvance(QStringLiteral("MD01 XS-2026-12-13-1")) + 8);
+    }
+
+    // 修改 on a document a till's import stored says at once that it cannot be changed,
+    // before anything could be typed: the partial edit does not open.
+    void partialEditOfATillsDocumentIsRefusedAtOnce()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::shared().BusinessDate = QDate::currentDate();
+        const qint64 fromTill = saveDocument(conn, 4, 3, 0, QStringLiteral("S1"));
+        conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
+                     {QStringLiteral("MD01"), 7, fromTill, QStringLiteral("XS-2026-12-13-1")});
+        Tywdjcx w(conn);
+        QVERIFY(salestest::showActive(w));
+        QCOMPARE(w.currentId(), fromTill);
+
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (auto *d = qobject_cast<Tywdjcx2 *>(QApplication::activeModalWidget())) {
+                opened = true;
+                d->reject();
+            }
+        });
+        QTest::keyClick(w.editButton(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+        QCOMPARE(prompts.texts(), QStringList{documents::ImportedDocumentMessage});
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx WHERE id = ?"), {fromTill})
+                     .toString(),
+                 QStringLiteral("S1"));
     }
 
     // The first opening lists the last 30 days of every type, reversed rows in red; the

@@ -398,16 +398,17 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
         EXPECT_EQ(readAll(path), c.bytes) << "a refused file is left as it was";
     }
 
-    // A file beyond the size limit is refused before it is read.
+    // No size is refused as such: a file of 65 MB is refused by what it holds, here the
+    // zero bytes after the document's end.
     {
         const QString path = file(QStringLiteral("huge.xml"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(good);
-        ASSERT_TRUE(f.resize(TPosDataInExport::MaxFileBytes + 1));
+        ASSERT_TRUE(f.resize(65LL * 1024 * 1024));
         f.close();
         TPosDataInExport importer(path);
-        EXPECT_EQ(importer.VerifyDataFile().message, TPosDataInExport::TooLarge);
+        EXPECT_EQ(importer.VerifyDataFile().message, TPosDataInExport::NotGbk);
         EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
     }
 
@@ -631,18 +632,34 @@ TEST_F(PosDataFileTest, FileChangedAfterItsVerificationIsRefused)
                  QStringLiteral("S02");
          })},
     };
-    for (const auto &[what, changed] : changes) {
-        SCOPED_TRACE(what);
-        writeAll(path, good);
-        TPosDataInExport importer(path);
-        ASSERT_TRUE(importer.VerifyDataFile().passed);
-        writeAll(path, changed);
-        const auto r = importer.ImportInvoices(target.conn());
-        EXPECT_FALSE(r.refused.isEmpty());
-        EXPECT_EQ(r.inserted, 0);
-        EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
-        EXPECT_EQ(readAll(path), changed);
+    // Verified on its own, or on the set it is for (which keeps the new documents for the
+    // import): either way the import reads what the file is now.
+    for (const bool onTheSet : {false, true}) {
+        for (const auto &[what, changed] : changes) {
+            SCOPED_TRACE(std::string(what) + (onTheSet ? ", verified on the set" : ""));
+            writeAll(path, good);
+            TPosDataInExport importer(path);
+            if (onTheSet)
+                importer.setReceivingSet(&target.conn());
+            ASSERT_TRUE(importer.VerifyDataFile().passed);
+            writeAll(path, changed);
+            const auto r = importer.ImportInvoices(target.conn());
+            EXPECT_FALSE(r.refused.isEmpty());
+            EXPECT_EQ(r.inserted, 0);
+            EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
+            EXPECT_EQ(readAll(path), changed);
+        }
     }
+    // Unchanged, the import on the set stores what the verification kept, and marks the file.
+    writeAll(path, good);
+    TPosDataInExport importer(path);
+    importer.setReceivingSet(&target.conn());
+    ASSERT_TRUE(importer.VerifyDataFile().passed);
+    const auto r = importer.ImportInvoices(target.conn());
+    EXPECT_EQ(r.refused.toStdString(), "");
+    EXPECT_EQ(r.inserted, 3);
+    TPosDataInExport marked(path);
+    EXPECT_TRUE(marked.VerifyDataFile().completed);
 }
 
 TEST_F(PosDataFileTest, IntegrityKeyIsASetting)

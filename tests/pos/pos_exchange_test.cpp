@@ -71,8 +71,17 @@ TEST_F(PosExchange, TillDocumentsArriveUnchangedByFileAndByLibrary)
     EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsd")), 6);
     EXPECT_EQ(postest::rowCount(office.conn(), QStringLiteral("xsthd")), 3);
 
-    // By the library, into a central set: once, however often it is asked.
+    // By the library, into a central set that holds the till's masters too: once, however
+    // often it is asked.
     testsupport::AccountSet central;
+    for (const char *sql : {"INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '门店')",
+                            "INSERT INTO wldwbm (dwbm, dwmc) VALUES ('CT00001', '零售客户')",
+                            "INSERT INTO xjyhbm (bm, mc) VALUES ('ZH0001', '现金')",
+                            "INSERT INTO ygbm (YGBM, YGMC) VALUES ('YG0001', '收银员')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('A', '商品A')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('B', '商品B')",
+                            "INSERT INTO spbm (spbm, spmc) VALUES ('P', '商品P')"})
+        central.conn().execute(QString::fromUtf8(sql));
     pos::SyncLibrary library(QStringLiteral(JXC_SYNC_LIBRARY_DIR),
                              pos::syncLibrarySettings(dm().connection(), central.conn()));
     ASSERT_TRUE(library.isLoaded()) << library.error().toStdString();

@@ -3,9 +3,11 @@
 #include "pos/transfer_documents.h"
 
 #include "core/bill_numbering.h"
+#include "documents/document_query.h"
 #include "db/account_template.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
+#include "support/till_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,7 +248,8 @@ TEST_F(PosOrigins, ImportCutShortIsCompletedByImportingTheSameFileAgain)
         EXPECT_EQ(r.stampError.toStdString(), "");
         EXPECT_EQ(r.skipped, 4);
         EXPECT_EQ(r.inserted, 6);
-        EXPECT_EQ(chunks, 3);
+        // The documents already in take no place in a chunk: 4 and 2.
+        EXPECT_EQ(chunks, 2);
     }
     {
         TPosDataInExport marked(path);
@@ -353,6 +356,85 @@ TEST_F(PosOrigins, DocumentsFromBeforeTheUpgradeCountAsTheirOrigin)
     EXPECT_EQ(old.conn().scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 3);
     EXPECT_EQ(old.conn().scalar(QStringLiteral("SELECT zy FROM prindx WHERE id = 3")).toString(),
               QStringLiteral("收银台的销售"));
+}
+
+
+// A till that exchanges only by file sends every sale it has not uploaded, every day: after
+// years its file holds hundreds of thousands of sales the set has, and a few new ones. A
+// file of 200,000 sales (well beyond 64 MB) of which the set holds all but the last 500
+// imports exactly those 500, in their order, and marks the file.
+TEST_F(PosOrigins, TillFileOfYearsImportsItsFewNewSales)
+{
+    constexpr qint64 Total = 200000;
+    constexpr qint64 Fresh = 500;
+    // What the earlier imports left: the till's sales 1 to 199,500 with their origins.
+    testsupport::insertImportedSales(conn(), QStringLiteral("MD01"), Total - Fresh);
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("years.xml"));
+    ASSERT_TRUE(testsupport::writeTillFile(path, QStringLiteral("MD01"), 1, Total));
+    ASSERT_GT(QFile(path).size(), 64LL * 1024 * 1024);
+    TPosDataInExport importer(path);
+    importer.setReceivingSet(&conn());
+    const auto v = importer.VerifyDataFile();
+    ASSERT_TRUE(v.passed) << v.message.toStdString();
+    const auto r = importer.ImportInvoices(conn());
+    EXPECT_EQ(r.refused.toStdString(), "");
+    EXPECT_EQ(r.stampError.toStdString(), "");
+    EXPECT_EQ(r.inserted, Fresh);
+    EXPECT_EQ(r.skipped, Total - Fresh);
+    EXPECT_EQ(r.renumbered, QStringList());
+
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), Total);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("xsd")), Fresh);
+    // Each new sale once, under its own number, with its line.
+    EXPECT_EQ(conn().scalar(QStringLiteral(
+                                "SELECT count(*) FROM djly o JOIN prindx p ON p.id = o.id "
+                                "JOIN xsd l ON l.id = p.id WHERE o.zdbh = 'MD01' AND o.yid > ? "
+                                "AND p.djbh = o.ydjbh AND l.spbm = 'G1'"),
+                            {Total - Fresh})
+                  .toInt(),
+              Fresh);
+    EXPECT_EQ(postest::numberFaults(conn()), QStringList());
+    // Marked as imported (that a stamped file verifies is shown where files are smaller).
+    QFile marked(path);
+    ASSERT_TRUE(marked.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(marked.read(4096).contains("<Completed>True</Completed>"));
+}
+
+
+// A clerk holding a till's receipt looks the sale up in 业务单据查询 by the receipt's number:
+// the sale is found by it though this set numbered it anew, and its 来源 shows both.
+TEST_F(PosOrigins, NumberCriterionFindsAnImportedSaleByItsTillNumber)
+{
+    testsupport::AccountSet till;
+    postest::insertSale(till.conn(), 7, 4, 1, QStringLiteral("收银台的销售"));
+    localSale(conn(), QStringLiteral("总部自己的销售"));
+    const auto r = import(exportFrom(till.conn(), QStringLiteral("MD01")));
+    ASSERT_EQ(r.renumbered, QStringList({QStringLiteral("XS-2026-12-01-7 → XS-2026-12-01-2")}));
+
+    const auto found = [&](const QString &number) {
+        documents::DocumentCriteria c;
+        c.start = QDate(2026, 12, 1);
+        c.end = QDate(2026, 12, 1);
+        c.number = number;
+        QStringList rows;
+        for (const QVector<QVariant> &row : documents::documentRows(conn(), c))
+            rows << row.at(1).toString() + QLatin1Char('|') + row.at(9).toString();
+        return rows;
+    };
+    const QString imported = QStringLiteral("XS-2026-12-01-2|MD01 XS-2026-12-01-7");
+    const struct
+    {
+        const char *number;
+        QStringList rows;
+    } cases[] = {
+        {"XS-2026-12-01-7", {imported}},
+        {" 01-7 ", {imported}},
+        {"XS-2026-12-01-2", {imported}},
+        {"XS-2026-12-01-1", {QStringLiteral("XS-2026-12-01-1|")}},
+        {"", {QStringLiteral("XS-2026-12-01-1|"), imported}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(found(QString::fromUtf8(c.number)), c.rows) << c.number;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "pos/pos_data_file.h"
 #include "pos/sync_library.h"
 #include "pos/transfer_documents.h"
 
@@ -147,6 +148,8 @@ TEST_F(PosSyncTest, DownloadsReplaceMasterRowsButKeepTheSitesBalances)
 
 TEST_F(PosSyncTest, UploadSendsEachSaleOnce)
 {
+    // The central set knows what the sales name: the upload checks every code.
+    postest::insertMasters(central());
     postest::insertSale(site(), 1);
     postest::insertSale(site(), 2, 5, 1);
     // The till's first return of the day, as its numbering gives it: kept as it is.
@@ -178,6 +181,8 @@ TEST_F(PosSyncTest, UploadSendsEachSaleOnce)
 // again adds nothing.
 TEST_F(PosSyncTest, TwoTillsFirstSalesBothArriveAndOnlyOnce)
 {
+    // The central set knows what the sales name: the upload checks every code.
+    postest::insertMasters(central());
     const QString secondPath = QDir(m_dir.path()).filePath(QStringLiteral("SITE2.db"));
     ASSERT_TRUE(QFile::copy(m_sitePath, secondPath));
     QFile::setPermissions(secondPath, QFile::ReadOwner | QFile::WriteOwner);
@@ -209,6 +214,8 @@ TEST_F(PosSyncTest, TwoTillsFirstSalesBothArriveAndOnlyOnce)
 
 TEST_F(PosSyncTest, UploadKilledMidwayLeavesNothingHalfDone)
 {
+    // The central set knows what the sales name: the upload checks every code.
+    postest::insertMasters(central());
     for (int id = 1; id <= 3; ++id)
         postest::insertSale(site(), id);
 
@@ -238,6 +245,8 @@ TEST_F(PosSyncTest, UploadKilledMidwayLeavesNothingHalfDone)
 // its documents.
 TEST_F(PosSyncTest, UploadCutShortAfterAChunkIsCompletedByUploadingAgain)
 {
+    // The central set knows what the sales name: the upload checks every code.
+    postest::insertMasters(central());
     db::runInWriteTransaction(central(), [&] {
         const qint64 id = core::NextBillId(central());
         const QString number = core::NewBillNo(central(), 4, QDate(2026, 12, 1));
@@ -294,6 +303,57 @@ TEST_F(PosSyncTest, UploadCutShortAfterAChunkIsCompletedByUploadingAgain)
     // Uploading again sends nothing.
     ASSERT_TRUE(lib->uploadSales({})) << lib->lastError().toStdString();
     EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 1 + 10);
+}
+
+// What the till's database holds is checked as a data file is, with the file's refusals: a
+// document the file would refuse is refused by the upload too, and nothing of its chunk is
+// stored; the chunks before it stay sent.
+TEST_F(PosSyncTest, UploadRefusesWhatADataFileWouldWithTheSameText)
+{
+    postest::insertMasters(central());
+    const auto doc3 = [](const char *sql) { return QString::fromUtf8(sql); };
+    const struct
+    {
+        const char *what;
+        QString hostile;  // makes sale 3 hostile
+        int stored;       // sales the central set holds afterwards
+    } cases[] = {
+        {"amount other than its lines'", doc3("UPDATE prindx SET je = 99 WHERE id = 3"), 0},
+        {"open amount beyond amount less paid", doc3("UPDATE prindx SET ye = 3 WHERE id = 3"), 0},
+        {"date at the far end", doc3("UPDATE prindx SET rq = '9999-12-31' WHERE id = 3"), 0},
+        {"quantity that is not finite", doc3("UPDATE xsd SET sl = 1e999 WHERE id = 3 AND hh = 2"), 0},
+        {"amount beyond its column", doc3("UPDATE xsd SET je = 1e17 WHERE id = 3 AND hh = 1"), 0},
+        // Codes are looked up inside each chunk: the first chunk (sales 1 and 2) is stored.
+        {"partner the central set lacks", doc3("UPDATE prindx SET dwbm = 'C99' WHERE id = 3"), 2},
+    };
+    m_uploadChunk = 2;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *table : {"prindx", "xsd", "xiaoshouzb"})
+            site().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        for (qint64 id = 1; id <= 3; ++id)
+            postest::insertSale(site(), id);
+        site().execute(c.hostile);
+
+        // What a data file of the same sales is refused with.
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("MD01.xml"));
+        pos::TPosDataInExport exporter(path);
+        ASSERT_EQ(exporter.ExportInvoices(site(), QStringLiteral("MD01")).documents, 3);
+        pos::TPosDataInExport importer(path);
+        const auto verified = importer.VerifyDataFile();
+        const QString refusal = verified.passed ? importer.ImportInvoices(central()).refused
+                                                : verified.message;
+        ASSERT_TRUE(refusal.startsWith(QStringLiteral("无法导入, 销售单 "))) << refusal.toStdString();
+        ASSERT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 0);
+
+        auto lib = library(m_sitePath, QStringLiteral("MD01"));
+        EXPECT_FALSE(lib->uploadSales({}));
+        EXPECT_EQ(lib->lastError(), QStringLiteral("上传销售数据失败: ") + refusal);
+        EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), c.stored);
+        EXPECT_EQ(central().scalar(QStringLiteral("SELECT count(*) FROM djly WHERE yid > 0")).toInt(),
+                  c.stored);
+        EXPECT_EQ(unsent(), 3 - c.stored);
+    }
 }
 
 TEST_F(PosSyncTest, FailuresAreReportedNotHidden)

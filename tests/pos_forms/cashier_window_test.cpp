@@ -7,6 +7,7 @@
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "documents/invariant_checker.h"
+#include "pos/pos_data_file.h"
 #include "pos/pos_data_module.h"
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"
@@ -16,6 +17,7 @@
 #include "ui/grid_model.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
+#include "support/till_file.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -484,6 +486,53 @@ private Q_SLOTS:
         QCOMPARE(w.lblError->text(), prompts.lastText());
         QVERIFY(w.engine().HasLines());
         QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+    }
+
+    // A shop that is a till too imports another till's file through the sync dialog: the
+    // import takes the number the till showed, and the till then shows the number its sale
+    // is saved under.
+    void numberShownAfterAnImportIsTheOneTheSaleGets()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        db::Connection &c = set->conn();
+        for (const char *sql : {"INSERT INTO wldwbm (dwbm, dwmc) VALUES ('C01', '零售客户')",
+                                "INSERT INTO ckbm (ckbm, ckmc) VALUES ('01', '二号店')",
+                                "INSERT INTO ygbm (YGBM, YGMC) VALUES ('E1', '收银员')",
+                                "INSERT INTO xjyhbm (bm, mc) VALUES ('A1', '现金')",
+                                "INSERT INTO spbm (spbm, spmc) VALUES ('G1', '商品一')"})
+            c.execute(QString::fromUtf8(sql));
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("MD02.xml"));
+        QVERIFY(testsupport::writeTillFile(path, QStringLiteral("MD02"), 1, 1, 1, Today));
+        QString imported;
+        pos::CashierDialogs dialogs;
+        dialogs.sync = [&] {
+            pos::TPosDataInExport importer(path);
+            QVERIFY(importer.VerifyDataFile().passed);
+            const auto r = importer.ImportInvoices(c);
+            imported = r.refused + QString::number(r.inserted);
+        };
+        w.setDialogs(dialogs);
+        showActive(&w);
+        QCOMPARE(w.lblDjbh->text(), QStringLiteral("XS-2026-12-12-1"));
+
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(imported, QStringLiteral("1"));
+        QCOMPARE(scalar(c, "SELECT djbh FROM prindx").toString(), QStringLiteral("XS-2026-12-12-1"));
+        QCOMPARE(w.lblDjbh->text(), QStringLiteral("XS-2026-12-12-2"));
+
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QCOMPARE(scalar(c, "SELECT djbh FROM prindx WHERE ckbm = 'CK001'").toString(),
+                 QStringLiteral("XS-2026-12-12-2"));
+        QCOMPARE(w.lblDjbh->text(), QStringLiteral("XS-2026-12-12-3"));
     }
 
     // Practice and return modes are on screen; a return shows its number and pays out.

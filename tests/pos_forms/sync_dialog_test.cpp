@@ -254,6 +254,8 @@ private Q_SLOTS:
         testsupport::AccountSet site;
         testsupport::AccountSet central;
         central.conn().execute(QStringLiteral("INSERT INTO spbm (spbm, spmc) VALUES ('G9', '面包')"));
+        // What the till's sales name: the upload checks every code.
+        postest::insertMasters(central.conn());
 
         pos::SyncDialogContext context;
         context.connection = &site.conn();

@@ -4,10 +4,13 @@
 #include "core/data_module.h"
 #include "core/document_types.h"
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "documents/document_service.h"
+#include "documents/document_store.h"
 #include "documents/forms/document_query_dialogs.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/list_window_support.h"
@@ -69,6 +72,8 @@ Tywdjcx::Tywdjcx(db::Connection &conn, QWidget *parent)
                          {QStringLiteral("bmmc"), QStringLiteral("部门")},
                          {QStringLiteral("zdr"), QStringLiteral("制单人")},
                          {QStringLiteral("ly"), QStringLiteral("来源")}});
+    // A till's site and number read whole, however few of the first rows came from a till.
+    m_grid->setWholeTextColumn(QStringLiteral("ly"));
     m_grid->setDisplayFormat(QStringLiteral("je"), core::FormatRound2);
     m_grid->setFooter(QStringLiteral("rq"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
     m_grid->setFooter(QStringLiteral("djbh"), ui::DataGrid::Footer::Count);
@@ -217,6 +222,16 @@ void Tywdjcx::editDocument()
         return;
     if (!core::dm1().rights().CheckRight(DocumentQueryRight, true))
         return;
+    // A till's document is refused before the clerk types anything into the dialog.
+    try {
+        if (importedFromTill(m_conn, id)) {
+            core::ShowInfo(ImportedDocumentMessage);
+            return;
+        }
+    } catch (const db::DbError &e) {
+        masterdata::forms::showDbError(e);
+        return;
+    }
     const int row = m_grid->currentSourceRow();
     const ui::GridModel *m = m_grid->gridModel();
     const HeaderCorrection current{id, m->value(row, QStringLiteral("bmbm")).toString(),

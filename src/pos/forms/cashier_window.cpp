@@ -203,6 +203,9 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
     connect(acSyncToServer, &QAction::triggered, this, [this] {
         if (m_dialogs.sync)
             m_dialogs.sync();
+        // An import stores under this set's next numbers: the one shown may be taken now.
+        engine().RenewBillNo();
+        refreshTotals();
         focusEntry(true);
     });
 

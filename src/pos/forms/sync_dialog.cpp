@@ -284,8 +284,18 @@ void TFrm_Sync::importFile()
     if (file.isEmpty())
         return;
     TPosDataInExport importer(file, m_context.integrityKey);
+    // What this set holds already is not checked again: a till's file repeats it every day.
+    TPosDataInExport::Verification v;
     importer.setOwnSite(m_context.siteId);
-    const TPosDataInExport::Verification v = importer.VerifyDataFile();
+    try {
+        importer.setReceivingSet(m_context.connection);
+        v = importer.VerifyDataFile();
+    } catch (const db::DbError &) {
+        // The set could not say what it holds: every document is checked, and the import
+        // tells what fails there.
+        importer.setReceivingSet(nullptr);
+        v = importer.VerifyDataFile();
+    }
     if (!v.passed) {
         plainMessage(v.message, core::PromptPort::Icon::Warning);
         return;

@@ -4,7 +4,10 @@
 #include "db/db_error.h"
 #include "db/schema.h"
 #include "pos/document_origins.h"
+#include "pos/received_checks.h"
 #include "pos/transfer_documents.h"
+
+#include <memory>
 
 #include <QStringList>
 #include <QVector>
@@ -157,9 +160,26 @@ int uploadSales(db::Connection &site, db::Connection &central, const QString &si
         return 0;
     }
 
+    // Each document checked as a data file's documents are, with the same refusals, before
+    // anything is sent: a value no file could carry (a text beyond its width, a number that
+    // is not finite or out of range), a date, lines that are not its own, amounts that
+    // disagree. What the till's database holds is no more trusted than what a file holds.
+    for (const pos::TransferDocument &d : docs) {
+        if (const QString problem = pos::documentProblem(d); !problem.isEmpty())
+            throw UploadRefused(problem);
+    }
+
     const int total = docs.size();
     int sent = 0;
     pos::ChunkedOriginStore store(central, siteId.trimmed(), chunkDocuments);
+    // The codes against the central set inside each chunk's transaction, before it stores
+    // anything: a refusal rolls the chunk back whole.
+    store.setCheck([&central]() -> pos::ChunkedOriginStore::Check {
+        auto known = std::make_shared<pos::KnownCodes>();
+        return [&central, known](pos::TransferDocument &d) {
+            return pos::codesProblem(central, d, *known);
+        };
+    });
     store.setAfterDocument([&](int i) {
         progress(QStringLiteral("上传销售单据 %1/%2").arg(i + 1).arg(total), (i + 1) * 90 / total);
     });
@@ -177,9 +197,12 @@ int uploadSales(db::Connection &site, db::Connection &central, const QString &si
             return true;
         });
     });
-    for (const pos::TransferDocument &d : docs)
-        store.add(d);
-    store.finish();
+    for (const pos::TransferDocument &d : docs) {
+        if (const QString refused = store.add(d); !refused.isEmpty())
+            throw UploadRefused(refused);
+    }
+    if (const QString refused = store.finish(); !refused.isEmpty())
+        throw UploadRefused(refused);
 
     QString done = QStringLiteral("上传完成 %1 张单据").arg(total);
     if (!store.result().renumbered.isEmpty())

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "pos/transfer_documents.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace db {
+class Connection;
+struct TableDef;
+} // namespace db
+
+namespace documents {
+struct CheckFailure;
+}
+
+namespace pos {
+
+// The checks a sale or return gets before a set stores it as received from a till, the same
+// whichever way it came (a data file, the sync library's upload), with the same refusals:
+// "无法导入, <type> <number> 的数据不符合要求: <what>". Nothing here is thrown for what a
+// document holds.
+
+// Position of a column in `table` (any case), -1 when it has none.
+int columnIndex(const db::TableDef &table, const char *name);
+
+// A document as a refusal names it: its type and number as the clerk at the till sees
+// them, or its id in the file when it has no number.
+QString documentName(int djlx, const QString &djbh, const QString &idText);
+QString documentName(const TransferDocument &d);
+QString refusal(const QString &document, const QString &what);
+
+// Why `text` cannot stand in `column` ("dj 的值 \"1,5\" 无效或超出范围").
+QString valueProblem(const db::ColumnDef &column, const QString &text);
+
+// The dates a document may carry: none is refused, and so is a date beyond every period a
+// clerk can choose (the far end that stands for "no end").
+QString dateProblem(const QVariant &rq);
+
+// The refusal of a header that is no till's document: an id that is not positive, a type
+// other than a sale or a return, a date it may not carry; empty when it may be one.
+QString headerProblem(const TransferDocument &d);
+
+// The refusal of a document whose lines are not its own (a line naming another document, a
+// line number twice) or whose amounts disagree (see inconsistency); empty when it is whole.
+QString linesProblem(const TransferDocument &d);
+
+// What disagrees in a document's amounts, in words; empty when they agree.
+QString inconsistency(const TransferDocument &d);
+
+// Every check of a document that needs no database, as a data file's reading makes them:
+// each value as the file would carry it (the text a value is written as must give a value
+// its column holds: a text within its width, a finite number in range, a date), then the
+// header, the lines and the amounts, on the values the file would give. The refusal, or
+// empty.
+QString documentProblem(const TransferDocument &d);
+
+// The codes a receiving set found already, as they were written and as the set spells them:
+// many documents repeat a few codes. (On the server the rows found stay locked until the
+// transaction that looked them up ends.)
+struct KnownCodes
+{
+    QHash<QString, QStringList> headers;  // type and header codes -> their spellings
+    QHash<QString, QString> goods;
+};
+
+// The codes of a document against the receiving set, as a save of the document layer looks
+// them up: its partner, warehouse, handler, department, account and member card, its goods.
+// The codes found take the spelling of the set's rows. The refusal, or empty.
+QString codesProblem(db::Connection &conn, TransferDocument &d, KnownCodes &known);
+
+} // namespace pos

@@ -1,0 +1,76 @@
+#include "pos/received_checks.h"
+
+#include "db/connection.h"
+#include "db/schema.h"
+#include "documents/document_inputs.h"
+
+namespace pos {
+
+namespace {
+
+std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, TransferDocument &d,
+                                                   KnownCodes &known)
+{
+    const db::TableDef &header = headerTableDef();
+    const db::TableDef &line = lineTableDef();
+    static const int columns[] = {columnIndex(header, "dwbm"), columnIndex(header, "ckbm"),
+                                  columnIndex(header, "bmbm"), columnIndex(header, "jsr"),
+                                  columnIndex(header, "xjyhbm"), columnIndex(header, "kh")};
+    static const int spbm = columnIndex(line, "spbm");
+
+    QStringList codes;
+    for (const int c : columns)
+        codes << d.header.at(c).toString();
+    const QString key = QString::number(d.djlx()) + QChar(0x1f) + codes.join(QChar(0x1f));
+    auto found = known.headers.constFind(key);
+    if (found == known.headers.constEnd()) {
+        documents::DocumentHeader h;
+        h.djlx = d.djlx();
+        QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
+        for (int i = 0; i < 5; ++i)
+            *typed[i] = codes.at(i);
+        h.extra.insert(QStringLiteral("kh"), codes.at(5));
+        // A till's document names no second warehouse or account (ckbm2).
+        if (auto failure = documents::checkHeaderCodes(conn, h, QString()))
+            return failure;
+        found = known.headers.insert(key, {h.dwbm, h.ckbm, h.bmbm, h.jsr, h.xjyhbm,
+                                           h.extra.value(QStringLiteral("kh")).toString()});
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (!d.header.at(columns[i]).isNull())
+            d.header[columns[i]] = found->at(i);
+    }
+
+    QVector<documents::DocumentLine> unknown;
+    for (const QVariantList &l : d.lines) {
+        const QString code = l.at(spbm).toString();
+        if (!known.goods.contains(code)) {
+            documents::DocumentLine dl;
+            dl.spbm = code;
+            unknown << dl;
+        }
+    }
+    if (!unknown.isEmpty()) {
+        const QVector<documents::DocumentLine> asWritten = unknown;
+        if (auto failure = documents::checkGoodsCodes(conn, unknown))
+            return failure;
+        for (int i = 0; i < unknown.size(); ++i)
+            known.goods.insert(asWritten.at(i).spbm, unknown.at(i).spbm);
+    }
+    for (QVariantList &l : d.lines) {
+        if (!l.at(spbm).isNull())
+            l[spbm] = known.goods.value(l.at(spbm).toString());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString codesProblem(db::Connection &conn, TransferDocument &d, KnownCodes &known)
+{
+    if (const auto failure = codeFailure(conn, d, known))
+        return refusal(documentName(d), failure->message.trimmed());
+    return {};
+}
+
+} // namespace pos

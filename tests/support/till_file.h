@@ -1,0 +1,171 @@
+#pragma once
+
+// Till data files of any size for the import tests and benches, written as bytes: one
+// document is laid out by the file writer, and the file repeats it with each id put in, so
+// that a file of hundreds of thousands of sales takes a moment and no memory to speak of.
+#include "db/connection.h"
+#include "db/schema.h"
+#include "pos/data_file_xml.h"
+#include "pos/integrity_code.h"
+#include "pos/transfer_documents.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace testsupport {
+
+// Writes till `site`'s data file, as its export writes one, of `count` cash sales with ids
+// `firstId` on, dated `date` and numbered "XS-<date>-<id>", each of `lines` lines
+// (1 to 3) of goods G1.. sold 3 at 3.50, naming partner C01, warehouse 01, handler E1 and
+// account A1. False when the file cannot be written.
+inline bool writeTillFile(const QString &path, const QString &site, qint64 firstId,
+                          qint64 count, int lines = 1, const QDate &date = QDate(2026, 12, 1))
+{
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Stands for the id in the laid-out document: no other value holds these digits.
+    const QString marker = QStringLiteral("98765432123");
+    const auto row = [](pos::XmlElement &parent, const QString &name, const db::TableDef &table,
+                        const QHash<QString, QString> &values) {
+        pos::XmlElement &e = parent.add(name);
+        for (const db::ColumnDef &c : table.columns)
+            e.attributes.append({c.name, values.value(c.name.toLower())});
+    };
+    const auto tree = [&](const QByteArray &code) {
+        pos::XmlElement root(QStringLiteral("POSDATA"));
+        pos::XmlElement &info = root.add(QStringLiteral("Info"));
+        info.add(QStringLiteral("CreateDate"), day);
+        info.add(QStringLiteral("SiteID"), site);
+        info.add(QStringLiteral("Completed"), QStringLiteral("False"));
+        if (!code.isEmpty())
+            info.add(QStringLiteral("Hase"), QString::fromLatin1(code));
+        pos::XmlElement &contents = root.add(QStringLiteral("Contents"));
+        const QString je = QString::number(10.5 * lines);
+        row(contents, QStringLiteral("Invoice"), pos::headerTableDef(),
+            {{"id", marker},
+             {"djlx", "4"},
+             {"djbh", QStringLiteral("XS-%1-").arg(day) + marker},
+             {"rq", day},
+             {"dwbm", "C01"},
+             {"ckbm", "01"},
+             {"jsr", "E1"},
+             {"zy", QStringLiteral("门店零售")},
+             {"je", je},
+             {"sfje", je},
+             {"ye", "0"},
+             {"xjyhbm", "A1"},
+             {"zdr", QStringLiteral("收银员")},
+             {"djgs", QStringLiteral("自定义")}});
+        pos::XmlElement &invoice = contents.children.back();
+        for (int hh = 1; hh <= lines; ++hh)
+            row(invoice, QStringLiteral("Item"), pos::lineTableDef(),
+                {{"id", marker},
+                 {"hh", QString::number(hh)},
+                 {"spbm", QStringLiteral("G%1").arg(hh)},
+                 {"sl", "3"},
+                 {"dj", "3.5"},
+                 {"je", "10.5"},
+                 {"zk", "1"},
+                 {"zkdj", "3.5"},
+                 {"zkje", "10.5"},
+                 {"hsdj", "3.5"},
+                 {"hsje", "10.5"},
+                 {"cbjj", "2.25"}});
+        return pos::writeXmlDocument(root);
+    };
+    // The bytes before the document, the document cut at the id, and the bytes after it.
+    struct Layout
+    {
+        QByteArray head;
+        QList<QByteArray> pieces;
+        QByteArray tail;
+    };
+    const QByteArray markerBytes = marker.toLatin1();
+    const auto split = [&](const QByteArray &bytes) {
+        const QByteArray close = "        </Invoice>\r\n";
+        const qsizetype begin = bytes.indexOf("        <Invoice ");
+        const qsizetype end = bytes.indexOf(close) + close.size();
+        Layout l{bytes.left(begin), {}, bytes.mid(end)};
+        const QByteArray doc = bytes.mid(begin, end - begin);
+        for (qsizetype from = 0;;) {
+            const qsizetype at = doc.indexOf(markerBytes, from);
+            if (at < 0) {
+                l.pieces << doc.mid(from);
+                break;
+            }
+            l.pieces << doc.mid(from, at - from);
+            from = at + markerBytes.size();
+        }
+        return l;
+    };
+    const auto forEachDocument = [&](const Layout &l, const auto &take) {
+        QByteArray buffer;
+        for (qint64 id = firstId; id < firstId + count; ++id) {
+            const QByteArray number = QByteArray::number(id);
+            for (int i = 0; i < l.pieces.size(); ++i) {
+                if (i > 0)
+                    buffer += number;
+                buffer += l.pieces.at(i);
+            }
+            if (buffer.size() >= 1 << 20) {
+                take(buffer);
+                buffer.clear();
+            }
+        }
+        take(buffer);
+    };
+
+    // Written once: the code, 43 characters whatever the document, is put in its place when
+    // the document's digest is known.
+    const Layout plain = split(tree({}));
+    const QByteArray placeholder(43, 'A');
+    const Layout coded = split(tree(placeholder));
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(plain.head);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    bool written = f.write(coded.head) == coded.head.size();
+    forEachDocument(coded, [&](const QByteArray &bytes) {
+        md5.addData(bytes);
+        written = written && f.write(bytes) == bytes.size();
+    });
+    md5.addData(plain.tail);
+    written = written && f.write(coded.tail) == coded.tail.size();
+    const QByteArray code = pos::ScrambleAndEncode(md5.result().toHex(), pos::DefaultIntegrityKey);
+    written = written && code.size() == placeholder.size()
+              && f.seek(coded.head.indexOf("<Hase>" + placeholder) + 6)
+              && f.write(code) == code.size();
+    return written;
+}
+
+// What a set holds after importing the first `count` sales of such a till file dated `date`
+// (headers and origins, under the till's own ids and numbers; no lines), written in two
+// statements, so that a set can hold years of a till's sales in a moment.
+inline void insertImportedSales(db::Connection &conn, const QString &site, qint64 count,
+                                const QDate &date = QDate(2026, 12, 1))
+{
+    const QString ids =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(count);
+    const QString number =
+        QStringLiteral("'XS-%1-' || i").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
+    db::runInWriteTransaction(conn, [&] {
+        conn.execute(ids + QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr,"
+                                          " zy, je, sfje, xjyhbm) SELECT i, 4, %1, ?, 'C01',"
+                                          " '01', 'E1', '门店零售', 10.5, 10.5, 'A1' FROM n")
+                               .arg(number),
+                     {date});
+        conn.execute(ids + QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh)"
+                                          " SELECT ?, i, i, %1 FROM n")
+                               .arg(number),
+                     {site});
+        return true;
+    });
+}
+
+} // namespace testsupport
