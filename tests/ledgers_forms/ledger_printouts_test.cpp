@@ -71,7 +71,7 @@ private Q_SLOTS:
     void openingLineComesFirst()
     {
         save(1, {stockLine("SP01", 10, 6)}, QDate(2024, 2, 10));
-        save(28, {stockLine("SP02", 2, 8)}, QDate(2024, 2, 12));
+        save(28, {stockLine("SP02", 2, 8, 3)}, QDate(2024, 2, 12));
         receipt(500, QDate(2024, 2, 20));
         save(4, {stockLine("SP01", 4, 9)}, QDate(2024, 3, 5));
         receipt(100, QDate(2024, 3, 10));
