@@ -238,6 +238,70 @@ private Q_SLOTS:
         QCOMPARE(stored(), meanwhile);
     }
 
+    // Leaving a statement that holds edits not yet written asks "是否保存已做的修改？"
+    // (是/否/取消): 取消, by Esc or by the close box, stays with the edits; 否 leaves without
+    // writing; 是 writes and leaves. The footers follow each edit as it is taken. Without
+    // edits, and from a running ledger, Esc leaves without a question.
+    void leavingAStatementAsksToSave()
+    {
+        const qint64 sale = save(4, 10, 100, 300, QDate(2024, 3, 2));
+        const qint64 rec = receipt(500, QDate(2024, 3, 5));
+        const qint64 paid = save(4, 2, 100, 200, QDate(2024, 3, 6));
+        testsupport::ScriptedPrompts prompts;
+        using Choice = core::PromptPort::Choice;
+        const QStringList unwritten = stored();
+        const QStringList written{QStringLiteral("%1:1:650").arg(sale),
+                                  QStringLiteral("%1:0:0").arg(rec),
+                                  QStringLiteral("%1:0:0").arg(paid)};
+        const struct
+        {
+            Choice choice;
+            bool written;
+        } answers[] = {{Choice::No, false}, {Choice::Yes, true}};
+        for (const auto &a : answers) {
+            prompts.clear();
+            Tysyfmxz w(m_account.conn());
+            showLedger(w, "ys", "dz");
+            QWidget *view = w.grid()->view();
+            QCOMPARE(w.grid()->footerText("wkpje"), QStringLiteral("1200"));
+            QTest::keyClick(view, Qt::Key_Space);
+            ledgertest::typeText(view, QStringLiteral("6"));
+            ledgertest::typeText(w.invoiceEditor(), QStringLiteral("50"));
+            QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+            QCOMPARE(w.grid()->footerText("kpje"), QStringLiteral("650"));
+            QCOMPARE(w.grid()->footerText("wkpje"), QStringLiteral("550"));
+
+            // 取消 (the script's answer when it says nothing): the window and its edits stay.
+            QTest::keyClick(view, Qt::Key_Escape);
+            QVERIFY(w.isVisible());
+            QCOMPARE(prompts.entries().size(), 1);
+            QCOMPARE(prompts.entries().last().caption, QStringLiteral("操作确认"));
+            QCOMPARE(prompts.lastText(), QStringLiteral("是否保存已做的修改？"));
+            w.close();
+            QVERIFY(w.isVisible());
+            QCOMPARE(prompts.entries().size(), 2);
+            QCOMPARE(shownRows(w, {"dzbz", "kpje"}).first(), QStringLiteral("√ 650"));
+            QCOMPARE(stored(), unwritten);
+
+            prompts.answerChoice(a.choice);
+            QTest::keyClick(view, Qt::Key_Escape);
+            QVERIFY(!w.isVisible());
+            QCOMPARE(prompts.entries().size(), 3);
+            QCOMPARE(stored(), a.written ? written : unwritten);
+        }
+
+        // Nothing changed, or nothing to change: Esc leaves at once.
+        prompts.clear();
+        for (const char *kind : {"dz", "mx"}) {
+            Tysyfmxz w(m_account.conn());
+            showLedger(w, "ys", kind);
+            QTest::keyClick(w.grid()->view(), Qt::Key_Escape);
+            QVERIFY2(!w.isVisible(), kind);
+        }
+        QCOMPARE(prompts.entries().size(), 0);
+        QCOMPARE(stored(), written);
+    }
+
     // A reconciliation by the mouse and by Tab and Enter: a click ticks 对帐标志 (a box on
     // every row), a double click opens 开票金额, Tab, Enter or a click elsewhere takes what
     // was typed, a letter is refused with a message, and a double click or Enter on any

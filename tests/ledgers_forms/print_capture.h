@@ -6,7 +6,10 @@
 #include "ui/report_renderer.h"
 
 #include <QHeaderView>
+#include <QMap>
 #include <QPushButton>
+
+#include <cmath>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +86,42 @@ inline QStringList printedAsShown(const ledgers::forms::QueryWindow &w,
             faults << QStringLiteral("unfilled: ") + line;
     }
     return faults;
+}
+
+// The lines of the body on a report's first page, numbered from 1 under the column titles:
+// the texts of each line in the order printed, empty cells left out.
+inline QMap<int, QStringList> bodyLines(const ledgers::forms::QueryWindow &w,
+                                        const ui::ReportDocument &doc)
+{
+    QMap<int, QStringList> lines;
+    if (doc.pages.isEmpty())
+        return lines;
+    QString first;
+    const QHeaderView *header = w.grid()->view()->horizontalHeader();
+    for (int v = 0; v < header->count() && first.isEmpty(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!w.grid()->view()->isColumnHidden(c))
+            first = w.grid()->gridModel()->caption(c);
+    }
+    const QList<ui::LaidOutText> &texts = doc.pages.first().texts;
+    QRectF titles;
+    for (const ui::LaidOutText &t : texts) {
+        if (t.text == first) {
+            titles = t.rect;
+            break;
+        }
+    }
+    if (titles.isNull())
+        return lines;
+    for (const ui::LaidOutText &t : texts) {
+        const double k = (t.rect.top() - titles.top()) / titles.height();
+        const int n = int(std::lround(k));
+        if (t.text.isEmpty() || n < 1 || std::abs(k - n) > 0.01
+            || std::abs(t.rect.height() - titles.height()) > 0.01)
+            continue;
+        lines[n] << t.text;
+    }
+    return lines;
 }
 
 } // namespace ledgertest

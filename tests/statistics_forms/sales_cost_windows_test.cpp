@@ -109,6 +109,7 @@ private Q_SLOTS:
         QCOMPARE(shownRows(list, fields),
                  (QStringList{"销售单 106 50 56 甲公司", "销售退货单 -9 -4 -5 甲公司"}));
         QCOMPARE(list.grid()->footerText("zkje"), QStringLiteral("97"));
+        QCOMPARE(list.grid()->footerText("cbje"), QStringLiteral("46"));
         list.typeCombo()->setCurrentIndex(2);
         QCOMPARE(shownRows(list, {"djlx"}), QStringList{"销售退货单"});
         list.typeCombo()->setCurrentIndex(0);
@@ -169,8 +170,10 @@ private Q_SLOTS:
         list.button("成本明细")->click();
         QCOMPARE(detail.seen().size(), 1);
         QCOMPARE(detailRows, (QStringList{"P2 3 27 18", " 2 16 10", "P2 7 63 42"}));
-        // The list row follows the adjustment in memory: cost 50 + 20, profit 56 - 20.
+        // The list row and its footer follow the adjustment in memory: cost 50 + 20, profit
+        // 56 - 20.
         QCOMPARE(shownRows(list, fields).first(), QStringLiteral("销售单 106 70 36 甲公司"));
+        QCOMPARE(list.grid()->footerText("cbje"), QStringLiteral("66"));
         QCOMPARE(batch("P1", 4), 101.0);  // the sale put back, plus the return
         QCOMPARE(batch("P2", 6), 40.0);
         // The goods keep their quantity; their stock value loses the dearer batch's 20.

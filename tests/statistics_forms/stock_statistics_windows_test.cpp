@@ -6,6 +6,7 @@
 #include "documents/line_arithmetic.h"
 #include "ledgers/forms/code_chooser.h"
 #include "ledgers/forms/period_dialogs.h"
+#include "ledgers/stock_movements.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "statistics/forms/stock_statistics_windows.h"
 #include "statistics/forms/warehouse_distribution_windows.h"
@@ -226,8 +227,9 @@ private Q_SLOTS:
     }
 
     // The 56 columns of the movement statistics print in landscape strips that each begin
-    // with the goods' code and name: every shown caption once per strip, nothing hidden,
-    // the period once, every text inside the paper.
+    // with the goods' code and name and the title and the period: every shown caption once
+    // per strip, a movement's quantity and its amount on one strip, nothing hidden, every
+    // text inside the paper.
     void movementStatisticsPrintout()
     {
         save(4, "SP01", 4, 20, QDate(2024, 3, 10));
@@ -239,13 +241,30 @@ private Q_SLOTS:
         w.button(QStringLiteral("打印预览"))->click();
         const ui::ReportDocument &doc = w.report;
         const QStringList lines = doc.text().split(QLatin1Char('\n'));
-        QVERIFY(lines.contains(QStringLiteral("商品进销存统计")));
-        QCOMPARE(lines.count(QStringLiteral("期间2024-03-21至2024-04-20")), 1);
         QCOMPARE(doc.page.orientation, QPageLayout::Landscape);
         const int strips = int(lines.count(w.grid()->gridModel()->caption(
             w.grid()->gridModel()->columnOf(QStringLiteral("spbm")))));
         QVERIFY(strips > 1);
+        QCOMPARE(doc.pageCount(), strips);
         QCOMPARE(int(lines.count(QStringLiteral("SP01"))), strips);
+        const ui::GridModel *model = w.grid()->gridModel();
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            QStringList texts;
+            for (const ui::LaidOutText &t : doc.pages.at(p).texts)
+                texts << t.text;
+            QVERIFY2(texts.contains(QStringLiteral("商品进销存统计")), qPrintable(QString::number(p)));
+            QVERIFY2(texts.contains(QStringLiteral("期间2024-03-21至2024-04-20")),
+                     qPrintable(QString::number(p)));
+            // Each movement's quantity title is followed by its amount's, 报损 among them.
+            for (const ledgers::StockMovementKind &k : ledgers::stockMovementKinds()) {
+                const int at = int(texts.indexOf(k.caption));
+                if (at < 0)
+                    continue;
+                QVERIFY2(texts.value(at + 1) == model->caption(model->columnOf(k.key + "je")),
+                         qPrintable(k.caption + QStringLiteral(" on page %1").arg(p)));
+            }
+        }
+        QVERIFY(lines.contains(QStringLiteral("报损")));
         const QStringList faults = ledgertest::printedAsShown(w, doc);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const double right = doc.page.paperSize().width() - doc.page.margins.right();

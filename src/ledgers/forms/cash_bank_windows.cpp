@@ -175,6 +175,11 @@ QList<QPair<QString, QString>> Tyhmxz::printVariables() const
     return {{QStringLiteral("期间"), printPeriod()}, {QStringLiteral("小标题"), m_name->text()}};
 }
 
+OpeningLine Tyhmxz::openingLine() const
+{
+    return {QStringLiteral("期初余额"), {{QStringLiteral("ye"), m_ledger.opening()}}};
+}
+
 JXC_REGISTER_WINDOW(Tyh, masterdata::forms::showModal<Tyh>)
 JXC_REGISTER_WINDOW(Tyhmxz, masterdata::forms::showModal<Tyhmxz>)
 

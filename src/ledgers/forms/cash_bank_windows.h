@@ -46,6 +46,7 @@ protected:
     void loadRows() override;
     void recompute() override;
     QList<QPair<QString, QString>> printVariables() const override;
+    OpeningLine openingLine() const override;
 
 private:
     void showRunning();

@@ -220,6 +220,11 @@ QList<QPair<QString, QString>> Twtkhmxz::printVariables() const
     return {{QStringLiteral("小标题"), m_name->text()}, {QStringLiteral("期间"), printPeriod()}};
 }
 
+OpeningLine Twtkhmxz::openingLine() const
+{
+    return {QStringLiteral("期初结算金额"), {{QStringLiteral("ye"), m_ledger.opening()}}};
+}
+
 // ---------------------------------------------------------------------------------------
 
 Twtfx::Twtfx(db::Connection &conn, QWidget *parent)

@@ -50,6 +50,7 @@ protected:
     void loadRows() override;
     void recompute() override;
     QList<QPair<QString, QString>> printVariables() const override;
+    OpeningLine openingLine() const override;
 
 private:
     QString m_partner;

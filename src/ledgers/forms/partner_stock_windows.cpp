@@ -190,6 +190,15 @@ QList<QPair<QString, QString>> Twtmxz::printVariables() const
             {QStringLiteral("期间"), printPeriod()}};
 }
 
+OpeningLine Twtmxz::openingLine() const
+{
+    const std::vector<double> &opening = m_ledger.opening();
+    return {QStringLiteral("期初结存"),
+            {{QStringLiteral("sl"), opening.at(0)},
+             {QStringLiteral("jccbje"), opening.at(1)},
+             {QStringLiteral("jcdxje"), opening.at(2)}}};
+}
+
 // ---------------------------------------------------------------------------------------
 
 Tjjjccx::Tjjjccx(db::Connection &conn, QWidget *parent)
@@ -359,6 +368,11 @@ QList<QPair<QString, QString>> Tjjjcmxz::printVariables() const
             {QStringLiteral("借进借出"),
              borrowed(m_mode) ? QStringLiteral("借进") : QStringLiteral("借出")},
             {QStringLiteral("期间"), printPeriod()}};
+}
+
+OpeningLine Tjjjcmxz::openingLine() const
+{
+    return {QStringLiteral("期初结存"), {{QStringLiteral("kcsl"), m_ledger.opening()}}};
 }
 
 JXC_REGISTER_WINDOW(Twtmxz, masterdata::forms::showModal<Twtmxz>)

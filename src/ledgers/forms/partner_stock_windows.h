@@ -30,6 +30,7 @@ protected:
     void loadRows() override;
     void recompute() override;
     QList<QPair<QString, QString>> printVariables() const override;
+    OpeningLine openingLine() const override;
 
 private:
     void showRunning();
@@ -92,6 +93,7 @@ protected:
     void loadRows() override;
     void recompute() override;
     QList<QPair<QString, QString>> printVariables() const override;
+    OpeningLine openingLine() const override;
 
 private:
     void showRunning();

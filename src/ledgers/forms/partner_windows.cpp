@@ -507,11 +507,18 @@ bool Tysyfmxz::eventFilter(QObject *watched, QEvent *event)
     return QueryWindow::eventFilter(watched, event);
 }
 
+bool Tysyfmxz::takeUnsavedEdits()
+{
+    // What was typed into 开票金额 is an edit like the others.
+    commitEditor();
+    return statement() && m_ledger.changedCount() > 0;
+}
+
 void Tysyfmxz::saveAndClose()
 {
     commitEditor();
     if (!statement()) {
-        reject();
+        QueryWindow::reject();
         return;
     }
     try {
@@ -537,6 +544,14 @@ QList<QPair<QString, QString>> Tysyfmxz::printVariables() const
             {QStringLiteral("类型"), m_side == BalanceSide::Receivable ? QStringLiteral("应收")
                                                                       : QStringLiteral("应付")},
             {QStringLiteral("小标题"), QStringLiteral("单位名称：") + m_name->text()}};
+}
+
+OpeningLine Tysyfmxz::openingLine() const
+{
+    // What the label shows: under the reconciliation filter, what precedes the rows shown.
+    return {m_side == BalanceSide::Receivable ? QStringLiteral("期初应收余额")
+                                              : QStringLiteral("期初应付余额"),
+            {{QStringLiteral("ysyfye"), m_ledger.shownOpening()}}};
 }
 
 QString Tysyfmxz::printKey() const

@@ -52,7 +52,8 @@ private:
 // to its end (Param2), seen from side Param4 ("ys"/"yf"), as the running ledger (Param5 "mx")
 // or the reconciliation statement ("dz"). In the statement Space ticks 对帐标志 of the current
 // row, F2 or a digit opens 开票金额 for typing, the drop-down selects ticked or unticked rows
-// and 保存退出 writes the changes.
+// and 保存退出 writes the changes; Esc or the close box with changes not yet written asks
+// whether to write them (是), leave them (否) or stay (取消).
 class Tysyfmxz : public QueryWindow
 {
     Q_OBJECT
@@ -79,8 +80,12 @@ protected:
     void loadRows() override;
     void recompute() override;
     QList<QPair<QString, QString>> printVariables() const override;
+    OpeningLine openingLine() const override;
     QString printKey() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The statement's ticks and invoiced amounts not yet written.
+    bool takeUnsavedEdits() override;
+    void saveEditsAndClose() override { saveAndClose(); }
 
 private:
     void showRunning();

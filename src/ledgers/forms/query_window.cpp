@@ -3,6 +3,7 @@
 #include "core/bill_forms.h"
 #include "core/document_types.h"
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "ui/window_size.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
@@ -14,6 +15,7 @@
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/list_window_support.h"
+#include "masterdata/master_texts.h"
 #include "ui/column_settings_dialog.h"
 #include "ui/grid_proxy.h"
 #include "ui/keyboard_flow.h"
@@ -473,6 +475,23 @@ bool QueryWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void QueryWindow::reject()
+{
+    if (takeUnsavedEdits()) {
+        switch (core::ConfirmSaveChanges(masterdata::texts::SaveChanges)) {
+        case core::PromptPort::Choice::Yes:
+            saveEditsAndClose();
+            return;
+        case core::PromptPort::Choice::No:
+            break;
+        case core::PromptPort::Choice::Cancel:
+            m_grid->view()->setFocus();
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
 void QueryWindow::activateRow()
 {
     if (m_config.viewDocument)
@@ -643,6 +662,23 @@ void QueryWindow::preparePrint(ui::Tprintform &print) const
 {
     print.setGrid(m_grid);
     print.setFileName(windowTitle());
+    const OpeningLine opening = openingLine();
+    if (opening.text.isEmpty())
+        return;
+    QString textField = QStringLiteral("zy");
+    if (!m_grid->isColumnVisible(textField)) {
+        const QHeaderView *header = m_grid->view()->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v) {
+            const int c = header->logicalIndex(v);
+            if (!m_grid->view()->isColumnHidden(c)) {
+                textField = m_grid->gridModel()->fieldName(c);
+                break;
+            }
+        }
+    }
+    QList<QPair<QString, QVariant>> values{{textField, opening.text}};
+    values << opening.values;
+    print.setOpeningLine(values);
 }
 
 void QueryWindow::runPrint()

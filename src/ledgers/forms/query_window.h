@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,15 @@ struct QueryColumn
     QString format = {};
     ui::DataGrid::Footer footer = ui::DataGrid::Footer::None;
     QString footerText = {};
+};
+
+// The opening balance a ledger shows above its rows, as its print carries it in the first
+// line of the body: the words that name it (in 摘要, or the first column shown when 摘要 is
+// not) and the values of the running columns at the period start.
+struct OpeningLine
+{
+    QString text;
+    QList<QPair<QString, QVariant>> values;
 };
 
 // Which period dialog the 期间 button shows.
@@ -134,6 +144,11 @@ public:
     // The value of `field` in the current row (null when no row is shown).
     QVariant currentValue(const QString &field) const;
 
+    // Leaving the window (Esc, the close box, 退出): a window holding edits not yet
+    // written asks "是否保存已做的修改？" first: 是 writes them and leaves when written, 否
+    // leaves without, 取消 stays with them.
+    void reject() override;
+
     // The clock of the default periods (today); tests set their own, nullptr restores
     // the computer's.
     static void setClock(Clock today);
@@ -167,15 +182,24 @@ protected:
     // The report variables after PrintFormKey; the default: "期间" when the caption
     // carries the period.
     virtual QList<QPair<QString, QString>> printVariables() const;
+    // The opening line of a ledger's print; the default: none (empty text).
+    virtual OpeningLine openingLine() const { return {}; }
     // The PrintFormKey of 打印预览; the default: the configured one.
     virtual QString printKey() const { return m_config.printKey; }
     // Enter and double click on a row; the default: 查看单据 when the window has it.
     virtual void activateRow();
+    // A window that edits its rows: whether it holds edits not yet written (an edit still
+    // being typed taken first); the default: none.
+    virtual bool takeUnsavedEdits() { return false; }
+    // Writes the edits and closes the window once they are written (it stays open, telling
+    // why, when they are not).
+    virtual void saveEditsAndClose() {}
     // The partner chooser changed; the default shows only that partner's rows.
     virtual void partnerChanged();
 
     // Hands the print dialog what it prints: the grid as shown (its columns, order,
-    // type names and sums) and the caption as the name a print to a file proposes.
+    // type names and sums) after the opening line, and the caption as the name a print to
+    // a file proposes.
     void preparePrint(ui::Tprintform &print) const;
 
     // What the frame shows modally; tests replace them.

@@ -218,6 +218,15 @@ QList<QPair<QString, QString>> Tkcmxz::printVariables() const
             {QStringLiteral("小标题2"), printPeriod()}};
 }
 
+OpeningLine Tkcmxz::openingLine() const
+{
+    OpeningLine line{QStringLiteral("期初结存"),
+                     {{QStringLiteral("kcsl"), m_ledger.openingQuantity()}}};
+    if (m_ledger.keepsAmount())
+        line.values.append({QStringLiteral("je"), m_ledger.openingAmount()});
+    return line;
+}
+
 // ---------------------------------------------------------------------------------------
 
 Tpczk::Tpczk(db::Connection &conn, QWidget *parent)

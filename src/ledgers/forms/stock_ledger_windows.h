@@ -33,6 +33,7 @@ protected:
     void recompute() override;
     QString printKey() const override;
     QList<QPair<QString, QString>> printVariables() const override;
+    OpeningLine openingLine() const override;
 
 private:
     void showRunning();
