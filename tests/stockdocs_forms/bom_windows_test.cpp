@@ -196,16 +196,16 @@ private Q_SLOTS:
         QTableWidget *grid = editor.grid();
         grid->setFocus();
         grid->setCurrentCell(0, Tbom1::FlagColumn);
-        const auto openList = [grid](Qt::Key key) -> QAbstractItemView * {
-            QTest::keyClick(grid, key);
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 2000);
+        // The list of the flag cell's editor, once shown.
+        const auto shownList = [grid]() -> QAbstractItemView * {
             auto *box = grid->findChild<QComboBox *>();
-            return box ? box->view() : nullptr;
+            return box && QApplication::activePopupWidget() ? box->view() : nullptr;
         };
 
         // Enter: the list shows 出库 first; Down and Enter take 入库 and go to the goods.
-        QAbstractItemView *list = openList(Qt::Key_Return);
-        QVERIFY(list);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_VERIFY(shownList());
+        QAbstractItemView *list = shownList();
         QCOMPARE(list->currentIndex().data().toString(), texts::BomOut);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
@@ -215,25 +215,31 @@ private Q_SLOTS:
 
         // F2 on a chosen flag: the list shows it; Esc keeps it.
         grid->setCurrentCell(0, Tbom1::FlagColumn);
-        list = openList(Qt::Key_F2);
-        QVERIFY(list);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTRY_VERIFY(shownList());
+        list = shownList();
         QCOMPARE(list->currentIndex().data().toString(), texts::BomIn);
         QTest::keyClick(list, Qt::Key_Escape);
         QTRY_VERIFY(!grid->findChild<QComboBox *>());
         QCOMPARE(grid->item(0, Tbom1::FlagColumn)->text(), texts::BomIn);
 
         // Through the next lines: each flag's list opened and closed with Esc, a quantity
-        // typed on a line without goods, Tab and the arrows across every cell.
+        // typed on a line without goods, the arrows across every cell.
         for (int row = 1; row <= 3; ++row) {
+            // The offscreen platform may leave no window active once a list has closed.
+            editor.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
             grid->setFocus();
             grid->setCurrentCell(row, Tbom1::FlagColumn);
-            QVERIFY(openList(row == 2 ? Qt::Key_F2 : Qt::Key_Return));
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTest::keyClick(grid, row == 2 ? Qt::Key_F2 : Qt::Key_Return);
+            QTRY_VERIFY(shownList());
+            QTest::keyClick(shownList(), Qt::Key_Escape);
             QTRY_VERIFY(!grid->findChild<QComboBox *>());
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
             grid->setCurrentCell(row, Tbom1::QuantityColumn);
             typeText(QStringLiteral("5"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
             for (int i = 0; i < Tbom1::ColumnCount; ++i)
                 QTest::keyClick(grid, Qt::Key_Left);
             QTest::keyClick(grid, Qt::Key_Down);

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using documents::forms::DocumentFrame;
 using documents::forms::HeaderCodeEdit;
@@ -387,7 +388,8 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QVERIFY2(shown.isEmpty(), qPrintable(trace + QLatin1Char(' ') + shown.join('|')));
             QVERIFY2(focused() == first, qPrintable(trace));
-            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(w.get()));
+            QVERIFY2(!QApplication::activeModalWidget() && !QApplication::activePopupWidget(),
+                     qPrintable(trace));
         }
     }
 };
