@@ -2,10 +2,13 @@
 # Starts a throw-away PostgreSQL server for the tests on 127.0.0.1, in a folder of its own,
 # and prints the environment that points the tests at it. Each call starts a fresh one.
 # Usage: eval "$(bash scripts/pg-test-server.sh)"; bash scripts/pg-test-server.sh --stop
+# JXC_PG_PORT and JXC_PG_DIR choose the port and folder, JXC_PG_MAX_CONNECTIONS how many
+# connections the server takes (200).
 set -euo pipefail
 
 port="${JXC_PG_PORT:-54329}"
 root="${JXC_PG_DIR:-/tmp/jxc-pg-test}"
+max_connections="${JXC_PG_MAX_CONNECTIONS:-200}"
 bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 if [ -z "$bindir" ]; then
     echo "echo 'PostgreSQL is not installed: its tests are skipped' >&2"
@@ -36,7 +39,7 @@ as_owner "'$bindir/initdb' -D '$root/data' -U postgres -A trust -E UTF8 --locale
 # Durability is of no use for test data; turning it off keeps the tests quick.
 as_owner "'$bindir/pg_ctl' -D '$root/data' -l '$root/server.log' -w -o \
     \"-p $port -k '$root' -c listen_addresses=127.0.0.1 -c fsync=off \
-    -c synchronous_commit=off -c full_page_writes=off -c max_connections=200\" start" \
+    -c synchronous_commit=off -c full_page_writes=off -c max_connections=$max_connections\" start" \
     >/dev/null
 
 echo "export JXC_PG_HOST=127.0.0.1 JXC_PG_PORT=$port JXC_PG_USER=postgres JXC_PG_PASSWORD="

@@ -3,20 +3,31 @@
 #include "db/connection.h"
 #include "db/server_pipeline.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
 #include <libpq-fe.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace db {
 
-// Extra connections to the server of a connection, opened as its reads need them and kept
-// until it closes: a new server connection costs a round trip of authentication, and its
-// first statements more than later ones.
+// Extra connections to the server of a connection, for the statements of its reads that
+// run at once. They exist only while reads use them: each is idle again once its statement
+// is done and is closed after a short idle, so that the reads of one window share them and
+// a workstation that has finished reading holds its own connection only. A new one is
+// opened only while the server keeps more connections free than those left for logins;
+// when it has fewer, the idle ones are closed at once: a workstation never takes the
+// connection another needs to log in.
 class ServerHelpers
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit ServerHelpers(const QSqlDatabase &db)
     {
         const auto add = [&](const char *key, const QString &value) {
@@ -34,28 +45,106 @@ public:
     }
     ~ServerHelpers()
     {
-        for (PGconn *c : m_conns)
-            PQfinish(c);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_closer.joinable())
+            m_closer.join();
+        for (Helper &h : m_helpers)
+            PQfinish(h.conn);
     }
     ServerHelpers(const ServerHelpers &) = delete;
     ServerHelpers &operator=(const ServerHelpers &) = delete;
 
-    // Helper `i`, connected and idle; nullptr when the server takes no more connections
-    // (then none is tried again for a minute).
-    PGconn *get(int i)
+    // How many idle helpers there are now.
+    int idle()
     {
-        while (int(m_conns.size()) <= i)
-            m_conns.push_back(nullptr);
-        PGconn *&c = m_conns[size_t(i)];
-        if (c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE)
-            return c;
-        if (c) {
-            PQfinish(c);
-            c = nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
+        for (const Helper &h : m_helpers)
+            n += h.busy ? 0 : 1;
+        return n;
+    }
+
+    // Up to `wanted` helpers, connected, idle and now busy: the idle ones first, then new
+    // ones while `mayOpen` and the server keeps more than KeptForLogins of its `free`
+    // connections free after each. When `free` is below KeptForLogins the idle ones are
+    // closed and none is handed out. After a refused connection none is opened for a
+    // minute.
+    std::vector<PGconn *> take(int wanted, int free, bool mayOpen)
+    {
+        std::vector<PGconn *> out;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (free < ConcurrentReads::KeptForLogins) {
+            closeIdleLocked(Clock::time_point::max());
+            return out;
         }
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (m_failedAt && now - m_failedAt < RetryAfterMs)
-            return nullptr;
+        for (auto it = m_helpers.begin(); it != m_helpers.end() && int(out.size()) < wanted;) {
+            if (it->busy) {
+                ++it;
+                continue;
+            }
+            if (PQstatus(it->conn) == CONNECTION_OK
+                && PQtransactionStatus(it->conn) == PQTRANS_IDLE) {
+                it->busy = true;
+                out.push_back(it->conn);
+                ++it;
+            } else {
+                PQfinish(it->conn);
+                it = m_helpers.erase(it);
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        if (!mayOpen || (m_refusedAt && now - *m_refusedAt < RetryAfter))
+            return out;
+        m_refusedAt.reset();
+        while (int(out.size()) < wanted && free > ConcurrentReads::KeptForLogins) {
+            // Connecting takes a round trip or more: the closer must not wait for it.
+            lock.unlock();
+            PGconn *c = connect();
+            lock.lock();
+            if (!c) {
+                m_refusedAt = now;
+                break;
+            }
+            --free;
+            m_helpers.push_back({c, true, now});
+            out.push_back(c);
+            if (!m_closer.joinable())
+                m_closer = std::thread([this] { closeWhenIdle(); });
+        }
+        return out;
+    }
+
+    // `c` is done with its statement: idle from now, closed when it stays idle.
+    void giveBack(PGconn *c)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (Helper &h : m_helpers) {
+                if (h.conn == c) {
+                    h.busy = false;
+                    h.idleSince = Clock::now();
+                }
+            }
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    struct Helper
+    {
+        PGconn *conn;
+        bool busy;
+        Clock::time_point idleSince;
+    };
+
+    static constexpr auto RetryAfter = std::chrono::minutes(1);
+
+    PGconn *connect() const
+    {
         std::vector<const char *> keys, values;
         for (size_t k = 0; k < m_keys.size(); ++k) {
             keys.push_back(m_keys[k]);
@@ -63,7 +152,7 @@ public:
         }
         keys.push_back(nullptr);
         values.push_back(nullptr);
-        c = PQconnectdbParams(keys.data(), values.data(), 0);
+        PGconn *c = PQconnectdbParams(keys.data(), values.data(), 0);
         bool ready = PQstatus(c) == CONNECTION_OK;
         if (ready) {
             PGresult *r = PQexec(c, serverSessionSql().toUtf8().constData());
@@ -72,23 +161,57 @@ public:
         }
         if (!ready) {
             PQfinish(c);
-            c = nullptr;
-            m_failedAt = now;
             return nullptr;
         }
-        m_failedAt = 0;
         return c;
     }
 
-private:
-    static constexpr qint64 RetryAfterMs = 60000;
+    // Closes the helpers idle since `since` or earlier.
+    void closeIdleLocked(Clock::time_point since)
+    {
+        for (auto it = m_helpers.begin(); it != m_helpers.end();) {
+            if (!it->busy && it->idleSince <= since) {
+                PQfinish(it->conn);
+                it = m_helpers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // The closer: wakes when a helper has been idle for the linger time and closes it.
+    void closeWhenIdle()
+    {
+        const auto linger = std::chrono::milliseconds(ConcurrentReads::HelperLingerMs);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stopping) {
+            std::optional<Clock::time_point> due;
+            for (const Helper &h : m_helpers) {
+                if (!h.busy && (!due || h.idleSince + linger < *due))
+                    due = h.idleSince + linger;
+            }
+            if (!due)
+                m_wake.wait(lock);
+            else if (m_wake.wait_until(lock, *due) == std::cv_status::timeout)
+                closeIdleLocked(Clock::now() - linger);
+        }
+    }
+
     std::vector<const char *> m_keys;
     std::vector<QByteArray> m_values;
-    std::vector<PGconn *> m_conns;
-    qint64 m_failedAt = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_closer;
+    bool m_stopping = false;
+    std::vector<Helper> m_helpers;
+    std::optional<Clock::time_point> m_refusedAt;
 };
 
 namespace {
+
+// The lock that workstations take in turn to count the server's free connections and open
+// extra ones, so that two of them never both take the same free connections ("jxchelpr").
+constexpr qint64 OpeningLockKey = 0x6a786368656c7072;
 
 bool command(PGconn *c, const QByteArray &sql)
 {
@@ -103,6 +226,65 @@ void drain(PGconn *c)
 {
     while (PGresult *r = PQgetResult(c))
         PQclear(r);
+}
+
+// What the server tells a read about to start on extra connections, in one round trip.
+struct ServerState
+{
+    bool answered = false;
+    bool locked = false;   // the caller's connection holds the opening lock
+    int free = 0;          // connections the server has free for a workstation's login
+    QByteArray snapshot;   // the caller's snapshot, exported
+    QByteArray planMode;   // the caller's planner settings
+    QByteArray workers;
+    QString error;
+};
+
+// The connections a server has free for a workstation: its most, less those reserved for
+// superusers (and, from version 16, for roles granted them), less the client connections
+// open now. The list of sessions is read afresh: the server keeps it as first read in a
+// transaction.
+ServerState askServer(PGconn *own, bool lockToOpen)
+{
+    QByteArray sql;
+    if (lockToOpen) {
+        // A lock left behind by a read that failed after taking it goes first.
+        sql += "SELECT pg_advisory_unlock_all(); SELECT pg_try_advisory_lock("
+               + QByteArray::number(OpeningLockKey) + "); ";
+    }
+    sql += "SELECT pg_stat_clear_snapshot(); "
+           "SELECT current_setting('max_connections')::int"
+           " - current_setting('superuser_reserved_connections')::int"
+           " - coalesce(nullif(current_setting('reserved_connections', true), ''), '0')::int"
+           " - (SELECT count(*) FROM pg_stat_activity"
+           "    WHERE coalesce(backend_type, 'client backend') = 'client backend')::int, "
+           "pg_export_snapshot(), current_setting('plan_cache_mode'), "
+           "current_setting('max_parallel_workers_per_gather')";
+    ServerState s;
+    if (!PQsendQuery(own, sql.constData())) {
+        s.error = QString::fromUtf8(PQerrorMessage(own));
+        return s;
+    }
+    int index = 0;
+    while (PGresult *r = PQgetResult(own)) {
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            if (s.error.isEmpty())
+                s.error = QString::fromUtf8(PQresultErrorMessage(r));
+        } else if (lockToOpen && index == 1) {
+            s.locked = PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+        } else if (PQnfields(r) == 4 && PQntuples(r) == 1) {
+            s.free = QByteArray(PQgetvalue(r, 0, 0)).toInt();
+            s.snapshot = PQgetvalue(r, 0, 1);
+            s.planMode = PQgetvalue(r, 0, 2);
+            s.workers = PQgetvalue(r, 0, 3);
+            s.answered = true;
+        }
+        ++index;
+        PQclear(r);
+    }
+    if (!s.error.isEmpty())
+        s.answered = false;
+    return s;
 }
 
 } // namespace
@@ -138,50 +320,66 @@ ConcurrentReads::ConcurrentReads(Connection &conn, std::vector<Statement> statem
 void ConcurrentReads::start()
 {
     Connection &conn = m_conn;
-    // The snapshot's name is the server's own ("00000003-0000001B-1"); anything else is
-    // not put into a statement. The planner settings go with it, so that a statement runs
-    // on the plan it would have had on the caller's connection (a ledger's generic plan).
-    const QVariantList exported = conn.firstRow(
-        QStringLiteral("SELECT pg_export_snapshot(), current_setting('plan_cache_mode'), "
-                       "current_setting('max_parallel_workers_per_gather')"));
-    static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));
-    if (exported.size() < 3 || !name.match(exported.at(0).toString()).hasMatch())
-        return;
     PGconn *own = serverHandle(conn.database());
     if (!own)
         return;
     if (!conn.serverHelpers())
         conn.serverHelpers() = std::make_shared<ServerHelpers>(conn.database());
-    ServerHelpers &helpers = *conn.serverHelpers();
-    const QByteArray importSnapshot =
-        "SET TRANSACTION SNAPSHOT '" + exported.at(0).toString().toLatin1() + "'";
-    const QByteArray planMode = exported.at(1).toString().toUtf8();
-    const QByteArray workers = exported.at(2).toString().toUtf8();
-    const char *const settings[] = {planMode.constData(), workers.constData()};
+    m_helpers = conn.serverHelpers();
+    ServerHelpers &helpers = *m_helpers;
+    const int wanted = std::min(int(m_statements.size()), MostAtOnce) - 1;
+    conn.sendDeferred();
+    drain(own);
+    // The free connections counted, the snapshot exported with the planner settings (so
+    // that a statement runs on the plan it would have had on the caller's connection, a
+    // ledger's generic plan), and, when more extra connections are wanted than are idle,
+    // the lock for opening them: one round trip.
+    const ServerState server = askServer(own, helpers.idle() < wanted);
+    std::vector<PGconn *> taken;
+    if (server.answered)
+        taken = helpers.take(wanted, server.free, server.locked);
+    if (server.locked)
+        PQclear(PQexec(own, ("SELECT pg_advisory_unlock(" + QByteArray::number(OpeningLockKey)
+                             + ")")
+                                .constData()));
+    if (!server.answered)
+        throw DbError(server.error, QStringLiteral("pg_export_snapshot()"));
+    // The snapshot's name is the server's own ("00000003-0000001B-1"); anything else is
+    // not put into a statement.
+    static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!name.match(QString::fromLatin1(server.snapshot)).hasMatch()) {
+        for (PGconn *c : taken)
+            helpers.giveBack(c);
+        return;
+    }
+    const QByteArray importSnapshot = "SET TRANSACTION SNAPSHOT '" + server.snapshot + "'";
+    const char *const settings[] = {server.planMode.constData(), server.workers.constData()};
     const int resultFormat = m_format == RowStream::Format::Binary ? 1 : 0;
-    for (size_t i = 1; i < m_statements.size() && int(i) < MostAtOnce; ++i) {
-        PGconn *c = helpers.get(int(i) - 1);
-        if (!c)
-            break;
-        if (!command(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
-            break;
-        const ServerStatement st(conn, m_statements[i].sql, m_statements[i].params);
-        PGresult *set = nullptr;
-        const bool ready =
-            command(c, importSnapshot)
-            && (set = PQexecParams(c,
-                                   "SELECT set_config('plan_cache_mode', $1, true), "
-                                   "set_config('max_parallel_workers_per_gather', $2, true)",
-                                   2, nullptr, settings, nullptr, nullptr, 0),
-                PQresultStatus(set) == PGRES_TUPLES_OK)
-            && PQsendQueryParams(c, st.text.constData(), st.count(), nullptr, st.values(),
-                                 nullptr, nullptr, resultFormat);
-        PQclear(set);
-        if (!ready) {
-            command(c, "ROLLBACK");
-            break;
+    size_t next = 1;
+    for (PGconn *c : taken) {
+        bool ready = next < m_statements.size()
+                     && command(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        if (ready) {
+            const ServerStatement st(conn, m_statements[next].sql, m_statements[next].params);
+            PGresult *set = nullptr;
+            ready = command(c, importSnapshot)
+                    && (set = PQexecParams(c,
+                                           "SELECT set_config('plan_cache_mode', $1, true), "
+                                           "set_config('max_parallel_workers_per_gather', $2, "
+                                           "true)",
+                                           2, nullptr, settings, nullptr, nullptr, 0),
+                        PQresultStatus(set) == PGRES_TUPLES_OK)
+                    && PQsendQueryParams(c, st.text.constData(), st.count(), nullptr,
+                                         st.values(), nullptr, nullptr, resultFormat);
+            PQclear(set);
+            if (!ready)
+                command(c, "ROLLBACK");
         }
-        m_pending[i] = c;
+        if (!ready) {
+            helpers.giveBack(c);
+            continue;
+        }
+        m_pending[next++] = c;
         ++m_elsewhere;
     }
     if (m_elsewhere == 0)
@@ -190,8 +388,6 @@ void ConcurrentReads::start()
     // too, so that it runs on the same plan as the others (a cursor is planned for its
     // values).
     const ServerStatement first(conn, m_statements[0].sql, m_statements[0].params);
-    conn.sendDeferred();
-    drain(own);
     if (PQsendQueryParams(own, first.text.constData(), first.count(), nullptr, first.values(),
                           nullptr, nullptr, resultFormat))
         m_pending[0] = own;
@@ -224,6 +420,7 @@ void ConcurrentReads::cancelPending() noexcept
         }
         drain(c);
         command(c, "ROLLBACK");
+        m_helpers->giveBack(c);
     }
 }
 
@@ -236,15 +433,30 @@ RowStream ConcurrentReads::rows(int i)
     m_pending[size_t(i)] = nullptr;
     PGresult *result = PQgetResult(c);
     drain(c);
-    if (!result || PQstatus(c) != CONNECTION_OK) {
-        // The extra connection is lost (it is replaced when next needed): the statement
-        // runs here, in the same snapshot. (The caller's own lost connection fails there.)
+    const bool lost = !result || PQstatus(c) != CONNECTION_OK;
+    if (i > 0 && !lost)
+        command(c, "COMMIT");
+    // An extra connection is idle again once its whole result is here (a lost one is
+    // replaced when next needed).
+    const auto idleAgain = [&] {
+        if (i > 0)
+            m_helpers->giveBack(c);
+    };
+    if (lost) {
+        // The statement runs here, in the same snapshot. (The caller's own lost connection
+        // fails there.)
         PQclear(result);
+        idleAgain();
         return RowStream(m_conn, st.sql, st.params, m_format);
     }
-    if (i > 0)
-        command(c, "COMMIT");
-    return RowStream::fromResult(c, result, st.sql, m_format);
+    try {
+        RowStream rows = RowStream::fromResult(c, result, st.sql, m_format);
+        idleAgain();
+        return rows;
+    } catch (...) {
+        idleAgain();
+        throw;
+    }
 }
 
 } // namespace db

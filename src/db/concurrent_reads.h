@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <vector>
 
 struct pg_conn;
@@ -12,14 +13,21 @@ struct pg_conn;
 namespace db {
 
 class Connection;
+class ServerHelpers;
 
 // Several SELECTs read at once. On a server each statement after the first goes to an extra
-// connection of the caller's (kept open beside it for the next reads) that reads the
-// snapshot of the caller's connection, exported to it: the statements see exactly what one
-// statement on the caller's connection would have seen, with its planner settings (a
-// generic plan), and the server works on them all at the same time: the first on the
-// caller's own connection. Each result arrives whole. Statements that no extra connection
+// connection of the caller's that reads the snapshot of the caller's connection, exported
+// to it: the statements see exactly what one statement on the caller's connection would
+// have seen, with its planner settings (a generic plan), and the server works on them all
+// at the same time: the first on the caller's own connection. Each result arrives whole. Statements that no extra connection
 // can take run on the caller's connection, forward-only, when their rows are taken.
+//
+// The server's connections are shared by every workstation: extra connections exist only
+// while reads use them (closed after HelperLingerMs idle, and with the caller's
+// connection), and none is opened when the server has no more than KeptForLogins
+// connections free for logins; when it has fewer, the idle ones are closed at once. A read
+// that gets no extra connection, or whose extra connection is refused, runs on the
+// caller's connection alone and answers the same.
 //
 // Where nothing can run at once (SQLite, a write transaction, whose writes only its own
 // connection sees) every statement runs on the caller's connection in turn: the same rows.
@@ -37,6 +45,11 @@ public:
 
     // The most statements that run at once: the caller's connection and three more.
     static constexpr int MostAtOnce = 4;
+    // The server's free connections that extra connections leave to workstations logging in.
+    static constexpr int KeptForLogins = 3;
+    // How long an extra connection stays open idle after a read, for the next read of the
+    // same window.
+    static constexpr int HelperLingerMs = 3000;
     // How many statements a large read should be cut into on `conn`: MostAtOnce on a
     // server outside a write transaction, else 1.
     static int pieces(const Connection &conn);
@@ -61,7 +74,8 @@ private:
     Connection &m_conn;
     std::vector<Statement> m_statements;
     RowStream::Format m_format;
-    std::vector<pg_conn *> m_pending;  // per statement: the extra connection running it
+    std::shared_ptr<ServerHelpers> m_helpers;
+    std::vector<pg_conn *> m_pending;  // per statement: the connection running it
     bool m_ownSnapshot = false;
     int m_elsewhere = 0;
 };

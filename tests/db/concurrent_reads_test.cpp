@@ -2,6 +2,10 @@
 #include "support/account_fixture.h"
 
 #include <QDate>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -116,6 +120,53 @@ TEST_F(ConcurrentReadsTest, RefusedOrUntakenStatementsLeaveTheConnectionsUsable)
     EXPECT_EQ(readRanges(c, db::RowStream::Format::Text),
               "20/210 20/610 0/0 0/0");
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 40);
+}
+
+} // namespace
+
+namespace {
+
+// The extra connections exist while reads use them: the next read at once takes the same
+// ones again, and after a short idle the caller's connection is the only one left; a later
+// read opens them anew.
+TEST_F(ConcurrentReadsTest, ExtraConnectionsCloseWhenTheReadsAreOver)
+{
+    db::Connection &c = conn();
+    addDocuments(c, 1, 40);
+    const bool server = c.backend() == db::Backend::Postgres;
+    auto other = accountSet().openAnother();
+    // The server sessions on the set but `other`'s, by process id.
+    const auto sessions = [&] {
+        if (!server)
+            return QStringList{QStringLiteral("own")};
+        other->scalar(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+        QSqlQuery q = other->exec(QStringLiteral(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+            "AND backend_type = 'client backend' AND pid <> pg_backend_pid() ORDER BY pid"));
+        QStringList pids;
+        while (q.next())
+            pids << q.value(0).toString();
+        return pids;
+    };
+    const int extra = server ? 3 : 0;
+    int elsewhere = -1;
+    EXPECT_EQ(readRanges(c, db::RowStream::Format::Text, &elsewhere), "20/210 20/610 0/0 0/0");
+    EXPECT_EQ(elsewhere, extra);
+    const QStringList reading = sessions();
+    EXPECT_EQ(reading.size(), 1 + extra);
+    EXPECT_EQ(readRanges(c, db::RowStream::Format::Binary, &elsewhere), "20/210 20/610 0/0 0/0");
+    EXPECT_EQ(elsewhere, extra);
+    EXPECT_EQ(sessions(), reading);
+
+    // Waited for, not timed.
+    QStringList left = sessions();
+    for (int wait = 0; left.size() > 1 && wait < 600; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        left = sessions();
+    }
+    EXPECT_EQ(left.size(), 1);
+    EXPECT_EQ(readRanges(c, db::RowStream::Format::Text, &elsewhere), "20/210 20/610 0/0 0/0");
+    EXPECT_EQ(elsewhere, extra);
 }
 
 } // namespace
