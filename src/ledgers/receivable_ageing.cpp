@@ -4,28 +4,56 @@
 #include "db/connection.h"
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
+#include "documents/document_inputs.h"
 #include "ledgers/grouped_read.h"
 #include "documents/received_documents.h"
 #include "ledgers/partner_analysis.h"
 #include "ledgers/read_snapshot.h"
+#include "masterdata/value_checks.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace ledgers {
+
+int boundedAgeingDays(int days)
+{
+    return std::clamp(days, 0, MaxAgeingDays);
+}
 
 std::vector<AgeingBucket> readAgeingBuckets(db::Connection &conn)
 {
     std::vector<AgeingBucket> out;
+    std::vector<std::pair<int, int>> outOfBounds;
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT id, mc, ts FROM fxqj WHERE id >= 1 AND id <= 8 ORDER BY id"));
-    while (q.next())
-        out.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
+    while (q.next()) {
+        // Read wide: a count beyond an int is beyond the bounds too.
+        const qint64 stored = q.value(2).toLongLong();
+        const int days = int(std::clamp<qint64>(stored, 0, MaxAgeingDays));
+        out.push_back({q.value(0).toInt(), q.value(1).toString(), days});
+        if (stored != days)
+            outOfBounds.emplace_back(out.back().id, days);
+    }
+    for (const auto &[id, days] : outOfBounds)
+        setAgeingDayCount(out, id, days);
     return out;
 }
 
-void saveAgeingBuckets(db::Connection &conn, const std::vector<AgeingBucket> &buckets)
+std::optional<QString> saveAgeingBuckets(db::Connection &conn,
+                                         const std::vector<AgeingBucket> &buckets)
 {
+    const QString labels = QStringLiteral("分析期间");
+    for (const AgeingBucket &b : buckets) {
+        const QList<masterdata::TextField> label{{QStringLiteral("MC"), labels, b.mc}};
+        if (const masterdata::CheckResult refused =
+                masterdata::checkTexts(QStringLiteral("fxqj"), label))
+            return refused->message;
+        if (b.ts < 0 || b.ts > MaxAgeingDays)
+            return documents::rangeMessage(QStringLiteral("天数"));
+    }
     db::runInWriteTransaction(conn, [&] {
         for (const AgeingBucket &b : buckets) {
             conn.execute(QStringLiteral("UPDATE fxqj SET mc = ?, ts = ? WHERE id = ?"),
@@ -33,6 +61,7 @@ void saveAgeingBuckets(db::Connection &conn, const std::vector<AgeingBucket> &bu
         }
         return true;
     });
+    return std::nullopt;
 }
 
 int ageingDayCount(const QString &text)
@@ -72,12 +101,14 @@ int AgeingDates::bucketOf(const QDate &date) const
 
 AgeingDates ageingDates(const QDate &cutoff, const std::array<int, 7> &days)
 {
+    // The server holds no date before the first year; neither is one bound to a statement.
+    const QDate first(1, 1, 1);
     AgeingDates d;
     d.cutoff = cutoff;
     QDate end = cutoff;
     for (int k = 1; k <= 7; ++k) {
         d.upper[size_t(k)] = end;
-        d.lower[size_t(k)] = end.addDays(-days[size_t(k - 1)]);
+        d.lower[size_t(k)] = std::max(end.addDays(-boundedAgeingDays(days[size_t(k - 1)])), first);
         end = d.lower[size_t(k)].addDays(-1);
     }
     return d;

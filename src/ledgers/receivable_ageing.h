@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -23,11 +24,20 @@ struct AgeingBucket
 };
 constexpr int AgeingBucketCount = 8;
 
-// The buckets stored (id 1 to 8, in order).
+// The longest bucket in days. A stored day count beyond 0 to 10,000 counts as its bound,
+// so that no bucket reaches before the first date a database holds.
+constexpr int MaxAgeingDays = 10000;
+int boundedAgeingDays(int days);
+
+// The buckets stored (id 1 to 8, in order). A day count beyond its bounds is read as its
+// bound, and the labels from that bucket on are made anew from the counts.
 std::vector<AgeingBucket> readAgeingBuckets(db::Connection &conn);
 // Writes the labels and day counts of `buckets` back in one transaction, each row updated
-// by id (rows are never added or removed).
-void saveAgeingBuckets(db::Connection &conn, const std::vector<AgeingBucket> &buckets);
+// by id (rows are never added or removed). Refused before anything is written, with the
+// message: a label that its column cannot hold (longer, or with a character no database
+// stores) or a day count beyond 0 to 10,000.
+std::optional<QString> saveAgeingBuckets(db::Connection &conn,
+                                         const std::vector<AgeingBucket> &buckets);
 
 // A typed day count: empty text, text that is not a whole number, a count below 0 or
 // above 10,000 becomes 1; 0 is taken.
@@ -48,7 +58,9 @@ struct AgeingDates
     // the remainder only).
     int bucketOf(const QDate &date) const;
 };
-// `days`: the day counts of buckets 1 to 7 (bucket 8 is not used).
+// `days`: the day counts of buckets 1 to 7 (bucket 8 is not used), each bounded as
+// boundedAgeingDays does. No bucket begins before 0001-01-01; one that would holds the days
+// from then on and the buckets after it none.
 AgeingDates ageingDates(const QDate &cutoff, const std::array<int, 7> &days);
 
 // One partner of the result: its receivable today (qmys - qmyf), the movement after the

@@ -9,6 +9,9 @@
 #include "db/db_error.h"
 #include "documents/document_inputs.h"
 #include "db/movement_summary.h"
+#include "db/dialect.h"
+#include "masterdata/master_defs.h"
+#include "masterdata/value_checks.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -128,22 +131,43 @@ AdjustmentResult adjustBatch(db::Connection &conn, const ShownLine &line, const 
         result.message = documents::ImportedDocumentMessage;
         return result;
     }
-    for (const double v : {line.sl, line.cbjj, to.cost}) {
-        if (!std::isfinite(v)) {
+    // What no column can hold is refused here, with the message a document gets, before
+    // the database is asked anything.
+    const struct
+    {
+        double value;
+        const char *label;
+    } numbers[] = {{line.sl, "数量"}, {line.cbjj, "成本价"}, {to.cost, "成本价"}};
+    for (const auto &n : numbers) {
+        if (!std::isfinite(n.value)) {
             result.message = documents::NotANumberMessage;
             return result;
         }
     }
-    if (!core::fitsQuantity(to.cost) || !core::fitsQuantity(line.sl)
-        || !core::fitsQuantity(line.cbjj)) {
-        result.message = NothingChangedMessage;
-        return result;
+    for (const auto &n : numbers) {
+        if (const std::optional<QString> refused =
+                documents::numberRefusal(n.value, true, QString::fromUtf8(n.label))) {
+            result.message = *refused;
+            return result;
+        }
     }
     const double qty = core::roundQuantity(line.sl);
     const double oldCost = core::roundQuantity(line.cbjj);
     const double newCost = core::roundQuantity(to.cost);
-    if (!(newCost > 0)) {
-        result.message = BatchCostNotPositiveMessage;
+    if (newCost < 0) {
+        result.message = BatchCostNegativeMessage;
+        return result;
+    }
+    // The batch number as a document's line takes it: any text the databases store that
+    // fits the column (the batches were made by documents).
+    const QString batchLabel = QStringLiteral("批号");
+    const int batchWidth = masterdata::columnWidth(table, QStringLiteral("ph"));
+    if (!db::isStorableText(to.ph)) {
+        result.message = masterdata::texts::textNotStorable(batchLabel);
+        return result;
+    }
+    if (batchWidth > 0 && to.ph.toUcs4().size() > batchWidth) {
+        result.message = masterdata::texts::textTooLong(batchLabel, batchWidth);
         return result;
     }
 

@@ -29,8 +29,8 @@ inline const QString LineMissingMessage =
     QStringLiteral("该行已不存在（可能已被其他工作站删除），没有作任何修改。");
 inline const QString BatchMissingMessage =
     QStringLiteral("该仓库没有这个商品的这个批次，没有作任何修改。");
-inline const QString BatchCostNotPositiveMessage =
-    QStringLiteral("批次的成本价必须大于0，没有作任何修改。");
+inline const QString BatchCostNegativeMessage =
+    QStringLiteral("批次的成本价不能小于0，没有作任何修改。");
 inline const QString NothingChangedMessage =
     QStringLiteral("数据库出错，没有作任何修改，请稍后重试。");
 
@@ -74,9 +74,12 @@ struct AdjustmentResult
 // Re-assigns a shown line to another batch of the document's warehouse, in one write
 // transaction that takes the document id lock first: the document must still be
 // unreversed and the line as shown; the batch chosen must be one of the goods' batches
-// in that warehouse, as the batch picker lists them (BatchMissingMessage), at a cost above
-// 0 (BatchCostNotPositiveMessage); a quantity or cost that is no number is refused with
-// "请输入数字。"; for 4, 7 and 2 the old batch is put back at its cost
+// in that warehouse, as the batch picker lists them (BatchMissingMessage), at a cost of 0
+// or more (BatchCostNegativeMessage: a purchase at price 0 makes a batch of cost 0); a
+// quantity or cost that is no number is refused with "请输入数字。", one its column cannot
+// hold with "<label>超出可以保存的范围。", a batch number its column cannot hold with
+// "批号最多<n>个字符。" or "批号含有不能保存的字符。", all before anything is written;
+// for 4, 7 and 2 the old batch is put back at its cost
 // and the new batch taken out at its cost, for 5 and 8 the old batch is taken out and the
 // new one put in; the batch taken out must hold the line's quantity at that moment
 // ("<spbm>商品库存数量不够。"); then the line's ph, scrq and cbjj are rewritten. Nothing moves

@@ -257,10 +257,13 @@ std::vector<GoodsSelectionRow> readGoodsSelection(db::Connection &conn)
 
 void setGoodsSelected(db::Connection &conn, const QString &spbm, bool selected)
 {
-    db::Transaction tx(conn);
-    conn.execute(QStringLiteral("UPDATE spbm SET tjbz = ? WHERE spbm = ?"),
-                 {selected ? 1 : 0, spbm});
-    tx.commit();
+    // Saves lock the goods rows of their lines; a tick waiting behind them can be the one
+    // the server picks to end a deadlock. It is run again, like a save.
+    db::runInWriteTransaction(conn, [&] {
+        conn.execute(QStringLiteral("UPDATE spbm SET tjbz = ? WHERE spbm = ?"),
+                     {selected ? 1 : 0, spbm});
+        return true;
+    });
 }
 
 void clearGoodsSelection(db::Connection &conn)

@@ -71,8 +71,8 @@ struct GoodsSelectionRow
     bool selected = false;
 };
 std::vector<GoodsSelectionRow> readGoodsSelection(db::Connection &conn);
-// Writes one goods' flag in a transaction of its own; throws db::DbError on failure (the
-// flag then stays as it was).
+// Writes one goods' flag in a transaction of its own, run again on a deadlock; throws
+// db::DbError on failure (the flag then stays as it was).
 void setGoodsSelected(db::Connection &conn, const QString &spbm, bool selected);
 // Clears the flag of every active goods that has it set, by code, in short transactions
 // of a few goods each (each run again on a deadlock); throws db::DbError on failure (the

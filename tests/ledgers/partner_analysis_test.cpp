@@ -5,6 +5,9 @@
 
 #include <QSqlQuery>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 using namespace ledgertest;
@@ -384,6 +387,127 @@ TEST_F(PartnerAnalysis, AgeingFromDocuments)
     EXPECT_TRUE(ledgers::readReceivableAgeing(conn(), {2024, 9, 30}, days,
                                               {QStringLiteral("A1' OR '1'='1")})
                     .empty());
+}
+
+// Day counts far beyond a bucket's bounds, stored by whatever wrote the table: read as
+// their bounds with the labels made anew from them on, and the ageing answers on both
+// backends, with every old sale in the long bucket.
+TEST_F(PartnerAnalysis, AgeingBucketsOfFarDayCounts)
+{
+    addPartner(QStringLiteral("A1"), 0, 0);
+    on({2001, 5, 1});
+    sale(QStringLiteral("A1"), 300);
+    on({2024, 9, 20});
+    sale(QStringLiteral("A1"), 200);
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    struct Case
+    {
+        qint64 stored;
+        int read;
+        const char *label;
+    };
+    const Case cases[] = {
+        {3000000, 10000, "1至10000天"},
+        {most, 10000, "1至10000天"},
+        {least, 0, "1至0天"},
+        {-5, 0, "1至0天"},
+        {10000, 10000, "stored"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        conn().execute(QStringLiteral("UPDATE fxqj SET ts = ?, mc = 'stored' WHERE id = 1"),
+                       {c.stored});
+        conn().execute(QStringLiteral("UPDATE fxqj SET ts = 30, mc = 'kept' WHERE id > 1"));
+        const std::vector<ledgers::AgeingBucket> buckets = ledgers::readAgeingBuckets(conn());
+        ASSERT_EQ(buckets.size(), 8u);
+        EXPECT_EQ(buckets[0].ts, c.read);
+        EXPECT_EQ(buckets[0].mc, QString::fromUtf8(c.label));
+        // The later labels follow a bucket read anew; a stored count in bounds keeps them.
+        EXPECT_EQ(buckets[1].mc, c.read == 10000 && c.stored == 10000
+                                     ? QStringLiteral("kept")
+                                     : QStringLiteral("%1至%2天").arg(c.read + 1).arg(c.read + 30));
+    }
+
+    // The counts handed to the ageing itself are bounded too, and no bucket begins before
+    // the first year, whatever the cut-off.
+    for (const int days : {3000000, most, least}) {
+        SCOPED_TRACE(days);
+        const std::array<int, 7> all{days, days, days, days, days, days, days};
+        const auto rows = ledgers::readReceivableAgeing(conn(), {2024, 9, 30}, all,
+                                                        {QStringLiteral("A1")});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(rows[0].ys[1], days > 0 ? 500 : 0);
+        EXPECT_DOUBLE_EQ(rows[0].total(), 500);
+        const auto early = ledgers::ageingDates({100, 1, 1}, all);
+        for (int k = 1; k <= 7; ++k)
+            EXPECT_GE(early.lower[size_t(k)], QDate(1, 1, 1)) << k;
+        EXPECT_NO_THROW(ledgers::readReceivableAgeing(conn(), {100, 1, 1}, all,
+                                                      {QStringLiteral("A1")}));
+    }
+    // Bucket 4 would begin before the first year: it holds the days from then on, and the
+    // buckets after it none.
+    const auto first = ledgers::ageingDates({100, 1, 1}, {20000, 10000, 10000, 10000, 30, 30, 30});
+    EXPECT_EQ(first.lower[1], QDate(72, 8, 15));
+    EXPECT_EQ(first.lower[3], QDate(17, 11, 10));
+    EXPECT_EQ(first.lower[4], QDate(1, 1, 1));
+    EXPECT_EQ(first.lower[5], QDate(1, 1, 1));
+    EXPECT_EQ(first.bucketOf({10, 1, 1}), 4);
+    EXPECT_EQ(first.bucketOf({1, 1, 1}), 4);
+}
+
+// What the bucket table cannot hold is refused with the house's message before anything is
+// written: a label longer than its column or with a character no database stores, a day
+// count beyond its bounds.
+TEST_F(PartnerAnalysis, AgeingBucketsRefusedBeforeWriting)
+{
+    const std::vector<ledgers::AgeingBucket> stored = ledgers::readAgeingBuckets(conn());
+    ASSERT_EQ(stored.size(), 8u);
+    const auto labels = [&] {
+        QStringList out;
+        for (const ledgers::AgeingBucket &b : ledgers::readAgeingBuckets(conn()))
+            out << QStringLiteral("%1/%2").arg(b.mc).arg(b.ts);
+        return out;
+    };
+    const QStringList before = labels();
+    struct Case
+    {
+        const char *what;
+        int bucket;
+        QString mc;
+        int ts;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a label of 10,000 characters", 3, QString(10000, QChar(u'天')), 30,
+         QStringLiteral("分析期间最多20个字符。   ")},
+        {"a label of 21 characters", 8, QString(21, QLatin1Char('x')), 30,
+         QStringLiteral("分析期间最多20个字符。   ")},
+        {"a label with U+0000", 1, QStringLiteral("1至30") + QChar(0) + QStringLiteral("天"), 30,
+         QStringLiteral("分析期间含有不能保存的字符。   ")},
+        {"3,000,000 days", 2, QStringLiteral("31至60天"), 3000000,
+         QStringLiteral("天数超出可以保存的范围。  ")},
+        {"days below 0", 2, QStringLiteral("31至60天"), -1,
+         QStringLiteral("天数超出可以保存的范围。  ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ledgers::AgeingBucket> buckets = stored;
+        buckets[0].mc = QStringLiteral("new");
+        buckets[size_t(c.bucket - 1)].mc = c.mc;
+        buckets[size_t(c.bucket - 1)].ts = c.ts;
+        std::optional<QString> refused;
+        EXPECT_NO_THROW(refused = ledgers::saveAgeingBuckets(conn(), buckets));
+        EXPECT_EQ(refused.value_or(QStringLiteral("saved")), c.message);
+        EXPECT_EQ(labels(), before);
+    }
+    // Twenty characters and 10,000 days fit.
+    std::vector<ledgers::AgeingBucket> buckets = stored;
+    buckets[2].mc = QString(20, QChar(u'天'));
+    buckets[2].ts = 10000;
+    EXPECT_EQ(ledgers::saveAgeingBuckets(conn(), buckets).value_or(QStringLiteral("saved")),
+              QStringLiteral("saved"));
+    EXPECT_EQ(labels().at(2), QString(20, QChar(u'天')) + QStringLiteral("/10000"));
 }
 
 } // namespace

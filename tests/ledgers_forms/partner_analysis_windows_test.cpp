@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <limits>
+
 using namespace ledgers::forms;
 using ledgertest::FakeWindow;
 
@@ -326,6 +328,47 @@ private Q_SLOTS:
         QCOMPARE(w.tickedPartners(), (QStringList{"CT001", "CT002"}));
         w.tickAll(false);
         QVERIFY(w.tickedPartners().isEmpty());
+    }
+
+    // Day counts stored far beyond a bucket's bounds: the set-up shows them bounded with
+    // their labels made anew, 确定 saves them so, and the result answers with no database
+    // error, the old sale in the long bucket.
+    void ageingFarDayCounts()
+    {
+        db::Connection &c = m_account.conn();
+        c.execute(QStringLiteral("UPDATE fxqj SET ts = 3000000 WHERE id = 1"));
+        c.execute(QStringLiteral("UPDATE fxqj SET ts = ? WHERE id = 2"),
+                  {std::numeric_limits<int>::min()});
+        c.execute(QStringLiteral("UPDATE fxqj SET ts = ? WHERE id = 3"),
+                  {std::numeric_limits<int>::max()});
+        save(4, 2, 100, 0, QDate(2001, 6, 1));
+        testsupport::ScriptedPrompts prompts;
+        {
+            Tyszlfx w(c);
+            showWindow(w);
+            QTableWidget *b = w.bucketGrid();
+            QCOMPARE(b->item(0, 1)->text(), QStringLiteral("10000"));
+            QCOMPARE(b->item(1, 1)->text(), QStringLiteral("0"));
+            QCOMPARE(b->item(2, 1)->text(), QStringLiteral("10000"));
+            QCOMPARE(b->item(0, 0)->text(), QStringLiteral("1至10000天"));
+            QCOMPARE(b->item(2, 0)->text(), QStringLiteral("10001至20000天"));
+            FakeWindow result(QStringLiteral("Tyszlfx1"));
+            QTableWidget *p = w.partnerGrid();
+            p->setFocus();
+            p->setCurrentCell(0, 1);
+            QTest::keyClick(p, Qt::Key_Space);
+            QTest::keyClick(p, Qt::Key_Return);
+            QTest::keyClick(w.okButton(), Qt::Key_Return);
+            QCOMPARE(result.seen().size(), 1);
+            QCOMPARE(c.scalar(QStringLiteral("SELECT ts FROM fxqj WHERE id = 2")).toInt(), 0);
+        }
+        c.execute(QStringLiteral("UPDATE fxqj SET ts = ? WHERE id = 1"),
+                  {std::numeric_limits<int>::max()});
+        ageingRequest() = {QDate(2024, 3, 31), {QStringLiteral("CT001")}};
+        Printed<Tyszlfx1> w(c);
+        showWindow(w);
+        QCOMPARE(prompts.texts(), QStringList());
+        QCOMPARE(shownRows(w, {"dwbm", "ys1", "ys8", "yshj"}), QStringList{"CT001 200  200"});
     }
 
     // The ageing result: the bucket titles from their labels, the caption and print

@@ -140,9 +140,10 @@ TEST_F(BatchAdjustment, RefusesWhatChangedSinceShown)
     expectProofsHold();
 }
 
-// Only a batch the goods has in the document's warehouse, at a cost above 0, takes a line,
-// on every type: nothing is made up, nothing moves, the line stays. A value that is no
-// number is answered, never thrown.
+// Only a batch the goods has in the document's warehouse, at a cost of 0 or more, takes a
+// line, on every type: nothing is made up, nothing moves, the line stays. A value that is
+// no number, or that no column holds, and a batch number its column cannot hold are
+// answered with the house's messages before the database is asked, never thrown.
 TEST_F(BatchAdjustment, RefusesBatchesThatDoNotExistAndCostsThatCannotBe)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -165,8 +166,21 @@ TEST_F(BatchAdjustment, RefusesBatchesThatDoNotExistAndCostsThatCannotBe)
          statistics::BatchMissingMessage},
         {"a batch of another warehouse", {"Q1", BatchDate, 4}, 10, 4,
          statistics::BatchMissingMessage},
-        {"cost 0", {"P2", P2Date, 0}, 10, 4, statistics::BatchCostNotPositiveMessage},
-        {"cost -5", {"P9", P2Date, -5}, 10, 4, statistics::BatchCostNotPositiveMessage},
+        // A batch of cost 0 is taken (BatchOfCostZeroTakesALine), but P2 is not one.
+        {"cost 0 of a batch at another cost", {"P2", P2Date, 0}, 10, 4,
+         statistics::BatchMissingMessage},
+        {"cost -5", {"P9", P2Date, -5}, 10, 4, statistics::BatchCostNegativeMessage},
+        {"cost -0.000001", {"P2", P2Date, -0.000001}, 10, 4,
+         statistics::BatchCostNegativeMessage},
+        {"cost 1e300", {"P2", P2Date, 1e300}, 10, 4, QStringLiteral("成本价超出可以保存的范围。  ")},
+        {"cost -1e300", {"P2", P2Date, -1e300}, 10, 4,
+         QStringLiteral("成本价超出可以保存的范围。  ")},
+        {"quantity 1e300", {"P2", P2Date, 6}, 1e300, 4,
+         QStringLiteral("数量超出可以保存的范围。  ")},
+        {"a batch number holding U+0000", {QStringLiteral("P2") + QChar(0), P2Date, 6}, 10, 4,
+         QStringLiteral("批号含有不能保存的字符。   ")},
+        {"a batch number of 51 characters", {QString(51, QLatin1Char('P')), P2Date, 6}, 10, 4,
+         QStringLiteral("批号最多50个字符。   ")},
         {"cost NaN", {"P2", P2Date, nan}, 10, 4, notANumber},
         {"cost infinite", {"P2", P2Date, inf}, 10, 4, notANumber},
         {"quantity NaN", {"P2", P2Date, 6}, nan, 4, notANumber},
@@ -196,6 +210,29 @@ TEST_F(BatchAdjustment, RefusesBatchesThatDoNotExistAndCostsThatCannotBe)
         }
     }
     expectProofsHold();
+}
+
+// A purchase at price 0 makes a batch of cost 0: the picker offers it, and a line of any
+// type moves to it like to any other batch.
+TEST_F(BatchAdjustment, BatchOfCostZeroTakesALine)
+{
+    on({2024, 3, 2});
+    save(1, {line(BAT, 50, 0, 0, "P0", P3Date)});
+    ASSERT_DOUBLE_EQ(batch("P0", 0), 50);
+    for (const int djlx : {4, 7, 2, 5, 8}) {
+        SCOPED_TRACE(djlx);
+        const qint64 id = sale(djlx, 10, "P1", BatchDate, 4);
+        const double p1 = batch("P1", 4), p0 = batch("P0", 0);
+        const auto r = adjustBatch(conn(), shown(djlx, id, 1), {"P0", P3Date, 0});
+        ASSERT_TRUE(r.done) << r.message.toStdString();
+        EXPECT_EQ(r.oldAmount, 40);
+        EXPECT_EQ(r.newAmount, 0);
+        const double sign = statistics::costLineGoesOut(djlx) ? 1 : -1;
+        EXPECT_DOUBLE_EQ(batch("P1", 4), p1 + sign * 10);
+        EXPECT_DOUBLE_EQ(batch("P0", 0), p0 - sign * 10);
+        EXPECT_EQ(lineText(statistics::costLineTable(djlx), id, 1), "P0/2024-02-02/0/10");
+        expectProofsHold();
+    }
 }
 
 // The batch number and the missing production date are written as given.

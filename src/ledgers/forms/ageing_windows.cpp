@@ -261,7 +261,10 @@ void Tyszlfx::confirm()
     // (leaving the cell takes it).
     m_ok->setFocus();
     try {
-        saveAgeingBuckets(m_conn, m_rows);
+        if (const std::optional<QString> refused = saveAgeingBuckets(m_conn, m_rows)) {
+            core::ShowInfo(*refused);
+            return;
+        }
     } catch (const db::DbError &e) {
         masterdata::forms::showDbError(e);
         return;
