@@ -16,6 +16,21 @@ constexpr int AmountDecimals = 2;
 
 const QString AfterAll = QString::number(AfterAllMonths);
 
+// The change of the document (`net`, its ids bound) in `month`, every later month held and
+// all months.
+void addChange(Connection &conn, const QString &net, const QVariantList &ids, int month)
+{
+    const Dialect &d = conn.dialect();
+    QVariantList values = ids;
+    values << month;
+    conn.defer(QStringLiteral("WITH n AS (%1) UPDATE kcymjc SET sl = %2, je = %3 FROM n "
+                              "WHERE kcymjc.spbm = n.spbm AND kcymjc.ckbm = n.ckbm "
+                              "AND kcymjc.ny >= ?")
+                   .arg(net, d.round(QStringLiteral("kcymjc.sl + n.sl"), QuantityDecimals),
+                        d.round(QStringLiteral("kcymjc.je + n.je"), AmountDecimals)),
+               values);
+}
+
 } // namespace
 
 QString nextMonthSql(const QString &ny)
@@ -53,6 +68,20 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
     //    its last one up to this month, each at what all its lines left; a new one starts at
     //    0 from the first month held (or this month, if earlier) and gets its row of all
     //    months. One with a row of this month has all it needs: the usual save costs a probe.
+    if (conn.backend() == Backend::Sqlite) {
+        // An embedded read costs no round trip, while the insert below reads the table it
+        // writes through a temporary copy: it runs only when a row is missing.
+        QVariantList check = ids;
+        check << month << month;
+        const QVariant missing = conn.scalar(
+            QStringLiteral("WITH n AS (%1) SELECT 1 FROM n WHERE NOT EXISTS (SELECT 1 FROM "
+                           "kcymjc h WHERE h.spbm = n.spbm AND h.ckbm = n.ckbm AND h.ny = ?) "
+                           "OR ? < (SELECT min(y.ny) FROM kcymjc y) LIMIT 1")
+                .arg(net),
+            check);
+        if (missing.isNull())
+            return addChange(conn, net, ids, month);
+    }
     QVariantList values = ids;
     for (int i = 0; i < 7; ++i)
         values << month;
@@ -80,15 +109,7 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
                  nextMonthSql(QStringLiteral("ny"))),
         values);
 
-    // The change itself: in the document's month, every later month held and all months.
-    values = ids;
-    values << month;
-    conn.defer(QStringLiteral("WITH n AS (%1) UPDATE kcymjc SET sl = %2, je = %3 FROM n "
-                              "WHERE kcymjc.spbm = n.spbm AND kcymjc.ckbm = n.ckbm "
-                              "AND kcymjc.ny >= ?")
-                   .arg(net, d.round(QStringLiteral("kcymjc.sl + n.sl"), QuantityDecimals),
-                        d.round(QStringLiteral("kcymjc.je + n.je"), AmountDecimals)),
-               values);
+    addChange(conn, net, ids, month);
 }
 
 void rebuildMonthEndBalances(Connection &conn)
