@@ -78,7 +78,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {15, {}, addOriginNumbers},
         {16, {}, addSummaryDiscounts},
         {17, {}, addPeriodIdIndex},
-        {19, {QStringLiteral("kcymjc")}, addMonthEndBalances},
+        {18, {QStringLiteral("kcymjc")}, addMonthEndBalances},
     };
     return steps;
 }

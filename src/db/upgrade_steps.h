@@ -19,6 +19,6 @@ void addListPrintTemplates(Connection &conn);      // 14
 void addOriginNumbers(Connection &conn);           // 15
 void addSummaryDiscounts(Connection &conn);        // 16
 void addPeriodIdIndex(Connection &conn);           // 17
-void addMonthEndBalances(Connection &conn);        // 19
+void addMonthEndBalances(Connection &conn);        // 18
 
 } // namespace db
