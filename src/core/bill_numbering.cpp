@@ -50,11 +50,15 @@ QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
     // The day's count of the type's documents that are not red reversals (which keep the
     // number of the document they reverse), as the triggers on prindx keep it in djbhjs:
     // one row read, however busy the day.
-    const qint64 count =
-        conn.scalar(QStringLiteral("SELECT js FROM djbhjs WHERE djlx = ? AND rq = ?"),
-                    {djlx, date})
-            .toLongLong();
+    const db::PipelinedStatement read = billCountRead(djlx, date);
+    const qint64 count = conn.scalar(read.sql, read.params).toLongLong();
     return numberOf(info->prefix, date, count);
+}
+
+db::PipelinedStatement billCountRead(int djlx, const QDate &date)
+{
+    return {QStringLiteral("SELECT js FROM djbhjs WHERE djlx = ? AND rq = ?"), {djlx, date},
+            true};
 }
 
 QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date)

@@ -6,6 +6,7 @@
 
 namespace db {
 class Connection;
+struct PipelinedStatement;
 }
 
 namespace core {
@@ -24,6 +25,9 @@ namespace core {
 // a document was deleted. The count is read from djbhjs, which the database keeps. Throws
 // db::DbError for a type outside 1..31 and for a null or invalid date.
 QString NewBillNo(db::Connection &conn, int djlx, const QDate &date);
+// The read of the day's count that NewBillNo makes, for a save to read it ahead
+// (db::Connection::readAhead).
+db::PipelinedStatement billCountRead(int djlx, const QDate &date);
 
 // NewBillNo, unless a document of the type that is no red reversal holds that number
 // already (one that came from another site under it): then the next count that is free.

@@ -248,8 +248,35 @@ Connection::Connection(const QSqlDatabase &database, std::unique_ptr<Dialect> di
         m_pipeline = std::make_unique<ServerPipeline>(m_db);
 }
 
+// Drops the rows read ahead (inside members only); the reads still to be sent stay.
+#define dropRowsReadAhead() (m_readAhead.clear(), m_readAheadNext = 0)
+
+void Connection::readAhead(std::vector<PipelinedStatement> statements)
+{
+    dropReadAhead();
+    if (!m_pipeline || !m_inTransaction)
+        return;
+    m_readAheadPending = std::move(statements);
+}
+
+bool Connection::takeReadAhead(const QString &sql, const QVariantList &params,
+                               std::vector<QVariantList> *rows)
+{
+    if (m_readAheadNext >= m_readAhead.size() || m_readAhead[m_readAheadNext].sql != sql
+        || m_readAhead[m_readAheadNext].params != params) {
+        dropRowsReadAhead();
+        return false;
+    }
+    ReadAhead &next = m_readAhead[m_readAheadNext];
+    *rows = std::move(next.rows);
+    ++m_readAheadNext;
+    return true;
+}
+
 void Connection::defer(const QString &sql, const QVariantList &params)
 {
+    // The reads still to be sent go after this write, as they would run after it.
+    dropRowsReadAhead();
     if (m_pipeline && m_inTransaction) {
         // Converted now, so that a value that cannot be stored is refused here as before.
         QVariantList values;
@@ -292,25 +319,45 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("runTogether outside a transaction"));
+    if (!m_readAhead.empty()) {
+        // Every statement read ahead already, in this order: no round trip.
+        std::vector<std::vector<QVariantList>> kept(statements.size());
+        std::size_t i = 0;
+        while (i < statements.size()
+               && takeReadAhead(statements[i].sql, statements[i].params, &kept[i]))
+            ++i;
+        if (i == statements.size())
+            return kept;
+        // Those taken already are asked again below, with the rest.
+        dropRowsReadAhead();
+    }
     if (m_pipeline) {
-        std::vector<PipelinedStatement> converted;
-        converted.reserve(statements.size());
-        for (const PipelinedStatement &s : statements) {
+        std::vector<PipelinedStatement> ahead = std::move(m_readAheadPending);
+        dropReadAhead();
+        const auto convert = [&](const PipelinedStatement &s) {
             QVariantList values;
             values.reserve(s.params.size());
             for (const QVariant &v : s.params)
                 values << m_dialect->toDb(v);
-            converted.push_back({s.sql, values, s.wantsRows});
-        }
+            return PipelinedStatement{s.sql, values, s.wantsRows};
+        };
         std::vector<PipelinedStatement> all = std::move(m_deferred);
         m_deferred.clear();
         m_beginDeferred = false;
         const std::size_t first = all.size();
-        all.insert(all.end(), std::make_move_iterator(converted.begin()),
-                   std::make_move_iterator(converted.end()));
+        all.reserve(first + statements.size() + ahead.size());
+        for (const PipelinedStatement &s : statements)
+            all.push_back(convert(s));
+        const std::size_t aheadFirst = all.size();
+        for (const PipelinedStatement &s : ahead)
+            all.push_back(convert(s));
         std::vector<std::vector<QVariantList>> rows = runPipeline(all);
+        for (std::size_t k = 0; k < ahead.size(); ++k) {
+            m_readAhead.push_back(
+                {ahead[k].sql, ahead[k].params, std::move(rows[aheadFirst + k])});
+        }
         return {std::make_move_iterator(rows.begin() + std::ptrdiff_t(first)),
-                std::make_move_iterator(rows.end())};
+                std::make_move_iterator(rows.begin() + std::ptrdiff_t(aheadFirst))};
     }
     std::vector<std::vector<QVariantList>> rows(statements.size());
     for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -360,6 +407,7 @@ void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariant
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
 {
+    dropRowsReadAhead();
     flushDeferred();
     QSqlQuery q(m_db);
     if (params.isEmpty()) {
@@ -376,6 +424,7 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
 
 QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
 {
+    dropRowsReadAhead();
     flushDeferred();
     auto it = m_kept.find(sql);
     if (it == m_kept.end()) {
@@ -419,6 +468,11 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 QVariantList Connection::firstRow(const QString &sql, const QVariantList &params)
 {
+    if (!m_readAhead.empty()) {
+        std::vector<QVariantList> rows;
+        if (takeReadAhead(sql, params, &rows))
+            return rows.empty() ? QVariantList() : rows.front();
+    }
     if (params.isEmpty()) {
         QSqlQuery q = exec(sql);
         return takeFirstRow(q);
@@ -434,6 +488,7 @@ void Connection::executeScript(const QStringList &statements)
 
 void Connection::beginWrite()
 {
+    dropReadAhead();
     if (m_inTransaction)
         throw DbError(QStringLiteral("transaction already open"));
     if (m_readDepth > 0)
@@ -453,6 +508,7 @@ void Connection::beginWrite()
 
 void Connection::commit()
 {
+    dropReadAhead();
     if (!m_inTransaction)
         throw DbError(QStringLiteral("no transaction to commit"));
     if (m_transactionFailed) {
@@ -508,6 +564,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    dropReadAhead();
     if (!m_inTransaction)
         return;
     m_inTransaction = false;

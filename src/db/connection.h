@@ -122,6 +122,14 @@ public:
     // the rows of each statement that wants them. Inside a write transaction only.
     std::vector<std::vector<QVariantList>> runTogether(
         const std::vector<PipelinedStatement> &statements);
+    // Reads `statements` (with '?' placeholders and bound values) in the write transaction's
+    // next runTogether round trip to a server, after what it runs, and keeps their rows for
+    // runTogether(), firstRow() or scalar() asking for exactly these statements, in this
+    // order, before anything else runs on the connection: a save's checks and lookups ride
+    // with the round trip that takes its id lock instead of taking one each. Whatever else
+    // runs first drops what was read ahead, and the statements then run as asked. Nothing
+    // on SQLite, where a read costs no round trip.
+    void readAhead(std::vector<PipelinedStatement> statements);
     // Runs several statements without parameters (DDL scripts).
     void executeScript(const QStringList &statements);
 
@@ -192,6 +200,26 @@ private:
     std::unique_ptr<ServerPipeline> m_pipeline;
     std::vector<PipelinedStatement> m_deferred;
     bool m_beginDeferred = false;
+    // Server only: reads to send with the next runTogether, and those read ahead, with
+    // their rows, in the order they are to be asked for.
+    struct ReadAhead
+    {
+        QString sql;
+        QVariantList params;
+        std::vector<QVariantList> rows;
+    };
+    std::vector<PipelinedStatement> m_readAheadPending;
+    std::vector<ReadAhead> m_readAhead;
+    std::size_t m_readAheadNext = 0;
+    void dropReadAhead()
+    {
+        m_readAheadPending.clear();
+        m_readAhead.clear();
+        m_readAheadNext = 0;
+    }
+    // The rows read ahead for `sql` with `params` when it is the next one kept.
+    bool takeReadAhead(const QString &sql, const QVariantList &params,
+                       std::vector<QVariantList> *rows);
 };
 
 // Rolls back on scope exit unless committed. Begins a write transaction.

@@ -257,36 +257,37 @@ std::optional<CheckFailure> checkLineTexts(const DocumentLine &line, int index,
     return std::nullopt;
 }
 
-std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &h,
-                                             const DocumentPolicy &policy)
-{
-    return checkHeaderCodes(conn, h, policy.secondCodeMaster());
-}
+namespace {
 
-std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &h,
-                                             const QString &second)
+// One code of the header to look up in its master.
+struct HeaderCode
+{
+    const CodeMaster *master;
+    QString column;
+    QString *typed;  // the header's own field, or null for a code kept in `extra`
+    QString code;
+};
+
+// The header's codes and their lookups, in the same order.
+void headerCodes(const db::Connection &conn, DocumentHeader &h, const QString &second,
+                 std::vector<HeaderCode> *codes, std::vector<db::PipelinedStatement> *lookups)
 {
     const bool secondIsAccount = second == QLatin1String("xjyhbm");
-    const CodeMaster masters[] = {
+    static const CodeMaster accountSecond = {"ckbm2", "xjyhbm", "bm", "账户编码",
+                                             Field::SecondWarehouse};
+    static const CodeMaster masters[] = {
         {"dwbm", "wldwbm", "dwbm", "单位编码", Field::Partner},
         {"ckbm", "ckbm", "ckbm", "仓库编码", Field::Warehouse},
-        {"ckbm2", secondIsAccount ? "xjyhbm" : "ckbm", secondIsAccount ? "bm" : "ckbm",
-         secondIsAccount ? "账户编码" : "仓库编码", Field::SecondWarehouse},
+        {"ckbm2", "ckbm", "ckbm", "仓库编码", Field::SecondWarehouse},
         {"bmbm", "bmbm", "bmbm", "部门编码", Field::Department},
         {"jsr", "ygbm", "YGBM", "经手人编码", Field::Handler},
         {"xjyhbm", "xjyhbm", "bm", "账户编码", Field::Account},
         {"kh", "hyk", "kh", "会员卡号", Field::None},
     };
-    struct Found
-    {
-        const CodeMaster *master;
-        QString column;
-        QString *typed;
-        QString code;
-    };
-    std::vector<Found> codes;
-    std::vector<db::PipelinedStatement> lookups;
-    for (const CodeMaster &m : masters) {
+    for (const CodeMaster &listed : masters) {
+        const CodeMaster &m = (secondIsAccount && qstrcmp(listed.column, "ckbm2") == 0)
+            ? accountSecond
+            : listed;
         const QString column = QString::fromLatin1(m.column);
         QString *typed = nullptr;
         QString fromExtra;
@@ -300,17 +301,78 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
         const QString code = typed ? *typed : fromExtra;
         if (code.isEmpty())
             continue;
-        codes.push_back({&m, column, typed, code});
+        if (codes)
+            codes->push_back({&m, column, typed, code});
         // Table and column names are our own; the code is bound.
-        lookups.push_back({QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
-                                   .arg(QLatin1String(m.key), QLatin1String(m.table))
-                               + keepFound(conn),
-                           {code},
-                           true});
+        lookups->push_back({QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                                    .arg(QLatin1String(m.key), QLatin1String(m.table))
+                                + keepFound(conn),
+                            {code},
+                            true});
     }
+}
+
+// The goods codes of the lines, each once (compared without case), and their lookups.
+void goodsCodes(const db::Connection &conn, const QVector<DocumentLine> &lines,
+                QHash<QString, QString> *stored, std::vector<db::PipelinedStatement> *lookups)
+{
+    QStringList codes;
+    QHash<QString, QString> seen;  // folded code -> the goods row's spelling
+    QHash<QString, QString> &folded = stored ? *stored : seen;
+    for (const DocumentLine &line : lines) {
+        if (line.isBlank() || line.spbm.isEmpty())
+            continue;
+        const QString key = line.spbm.toLower();
+        if (!folded.contains(key)) {
+            folded.insert(key, QString());
+            codes << line.spbm;
+        }
+    }
+    constexpr int Chunk = 200;
+    for (int from = 0; from < codes.size(); from += Chunk) {
+        const QStringList part = codes.mid(from, Chunk);
+        QVariantList params;
+        QStringList marks;
+        for (const QString &c : part) {
+            params << c;
+            marks << QStringLiteral("?");
+        }
+        lookups->push_back({QStringLiteral("SELECT spbm FROM spbm WHERE spbm IN (%1)")
+                                    .arg(marks.join(QLatin1Char(',')))
+                                + keepFound(conn),
+                            params, true});
+    }
+}
+
+} // namespace
+
+std::vector<db::PipelinedStatement> codeLookups(const db::Connection &conn,
+                                                const DocumentHeader &header,
+                                                const DocumentPolicy &policy,
+                                                const QVector<DocumentLine> &lines)
+{
+    std::vector<db::PipelinedStatement> lookups;
+    DocumentHeader h = header;
+    headerCodes(conn, h, policy.secondCodeMaster(), nullptr, &lookups);
+    goodsCodes(conn, lines, nullptr, &lookups);
+    return lookups;
+}
+
+std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &h,
+                                             const DocumentPolicy &policy)
+{
+    return checkHeaderCodes(conn, h, policy.secondCodeMaster());
+}
+
+std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeader &h,
+                                             const QString &second)
+{
+    std::vector<HeaderCode> codes;
+    std::vector<db::PipelinedStatement> lookups;
+    headerCodes(conn, h, second, &codes, &lookups);
     const std::vector<std::vector<QVariantList>> found = lookUp(conn, lookups);
     for (size_t i = 0; i < codes.size(); ++i) {
-        const Found &f = codes[i];
+        const HeaderCode &f = codes[i];
         if (found[i].empty() || found[i].front().value(0).isNull())
             return CheckFailure{unknownCodeMessage(QString::fromUtf8(f.master->label), f.code),
                                 f.master->field, -1};
@@ -325,32 +387,9 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
 
 std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<DocumentLine> &lines)
 {
-    QStringList codes;
     QHash<QString, QString> stored;  // folded code -> the goods row's spelling
-    for (const DocumentLine &line : lines) {
-        if (line.isBlank() || line.spbm.isEmpty())
-            continue;
-        const QString folded = line.spbm.toLower();
-        if (!stored.contains(folded)) {
-            stored.insert(folded, QString());
-            codes << line.spbm;
-        }
-    }
-    constexpr int Chunk = 200;
     std::vector<db::PipelinedStatement> lookups;
-    for (int from = 0; from < codes.size(); from += Chunk) {
-        const QStringList part = codes.mid(from, Chunk);
-        QVariantList params;
-        QStringList marks;
-        for (const QString &c : part) {
-            params << c;
-            marks << QStringLiteral("?");
-        }
-        lookups.push_back({QStringLiteral("SELECT spbm FROM spbm WHERE spbm IN (%1)")
-                                   .arg(marks.join(QLatin1Char(',')))
-                               + keepFound(conn),
-                           params, true});
-    }
+    goodsCodes(conn, lines, &stored, &lookups);
     for (const std::vector<QVariantList> &rows : lookUp(conn, lookups)) {
         for (const QVariantList &row : rows) {
             const QString spbm = row.value(0).toString();

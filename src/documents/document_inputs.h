@@ -1,10 +1,12 @@
 #pragma once
 
 #include "documents/document_model.h"
+#include "db/server_pipeline.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -61,6 +63,12 @@ std::optional<CheckFailure> checkHeaderCodes(db::Connection &conn, DocumentHeade
 // The first line with goods whose goods code names no goods; the codes found take the
 // spelling of their goods rows.
 std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<DocumentLine> &lines);
+// The reads that checkHeaderCodes and checkGoodsCodes make, in their order, for a save to
+// read them ahead (db::Connection::readAhead).
+std::vector<db::PipelinedStatement> codeLookups(const db::Connection &conn,
+                                                const DocumentHeader &header,
+                                                const DocumentPolicy &policy,
+                                                const QVector<DocumentLine> &lines);
 // The first item line whose item code `bm` names no row of the type's item master
 // (DocumentPolicy::itemCodeMaster); the codes found take the spelling of their rows.
 std::optional<CheckFailure> checkItemCodes(db::Connection &conn, QVector<DocumentLine> &lines,

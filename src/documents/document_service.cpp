@@ -316,6 +316,12 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
         work = entered;
         work.lines = withGoods(entered.lines);
         DocumentHeader &h = work.header;
+        // The masters' lookups and the day's count below go with the round trip that takes
+        // the id lock, read after it, instead of taking a round trip each.
+        std::vector<db::PipelinedStatement> ahead = codeLookups(m_conn, h, *policy, work.lines);
+        if (h.rq.isValid())
+            ahead.push_back(core::billCountRead(h.djlx, h.rq));
+        m_conn.readAhead(std::move(ahead));
         h.id = core::NextBillId(m_conn);
         // The masters as they are now, behind the id lock: a code deleted by another
         // workstation since the check is refused too.

@@ -191,3 +191,51 @@ TEST_F(WriteTransactionTest, SqliteBusyTimeOutHasOurMessage)
 }
 
 } // namespace
+
+namespace {
+
+// Reads made ahead ride with the transaction's next round trip: asked for in order they are
+// answered as the server read them then, without another statement (a row that another
+// workstation committed since is not among them); asked again, or after anything else ran
+// on the connection, they run anew and see what is there now, the transaction's own writes
+// included.
+TEST_F(WriteTransactionTest, ReadAheadAnswersOnceAndOnlyWhileNothingElseRan)
+{
+    const QString count = "SELECT count(*) FROM ckbm WHERE ckmc = ?";
+    const QString names = "SELECT ckbm FROM ckbm WHERE ckmc = ? ORDER BY ckbm";
+    addWarehouse(conn(), "CK001");
+    auto other = accountSet().openAnother();
+    const bool server = conn().backend() == db::Backend::Postgres;
+
+    db::Transaction tx(conn());
+    conn().readAhead({{count, {"仓库"}, true}, {names, {"仓库"}, true}});
+    EXPECT_EQ(conn().runTogether({{"SELECT 1", {}, true}}).at(0).at(0).at(0).toInt(), 1);
+    if (server)
+        addWarehouse(*other, "CK002");
+    // In the order read: the state at the round trip.
+    EXPECT_EQ(conn().scalar(count, {"仓库"}).toInt(), 1);
+    const auto kept = conn().runTogether({{names, {"仓库"}, true}});
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(kept[0].size(), 1u);
+    EXPECT_EQ(kept[0][0].at(0).toString(), "CK001");
+    // Asked again: run now.
+    EXPECT_EQ(conn().scalar(count, {"仓库"}).toInt(), server ? 2 : 1);
+
+    // A write in between: the read runs after it.
+    conn().readAhead({{count, {"仓库"}, true}});
+    conn().runTogether({{"SELECT 1", {}, true}});
+    conn().defer("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK003', '仓库')");
+    EXPECT_EQ(conn().scalar(count, {"仓库"}).toInt(), server ? 3 : 2);
+
+    // Another statement first, or other values: nothing read ahead is taken.
+    conn().readAhead({{count, {"仓库"}, true}, {names, {"仓库"}, true}});
+    conn().runTogether({{"SELECT 1", {}, true}});
+    conn().execute("UPDATE ckbm SET ckmc = '总仓' WHERE ckbm = 'CK001'");
+    EXPECT_EQ(conn().scalar(count, {"仓库"}).toInt(), server ? 2 : 1);
+    conn().readAhead({{count, {"仓库"}, true}});
+    conn().runTogether({{"SELECT 1", {}, true}});
+    EXPECT_EQ(conn().scalar(count, {"总仓"}).toInt(), 1);
+    tx.commit();
+}
+
+} // namespace
