@@ -31,6 +31,64 @@ void addChange(Connection &conn, const QString &net, const QVariantList &ids, in
                values);
 }
 
+// The rows the goods and warehouses lack for the change of a document in `month`, as the
+// tail of a statement that starts "WITH RECURSIVE n AS (the document's change), m AS (the
+// pairs of n without a row of the month), " (its values in `values`):
+//  - a month before the first one held: every goods and warehouse gets its rows from this
+//    month up to the first month held, at 0 (nothing moved before the first month held);
+//  - a goods and warehouse of m (and not one of those): the months after its last one up to
+//    this month, each at what all its lines left; a new one starts at 0 from the first month
+//    held (or this month, if earlier) and gets its row of all months.
+// With `withChange` the rows added hold the document's change from its month on as well,
+// for a statement whose change of the rows held leaves the added ones alone.
+QString missingRowsSql(const Dialect &d, int month, bool withChange, QVariantList *values)
+{
+    const auto bound = [&]() {
+        *values << month;
+        return QStringLiteral("?");
+    };
+    QString sql = QStringLiteral("f(ny) AS (SELECT min(ny) FROM kcymjc), ");
+    sql += QStringLiteral("e(ny) AS (SELECT CAST(%1 AS INTEGER) FROM f WHERE %2 < f.ny "
+                          "UNION ALL SELECT %3 FROM e, f WHERE %3 < f.ny), ")
+               .arg(bound(), bound(), nextMonthSql(QStringLiteral("e.ny")));
+    sql += QStringLiteral("s(spbm, ckbm, ny, sl, je) AS ("
+                          "SELECT m.spbm, m.ckbm, coalesce((SELECT %1 FROM kcymjc x "
+                          "WHERE x.spbm = m.spbm AND x.ckbm = m.ckbm AND x.ny < %2), "
+                          "CASE WHEN f.ny < %3 THEN f.ny ELSE %4 END), "
+                          "coalesce(t.sl, 0), coalesce(t.je, 0) FROM m CROSS JOIN f "
+                          "LEFT JOIN kcymjc t ON t.spbm = m.spbm AND t.ckbm = m.ckbm "
+                          "AND t.ny = %2 ")
+               .arg(nextMonthSql(QStringLiteral("max(x.ny)")), AfterAll, bound(), bound());
+    // A pair held already, before the first month held, gets its rows from e.
+    sql += QStringLiteral("WHERE t.spbm IS NULL OR f.ny IS NULL OR f.ny <= %1 "
+                          "UNION ALL SELECT spbm, ckbm, %2, sl, je FROM s WHERE %2 <= %3) ")
+               .arg(bound(), nextMonthSql(QStringLiteral("ny")), bound());
+    sql += QStringLiteral("INSERT INTO kcymjc (spbm, ckbm, ny, sl, je) ");
+    if (withChange) {
+        sql += QStringLiteral("SELECT a.spbm, a.ckbm, e.ny, coalesce(n.sl, 0), "
+                              "coalesce(n.je, 0) FROM kcymjc a CROSS JOIN e LEFT JOIN n "
+                              "ON n.spbm = a.spbm AND n.ckbm = a.ckbm WHERE a.ny = %1 ")
+                   .arg(AfterAll);
+        sql += QStringLiteral("UNION ALL SELECT s.spbm, s.ckbm, s.ny, "
+                              "CASE WHEN s.ny = %1 THEN %2 ELSE s.sl END, "
+                              "CASE WHEN s.ny = %3 THEN %4 ELSE s.je END FROM s JOIN m "
+                              "ON m.spbm = s.spbm AND m.ckbm = s.ckbm WHERE 1 = 1 ")
+                   .arg(bound(), d.round(QStringLiteral("s.sl + m.sl"), QuantityDecimals),
+                        bound(), d.round(QStringLiteral("s.je + m.je"), AmountDecimals));
+    } else {
+        sql += QStringLiteral("SELECT a.spbm, a.ckbm, e.ny, 0, 0 FROM kcymjc a CROSS JOIN e "
+                              "WHERE a.ny = %1 UNION ALL SELECT spbm, ckbm, ny, sl, je FROM s "
+                              "WHERE 1 = 1 ")
+                   .arg(AfterAll);
+    }
+    sql += QStringLiteral("UNION ALL SELECT m.spbm, m.ckbm, %1, %2, %3 FROM m WHERE NOT EXISTS "
+                          "(SELECT 1 FROM kcymjc t WHERE t.spbm = m.spbm AND t.ckbm = m.ckbm "
+                          "AND t.ny = %1)")
+               .arg(AfterAll, withChange ? QStringLiteral("m.sl") : QStringLiteral("0"),
+                    withChange ? QStringLiteral("m.je") : QStringLiteral("0"));
+    return sql;
+}
+
 } // namespace
 
 QString nextMonthSql(const QString &ny)
@@ -61,16 +119,10 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
                    d.round(QStringLiteral("sum(je)"), AmountDecimals),
                    kinds.join(QStringLiteral(" UNION ALL ")));
 
-    // The rows missing before the change, in one statement:
-    //  - a month before the first one held: every goods and warehouse gets its rows from this
-    //    month on, at 0 (nothing moved before the first month held);
-    //  - a goods and warehouse of the document without a row of its month: the months after
-    //    its last one up to this month, each at what all its lines left; a new one starts at
-    //    0 from the first month held (or this month, if earlier) and gets its row of all
-    //    months. One with a row of this month has all it needs: the usual save costs a probe.
     if (conn.backend() == Backend::Sqlite) {
-        // An embedded read costs no round trip, while the insert below reads the table it
-        // writes through a temporary copy: it runs only when a row is missing.
+        // An embedded read costs no round trip, while the insert of the missing rows reads
+        // the table it writes through a temporary copy: it runs only when a row is missing,
+        // before the change of every row from the month on.
         QVariantList check = ids;
         check << month << month;
         const QVariant missing = conn.scalar(
@@ -79,37 +131,36 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
                            "OR ? < (SELECT min(y.ny) FROM kcymjc y) LIMIT 1")
                 .arg(net),
             check);
-        if (missing.isNull())
-            return addChange(conn, net, ids, month);
+        if (!missing.isNull()) {
+            QVariantList values = ids;
+            values << month;
+            const QString lacking = QStringLiteral(
+                "WITH RECURSIVE n AS (%1), m AS (SELECT n.spbm, n.ckbm, n.sl, n.je FROM n "
+                "WHERE NOT EXISTS (SELECT 1 FROM kcymjc h WHERE h.spbm = n.spbm "
+                "AND h.ckbm = n.ckbm AND h.ny = ?)), ")
+                                        .arg(net);
+            const QString tail = missingRowsSql(d, month, false, &values);
+            conn.defer(lacking + tail, values);
+        }
+        return addChange(conn, net, ids, month);
     }
+    // A server: one statement. The rows held from the month on take the change; the pairs
+    // whose month it did not reach lack rows, which are added with the change in them. The
+    // insert sees the table as the statement found it, so no row takes the change twice.
     QVariantList values = ids;
-    for (int i = 0; i < 7; ++i)
-        values << month;
-    conn.defer(
-        QStringLiteral(
-            "WITH RECURSIVE n AS (%1), "
-            "f(ny) AS (SELECT min(ny) FROM kcymjc), "
-            "e(ny) AS (SELECT CAST(? AS INTEGER) FROM f WHERE ? < f.ny "
-            "UNION ALL SELECT %2 FROM e, f WHERE %2 < f.ny), "
-            "s(spbm, ckbm, ny, sl, je) AS ("
-            "SELECT n.spbm, n.ckbm, coalesce((SELECT %3 FROM kcymjc x WHERE x.spbm = n.spbm "
-            "AND x.ckbm = n.ckbm AND x.ny < %4), CASE WHEN f.ny < ? THEN f.ny ELSE ? END), "
-            "coalesce(t.sl, 0), coalesce(t.je, 0) FROM n CROSS JOIN f "
-            "LEFT JOIN kcymjc t ON t.spbm = n.spbm AND t.ckbm = n.ckbm AND t.ny = %4 "
-            "WHERE NOT EXISTS (SELECT 1 FROM kcymjc h WHERE h.spbm = n.spbm "
-            "AND h.ckbm = n.ckbm AND h.ny = ?) "
-            "UNION ALL SELECT spbm, ckbm, %5, sl, je FROM s WHERE %5 <= ?) "
-            "INSERT INTO kcymjc (spbm, ckbm, ny, sl, je) "
-            "SELECT a.spbm, a.ckbm, e.ny, 0, 0 FROM kcymjc a, e WHERE a.ny = %4 "
-            "UNION ALL SELECT spbm, ckbm, ny, sl, je FROM s WHERE ny <= ? "
-            "UNION ALL SELECT spbm, ckbm, %4, 0, 0 FROM n WHERE 1 = 1 "
-            "ON CONFLICT (spbm, ckbm, ny) DO NOTHING")
-            .arg(net, nextMonthSql(QStringLiteral("e.ny")),
-                 nextMonthSql(QStringLiteral("max(x.ny)")), AfterAll,
-                 nextMonthSql(QStringLiteral("ny"))),
-        values);
-
-    addChange(conn, net, ids, month);
+    values << month << month;
+    const QString head =
+        QStringLiteral("WITH RECURSIVE n AS (%1), "
+                       "u AS (UPDATE kcymjc SET sl = %2, je = %3 FROM n "
+                       "WHERE kcymjc.spbm = n.spbm AND kcymjc.ckbm = n.ckbm "
+                       "AND kcymjc.ny >= ? RETURNING kcymjc.spbm, kcymjc.ckbm, kcymjc.ny), "
+                       "m AS (SELECT n.spbm, n.ckbm, n.sl, n.je FROM n WHERE NOT EXISTS "
+                       "(SELECT 1 FROM u WHERE u.spbm = n.spbm AND u.ckbm = n.ckbm "
+                       "AND u.ny = ?)), ")
+            .arg(net, d.round(QStringLiteral("kcymjc.sl + n.sl"), QuantityDecimals),
+                 d.round(QStringLiteral("kcymjc.je + n.je"), AmountDecimals));
+    const QString tail = missingRowsSql(d, month, true, &values);
+    conn.defer(head + tail, values);
 }
 
 void rebuildMonthEndBalances(Connection &conn)
