@@ -229,20 +229,28 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
                 int(stream.toInt64(1)), stream.toDouble(3), stream.toDouble(4));
         }
     } else {
-        // Summed per partner, type and day by the database.
+        // Summed per partner, type and bucket by the database: a few rows per partner,
+        // where a row per day would be most of the documents again.
+        QString bucket = QStringLiteral("CASE WHEN rq > ? THEN 0");
+        QVariantList bucketValues{dates.cutoff};
+        for (int k = 1; k <= 7; ++k) {
+            bucket += QStringLiteral(" WHEN rq >= ? THEN %1").arg(k);
+            bucketValues << dates.lower[size_t(k)];
+        }
+        bucket += QStringLiteral(" END");
         QSqlQuery q = conn.exec(
-            QStringLiteral("SELECT %1, djlx, rq, sum(je), sum(sfje) FROM prindx WHERE ")
-                    .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")))
+            QStringLiteral("SELECT %1, djlx, %2, sum(je), sum(sfje) FROM prindx WHERE ")
+                    .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), bucket)
                 + types + byPartner + QStringLiteral(" AND rq >= ? GROUP BY 1, 2, 3"),
-            values);
+            bucketValues + values);
         while (q.next()) {
             const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());
-            if (it == byCode.constEnd())
+            if (it == byCode.constEnd() || q.value(2).isNull())
                 continue;
-            const int bucket = dates.bucketOf(db::toDate(q.value(2)));
-            if (bucket < 0)
+            const int k = q.value(2).toInt();
+            if (k < 0 || k > 7)
                 continue;
-            rows[it.value()].ys[size_t(bucket)] += receivableMovement(
+            rows[it.value()].ys[size_t(k)] += receivableMovement(
                 q.value(1).toInt(), q.value(3).toDouble(), q.value(4).toDouble());
         }
     }
