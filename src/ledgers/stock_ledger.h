@@ -24,6 +24,12 @@ struct StockLedgerScope
     QString warehouse;  // empty: all warehouses
     std::optional<MovementBatch> batch;
     double batchQuantity = 0;  // the batch's quantity now (batch ledgers start from it)
+    // From how many movement lines of the goods item (all dates and warehouses) its read
+    // is narrowed to the period's documents first and, on a server, read in pieces at
+    // once. Finding the period's documents and setting the pieces up cost more than
+    // reading a few lines whole.
+    int manyLines = DefaultManyLines;
+    static constexpr int DefaultManyLines = 2000;
 };
 
 // The stock detail ledger of a goods item or batch over a period: every movement line of
