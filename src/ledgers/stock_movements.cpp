@@ -389,11 +389,12 @@ std::vector<MovementLine> readMovementLines(db::Connection &conn, const Movement
                 lines.push_back(movementLineOf(StreamRow{q}));
         }
     } else {
-        // Without an id range the server's generic plan for the lines joined once reads
-        // every header of the period into a hash: a join in each branch reaches the few
-        // headers of a goods item of few lines by id.
-        const MovementQuery mq = scope.ids ? movementLinesQuery(conn, scope)
-                                           : movementQuery(scope, MovementColumns::Lines);
+        // A period without an id range: the server's generic plan for the lines joined
+        // once reads every header of the period into a hash (135 ms for a goods item of 82
+        // lines), where a join in each branch reaches the few headers of its lines by id.
+        const bool periodWithoutIds = !scope.ids && scope.before.isValid();
+        const MovementQuery mq = periodWithoutIds ? movementQuery(scope, MovementColumns::Lines)
+                                                  : movementLinesQuery(conn, scope);
         db::KeptRows q = conn.rows(mq.sql, mq.values);
         while (q.next())
             lines.push_back(movementLineOf(KeptRow{q}));
