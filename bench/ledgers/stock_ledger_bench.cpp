@@ -3,7 +3,8 @@
 // every roll-back reaches over the whole second year:
 //  - Tkcmxz: the goods ledger (logic and grid model) of the goods of median activity and of
 //    the busiest, its raw reads alone (the period's lines and the later sums), the limit of
-//    each (one statement of the goods' lines from the period's start on), and the window
+//    each (one statement of the goods' lines from the period's start on; or the period's
+//    lines and the summary after it, each planned for its values), and the window
 //    itself for the busiest (read, grid rows, footers and the first screen);
 //  - Twtmxz: the consignment ledger of the goods most consigned, all consignees;
 //  - Tjjjcmxz: the loan ledger of the partner and goods of most borrow-in lines;
@@ -331,6 +332,12 @@ void registerSet(std::unique_ptr<Set> set)
     });
     add("limit/stockLedger/busiest", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitStockLedger(*s->conn, s->busiestGoods, Year); });
+    });
+    add("limit/stockLedgerPeriod/median", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitStockLedgerPeriod(*s->conn, s->medianGoods, Year); });
+    });
+    add("limit/stockLedgerPeriod/busiest", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitStockLedgerPeriod(*s->conn, s->busiestGoods, Year); });
     });
     add("Tkcmxz/busiest/sqliteCache", [s](benchmark::State &st) { stockLedgerDefaultCache(st, s); });
     add("Tkcmxz/lines/busiest/orderedByDatabase",
