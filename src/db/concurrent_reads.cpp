@@ -504,14 +504,21 @@ RowStream ConcurrentReads::rows(int i)
     const Piece piece = takePiece(c);
     // An extra connection is idle again once its whole result is here (a lost one is
     // replaced when next needed).
-    m_helpers->giveBack(c);
     if (!piece.result) {
+        m_helpers->giveBack(c);
         // The connection was lost, or the snapshot or the settings were refused before the
         // statement ran: the statement runs here, in the same snapshot.
         return RowStream(m_conn, st.sql, st.params, m_format);
     }
     // Its rows, or the error the statement met.
-    return RowStream::fromResult(c, piece.result, st.sql, m_format);
+    try {
+        RowStream rows = RowStream::fromResult(c, piece.result, st.sql, m_format);
+        m_helpers->giveBack(c);
+        return rows;
+    } catch (...) {
+        m_helpers->giveBack(c);
+        throw;
+    }
 }
 
 } // namespace db
