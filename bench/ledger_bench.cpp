@@ -2,9 +2,9 @@
 // (tests/generator), the period being the first year, so that every roll-back reads the
 // whole second year:
 //  - Tyhmxz: the ledger of the busiest bank account, backward opening balance and grid model;
-//  - the stock ledger of one goods item (the 23 movement kinds in one statement, the
-//    backward opening balance, the grid model), for goods of median activity and the
-//    busiest;
+//  - the stock ledger of one goods item as the program reads it (the period's lines of the
+//    23 movement kinds, the later movements, the backward opening balance, the grid
+//    model), for goods of median activity and the busiest;
 //  - sales by goods over the year (sales and retail lines less their returns) into the goods
 //    master rows and the grid model, by the database's GROUP BY and by a forward-only read
 //    restricted to the id range of the year's headers, each line checked against its header
@@ -22,6 +22,7 @@
 #include "ledgers/account_ledger.h"
 #include "ledgers/backward_balance.h"
 #include "ledgers/period.h"
+#include "ledgers/stock_ledger.h"
 #include "ledgers/stock_movements.h"
 #include "ui/grid_model.h"
 
@@ -134,37 +135,24 @@ void accountLedger(benchmark::State &state, Set *s)
 
 void goodsLedger(benchmark::State &state, Set *s, bool busiest)
 {
-    const QString goods = busiest ? s->busiestGoods : s->medianGoods;
+    ledgers::StockLedgerScope scope;
+    scope.goods = busiest ? s->busiestGoods : s->medianGoods;
+    const ledgers::Period period(Start, End);
     size_t rows = 0;
     for (auto _ : state) {
-        const QVariantList current = s->conn->firstRow(
-            QStringLiteral("SELECT kcsl, kcje FROM spbm WHERE spbm = ?"), {goods});
-        ledgers::MovementScope scope;
-        scope.goods = goods;
-        scope.from = Start;
-        const std::vector<ledgers::MovementLine> lines = ledgers::readMovementLines(*s->conn, scope);
-        std::vector<ledgers::BackwardBalance::Movement> moves;
-        moves.reserve(lines.size());
-        for (const ledgers::MovementLine &l : lines) {
-            const int sign = l.movementKind().sign();
-            moves.push_back({l.rq, {l.signedQuantity(), sign * l.ledgerAmount}});
-        }
-        ledgers::BackwardBalance balance({6, 2});
-        balance.load({current.value(0).toDouble(), current.value(1).toDouble()}, std::move(moves),
-                     End);
+        ledgers::StockLedger ledger;
+        ledger.load(*s->conn, scope, period);
         std::vector<ui::GridModel::Row> grid;
-        grid.reserve(balance.rows().size());
-        for (int i = 0; i < int(balance.rows().size()); ++i) {
-            const ledgers::MovementLine &l = lines.at(size_t(balance.rows().at(size_t(i))));
-            const std::vector<double> &run = balance.running(i);
-            grid.push_back({l.rq, l.djbh, l.djlx, l.movementKind().caption, l.ckbm, l.sl, l.price,
-                            l.ledgerAmount, run.at(0), run.at(1), l.id, l.hcbz});
-        }
+        grid.reserve(ledger.rows().size());
+        for (const ledgers::StockLedger::Row &r : ledger.rows())
+            grid.push_back({r.rq, r.djbh, r.djlx,
+                            ledgers::stockMovementKinds().at(size_t(r.kind)).caption, r.rksl,
+                            r.cksl, r.cbjj, r.kcsl, r.je, r.id, r.hcbz});
         ui::GridModel model;
         model.setData({QStringLiteral("rq"), QStringLiteral("djbh"), QStringLiteral("djlx"),
-                       QStringLiteral("lx"), QStringLiteral("ckbm"), QStringLiteral("sl"),
-                       QStringLiteral("dj"), QStringLiteral("je"), QStringLiteral("kcsl"),
-                       QStringLiteral("kcje"), QStringLiteral("id"), QStringLiteral("hcbz")},
+                       QStringLiteral("lx"), QStringLiteral("rksl"), QStringLiteral("cksl"),
+                       QStringLiteral("dj"), QStringLiteral("kcsl"), QStringLiteral("kcje"),
+                       QStringLiteral("id"), QStringLiteral("hcbz")},
                       std::move(grid));
         rows = size_t(model.rowCount());
     }

@@ -29,6 +29,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -201,6 +202,57 @@ inline size_t limitStockLedger(db::Connection &conn, const QString &goods,
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
         return a.id != b.id ? a.id < b.id : a.kind != b.kind ? a.kind < b.kind : a.hh < b.hh;
     });
+    double balance = -later;
+    for (const Line &l : lines)
+        balance += l.sl;
+    benchmark::DoNotOptimize(balance);
+    return lines.size();
+}
+
+// The goods ledger as two plain statements on one connection, each planned for its values
+// and read whole: the period's lines of every kind joined to their headers, and what the
+// summary holds of the goods after the period.
+inline size_t limitStockLedgerPeriod(db::Connection &conn, const QString &goods,
+                                     const ledgers::Period &period)
+{
+    ledgers::MovementScope scope;
+    scope.goods = goods;
+    scope.from = period.start();
+    scope.before = period.endExclusive();
+    const ledgers::MovementQuery q =
+        ledgers::movementQuery(scope, ledgers::MovementColumns::Lines);
+    struct Line
+    {
+        qint64 id;
+        int kind;
+        int hh;
+        double sl;
+    };
+    std::vector<Line> lines;
+    const auto &kinds = ledgers::stockMovementKinds();
+    {
+        QSqlQuery rows = conn.exec(q.sql, q.values);
+        while (rows.next()) {
+            const int kind = rows.value(0).toInt();
+            lines.push_back({rows.value(1).toLongLong(), kind, rows.value(2).toInt(),
+                             kinds[size_t(kind)].sign() * rows.value(5).toDouble()});
+        }
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        return a.id != b.id ? a.id < b.id : a.kind != b.kind ? a.kind < b.kind : a.hh < b.hh;
+    });
+    double later = 0;
+    {
+        const QDate after = period.endExclusive();
+        QSqlQuery sums = conn.exec(QStringLiteral("SELECT lx, sum(sl) FROM kcydhz WHERE spbm = ? "
+                                                  "AND ny >= ? GROUP BY lx"),
+                                   {goods, after.year() * 100 + after.month()});
+        while (sums.next()) {
+            const int kind = ledgers::stockMovementKindIndex(sums.value(0).toString());
+            if (kind >= 0)
+                later += kinds[size_t(kind)].sign() * sums.value(1).toDouble();
+        }
+    }
     double balance = -later;
     for (const Line &l : lines)
         balance += l.sl;

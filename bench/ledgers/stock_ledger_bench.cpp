@@ -2,8 +2,10 @@
 // generated shop of two years (tests/generator), the period being the first year, so that
 // every roll-back reaches over the whole second year:
 //  - Tkcmxz: the goods ledger (logic and grid model) of the goods of median activity and of
-//    the busiest, its raw reads alone (the period's lines and the later sums), and the
-//    window itself for the busiest (read, grid rows, footers and the first screen);
+//    the busiest, its raw reads alone (the period's lines and the later sums), the limit of
+//    each (one statement of the goods' lines from the period's start on; or the period's
+//    lines and the summary after it, each planned for its values), and the window
+//    itself for the busiest (read, grid rows, footers and the first screen);
 //  - Twtmxz: the consignment ledger of the goods most consigned, all consignees;
 //  - Tjjjcmxz: the loan ledger of the partner and goods of most borrow-in lines;
 //  - Tkcbj (both modes), Tbqzcx (every batch expired by the end of the set) and Tpczk over
@@ -325,8 +327,17 @@ void registerSet(std::unique_ptr<Set> set)
     add("Tkcmxz/rawReads/median", [s](benchmark::State &st) { stockLedgerReads(st, s, false); });
     add("Tkcmxz/rawReads/busiest", [s](benchmark::State &st) { stockLedgerReads(st, s, true); });
     add("Tkcmxz/busiest/window", [s](benchmark::State &st) { stockLedgerWindow(st, s); });
+    add("limit/stockLedger/median", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitStockLedger(*s->conn, s->medianGoods, Year); });
+    });
     add("limit/stockLedger/busiest", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitStockLedger(*s->conn, s->busiestGoods, Year); });
+    });
+    add("limit/stockLedgerPeriod/median", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitStockLedgerPeriod(*s->conn, s->medianGoods, Year); });
+    });
+    add("limit/stockLedgerPeriod/busiest", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return bench::limitStockLedgerPeriod(*s->conn, s->busiestGoods, Year); });
     });
     add("Tkcmxz/busiest/sqliteCache", [s](benchmark::State &st) { stockLedgerDefaultCache(st, s); });
     add("Tkcmxz/lines/busiest/orderedByDatabase",

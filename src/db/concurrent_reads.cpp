@@ -87,7 +87,8 @@ public:
                 continue;
             }
             if (PQstatus(it->conn) == CONNECTION_OK
-                && PQtransactionStatus(it->conn) == PQTRANS_IDLE) {
+                && PQtransactionStatus(it->conn) == PQTRANS_IDLE
+                && PQpipelineStatus(it->conn) == PQ_PIPELINE_OFF) {
                 it->busy = true;
                 out.push_back(it->conn);
                 ++it;
@@ -228,6 +229,61 @@ void drain(PGconn *c)
         PQclear(r);
 }
 
+// What an extra connection answered for its piece: the statement's result, or none when
+// the connection was lost or a step before the statement failed.
+struct Piece
+{
+    PGresult *result = nullptr;
+};
+
+// Reads everything an extra connection answers for its piece (begin, snapshot, settings,
+// statement, commit, end of the pipeline) and leaves it idle, out of any transaction.
+Piece takePiece(PGconn *c)
+{
+    constexpr int StatementStep = 3;
+    constexpr int Steps = 5;
+    Piece piece;
+    bool failedBefore = false;
+    for (int step = 0; step < Steps && PQstatus(c) == CONNECTION_OK; ++step) {
+        while (PGresult *r = PQgetResult(c)) {
+            const ExecStatusType status = PQresultStatus(r);
+            const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+            if (step < StatementStep && failed)
+                failedBefore = true;
+            if (step == StatementStep && !failedBefore && !piece.result
+                && status != PGRES_PIPELINE_ABORTED) {
+                piece.result = r;
+                continue;
+            }
+            PQclear(r);
+        }
+    }
+    bool synced = false;
+    while (!synced && PQstatus(c) == CONNECTION_OK) {
+        PGresult *r = PQgetResult(c);
+        if (!r)
+            break;
+        synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+    }
+    if (PQstatus(c) != CONNECTION_OK) {
+        PQclear(piece.result);
+        piece.result = nullptr;
+    }
+    PQexitPipelineMode(c);
+    // A statement that failed leaves its transaction aborted, the commit unrun.
+    if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
+        command(c, "ROLLBACK");
+    return piece;
+}
+
+// Ends a pipeline whose sending failed part way: what was sent is answered and discarded.
+void endPipeline(PGconn *c)
+{
+    PQpipelineSync(c);
+    PQclear(takePiece(c).result);
+}
+
 // What the server tells a read about to start on extra connections, in one round trip.
 struct ServerState
 {
@@ -357,25 +413,30 @@ void ConcurrentReads::start()
     const int resultFormat = m_format == RowStream::Format::Binary ? 1 : 0;
     size_t next = 1;
     for (PGconn *c : taken) {
-        bool ready = next < m_statements.size()
-                     && command(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        if (ready) {
+        // The transaction begun in the snapshot, the settings, the statement and the end of
+        // the transaction go in one round trip, every extra connection's at the same time;
+        // a step that fails shows when the statement's rows are taken.
+        bool sent = next < m_statements.size() && PQenterPipelineMode(c) == 1;
+        if (sent) {
             const ServerStatement st(conn, m_statements[next].sql, m_statements[next].params);
-            PGresult *set = nullptr;
-            ready = command(c, importSnapshot)
-                    && (set = PQexecParams(c,
-                                           "SELECT set_config('plan_cache_mode', $1, true), "
-                                           "set_config('max_parallel_workers_per_gather', $2, "
-                                           "true)",
-                                           2, nullptr, settings, nullptr, nullptr, 0),
-                        PQresultStatus(set) == PGRES_TUPLES_OK)
-                    && PQsendQueryParams(c, st.text.constData(), st.count(), nullptr,
-                                         st.values(), nullptr, nullptr, resultFormat);
-            PQclear(set);
-            if (!ready)
-                command(c, "ROLLBACK");
+            const auto plain = [c](const char *sql) {
+                return PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            };
+            sent = plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                   && plain(importSnapshot.constData())
+                   && PQsendQueryParams(c,
+                                        "SELECT set_config('plan_cache_mode', $1, true), "
+                                        "set_config('max_parallel_workers_per_gather', $2, true)",
+                                        2, nullptr, settings, nullptr, nullptr, 0)
+                          == 1
+                   && PQsendQueryParams(c, st.text.constData(), st.count(), nullptr,
+                                        st.values(), nullptr, nullptr, resultFormat)
+                          == 1
+                   && plain("COMMIT") && PQpipelineSync(c) == 1;
+            if (!sent)
+                endPipeline(c);
         }
-        if (!ready) {
+        if (!sent) {
             helpers.giveBack(c);
             continue;
         }
@@ -418,8 +479,7 @@ void ConcurrentReads::cancelPending() noexcept
             PQcancel(cancel, error, int(sizeof error));
             PQfreeCancel(cancel);
         }
-        drain(c);
-        command(c, "ROLLBACK");
+        PQclear(takePiece(c).result);
         m_helpers->giveBack(c);
     }
 }
@@ -431,30 +491,32 @@ RowStream ConcurrentReads::rows(int i)
     if (!c)
         return RowStream(m_conn, st.sql, st.params, m_format);
     m_pending[size_t(i)] = nullptr;
-    PGresult *result = PQgetResult(c);
-    drain(c);
-    const bool lost = !result || PQstatus(c) != CONNECTION_OK;
-    if (i > 0 && !lost)
-        command(c, "COMMIT");
+    if (i == 0) {
+        PGresult *result = PQgetResult(c);
+        drain(c);
+        if (!result || PQstatus(c) != CONNECTION_OK) {
+            // The caller's own lost connection fails here.
+            PQclear(result);
+            return RowStream(m_conn, st.sql, st.params, m_format);
+        }
+        return RowStream::fromResult(c, result, st.sql, m_format);
+    }
+    const Piece piece = takePiece(c);
     // An extra connection is idle again once its whole result is here (a lost one is
     // replaced when next needed).
-    const auto idleAgain = [&] {
-        if (i > 0)
-            m_helpers->giveBack(c);
-    };
-    if (lost) {
-        // The statement runs here, in the same snapshot. (The caller's own lost connection
-        // fails there.)
-        PQclear(result);
-        idleAgain();
+    if (!piece.result) {
+        m_helpers->giveBack(c);
+        // The connection was lost, or the snapshot or the settings were refused before the
+        // statement ran: the statement runs here, in the same snapshot.
         return RowStream(m_conn, st.sql, st.params, m_format);
     }
+    // Its rows, or the error the statement met.
     try {
-        RowStream rows = RowStream::fromResult(c, result, st.sql, m_format);
-        idleAgain();
+        RowStream rows = RowStream::fromResult(c, piece.result, st.sql, m_format);
+        m_helpers->giveBack(c);
         return rows;
     } catch (...) {
-        idleAgain();
+        m_helpers->giveBack(c);
         throw;
     }
 }

@@ -53,7 +53,8 @@ void StockLedger::load(db::Connection &conn, const StockLedgerScope &scope, cons
     within.batch = scope.batch;
     within.from = period.start();
     within.before = period.endExclusive();
-    within.ids = periodIdRange(conn, period);
+    if (countMovementLines(conn, scope.goods, scope.manyLines) >= scope.manyLines)
+        within.ids = periodIdRange(conn, period);
     const std::vector<MovementLine> lines = readMovementLines(conn, within);
 
     MovementScope later = within;

@@ -24,6 +24,13 @@ struct StockLedgerScope
     QString warehouse;  // empty: all warehouses
     std::optional<MovementBatch> batch;
     double batchQuantity = 0;  // the batch's quantity now (batch ledgers start from it)
+    // From how many movement lines of the goods item (all dates and warehouses) its read
+    // is narrowed to the period's documents first and, on a server, read in pieces at
+    // once. Finding the period's documents (a read of every header of the period in the
+    // date index) and setting the pieces up cost more than reading a few lines whole: over
+    // a year of a two-year shop the two met between 2,000 and 3,000 lines on a server.
+    int manyLines = DefaultManyLines;
+    static constexpr int DefaultManyLines = 2000;
 };
 
 // The stock detail ledger of a goods item or batch over a period: every movement line of

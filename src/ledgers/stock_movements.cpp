@@ -288,6 +288,29 @@ MovementQuery movementLinesQuery(const db::Connection &conn, const MovementScope
                                                    : movementQuery(scope, MovementColumns::Lines);
 }
 
+int countMovementLines(db::Connection &conn, const QString &goods, int most)
+{
+    if (most <= 0)
+        return 0;
+    QStringList tables;
+    for (const StockMovementKind &k : stockMovementKinds()) {
+        if (!tables.contains(k.lineTable))
+            tables << k.lineTable;
+    }
+    QStringList parts;
+    QVariantList values;
+    for (const QString &table : tables) {
+        // Table names come from the kinds' own table.
+        parts << QStringLiteral("SELECT 1 AS n FROM %1 WHERE spbm = ?").arg(table);
+        values << goods;
+    }
+    values << most;
+    return int(conn.scalar(QStringLiteral("SELECT count(*) FROM (%1 LIMIT ?) t")
+                               .arg(parts.join(QStringLiteral(" UNION ALL "))),
+                           values)
+                   .toLongLong());
+}
+
 namespace {
 
 // A movement line from a row of the lines query, through `Row`'s integer, number, text and
@@ -366,7 +389,12 @@ std::vector<MovementLine> readMovementLines(db::Connection &conn, const Movement
                 lines.push_back(movementLineOf(StreamRow{q}));
         }
     } else {
-        const MovementQuery mq = movementLinesQuery(conn, scope);
+        // A period without an id range: the server's generic plan for the lines joined
+        // once reads every header of the period into a hash (135 ms for a goods item of 82
+        // lines), where a join in each branch reaches the few headers of its lines by id.
+        const bool periodWithoutIds = !scope.ids && scope.before.isValid();
+        const MovementQuery mq = periodWithoutIds ? movementQuery(scope, MovementColumns::Lines)
+                                                  : movementLinesQuery(conn, scope);
         db::KeptRows q = conn.rows(mq.sql, mq.values);
         while (q.next())
             lines.push_back(movementLineOf(KeptRow{q}));

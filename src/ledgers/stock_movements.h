@@ -124,6 +124,10 @@ MovementQuery movementQuery(const MovementScope &scope, MovementColumns columns)
 // are gathered first and joined to their headers once, the imported documents left out as
 // one set built once per read; the columns are the same.
 MovementQuery movementLinesQuery(const db::Connection &conn, const MovementScope &scope);
+// How many movement lines the goods item `goods` has in all (every kind, warehouse and
+// date), counted up to `most` and no further: a cheap look at whether a ledger of the goods
+// is worth narrowing to a period's documents and reading in pieces.
+int countMovementLines(db::Connection &conn, const QString &goods, int most);
 // Runs on the connection's kept statement: a ledger read again and again is planned once.
 // The lines come ordered by document id, kind and line number (the order the stock ledger
 // lists).

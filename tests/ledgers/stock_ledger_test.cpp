@@ -16,24 +16,51 @@ class StockLedgerTest : public LedgerTest
 protected:
     StockLedger ledger(const QString &goods, const QString &warehouse, const Period &period)
     {
-        StockLedger l;
         StockLedgerScope s;
         s.goods = goods;
         s.warehouse = warehouse;
-        l.load(conn(), s, period);
-        return l;
+        return load(s, period);
+    }
+    // The ledger as read for a goods item of few lines, after checking that the read
+    // narrowed to the period's documents (in pieces on a server), as a goods item of many
+    // lines is read, lists the same from the same opening.
+    StockLedger load(StockLedgerScope s, const Period &period)
+    {
+        StockLedger whole;
+        whole.load(conn(), s, period);
+        s.manyLines = 0;
+        StockLedger narrowed;
+        narrowed.load(conn(), s, period);
+        EXPECT_EQ(rowsOf(narrowed), rowsOf(whole));
+        EXPECT_DOUBLE_EQ(narrowed.openingQuantity(), whole.openingQuantity());
+        EXPECT_DOUBLE_EQ(narrowed.openingAmount(), whole.openingAmount());
+        return whole;
+    }
+    static QStringList rowsOf(const StockLedger &l)
+    {
+        QStringList out;
+        for (const auto &r : l.rows())
+            out << QStringLiteral("%1 %2/%3 %4 %5 %6 %7 %8 %9")
+                       .arg(keyOf(r))
+                       .arg(r.id)
+                       .arg(r.hh)
+                       .arg(r.rq.toString(Qt::ISODate))
+                       .arg(r.rksl)
+                       .arg(r.cksl)
+                       .arg(r.cbjj)
+                       .arg(r.kcsl)
+                       .arg(r.je);
+        return out;
     }
     StockLedger batchLedger(const QString &warehouse, const MovementBatch &batch,
                             const Period &period)
     {
-        StockLedger l;
         StockLedgerScope s;
         s.goods = BAT;
         s.warehouse = warehouse;
         s.batch = batch;
         s.batchQuantity = batchQuantity(warehouse, batch);
-        l.load(conn(), s, period);
-        return l;
+        return load(s, period);
     }
     // The batch's quantity now, as the batch picker hands it.
     double batchQuantity(const QString &warehouse, const MovementBatch &b)
@@ -319,6 +346,42 @@ TEST_F(StockLedgerTest, UnknownGoodsGivesAnEmptyLedger)
         EXPECT_DOUBLE_EQ(l.openingQuantity(), 0);
         EXPECT_DOUBLE_EQ(l.openingAmount(), 0);
     }
+}
+
+// A goods item of few lines is read on the workstation's own connection alone: the extra
+// connections of a read in pieces cost more to set up than its lines. One of many lines is
+// read in pieces on a server, and both list the same.
+TEST_F(StockLedgerTest, FewLinesReadOnTheOwnConnectionManyInPieces)
+{
+    on({2024, 3, 2});
+    for (int day = 2; day <= 9; ++day) {
+        on({2024, 3, day});
+        save(1, {goods(AVG, day, 5)});
+    }
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "extra connections are a server's";
+    auto other = accountSet().openAnother();
+    // The server's sessions on the set but `other`'s.
+    const auto sessions = [&] {
+        other->scalar(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+        return other
+            ->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                    "WHERE datname = current_database() AND "
+                                    "backend_type = 'client backend' AND pid <> pg_backend_pid()"))
+            .toInt();
+    };
+    ASSERT_EQ(sessions(), 1);
+    StockLedgerScope s;
+    s.goods = AVG;
+    StockLedger few;
+    few.load(conn(), s, March);
+    EXPECT_EQ(sessions(), 1);
+    s.manyLines = 8;
+    StockLedger many;
+    many.load(conn(), s, March);
+    EXPECT_GT(sessions(), 1);
+    EXPECT_EQ(rowsOf(many), rowsOf(few));
+    EXPECT_EQ(few.rows().size(), 8u);
 }
 
 // A read on a server runs on generic plans without workers and puts the session's settings

@@ -141,6 +141,32 @@ TEST_F(StockMovements, EveryKindReadOnceAndQuantitiesProved)
 
 // A transfer without a warehouse is read out and in; with the issuing warehouse only out,
 // with the receiving one only in. The dates bound the read; a goods code is a value.
+// The goods' lines are counted once each, whatever the kinds they move as (a transfer's
+// or a cost adjustment's one line moves out and in), in every line table, and no further
+// than asked; a code is a bound value.
+TEST_F(StockMovements, LinesCountedOnceEachUpToTheMost)
+{
+    saveEveryKind({2024, 3, 10});
+    // 20 documents and 21 lines of AVG (the assembly has two); two lines of BAT.
+    on({2024, 3, 11});
+    save(1, {goods(BAT, 1, 4), goods(BAT, 2, 4)});
+    struct Case
+    {
+        QString goods;
+        int most;
+        int want;
+    };
+    const Case cases[] = {
+        {AVG, 1000, 21}, {AVG, 21, 21}, {AVG, 20, 20}, {AVG, 5, 5}, {AVG, 1, 1},
+        {AVG, 0, 0},     {BAT, 1000, 2}, {QStringLiteral("SP99"), 1000, 0},
+        {QStringLiteral("SP01' OR '1'='1"), 1000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.goods.toStdString() + " " + std::to_string(c.most));
+        EXPECT_EQ(ledgers::countMovementLines(conn(), c.goods, c.most), c.want);
+    }
+}
+
 TEST_F(StockMovements, ScopeByWarehouseDateAndGoods)
 {
     on({2024, 3, 1});
