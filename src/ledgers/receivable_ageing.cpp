@@ -183,9 +183,10 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
     const AgeingDates dates = ageingDates(cutoff, days);
     const bool fewPartners = partners.size() <= 20;
     // A till's document stored by an import never moved the balance here: it explains
-    // none of it.
-    const QString types = QStringLiteral("djlx IN (1,2,3,4,5,6,24,25,26,27,29) AND ")
-                          + documents::postedHere(QStringLiteral("prindx.id"));
+    // none of it. The received ids are found once per read, not probed per document.
+    const QString types = QStringLiteral("djlx IN (1,2,3,4,5,6,24,25,26,27,29) AND prindx.id "
+                                         "NOT IN (%1)")
+                              .arg(documents::importedIds());
     const QVariantList values =
         (fewPartners ? codes : QVariantList()) + QVariantList{dates.lower[7]};
     const QString byPartner =
