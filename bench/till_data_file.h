@@ -3,25 +3,14 @@
 // Large till data files for the import benchmarks: cash sales of a till, as its export
 // writes them, and the masters of the receiving set that they name.
 #include "db/connection.h"
-#include "db/schema.h"
 #include "pos/data_file_xml.h"
 #include "pos/integrity_code.h"
-#include "pos/transfer_documents.h"
+#include "support/till_file.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 namespace bench {
-
-// Attributes of a row: every column of `table`, empty unless `values` names it.
-inline void addTillRow(pos::XmlElement &parent, const QString &name, const db::TableDef &table,
-                       const QHash<QString, QString> &values)
-{
-    pos::XmlElement &e = parent.add(name);
-    for (const db::ColumnDef &c : table.columns)
-        e.attributes.append({c.name, values.value(c.name.toLower())});
-}
 
 // A file of till `site`'s cash sales of `lines` lines each (at most 3), of about `bytes`,
 // or of `documents` sales when that is not 0.
@@ -38,39 +27,10 @@ inline QByteArray tillDataFile(qint64 bytes, qint64 documents = 0, int lines = 3
     // One document's share of the file, measured on the first.
     const qint64 overhead = pos::writeXmlDocument(root).size();
     qint64 perDocument = 0;
-    const QString je = QString::number(10.5 * lines);
     for (qint64 id = 1;; ++id) {
-        addTillRow(contents, QStringLiteral("Invoice"), pos::headerTableDef(),
-                   {{"id", QString::number(id)},
-                    {"djlx", "4"},
-                    {"djbh", QStringLiteral("XS-2026-12-01-%1").arg(id)},
-                    {"rq", "2026-12-01"},
-                    {"dwbm", "C01"},
-                    {"ckbm", "01"},
-                    {"jsr", "E1"},
-                    {"zy", QStringLiteral("门店零售 第%1单").arg(id)},
-                    {"je", je},
-                    {"sfje", je},
-                    {"ye", "0"},
-                    {"xjyhbm", "A1"},
-                    {"zdr", QStringLiteral("收银员")},
-                    {"djgs", QStringLiteral("自定义")}});
-        pos::XmlElement &invoice = contents.children.back();
-        for (int hh = 1; hh <= lines; ++hh)
-            addTillRow(invoice, QStringLiteral("Item"), pos::lineTableDef(),
-                       {{"id", QString::number(id)},
-                        {"hh", QString::number(hh)},
-                        {"spbm", QStringLiteral("G%1").arg(hh)},
-                        {"sl", "3"},
-                        {"dj", "3.5"},
-                        {"je", "10.5"},
-                        {"zk", "1"},
-                        {"zkdj", "3.5"},
-                        {"zkje", "10.5"},
-                        {"hsdj", "3.5"},
-                        {"hsje", "10.5"},
-                        {"bz", QStringLiteral("第%1行").arg(hh)},
-                        {"cbjj", "2.25"}});
+        testsupport::addTillSale(contents, QString::number(id), QStringLiteral("2026-12-01"),
+                                 lines, QStringLiteral("门店零售 第%1单").arg(id),
+                                 [](int hh) { return QStringLiteral("第%1行").arg(hh); });
         if (id == 1)
             perDocument = pos::writeXmlDocument(root).size() - overhead;
         if (documents > 0 ? id >= documents : id * perDocument >= bytes)

@@ -17,7 +17,63 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace testsupport {
+
+// Adds a row of `table` under `parent`: every column, empty unless `values` names it.
+inline void addTillRow(pos::XmlElement &parent, const QString &name, const db::TableDef &table,
+                       const QHash<QString, QString> &values)
+{
+    pos::XmlElement &e = parent.add(name);
+    for (const db::ColumnDef &c : table.columns)
+        e.attributes.append({c.name, values.value(c.name.toLower())});
+}
+
+// Adds a till's cash sale under `contents` as its export writes one: id `id` (text, so that
+// a marker can stand for it), dated `day` (yyyy-MM-dd) and numbered "XS-<day>-<id>", with
+// the summary `zy`, of `lines` lines (1 to 3) of goods G1.. sold 3 at 3.50, naming partner
+// C01, warehouse 01, handler E1 and account A1; each line's remark is `remark` of its
+// number, none without it.
+inline void addTillSale(pos::XmlElement &contents, const QString &id, const QString &day,
+                        int lines, const QString &zy,
+                        const std::function<QString(int)> &remark = {})
+{
+    const QString je = QString::number(10.5 * lines);
+    addTillRow(contents, QStringLiteral("Invoice"), pos::headerTableDef(),
+               {{"id", id},
+                {"djlx", "4"},
+                {"djbh", QStringLiteral("XS-%1-").arg(day) + id},
+                {"rq", day},
+                {"dwbm", "C01"},
+                {"ckbm", "01"},
+                {"jsr", "E1"},
+                {"zy", zy},
+                {"je", je},
+                {"sfje", je},
+                {"ye", "0"},
+                {"xjyhbm", "A1"},
+                {"zdr", QStringLiteral("收银员")},
+                {"djgs", QStringLiteral("自定义")}});
+    pos::XmlElement &invoice = contents.children.back();
+    for (int hh = 1; hh <= lines; ++hh) {
+        QHash<QString, QString> line{{"id", id},
+                                     {"hh", QString::number(hh)},
+                                     {"spbm", QStringLiteral("G%1").arg(hh)},
+                                     {"sl", "3"},
+                                     {"dj", "3.5"},
+                                     {"je", "10.5"},
+                                     {"zk", "1"},
+                                     {"zkdj", "3.5"},
+                                     {"zkje", "10.5"},
+                                     {"hsdj", "3.5"},
+                                     {"hsje", "10.5"},
+                                     {"cbjj", "2.25"}};
+        if (remark)
+            line.insert(QStringLiteral("bz"), remark(hh));
+        addTillRow(invoice, QStringLiteral("Item"), pos::lineTableDef(), line);
+    }
+}
 
 // Writes till `site`'s data file, as its export writes one, of `count` cash sales with ids
 // `firstId` on, dated `date` and numbered "XS-<date>-<id>", each of `lines` lines
@@ -29,12 +85,6 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     // Stands for the id in the laid-out document: no other value holds these digits.
     const QString marker = QStringLiteral("98765432123");
-    const auto row = [](pos::XmlElement &parent, const QString &name, const db::TableDef &table,
-                        const QHash<QString, QString> &values) {
-        pos::XmlElement &e = parent.add(name);
-        for (const db::ColumnDef &c : table.columns)
-            e.attributes.append({c.name, values.value(c.name.toLower())});
-    };
     const auto tree = [&](const QByteArray &code) {
         pos::XmlElement root(QStringLiteral("POSDATA"));
         pos::XmlElement &info = root.add(QStringLiteral("Info"));
@@ -44,37 +94,7 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
         if (!code.isEmpty())
             info.add(QStringLiteral("Hase"), QString::fromLatin1(code));
         pos::XmlElement &contents = root.add(QStringLiteral("Contents"));
-        const QString je = QString::number(10.5 * lines);
-        row(contents, QStringLiteral("Invoice"), pos::headerTableDef(),
-            {{"id", marker},
-             {"djlx", "4"},
-             {"djbh", QStringLiteral("XS-%1-").arg(day) + marker},
-             {"rq", day},
-             {"dwbm", "C01"},
-             {"ckbm", "01"},
-             {"jsr", "E1"},
-             {"zy", QStringLiteral("门店零售")},
-             {"je", je},
-             {"sfje", je},
-             {"ye", "0"},
-             {"xjyhbm", "A1"},
-             {"zdr", QStringLiteral("收银员")},
-             {"djgs", QStringLiteral("自定义")}});
-        pos::XmlElement &invoice = contents.children.back();
-        for (int hh = 1; hh <= lines; ++hh)
-            row(invoice, QStringLiteral("Item"), pos::lineTableDef(),
-                {{"id", marker},
-                 {"hh", QString::number(hh)},
-                 {"spbm", QStringLiteral("G%1").arg(hh)},
-                 {"sl", "3"},
-                 {"dj", "3.5"},
-                 {"je", "10.5"},
-                 {"zk", "1"},
-                 {"zkdj", "3.5"},
-                 {"zkje", "10.5"},
-                 {"hsdj", "3.5"},
-                 {"hsje", "10.5"},
-                 {"cbjj", "2.25"}});
+        addTillSale(contents, marker, day, lines, QStringLiteral("门店零售"));
         return pos::writeXmlDocument(root);
     };
     // The bytes before the document, the document cut at the id, and the bytes after it.
