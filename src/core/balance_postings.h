@@ -88,9 +88,9 @@ struct StockAfterMove
 // Posts `moves` in their order with exactly the rows, values and refusals that StockIn and
 // StockOut called for each in turn would leave; nothing when all were posted, otherwise the
 // index of the first refused move (the caller rolls back). On a server the moves go
-// together: the goods totals of all of them in one round trip, the warehouse and batch rows
-// with the save's next one (with `after`, read back in one more). `after` receives what each
-// move left, for a rule that refuses short stock.
+// together: without `after` every row with the save's next round trip; with it the goods
+// totals of all of them in one round trip and the warehouse and batch rows read back in one
+// more. `after` receives what each move left, for a rule that refuses short stock.
 std::optional<int> PostStockMoves(db::Connection &conn, const QVector<StockMove> &moves,
                                   std::vector<StockAfterMove> *after = nullptr);
 

@@ -6,6 +6,7 @@
 #include "core/posting_support.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/dialect.h"
 
 #include <QHash>
 
@@ -199,6 +200,69 @@ std::optional<int> postOneByOne(db::Connection &conn, const QVector<StockMove> &
     return std::nullopt;
 }
 
+// The moves of PostStockMoves on a server when nobody reads the rows they leave: every
+// statement waits for the round trip of the commit. The goods totals' update derives on
+// the server what postTogether reads back: the moving average cost from the new totals
+// (rounded as roundQuantity does, and refused, as it is, beyond a quantity's range by the
+// cast), and the batch row moves only for goods costed by batch.
+void postDeferred(db::Connection &conn, const QVector<StockMove> &moves)
+{
+    const db::Dialect &d = conn.dialect();
+    const QString newQuantity = plusRounded(conn, QStringLiteral("kcsl"), QuantityDecimals);
+    const QString newAmount = plusRounded(conn, QStringLiteral("kcje"), AmountDecimals);
+    const QString average =
+        QStringLiteral("CAST(%1 AS numeric(18, 6))")
+            .arg(d.round(QStringLiteral("CAST(%1 AS double precision) / "
+                                        "CAST(%2 AS double precision)")
+                             .arg(newAmount, newQuantity),
+                         QuantityDecimals));
+    const QString totalsSql =
+        QStringLiteral("UPDATE spbm SET gzbz = 1, kcsl = %1, kcje = CASE WHEN %1 = 0 THEN 0 "
+                       "ELSE %2 END, cbjj = CASE WHEN %1 = 0 THEN cbjj ELSE %3 END "
+                       "WHERE spbm = ?")
+            .arg(newQuantity, newAmount, average);
+    const QString batchSql =
+        QStringLiteral("INSERT INTO sppctz (CKBM, SPBM, SL, JJ, PH, SCRQ) "
+                       "SELECT ?, ?, ?, ?, ?, ? FROM spbm g WHERE g.spbm = ? "
+                       "AND trim(coalesce(g.cbsf, '')) = ? "
+                       "ON CONFLICT (CKBM, SPBM, JJ, PH, SCRQ) DO UPDATE SET GZBZ = 1, SL = %1")
+            .arg(d.round(QStringLiteral("sppctz.SL + excluded.SL"), QuantityDecimals));
+    // The goods code comes through its row: a goods that has none (a saved document's goods
+    // gone since) leaves the code null, which the table refuses, and the save fails whole,
+    // as postTogether's check of the answers makes it.
+    const QString warehouseSql =
+        QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) VALUES "
+                       "(?, (SELECT ? FROM spbm g WHERE g.spbm = ?), ?) "
+                       "ON CONFLICT (ckbm, spbm) DO UPDATE SET sl = %1")
+            .arg(d.round(QStringLiteral("sptz.sl + excluded.sl"), QuantityDecimals));
+    struct Posted
+    {
+        const StockMove *move;
+        double cost;
+        double delta;
+    };
+    std::vector<Posted> posted;
+    for (const StockMove &m : moves) {
+        if (posting::isSkippedGoods(m.spbm))
+            continue;
+        const double cost = roundQuantity(m.unitCost);
+        const double quantity = roundQuantity(m.qty);
+        const double delta = posting::directed(quantity, m.inward);
+        const double amount = posting::directed(roundAmount(quantity * cost), m.inward);
+        posted.push_back({&m, cost, delta});
+        // The quantity and the amount are bound once for each place they stand in.
+        conn.defer(totalsSql,
+                   {delta, delta, amount, delta, amount, delta, code(m.spbm)});
+    }
+    for (const Posted &p : posted) {
+        const StockMove &m = *p.move;
+        conn.defer(batchSql, {code(m.ckbm), code(m.spbm), p.delta, p.cost, code(m.ph),
+                              m.scrq.isValid() ? QVariant(m.scrq) : QVariant(), code(m.spbm),
+                              BatchCostMethod});
+        conn.defer(warehouseSql, {code(m.ckbm), code(m.spbm), code(m.spbm), p.delta});
+    }
+}
+
 // The moves of PostStockMoves on a server, none of which can be refused. The goods totals
 // move line by line as postStock moves them; only what needs no answer waits: the unit
 // costs derived from the totals (each goods' last one written), and the warehouse and batch
@@ -353,7 +417,10 @@ std::optional<int> PostStockMoves(db::Connection &conn, const QVector<StockMove>
     }
     if (!together)
         return postOneByOne(conn, moves, after);
-    postTogether(conn, moves, after);
+    if (after)
+        postTogether(conn, moves, after);
+    else
+        postDeferred(conn, moves);
     return std::nullopt;
 }
 

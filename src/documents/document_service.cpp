@@ -60,7 +60,11 @@ std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bo
         return failed(BadNumberMessage);
     } catch (const core::InvalidNumber &) {
         return failed(BadNumberMessage);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // A value the server finds beyond its column (a derived one, such as an average
+        // cost) is the refusal the program's own rounding gives it.
+        if (e.code() == QLatin1String("22003"))
+            return failed(BadNumberMessage);
         return failed(NotSavedMessage);
     }
     return std::nullopt;

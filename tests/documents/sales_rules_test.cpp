@@ -222,6 +222,23 @@ TEST_F(SalesRules, DatabaseErrorDuringReversalChangesNothing)
     EXPECT_TRUE(service().reverse(id, testsupport::administratorRights()).saved());
 }
 
+TEST_F(SalesRules, AverageCostBeyondAQuantitysRangeFailsTheSaveWhole)
+{
+    // Almost no stock carrying a large value: taking half of it away at no cost leaves an
+    // average cost of 1.9e12, which no unit cost holds.
+    conn().execute(QStringLiteral("UPDATE spbm SET kcsl = 0.000002, kcje = 1900000, "
+                                  "cbjj = 950000000000 WHERE spbm = 'SP01'"));
+    conn().execute(QStringLiteral("UPDATE sptz SET sl = 0.000002 WHERE spbm = 'SP01'"));
+    Document doc = document(4, {line(QStringLiteral("SP01"), 0.000001, 10, 0),
+                                line(QStringLiteral("SP02"), 1, 8, 4, QStringLiteral("P1"), BatchDate)});
+    const QStringList before = balances();
+    const SaveResult r = service().save(doc);
+    EXPECT_EQ(r.status, SaveResult::Status::Failed);
+    EXPECT_EQ(r.message, documents::BadNumberMessage);
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(documents(), 0);
+}
+
 // Received more than the total: the receivable falls by the surplus, the account takes all.
 TEST_F(SalesRules, OverpaymentLowersTheReceivable)
 {
