@@ -1,7 +1,8 @@
 // What a sale costs to save (and a till checkout of 3 lines, and opening a saved sale): a sale of 10 goods lines (nine costed by moving average, one
 // by batch; partner on credit, part paid in cash) saved through the document service with
 // every posting, beside the limit: the same header and line rows inserted and the same
-// balance rows moved in one transaction through the database's own C library, statements
+// balance rows moved (the stock summary and the month-end balances among them, each line's
+// row by its own statement) in one transaction through the database's own C library, statements
 // prepared once, with the program's durability settings (SQLite: WAL, synchronous FULL,
 // BEGIN IMMEDIATE; PostgreSQL: the server's defaults, the header table locked for the id).
 // Runs on SQLite and, when JXC_PG_PORT names a test server, on PostgreSQL; prints
@@ -12,6 +13,7 @@
 //     numbering <backend>: busy day (10000 documents) <n>/s, empty day <m>/s, <p>% of a save
 #include "bench_shop.h"
 #include "core/bill_numbering.h"
+#include "core/numeric.h"
 #include "db/dialect.h"
 #include "db/sqlite_functions.h"
 #include "pos/pos_sales_policy.h"
@@ -46,6 +48,10 @@ struct RawSale
     std::vector<std::vector<std::string>> goodsMoves;
     std::vector<std::vector<std::string>> warehouseMoves;
     std::vector<std::string> batchMove;
+    // Each line's row of the month's stock summary, and its month-end balances from the
+    // month on (the rows a first save of the month made).
+    std::vector<std::vector<std::string>> summaryMoves;
+    std::vector<std::vector<std::string>> monthEndMoves;
 };
 
 RawSale rawSale(const documents::Document &doc)
@@ -60,6 +66,10 @@ RawSale rawSale(const documents::Document &doc)
              std::to_string(l.zkdj), std::to_string(l.zkje), std::to_string(l.hsdj), std::to_string(l.hsje), std::to_string(l.cbjj)});
         sale.goodsMoves.push_back({std::to_string(l.sl), std::to_string(l.sl * l.cbjj), spbm});
         sale.warehouseMoves.push_back({std::to_string(l.sl), "CK001", spbm});
+        const std::string ny = std::to_string(doc.header.rq.year() * 100 + doc.header.rq.month());
+        const std::string je = std::to_string(core::roundAmount(l.sl * l.cbjj));
+        sale.summaryMoves.push_back({spbm, ny, std::to_string(l.sl), je, std::to_string(l.zkje)});
+        sale.monthEndMoves.push_back({std::to_string(l.sl), je, spbm, ny});
         if (!l.ph.isEmpty())
             sale.batchMove = {std::to_string(l.sl), "CK001", spbm, std::to_string(l.cbjj),
                               l.ph.toStdString(), l.scrq.toString(Qt::ISODate).toStdString()};
@@ -70,7 +80,7 @@ RawSale rawSale(const documents::Document &doc)
 // The statements, with '?' placeholders and the dialect's rounding.
 struct Statements
 {
-    std::string nextId, header, line, goods, warehouse, batch, partner, cash;
+    std::string nextId, header, line, goods, warehouse, batch, partner, cash, summary, monthEnd;
     // Opening a saved document: its header, its lines, and each line's goods once.
     std::string openHeader = "SELECT * FROM prindx WHERE id = ?";
     std::string openLines = "SELECT * FROM xsd WHERE id = ? ORDER BY hh";
@@ -96,12 +106,20 @@ struct Statements
             + " WHERE CKBM = ? AND SPBM = ? AND JJ = ? AND PH = ? AND SCRQ = ?";
         partner = "UPDATE wldwbm SET qmys = " + round("qmys + ?", 2) + " WHERE dwbm = ?";
         cash = "UPDATE xjyhbm SET qmye = " + round("qmye + ?", 2) + " WHERE bm = ?";
+        summary = "INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je, zkje) VALUES "
+                  "(?, 'CK001', ?, 'xsd', ?, ?, ?) ON CONFLICT (spbm, ckbm, ny, lx) DO UPDATE "
+                  "SET sl = " + round("kcydhz.sl + excluded.sl", 6) + ", je = "
+            + round("kcydhz.je + excluded.je", 2) + ", zkje = "
+            + round("kcydhz.zkje + excluded.zkje", 2);
+        monthEnd = "UPDATE kcymjc SET sl = " + round("sl - ?", 6) + ", je = "
+            + round("je - ?", 2) + " WHERE spbm = ? AND ckbm = 'CK001' AND ny >= ?";
     }
 
     std::vector<const std::string *> all() const
     {
-        return {&nextId, &header, &line, &goods, &warehouse, &batch, &partner, &cash,
-                &openHeader, &openLines, &openGoods};
+        return {&nextId,  &header,     &line,      &goods,     &warehouse, &batch,
+                &partner, &cash,       &summary,   &monthEnd,  &openHeader, &openLines,
+                &openGoods};
     }
 };
 
@@ -174,6 +192,10 @@ public:
             std::vector<std::string> l{id};
             l.insert(l.end(), line.begin(), line.end());
             step(m_sql.line, l);
+        }
+        for (std::size_t i = 0; i < sale.lineInserts.size(); ++i) {
+            step(m_sql.summary, sale.summaryMoves[i]);
+            step(m_sql.monthEnd, sale.monthEndMoves[i]);
         }
         step(m_commit, {});
     }
@@ -267,6 +289,10 @@ public:
             l.insert(l.end(), line.begin(), line.end());
             PQclear(exec(m_sql.line, l));
         }
+        for (std::size_t i = 0; i < sale.lineInserts.size(); ++i) {
+            PQclear(exec(m_sql.summary, sale.summaryMoves[i]));
+            PQclear(exec(m_sql.monthEnd, sale.monthEndMoves[i]));
+        }
         check(PQexec(m_conn, "COMMIT"), PGRES_COMMAND_OK);
     }
 
@@ -297,9 +323,13 @@ public:
             l.insert(l.end(), line.begin(), line.end());
             send(m_sql.line, l);
         }
+        for (std::size_t i = 0; i < sale.lineInserts.size(); ++i) {
+            send(m_sql.summary, sale.summaryMoves[i]);
+            send(m_sql.monthEnd, sale.monthEndMoves[i]);
+        }
         sendText("COMMIT");
         sync();
-        collect(int(sale.lineInserts.size()) * 3 + 5, nullptr);
+        collect(int(sale.lineInserts.size()) * 5 + 5, nullptr);
         PQexitPipelineMode(m_conn);
     }
 
@@ -445,6 +475,13 @@ void runRaw(benchmark::State &state, Raw &raw, Shop &shop, const documents::Docu
     const std::vector<std::string> header{
         "XS-raw", h.rq.toString(Qt::ISODate).toStdString(), std::to_string(h.je),
         std::to_string(h.sfje), std::to_string(h.ye)};
+    if (work != Work::Open) {
+        // The month's rows of the summary and of the month-end balances exist after the
+        // first save of the month, which the program's own runs make at their start too.
+        documents::Document first = sale;
+        if (!shop.service().save(first).saved())
+            state.SkipWithError("the first sale was not saved");
+    }
     if (work == Work::SavePipelined) {
         if constexpr (std::is_same_v<Raw, RawPostgres>) {
             for (auto _ : state)
