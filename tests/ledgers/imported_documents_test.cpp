@@ -161,7 +161,7 @@ TEST_F(ImportedDocuments, PartnerAgeingAndDealingsLeaveItOut)
     for (const bool olderDocuments : {false, true}) {
         if (olderDocuments) {
             on(Today.addDays(-90));
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 8; ++i)
                 save(4, {goods(ledgertest::AVG, 1, 3)}, 1);
             on(Today);
         }

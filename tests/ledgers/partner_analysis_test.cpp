@@ -148,7 +148,7 @@ TEST_F(PartnerAnalysis, DealingsAtThePeriodEnd)
 }
 
 // The same figures whether the period reaches back over most of the documents (January:
-// every document dated from its start on) or only a few (March: three of ten): reversals
+// every document dated from its start on) or only a few (March: three of sixteen): reversals
 // in the period and after it, a partner with documents after the period only, and a
 // document whose partner code is stored in another case.
 TEST_F(PartnerAnalysis, DealingsOfEarlyAndLatePeriods)
@@ -165,11 +165,13 @@ TEST_F(PartnerAnalysis, DealingsOfEarlyAndLatePeriods)
     const qint64 lowerCase = sale(QStringLiteral("P2"), 400);
     conn().execute(QStringLiteral("UPDATE prindx SET dwbm = 'p2' WHERE id = ?"), {lowerCase});
     save(1, {goods(AVG, 2.5, 100, 5)}, 0, QStringLiteral("P2"));
+    for (int i = 0; i < 6; ++i)
+        sale(CT2, 100);
     on({2024, 3, 5});
     sale(QStringLiteral("P1"), 600);
     reverse(paidInPart);
     sale(QStringLiteral("P3"), 700);
-    ASSERT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), 10);
+    ASSERT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), 16);
 
     const Period january({2024, 1, 1}, {2024, 1, 31});
     const struct
