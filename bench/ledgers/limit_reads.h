@@ -19,7 +19,11 @@
 //  - stockLedger: one goods item's movement lines from the period's start on, those after
 //    the period summed, the rest sorted by document and balanced (the goods ledger);
 //  - partnerDocuments: the partner documents dated from the period's start on, their
-//    amounts summed per partner (the dealings analysis).
+//    amounts summed per partner, type and side of the period's end, the documents received
+//    from other sets apart after it (the dealings analysis). On SQLite the rows of one pass
+//    over the header table (through the date index every row costs a seek, and the
+//    database's grouping sorts every row); on PostgreSQL the server's grouping, which is
+//    faster than shipping the rows.
 #include "db/connection.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
@@ -292,16 +296,42 @@ inline size_t limitAccountLedger(db::Connection &conn, const QString &account,
 
 inline size_t limitPartnerDocuments(db::Connection &conn, const ledgers::Period &period)
 {
-    QHash<QByteArray, std::array<double, 2>> sums;
+    const QString side =
+        QStringLiteral("CASE WHEN rq < ? THEN 0 WHEN id IN (%1) THEN 2 ELSE 1 END")
+            .arg(documents::importedIds());
+    const QString types = QStringLiteral("djlx IN (1,2,3,4,5,6,7,8,24,25,26,27,29) AND ");
+    const QVariantList values{period.endExclusive(), period.start()};
+    if (conn.backend() == db::Backend::Postgres) {
+        db::RowStream rows(conn,
+                           QStringLiteral("SELECT CAST(dwbm AS text), djlx, %1, sum(je), "
+                                          "sum(sfje) FROM prindx WHERE ")
+                                   .arg(side)
+                               + types + period.fromStart(QStringLiteral("rq"))
+                               + QStringLiteral(" GROUP BY 1, 2, 3"),
+                           values, db::RowStream::Format::Binary);
+        size_t n = 0;
+        double total = 0;
+        while (rows.next()) {
+            total += rows.toDouble(3) + rows.toDouble(4);
+            total += double(rows.toInt64(1) + rows.toInt64(2) + rows.textSize(0));
+            ++n;
+        }
+        benchmark::DoNotOptimize(total);
+        return n;
+    }
+    // Per partner: je and sfje per side (in the period, after it, received after it) and type.
+    QHash<QByteArray, std::array<double, 3 * 30 * 2>> sums;
     db::RowStream rows(conn,
-                       QStringLiteral("SELECT dwbm, je, sfje FROM prindx WHERE djlx IN "
-                                      "(1,2,3,4,5,6,7,8,24,25,26,27,29) AND ")
-                           + period.fromStart(QStringLiteral("rq")),
-                       period.fromStartValues());
+                       QStringLiteral("SELECT dwbm, djlx, %1, je, sfje FROM prindx NOT INDEXED "
+                                      "WHERE ")
+                               .arg(side)
+                           + types + period.fromStart(QStringLiteral("rq")),
+                       values);
     while (rows.next()) {
-        std::array<double, 2> &s = slot(sums, rows, 0);
-        s[0] += rows.toDouble(1);
-        s[1] += rows.toDouble(2);
+        std::array<double, 3 * 30 * 2> &s = slot(sums, rows, 0);
+        const size_t at = size_t((rows.toInt64(2) * 30 + rows.toInt64(1)) * 2);
+        s[at] += rows.toDouble(3);
+        s[at + 1] += rows.toDouble(4);
     }
     return size_t(sums.size());
 }

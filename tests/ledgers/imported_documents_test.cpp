@@ -156,16 +156,27 @@ TEST_F(ImportedDocuments, PartnerAgeingAndDealingsLeaveItOut)
         {month(), 2 * scalarOf(QStringLiteral("SELECT je FROM prindx WHERE id = ?"), {m_local}),
          2 * scalarOf(QStringLiteral("SELECT sfje FROM prindx WHERE id = ?"), {m_local})},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.period.end().toString(Qt::ISODate).toStdString());
-        const auto all = ledgers::readPartnerDealings(conn(), c.period);
-        const auto d = std::find_if(all.begin(), all.end(), [](const auto &row) {
-            return row.dwbm == ledgertest::CT1;
-        });
-        ASSERT_NE(d, all.end());
-        EXPECT_DOUBLE_EQ(d->ysk - d->yfk, ledgerClosing(c.period.end()));
-        EXPECT_DOUBLE_EQ(d->xsje, c.xsje);
-        EXPECT_DOUBLE_EQ(d->hkje, c.hkje);
+    // First with every document dated in or after the periods, then with most of them
+    // dated before: the read then finds the few from the period's start on by their dates.
+    for (const bool olderDocuments : {false, true}) {
+        if (olderDocuments) {
+            on(Today.addDays(-90));
+            for (int i = 0; i < 8; ++i)
+                save(4, {goods(ledgertest::AVG, 1, 3)}, 1);
+            on(Today);
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.period.end().toString(Qt::ISODate).toStdString()
+                         + (olderDocuments ? " after older documents" : ""));
+            const auto all = ledgers::readPartnerDealings(conn(), c.period);
+            const auto d = std::find_if(all.begin(), all.end(), [](const auto &row) {
+                return row.dwbm == ledgertest::CT1;
+            });
+            ASSERT_NE(d, all.end());
+            EXPECT_DOUBLE_EQ(d->ysk - d->yfk, ledgerClosing(c.period.end()));
+            EXPECT_DOUBLE_EQ(d->xsje, c.xsje);
+            EXPECT_DOUBLE_EQ(d->hkje, c.hkje);
+        }
     }
 }
 

@@ -147,6 +147,64 @@ TEST_F(PartnerAnalysis, DealingsAtThePeriodEnd)
     EXPECT_DOUBLE_EQ(dealings(empty, QStringLiteral("W2"))->yfk, 100);
 }
 
+// The same figures whether the period reaches back over most of the documents (January:
+// every document dated from its start on) or only a few (March: three of sixteen): reversals
+// in the period and after it, a partner with documents after the period only, and a
+// document whose partner code is stored in another case.
+TEST_F(PartnerAnalysis, DealingsOfEarlyAndLatePeriods)
+{
+    addPartner(QStringLiteral("P1"), 0, 0);
+    addPartner(QStringLiteral("P2"), 0, 0);
+    addPartner(QStringLiteral("P3"), 0, 0);
+    on({2024, 1, 10});
+    const qint64 paidInPart = sale(QStringLiteral("P1"), 1000, 200);
+    save(5, {goods(AVG, 1, 100, 5)}, 0, QStringLiteral("P1"));
+    on({2024, 1, 12});
+    reverse(sale(QStringLiteral("P1"), 500));
+    save(6, {}, 300, QStringLiteral("P1"));
+    const qint64 lowerCase = sale(QStringLiteral("P2"), 400);
+    conn().execute(QStringLiteral("UPDATE prindx SET dwbm = 'p2' WHERE id = ?"), {lowerCase});
+    save(1, {goods(AVG, 2.5, 100, 5)}, 0, QStringLiteral("P2"));
+    for (int i = 0; i < 6; ++i)
+        sale(CT2, 100);
+    on({2024, 3, 5});
+    sale(QStringLiteral("P1"), 600);
+    reverse(paidInPart);
+    sale(QStringLiteral("P3"), 700);
+    ASSERT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), 16);
+
+    const Period january({2024, 1, 1}, {2024, 1, 31});
+    const struct
+    {
+        Period period;
+        const char *dwbm;
+        double xsje, hkje, ysk, yfk;
+    } cases[] = {
+        // 1000 - 100 + 500 - 500 sold, 200 + 300 received; owed 1000 - 200 - 100 - 300.
+        {january, "P1", 900, 500, 400, 0},
+        {january, "P2", 400, 0, 150, 0},
+        {january, "P3", 0, 0, 0, 0},
+        // 600 sold and the January sale of 1000 (200 received) taken back.
+        {March, "P1", -400, -200, 200, 0},
+        {March, "P2", 0, 0, 150, 0},
+        {March, "P3", 700, 0, 700, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.period.start().toString(Qt::ISODate).toStdString() + " " + c.dwbm);
+        const auto all = ledgers::readPartnerDealings(conn(), c.period);
+        const auto *d = dealings(all, QString::fromLatin1(c.dwbm));
+        ASSERT_TRUE(d);
+        EXPECT_DOUBLE_EQ(d->xsje, c.xsje);
+        EXPECT_DOUBLE_EQ(d->hkje, c.hkje);
+        EXPECT_DOUBLE_EQ(d->ysk, c.ysk);
+        EXPECT_DOUBLE_EQ(d->yfk, c.yfk);
+        ledgers::PartnerLedger l;
+        l.load(conn(), d->dwbm, ledgers::BalanceSide::Receivable, ledgers::StatementKind::Detail,
+               c.period);
+        EXPECT_DOUBLE_EQ(l.closing(), c.ysk - c.yfk);
+    }
+}
+
 // The credit limit flags a receivable above a positive limit, compared in cents.
 TEST_F(PartnerAnalysis, CreditLimit)
 {
