@@ -23,8 +23,6 @@
 #include "limit_reads.h"
 #include "db/dialect.h"
 #include "db/row_stream.h"
-#include "documents/received_documents.h"
-#include "ledgers/sql_condition.h"
 #include "ledgers/summary_months.h"
 #include "ledgers/forms/statistics_rows.h"
 #include "ledgers/period.h"
@@ -143,29 +141,15 @@ size_t limitWindow(db::Connection &conn, const ledgers::Period &period)
          {std::make_pair(period.start(), from), std::make_pair(to, later)}) {
         if (!(lineFrom < lineTo))
             continue;
-        QStringList tables;
-        for (const ledgers::StockMovementKind &k : ledgers::stockMovementKinds()) {
-            if (!tables.contains(k.lineTable))
-                tables << k.lineTable;
-        }
-        for (const QString &table : tables) {
-            const ledgers::SqlCondition types = statistics::lineTypes(table);
-            db::RowStream rows(conn,
-                               QStringLiteral("SELECT a.spbm, a.sl, a.je, b.rq FROM %1 a JOIN "
-                                              "prindx b ON b.id = a.id WHERE b.rq >= ? AND "
-                                              "b.rq < ? AND %2 AND %3")
-                                   .arg(table, types.text(),
-                                        documents::postedHere(QStringLiteral("b.id"))),
-                               QVariantList{lineFrom, lineTo} + types.values());
-            while (rows.next()) {
-                if (Goods *g = find(rows, 0)) {
-                    // After the end: rolled back from today's stock, else within the period.
-                    const bool afterEnd = qstrncmp(rows.text(3), afterText.constData(), 10) >= 0;
-                    (afterEnd ? g->stock : g->sl) += rows.toDouble(1) * (afterEnd ? -1 : 1);
-                    (afterEnd ? g->kcje : g->je) += rows.toDouble(2) * (afterEnd ? -1 : 1);
-                }
-            }
-        }
+        bench::readMovementLines(conn, lineFrom, lineTo, [&](const db::RowStream &rows) {
+            Goods *g = find(rows, 0);
+            if (!g)
+                return;
+            // After the end: rolled back from today's stock, else within the period.
+            const bool afterEnd = qstrncmp(rows.text(3), afterText.constData(), 10) >= 0;
+            (afterEnd ? g->stock : g->sl) += rows.toDouble(1) * (afterEnd ? -1 : 1);
+            (afterEnd ? g->kcje : g->je) += rows.toDouble(2) * (afterEnd ? -1 : 1);
+        });
     }
     if (from < to) {
         db::RowStream rows(conn,

@@ -29,14 +29,17 @@ namespace {
 // in place, anything else through a folded QString.
 void appendCaseFolded(QByteArray &out, QByteArrayView text)
 {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char ch) { return (uchar(ch) & 0x80) == 0; });
-    if (!ascii) {
-        out.append(QString::fromUtf8(text).toCaseFolded().toUtf8());
-        return;
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *to = out.data() + at;
+    for (const char ch : text) {
+        if (uchar(ch) & 0x80) {
+            out.resize(at);
+            out.append(QString::fromUtf8(text).toCaseFolded().toUtf8());
+            return;
+        }
+        *to++ = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
     }
-    for (const char ch : text)
-        out.append(ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch);
 }
 
 // The kind number (in stockMovementKinds()) of each summary key.
