@@ -376,7 +376,12 @@ void registerSet(std::unique_ptr<Set> set)
         s->warehouse = q.value(0).toString();
     std::printf("%s: one warehouse %s\n", qPrintable(s->name), qPrintable(s->warehouse));
     auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 2, fn); };
+    // Each period's statistic and the raw read of its whole result run side by side, so that
+    // the two meet the same load.
     add("Tqnjxctj/all", [s](benchmark::State &st) { movements(st, s, false); });
+    add("limit/window/year", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return limitWindow(*s->conn, Year); });
+    });
     add("limit/movements", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitMovements(*s->conn); });
     });
@@ -402,6 +407,9 @@ void registerSet(std::unique_ptr<Set> set)
         const std::string tail = std::string("/") + name;
         const ledgers::Period *p = period;
         add("Tqnjxctj/all" + tail, [s, p](benchmark::State &st) { movements(st, s, false, *p); });
+        add("limit/window" + tail, [s, p](benchmark::State &st) {
+            bench::runLimit(st, [s, p] { return limitWindow(*s->conn, *p); });
+        });
         add("Tqnjxctj/warehouse" + tail,
             [s, p](benchmark::State &st) { movements(st, s, true, *p); });
         add("Tjxctj" + tail, [s, p](benchmark::State &st) { tradeStock(st, s, *p); });
@@ -425,9 +433,6 @@ void registerSet(std::unique_ptr<Set> set)
         });
         add(std::string("limit/later/balances/") + name, [s, p](benchmark::State &st) {
             bench::runLimit(st, [s, p] { return bench::limitLaterFromBalances(*s->conn, *p); });
-        });
-        add(std::string("limit/window/") + name, [s, p](benchmark::State &st) {
-            bench::runLimit(st, [s, p] { return limitWindow(*s->conn, *p); });
         });
     }
     add("Tspxsckfb", [s](benchmark::State &st) { salesDistribution(st, s); });
