@@ -10,7 +10,8 @@
 //  - movements: every stock movement line of the set, summed per goods item and warehouse
 //    (the stock statistics, which roll today's stock back over them);
 //  - periodMovements: what a stock statistic of a period reads besides the goods and
-//    today's stock, read raw and summed per goods item: the lines of its partial months,
+//    today's stock, read raw and summed per goods item: the lines of its partial months
+//    (each line table once, readMovementLines),
 //    the movement summary of its whole months and the month-end balances of the month
 //    before the first whole month after it (with those after all months);
 //  - later/summary and later/balances: what moved after a period, as a roll-back reads it
@@ -24,6 +25,7 @@
 //    over the header table (through the date index every row costs a seek, and the
 //    database's grouping sorts every row); on PostgreSQL the server's grouping, which is
 //    faster than shipping the rows.
+#include "core/document_types.h"
 #include "db/connection.h"
 #include "db/row_stream.h"
 #include "documents/balance_effects.h"
@@ -94,6 +96,38 @@ inline size_t limitMovements(db::Connection &conn)
     return size_t(sums.size());
 }
 
+// The stock movement lines dated in [from, before), each line table read once joined to
+// its headers of the table's own document types (the headers' index on type and date finds
+// them), posted here: visit(rows) with the goods, sl, je and the header's date.
+template<typename Visit>
+void readMovementLines(db::Connection &conn, const QDate &from, const QDate &before, Visit visit)
+{
+    QStringList tables;
+    for (const ledgers::StockMovementKind &k : ledgers::stockMovementKinds()) {
+        if (!tables.contains(k.lineTable))
+            tables << k.lineTable;
+    }
+    for (const QString &table : tables) {
+        QStringList marks;
+        QVariantList values{from, before};
+        for (const core::DocumentTypeInfo &t : core::documentTypes()) {
+            if (t.lineTable == table) {
+                marks << QStringLiteral("?");
+                values << core::djlx(t.type);
+            }
+        }
+        db::RowStream rows(conn,
+                           QStringLiteral("SELECT a.spbm, a.sl, a.je, b.rq FROM %1 a JOIN prindx b "
+                                          "ON b.id = a.id WHERE b.rq >= ? AND b.rq < ? AND "
+                                          "b.djlx IN (%2) AND %3")
+                               .arg(table, marks.join(QLatin1Char(',')),
+                                    documents::postedHere(QStringLiteral("b.id"))),
+                           values);
+        while (rows.next())
+            visit(rows);
+    }
+}
+
 inline size_t limitPeriodMovements(db::Connection &conn, const ledgers::Period &period)
 {
     const auto firstOfMonth = [](const QDate &d) { return QDate(d.year(), d.month(), 1); };
@@ -120,13 +154,11 @@ inline size_t limitPeriodMovements(db::Connection &conn, const ledgers::Period &
          {std::make_pair(period.start(), from), std::make_pair(to, later)}) {
         if (!(lineFrom < lineTo))
             continue;
-        ledgers::MovementScope scope;
-        scope.from = lineFrom;
-        scope.before = lineTo;
-        // The Totals columns: kind, spbm, sl, price, je, zkje, cbjj, rq.
-        const ledgers::MovementQuery q =
-            ledgers::movementQuery(scope, ledgers::MovementColumns::Totals);
-        read(q.sql, q.values, 1, 2);
+        readMovementLines(conn, lineFrom, lineTo, [&](const db::RowStream &rows) {
+            std::array<double, 2> &s = slot(sums, rows, 0);
+            s[0] += rows.toDouble(1);
+            s[1] += rows.toDouble(2);
+        });
     }
     if (from < to)
         read(QStringLiteral("SELECT spbm, sl, je FROM kcydhz WHERE ny >= ? AND ny < ?"),

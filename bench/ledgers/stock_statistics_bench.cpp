@@ -7,6 +7,9 @@
 //    46 grouped statements (a period and a later one per kind) and a pass over sptz;
 //  - 进销存统计 (Tjxctj), 畅销商品分析 (Tcxzxsp), 商品销售分布 (Tspxsckfb) over the year and
 //    商品各仓库分布 (Tspckfb);
+//  - beside each period of 商品进销存统计 its raw reads: the period's movements
+//    (limit/periodMovements), what moved after it (limit/later/*), and the whole of what
+//    the window shows read plainly (limit/window: goods, today's stock and the movements);
 //  - the window path of 商品进销存统计 over all warehouses: the statistics read, handed to
 //    the grid, footers, column widths and the first screen painted; beside it the window's
 //    own share, the same statistics read once and handed to the grid again each round.
@@ -19,6 +22,8 @@
 #include "generated_sets.h"
 #include "limit_reads.h"
 #include "db/dialect.h"
+#include "db/row_stream.h"
+#include "ledgers/summary_months.h"
 #include "ledgers/forms/statistics_rows.h"
 #include "ledgers/period.h"
 #include "ledgers/stock_movements.h"
@@ -34,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -81,6 +87,121 @@ void movements(benchmark::State &state, Set *s, bool oneWarehouse,
         const auto r = statistics::readStockMovementStatistics(*s->conn, period, warehouse);
         fillGrid(state, r.table);
     }
+}
+
+// The raw read of the whole result of 商品进销存统计 over a period, as plain statements
+// would give it: every listed goods' master row in code order, today's stock per goods,
+// the period's partial months from the lines (each line table once, joined to its
+// headers of the table's own types), its whole months from the movement summary, and
+// what moved after it from the month-end balances of the month before the first whole
+// month after it and of all months, paired per goods and warehouse. Summed per goods
+// item in a hash map (quantity and amount), with nothing of the program around it.
+size_t limitWindow(db::Connection &conn, const ledgers::Period &period)
+{
+    struct Goods
+    {
+        std::array<QByteArray, 7> texts;
+        double kcje = 0, stock = 0, sl = 0, je = 0;
+    };
+    std::vector<Goods> goods;
+    QHash<QByteArray, int> byCode;
+    const auto find = [&](const db::RowStream &rows, int column) -> Goods * {
+        const auto it = byCode.constFind(
+            QByteArray::fromRawData(rows.text(column), rows.textSize(column)));
+        return it == byCode.constEnd() ? nullptr : &goods[size_t(it.value())];
+    };
+    {
+        db::RowStream rows(conn, QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, sptm, fl, "
+                                                "kcje FROM spbm WHERE zz = 0 ORDER BY spbm"));
+        while (rows.next()) {
+            Goods g;
+            for (int c = 0; c < 7; ++c)
+                g.texts[size_t(c)] = QByteArray(rows.text(c), rows.textSize(c));
+            g.kcje = rows.toDouble(7);
+            byCode.insert(g.texts[0], int(goods.size()));
+            goods.push_back(std::move(g));
+        }
+    }
+    {
+        db::RowStream rows(conn, QStringLiteral("SELECT spbm, sl FROM sptz"));
+        while (rows.next()) {
+            if (Goods *g = find(rows, 0))
+                g->stock += rows.toDouble(1);
+        }
+    }
+    const auto monthOf = [](const QDate &d) { return d.year() * 100 + d.month(); };
+    const QDate after = period.end().addDays(1);
+    const QDate later = ledgers::wholeMonthsFrom(after);
+    const QByteArray afterText = after.toString(Qt::ISODate).toLatin1();
+    QDate from = ledgers::wholeMonthsFrom(period.start());
+    QDate to(after.year(), after.month(), 1);
+    if (from >= to)
+        from = to = later;
+    for (const auto &[lineFrom, lineTo] :
+         {std::make_pair(period.start(), from), std::make_pair(to, later)}) {
+        if (!(lineFrom < lineTo))
+            continue;
+        bench::readMovementLines(conn, lineFrom, lineTo, [&](const db::RowStream &rows) {
+            Goods *g = find(rows, 0);
+            if (!g)
+                return;
+            // After the end: rolled back from today's stock, else within the period.
+            const bool afterEnd = qstrncmp(rows.text(3), afterText.constData(), 10) >= 0;
+            (afterEnd ? g->stock : g->sl) += rows.toDouble(1) * (afterEnd ? -1 : 1);
+            (afterEnd ? g->kcje : g->je) += rows.toDouble(2) * (afterEnd ? -1 : 1);
+        });
+    }
+    if (from < to) {
+        db::RowStream rows(conn,
+                           QStringLiteral("SELECT spbm, sl, je FROM kcydhz WHERE ny >= ? AND ny < ?"),
+                           {monthOf(from), monthOf(to)});
+        while (rows.next()) {
+            if (Goods *g = find(rows, 0)) {
+                g->sl += rows.toDouble(1);
+                g->je += rows.toDouble(2);
+            }
+        }
+    }
+    {
+        const int before = monthOf(later.addMonths(-1));
+        struct Pair
+        {
+            int goods = -1;
+            double sl = 0, je = 0;
+            bool month = false;
+        };
+        QHash<QByteArray, Pair> pairs;
+        db::RowStream rows(conn,
+                           QStringLiteral("SELECT spbm, ckbm, ny, sl, je FROM kcymjc "
+                                          "WHERE ny = ? OR ny = 999999"),
+                           {before});
+        while (rows.next()) {
+            QByteArray key(rows.text(0), rows.textSize(0));
+            key.append('\0').append(rows.text(1), rows.textSize(1));
+            Pair &p = pairs[key];
+            const bool month = rows.toInt64(2) == before;
+            const double sign = month ? -1 : 1;
+            p.sl += sign * rows.toDouble(3);
+            p.je += sign * rows.toDouble(4);
+            p.month = p.month || month;
+            if (!month) {
+                const auto it = byCode.constFind(
+                    QByteArray::fromRawData(rows.text(0), rows.textSize(0)));
+                p.goods = it == byCode.constEnd() ? -1 : it.value();
+            }
+        }
+        for (const Pair &p : pairs) {
+            if (p.goods >= 0 && p.month) {
+                goods[size_t(p.goods)].stock -= p.sl;
+                goods[size_t(p.goods)].kcje -= p.je;
+            }
+        }
+    }
+    double check = 0;
+    for (const Goods &g : goods)
+        check += g.stock - g.sl + g.kcje - g.je;
+    benchmark::DoNotOptimize(check);
+    return goods.size();
 }
 
 // The movements as two grouped statements per kind (46) and one pass over sptz, each
@@ -255,7 +376,12 @@ void registerSet(std::unique_ptr<Set> set)
         s->warehouse = q.value(0).toString();
     std::printf("%s: one warehouse %s\n", qPrintable(s->name), qPrintable(s->warehouse));
     auto add = [&](const std::string &what, auto fn) { bench::addTimed(what, s->name, 2, fn); };
+    // Each period's statistic and the raw read of its whole result run side by side, so that
+    // the two meet the same load.
     add("Tqnjxctj/all", [s](benchmark::State &st) { movements(st, s, false); });
+    add("limit/window/year", [s](benchmark::State &st) {
+        bench::runLimit(st, [s] { return limitWindow(*s->conn, Year); });
+    });
     add("limit/movements", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitMovements(*s->conn); });
     });
@@ -281,6 +407,9 @@ void registerSet(std::unique_ptr<Set> set)
         const std::string tail = std::string("/") + name;
         const ledgers::Period *p = period;
         add("Tqnjxctj/all" + tail, [s, p](benchmark::State &st) { movements(st, s, false, *p); });
+        add("limit/window" + tail, [s, p](benchmark::State &st) {
+            bench::runLimit(st, [s, p] { return limitWindow(*s->conn, *p); });
+        });
         add("Tqnjxctj/warehouse" + tail,
             [s, p](benchmark::State &st) { movements(st, s, true, *p); });
         add("Tjxctj" + tail, [s, p](benchmark::State &st) { tradeStock(st, s, *p); });
@@ -293,7 +422,10 @@ void registerSet(std::unique_ptr<Set> set)
         bench::runLimit(st, [s] { return bench::limitPeriodMovements(*s->conn, Year); });
     });
     const std::pair<const char *, const ledgers::Period *> rollBacks[] = {
-        {"year", &Year}, {"early_month", &EarlyMonth}, {"late_month", &LateMonth}};
+        {"year", &Year},
+        {"early_month", &EarlyMonth},
+        {"mid_month", &MidMonth},
+        {"late_month", &LateMonth}};
     for (const auto &[name, period] : rollBacks) {
         const ledgers::Period *p = period;
         add(std::string("limit/later/summary/") + name, [s, p](benchmark::State &st) {

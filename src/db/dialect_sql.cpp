@@ -16,4 +16,11 @@ QString groupKey(const Dialect &dialect, const QString &expr)
     return expr;
 }
 
+QString orderKey(const Dialect &dialect, const QString &expr)
+{
+    if (dialect.backend() == Backend::Postgres)
+        return QStringLiteral("lower(CAST(%1 AS text))").arg(expr);
+    return expr;
+}
+
 } // namespace db

@@ -17,4 +17,11 @@ QString monthOf(const Dialect &dialect, const QString &dateExpr);
 // folds them.
 QString groupKey(const Dialect &dialect, const QString &expr);
 
+// The expression a query orders a case-insensitive text column by, in the column's own
+// order: the column itself, or on PostgreSQL its lowered text, which lowers each row's key
+// once where a sort on the case-insensitive type lowers both sides of every comparison
+// (2 to 3 times slower over the goods list). The same order, since the case-insensitive
+// type compares the lowered texts in the same collation.
+QString orderKey(const Dialect &dialect, const QString &expr);
+
 } // namespace db

@@ -9,6 +9,10 @@
 #include "ledgers/stock_movements.h"
 
 #include <QHash>
+#include <QVariant>
+
+#include <algorithm>
+#include <vector>
 
 namespace ledgers {
 
@@ -20,6 +24,23 @@ QDate wholeMonthsFrom(const QDate &d)
 }
 
 namespace {
+
+// Appends `text` (UTF-8) to `out` case-folded as the databases compare codes: ASCII letters
+// in place, anything else through a folded QString.
+void appendCaseFolded(QByteArray &out, QByteArrayView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *to = out.data() + at;
+    for (const char ch : text) {
+        if (uchar(ch) & 0x80) {
+            out.resize(at);
+            out.append(QString::fromUtf8(text).toCaseFolded().toUtf8());
+            return;
+        }
+        *to++ = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+    }
+}
 
 // The kind number (in stockMovementKinds()) of each summary key.
 const QHash<QString, int> &kindNumbers()
@@ -81,8 +102,10 @@ void readSummaryMonths(db::Connection &conn, const QDate &from, const QDate &to,
     // one pass over the table costs less (4x measured over every month of a 1M-line shop).
     QString ny = QStringLiteral("ny");
     if (conn.backend() == db::Backend::Sqlite) {
-        const QVariantList range =
-            conn.firstRow(QStringLiteral("SELECT min(ny), max(ny) FROM kcydhz"));
+        // Each in its own subquery: SQLite answers a lone min() or max() from one end of
+        // the index on ny, both in one select from a pass over all of it.
+        const QVariantList range = conn.firstRow(QStringLiteral(
+            "SELECT (SELECT min(ny) FROM kcydhz), (SELECT max(ny) FROM kcydhz)"));
         const int first = months(range.value(0).toInt()), last = months(range.value(1).toInt());
         if (last >= first && 4 * (months(toMonth) - months(fromMonth)) > last - first)
             ny = QStringLiteral("+ny");
@@ -117,22 +140,67 @@ void readMovementsSince(db::Connection &conn, const QDate &from, const QString &
     // row. A goods and warehouse without that row moved no more since, unless the month
     // comes before the first month held, when all it moved is later.
     const int before = db::summaryMonth(QDate(from.year(), from.month(), 1).addMonths(-1));
+    // The rows of both months in one plain read by the index on ny, paired here by goods
+    // and warehouse. Joined to itself by the database, the table cost several times the
+    // read: the server hashed both sides on their case-insensitive keys (lowering every
+    // code), SQLite probed its key once per goods and warehouse.
     const db::Dialect &d = conn.dialect();
-    QString sql = QStringLiteral(
-                      "SELECT %1, a.sl - coalesce(m.sl, 0), a.je - coalesce(m.je, 0) "
-                      "FROM kcymjc a LEFT JOIN kcymjc m ON m.spbm = a.spbm "
-                      "AND m.ckbm = a.ckbm AND m.ny = ? WHERE a.ny = ? "
-                      "AND (m.ny IS NOT NULL OR ? < (SELECT min(f.ny) FROM kcymjc f))")
-                      .arg(db::groupKey(d, QStringLiteral("a.spbm")));
-    QVariantList values{before, db::AfterAllMonths, before};
-    if (!warehouse.isEmpty()) {
-        sql += QStringLiteral(" AND a.ckbm = ?");
-        values << warehouse;
+    SqlCondition c;
+    c.add(QStringLiteral("(ny = ? OR ny = ?)"), {before, db::AfterAllMonths});
+    if (!warehouse.isEmpty())
+        c.add(QStringLiteral("ckbm = ?"), {warehouse});
+    struct Pair
+    {
+        QByteArray spbm;  // as the row of all months spells it
+        double sl = 0, je = 0;  // all months less the month before
+        bool all = false, month = false;
+    };
+    QHash<QByteArray, int> index;
+    std::vector<Pair> pairs;
+    QByteArray key;
+    db::RowStream rows(conn,
+                       QStringLiteral("SELECT %1, %2, ny, sl, je FROM kcymjc%3")
+                           .arg(db::groupKey(d, QStringLiteral("spbm")),
+                                db::groupKey(d, QStringLiteral("ckbm")), c.where()),
+                       c.values(), db::RowStream::Format::Binary);
+    while (rows.next()) {
+        const QByteArrayView spbm(rows.text(0), rows.textSize(0));
+        key.clear();
+        appendCaseFolded(key, spbm);
+        key.append('\0');
+        appendCaseFolded(key, QByteArrayView(rows.text(1), rows.textSize(1)));
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            it = index.insert(key, int(pairs.size()));
+            pairs.emplace_back();
+        }
+        Pair &p = pairs[size_t(it.value())];
+        const bool all = rows.toInt64(2) == db::AfterAllMonths;
+        const double sign = all ? 1 : -1;
+        p.sl += sign * rows.toDouble(3);
+        p.je += sign * rows.toDouble(4);
+        if (all) {
+            p.all = true;
+            p.spbm = spbm.toByteArray();
+        } else {
+            p.month = true;
+        }
     }
-    db::RowStream rows(conn, sql, values, db::RowStream::Format::Binary);
-    while (rows.next())
-        visit(QByteArrayView(rows.text(0), rows.textSize(0)), rows.toDouble(1),
-              rows.toDouble(2));
+    // Whether the month before comes before the first month held: only asked when no goods
+    // and warehouse read holds a row of it (one that does shows it does not).
+    const bool anyMonth =
+        std::any_of(pairs.begin(), pairs.end(), [](const Pair &p) { return p.month; });
+    const bool beforeAllHeld =
+        !anyMonth && !pairs.empty()
+        && [&] {
+               const QVariant first =
+                   conn.firstRow(QStringLiteral("SELECT min(ny) FROM kcymjc")).value(0);
+               return !first.isNull() && before < first.toInt();
+           }();
+    for (const Pair &p : pairs) {
+        if (p.all && (p.month || beforeAllHeld))
+            visit(QByteArrayView(p.spbm), p.sl, p.je);
+    }
 }
 
 } // namespace ledgers

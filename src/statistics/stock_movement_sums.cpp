@@ -299,6 +299,8 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                  LaterSl = InSl + 4, LaterAmount = InSl + 5, Discounted = InSl + 6;
     m_stride = Discounted + (discounted ? n : 0);
     m_sums.clear();
+    m_sums.reserve(m_reserved * m_stride);
+    m_goods.reserve(m_reserved);
     const QDate after = end.addDays(1);  // the first day after the end
     // What moved from the first whole month after the end on comes from the month-end
     // balances, the period's own whole months [wholeFrom, wholeTo) from the summary. The

@@ -48,6 +48,10 @@ public:
         read(conn, period.start(), period.end(), warehouse, ledgers::GroupStrategy::Logic);
     }
 
+    // Room for the sums of `goods` goods before the next read: a caller that knows how
+    // many goods it lists spares the read growing (and copying) its sums as it meets them.
+    void reserve(size_t goods) { m_reserved = goods; }
+
     const std::vector<ledgers::GoodsMovements> &goods() const { return m_goods; }
     const ledgers::GoodsMovements *find(const QString &spbm) const;
     // The discounted amount of goods number `goods` (in goods()) and `kind` within the
@@ -67,6 +71,7 @@ private:
     // amounts) one per kind; a line then touches one place in memory, not four vectors.
     std::vector<double> m_sums;
     size_t m_stride = 0;
+    size_t m_reserved = 0;
     std::vector<std::vector<double>> m_discounted;  // per goods, per kind
     QHash<QString, int> m_index;  // case-folded code -> goods
 };

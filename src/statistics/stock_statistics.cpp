@@ -110,21 +110,23 @@ StockMovementStatistics readStockMovementStatistics(db::Connection &conn, const 
     const int rkckje0 = t.addMeasure(QStringLiteral("rkckje0"), Amt);
 
     {
-        QSqlQuery q = conn.exec(QStringLiteral(
-            "SELECT spbm, spmc, spgg, spxh, spcd, sptm, fl, kcje FROM spbm WHERE zz = 0 "
-            "ORDER BY spbm"));
-        while (q.next()) {
+        db::RowStream rows(conn, QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, sptm, fl, "
+                                                "kcje FROM spbm WHERE zz = 0 ORDER BY %1")
+                                     .arg(db::orderKey(conn.dialect(), QStringLiteral("spbm"))));
+        while (rows.next()) {
             QStringList texts;
+            texts.reserve(7);
             for (int c = 0; c < 7; ++c)
-                texts << q.value(c).toString();
+                texts << rows.toString(c);
             const int row = t.addRow(texts);
             if (s.amountsShown)
-                t.setValue(row, kcje, q.value(7).toDouble());
+                t.setValue(row, kcje, rows.toDouble(7));
         }
     }
     t.addTotals(currentStock(conn, warehouse), {kcsl});
 
     StockMovementSums moves;
+    moves.reserve(size_t(t.rowCount()));
     moves.read(conn, period, warehouse);
     for (const ledgers::GoodsMovements &g : moves.goods()) {
         const int row = t.find(g.spbm);
@@ -198,6 +200,7 @@ TradeStockStatistics readTradeStockStatistics(db::Connection &conn, const Period
     // Purchases and sales within the period and the movements after it, in one read of
     // each line table; the consignment settlements (no stock moved) beside it.
     StockMovementSums moves;
+    moves.reserve(size_t(t.rowCount()));
     moves.read(conn, period.start(), period.end(), warehouse, ledgers::GroupStrategy::Logic, true);
     const auto index = [](const char *key) {
         return ledgers::stockMovementKindIndex(QString::fromLatin1(key));
@@ -428,6 +431,7 @@ SellerStatistics readSellerStatistics(db::Connection &conn, const Period &period
     const size_t jhd = index("jhd"), jhthd = index("jhthd"), xsd = index("xsd"),
                  xsthd = index("xsthd"), lsd = index("lsd"), lsthd = index("lsthd");
     StockMovementSums moves;
+    moves.reserve(size_t(t.rowCount()));
     moves.read(conn, period, warehouse);
     for (const ledgers::GoodsMovements &g : moves.goods()) {
         const int row = t.find(g.spbm);

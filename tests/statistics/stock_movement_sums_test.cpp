@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "db/month_end_balances.h"
 #include "db/movement_summary.h"
 #include "documents/invariant_checker.h"
 #include "ledgers/movement_totals.h"
@@ -142,6 +143,35 @@ TEST_F(StockMovementSums, LaterMovementsFromTheMonthEndBalancesEqualTheLines)
                     << spbm.toStdString();
             }
         }
+    }
+}
+
+// The month-end rows of one goods and warehouse spelt in other cases (the codes compare
+// whatever their case): what moved after a month's end is still its row of all months less
+// its row of that month, in all warehouses and in each.
+TEST_F(StockMovementSums, LaterMovementsPairTheMonthEndRowsWhateverTheirCase)
+{
+    on({2024, 2, 10});
+    save(1, {goods(AVG, 10, 5)});
+    save(1, {goods(AVG, 3, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 4, 5});
+    save(4, {goods(AVG, 4, 9, 5)});
+    save(4, {goods(AVG, 1, 9, 5)}, 0, CT1, YH1, CK2);
+    conn().execute(QStringLiteral("UPDATE kcymjc SET spbm = ?, ckbm = ? WHERE ny = ? "
+                                  "AND ckbm = ?"),
+                   {AVG.toLower(), CK1.toLower(), db::AfterAllMonths, CK1});
+    conn().execute(QStringLiteral("UPDATE kcymjc SET spbm = ? WHERE ny = ? AND ckbm = ?"),
+                   {AVG.toLower(), 202403, CK2});
+    const ledgers::Period march({2024, 3, 1}, {2024, 3, 31});
+    const std::pair<QString, double> cases[] = {{QString(), -5}, {CK1, -4}, {CK2, -1}};
+    for (const auto &[warehouse, later] : cases) {
+        SCOPED_TRACE(warehouse.toStdString());
+        statistics::StockMovementSums sums;
+        sums.read(conn(), march, warehouse);
+        const ledgers::GoodsMovements *s = sums.find(AVG);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->laterSl, later);
+        EXPECT_EQ(s->laterAmount, later * 5);
     }
 }
 

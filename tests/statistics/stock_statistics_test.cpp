@@ -13,6 +13,7 @@ using ledgers::Period;
 using ledgers::StatisticsTable;
 
 const Period March({2024, 3, 1}, {2024, 3, 31});
+const Period April({2024, 4, 1}, {2024, 4, 30});
 
 double valueOf(const StatisticsTable &t, const QString &spbm, const char *field)
 {
@@ -224,6 +225,65 @@ TEST_F(StockStatistics, RollBacksReadWholeMonthsAfterThePeriodFromBalancesAndSum
                   99 - c.closing);
     }
     db::rebuildMovementSummary(conn());
+}
+
+// A month's opening and closing stock in all warehouses and in each, of a goods that moved
+// before, within and after it (its second warehouse first typed in lower case, later in
+// upper case), of one that moved only before it (a balance, no movement) and of one that
+// moved only after it; every listed goods in the order of its code, whatever its case.
+TEST_F(StockStatistics, MonthsOfGoodsMovedBeforeWithinAndOnlyAfterThem)
+{
+    const QString early = QStringLiteral("sp015");
+    const QString late = QStringLiteral("SP03");
+    addGoods(early, Average, 5);
+    addGoods(late, Average, 5);
+    on({2024, 1, 20});
+    save(1, {goods(early, 4, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 2, 10});
+    save(1, {goods(AVG, 10, 5)});
+    on({2024, 3, 12});
+    save(4, {goods(AVG, 3, 9, 5)});
+    on({2024, 3, 15});
+    save(1, {goods(QStringLiteral("sp01"), 2, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 4, 5});
+    save(4, {goods(AVG, 1, 9, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 4, 10});
+    save(1, {goods(late, 6, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 5, 3});
+    save(1, {goods(AVG, 4, 5)}, 0, CT1, YH1, CK2);
+    on({2024, 6, 1});
+    save(4, {goods(late, 2, 9, 5)}, 0, CT1, YH1, CK2);
+
+    struct Case
+    {
+        const Period *period;
+        QString warehouse;
+        QString spbm;
+        double opening, closing;
+    };
+    const Case cases[] = {
+        {&March, {}, AVG, 110, 109},  {&March, CK1, AVG, 110, 107}, {&March, CK2, AVG, 0, 2},
+        {&April, {}, AVG, 109, 108},  {&April, CK1, AVG, 107, 107}, {&April, CK2, AVG, 2, 1},
+        {&March, {}, early, 4, 4},    {&March, CK1, early, 0, 0},   {&March, CK2, early, 4, 4},
+        {&April, {}, early, 4, 4},    {&April, CK2, early, 4, 4},   {&March, {}, late, 0, 0},
+        {&March, CK2, late, 0, 0},    {&April, {}, late, 0, 6},     {&April, CK1, late, 0, 0},
+        {&April, CK2, late, 0, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.period->start().toString(Qt::ISODate).toStdString() + " "
+                     + c.warehouse.toStdString() + " " + c.spbm.toStdString());
+        const auto s = statistics::readStockMovementStatistics(conn(), *c.period, c.warehouse);
+        EXPECT_EQ(valueOf(s.table, c.spbm, "kcsl0"), c.opening);
+        EXPECT_EQ(valueOf(s.table, c.spbm, "kcsl"), c.closing);
+        EXPECT_LT(s.table.find(AVG), s.table.find(early));
+        EXPECT_LT(s.table.find(early), s.table.find(BAT));
+        EXPECT_LT(s.table.find(BAT), s.table.find(late));
+        EXPECT_EQ(valueOf(statistics::readTradeStockStatistics(conn(), *c.period, c.warehouse,
+                                                               statistics::GoodsScope::AllGoods)
+                              .table,
+                          c.spbm, "kcsl"),
+                  c.closing);
+    }
 }
 
 // Purchases and sales against stock, with the selected-goods scope.
