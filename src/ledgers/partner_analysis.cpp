@@ -25,7 +25,6 @@ QString typeList(const QList<int> &types)
     return out.join(QLatin1Char(','));
 }
 
-const QString ReceivableTypes = QStringLiteral("(1,2,3,4,5,6,24,25,26,27,29)");
 const QString DealingsTypes = QStringLiteral("(1,2,3,4,5,6,7,8,24,25,26,27,29)");
 
 } // namespace
