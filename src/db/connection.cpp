@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 #include "db/decimal_rounding.h"
 #include "db/sqlite_functions.h"
+#include "db/sqlite_statements.h"
 
 #include <QAtomicInt>
 #include <QRandomGenerator>
@@ -382,6 +383,8 @@ Connection::~Connection()
 {
     m_serverHelpers.reset();
     m_kept.clear();
+    // A statement left unfinalized keeps SQLite from closing the database.
+    m_sqliteStatements.reset();
     if (m_inTransaction || m_readDepth > 0) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
@@ -394,6 +397,13 @@ Connection::~Connection()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
+}
+
+SqliteStatements &Connection::sqliteStatements()
+{
+    if (!m_sqliteStatements)
+        m_sqliteStatements = std::make_unique<SqliteStatements>();
+    return *m_sqliteStatements;
 }
 
 void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params)

@@ -4,12 +4,14 @@
 #include "db/dialect.h"
 #include "db/pg_binary_values.h"
 #include "db/server_pipeline.h"
+#include "db/sqlite_statements.h"
 
 #include <QSqlDriver>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -35,12 +37,21 @@ class SqliteStream : public RowStream::Impl
 {
 public:
     SqliteStream(Connection &conn, sqlite3 *db, const QString &sql, const QVariantList &params)
+        : m_db(db), m_kept(&conn.sqliteStatements()), m_text(sql.toUtf8())
     {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_st, nullptr) != SQLITE_OK)
+        m_st = m_kept->take(m_text);
+        if (!m_st
+            && sqlite3_prepare_v2(db, m_text.constData(), int(m_text.size()), &m_st, nullptr)
+                   != SQLITE_OK) {
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
             throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
-        for (int i = 0; i < params.size(); ++i) {
-            const QVariant v = conn.dialect().toDb(params.at(i));
+        }
+        // Every placeholder is bound, those without a value to NULL, since a kept statement
+        // still holds the values of its last read.
+        const int count = std::max(sqlite3_bind_parameter_count(m_st), int(params.size()));
+        for (int i = 0; i < count; ++i) {
+            const QVariant v = i < params.size() ? conn.dialect().toDb(params.at(i)) : QVariant();
             int rc = SQLITE_OK;
             if (v.isNull()) {
                 rc = sqlite3_bind_null(m_st, i + 1);
@@ -53,13 +64,19 @@ public:
                 const QByteArray t = v.toString().toUtf8();
                 rc = sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             }
-            if (rc != SQLITE_OK)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+            if (rc != SQLITE_OK) {
+                const DbError error(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+                m_kept->giveBack(std::move(m_text), m_st);
+                m_st = nullptr;
+                throw error;
+            }
         }
-        m_db = db;
-        m_sql = sql;
     }
-    ~SqliteStream() override { sqlite3_finalize(m_st); }
+    ~SqliteStream() override
+    {
+        if (m_st)
+            m_kept->giveBack(std::move(m_text), m_st);
+    }
 
     bool next() override
     {
@@ -71,7 +88,7 @@ public:
             return true;
         m_done = true;
         if (rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(m_text));
         return false;
     }
     bool isNull(int c) const override { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
@@ -86,8 +103,9 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    SqliteStatements *m_kept = nullptr;
+    QByteArray m_text;
     sqlite3_stmt *m_st = nullptr;
-    QString m_sql;
     bool m_done = false;
 };
 
@@ -358,6 +376,38 @@ QDate RowStream::toDate(int column) const
     // Read by hand: a ledger reads a date per row, and a parse through a QString and a
     // format costs more than the rest of the row.
     return db::dateFromText(QLatin1StringView(m_impl->text(column), m_impl->textSize(column)));
+}
+
+SqliteStatements::~SqliteStatements()
+{
+    for (auto &kept : m_free)
+        sqlite3_finalize(kept.second);
+}
+
+sqlite3_stmt *SqliteStatements::take(const QByteArray &sql)
+{
+    for (auto it = m_free.rbegin(); it != m_free.rend(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt *st = it->second;
+            m_free.erase(std::next(it).base());
+            return st;
+        }
+    }
+    return nullptr;
+}
+
+void SqliteStatements::giveBack(QByteArray sql, sqlite3_stmt *st)
+{
+    // A failed step's error comes back again from the reset; the read has already
+    // reported it. The values stay bound: clearing them makes SQLite plan the statement
+    // anew at its next step, which is what keeping it is to spare; the next stream binds
+    // every value again.
+    sqlite3_reset(st);
+    m_free.emplace_back(std::move(sql), st);
+    if (m_free.size() > Kept) {
+        sqlite3_finalize(m_free.front().second);
+        m_free.erase(m_free.begin());
+    }
 }
 
 } // namespace db

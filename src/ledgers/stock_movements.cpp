@@ -395,9 +395,18 @@ std::vector<MovementLine> readMovementLines(db::Connection &conn, const Movement
         const bool periodWithoutIds = !scope.ids && scope.before.isValid();
         const MovementQuery mq = periodWithoutIds ? movementQuery(scope, MovementColumns::Lines)
                                                   : movementLinesQuery(conn, scope);
-        db::KeptRows q = conn.rows(mq.sql, mq.values);
-        while (q.next())
-            lines.push_back(movementLineOf(KeptRow{q}));
+        if (conn.backend() == db::Backend::Sqlite) {
+            // Read straight from SQLite's own rows: through the kept query every text of the
+            // busiest goods' lines was turned into UTF-16 and a QVariant first, a fifth of
+            // its ledger.
+            db::RowStream q(conn, mq.sql, mq.values);
+            while (q.next())
+                lines.push_back(movementLineOf(StreamRow{q}));
+        } else {
+            db::KeptRows q = conn.rows(mq.sql, mq.values);
+            while (q.next())
+                lines.push_back(movementLineOf(KeptRow{q}));
+        }
     }
     // Sorted here rather than by the database: an ORDER BY over the union makes it collect
     // and sort every text column of the lines before the first row comes back, which took

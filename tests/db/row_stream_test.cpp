@@ -2,6 +2,8 @@
 #include "support/account_fixture.h"
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -223,6 +225,68 @@ TEST_F(RowStreamTest, FailureMidStreamThrows)
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 1);
         c.execute(QStringLiteral("DELETE FROM prindx"));
     }
+}
+
+// A statement read again and again reads each time by the values it is given: the same
+// text with new values, two streams of one text at once, and on SQLite a value left out
+// (NULL, as a statement prepared anew reads it). A stream left half-read holds nothing of the table
+// afterwards, so that the connection can drop it.
+TEST_F(RowStreamTest, AStatementReadAgainReadsByItsNewValues)
+{
+    db::Connection &c = conn();
+    const auto read = [&](const QVariantList &values) {
+        QList<qint64> got;
+        db::RowStream s(c, Numbers, values);
+        while (s.next())
+            got << s.toInt64(0);
+        return got;
+    };
+    EXPECT_EQ(read({5, 3}), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(read({5, 1}), (QList<qint64>{1}));
+    EXPECT_EQ(read({2, 9}), (QList<qint64>{1, 2}));
+    {
+        db::RowStream outer(c, Numbers, {3, 3});
+        ASSERT_TRUE(outer.next());
+        EXPECT_EQ(read({4, 4}), (QList<qint64>{1, 2, 3, 4}));
+        QList<qint64> rest{outer.toInt64(0)};
+        while (outer.next())
+            rest << outer.toInt64(0);
+        EXPECT_EQ(rest, (QList<qint64>{1, 2, 3}));
+    }
+    if (c.backend() == db::Backend::Sqlite)
+        EXPECT_EQ(read({5}), QList<qint64>());
+
+    c.execute(QStringLiteral("CREATE TABLE kept_rows (i integer)"));
+    c.execute(QStringLiteral("INSERT INTO kept_rows (i) VALUES (1), (2)"));
+    const QString sql = QStringLiteral("SELECT i FROM kept_rows WHERE i > ? ORDER BY i");
+    {
+        db::RowStream s(c, sql, {0});
+        ASSERT_TRUE(s.next());
+    }
+    c.execute(QStringLiteral("DROP TABLE kept_rows"));
+    EXPECT_THROW(db::RowStream(c, sql, {0}).next(), db::DbError);
+}
+
+// The statements kept for the streams are let go when the connection closes: SQLite closes
+// the file (the last connection's write-ahead log is folded in and removed), which a
+// statement left unfinalized would keep it from.
+TEST(RowStreamFile, ClosingTheConnectionClosesTheFile)
+{
+    if (testsupport::testBackend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "an SQLite file only";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.db"));
+    {
+        auto c = db::Connection::openSqlite(path);
+        c->execute(QStringLiteral("CREATE TABLE t (i integer)"));
+        c->execute(QStringLiteral("INSERT INTO t (i) VALUES (1)"));
+        for (int round = 0; round < 2; ++round) {
+            db::RowStream s(*c, QStringLiteral("SELECT i FROM t WHERE i > ?"), {0});
+            ASSERT_TRUE(s.next());
+        }
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
 }
 
 } // namespace
