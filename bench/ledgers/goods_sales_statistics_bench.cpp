@@ -17,6 +17,7 @@
 #include "statistics/type_documents.h"
 #include "statistics/type_statistics.h"
 #include "ui/grid_model.h"
+#include "window_path.h"
 
 #include <QCoreApplication>
 
@@ -43,24 +44,17 @@ std::vector<std::unique_ptr<Set>> &sets()
     return s;
 }
 
-void fillGrid(benchmark::State &state, const ledgers::StatisticsTable &t)
-{
-    ui::GridModel model;
-    model.setData(t.fields(), t.gridRows());
-    state.counters["rows"] = double(model.rowCount());
-    state.counters["columns"] = double(model.columnCount());
-}
-
 void discount(benchmark::State &state, Set *s)
 {
     for (auto _ : state)
-        fillGrid(state, statistics::SalesDiscountStatistics::read(*s->conn, Year, {}).table);
+        bench::tableIntoGrid(state,
+                             statistics::SalesDiscountStatistics::read(*s->conn, Year, {}).table);
 }
 
 void months(benchmark::State &state, Set *s, ledgers::GroupStrategy strategy)
 {
     for (auto _ : state) {
-        fillGrid(state,
+        bench::tableIntoGrid(state,
                  statistics::MonthlySalesStatistics::read(*s->conn, 2024, {}, strategy).table);
     }
 }
@@ -69,7 +63,8 @@ void oneType(benchmark::State &state, Set *s, statistics::TypeFamily family, int
 {
     const auto kind = statistics::typeStatisticsKind(family, mode);
     for (auto _ : state)
-        fillGrid(state, statistics::TypeStatistics::read(*s->conn, *kind, Year, {}).table);
+        bench::tableIntoGrid(state,
+                             statistics::TypeStatistics::read(*s->conn, *kind, Year, {}).table);
 }
 
 void typeDocuments(benchmark::State &state, Set *s, const ledgers::Period &period)

@@ -17,6 +17,7 @@
 #include "ledgers/order_query.h"
 #include "ledgers/performance.h"
 #include "ui/grid_model.h"
+#include "window_path.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -80,37 +81,31 @@ void prepare(Set &s)
                 s.handlerDocs, qPrintable(s.consignee), s.consigneeDocs);
 }
 
-void intoModel(benchmark::State &state, const ledgers::StatisticsTable &t)
-{
-    ui::GridModel model;
-    model.setData(t.fields(), t.gridRows());
-    state.counters["rows"] = double(model.rowCount());
-}
-
 void performance(benchmark::State &state, Set *s, ledgers::PerformanceBy by,
                  ledgers::GroupStrategy strategy)
 {
     for (auto _ : state)
-        intoModel(state, ledgers::readPerformance(*s->conn, by, Year, strategy).table);
+        bench::tableIntoGrid(state,
+                             ledgers::readPerformance(*s->conn, by, Year, strategy).table);
 }
 
 void receivables(benchmark::State &state, Set *s)
 {
     for (auto _ : state)
-        intoModel(state, ledgers::readReceivableCreated(*s->conn, Year).table);
+        bench::tableIntoGrid(state, ledgers::readReceivableCreated(*s->conn, Year).table);
 }
 
 void dailyReport(benchmark::State &state, Set *s)
 {
     for (auto _ : state)
-        intoModel(state,
+        bench::tableIntoGrid(state,
                   ledgers::readDailyReport(*s->conn, ledgers::DailyReportKind::Sales, Year).table);
 }
 
 void analysis(benchmark::State &state, Set *s)
 {
     for (auto _ : state)
-        intoModel(state, ledgers::readConsignmentAnalysis(*s->conn, {}, Year).table);
+        bench::tableIntoGrid(state, ledgers::readConsignmentAnalysis(*s->conn, {}, Year).table);
 }
 
 void consignees(benchmark::State &state, Set *s)

@@ -28,6 +28,7 @@
 #include "statistics/sales_cost.h"
 #include "support/account_fixture.h"
 #include "ui/grid_model.h"
+#include "window_path.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -159,18 +160,18 @@ void table(benchmark::State &state, Set *s, int which)
     using statistics::IncomeExpense;
     for (auto _ : state) {
         if (which == 0) {
-            const auto t = statistics::itemTotals(*s->conn, IncomeExpense::Expense, Year);
-            toGrid(t.fields(), t.gridRows());
+            bench::tableIntoGrid(
+                state, statistics::itemTotals(*s->conn, IncomeExpense::Expense, Year));
         } else if (which == 1) {
-            const auto t = statistics::monthTotals(*s->conn, IncomeExpense::Expense, 2024);
-            toGrid(t.fields(), t.gridRows());
+            bench::tableIntoGrid(
+                state, statistics::monthTotals(*s->conn, IncomeExpense::Expense, 2024));
         } else if (which == 2) {
-            const auto c = statistics::crossTable(*s->conn, IncomeExpense::Expense,
-                                                  statistics::IncomeExpenseGrouping::Employee, Year);
-            toGrid(c.table.fields(), c.table.gridRows());
+            auto c = statistics::crossTable(*s->conn, IncomeExpense::Expense,
+                                            statistics::IncomeExpenseGrouping::Employee, Year);
+            bench::tableIntoGrid(state, std::move(c.table));
         } else {
-            const auto c = statistics::departmentTree(*s->conn, IncomeExpense::Expense, Year);
-            toGrid(c.table.fields(), c.table.gridRows());
+            auto c = statistics::departmentTree(*s->conn, IncomeExpense::Expense, Year);
+            bench::tableIntoGrid(state, std::move(c.table));
         }
     }
 }

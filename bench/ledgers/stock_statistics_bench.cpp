@@ -71,21 +71,13 @@ std::vector<std::unique_ptr<Set>> &sets()
     return s;
 }
 
-void fillGrid(benchmark::State &state, const ledgers::StatisticsTable &t)
-{
-    ui::GridModel model;
-    model.setData(t.fields(), t.gridRows());
-    state.counters["rows"] = double(model.rowCount());
-    state.counters["columns"] = double(model.columnCount());
-}
-
 void movements(benchmark::State &state, Set *s, bool oneWarehouse,
                const ledgers::Period &period = Year)
 {
     const QString warehouse = oneWarehouse ? s->warehouse : QString();
     for (auto _ : state) {
-        const auto r = statistics::readStockMovementStatistics(*s->conn, period, warehouse);
-        fillGrid(state, r.table);
+        auto r = statistics::readStockMovementStatistics(*s->conn, period, warehouse);
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 
@@ -284,7 +276,7 @@ void movementsByKind(benchmark::State &state, Set *s, bool oneWarehouse)
             }
         }
         t.finish();
-        fillGrid(state, t);
+        bench::tableIntoGrid(state, std::move(t));
     }
     state.counters["statements"] = double(statements);
 }
@@ -302,9 +294,9 @@ void movementSums(benchmark::State &state, Set *s, ledgers::GroupStrategy strate
 void tradeStock(benchmark::State &state, Set *s, const ledgers::Period &period = Year)
 {
     for (auto _ : state) {
-        const auto r = statistics::readTradeStockStatistics(*s->conn, period, {},
-                                                            statistics::GoodsScope::AllGoods);
-        fillGrid(state, r.table);
+        auto r = statistics::readTradeStockStatistics(*s->conn, period, {},
+                                                      statistics::GoodsScope::AllGoods);
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 
@@ -313,23 +305,23 @@ void sellers(benchmark::State &state, Set *s, const ledgers::Period &period = Ye
     for (auto _ : state) {
         auto r = statistics::readSellerStatistics(*s->conn, period, {});
         statistics::applySellerBase(r.table, statistics::SellerBase::Closing);
-        fillGrid(state, r.table);
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 
 void salesDistribution(benchmark::State &state, Set *s)
 {
     for (auto _ : state) {
-        const auto r = statistics::readSalesDistribution(*s->conn, Year);
-        fillGrid(state, r.table);
+        auto r = statistics::readSalesDistribution(*s->conn, Year);
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 
 void stockDistribution(benchmark::State &state, Set *s)
 {
     for (auto _ : state) {
-        const auto r = statistics::readStockDistribution(*s->conn);
-        fillGrid(state, r.table);
+        auto r = statistics::readStockDistribution(*s->conn);
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "statistics/trade_details.h"
 #include "statistics/trade_statistics.h"
 #include "ui/grid_model.h"
+#include "window_path.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -48,19 +49,12 @@ std::vector<std::unique_ptr<Set>> &sets()
     return s;
 }
 
-void fillGrid(benchmark::State &state, const ledgers::StatisticsTable &t)
-{
-    ui::GridModel model;
-    model.setData(t.fields(), t.gridRows());
-    state.counters["rows"] = double(model.rowCount());
-}
-
 void tradeStatistics(benchmark::State &state, Set *s)
 {
     for (auto _ : state) {
-        const auto r = statistics::TradeStatistics::read(*s->conn, statistics::Dimension::Goods,
-                                                         statistics::TradeKind::Sales, Year, {});
-        fillGrid(state, r.table);
+        auto r = statistics::TradeStatistics::read(*s->conn, statistics::Dimension::Goods,
+                                                   statistics::TradeKind::Sales, Year, {});
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 
@@ -83,27 +77,26 @@ void measures(benchmark::State &state, Set *s, bool oneStatement, bool narrowByI
 void salesRanking(benchmark::State &state, Set *s)
 {
     for (auto _ : state) {
-        const auto r = statistics::SalesRanking::read(*s->conn, statistics::Dimension::Goods,
-                                                      Year, {});
-        fillGrid(state, r.table);
+        auto r = statistics::SalesRanking::read(*s->conn, statistics::Dimension::Goods, Year, {});
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 
 void categorySales(benchmark::State &state, Set *s)
 {
     for (auto _ : state) {
-        const auto r = statistics::CategorySales::read(
+        auto r = statistics::CategorySales::read(
             *s->conn, statistics::CategorySalesKind::Category, Year, {});
-        fillGrid(state, r.groups.table);
+        bench::tableIntoGrid(state, std::move(r.groups.table));
     }
 }
 
 void orderStatistics(benchmark::State &state, Set *s)
 {
     for (auto _ : state) {
-        const auto r = statistics::OrderStatistics::read(*s->conn, statistics::Dimension::Goods,
-                                                         statistics::TradeKind::Sales, Year, {});
-        fillGrid(state, r.table);
+        auto r = statistics::OrderStatistics::read(*s->conn, statistics::Dimension::Goods,
+                                                   statistics::TradeKind::Sales, Year, {});
+        bench::tableIntoGrid(state, std::move(r.table));
     }
 }
 

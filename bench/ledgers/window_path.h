@@ -5,11 +5,16 @@
 // widths and the first screen painted), as 期间 does.
 #include "core/shared_state.h"
 #include "ledgers/forms/query_window.h"
+#include "ledgers/forms/statistics_rows.h"
 #include "ledgers/period.h"
+#include "ledgers/statistics_table.h"
+#include "ui/grid_model.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace bench {
 
@@ -37,6 +42,18 @@ inline void runWindow(benchmark::State &state, ledgers::forms::QueryWindow &wind
     }
     state.counters["rows"] = double(window.grid()->shownRowCount());
     window.hide();
+}
+
+// A statistics table handed to a grid model as the statistics windows hand it: the model
+// reads a value only where a cell is asked for. Counts the rows and columns.
+inline void tableIntoGrid(benchmark::State &state, ledgers::StatisticsTable table)
+{
+    ui::GridModel model;
+    auto rows = std::make_unique<ledgers::forms::StatisticsRows>(std::move(table));
+    const QStringList fields = rows->fields();
+    model.setRows(fields, std::move(rows));
+    state.counters["rows"] = double(model.rowCount());
+    state.counters["columns"] = double(model.columnCount());
 }
 
 // The platform the window benches draw on: offscreen unless QT_QPA_PLATFORM names one.
