@@ -64,7 +64,7 @@ std::optional<CodeName> lookupCodeName(db::Connection &conn, const QString &kind
     const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
                             .arg(QLatin1String(t->codeColumn), QLatin1String(t->nameColumn),
                                  QLatin1String(t->table), QLatin1String(column));
-    QSqlQuery q = conn.exec(sql, {value});
+    db::KeptRows q = conn.rows(sql, {value});
     if (!q.next())
         return std::nullopt;
     CodeName found{textOf(q.value(0)), textOf(q.value(1))};
@@ -99,7 +99,9 @@ std::optional<GoodsRecord> lookupGoods(db::Connection &conn, const QString &valu
     else
         throw db::DbError(QStringLiteral("no goods lookup by \"%1\"").arg(by));
 
-    QSqlQuery q = conn.exec(
+    // On its kept statement: a goods item is looked up at each scan of the retail desk and
+    // for every goods ledger, where preparing the statement anew cost more than the read.
+    db::KeptRows q = conn.rows(
         QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, jbdw, zxjj, cbjj, cbsf, ysj1, ysj2, "
                        "ysj3, lsj, kcsl, kcje, zdsj FROM spbm WHERE %1 = ?")
             .arg(column),

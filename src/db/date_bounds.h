@@ -18,8 +18,21 @@ inline bool isPastLastDay(const QDate &date)
 // last day is a text after every stored date and time.
 inline QString dateBoundText(const QDate &date)
 {
-    return isPastLastDay(date) ? QStringLiteral("9999-12-32")
-                               : date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (isPastLastDay(date))
+        return QStringLiteral("9999-12-32");
+    const int y = date.year();
+    if (!date.isValid() || y < 1)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Written digit by digit: a pattern goes through the locale's formatting, which every
+    // date bound to a statement paid (a goods ledger's statement binds two to each of its
+    // two dozen branches).
+    const int m = date.month();
+    const int d = date.day();
+    const char16_t text[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10),
+                               u'-', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10),
+                               u'-', char16_t(u'0' + d / 10), char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 } // namespace db

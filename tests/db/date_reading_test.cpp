@@ -1,3 +1,4 @@
+#include "db/date_bounds.h"
 #include "db/dialect.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,20 @@ TEST(DateReading, AgreesWithThePatternParser)
     }
     EXPECT_FALSE(db::toDate(QVariant()).isValid());
     EXPECT_FALSE(db::toDateTime(QVariant()).isValid());
+}
+
+// A date bound to a statement is written as the "yyyy-MM-dd" pattern writes it, whatever
+// its year's digits; a bound past the last day stays after every stored date.
+TEST(DateReading, BoundDatesAreWrittenAsThePatternWritesThem)
+{
+    const QDate dates[] = {{1, 1, 1},     {9, 9, 9},       {99, 10, 31},   {999, 12, 1},
+                           {1000, 1, 1},  {2024, 2, 29},   {2024, 12, 31}, {2025, 10, 9},
+                           {9999, 12, 31}, {-5, 3, 4},     QDate()};
+    for (const QDate &d : dates) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(db::dateBoundText(d), d.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    EXPECT_EQ(db::dateBoundText(QDate(10000, 1, 1)), QStringLiteral("9999-12-32"));
 }
 
 } // namespace
