@@ -399,11 +399,11 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(name);
 }
 
-SqliteStatements &Connection::sqliteStatements()
+std::shared_ptr<SqliteStatements> Connection::sqliteStatements()
 {
     if (!m_sqliteStatements)
-        m_sqliteStatements = std::make_unique<SqliteStatements>();
-    return *m_sqliteStatements;
+        m_sqliteStatements = std::make_shared<SqliteStatements>();
+    return m_sqliteStatements;
 }
 
 void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params)

@@ -176,7 +176,7 @@ public:
     // Keeps `resource` (a lock, say) alive until this connection is closed.
     void holdUntilClosed(std::shared_ptr<void> resource) { m_held.push_back(std::move(resource)); }
     // SQLite: the statements RowStream keeps prepared on this connection.
-    SqliteStatements &sqliteStatements();
+    std::shared_ptr<SqliteStatements> sqliteStatements();
 
 private:
     // Sends the deferred writes (one round trip); done before any other statement.
@@ -196,7 +196,7 @@ private:
     bool m_transactionFailed = false;
     int m_readDepth = 0;
     std::vector<std::shared_ptr<void>> m_held;
-    std::unique_ptr<SqliteStatements> m_sqliteStatements;
+    std::shared_ptr<SqliteStatements> m_sqliteStatements;
     std::shared_ptr<ServerHelpers> m_serverHelpers;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     // Server only: the pipeline on the driver's connection, the writes waiting for the next

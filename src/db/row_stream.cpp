@@ -37,8 +37,14 @@ class SqliteStream : public RowStream::Impl
 {
 public:
     SqliteStream(Connection &conn, sqlite3 *db, const QString &sql, const QVariantList &params)
-        : m_db(db), m_kept(&conn.sqliteStatements()), m_text(sql.toUtf8())
+        : m_db(db), m_kept(conn.sqliteStatements()), m_text(sql.toUtf8())
     {
+        // The values first, which may refuse one (a number that is not finite, a text the
+        // database cannot hold), before a statement is taken that would then be left out.
+        QVariantList values;
+        values.reserve(params.size());
+        for (const QVariant &p : params)
+            values << conn.dialect().toDb(p);
         m_st = m_kept->take(m_text);
         if (!m_st
             && sqlite3_prepare_v2(db, m_text.constData(), int(m_text.size()), &m_st, nullptr)
@@ -49,9 +55,9 @@ public:
         }
         // Every placeholder is bound, those without a value to NULL, since a kept statement
         // still holds the values of its last read.
-        const int count = std::max(sqlite3_bind_parameter_count(m_st), int(params.size()));
+        const int count = std::max(sqlite3_bind_parameter_count(m_st), int(values.size()));
         for (int i = 0; i < count; ++i) {
-            const QVariant v = i < params.size() ? conn.dialect().toDb(params.at(i)) : QVariant();
+            const QVariant v = values.value(i);
             int rc = SQLITE_OK;
             if (v.isNull()) {
                 rc = sqlite3_bind_null(m_st, i + 1);
@@ -103,7 +109,9 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
-    SqliteStatements *m_kept = nullptr;
+    // Shared with the connection, so that a stream that outlives it still gives its
+    // statement back to a living cache.
+    std::shared_ptr<SqliteStatements> m_kept;
     QByteArray m_text;
     sqlite3_stmt *m_st = nullptr;
     bool m_done = false;

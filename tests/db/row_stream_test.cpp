@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <map>
 
 
@@ -269,7 +270,7 @@ TEST_F(RowStreamTest, AStatementReadAgainReadsByItsNewValues)
 
 // The statements kept for the streams are let go when the connection closes: SQLite closes
 // the file (the last connection's write-ahead log is folded in and removed), which a
-// statement left unfinalized would keep it from.
+// statement left unfinalized would keep it from, also after a stream refused its values.
 TEST(RowStreamFile, ClosingTheConnectionClosesTheFile)
 {
     if (testsupport::testBackend() != db::Backend::Sqlite)
@@ -280,10 +281,14 @@ TEST(RowStreamFile, ClosingTheConnectionClosesTheFile)
         auto c = db::Connection::openSqlite(path);
         c->execute(QStringLiteral("CREATE TABLE t (i integer)"));
         c->execute(QStringLiteral("INSERT INTO t (i) VALUES (1)"));
+        const QString sql = QStringLiteral("SELECT i FROM t WHERE i > ?");
         for (int round = 0; round < 2; ++round) {
-            db::RowStream s(*c, QStringLiteral("SELECT i FROM t WHERE i > ?"), {0});
+            db::RowStream s(*c, sql, {0});
             ASSERT_TRUE(s.next());
         }
+        // A value the database cannot hold is refused before the kept statement is taken.
+        EXPECT_THROW(db::RowStream(*c, sql, {std::numeric_limits<double>::quiet_NaN()}),
+                     db::DbError);
         EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
     }
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
