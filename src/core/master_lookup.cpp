@@ -3,7 +3,6 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 
-#include <QSqlQuery>
 
 namespace core {
 

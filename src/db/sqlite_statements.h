@@ -15,7 +15,8 @@ namespace db {
 // or every refresh of a window (a statement of two dozen branches takes longer to prepare
 // than a small goods item's ledger takes to read) is prepared once. A statement serves one
 // stream at a time: a second stream of the same text while the first reads prepares its
-// own. The connection owns them and finalizes them before its database closes.
+// own. The connection lets them go before its database closes; a stream still reading then
+// holds the cache until it gives its statement back.
 class SqliteStatements
 {
 public:

@@ -230,8 +230,8 @@ TEST_F(RowStreamTest, FailureMidStreamThrows)
 
 // A statement read again and again reads each time by the values it is given: the same
 // text with new values, two streams of one text at once, and on SQLite a value left out
-// (NULL, as a statement prepared anew reads it). A stream left half-read holds nothing of the table
-// afterwards, so that the connection can drop it.
+// (NULL, as a statement prepared anew reads it). A stream left half-read holds nothing of
+// the table afterwards, so that the connection can drop it.
 TEST_F(RowStreamTest, AStatementReadAgainReadsByItsNewValues)
 {
     db::Connection &c = conn();
