@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/dialect.h"
+#include "db/remembered_sql.h"
 
 #include <QHash>
 
@@ -207,34 +208,46 @@ std::optional<int> postOneByOne(db::Connection &conn, const QVector<StockMove> &
 // cast), and the batch row moves only for goods costed by batch.
 void postDeferred(db::Connection &conn, const QVector<StockMove> &moves)
 {
-    const db::Dialect &d = conn.dialect();
-    const QString newQuantity = plusRounded(conn, QStringLiteral("kcsl"), QuantityDecimals);
-    const QString newAmount = plusRounded(conn, QStringLiteral("kcje"), AmountDecimals);
-    const QString average =
-        QStringLiteral("CAST(%1 AS numeric(18, 6))")
-            .arg(d.round(QStringLiteral("CAST(%1 AS double precision) / "
-                                        "CAST(%2 AS double precision)")
-                             .arg(newAmount, newQuantity),
-                         QuantityDecimals));
-    const QString totalsSql =
-        QStringLiteral("UPDATE spbm SET gzbz = 1, kcsl = %1, kcje = CASE WHEN %1 = 0 THEN 0 "
-                       "ELSE %2 END, cbjj = CASE WHEN %1 = 0 THEN cbjj ELSE %3 END "
-                       "WHERE spbm = ?")
-            .arg(newQuantity, newAmount, average);
-    const QString batchSql =
-        QStringLiteral("INSERT INTO sppctz (CKBM, SPBM, SL, JJ, PH, SCRQ) "
-                       "SELECT ?, ?, ?, ?, ?, ? FROM spbm g WHERE g.spbm = ? "
-                       "AND trim(coalesce(g.cbsf, '')) = ? "
-                       "ON CONFLICT (CKBM, SPBM, JJ, PH, SCRQ) DO UPDATE SET GZBZ = 1, SL = %1")
-            .arg(d.round(QStringLiteral("sppctz.SL + excluded.SL"), QuantityDecimals));
-    // The goods code comes through its row: a goods that has none (a saved document's goods
-    // gone since) leaves the code null, which the table refuses, and the save fails whole,
-    // as postTogether's check of the answers makes it.
-    const QString warehouseSql =
-        QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) VALUES "
-                       "(?, (SELECT ? FROM spbm g WHERE g.spbm = ?), ?) "
-                       "ON CONFLICT (ckbm, spbm) DO UPDATE SET sl = %1")
-            .arg(d.round(QStringLiteral("sptz.sl + excluded.sl"), QuantityDecimals));
+    struct Statements
+    {
+        QString totals, batch, warehouse;
+    };
+    static db::RememberedSql<Statements> made;
+    const Statements sql = made.get(conn.backend(), QString(), [&] {
+        const db::Dialect &d = conn.dialect();
+        const QString newQuantity = plusRounded(conn, QStringLiteral("kcsl"), QuantityDecimals);
+        const QString newAmount = plusRounded(conn, QStringLiteral("kcje"), AmountDecimals);
+        const QString average =
+            QStringLiteral("CAST(%1 AS numeric(18, 6))")
+                .arg(d.round(QStringLiteral("CAST(%1 AS double precision) / "
+                                            "CAST(%2 AS double precision)")
+                                 .arg(newAmount, newQuantity),
+                             QuantityDecimals));
+        Statements s;
+        s.totals =
+            QStringLiteral("UPDATE spbm SET gzbz = 1, kcsl = %1, kcje = CASE WHEN %1 = 0 THEN 0 "
+                           "ELSE %2 END, cbjj = CASE WHEN %1 = 0 THEN cbjj ELSE %3 END "
+                           "WHERE spbm = ?")
+                .arg(newQuantity, newAmount, average);
+        s.batch =
+            QStringLiteral("INSERT INTO sppctz (CKBM, SPBM, SL, JJ, PH, SCRQ) "
+                           "SELECT ?, ?, ?, ?, ?, ? FROM spbm g WHERE g.spbm = ? "
+                           "AND trim(coalesce(g.cbsf, '')) = ? "
+                           "ON CONFLICT (CKBM, SPBM, JJ, PH, SCRQ) DO UPDATE SET GZBZ = 1, SL = %1")
+                .arg(d.round(QStringLiteral("sppctz.SL + excluded.SL"), QuantityDecimals));
+        // The goods code comes through its row: a goods that has none (a saved document's
+        // goods gone since) leaves the code null, which the table refuses, and the save fails
+        // whole, as postTogether's check of the answers makes it.
+        s.warehouse =
+            QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) VALUES "
+                           "(?, (SELECT ? FROM spbm g WHERE g.spbm = ?), ?) "
+                           "ON CONFLICT (ckbm, spbm) DO UPDATE SET sl = %1")
+                .arg(d.round(QStringLiteral("sptz.sl + excluded.sl"), QuantityDecimals));
+        return s;
+    });
+    const QString &totalsSql = sql.totals;
+    const QString &batchSql = sql.batch;
+    const QString &warehouseSql = sql.warehouse;
     struct Posted
     {
         const StockMove *move;

@@ -457,7 +457,17 @@ QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
 
 KeptRows Connection::rows(const QString &sql, const QVariantList &params)
 {
-    return KeptRows(runKept(sql, params));
+    return KeptRows(runKept(sql, params), *this);
+}
+
+bool KeptRows::next()
+{
+    if (m_query->next())
+        return true;
+    const QSqlError error = m_query->lastError();
+    if (error.isValid())
+        throw m_conn->failure(error, m_query->lastQuery());
+    return false;
 }
 
 int Connection::execute(const QString &sql, const QVariantList &params)

@@ -28,8 +28,11 @@ class SqliteStatements;
 class KeptRows
 {
 public:
-    explicit KeptRows(QSqlQuery &query) : m_query(&query) {}
-    KeptRows(KeptRows &&other) noexcept : m_query(other.m_query) { other.m_query = nullptr; }
+    KeptRows(QSqlQuery &query, Connection &conn) : m_query(&query), m_conn(&conn) {}
+    KeptRows(KeptRows &&other) noexcept : m_query(other.m_query), m_conn(other.m_conn)
+    {
+        other.m_query = nullptr;
+    }
     KeptRows(const KeptRows &) = delete;
     KeptRows &operator=(const KeptRows &) = delete;
     KeptRows &operator=(KeptRows &&) = delete;
@@ -39,12 +42,16 @@ public:
             m_query->finish();
     }
 
-    bool next() { return m_query->next(); }
+    // The next row; false after the last. A read that fails midway (a value the statement
+    // cannot compute for a later row, a busy database) throws DbError, as any failed
+    // statement does, rather than ending as if no rows were left.
+    bool next();
     QVariant value(int column) const { return m_query->value(column); }
     const QSqlQuery &query() const { return *m_query; }
 
 private:
     QSqlQuery *m_query;
+    Connection *m_conn;
 };
 
 // The column numbers of `names` (compared without case) in the result of `query`. A loop
@@ -179,6 +186,7 @@ public:
     std::shared_ptr<SqliteStatements> sqliteStatements();
 
 private:
+    friend class KeptRows;
     // Sends the deferred writes (one round trip); done before any other statement.
     void flushDeferred();
     std::vector<std::vector<QVariantList>> runPipeline(

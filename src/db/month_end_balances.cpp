@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/movement_summary.h"
+#include "db/remembered_sql.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -100,26 +101,30 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
                                    const QDate &rq, int sign)
 {
     const Dialect &d = conn.dialect();
-    QStringList kinds;
-    QVariantList ids;
-    for (const SummaryKind &k : summaryKinds()) {
-        if (k.lineTable.compare(lineTable, Qt::CaseInsensitive) != 0)
-            continue;
-        kinds << documentNetSql(d, k, sign);
-        ids << id;
-    }
-    if (kinds.isEmpty())
-        return;
     const int month = summaryMonth(rq);
-    // The document's change of the stock per goods and warehouse, its kinds together.
-    const QString net = kinds.size() == 1
-        ? kinds.front()
-        : QStringLiteral("SELECT spbm, ckbm, %1 AS sl, %2 AS je FROM (%3) u GROUP BY spbm, ckbm")
-              .arg(d.round(QStringLiteral("sum(sl)"), QuantityDecimals),
-                   d.round(QStringLiteral("sum(je)"), AmountDecimals),
-                   kinds.join(QStringLiteral(" UNION ALL ")));
+    // The document's change of the stock per goods and warehouse, its kinds together (each
+    // binds the document's id once), and how many kinds there are.
+    const auto documentNet = [&](int *kindCount) {
+        QStringList kinds;
+        for (const SummaryKind &k : summaryKinds()) {
+            if (k.lineTable.compare(lineTable, Qt::CaseInsensitive) == 0)
+                kinds << documentNetSql(d, k, sign);
+        }
+        *kindCount = int(kinds.size());
+        if (kinds.size() <= 1)
+            return kinds.value(0);
+        return QStringLiteral("SELECT spbm, ckbm, %1 AS sl, %2 AS je FROM (%3) u GROUP BY spbm, ckbm")
+            .arg(d.round(QStringLiteral("sum(sl)"), QuantityDecimals),
+                 d.round(QStringLiteral("sum(je)"), AmountDecimals),
+                 kinds.join(QStringLiteral(" UNION ALL ")));
+    };
 
     if (conn.backend() == Backend::Sqlite) {
+        int kindCount = 0;
+        const QString net = documentNet(&kindCount);
+        if (kindCount == 0)
+            return;
+        const QVariantList ids(kindCount, QVariant(id));
         // An embedded read costs no round trip, while the insert of the missing rows reads
         // the table it writes through a temporary copy: it runs only when a row is missing,
         // before the change of every row from the month on.
@@ -147,20 +152,42 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
     // A server: one statement. The rows held from the month on take the change; the pairs
     // whose month it did not reach lack rows, which are added with the change in them. The
     // insert sees the table as the statement found it, so no row takes the change twice.
-    QVariantList values = ids;
-    values << month << month;
-    const QString head =
-        QStringLiteral("WITH RECURSIVE n AS (%1), "
-                       "u AS (UPDATE kcymjc SET sl = %2, je = %3 FROM n "
-                       "WHERE kcymjc.spbm = n.spbm AND kcymjc.ckbm = n.ckbm "
-                       "AND kcymjc.ny >= ? RETURNING kcymjc.spbm, kcymjc.ckbm, kcymjc.ny), "
-                       "m AS (SELECT n.spbm, n.ckbm, n.sl, n.je FROM n WHERE NOT EXISTS "
-                       "(SELECT 1 FROM u WHERE u.spbm = n.spbm AND u.ckbm = n.ckbm "
-                       "AND u.ny = ?)), ")
-            .arg(net, d.round(QStringLiteral("kcymjc.sl + n.sl"), QuantityDecimals),
-                 d.round(QStringLiteral("kcymjc.je + n.je"), AmountDecimals));
-    const QString tail = missingRowsSql(d, month, true, &values);
-    conn.defer(head + tail, values);
+    // Its text is the same for every document of the type: made once. It binds the id once
+    // for each kind and then only the month.
+    struct Statement
+    {
+        QString sql;
+        int ids = 0;
+        int months = 0;
+    };
+    static RememberedSql<Statement> made;
+    const Statement statement =
+        made.get(d.backend(), lineTable.toLower() + QString::number(sign), [&] {
+            Statement s;
+            const QString net = documentNet(&s.ids);
+            if (s.ids == 0)
+                return s;
+            QVariantList months{month, month};
+            const QString head =
+                QStringLiteral("WITH RECURSIVE n AS (%1), "
+                               "u AS (UPDATE kcymjc SET sl = %2, je = %3 FROM n "
+                               "WHERE kcymjc.spbm = n.spbm AND kcymjc.ckbm = n.ckbm "
+                               "AND kcymjc.ny >= ? RETURNING kcymjc.spbm, kcymjc.ckbm, kcymjc.ny), "
+                               "m AS (SELECT n.spbm, n.ckbm, n.sl, n.je FROM n WHERE NOT EXISTS "
+                               "(SELECT 1 FROM u WHERE u.spbm = n.spbm AND u.ckbm = n.ckbm "
+                               "AND u.ny = ?)), ")
+                    .arg(net, d.round(QStringLiteral("kcymjc.sl + n.sl"), QuantityDecimals),
+                         d.round(QStringLiteral("kcymjc.je + n.je"), AmountDecimals));
+            s.sql = head + missingRowsSql(d, month, true, &months);
+            s.months = int(months.size());
+            return s;
+        });
+    if (statement.ids == 0)
+        return;
+    QVariantList values(statement.ids, QVariant(id));
+    for (int i = 0; i < statement.months; ++i)
+        values << month;
+    conn.defer(statement.sql, values);
 }
 
 void rebuildMonthEndBalances(Connection &conn)

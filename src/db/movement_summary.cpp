@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/month_end_balances.h"
+#include "db/remembered_sql.h"
 
 #include <QStringList>
 
@@ -129,15 +130,23 @@ QString importedDocumentCondition(const QString &header)
 void addDocumentToSummary(Connection &conn, const QString &lineTable, qint64 id,
                           const QDate &rq, int sign)
 {
+    static RememberedSql<QStringList> made;
     const Dialect &d = conn.dialect();
-    for (const SummaryKind &k : summaryKinds()) {
-        if (k.lineTable.compare(lineTable, Qt::CaseInsensitive) != 0)
-            continue;
-        conn.defer(QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je, zkje) ")
-                       + groupedLines(d, k, QStringLiteral("?"), QStringLiteral("a.id = ?"), sign)
-                       + upsertTail(d),
-                   {summaryMonth(rq), id});
-    }
+    const QStringList statements =
+        made.get(d.backend(), lineTable.toLower() + QString::number(sign), [&] {
+            QStringList texts;
+            for (const SummaryKind &k : summaryKinds()) {
+                if (k.lineTable.compare(lineTable, Qt::CaseInsensitive) != 0)
+                    continue;
+                texts << QStringLiteral("INSERT INTO kcydhz (spbm, ckbm, ny, lx, sl, je, zkje) ")
+                        + groupedLines(d, k, QStringLiteral("?"), QStringLiteral("a.id = ?"),
+                                       sign)
+                        + upsertTail(d);
+            }
+            return texts;
+        });
+    for (const QString &sql : statements)
+        conn.defer(sql, {summaryMonth(rq), id});
     addDocumentToMonthEndBalances(conn, lineTable, id, rq, sign);
 }
 

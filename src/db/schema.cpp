@@ -1,5 +1,7 @@
 #include "db/schema.h"
 
+#include <unordered_map>
+
 namespace db {
 
 const ColumnDef *TableDef::column(const QString &columnName) const
@@ -11,13 +13,48 @@ const ColumnDef *TableDef::column(const QString &columnName) const
     return nullptr;
 }
 
+namespace {
+
+// Table names compare without regard to case.
+struct FoldedHash
+{
+    std::size_t operator()(const QString &name) const noexcept
+    {
+        std::size_t h = std::size_t(name.size());
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            h = h * 31
+                + (u >= 'A' && u <= 'Z' ? u + 32
+                   : u < 0x80           ? u
+                                        : QChar::toCaseFolded(char32_t(u)));
+        }
+        return h;
+    }
+};
+
+struct FoldedEqual
+{
+    bool operator()(const QString &a, const QString &b) const noexcept
+    {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+
+} // namespace
+
 const TableDef *findAccountTable(const QString &name)
 {
-    for (const TableDef &t : accountTables()) {
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    }
-    return nullptr;
+    // Looked up for every table a save writes and every text it checks: by name, not by
+    // comparing the name with each table's.
+    static const std::unordered_map<QString, const TableDef *, FoldedHash, FoldedEqual> byName =
+        [] {
+            std::unordered_map<QString, const TableDef *, FoldedHash, FoldedEqual> tables;
+            for (const TableDef &t : accountTables())
+                tables.emplace(t.name, &t);  // the first of a name, as a search finds it
+            return tables;
+        }();
+    const auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 bool isDerivedTable(const QString &name)

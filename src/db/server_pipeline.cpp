@@ -7,7 +7,12 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
+#include <cmath>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace db {
 
@@ -24,6 +29,22 @@ PGconn *serverHandle(const QSqlDatabase &database)
             && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
+}
+
+std::size_t SqlTextHash::operator()(const QString &sql) const noexcept
+{
+    constexpr qsizetype Ends = 48;
+    const auto *text = reinterpret_cast<const char16_t *>(sql.constData());
+    const qsizetype size = sql.size();
+    const qsizetype head = std::min(size, Ends);
+    std::size_t h = std::hash<std::u16string_view>{}(std::u16string_view(text, std::size_t(head)));
+    if (size > head) {
+        const qsizetype tail = std::min(size - head, Ends);
+        h = h * 31
+            + std::hash<std::u16string_view>{}(
+                std::u16string_view(text + size - tail, std::size_t(tail)));
+    }
+    return h * 31 + std::size_t(size);
 }
 
 QByteArray numberedPlaceholders(const QString &sql)
@@ -51,46 +72,129 @@ QByteArray numberedPlaceholders(const QString &sql)
 
 namespace {
 
-// A bound value as libpq takes it: text (or bytes for binary data), no value for null.
-struct Param
+// The bound values of one statement as libpq takes them, written into one buffer that
+// serves statement after statement: text (ending in a NUL, as libpq reads text), bytes for
+// binary data, no value for null.
+class ParamBuffer
 {
-    QByteArray value;
-    bool null = false;
-    bool binary = false;
-};
+public:
+    void clear()
+    {
+        m_bytes.clear();
+        m_offsets.clear();
+        m_lengths.clear();
+        m_formats.clear();
+    }
 
-Param paramOf(const QVariant &v)
-{
-    Param p;
-    if (!v.isValid() || v.isNull()) {
-        p.null = true;
-        return p;
+    void add(const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull()) {
+            m_offsets.push_back(-1);
+            m_lengths.push_back(0);
+            m_formats.push_back(0);
+            return;
+        }
+        const std::size_t start = m_bytes.size();
+        int format = 0;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            appendDouble(v.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            appendInteger(v.toLongLong());
+            break;
+        case QMetaType::Bool:
+            m_bytes += v.toBool() ? '1' : '0';
+            break;
+        case QMetaType::QDate:
+            appendLatin1(v.toDate().toString(Qt::ISODate));
+            break;
+        case QMetaType::QDateTime:
+            appendLatin1(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            m_bytes.append(bytes.constData(), std::size_t(bytes.size()));
+            format = 1;
+            break;
+        }
+        case QMetaType::QString:
+            appendText(v.toString());
+            break;
+        default:
+            appendText(v.toString());
+            break;
+        }
+        m_offsets.push_back(std::ptrdiff_t(start));
+        m_lengths.push_back(int(m_bytes.size() - start));
+        m_formats.push_back(format);
+        if (format == 0)
+            m_bytes += '\0';
     }
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // The shortest text that reads back as the same double, as the driver writes it.
-        p.value = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
-        break;
-    case QMetaType::Bool:
-        p.value = v.toBool() ? "1" : "0";
-        break;
-    case QMetaType::QDate:
-        p.value = v.toDate().toString(Qt::ISODate).toLatin1();
-        break;
-    case QMetaType::QDateTime:
-        p.value = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
-        break;
-    case QMetaType::QByteArray:
-        p.value = v.toByteArray();
-        p.binary = true;
-        break;
-    default:
-        p.value = v.toString().toUtf8();
-        break;
+
+    // The pointers into the buffer, once every value is in it.
+    void point(std::vector<const char *> &values) const
+    {
+        values.clear();
+        for (const std::ptrdiff_t offset : m_offsets)
+            values.push_back(offset < 0 ? nullptr : m_bytes.data() + offset);
     }
-    return p;
-}
+    int count() const { return int(m_offsets.size()); }
+    const int *lengths() const { return m_lengths.data(); }
+    const int *formats() const { return m_formats.data(); }
+
+private:
+    // The shortest text that reads back as the same double, written as Qt's driver writes
+    // it ('g', shortest): the standard library's shortest form is the same text below 1e16
+    // (beyond, it writes every digit of the integer where Qt pads with zeros), and a
+    // negative zero is written "0".
+    void appendDouble(double d)
+    {
+        if (d == 0) {
+            m_bytes += '0';
+            return;
+        }
+        if (std::fabs(d) < 1e16) {
+            char text[32];
+            const std::to_chars_result r = std::to_chars(text, text + sizeof text, d);
+            m_bytes.append(text, r.ptr);
+            return;
+        }
+        appendLatin1(QString::number(d, 'g', QLocale::FloatingPointShortest));
+    }
+    void appendInteger(qint64 n)
+    {
+        char text[24];
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text, n);
+        m_bytes.append(text, r.ptr);
+    }
+    void appendLatin1(const QString &s)
+    {
+        for (const QChar c : s)
+            m_bytes += char(c.unicode());
+    }
+    // Codes are mostly ASCII: written as they are, anything else through UTF-8.
+    void appendText(const QString &s)
+    {
+        const std::size_t start = m_bytes.size();
+        for (const QChar c : s) {
+            if (c.unicode() >= 0x80) {
+                m_bytes.resize(start);
+                const QByteArray utf8 = s.toUtf8();
+                m_bytes.append(utf8.constData(), std::size_t(utf8.size()));
+                return;
+            }
+            m_bytes += char(c.unicode());
+        }
+    }
+
+    std::string m_bytes;
+    std::vector<std::ptrdiff_t> m_offsets;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+};
 
 // A column's value as the driver would give it, by the column's type.
 QVariant valueOf(const PGresult *r, int row, int column)
@@ -173,7 +277,10 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
     };
     std::vector<Sent> sent;
     // Statements prepared in this round trip: a text that comes twice is prepared once.
-    std::unordered_map<QString, QByteArray> preparing;
+    std::unordered_map<QString, QByteArray, SqlTextHash> preparing;
+    ParamBuffer params;
+    std::vector<const char *> values;
+    sent.reserve(statements.size());
     QString sendError;
     for (int i = 0; i < int(statements.size()) && sendError.isEmpty(); ++i) {
         const PipelinedStatement &s = statements[size_t(i)];
@@ -192,20 +299,12 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
             }
             sent.push_back({i, true, name});
         }
-        std::vector<Param> params;
-        params.reserve(size_t(s.params.size()));
+        params.clear();
         for (const QVariant &v : s.params)
-            params.push_back(paramOf(v));
-        std::vector<const char *> values;
-        std::vector<int> lengths;
-        std::vector<int> formats;
-        for (const Param &p : params) {
-            values.push_back(p.null ? nullptr : p.value.constData());
-            lengths.push_back(int(p.value.size()));
-            formats.push_back(p.binary ? 1 : 0);
-        }
-        if (!PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.data(),
-                                 lengths.data(), formats.data(), 0)) {
+            params.add(v);
+        params.point(values);
+        if (!PQsendQueryPrepared(conn, name.constData(), params.count(), values.data(),
+                                 params.lengths(), params.formats(), 0)) {
             sendError = errorText(conn);
             break;
         }

@@ -22,6 +22,15 @@ pg_conn *serverHandle(const QSqlDatabase &database);
 // name stays.
 QByteArray numberedPlaceholders(const QString &sql);
 
+// A statement text's hash for the prepared statements' lookup, taken on its length and its
+// first and last characters: texts run to a few hundred characters and are looked up for
+// every statement sent, while texts that share both ends and the length are rare (and are
+// then told apart by comparing them whole).
+struct SqlTextHash
+{
+    std::size_t operator()(const QString &sql) const noexcept;
+};
+
 // One statement with its bound values ('?' placeholders), as handed to a pipeline.
 struct PipelinedStatement
 {
@@ -56,7 +65,7 @@ public:
 
 private:
     QSqlDatabase m_db;
-    std::unordered_map<QString, QByteArray> m_prepared;  // statement text -> server name
+    std::unordered_map<QString, QByteArray, SqlTextHash> m_prepared;  // statement text -> server name
     int m_nextName = 0;
 };
 

@@ -81,6 +81,18 @@ QString textLabel(const QString &column)
     return labels.value(column, column);
 }
 
+// A text of `table`.`column` refused, with the column's label (looked up only then).
+std::optional<QString> columnTextRefusal(const QString &text, const QString &table,
+                                         const QString &column)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const int width = widthOf(table, column);
+    if (db::isStorableText(text) && !(width > 0 && text.size() > width && text.toUcs4().size() > width))
+        return std::nullopt;
+    return textRefusal(text, width, textLabel(column));
+}
+
 Field headerField(const QString &column)
 {
     static const QHash<QString, Field> fields{
@@ -197,14 +209,20 @@ std::optional<CheckFailure> checkHeaderNumbers(const DocumentHeader &header, boo
 std::optional<CheckFailure> checkLineNumbers(const DocumentLine &line, int index,
                                              NumberScope scope)
 {
+    // The label is written only for a number refused.
+    const auto refusal = [&](const NumberMember &n) -> std::optional<QString> {
+        const double v = line.*(n.member);
+        if (std::isfinite(v) && (n.quantityColumn ? core::fitsQuantity(v) : core::fitsAmount(v)))
+            return std::nullopt;
+        return numberRefusal(v, n.quantityColumn, QString::fromUtf8(n.label));
+    };
     for (const NumberMember &n : EnteredLineNumbers) {
-        if (auto m = numberRefusal(line.*(n.member), n.quantityColumn, QString::fromUtf8(n.label)))
+        if (auto m = refusal(n))
             return lineFailure(*m, index);
     }
     if (scope == NumberScope::All) {
         for (const NumberMember &n : DerivedLineNumbers) {
-            if (auto m = numberRefusal(line.*(n.member), n.quantityColumn,
-                                       QString::fromUtf8(n.label)))
+            if (auto m = refusal(n))
                 return lineFailure(*m, index);
         }
     }
@@ -234,7 +252,7 @@ std::optional<CheckFailure> checkHeaderTexts(const DocumentHeader &h)
             texts.append({it.key(), it.value().toString()});
     }
     for (const auto &[column, value] : texts) {
-        if (auto m = textRefusal(value, widthOf(table, column), textLabel(column)))
+        if (auto m = columnTextRefusal(value, table, column))
             return CheckFailure{*m, headerField(column), -1};
     }
     return std::nullopt;
@@ -251,7 +269,7 @@ std::optional<CheckFailure> checkLineTexts(const DocumentLine &line, int index,
             texts.append({it.key(), it.value().toString()});
     }
     for (const auto &[column, value] : texts) {
-        if (auto m = textRefusal(value, widthOf(lineTable, column), textLabel(column)))
+        if (auto m = columnTextRefusal(value, lineTable, column))
             return lineFailure(*m, index);
     }
     return std::nullopt;

@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <mutex>
+#include <unordered_map>
+
 
 namespace documents {
 
@@ -99,33 +102,105 @@ QVariant storable(const db::ColumnDef &col, const QVariant &value)
     }
 }
 
-// The columns that a row gives a value (a null leaves the default of a column that has
-// one; other columns take null) and those values as their columns store them.
-template <typename Row, typename ValueOf>
-std::pair<QStringList, QVariantList> rowValues(const db::TableDef &table, const Row &row,
-                                               ValueOf valueOf)
+// The column names of `table` in lower case, as the rows' values are asked for by them:
+// made once for the account tables, which every save writes.
+QStringList lowerCaseNamesOf(const db::TableDef &table)
 {
-    QStringList columns;
-    QVariantList values;
-    for (const db::ColumnDef &col : table.columns) {
-        const QVariant v = valueOf(row, col.name.toLower());
-        if (!v.isValid() || (v.isNull() && col.notNull))
-            continue;
-        columns << col.name;
-        values << storable(col, v);
-    }
-    return {columns, values};
+    QStringList names;
+    names.reserve(table.columns.size());
+    for (const db::ColumnDef &col : table.columns)
+        names << col.name.toLower();
+    return names;
 }
 
-// INSERT of `rows` rows of `columns`.
-QString insertSql(const db::TableDef &table, const QStringList &columns, int rows)
+const QStringList &lowerCaseNames(const db::TableDef &table)
 {
+    static const std::unordered_map<const db::TableDef *, QStringList> accountTables = [] {
+        std::unordered_map<const db::TableDef *, QStringList> names;
+        for (const db::TableDef &t : db::accountTables())
+            names.emplace(&t, lowerCaseNamesOf(t));
+        return names;
+    }();
+    const auto it = accountTables.find(&table);
+    if (it != accountTables.end())
+        return it->second;
+    thread_local QStringList other;
+    other = lowerCaseNamesOf(table);
+    return other;
+}
+
+// The columns that a row gives a value (a null leaves the default of a column that has
+// one; other columns take null), by their place in the table, and those values as their
+// columns store them.
+using RowColumns = std::vector<int>;
+
+template <typename Row, typename ValueOf>
+std::pair<RowColumns, QVariantList> rowValues(const db::TableDef &table, const Row &row,
+                                              ValueOf valueOf)
+{
+    const QStringList &names = lowerCaseNames(table);
+    RowColumns columns;
+    QVariantList values;
+    columns.reserve(size_t(names.size()));
+    values.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const db::ColumnDef &col = table.columns.at(i);
+        const QVariant v = valueOf(row, names.at(i));
+        if (!v.isValid() || (v.isNull() && col.notNull))
+            continue;
+        columns.push_back(int(i));
+        values << storable(col, v);
+    }
+    return {std::move(columns), std::move(values)};
+}
+
+QString makeInsertSql(const db::TableDef &table, const RowColumns &columns, int rows)
+{
+    QStringList names;
+    for (const int c : columns)
+        names << table.columns.at(c).name;
     const QString marks =
-        QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+        QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))
         + QLatin1Char(')');
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(table.name, columns.join(QStringLiteral(", ")),
+        .arg(table.name, names.join(QStringLiteral(", ")),
              QStringList(rows, marks).join(QStringLiteral(", ")));
+}
+
+// INSERT of `rows` rows of `columns`: the same few texts serve save after save, so each is
+// written once.
+QString insertSql(const db::TableDef &table, const RowColumns &columns, int rows)
+{
+    struct Key
+    {
+        const db::TableDef *table;
+        int rows;
+        RowColumns columns;
+        bool operator==(const Key &o) const
+        {
+            return table == o.table && rows == o.rows && columns == o.columns;
+        }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const noexcept
+        {
+            std::size_t h = std::hash<const void *>{}(k.table) * 31 + std::size_t(k.rows);
+            for (const int c : k.columns)
+                h = h * 31 + std::size_t(c);
+            return h;
+        }
+    };
+    static std::mutex guard;
+    static std::unordered_map<Key, QString, KeyHash> made;
+    Key key{&table, rows, columns};
+    const std::lock_guard<std::mutex> lock(guard);
+    auto it = made.find(key);
+    if (it == made.end()) {
+        // Tables other than the account tables (none so far) would each add their own.
+        it = made.emplace(std::move(key), makeInsertSql(table, columns, rows)).first;
+    }
+    return it->second;
 }
 
 const QStringList TypedHeaderColumns{
@@ -349,7 +424,7 @@ namespace {
 // columns go in multi-row statements, of 32, 16, ... 1 rows, so that a few statement texts
 // serve every length.
 void insertRows(db::Connection &conn, const db::TableDef &table,
-                const std::vector<std::pair<QStringList, QVariantList>> &rows)
+                const std::vector<std::pair<RowColumns, QVariantList>> &rows)
 {
     for (std::size_t from = 0; from < rows.size();) {
         std::size_t same = from + 1;
@@ -394,7 +469,7 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
     if (lineTable.isEmpty())
         return;
     const db::TableDef &table = tableDef(lineTable);
-    std::vector<std::pair<QStringList, QVariantList>> rows;
+    std::vector<std::pair<RowColumns, QVariantList>> rows;
     rows.reserve(size_t(lines.size()));
     for (const DocumentLine &line : lines) {
         rows.push_back(rowValues(table, line, [id](const DocumentLine &l, const QString &column) {
@@ -417,7 +492,7 @@ void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, q
     const db::TableDef &headerTable = tableDef(QStringLiteral("prindx"));
     // Every value made storable before anything is written.
     const auto headerRow = rowValues(headerTable, header, ReceivedRow{headerAt});
-    std::vector<std::pair<QStringList, QVariantList>> lines;
+    std::vector<std::pair<RowColumns, QVariantList>> lines;
     const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
     const int lineId = lineAt.value(QStringLiteral("id"), -1);
     for (int r = 0; lineTable && r < doc.lines.size(); ++r) {

@@ -2,6 +2,7 @@
 #include "support/account_fixture.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QStringList>
 
 #include <atomic>
@@ -76,6 +77,82 @@ TEST_F(ConnectionTest, ValuesNoColumnCanHoldAreRefused)
     conn().execute("INSERT INTO xjyhbm (bm, mc, qmye) VALUES ('YH001', ?, ?)", {whole, 1e15});
     EXPECT_EQ(conn().scalar("SELECT mc FROM xjyhbm").toString(), whole);
     EXPECT_EQ(conn().scalar("SELECT qmye FROM xjyhbm").toDouble(), 1e15);
+}
+
+// A kept statement whose read fails on a later row throws, as the statement failing at
+// once would: the rows before it are not passed off as the whole answer. Inside a write
+// transaction the failure also fails its commit.
+TEST_F(ConnectionTest, AKeptReadFailingMidwayThrows)
+{
+    // abs() of the smallest 64-bit integer overflows on both backends, on that row only.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "SELECT CASE WHEN i = ? THEN abs(i * 0 - 9223372036854775807 - 1) ELSE i END FROM n "
+        "ORDER BY i");
+    const auto readAll = [&](int rows, int failing) {
+        int read = 0;
+        db::KeptRows r = conn().rows(sql, {rows, failing});
+        while (r.next())
+            ++read;
+        return read;
+    };
+    EXPECT_THROW(readAll(50, 30), db::DbError);
+    // The statement is kept all the same and reads in full by values that do not fail.
+    EXPECT_EQ(readAll(20, 30), 20);
+
+    db::Transaction tx(conn());
+    EXPECT_THROW(readAll(50, 30), db::DbError);
+    EXPECT_THROW(tx.commit(), db::DbError);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// The values of a save's statements sent together to a server reach it as the text the
+// driver writes for them: numbers in their shortest exact form (Qt's), whole numbers, codes
+// and names in UTF-8, a null as none.
+TEST_F(ConnectionTest, ValuesSentTogetherReachTheServerAsTheDriverWritesThem)
+{
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "statements go together to a server only";
+    const QString shortest = QStringLiteral("shortest");
+    const std::vector<std::pair<QVariant, QString>> cases{
+        {0.1, shortest},
+        {2.5, shortest},
+        {-3.75, shortest},
+        {1e6, shortest},
+        {1234500000.0, shortest},
+        {0.0001, shortest},
+        {1.5e-7, shortest},
+        {99999.999999, shortest},
+        {123456789012.34, shortest},
+        {9999999999999998.0, shortest},
+        {12345678901234567.0, shortest},
+        {-4.334270042473571e21, shortest},
+        {5e-324, shortest},
+        {-0.0, QStringLiteral("0")},
+        {0.0, QStringLiteral("0")},
+        {QVariant(qint64(-9223372036854775807LL - 1)), QStringLiteral("-9223372036854775808")},
+        {QVariant(42), QStringLiteral("42")},
+        {QStringLiteral("SP01 "), QStringLiteral("SP01 ")},
+        {QStringLiteral("甲公司"), QStringLiteral("甲公司")},
+        {QString(), QString()},
+    };
+    db::Transaction tx(conn());
+    std::vector<db::PipelinedStatement> statements;
+    for (const auto &c : cases)
+        statements.push_back({QStringLiteral("SELECT CAST(? AS text)"), {c.first}, true});
+    const auto rows = conn().runTogether(statements);
+    ASSERT_EQ(rows.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QVariant &value = cases[i].first;
+        SCOPED_TRACE(value.toString().toStdString());
+        const QString expected = cases[i].second == shortest
+            ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+            : cases[i].second;
+        ASSERT_EQ(rows[i].size(), 1u);
+        const QVariant got = rows[i].front().at(0);
+        EXPECT_EQ(got.isNull(), expected.isNull());
+        EXPECT_EQ(got.toString(), expected);
+    }
 }
 
 TEST_F(ConnectionTest, DatesRoundTripWithoutTime)
