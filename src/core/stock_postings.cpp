@@ -8,8 +8,10 @@
 #include "db/db_error.h"
 #include "db/dialect.h"
 #include "db/remembered_sql.h"
+#include "db/server_pipeline.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace core {
 
@@ -201,60 +203,114 @@ std::optional<int> postOneByOne(db::Connection &conn, const QVector<StockMove> &
     return std::nullopt;
 }
 
+// The code as the server compares goods codes when it holds ASCII characters only: letters
+// without regard to case, everything else as it is. A code with any other character gets
+// none, since the server's own locale decides which such codes it takes for the same.
+std::optional<QString> plainCodeKey(const QString &code)
+{
+    QString key = code;
+    for (QChar &c : key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return std::nullopt;
+        if (u >= 'A' && u <= 'Z')
+            c = QChar(char16_t(u + 32));
+    }
+    return key;
+}
+
 // The moves of PostStockMoves on a server when nobody reads the rows they leave: every
 // statement waits for the round trip of the commit. The goods totals' update derives on
 // the server what postTogether reads back: the moving average cost from the new totals
 // (rounded as roundQuantity does, and refused, as it is, beyond a quantity's range by the
 // cast), and the batch row moves only for goods costed by batch.
+//
+// Consecutive moves of different goods go in one statement per table, their values bound
+// as arrays: each statement a server runs checks the table's constraints anew, which costs
+// more than the rows of a small document. A goods that comes again starts the next
+// statement, so that each goods' moves still apply one after another in the document's
+// order; a code the server might take for another one goes in a statement of its own.
 void postDeferred(db::Connection &conn, const QVector<StockMove> &moves)
 {
     struct Statements
     {
         QString totals, batch, warehouse;
+        QString totalsOfMany, batchOfMany, warehouseOfMany;
     };
     static db::RememberedSql<Statements> made;
     const Statements sql = made.get(conn.backend(), QString(), [&] {
         const db::Dialect &d = conn.dialect();
-        const QString newQuantity = plusRounded(conn, QStringLiteral("kcsl"), QuantityDecimals);
-        const QString newAmount = plusRounded(conn, QStringLiteral("kcje"), AmountDecimals);
-        const QString average =
-            QStringLiteral("CAST(%1 AS numeric(18, 6))")
-                .arg(d.round(QStringLiteral("CAST(%1 AS double precision) / "
-                                            "CAST(%2 AS double precision)")
-                                 .arg(newAmount, newQuantity),
-                             QuantityDecimals));
-        Statements s;
-        s.totals =
-            QStringLiteral("UPDATE spbm SET gzbz = 1, kcsl = %1, kcje = CASE WHEN %1 = 0 THEN 0 "
-                           "ELSE %2 END, cbjj = CASE WHEN %1 = 0 THEN cbjj ELSE %3 END "
-                           "WHERE spbm = ?")
+        // The new totals and the moving average from them, of the quantity and amount moved
+        // (`sl`, `je`).
+        const auto totalsSet = [&](const QString &sl, const QString &je) {
+            const QString newQuantity =
+                d.round(QStringLiteral("kcsl + ") + sl, QuantityDecimals);
+            const QString newAmount = d.round(QStringLiteral("kcje + ") + je, AmountDecimals);
+            const QString average =
+                QStringLiteral("CAST(%1 AS numeric(18, 6))")
+                    .arg(d.round(QStringLiteral("CAST(%1 AS double precision) / "
+                                                "CAST(%2 AS double precision)")
+                                     .arg(newAmount, newQuantity),
+                                 QuantityDecimals));
+            return QStringLiteral("UPDATE spbm SET gzbz = 1, kcsl = %1, kcje = CASE WHEN %1 = 0 "
+                                  "THEN 0 ELSE %2 END, cbjj = CASE WHEN %1 = 0 THEN cbjj ELSE "
+                                  "%3 END ")
                 .arg(newQuantity, newAmount, average);
-        s.batch =
-            QStringLiteral("INSERT INTO sppctz (CKBM, SPBM, SL, JJ, PH, SCRQ) "
-                           "SELECT ?, ?, ?, ?, ?, ? FROM spbm g WHERE g.spbm = ? "
-                           "AND trim(coalesce(g.cbsf, '')) = ? "
-                           "ON CONFLICT (CKBM, SPBM, JJ, PH, SCRQ) DO UPDATE SET GZBZ = 1, SL = %1")
+        };
+        const QString batchTail =
+            QStringLiteral("ON CONFLICT (CKBM, SPBM, JJ, PH, SCRQ) DO UPDATE SET GZBZ = 1, SL = %1")
                 .arg(d.round(QStringLiteral("sppctz.SL + excluded.SL"), QuantityDecimals));
+        const QString warehouseTail =
+            QStringLiteral("ON CONFLICT (ckbm, spbm) DO UPDATE SET sl = %1")
+                .arg(d.round(QStringLiteral("sptz.sl + excluded.sl"), QuantityDecimals));
+        Statements s;
+        s.totals = totalsSet(QStringLiteral("?"), QStringLiteral("?"))
+            + QStringLiteral("WHERE spbm = ?");
+        s.totalsOfMany = totalsSet(QStringLiteral("v.sl"), QStringLiteral("v.je"))
+            + QStringLiteral("FROM unnest(CAST(? AS citext[]), CAST(? AS numeric[]), "
+                             "CAST(? AS numeric[])) AS v(spbm, sl, je) WHERE spbm.spbm = v.spbm");
+        s.batch = QStringLiteral("INSERT INTO sppctz (CKBM, SPBM, SL, JJ, PH, SCRQ) "
+                                 "SELECT ?, ?, ?, ?, ?, ? FROM spbm g WHERE g.spbm = ? "
+                                 "AND trim(coalesce(g.cbsf, '')) = ? ")
+            + batchTail;
+        s.batchOfMany =
+            QStringLiteral("INSERT INTO sppctz (CKBM, SPBM, SL, JJ, PH, SCRQ) "
+                           "SELECT v.ckbm, v.spbm, v.sl, v.jj, v.ph, v.scrq "
+                           "FROM unnest(CAST(? AS citext[]), CAST(? AS citext[]), "
+                           "CAST(? AS numeric[]), CAST(? AS numeric[]), CAST(? AS citext[]), "
+                           "CAST(? AS date[])) AS v(ckbm, spbm, sl, jj, ph, scrq) "
+                           "JOIN spbm g ON g.spbm = v.spbm AND trim(coalesce(g.cbsf, '')) = ? ")
+            + batchTail;
         // The goods code comes through its row: a goods that has none (a saved document's
         // goods gone since) leaves the code null, which the table refuses, and the save fails
         // whole, as postTogether's check of the answers makes it.
-        s.warehouse =
-            QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) VALUES "
-                           "(?, (SELECT ? FROM spbm g WHERE g.spbm = ?), ?) "
-                           "ON CONFLICT (ckbm, spbm) DO UPDATE SET sl = %1")
-                .arg(d.round(QStringLiteral("sptz.sl + excluded.sl"), QuantityDecimals));
+        s.warehouse = QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) VALUES "
+                                     "(?, (SELECT ? FROM spbm g WHERE g.spbm = ?), ?) ")
+            + warehouseTail;
+        s.warehouseOfMany =
+            QStringLiteral("INSERT INTO sptz (ckbm, spbm, sl) "
+                           "SELECT v.ckbm, (SELECT v.spbm FROM spbm g WHERE g.spbm = v.spbm), v.sl "
+                           "FROM unnest(CAST(? AS citext[]), CAST(? AS citext[]), "
+                           "CAST(? AS numeric[])) AS v(ckbm, spbm, sl) ")
+            + warehouseTail;
         return s;
     });
-    const QString &totalsSql = sql.totals;
-    const QString &batchSql = sql.batch;
-    const QString &warehouseSql = sql.warehouse;
+
     struct Posted
     {
         const StockMove *move;
         double cost;
         double delta;
+        double amount;
     };
-    std::vector<Posted> posted;
+    // The moves, each group of them one statement per table.
+    std::vector<std::vector<Posted>> groups(1);
+    QSet<QString> inGroup;
+    const auto close = [&]() {
+        if (!groups.back().empty())
+            groups.emplace_back();
+        inGroup.clear();
+    };
     for (const StockMove &m : moves) {
         if (posting::isSkippedGoods(m.spbm))
             continue;
@@ -262,17 +318,63 @@ void postDeferred(db::Connection &conn, const QVector<StockMove> &moves)
         const double quantity = roundQuantity(m.qty);
         const double delta = posting::directed(quantity, m.inward);
         const double amount = posting::directed(roundAmount(quantity * cost), m.inward);
-        posted.push_back({&m, cost, delta});
-        // The quantity and the amount are bound once for each place they stand in.
-        conn.defer(totalsSql,
-                   {delta, delta, amount, delta, amount, delta, code(m.spbm)});
+        const std::optional<QString> key = plainCodeKey(code(m.spbm));
+        if (!key || inGroup.contains(*key))
+            close();
+        groups.back().push_back({&m, cost, delta, amount});
+        if (key)
+            inGroup.insert(*key);
+        else
+            close();
     }
-    for (const Posted &p : posted) {
-        const StockMove &m = *p.move;
-        conn.defer(batchSql, {code(m.ckbm), code(m.spbm), p.delta, p.cost, code(m.ph),
-                              m.scrq.isValid() ? QVariant(m.scrq) : QVariant(), code(m.spbm),
-                              BatchCostMethod});
-        conn.defer(warehouseSql, {code(m.ckbm), code(m.spbm), code(m.spbm), p.delta});
+    if (groups.back().empty())
+        groups.pop_back();
+
+    // Each value made storable as a single one is, then bound as one array.
+    const db::Dialect &d = conn.dialect();
+    const auto array = [&](const std::vector<Posted> &group, auto valueOf) {
+        QVariantList values;
+        values.reserve(qsizetype(group.size()));
+        for (const Posted &p : group)
+            values << d.toDb(valueOf(p));
+        return db::arrayParameter(values);
+    };
+    const auto goodsOf = [](const Posted &p) { return QVariant(code(p.move->spbm)); };
+    const auto warehouseOf = [](const Posted &p) { return QVariant(code(p.move->ckbm)); };
+    const auto deltaOf = [](const Posted &p) { return QVariant(p.delta); };
+    const auto amountOf = [](const Posted &p) { return QVariant(p.amount); };
+    const auto costOf = [](const Posted &p) { return QVariant(p.cost); };
+    const auto numberOf = [](const Posted &p) { return QVariant(code(p.move->ph)); };
+    const auto dateOf = [](const Posted &p) {
+        return p.move->scrq.isValid() ? QVariant(p.move->scrq) : QVariant();
+    };
+
+    for (const std::vector<Posted> &group : groups) {
+        if (group.size() == 1) {
+            const Posted &p = group.front();
+            // The quantity and the amount are bound once for each place they stand in.
+            conn.defer(sql.totals, {p.delta, p.delta, p.amount, p.delta, p.amount, p.delta,
+                                    code(p.move->spbm)});
+        } else {
+            conn.defer(sql.totalsOfMany,
+                       {array(group, goodsOf), array(group, deltaOf), array(group, amountOf)});
+        }
+    }
+    for (const std::vector<Posted> &group : groups) {
+        if (group.size() == 1) {
+            const Posted &p = group.front();
+            const StockMove &m = *p.move;
+            conn.defer(sql.batch, {code(m.ckbm), code(m.spbm), p.delta, p.cost, code(m.ph),
+                                   dateOf(p), code(m.spbm), BatchCostMethod});
+            conn.defer(sql.warehouse, {code(m.ckbm), code(m.spbm), code(m.spbm), p.delta});
+            continue;
+        }
+        conn.defer(sql.batchOfMany,
+                   {array(group, warehouseOf), array(group, goodsOf), array(group, deltaOf),
+                    array(group, costOf), array(group, numberOf), array(group, dateOf),
+                    BatchCostMethod});
+        conn.defer(sql.warehouseOfMany,
+                   {array(group, warehouseOf), array(group, goodsOf), array(group, deltaOf)});
     }
 }
 

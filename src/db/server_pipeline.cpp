@@ -72,6 +72,25 @@ QByteArray numberedPlaceholders(const QString &sql)
 
 namespace {
 
+// The shortest text that reads back as the same double, written as Qt's driver writes it
+// ('g', shortest): the standard library's shortest form is the same text below 1e16
+// (beyond, it writes every digit of the integer where Qt pads with zeros), and a negative
+// zero is written "0".
+void appendNumberText(std::string &out, double d)
+{
+    if (d == 0) {
+        out += '0';
+        return;
+    }
+    if (std::fabs(d) < 1e16) {
+        char text[32];
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text, d);
+        out.append(text, r.ptr);
+        return;
+    }
+    out += QString::number(d, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
 // The bound values of one statement as libpq takes them, written into one buffer that
 // serves statement after statement: text (ending in a NUL, as libpq reads text), bytes for
 // binary data, no value for null.
@@ -146,24 +165,7 @@ public:
     const int *formats() const { return m_formats.data(); }
 
 private:
-    // The shortest text that reads back as the same double, written as Qt's driver writes
-    // it ('g', shortest): the standard library's shortest form is the same text below 1e16
-    // (beyond, it writes every digit of the integer where Qt pads with zeros), and a
-    // negative zero is written "0".
-    void appendDouble(double d)
-    {
-        if (d == 0) {
-            m_bytes += '0';
-            return;
-        }
-        if (std::fabs(d) < 1e16) {
-            char text[32];
-            const std::to_chars_result r = std::to_chars(text, text + sizeof text, d);
-            m_bytes.append(text, r.ptr);
-            return;
-        }
-        appendLatin1(QString::number(d, 'g', QLocale::FloatingPointShortest));
-    }
+    void appendDouble(double d) { appendNumberText(m_bytes, d); }
     void appendInteger(qint64 n)
     {
         char text[24];
@@ -195,6 +197,39 @@ private:
     std::vector<int> m_lengths;
     std::vector<int> m_formats;
 };
+
+// One element of an array parameter: numbers as a statement's number is sent, dates as ISO
+// dates, anything else as its text, quoted with its quotes and backslashes escaped.
+void appendArrayElement(std::string &out, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        out += "NULL";
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendNumberText(out, v.toDouble());
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += std::to_string(v.toLongLong());
+        return;
+    case QMetaType::QDate:
+        out += v.toDate().toString(Qt::ISODate).toStdString();
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = v.toString().toUtf8();
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
 
 // A column's value as the driver would give it, by the column's type.
 QVariant valueOf(const PGresult *r, int row, int column)
@@ -236,6 +271,18 @@ QString errorText(PGconn *conn)
 }
 
 } // namespace
+
+QString arrayParameter(const QVariantList &values)
+{
+    std::string out = "{";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendArrayElement(out, values.at(i));
+    }
+    out += '}';
+    return QString::fromStdString(out);
+}
 
 bool ServerPipeline::available(const QSqlDatabase &database)
 {

@@ -22,6 +22,11 @@ pg_conn *serverHandle(const QSqlDatabase &database);
 // name stays.
 QByteArray numberedPlaceholders(const QString &sql);
 
+// `values` (as the dialect stores them) as the text of one array parameter of a server
+// statement ("{1.5,NULL,\"SP01\"}"): numbers as a statement's number is sent, dates as ISO
+// dates, texts quoted, a null as NULL. For statements that take many rows' values at once.
+QString arrayParameter(const QVariantList &values);
+
 // A statement text's hash for the prepared statements' lookup, taken on its length and its
 // first and last characters: texts run to a few hundred characters and are looked up for
 // every statement sent, while texts that share both ends and the length are rare (and are

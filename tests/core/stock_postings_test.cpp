@@ -359,12 +359,16 @@ TEST_F(StockPostings, UnknownGoodsIsAnErrorAndWritesNothing)
 // leave exactly what StockIn and StockOut leave one after another: the same totals, unit
 // costs (an amount left without quantity cleared at the line that empties the goods), rows
 // per warehouse and per batch (created where missing), and the same values read right after
-// each move. Goods named twice, in other letter case, batch goods and goods without stock.
+// each move. Goods named twice, in other letter case, batch goods and goods without stock,
+// codes with quotes and with letters beyond ASCII.
 TEST_F(StockPostings, MovesPostedTogetherLeaveWhatOneByOneLeaves)
 {
     addGoods("A");
     addGoods("B", Batch);
     addGoods("C");
+    addGoods("Q\"1");
+    addGoods("R\\,{2}");
+    addGoods("甲Ä");
     using M = core::StockMove;
     const QDate d(2024, 2, 3);
     const struct Case
@@ -384,6 +388,13 @@ TEST_F(StockPostings, MovesPostedTogetherLeaveWhatOneByOneLeaves)
          {{"A", "CK001", "", {}, 1, 2, true}, {"C", "CK002", "", {}, 1.5, 3, true},
           {"FW01", "CK001", "", {}, 1, 1, false}, {"A", "CK002", "", {}, 1, 1, false},
           {"0", "CK001", "", {}, 0, 1, false}, {"C", "CK002", "", {}, 1.5, 3, false}}},
+        {"many goods at once, codes and numbers with quotes, a code of other letters",
+         {{"A", "CK001", "", {}, 2, 5, true}, {"C", "CK001", "", {}, 1.5, 3, true},
+          {"B", "CK001", "P\"1", d, 5, 3, true}, {"Q\"1", "CK001", "", {}, 1, 2, true},
+          {"R\\,{2}", "CK002", "", {}, 1, 4, true}, {"甲Ä", "CK001", "", {}, 3, 1, true},
+          {"A", "CK001", "", {}, 2, 1, false}, {"甲Ä", "CK001", "", {}, 3, 1, false},
+          {"c", "CK001", "", {}, 1.5, 1, false}, {"B", "CK001", "P\"1", d, 5, 1, false},
+          {"q\"1", "CK001", "", {}, 1, 1, false}, {"R\\,{2}", "CK002", "", {}, 1, 4, false}}},
         {"values to round",
          {{"A", "CK001", "", {}, 0.3333333, 1.0 / 3, true},
           {"A", "CK001", "", {}, 0.1234567, 2.0 / 3, true},

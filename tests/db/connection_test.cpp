@@ -87,8 +87,7 @@ TEST_F(ConnectionTest, AKeptReadFailingMidwayThrows)
     // abs() of the smallest 64-bit integer overflows on both backends, on that row only.
     const QString sql = QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "SELECT CASE WHEN i = ? THEN abs(i * 0 - 9223372036854775807 - 1) ELSE i END FROM n "
-        "ORDER BY i");
+        "SELECT CASE WHEN i = ? THEN abs(i * 0 - 9223372036854775807 - 1) ELSE i END FROM n");
     const auto readAll = [&](int rows, int failing) {
         int read = 0;
         db::KeptRows r = conn().rows(sql, {rows, failing});
@@ -108,7 +107,7 @@ TEST_F(ConnectionTest, AKeptReadFailingMidwayThrows)
 
 // The values of a save's statements sent together to a server reach it as the text the
 // driver writes for them: numbers in their shortest exact form (Qt's), whole numbers, codes
-// and names in UTF-8, a null as none.
+// and names in UTF-8, an empty text as one, a null as none.
 TEST_F(ConnectionTest, ValuesSentTogetherReachTheServerAsTheDriverWritesThem)
 {
     if (conn().backend() != db::Backend::Postgres)
@@ -134,7 +133,8 @@ TEST_F(ConnectionTest, ValuesSentTogetherReachTheServerAsTheDriverWritesThem)
         {QVariant(42), QStringLiteral("42")},
         {QStringLiteral("SP01 "), QStringLiteral("SP01 ")},
         {QStringLiteral("甲公司"), QStringLiteral("甲公司")},
-        {QString(), QString()},
+        {QString(), QStringLiteral("")},
+        {QVariant(), QString()},
     };
     db::Transaction tx(conn());
     std::vector<db::PipelinedStatement> statements;
