@@ -153,7 +153,8 @@ void addDocumentToMonthEndBalances(Connection &conn, const QString &lineTable, q
     // whose month it did not reach lack rows, which are added with the change in them. The
     // insert sees the table as the statement found it, so no row takes the change twice.
     // Its text is the same for every document of the type: made once. It binds the id once
-    // for each kind and then only the month.
+    // for each kind and then only the month (missingRowsSql binds nothing else), so what it
+    // binds is told by how many of each.
     struct Statement
     {
         QString sql;

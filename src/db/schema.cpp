@@ -23,10 +23,12 @@ struct FoldedHash
         std::size_t h = std::size_t(name.size());
         for (const QChar c : name) {
             const char16_t u = c.unicode();
+            // A character beyond 16 bits hashes alike whatever its case.
             h = h * 31
-                + (u >= 'A' && u <= 'Z' ? u + 32
-                   : u < 0x80           ? u
-                                        : QChar::toCaseFolded(char32_t(u)));
+                + (u >= 'A' && u <= 'Z'   ? u + 32
+                   : u < 0x80             ? u
+                   : QChar::isSurrogate(u) ? 0xD800
+                                           : QChar::toCaseFolded(char32_t(u)));
         }
         return h;
     }

@@ -29,8 +29,9 @@ QString arrayParameter(const QVariantList &values);
 
 // A statement text's hash for the prepared statements' lookup, taken on its length and its
 // first and last characters: texts run to a few hundred characters and are looked up for
-// every statement sent, while texts that share both ends and the length are rare (and are
-// then told apart by comparing them whole).
+// every statement sent. Texts that share both ends and the length (inserts of different
+// columns of one table, say) fall on one hash and are told apart by comparing them whole,
+// which costs time only.
 struct SqlTextHash
 {
     std::size_t operator()(const QString &sql) const noexcept;

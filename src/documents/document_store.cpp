@@ -113,7 +113,7 @@ QStringList lowerCaseNamesOf(const db::TableDef &table)
     return names;
 }
 
-const QStringList &lowerCaseNames(const db::TableDef &table)
+QStringList lowerCaseNames(const db::TableDef &table)
 {
     static const std::unordered_map<const db::TableDef *, QStringList> accountTables = [] {
         std::unordered_map<const db::TableDef *, QStringList> names;
@@ -122,11 +122,7 @@ const QStringList &lowerCaseNames(const db::TableDef &table)
         return names;
     }();
     const auto it = accountTables.find(&table);
-    if (it != accountTables.end())
-        return it->second;
-    thread_local QStringList other;
-    other = lowerCaseNamesOf(table);
-    return other;
+    return it != accountTables.end() ? it->second : lowerCaseNamesOf(table);
 }
 
 // The columns that a row gives a value (a null leaves the default of a column that has
@@ -138,7 +134,7 @@ template <typename Row, typename ValueOf>
 std::pair<RowColumns, QVariantList> rowValues(const db::TableDef &table, const Row &row,
                                               ValueOf valueOf)
 {
-    const QStringList &names = lowerCaseNames(table);
+    const QStringList names = lowerCaseNames(table);
     RowColumns columns;
     QVariantList values;
     columns.reserve(size_t(names.size()));
@@ -171,21 +167,22 @@ QString makeInsertSql(const db::TableDef &table, const RowColumns &columns, int 
 // written once.
 QString insertSql(const db::TableDef &table, const RowColumns &columns, int rows)
 {
+    // By the table's name: the account tables' texts are all there are, a few per table.
     struct Key
     {
-        const db::TableDef *table;
+        QString table;
         int rows;
         RowColumns columns;
         bool operator==(const Key &o) const
         {
-            return table == o.table && rows == o.rows && columns == o.columns;
+            return rows == o.rows && columns == o.columns && table == o.table;
         }
     };
     struct KeyHash
     {
         std::size_t operator()(const Key &k) const noexcept
         {
-            std::size_t h = std::hash<const void *>{}(k.table) * 31 + std::size_t(k.rows);
+            std::size_t h = qHash(k.table) * 31 + std::size_t(k.rows);
             for (const int c : k.columns)
                 h = h * 31 + std::size_t(c);
             return h;
@@ -193,13 +190,11 @@ QString insertSql(const db::TableDef &table, const RowColumns &columns, int rows
     };
     static std::mutex guard;
     static std::unordered_map<Key, QString, KeyHash> made;
-    Key key{&table, rows, columns};
+    Key key{table.name, rows, columns};
     const std::lock_guard<std::mutex> lock(guard);
     auto it = made.find(key);
-    if (it == made.end()) {
-        // Tables other than the account tables (none so far) would each add their own.
+    if (it == made.end())
         it = made.emplace(std::move(key), makeInsertSql(table, columns, rows)).first;
-    }
     return it->second;
 }
 

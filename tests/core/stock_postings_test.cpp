@@ -395,6 +395,10 @@ TEST_F(StockPostings, MovesPostedTogetherLeaveWhatOneByOneLeaves)
           {"A", "CK001", "", {}, 2, 1, false}, {"甲Ä", "CK001", "", {}, 3, 1, false},
           {"c", "CK001", "", {}, 1.5, 1, false}, {"B", "CK001", "P\"1", d, 5, 1, false},
           {"q\"1", "CK001", "", {}, 1, 1, false}, {"R\\,{2}", "CK002", "", {}, 1, 4, false}}},
+        {"a batch without a production date among other goods, then again",
+         {{"A", "CK001", "", {}, 1, 1, true}, {"B", "CK001", "P2", {}, 6, 2, true},
+          {"C", "CK001", "", {}, 1.5, 3, true}, {"A", "CK001", "", {}, 1, 1, false},
+          {"B", "CK001", "P2", {}, 6, 1, false}, {"C", "CK001", "", {}, 1.5, 1, false}}},
         {"values to round",
          {{"A", "CK001", "", {}, 0.3333333, 1.0 / 3, true},
           {"A", "CK001", "", {}, 0.1234567, 2.0 / 3, true},
@@ -458,6 +462,40 @@ TEST_F(StockPostings, MovesPostedTogetherLeaveWhatOneByOneLeaves)
         EXPECT_EQ(state(), oneByOne);
         conn().execute("ROLLBACK TO SAVEPOINT moves");
         conn().execute("RELEASE SAVEPOINT moves");
+    }
+}
+
+// Moves posted together of which one cannot be posted (a goods that does not exist, a
+// quantity beyond range) fail, and what the others moved goes with them.
+TEST_F(StockPostings, MovesPostedTogetherFailWholeWhenOneCannotBePosted)
+{
+    addGoods("A");
+    addGoods("C");
+    using M = core::StockMove;
+    const struct Case
+    {
+        const char *name;
+        QVector<M> moves;
+    } cases[] = {
+        {"a goods that does not exist",
+         {{"A", "CK001", "", {}, 2, 5, true}, {"X9", "CK001", "", {}, 1, 1, true},
+          {"C", "CK001", "", {}, 1, 2, true}}},
+        {"a quantity beyond range",
+         {{"A", "CK001", "", {}, 2, 5, true}, {"C", "CK001", "", {}, 1, 1e300, true}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("SAVEPOINT moves");
+        // On a server the moves wait for the next statement, which fails with them.
+        EXPECT_THROW(
+            {
+                core::PostStockMoves(conn(), c.moves);
+                conn().scalar("SELECT 1");
+            },
+            db::DbError);
+        conn().execute("ROLLBACK TO SAVEPOINT moves");
+        EXPECT_EQ(totals("A").kcsl, 0);
+        EXPECT_EQ(count("sptz"), 0);
     }
 }
 

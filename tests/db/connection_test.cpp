@@ -1,4 +1,5 @@
 #include "db/db_error.h"
+#include "db/server_pipeline.h"
 #include "support/account_fixture.h"
 
 #include <QDate>
@@ -152,6 +153,35 @@ TEST_F(ConnectionTest, ValuesSentTogetherReachTheServerAsTheDriverWritesThem)
         const QVariant got = rows[i].front().at(0);
         EXPECT_EQ(got.isNull(), expected.isNull());
         EXPECT_EQ(got.toString(), expected);
+    }
+}
+
+// The values of many rows bound as one array reach a server as those values: texts with
+// quotes, backslashes, commas, braces and blanks, an empty text and the text "NULL" as
+// themselves, a null as none, numbers and dates as a single value is sent.
+TEST_F(ConnectionTest, ValuesBoundAsAnArrayReachTheServerAsThemselves)
+{
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "arrays are bound on a server only";
+    const QVariantList values{QStringLiteral("甲\"\\,{}"), QStringLiteral(""),
+                              QStringLiteral("NULL"), QStringLiteral(" a b "), QVariant(),
+                              QDate(2024, 1, 10), 42, 2.5, 1e-5};
+    const QStringList expected{QStringLiteral("甲\"\\,{}"), QStringLiteral(""),
+                               QStringLiteral("NULL"), QStringLiteral(" a b "), QString(),
+                               QStringLiteral("2024-01-10"), QStringLiteral("42"),
+                               QStringLiteral("2.5"), QStringLiteral("1e-05")};
+    db::Transaction tx(conn());
+    const auto rows = conn().runTogether(
+        {{QStringLiteral("SELECT x FROM unnest(CAST(? AS text[])) WITH ORDINALITY AS u(x, n) "
+                         "ORDER BY n"),
+          {db::arrayParameter(values)},
+          true}});
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), size_t(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        const QVariant got = rows[0][size_t(i)].at(0);
+        EXPECT_EQ(got.isNull(), expected.at(i).isNull()) << i;
+        EXPECT_EQ(got.toString(), expected.at(i)) << i;
     }
 }
 
