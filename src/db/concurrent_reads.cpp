@@ -10,19 +10,46 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 namespace db {
 
+namespace {
+
+// The connections a server has free for a workstation: its most, less those reserved for
+// superusers (and, from version 16, for roles granted them), less the client connections
+// open now.
+QByteArray freeConnectionsSql()
+{
+    return "current_setting('max_connections')::int"
+           " - current_setting('superuser_reserved_connections')::int"
+           " - coalesce(nullif(current_setting('reserved_connections', true), ''), '0')::int"
+           " - (SELECT count(*) FROM pg_stat_activity"
+           "    WHERE coalesce(backend_type, 'client backend') = 'client backend')::int";
+}
+
+std::mutex freeCountMutex;
+std::function<int()> freeCountStandIn;
+
+// `counted`, the free connections as the server counted them, or what a test stands in.
+int freeConnections(int counted)
+{
+    std::lock_guard<std::mutex> lock(freeCountMutex);
+    return freeCountStandIn ? freeCountStandIn() : counted;
+}
+
+} // namespace
+
 // Extra connections to the server of a connection, for the statements of its reads that
 // run at once. They exist only while reads use them: each is idle again once its statement
 // is done and is closed after a short idle, so that the reads of one window share them and
 // a workstation that has finished reading holds its own connection only. A new one is
-// opened only while the server keeps more connections free than those left for logins;
-// when it has fewer, the idle ones are closed at once: a workstation never takes the
-// connection another needs to log in.
+// opened only while the server keeps more connections free than those left for logins
+// with it open; when it has no more, the idle ones are closed at once: a workstation never
+// takes the connection another needs to log in.
 class ServerHelpers
 {
 public:
@@ -70,14 +97,16 @@ public:
 
     // Up to `wanted` helpers, connected, idle and now busy: the idle ones first, then new
     // ones while `mayOpen` and the server keeps more than KeptForLogins of its `free`
-    // connections free after each. When `free` is below KeptForLogins the idle ones are
+    // connections free after each, counted again by each new connection once it is open
+    // (a colleague may have logged in since `free` was counted): one that finds too few
+    // left is closed at once. When `free` is KeptForLogins or fewer the idle ones are
     // closed and none is handed out. After a refused connection none is opened for a
     // minute.
     std::vector<PGconn *> take(int wanted, int free, bool mayOpen)
     {
         std::vector<PGconn *> out;
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (free < ConcurrentReads::KeptForLogins) {
+        if (free <= ConcurrentReads::KeptForLogins) {
             closeIdleLocked(Clock::time_point::max());
             return out;
         }
@@ -101,16 +130,21 @@ public:
         if (!mayOpen || (m_refusedAt && now - *m_refusedAt < RetryAfter))
             return out;
         m_refusedAt.reset();
-        while (int(out.size()) < wanted && free > ConcurrentReads::KeptForLogins) {
+        while (int(out.size()) < wanted && free - 1 > ConcurrentReads::KeptForLogins) {
             // Connecting takes a round trip or more: the closer must not wait for it.
             lock.unlock();
-            PGconn *c = connect();
+            int freeAfter = 0;
+            PGconn *c = connect(&freeAfter);
             lock.lock();
             if (!c) {
                 m_refusedAt = now;
                 break;
             }
-            --free;
+            if (freeAfter <= ConcurrentReads::KeptForLogins) {
+                PQfinish(c);
+                break;
+            }
+            free = freeAfter;
             m_helpers.push_back({c, true, now});
             out.push_back(c);
             if (!m_closer.joinable())
@@ -144,7 +178,9 @@ private:
 
     static constexpr auto RetryAfter = std::chrono::minutes(1);
 
-    PGconn *connect() const
+    // A new connection with the session's settings, and in `freeAfter` the connections the
+    // server has free for logins with it open; null when the server refuses it.
+    PGconn *connect(int *freeAfter) const
     {
         std::vector<const char *> keys, values;
         for (size_t k = 0; k < m_keys.size(); ++k) {
@@ -158,6 +194,13 @@ private:
         if (ready) {
             PGresult *r = PQexec(c, serverSessionSql().toUtf8().constData());
             ready = PQresultStatus(r) == PGRES_TUPLES_OK;
+            PQclear(r);
+        }
+        if (ready) {
+            PGresult *r = PQexec(c, ("SELECT " + freeConnectionsSql()).constData());
+            ready = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+            if (ready)
+                *freeAfter = freeConnections(QByteArray(PQgetvalue(r, 0, 0)).toInt());
             PQclear(r);
         }
         if (!ready) {
@@ -296,10 +339,7 @@ struct ServerState
     QString error;
 };
 
-// The connections a server has free for a workstation: its most, less those reserved for
-// superusers (and, from version 16, for roles granted them), less the client connections
-// open now. The list of sessions is read afresh: the server keeps it as first read in a
-// transaction.
+// The list of sessions is read afresh: the server keeps it as first read in a transaction.
 ServerState askServer(PGconn *own, bool lockToOpen)
 {
     QByteArray sql;
@@ -308,13 +348,8 @@ ServerState askServer(PGconn *own, bool lockToOpen)
         sql += "SELECT pg_advisory_unlock_all(); SELECT pg_try_advisory_lock("
                + QByteArray::number(OpeningLockKey) + "); ";
     }
-    sql += "SELECT pg_stat_clear_snapshot(); "
-           "SELECT current_setting('max_connections')::int"
-           " - current_setting('superuser_reserved_connections')::int"
-           " - coalesce(nullif(current_setting('reserved_connections', true), ''), '0')::int"
-           " - (SELECT count(*) FROM pg_stat_activity"
-           "    WHERE coalesce(backend_type, 'client backend') = 'client backend')::int, "
-           "pg_export_snapshot(), current_setting('plan_cache_mode'), "
+    sql += "SELECT pg_stat_clear_snapshot(); SELECT " + freeConnectionsSql()
+           + ", pg_export_snapshot(), current_setting('plan_cache_mode'), "
            "current_setting('max_parallel_workers_per_gather')";
     ServerState s;
     if (!PQsendQuery(own, sql.constData())) {
@@ -329,7 +364,7 @@ ServerState askServer(PGconn *own, bool lockToOpen)
         } else if (lockToOpen && index == 1) {
             s.locked = PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
         } else if (PQnfields(r) == 4 && PQntuples(r) == 1) {
-            s.free = QByteArray(PQgetvalue(r, 0, 0)).toInt();
+            s.free = freeConnections(QByteArray(PQgetvalue(r, 0, 0)).toInt());
             s.snapshot = PQgetvalue(r, 0, 1);
             s.planMode = PQgetvalue(r, 0, 2);
             s.workers = PQgetvalue(r, 0, 3);
@@ -344,6 +379,12 @@ ServerState askServer(PGconn *own, bool lockToOpen)
 }
 
 } // namespace
+
+void ConcurrentReads::countFreeConnectionsWith(std::function<int()> count)
+{
+    std::lock_guard<std::mutex> lock(freeCountMutex);
+    freeCountStandIn = std::move(count);
+}
 
 int ConcurrentReads::pieces(const Connection &conn)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,10 @@ class ServerHelpers;
 //
 // The server's connections are shared by every workstation: extra connections exist only
 // while reads use them (closed after HelperLingerMs idle, and with the caller's
-// connection), and none is opened when the server has no more than KeptForLogins
-// connections free for logins; when it has fewer, the idle ones are closed at once. A read
-// that gets no extra connection, or whose extra connection is refused, runs on the
-// caller's connection alone and answers the same.
+// connection), and one is opened only while the server keeps more than KeptForLogins
+// connections free for logins with it open, counted as it opens; when it has no more
+// free, the idle ones are closed at once. A read that gets no extra connection, or whose
+// extra connection is refused, runs on the caller's connection alone and answers the same.
 //
 // Where nothing can run at once (SQLite, a write transaction, whose writes only its own
 // connection sees) every statement runs on the caller's connection in turn: the same rows.
@@ -53,6 +54,9 @@ public:
     // How many statements a large read should be cut into on `conn`: MostAtOnce on a
     // server outside a write transaction, else 1.
     static int pieces(const Connection &conn);
+    // Stands in `count` for the server's count of its connections free for logins, wherever
+    // the reads count them, until called again with none (tests of the borrowing).
+    static void countFreeConnectionsWith(std::function<int()> count);
 
     ConcurrentReads(Connection &conn, std::vector<Statement> statements,
                     RowStream::Format format = RowStream::Format::Text);

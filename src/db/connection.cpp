@@ -155,6 +155,28 @@ QString dataBusyMessage()
     return QStringLiteral("数据正忙，请稍后再试。");
 }
 
+QString connectionRefusalMessage(const QString &serverText)
+{
+    // The server's refusals for want of a connection (SQLSTATE 53300), which a connection
+    // refused does not carry: every slot taken, the rest reserved, or the login role's or
+    // the database's own limit reached.
+    static const char *const full[] = {
+        "remaining connection slots are reserved",
+        "too many clients already",
+        "too many connections for role",
+        "too many connections for database",
+    };
+    for (const char *text : full) {
+        if (serverText.contains(QLatin1String(text), Qt::CaseInsensitive)) {
+            return QStringLiteral(
+                "数据库服务器的连接已经用完，现在不能登录。请稍后再试；经常出现时，请服务器"
+                "管理员调大服务器的 max_connections：每台工作站一个，加上保留的连接，再加三个"
+                "（每台工作站四个时，各工作站都能分段同时读取统计）。");
+        }
+    }
+    return serverText;
+}
+
 DbError Connection::failure(const QSqlError &error, const QString &sql)
 {
     if (m_inTransaction)
@@ -232,6 +254,9 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
         const QString name = db.connectionName();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        const QString refusal = connectionRefusalMessage(msg);
+        if (refusal != msg)
+            throw DbError(refusal, {}, QStringLiteral("53300"));
         throw DbError(QStringLiteral("cannot connect to %1 on %2: %3").arg(database, server.host, msg));
     }
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Postgres));

@@ -252,6 +252,9 @@ private:
 
 // The message of a write that waited for another workstation longer than the busy time-out.
 QString dataBusyMessage();
+// The message for a server's refusal of a new connection, `serverText`: the house's words
+// with what to do when the server has no connection left for it, else the server's text.
+QString connectionRefusalMessage(const QString &serverText);
 
 // Begins a write transaction (SQLite: BEGIN IMMEDIATE), runs body, commits when body returns
 // true and rolls back when it returns false (a refusal); returns what body returned. On a

@@ -4,7 +4,9 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -193,6 +195,98 @@ TEST_F(ConcurrentReadsTest, EveryServerConnectionTakesTheSessionSettings)
         EXPECT_EQ(rows.toString(1), QStringLiteral("32MB"));
         EXPECT_EQ(rows.toString(2), QStringLiteral("1"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The client sessions on the set but `watcher`'s, once they are `expected`: the server ends
+// a closed connection's session a moment later (waited for, not timed).
+int sessionsOnTheSet(db::Connection &watcher, int expected)
+{
+    const auto count = [&] {
+        watcher.scalar(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+        return watcher
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                   "WHERE datname = current_database() AND backend_type = "
+                                   "'client backend' AND pid <> pg_backend_pid()"))
+            .toInt();
+    };
+    int n = count();
+    for (int wait = 0; n != expected && wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        n = count();
+    }
+    return n;
+}
+
+// The server's count of free connections stood in while this lives.
+struct FreeConnectionsStandIn
+{
+    explicit FreeConnectionsStandIn(std::function<int()> count)
+    {
+        db::ConcurrentReads::countFreeConnectionsWith(std::move(count));
+    }
+    ~FreeConnectionsStandIn() { db::ConcurrentReads::countFreeConnectionsWith({}); }
+};
+
+// A read borrows an extra connection only while the server keeps more than KeptForLogins
+// connections free for logins with it open, counted as each one opens: colleagues who
+// logged in since the read first counted are not starved. With no more than that free, the
+// idle extra connections go at once. The server's count is stood in (the shared test server
+// has room for all).
+TEST_F(ConcurrentReadsTest, ExtraConnectionsLeaveMoreThanTheKeptMarginFree)
+{
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "extra connections exist on a server only";
+    addDocuments(conn(), 1, 40);
+    static_assert(db::ConcurrentReads::KeptForLogins == 3, "the cases count with 3");
+    struct Case
+    {
+        // Free connections as the read first counts them, then as each new one counts them
+        // with itself open; the last repeats.
+        std::vector<int> counts;
+        int borrowed;
+    };
+    const Case cases[] = {
+        {{10, 9, 8, 7}, 3},
+        {{6, 5, 4}, 2},
+        {{5, 4}, 1},
+        {{4}, 0},      // one more would leave only the margin
+        {{3}, 0},
+        {{10, 3}, 0},  // three colleagues logged in meanwhile: the new one goes again
+        {{10, 9, 3}, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(::testing::PrintToString(k.counts));
+        auto reader = accountSet().openAnother();
+        size_t asked = 0;
+        int elsewhere = -1;
+        {
+            const FreeConnectionsStandIn standIn(
+                [&] { return k.counts[std::min(asked++, k.counts.size() - 1)]; });
+            EXPECT_EQ(readRanges(*reader, db::RowStream::Format::Text, &elsewhere),
+                      "20/210 20/610 0/0 0/0");
+        }
+        EXPECT_EQ(elsewhere, k.borrowed);
+        // `reader` and the extra connections it keeps.
+        EXPECT_EQ(sessionsOnTheSet(conn(), 1 + k.borrowed), 1 + k.borrowed);
+    }
+
+    // Extra connections idle from an earlier read are given back as soon as a read finds no
+    // more than the margin free, and none is used.
+    auto reader = accountSet().openAnother();
+    int elsewhere = -1;
+    readRanges(*reader, db::RowStream::Format::Text, &elsewhere);
+    EXPECT_EQ(elsewhere, db::ConcurrentReads::MostAtOnce - 1);
+    {
+        const FreeConnectionsStandIn standIn([] { return 3; });
+        EXPECT_EQ(readRanges(*reader, db::RowStream::Format::Text, &elsewhere),
+                  "20/210 20/610 0/0 0/0");
+    }
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(sessionsOnTheSet(conn(), 1), 1);
 }
 
 } // namespace

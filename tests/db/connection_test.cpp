@@ -2,6 +2,7 @@
 #include "db/server_pipeline.h"
 #include "support/account_fixture.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
@@ -266,6 +267,48 @@ TEST_F(ConnectionTest, ClosedConnectionLeavesNoHandleBehind)
     }
     EXPECT_TRUE(closingWarnings.isEmpty()) << closingWarnings.join('\n').toStdString();
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+}
+
+// A server with no connection left for a login answers in its own words; the clerk reads the
+// house's, with what to do. Refused for real through a scratch role allowed no connection
+// (the shared test server is never filled), the other refusals of the kind by their texts.
+TEST_F(ConnectionTest, ALoginTheServerHasNoConnectionForIsRefusedInTheHousesWords)
+{
+    const QString house = QStringLiteral(
+        "数据库服务器的连接已经用完，现在不能登录。请稍后再试；经常出现时，请服务器管理员调大"
+        "服务器的 max_connections：每台工作站一个，加上保留的连接，再加三个（每台工作站四个时，"
+        "各工作站都能分段同时读取统计）。");
+    for (const char *text :
+         {"FATAL:  remaining connection slots are reserved for non-replication superuser "
+          "connections",
+          "FATAL:  remaining connection slots are reserved for roles with the SUPERUSER attribute",
+          "FATAL:  sorry, too many clients already",
+          "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  too many connections "
+          "for role \"kasse\"",
+          "FATAL:  too many connections for database \"jxc_001\""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(db::connectionRefusalMessage(QString::fromUtf8(text)), house);
+    }
+    const QString other = QStringLiteral("FATAL:  password authentication failed for user \"x\"");
+    EXPECT_EQ(db::connectionRefusalMessage(other), other);
+
+    if (conn().backend() != db::Backend::Postgres)
+        return;
+    const QString role = QStringLiteral("jxc_full_%1").arg(QCoreApplication::applicationPid());
+    conn().execute(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 0").arg(role));
+    db::ServerParams server = testsupport::testServer();
+    server.user = role;
+    QString refused;
+    QString code;
+    try {
+        db::Connection::openPostgres(server, accountSet().path());
+    } catch (const db::DbError &e) {
+        refused = e.message();
+        code = e.code();
+    }
+    conn().execute(QStringLiteral("DROP ROLE %1").arg(role));
+    EXPECT_EQ(refused, house);
+    EXPECT_EQ(code, QStringLiteral("53300"));
 }
 
 } // namespace
