@@ -1,5 +1,6 @@
 #include "db/server_copy.h"
 
+#include "db/backup_values.h"
 #include "db/db_error.h"
 
 #include <QFile>
@@ -162,6 +163,23 @@ void finishStatement(PGconn *conn, const QString &sql)
         throw DbError(error, sql, code);
 }
 
+// The key of the current row of `rows` (`columns` of `table`), as a message names it.
+QString rowKey(sqlite3_stmt *rows, const TableDef &table, const QStringList &columns)
+{
+    QStringList parts;
+    for (const QString &k : table.primaryKey) {
+        const int c = int(columns.indexOf(k));
+        if (c < 0)
+            return {};
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(rows, c));
+        QString value = QString::fromUtf8(text ? text : "", sqlite3_column_bytes(rows, c));
+        if (value.size() > 30)
+            value = value.left(30) + QStringLiteral("…");
+        parts << QStringLiteral("%1 为 %2").arg(k, value);
+    }
+    return parts.join(QStringLiteral("，"));
+}
+
 } // namespace
 
 void appendCopyText(std::string &row, const char *text, std::size_t size)
@@ -183,9 +201,11 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
     const QString list = columns.join(QLatin1Char(','));
     Statement rows = prepare(src, QStringLiteral("SELECT %1 FROM %2").arg(list, table.name));
     QVector<ColumnKind> kinds;
+    QVector<const ColumnDef *> defs;
     for (const QString &c : columns) {
         const ColumnDef *def = table.column(c);
         kinds << (def ? def->kind : ColumnKind::Text);
+        defs << def;
     }
 
     // The driver reads a finished result's end only when it runs its next statement: that
@@ -225,13 +245,20 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
     const int n = int(columns.size());
     int rc;
     while (failure.isEmpty() && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
+        ++count;
+        for (int c = 0; c < n && failure.isEmpty(); ++c) {
             if (c > 0)
                 buffer += '\t';
-            appendValue(buffer, rows.get(), c, kinds[c]);
+            const QString refused = defs[c] ? refusedBackupValue(rows.get(), c, *defs[c]) : QString();
+            if (!refused.isEmpty())
+                failure = refusedBackupMessage(table.name, count, rowKey(rows.get(), table, columns),
+                                               columns[c], refused);
+            else
+                appendValue(buffer, rows.get(), c, kinds[c]);
         }
+        if (!failure.isEmpty())
+            break;
         buffer += '\n';
-        ++count;
         if (buffer.size() >= Chunk)
             send();
         if (rowsCopied && count % ReportEvery == 0)

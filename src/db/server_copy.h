@@ -22,7 +22,9 @@ void appendCopyText(std::string &row, const char *text, std::size_t size);
 // same table on the server connection `dest` with COPY ... FROM STDIN in the text format,
 // inside the transaction open there. `frozen`: the table was emptied in this transaction,
 // so its rows arrive already frozen. `rowsCopied` hears the rows sent so far every few
-// thousand rows. Returns the rows copied; throws DbError when the server refuses a row.
+// thousand rows. Returns the rows copied; throws DbError when the server refuses a row,
+// and, before it goes, when a value is one the server would refuse (refusedBackupValue),
+// with the house's message naming the table, the row and the column.
 qint64 copyTableToServer(sqlite3 *src, pg_conn *dest, const TableDef &table,
                          const QStringList &columns, bool frozen,
                          const std::function<void(qint64)> &rowsCopied);

@@ -268,6 +268,88 @@ TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
     }
 }
 
+// A backup holding a value the server refuses (a damaged or edited file) is refused before
+// the value goes, in the house's words naming the table, the row and the column; the set
+// keeps what it had.
+TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
+{
+    if (testsupport::testBackend() != db::Backend::Postgres)
+        GTEST_SKIP() << "the server's own refusals";
+    store->createList();
+    createListed("ZT01", "一");
+    const QString good = file("good.bak");
+    {
+        auto conn = store->openSet("ZT01");
+        for (int i = 1; i <= 3; ++i) {
+            conn->execute("INSERT INTO spbm (spbm, spmc) VALUES (?, ?)",
+                          {QStringLiteral("SP0%1").arg(i), QStringLiteral("商品%1").arg(i)});
+            conn->execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (?, 4, ?, ?, ?)",
+                          {i, QStringLiteral("XS-%1").arg(i), QDate(2024, 3, i), 10 * i});
+        }
+        store->backup(*conn, "ZT01", good);
+    }
+    // The row of `where` in table `table` of the backup, in the file's order.
+    const auto rowOf = [&](const QString &table, const QString &where) {
+        auto conn = db::Connection::openSqlite(good);
+        return conn->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= "
+                                           "(SELECT rowid FROM %1 WHERE %2)")
+                                .arg(table, where))
+            .toInt();
+    };
+    const QString tail = QStringLiteral("，不能恢复到服务器。帐套没有改变。");
+    struct Case
+    {
+        const char *name;
+        QString change;
+        QVariantList values;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a goods name of 1.4 MB", "UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'",
+         {QString(1400000, QLatin1Char('x'))},
+         QStringLiteral("备份文件中表 spbm 的第 %1 行（spbm 为 SP02）的 spmc 有 1400000 个字，"
+                        "超过 60 个字")
+                 .arg(rowOf("spbm", "spbm = 'SP02'"))
+             + tail},
+        {"a date that is none", "UPDATE prindx SET rq = 'not a date' WHERE id = 2", {},
+         QStringLiteral("备份文件中表 prindx 的第 %1 行（id 为 2）的 rq “not a date”不是日期")
+                 .arg(rowOf("prindx", "id = 2"))
+             + tail},
+        {"an amount in letters", "UPDATE prindx SET je = 'abc' WHERE id = 3", {},
+         QStringLiteral("备份文件中表 prindx 的第 %1 行（id 为 3）的 je “abc”不是数字")
+                 .arg(rowOf("prindx", "id = 3"))
+             + tail},
+        {"a type beyond a small number", "UPDATE prindx SET djlx = 70000 WHERE id = 1", {},
+         QStringLiteral("备份文件中表 prindx 的第 %1 行（id 为 1）的 djlx 70000 超出范围")
+                 .arg(rowOf("prindx", "id = 1"))
+             + tail},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = file(QString::fromLatin1(c.name) + ".bak");
+        ASSERT_TRUE(QFile::copy(good, f));
+        {
+            auto conn = db::Connection::openSqlite(f);
+            // The file's own width checks set aside, as an editor of the file might.
+            conn->execute("PRAGMA ignore_check_constraints = ON");
+            conn->execute(c.change, c.values);
+            conn->scalar("PRAGMA journal_mode=DELETE");
+        }
+        QString refused;
+        try {
+            store->restore("ZT01", f);
+        } catch (const db::DbError &e) {
+            refused = e.message();
+        }
+        EXPECT_EQ(refused, c.message);
+        auto conn = store->openSet("ZT01");
+        EXPECT_EQ(conn->scalar("SELECT count(*) FROM spbm WHERE spbm LIKE 'SP0%'").toInt(), 3);
+        EXPECT_EQ(conn->scalar("SELECT spmc FROM spbm WHERE spbm = 'SP02'").toString(),
+                  QStringLiteral("商品2"));
+        EXPECT_EQ(conn->scalar("SELECT sum(je) FROM prindx").toDouble(), 60.0);
+    }
+}
+
 // Backups hold password hashes and all business data: only their owner reads them. A
 // backup killed halfway leaves its temporary file behind; the next one clears it away.
 TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)

@@ -1,0 +1,187 @@
+#include "db/backup_values.h"
+
+#include <QByteArray>
+#include <QDate>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+// A value as shown in a message: the start of a long one.
+QString shown(const QByteArray &text)
+{
+    constexpr int Most = 30;
+    const QString s = QString::fromUtf8(text);
+    return s.size() > Most ? s.left(Most) + QStringLiteral("…") : s;
+}
+
+QByteArray textOf(sqlite3_stmt *row, int column)
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+    return QByteArray(text ? text : "", sqlite3_column_bytes(row, column));
+}
+
+// The characters of a text as the server holds it: up to a NUL, malformed sequences made
+// into one replacement character each (as the copy sends it).
+qint64 serverCharacters(const QByteArray &bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    const QString text = QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+    qint64 n = text.size();
+    for (const QChar c : text)
+        n -= c.isHighSurrogate() ? 1 : 0;
+    return n;
+}
+
+bool digits(const QByteArray &s, int at, int count)
+{
+    for (int i = at; i < at + count; ++i) {
+        if (i >= s.size() || s[i] < '0' || s[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// The byte at `i`, or NUL beyond the end.
+char byteAt(const QByteArray &s, qsizetype i)
+{
+    return i < s.size() ? s.at(i) : '\0';
+}
+
+int number(const QByteArray &s, int at, int count)
+{
+    return s.mid(at, count).toInt();
+}
+
+// A date as the program stores it ("yyyy-MM-dd"), with a time of day or not ("HH:mm",
+// "HH:mm:ss", fractions of a second, after a blank or a T), or the server's dates after
+// and before every other.
+bool isDateText(const QByteArray &s)
+{
+    const QByteArray lower = s.toLower();
+    if (lower == "infinity" || lower == "-infinity")
+        return true;
+    if (!digits(s, 0, 4) || byteAt(s, 4) != '-' || !digits(s, 5, 2) || byteAt(s, 7) != '-'
+        || !digits(s, 8, 2))
+        return false;
+    if (!QDate(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2)).isValid())
+        return false;
+    if (s.size() == 10)
+        return true;
+    if ((s[10] != ' ' && s[10] != 'T') || !digits(s, 11, 2) || byteAt(s, 13) != ':'
+        || !digits(s, 14, 2) || number(s, 11, 2) > 23 || number(s, 14, 2) > 59)
+        return false;
+    if (s.size() == 16)
+        return true;
+    if (byteAt(s, 16) != ':' || !digits(s, 17, 2) || number(s, 17, 2) > 59)
+        return false;
+    if (s.size() == 19)
+        return true;
+    return byteAt(s, 19) == '.' && s.size() > 20 && digits(s, 20, int(s.size()) - 20);
+}
+
+// The largest magnitude a number column holds, after the rounding to its decimals.
+double largestOf(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::SmallInt:
+    case ColumnKind::Flag:
+        return std::numeric_limits<qint16>::max();
+    case ColumnKind::Int:
+        return std::numeric_limits<qint32>::max();
+    case ColumnKind::BigInt:
+        return 9.2e18;
+    case ColumnKind::Amount:
+        return 1e16 - 0.01;     // numeric(18,2)
+    case ColumnKind::Decimal4:
+        return 1e14 - 0.0001;  // numeric(18,4)
+    default:
+        return std::numeric_limits<double>::max();
+    }
+}
+
+bool isWhole(ColumnKind kind)
+{
+    return kind == ColumnKind::SmallInt || kind == ColumnKind::Flag || kind == ColumnKind::Int
+        || kind == ColumnKind::BigInt;
+}
+
+QString refusedNumber(sqlite3_stmt *row, int column, ColumnKind kind)
+{
+    const QString notANumber = QStringLiteral("“%1”不是数字");
+    double value = 0;
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 whole = sqlite3_column_int64(row, column);
+        if (kind == ColumnKind::BigInt || kind == ColumnKind::Float)
+            return {};
+        value = double(whole);
+        break;
+    }
+    case SQLITE_FLOAT:
+        value = sqlite3_column_double(row, column);
+        if (!std::isfinite(value))
+            return notANumber.arg(QString::number(value));
+        if (isWhole(kind) && value != std::floor(value))
+            return QStringLiteral("%1 不是整数").arg(QString::number(value, 'g', 17));
+        break;
+    default: {
+        // Text the file's own column kept as text: it held no number.
+        const QByteArray text = textOf(row, column);
+        return notANumber.arg(shown(text));
+    }
+    }
+    if (std::fabs(value) > largestOf(kind))
+        return QStringLiteral("%1 超出范围").arg(QString::number(value, 'g', 17));
+    return {};
+}
+
+} // namespace
+
+QString refusedBackupValue(sqlite3_stmt *row, int column, const ColumnDef &def)
+{
+    const int type = sqlite3_column_type(row, column);
+    if (type == SQLITE_NULL)
+        return def.notNull ? QStringLiteral("是空的") : QString();
+    switch (def.kind) {
+    case ColumnKind::Text:
+    case ColumnKind::Char: {
+        // A text fewer bytes long than the width has fewer characters too.
+        if (!def.checksWidth() || sqlite3_column_bytes(row, column) <= def.width)
+            return {};
+        const qint64 n = serverCharacters(textOf(row, column));
+        if (n <= def.width)
+            return {};
+        return QStringLiteral("有 %1 个字，超过 %2 个字").arg(n).arg(def.width);
+    }
+    case ColumnKind::Date:
+    case ColumnKind::DateTime: {
+        const QByteArray text = textOf(row, column);
+        if (type == SQLITE_TEXT && isDateText(text))
+            return {};
+        return QStringLiteral("“%1”不是日期").arg(shown(text));
+    }
+    case ColumnKind::Blob:
+        return {};
+    default:
+        return refusedNumber(row, column, def.kind);
+    }
+}
+
+QString refusedBackupMessage(const QString &table, qint64 row, const QString &key,
+                             const QString &column, const QString &why)
+{
+    return QStringLiteral("备份文件中表 %1 的第 %2 行%3的 %4 %5，不能恢复到服务器。帐套没有改变。")
+        .arg(table)
+        .arg(row)
+        .arg(key.isEmpty() ? QString() : QStringLiteral("（%1）").arg(key))
+        .arg(column, why);
+}
+
+} // namespace db
