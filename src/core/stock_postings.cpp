@@ -9,6 +9,7 @@
 #include "db/dialect.h"
 #include "db/remembered_sql.h"
 #include "db/server_pipeline.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSet>
@@ -433,7 +434,7 @@ void postTogether(db::Connection &conn, const QVector<StockMove> &moves,
         if (answers[k].empty())
             throw db::DbError(QStringLiteral("goods %1 not found").arg(m.spbm));
         const QVariantList &row = answers[k].front();
-        const QString key = m.spbm.toCaseFolded();
+        const QString key = db::foldedKey(m.spbm);
         auto it = goodsIndex.find(key);
         if (it == goodsIndex.end()) {
             // The unit cost as stored before this save: later answers repeat it, since the

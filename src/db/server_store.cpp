@@ -93,6 +93,21 @@ QString quotedIdentifier(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+void createServerDatabase(Connection &admin, const QString &name)
+{
+    // The case of a text key (citext) follows the database's character classes: "C" knows
+    // the case of ASCII letters only, as SQLite's NOCASE. The provider is named from the
+    // version that knows another (a server set up for ICU would fold every letter).
+    const bool namesProvider =
+        admin.scalar(QStringLiteral("SELECT current_setting('server_version_num')::int"))
+            .toInt()
+        >= 150000;
+    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                 "LC_CTYPE 'C'%2")
+                      .arg(quotedIdentifier(name),
+                           namesProvider ? QStringLiteral(" LOCALE_PROVIDER libc") : QString()));
+}
+
 ServerStore::ServerStore(const ServerParams &server, const QString &masterDatabase,
                          const QString &databasePrefix)
     : m_server(server)
@@ -100,10 +115,8 @@ ServerStore::ServerStore(const ServerParams &server, const QString &masterDataba
 {
     {
         auto a = admin();
-        if (!databaseExists(*a, masterDatabase)) {
-            a->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
-                           .arg(quotedIdentifier(masterDatabase)));
-        }
+        if (!databaseExists(*a, masterDatabase))
+            createServerDatabase(*a, masterDatabase);
     }
     m_master = Connection::openPostgres(m_server, masterDatabase);
     m_master->executeScript(m_master->dialect().schemaPreludeSql());
@@ -153,8 +166,7 @@ void ServerStore::createDatabase(const QString &code)
                 throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
             a->execute(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)));
         }
-        a->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
-                       .arg(quotedIdentifier(name)));
+        createServerDatabase(*a, name);
     }
     try {
         auto conn = Connection::openPostgres(m_server, name);

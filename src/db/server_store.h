@@ -47,4 +47,10 @@ private:
 // A database or table name quoted for PostgreSQL.
 QString quotedIdentifier(const QString &name);
 
+// Creates database `name` on the server of `admin` as every database of the program is
+// made: UTF-8, its letters told apart as the embedded database tells them, so that text keys
+// compare alike on both backends: ASCII letters without regard to case, every other
+// character as it is ("ÄÖ7" and "äö7" are two codes on either).
+void createServerDatabase(Connection &admin, const QString &name);
+
 } // namespace db

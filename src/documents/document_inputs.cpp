@@ -7,6 +7,7 @@
 #include "documents/document_policy.h"
 #include "documents/document_service.h"
 #include "masterdata/value_checks.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -340,7 +341,7 @@ void goodsCodes(const db::Connection &conn, const QVector<DocumentLine> &lines,
     for (const DocumentLine &line : lines) {
         if (line.isBlank() || line.spbm.isEmpty())
             continue;
-        const QString key = line.spbm.toLower();
+        const QString key = db::foldedKey(line.spbm);
         if (!folded.contains(key)) {
             folded.insert(key, QString());
             codes << line.spbm;
@@ -411,14 +412,14 @@ std::optional<CheckFailure> checkGoodsCodes(db::Connection &conn, QVector<Docume
     for (const std::vector<QVariantList> &rows : lookUp(conn, lookups)) {
         for (const QVariantList &row : rows) {
             const QString spbm = row.value(0).toString();
-            stored.insert(spbm.toLower(), spbm);
+            stored.insert(db::foldedKey(spbm), spbm);
         }
     }
     for (int i = 0; i < lines.size(); ++i) {
         DocumentLine &line = lines[i];
         if (line.isBlank() || line.spbm.isEmpty())
             continue;
-        const QString spelling = stored.value(line.spbm.toLower());
+        const QString spelling = stored.value(db::foldedKey(line.spbm));
         if (spelling.isEmpty())
             return lineFailure(unknownGoodsMessage(line.spbm), i);
         line.spbm = spelling;

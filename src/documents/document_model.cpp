@@ -1,12 +1,13 @@
 #include "documents/document_model.h"
 
 #include "core/shared_state.h"
+#include "db/folded_key.h"
 
 namespace documents {
 
 const GoodsInfo *GoodsCache::find(const QString &spbm) const
 {
-    const auto it = m_rows.constFind(spbm.toLower());
+    const auto it = m_rows.constFind(db::foldedKey(spbm));
     return it == m_rows.constEnd() ? nullptr : &it.value();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/folded_key.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -101,8 +103,8 @@ class GoodsCache
 {
 public:
     void clear() { m_rows.clear(); }
-    void insert(const GoodsInfo &info) { m_rows.insert(info.spbm.toLower(), info); }
-    bool contains(const QString &spbm) const { return m_rows.contains(spbm.toLower()); }
+    void insert(const GoodsInfo &info) { m_rows.insert(db::foldedKey(info.spbm), info); }
+    bool contains(const QString &spbm) const { return m_rows.contains(db::foldedKey(spbm)); }
     const GoodsInfo *find(const QString &spbm) const;
     int size() const { return m_rows.size(); }
 

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSet>
@@ -532,8 +533,8 @@ void fillGoodsCache(db::Connection &conn, Document &doc)
     for (const DocumentLine &line : doc.lines) {
         if (line.isBlank() || line.spbm.isEmpty() || doc.goods.contains(line.spbm))
             continue;
-        if (!listed.contains(line.spbm.toLower())) {
-            listed.insert(line.spbm.toLower());
+        if (!listed.contains(db::foldedKey(line.spbm))) {
+            listed.insert(db::foldedKey(line.spbm));
             missing << line.spbm;
         }
     }

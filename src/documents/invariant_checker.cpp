@@ -7,6 +7,7 @@
 #include "db/month_end_balances.h"
 #include "documents/received_documents.h"
 #include "db/movement_summary.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSet>
@@ -31,7 +32,7 @@ const QString BatchCostMethod = QStringLiteral("指定批次法");
 // Text keys compare case-insensitively in both databases.
 QString keyOf(const QString &code)
 {
-    return code.toCaseFolded();
+    return db::foldedKey(code);
 }
 
 QString qty(double v)
@@ -358,7 +359,7 @@ private:
     {
         QHash<QString, int> signs;
         for (const db::SummaryKind &k : db::summaryKinds())
-            signs.insert(k.key.toCaseFolded(), k.sign);
+            signs.insert(db::foldedKey(k.key), k.sign);
         struct Pair
         {
             QString text;
@@ -377,7 +378,7 @@ private:
         {
             QSqlQuery q = m_conn.exec(db::summaryFromLinesSql(m_conn.dialect()));
             while (q.next()) {
-                const int sign = signs.value(q.value(3).toString().toCaseFolded(), 0);
+                const int sign = signs.value(db::foldedKey(q.value(3).toString()), 0);
                 auto &change = pairOf(q).lines[q.value(2).toInt()];
                 change.first += sign * q.value(4).toDouble();
                 change.second += sign * q.value(5).toDouble();

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/dialect_sql.h"
 #include "db/row_stream.h"
+#include "db/folded_key.h"
 
 #include <QSqlQuery>
 
@@ -14,7 +15,7 @@ namespace ledgers {
 
 int GroupedTotals::slot(const QString &key, int measures)
 {
-    const QString folded = key.toCaseFolded();
+    const QString folded = db::foldedKey(key);
     auto it = m_index.constFind(folded);
     if (it != m_index.constEnd())
         return it.value();

@@ -2,6 +2,7 @@
 
 #include "ledgers/period.h"
 #include "ledgers/sql_condition.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QString>
@@ -52,7 +53,7 @@ struct GroupedTotals
 
     int size() const { return int(keys.size()); }
     // The row of `key` (case-insensitive); -1 when none.
-    int find(const QString &key) const { return m_index.value(key.toCaseFolded(), -1); }
+    int find(const QString &key) const { return m_index.value(db::foldedKey(key), -1); }
     // Adds `values` to `key`'s sums, creating it.
     void add(const QString &key, const std::vector<double> &values);
     void add(const QString &key, int measure, double value, int measures);

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "ledgers/stock_movements.h"
 #include "ledgers/read_snapshot.h"
+#include "db/folded_key.h"
 
 #include <QSqlQuery>
 
@@ -31,7 +32,7 @@ void MovementTotals::read(db::Connection &conn, const Period &period, const QStr
         const double amount = lineAmount(k.statisticsAmount, sl, q.value(3).toDouble(),
                                          q.value(4).toDouble(), q.value(5).toDouble(),
                                          q.value(6).toDouble());
-        const QString folded = spbm.toCaseFolded();
+        const QString folded = db::foldedKey(spbm);
         int g = m_index.value(folded, -1);
         if (g < 0) {
             g = int(m_goods.size());
@@ -76,7 +77,7 @@ void MovementTotals::read(db::Connection &conn, const Period &period, const QStr
 
 const GoodsMovements *MovementTotals::find(const QString &spbm) const
 {
-    const int g = m_index.value(spbm.toCaseFolded(), -1);
+    const int g = m_index.value(db::foldedKey(spbm), -1);
     return g < 0 ? nullptr : &m_goods[size_t(g)];
 }
 

@@ -7,6 +7,7 @@
 #include "documents/balance_effects.h"
 #include "documents/received_documents.h"
 #include "ledgers/read_snapshot.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -182,7 +183,7 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
             d.qmys = q.value(2).toDouble();
             d.qmyf = q.value(3).toDouble();
             d.ysksx = q.value(4).toDouble();
-            byCode.insert(d.dwbm.toCaseFolded(), out.size());
+            byCode.insert(db::foldedKey(d.dwbm), out.size());
             out.push_back(std::move(d));
         }
     }
@@ -201,7 +202,7 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
                      DealingsTypes),
             values);
         while (q.next()) {
-            const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());
+            const auto it = byCode.constFind(db::foldedKey(q.value(0).toString()));
             if (it != byCode.constEnd())
                 adder.add(sums[it.value()], q.value(1).toInt(), q.value(2).toInt(),
                           q.value(3).toDouble(), q.value(4).toDouble());
@@ -224,7 +225,7 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
             const QByteArray code = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
             auto it = partnerOf.constFind(code);
             if (it == partnerOf.constEnd()) {
-                const auto found = byCode.constFind(rows.toString(0).toCaseFolded());
+                const auto found = byCode.constFind(db::foldedKey(rows.toString(0)));
                 it = partnerOf.insert(QByteArray(code.constData(), code.size()),
                                       found == byCode.constEnd() ? -1
                                                                  : qsizetype(found.value()));

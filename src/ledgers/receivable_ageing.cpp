@@ -10,6 +10,7 @@
 #include "ledgers/partner_analysis.h"
 #include "ledgers/read_snapshot.h"
 #include "masterdata/value_checks.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -170,7 +171,7 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
             r.dwmc = q.value(1).toString();
             r.qmys = core::roundTo(q.value(2).toDouble() - q.value(3).toDouble(),
                                    core::AmountDecimals);
-            byCode.insert(r.dwbm.toCaseFolded(), rows.size());
+            byCode.insert(db::foldedKey(r.dwbm), rows.size());
             rows.push_back(std::move(r));
         }
     }
@@ -206,7 +207,7 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
             const QByteArray key = QByteArray::fromRawData(stream.text(0), stream.textSize(0));
             auto it = byBytes.constFind(key);
             if (it == byBytes.constEnd()) {
-                const auto found = byCode.constFind(stream.toString(0).toCaseFolded());
+                const auto found = byCode.constFind(db::foldedKey(stream.toString(0)));
                 it = byBytes.insert(QByteArray(key.constData(), key.size()),
                                     found == byCode.constEnd() ? -1 : int(found.value()));
             }
@@ -245,7 +246,7 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
                 + types + byPartner + QStringLiteral(" AND rq >= ? GROUP BY 1, 2, 3"),
             bucketValues + values);
         while (q.next()) {
-            const auto it = byCode.constFind(q.value(0).toString().toCaseFolded());
+            const auto it = byCode.constFind(db::foldedKey(q.value(0).toString()));
             if (it == byCode.constEnd() || q.value(2).isNull())
                 continue;
             const int k = q.value(2).toInt();

@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "ledgers/grouped_read.h"
+#include "db/folded_key.h"
 
 #include <QSqlQuery>
 
@@ -38,7 +39,7 @@ int StatisticsTable::addRow(const QStringList &texts)
     r.values.assign(m_measures.size(), 0.0);
     const int row = int(m_rows.size());
     m_rows.push_back(std::move(r));
-    const QString folded = texts.value(0).toCaseFolded();
+    const QString folded = db::foldedKey(texts.value(0));
     if (!m_index.contains(folded))
         m_index.insert(folded, row);
     return row;
@@ -77,7 +78,7 @@ void StatisticsTable::setValue(int row, int measure, double value)
 
 int StatisticsTable::find(const QString &key) const
 {
-    return m_index.value(key.toCaseFolded(), -1);
+    return m_index.value(db::foldedKey(key), -1);
 }
 
 int StatisticsTable::rowForKey(const QString &key) const
@@ -230,7 +231,7 @@ void RunTimeColumns::load(db::Connection &conn, const QString &sql, StatisticsTa
 void RunTimeColumns::add(const QString &code, const QString &title, StatisticsTable &table,
                          int decimals)
 {
-    const QString folded = code.trimmed().toCaseFolded();
+    const QString folded = db::foldedKey(code.trimmed());
     if (folded.isEmpty() || m_index.contains(folded))
         return;
     const QString field = fieldOf(code);
@@ -241,7 +242,7 @@ void RunTimeColumns::add(const QString &code, const QString &title, StatisticsTa
 
 int RunTimeColumns::measureOf(const QString &code) const
 {
-    const int c = m_index.value(code.trimmed().toCaseFolded(), -1);
+    const int c = m_index.value(db::foldedKey(code.trimmed()), -1);
     return c < 0 ? -1 : m_columns[size_t(c)].measure;
 }
 

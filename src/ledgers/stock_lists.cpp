@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "ledgers/sql_condition.h"
 #include "ledgers/read_snapshot.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -49,12 +50,12 @@ std::vector<StocktakingRow> stocktakingSheet(db::Connection &conn,
                     + QStringLiteral(" ORDER BY ID"),
                 c.values());
             while (q.next()) {
-                batches[q.value(0).toString().toCaseFolded()].push_back(
+                batches[db::foldedKey(q.value(0).toString())].push_back(
                     {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toString(),
                      q.value(4).isNull() ? QDate() : db::toDate(q.value(4))});
             }
         }
-        const auto it = batches.constFind(g.spbm.toCaseFolded());
+        const auto it = batches.constFind(db::foldedKey(g.spbm));
         if (it == batches.constEnd())
             continue;
         for (const Batch &b : *it) {

@@ -26,20 +26,14 @@ QDate wholeMonthsFrom(const QDate &d)
 namespace {
 
 // Appends `text` (UTF-8) to `out` case-folded as the databases compare codes: ASCII letters
-// in place, anything else through a folded QString.
+// in lower case, every other byte as it is.
 void appendCaseFolded(QByteArray &out, QByteArrayView text)
 {
     const qsizetype at = out.size();
     out.resize(at + text.size());
     char *to = out.data() + at;
-    for (const char ch : text) {
-        if (uchar(ch) & 0x80) {
-            out.resize(at);
-            out.append(QString::fromUtf8(text).toCaseFolded().toUtf8());
-            return;
-        }
+    for (const char ch : text)
         *to++ = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-    }
 }
 
 // The kind number (in stockMovementKinds()) of each summary key.

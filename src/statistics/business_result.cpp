@@ -7,6 +7,7 @@
 #include "ledgers/grouped_read.h"
 #include "statistics/income_expense.h"
 #include "ledgers/read_snapshot.h"
+#include "db/folded_key.h"
 
 #include <QSqlQuery>
 
@@ -21,7 +22,7 @@ const QString ItemIndent = QStringLiteral("        ");
 
 int BusinessResult::find(const QString &key) const
 {
-    return m_index.value(key.toCaseFolded(), -1);
+    return m_index.value(db::foldedKey(key), -1);
 }
 
 double BusinessResult::value(const QString &key) const
@@ -32,7 +33,7 @@ double BusinessResult::value(const QString &key) const
 
 void BusinessResult::addRow(const QString &bm, const QString &mc)
 {
-    m_index.insert(bm.toCaseFolded(), int(m_rows.size()));
+    m_index.insert(db::foldedKey(bm), int(m_rows.size()));
     m_rows.push_back(StatementRow{bm, mc, 0});
 }
 

@@ -13,6 +13,7 @@
 #include "ledgers/stock_movements.h"
 #include "ledgers/read_snapshot.h"
 #include "ledgers/summary_months.h"
+#include "db/folded_key.h"
 
 #include <QByteArray>
 
@@ -266,7 +267,7 @@ ledgers::SqlCondition lineTypes(const QString &table)
 
 int StockMovementSums::slot(const QString &spbm)
 {
-    const QString folded = spbm.toCaseFolded();
+    const QString folded = db::foldedKey(spbm);
     int g = m_index.value(folded, -1);
     if (g < 0) {
         g = int(m_goods.size());
@@ -281,7 +282,7 @@ int StockMovementSums::slot(const QString &spbm)
 
 const ledgers::GoodsMovements *StockMovementSums::find(const QString &spbm) const
 {
-    const int g = m_index.value(spbm.toCaseFolded(), -1);
+    const int g = m_index.value(db::foldedKey(spbm), -1);
     return g < 0 ? nullptr : &m_goods[size_t(g)];
 }
 

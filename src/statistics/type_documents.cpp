@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "ledgers/read_snapshot.h"
+#include "db/folded_key.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -19,7 +20,7 @@ QHash<QString, QString> namesOf(db::Connection &conn, const QString &sql)
     QHash<QString, QString> names;
     QSqlQuery q = conn.exec(sql);
     while (q.next()) {
-        const QString code = q.value(0).toString().trimmed().toCaseFolded();
+        const QString code = db::foldedKey(q.value(0).toString().trimmed());
         if (!names.contains(code))
             names.insert(code, q.value(1).toString());
     }
@@ -30,7 +31,7 @@ QString nameOf(const QHash<QString, QString> &names, const QString &code)
 {
     if (code.trimmed().isEmpty())
         return {};
-    return names.value(code.trimmed().toCaseFolded());
+    return names.value(db::foldedKey(code.trimmed()));
 }
 
 } // namespace

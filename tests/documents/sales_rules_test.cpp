@@ -203,6 +203,54 @@ TEST_F(SalesRules, UnknownGoodsRollBackAndAreNamed)
     EXPECT_TRUE(service().save(doc).saved());
 }
 
+// A goods code is found whatever the case of its ASCII letters, and a code whose other
+// letters differ in case ("äö7" for "ÄÖ7") is another code, on both backends alike: a set
+// finds the same goods after moving between them. Lines of two goods whose codes differ so
+// stay with their own goods.
+TEST_F(SalesRules, GoodsCodesMatchWithoutTheCaseOfAsciiLettersOnly)
+{
+    db::Connection &c = conn();
+    for (const QString &code : {QStringLiteral("ÄÖ7"), QStringLiteral("AB7"), QStringLiteral("äx")}) {
+        addGoods(code, Average, 10);
+        db::Transaction tx(c);
+        core::StockIn(c, code, QStringLiteral("CK001"), {}, {}, 5, 10);
+        tx.commit();
+    }
+    const struct
+    {
+        const char *typed;
+        const char *stored;  // null: refused
+    } cases[] = {{"ab7", "AB7"}, {"aB7", "AB7"}, {"ÄÖ7", "ÄÖ7"}, {"äö7", nullptr},
+                 {"Äö7", nullptr}, {"ÄX", nullptr}, {"äX", "äx"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        const QString typed = QString::fromUtf8(k.typed);
+        Document doc = document(4, {line(typed, 1, 12, 5)});
+        const SaveResult r = service().save(doc);
+        if (!k.stored) {
+            EXPECT_EQ(r.status, SaveResult::Status::Refused);
+            EXPECT_EQ(r.message, documents::unknownGoodsMessage(typed));
+            continue;
+        }
+        ASSERT_TRUE(r.saved()) << r.message.toStdString();
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT spbm FROM xsd WHERE id = ?"), {r.id}).toString(),
+                  QString::fromUtf8(k.stored));
+    }
+
+    addGoods(QStringLiteral("äö7"), Average, 10);
+    {
+        db::Transaction tx(c);
+        core::StockIn(c, QStringLiteral("äö7"), QStringLiteral("CK001"), {}, {}, 5, 10);
+        tx.commit();
+    }
+    Document both = document(4, {line(QStringLiteral("äö7"), 1, 12, 5),
+                                 line(QStringLiteral("ÄÖ7"), 2, 12, 5)});
+    const SaveResult r = service().save(both);
+    ASSERT_TRUE(r.saved()) << r.message.toStdString();
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = ?"), {QStringLiteral("äö7")}), 9);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = ?"), {QStringLiteral("ÄÖ7")}), 7);
+}
+
 TEST_F(SalesRules, DatabaseErrorDuringReversalChangesNothing)
 {
     Document doc = document(4, {line(QStringLiteral("SP02"), 1, 8, 4, QStringLiteral("P1"), BatchDate),

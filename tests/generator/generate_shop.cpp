@@ -7,6 +7,7 @@
 // checker afterwards.
 #include "db/account_template.h"
 #include "db/connection.h"
+#include "db/server_store.h"
 #include "documents/invariant_checker.h"
 #include "generator/shop_generator.h"
 
@@ -43,8 +44,7 @@ std::unique_ptr<db::Connection> makeSet(const QString &target)
     {
         auto admin = db::Connection::openPostgres(server(), QStringLiteral("postgres"));
         admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin->execute(
-            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+        db::createServerDatabase(*admin, name);
     }
     auto conn = db::Connection::openPostgres(server(), name);
     db::createAccountSchema(*conn);

@@ -1,6 +1,7 @@
 #include "support/account_fixture.h"
 
 #include "db/account_template.h"
+#include "db/server_store.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -99,7 +100,7 @@ AccountSet::AccountSet(Made made)
     {
         auto admin = serverAdmin();
         admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_path));
-        admin->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_path));
+        db::createServerDatabase(*admin, m_path);
     }
     m_conn = db::Connection::openPostgres(testServer(), m_path);
     if (made == Made::Version4) {
