@@ -6,6 +6,7 @@
 #include "statistics/sales_cost.h"
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <thread>
@@ -521,6 +522,57 @@ TEST_F(LineSplit, ConcurrentSplitsAndReversed)
     reverse(id);
     EXPECT_EQ(statistics::splitLine(conn(), shown(2, id, 1), 0.5, 0.5).message,
               statistics::ReversedMeanwhileMessage);
+}
+
+// A batch goods' stock value is the sum of what its postings moved, each amount rounded to
+// the cent (quantity x cost), never its batches' quantities at their costs: the two part by
+// up to half a cent a posting. Lines split into halves and moved back to a batch of cost
+// 0.33 one by one take out 0.17 each for 0.165 of batch: after eight, the stock value is
+// 0.04 below its batches' value, exactly what the postings moved (nothing drifts), and the
+// balances check.
+TEST_F(BatchAdjustment, BatchValueIsItsPostingsRoundedToTheCent)
+{
+    on({2024, 3, 2});
+    save(1, {line(BAT, 40, 0.33, 0, QStringLiteral("Q1"), {}),
+             line(BAT, 40, 1.5, 0, QStringLiteral("Q2"), {})});
+    ASSERT_EQ(batch("Q1", 0.33), 40);
+    ASSERT_EQ(batch("Q2", 1.5), 40);
+    const auto goodsValue = [&] {
+        return scalarOf(QStringLiteral("SELECT kcje FROM spbm WHERE spbm = ?"), {BAT});
+    };
+    const auto batchesValue = [&] {
+        return scalarOf(QStringLiteral("SELECT sum(SL * JJ) FROM sppctz WHERE SPBM = ?"), {BAT});
+    };
+    const BatchChoice q1{QStringLiteral("Q1"), {}, 0.33};
+    const BatchChoice q2{QStringLiteral("Q2"), {}, 1.5};
+    const qint64 id = sale(4, 8, QStringLiteral("Q1"), {}, 0.33);
+    const double apartBefore = goodsValue() - batchesValue();
+    EXPECT_NEAR(apartBefore, 0, 1e-9);
+    double expected = goodsValue();
+    int postings = 0;
+    const auto adjust = [&](int hh, const BatchChoice &to) {
+        const auto r = adjustBatch(conn(), shown(4, id, hh), to);
+        ASSERT_TRUE(r.done) << r.message.toStdString();
+        // A sale's line goes back into its batch at the old cost, out of the new at its own.
+        expected = core::roundTo(expected + r.oldAmount - r.newAmount, 2);
+        postings += 2;
+        EXPECT_EQ(goodsValue(), expected);
+    };
+    adjust(1, q2);
+    for (int part = 0; part < 8; ++part) {
+        SCOPED_TRACE(part);
+        const statistics::ShownLine whole = shown(4, id, 1);
+        const auto split = statistics::splitLine(conn(), whole, whole.sl - 0.5, 0.5);
+        ASSERT_TRUE(split.done) << split.message.toStdString();
+        adjust(split.newHh, q1);
+    }
+    EXPECT_EQ(shown(4, id, 1).sl, 4);
+    EXPECT_EQ(batch("Q1", 0.33), 36);
+    EXPECT_EQ(batch("Q2", 1.5), 36);
+    const double apart = goodsValue() - batchesValue();
+    EXPECT_NEAR(apart, -0.04, 1e-9);
+    EXPECT_LE(std::fabs(apart), 0.005 * postings);
+    expectProofsHold();
 }
 
 } // namespace
