@@ -757,14 +757,21 @@ private Q_SLOTS:
         whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
         enter(w.edtCore);
         QCOMPARE(w.lblError->text(), QStringLiteral("打印出错， 没有选择打印机!"));
+        // Said once: the next sale's line shows the drawer's words, not the printer again.
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：无法打开钱箱端口")),
+                 qPrintable(w.lblError->text()));
         till.settings.print.PrinterAbaiable = false;
         type(w.edtCore, QStringLiteral("690001"));
         enter(w.edtCore);
         whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
         enter(w.edtCore);
-        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：\"无法打开钱箱端口")),
+        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：无法打开钱箱端口")),
                  qPrintable(w.lblError->text()));
-        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 3);
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 4);
         QVERIFY(prompts.entries().isEmpty());
         QCOMPARE(documents::checkInvariants(c), QStringList());
 
