@@ -625,6 +625,7 @@ private Q_SLOTS:
 
     void connectionSettingsWindowWritesTheIniOnly()
     {
+        testsupport::ScriptedPrompts prompts;
         core::forms::Tloginpz window;
         QCOMPARE(window.windowTitle(), QStringLiteral("数据库链接设置"));
         QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -636,6 +637,8 @@ private Q_SLOTS:
         window.passwordEdit()->setText(QStringLiteral("geheim"));
         window.acceptButton()->click();
         QCOMPARE(window.result(), int(QDialog::Accepted));
+        // Saved with a word on when it takes effect.
+        QCOMPARE(prompts.texts(), QStringList{core::forms::SavedForNextStartMessage});
         const core::IniSettings ini;
         QCOMPARE(ini.readForStartup().name, QStringLiteral("db1"));
         QCOMPARE(ini.readForStartup().password, QStringLiteral("geheim"));
@@ -654,6 +657,7 @@ private Q_SLOTS:
         }
         QCOMPARE(core::IniSettings().readForStartup().name,
                  core::IniSettings::localComputerName());
+        prompts.clear();
 
         // The next start reaches the same sets without asking for a connection.
         session().setStore(nullptr);
