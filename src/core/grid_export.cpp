@@ -347,6 +347,20 @@ QString exportFileName(const QString &chosen, ExportFormat format)
     return chosen + QLatin1Char('.') + ext;
 }
 
+ExportFormat exportFormatOfName(const QString &chosen, ExportFormat filterFormat)
+{
+    const QString name = chosen.mid(chosen.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return filterFormat;
+    const QString typed = name.mid(dot + 1);
+    for (const FormatEntry &e : FormatEntries) {
+        if (typed.compare(QLatin1String(e.extension), Qt::CaseInsensitive) == 0)
+            return e.format;
+    }
+    return filterFormat;
+}
+
 bool ExportGrid(const QAbstractItemModel &model, const QList<ExportColumn> &columns,
                 const QList<int> &rows, ExportFormat format, const QString &path,
                 QString *error)

@@ -34,6 +34,11 @@ QString exportExtension(ExportFormat format);
 // its last characters already are the extension (compared without regard to case; no dot
 // is looked for: "listrtf" stays "listrtf" for RTF).
 QString exportFileName(const QString &chosen, ExportFormat format);
+// The format a typed name asks for: the offered format whose extension the name's own
+// extension (after its last dot) is, compared without regard to case; otherwise
+// `filterFormat`, the dialog's chosen entry. "sales.csv" typed under the Word entry is a
+// comma-separated file, "list.xls" under the Excel entry stays an Excel file.
+ExportFormat exportFormatOfName(const QString &chosen, ExportFormat filterFormat);
 
 // One column of an export: the model column and its title.
 struct ExportColumn

@@ -92,6 +92,22 @@ const QVector<ListKey> &listKeys()
         {"jsrbmsrfytj", "[类型][收入费用]统计", {During}},
         {"bmsrfytj", "[类型][收入费用]统计", {During}},
         {"srfymx", "[收入费用]明细", {Sub, During}},
+        // Master lists, opening balances, the document query and the logs: every list a
+        // window offers to print.
+        {"spbm", "商品资料", {}},
+        {"wldwbm", "往来单位资料", {}},
+        {"ygbm", "员工资料", {}},
+        {"hyk", "会员卡", {}},
+        {"wjgl", "物价管理", {}},
+        {"qcsp", "[标题]", {}},
+        {"qcysyf", "期初应收应付", {}},
+        {"qcxjyh", "期初现金银行", {}},
+        {"jcsp", "[标题]", {}},
+        {"jrsp", "[标题]", {}},
+        {"wtsp", "[标题]", {}},
+        {"xzpc", "[标题]", {}},
+        {"ywdjcx", "业务单据查询", {}},
+        {"sjlog", "上机日志", {}},
     };
     return keys;
 }

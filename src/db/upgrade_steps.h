@@ -15,7 +15,7 @@ void addBillNumberCounters(Connection &conn);      // 10
 void addTextWidthChecks(Connection &conn);         // 11
 void addDocumentNumberIndex(Connection &conn);     // 12
 void addMovementSummary(Connection &conn);         // 13
-void addListPrintTemplates(Connection &conn);      // 14
+void addListPrintTemplates(Connection &conn);      // 14, 19
 void addOriginNumbers(Connection &conn);           // 15
 void addSummaryDiscounts(Connection &conn);        // 16
 void addPeriodIdIndex(Connection &conn);           // 17

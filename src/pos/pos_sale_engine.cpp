@@ -411,8 +411,16 @@ PosCommandResult PosSaleEngine::commandSaleState()
 
 PosCommandResult PosSaleEngine::commandPractice()
 {
-    if (m_state == PosSaleState::StatePractice)
+    // The practice key leaves practice mode as it entered it: a cashier who pressed it
+    // twice is selling for real, not still practising while the next key seems to do
+    // nothing. Practice lines never become a real sale.
+    if (m_state == PosSaleState::StatePractice) {
+        if (HasLines())
+            return PosCommandResult::refused(
+                QStringLiteral("请先结束当前单据, 再退出练习模式!"));
+        SetSaleState(PosSaleState::StateNormal);
         return {};
+    }
     if (HasLines())
         return PosCommandResult::refused(QStringLiteral("请先结束当前单据, 再进入学习模式!"));
     SetSaleState(PosSaleState::StatePractice);

@@ -184,7 +184,8 @@ public:
     PosCommandResult commandBillDiscount(const QString &text);
     // The sale-state key: normal <-> return, only on an empty invoice.
     PosCommandResult commandSaleState();
-    // Practice mode, only on an empty invoice.
+    // The practice key: into practice mode, or out of it to a normal sale, only on an
+    // empty invoice.
     PosCommandResult commandPractice();
     // Resume held invoice `holdNo`; refused while the open invoice has lines.
     PosCommandResult commandUnHold(int holdNo);

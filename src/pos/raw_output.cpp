@@ -21,9 +21,31 @@ namespace {
 constexpr int DeviceWaitMs = 3000;
 constexpr int PrintSystemWaitMs = 5000;
 
+// What went wrong with a device or file, in the cashier's words; the system's own text
+// only for what a cashier rarely meets.
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    switch (code) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("设备不存在或没有连接");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("没有使用这个设备的权限");
+    case EBUSY:
+        return QStringLiteral("设备正被其他程序使用");
+    case EIO:
+        return QStringLiteral("设备读写出错");
+    case EISDIR:
+    case ENOTDIR:
+        return QStringLiteral("这不是一个设备");
+    default:
+        return QStringLiteral("系统错误 %1（%2）")
+            .arg(code)
+            .arg(QString::fromLocal8Bit(std::strerror(code)));
+    }
 }
 
 QString writeToPath(const QString &path, const QByteArray &bytes)
@@ -182,9 +204,14 @@ QString openCashDrawer(const PosSettings &settings)
                                 : writeToPath(target.name, code);
     if (failure.isEmpty())
         return {};
-    return target.kind == RawTarget::Kind::Queue
-               ? failure
-               : QStringLiteral("无法打开钱箱端口\"%1\": %2").arg(target.name, failure);
+    if (target.kind == RawTarget::Kind::Queue)
+        return failure;
+    const QString port = settings.print.Port.trimmed();
+    const QString where = port == target.name ? QStringLiteral("“%1”").arg(port)
+                                              : QStringLiteral("“%1”（%2）").arg(port, target.name);
+    return QStringLiteral("无法打开钱箱端口%1：%2。请在参数设置（F3）的“打印端口”中选择钱箱所接的端口，"
+                          "或者不启用钱箱。")
+        .arg(where, failure);
 }
 
 } // namespace pos

@@ -632,6 +632,8 @@ private:
 bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QString *path,
                         QString *error)
 {
+    // An extension the operator typed names the format, whatever entry the filter shows.
+    format = core::exportFormatOfName(chosen, format);
     const QString file = core::exportFileName(chosen, format);
     if (path)
         *path = file;

@@ -128,8 +128,9 @@ public:
     // dialog) and writes the shown columns of the selected rows, or of every shown row
     // when none is selected. Nothing when no row is shown.
     void exportGrid();
-    // The export without the dialog: `chosen` gets the format's extension unless it ends
-    // with it already; the name written goes to `path`. False with the reason in `error`.
+    // The export without the dialog: `format` is the dialog's entry, overruled by an offered
+    // format's extension typed in `chosen`; `chosen` gets the format's extension unless it
+    // ends with it already; the name written goes to `path`. False with the reason in `error`.
     bool exportTo(const QString &chosen, core::ExportFormat format, QString *path = nullptr,
                   QString *error = nullptr);
 

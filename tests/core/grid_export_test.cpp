@@ -396,6 +396,31 @@ TEST(ExportNamingTest, ExtensionAppendedUnlessTheNameEndsInIt)
         EXPECT_EQ(core::exportFileName(c.chosen, c.format), c.expected) << c.chosen.toStdString();
 }
 
+TEST(ExportNamingTest, TypedExtensionOfAnOfferedFormatChoosesIt)
+{
+    struct Case
+    {
+        QString chosen;
+        ExportFormat filter;
+        ExportFormat expected;
+    };
+    const Case cases[] = {
+        {"sales.csv", ExportFormat::Rtf, ExportFormat::Csv},
+        {"/tmp/a.b/报表.XLSX", ExportFormat::Text, ExportFormat::Excel},
+        {"page.html", ExportFormat::Csv, ExportFormat::Html},
+        {"a.txt", ExportFormat::Csv, ExportFormat::Text},
+        {"list.doc", ExportFormat::Rtf, ExportFormat::Rtf},
+        {"list.xls", ExportFormat::Excel, ExportFormat::Excel},
+        {"/tmp/a.csv/list", ExportFormat::Html, ExportFormat::Html},
+        {"listrtf", ExportFormat::Csv, ExportFormat::Csv},
+        {"新文件", ExportFormat::Text, ExportFormat::Text},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(core::exportFormatOfName(c.chosen, c.filter), c.expected)
+            << c.chosen.toStdString();
+    }
+}
+
 TEST(ExportNamingTest, FiveDialogEntriesInOrder)
 {
     const QStringList filters = core::exportFilters();

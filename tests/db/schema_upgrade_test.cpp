@@ -531,6 +531,23 @@ TEST_F(UpgradeFromVersion4Test, ListsWithoutTemplatesGetTheDefaultOnes)
     EXPECT_EQ(db::upgradeAccountSchema(conn), 0);
 }
 
+// A set of the program before its master lists and the document query printed out of the
+// box gets their defaults too.
+TEST_F(UpgradeFromVersion4Test, ListsOfTheMastersAndTheDocumentQueryGetTheirDefaults)
+{
+    testsupport::AccountSet set;
+    db::Connection &conn = set.conn();
+    conn.execute("DELETE FROM report WHERE form IN ('ywdjcx', 'spbm', 'qcysyf')");
+    db::storeSchemaVersion(conn, 18);
+    EXPECT_GT(db::upgradeAccountSchema(conn), 0);
+    for (const char *key : {"ywdjcx", "spbm", "qcysyf"}) {
+        EXPECT_EQ(rowsOf(conn, QString("SELECT id, reportname FROM report WHERE form = '%1'")
+                                   .arg(key)),
+                  QStringList{"1|" + db::seed::DefaultReportName})
+            << key;
+    }
+}
+
 TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDate)
 {
     if (testsupport::testBackend() != db::Backend::Sqlite)

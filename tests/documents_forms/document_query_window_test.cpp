@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 
 using documents::forms::Tywdjcx;
@@ -146,6 +148,35 @@ private Q_SLOTS:
         const QFontMetrics fm(w.grid()->view()->font());
         QVERIFY(w.grid()->view()->columnWidth(m->columnOf(QStringLiteral("ly")))
                 >= fm.horizontalAdvance(QStringLiteral("MD01 XS-2026-12-13-1")) + 8);
+    }
+
+    // At the window's own size the 来源 column is on screen whole, without scrolling; and
+    // 打印预览 of a new set offers a template to print with.
+    void originColumnShownWholeAndTheListPrints()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::shared().BusinessDate = QDate::currentDate();
+        const qint64 fromTill = saveDocument(conn, 4, 3, 0, QStringLiteral("S2"));
+        conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
+                     {QStringLiteral("MD01"), 7, fromTill, QStringLiteral("XS-2026-12-13-1")});
+        Tywdjcx w(conn);
+        QVERIFY(salestest::showActive(w));
+        QTableView *view = w.grid()->view();
+        const int ly = w.grid()->gridModel()->columnOf(QStringLiteral("ly"));
+        const int right = view->columnViewportPosition(ly) + view->columnWidth(ly);
+        QVERIFY2(view->horizontalScrollBar()->value() == 0 && right <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(view->viewport()->width())));
+
+        int templates = -1;
+        QTimer::singleShot(0, [&templates] {
+            if (auto *print = qobject_cast<ui::Tprintform *>(QApplication::activeModalWidget())) {
+                templates = print->list()->rowCount();
+                print->reject();
+            }
+        });
+        QTest::keyClick(w.printButton(), Qt::Key_Space);
+        QCOMPARE(templates, 1);
     }
 
     // 修改 on a document a till's import stored says at once that it cannot be changed,

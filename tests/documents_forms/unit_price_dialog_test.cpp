@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+
 using documents::forms::Tnew_danjia_frm;
 
 class UnitPriceDialogTest : public QObject
@@ -38,11 +40,9 @@ private Q_SLOTS:
         QTest::keyClicks(dialog.RzEdit2(), QStringLiteral("0.8"));
         // Computed after the last character landed: the price shown is the one returned.
         QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("80"));
+        // Enter in the discount takes the price it gives, as 确定 does.
         QTest::keyClick(dialog.RzEdit2(), Qt::Key_Return);
         QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("80"));
-        QCOMPARE(QApplication::focusWidget(), dialog.RzEdit3());
-        // Enter in the new price confirms it, as 确定 does.
-        QTest::keyClick(dialog.RzEdit3(), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.newPrice(), QStringLiteral("80"));
@@ -96,7 +96,35 @@ private Q_SLOTS:
         QVERIFY(prompts.entries().isEmpty());
     }
 
-    // A caller may start from the line's own price: the new price follows it, and three
+    // As an operator meets it: the box shows 0 and typing 4 replaces it (not "04"); 4 and
+    // two Enters, through the discount, take 4; the discount typed over its 1 likewise.
+    void typingReplacesTheValueShownAndTwoEntersTakeIt()
+    {
+        testsupport::ScriptedPrompts prompts;
+        for (const auto &[discount, expected] :
+             {std::pair<QString, QString>{QString(), QStringLiteral("4")},
+              std::pair<QString, QString>{QStringLiteral("0.5"), QStringLiteral("2")}}) {
+            Tnew_danjia_frm dialog;
+            dialog.show();
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTRY_COMPARE(dialog.RzEdit1()->selectedText(), QStringLiteral("0"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+            QCOMPARE(dialog.RzEdit1()->text(), QStringLiteral("4"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), dialog.RzEdit2());
+            QTRY_COMPARE(dialog.RzEdit2()->selectedText(), QStringLiteral("1"));
+            for (const QChar ch : discount)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.newPrice(), expected);
+        }
+        QVERIFY(prompts.entries().isEmpty());
+    }
+
+    // A caller may start from the line's own price: the new price follows it, and two
     // Enters take it unchanged.
     void startsFromAGivenPrice()
     {
@@ -109,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.RzEdit1()->text(), QStringLiteral("12.5"));
         QCOMPARE(dialog.RzEdit3()->text(), QStringLiteral("12.5"));
         dialog.RzEdit1()->setFocus();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 2; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.newPrice(), QStringLiteral("12.5"));

@@ -218,8 +218,19 @@ TEST(PosRawOutput, unreachablePrintersAndPortsAreReportedNotCreated)
     settings.print.Port = missingDevice;
     settings.setKnownPrinterCode(QStringLiteral("T"), QStringLiteral("27,112,0"));
     settings.print.PrinterType = QStringLiteral("T");
-    EXPECT_TRUE(pos::openCashDrawer(settings).startsWith(
-        QStringLiteral("无法打开钱箱端口\"%1\"").arg(missingDevice)));
+    EXPECT_EQ(pos::openCashDrawer(settings),
+              QStringLiteral("无法打开钱箱端口“%1”：设备不存在或没有连接。请在参数设置（F3）的"
+                             "“打印端口”中选择钱箱所接的端口，或者不启用钱箱。")
+                  .arg(missingDevice));
+    // A numbered port is named as the cashier chose it, with the device it stands for;
+    // the reason is the cashier's words, not the system's English.
+    settings.print.Port = QStringLiteral("LPT9");
+    if (!QFileInfo::exists(QStringLiteral("/dev/lp8"))) {
+        EXPECT_EQ(pos::openCashDrawer(settings),
+                  QStringLiteral("无法打开钱箱端口“LPT9”（/dev/lp8）：设备不存在或没有连接。"
+                                 "请在参数设置（F3）的“打印端口”中选择钱箱所接的端口，"
+                                 "或者不启用钱箱。"));
+    }
     // A printer type without a code opens nothing and reports nothing.
     settings.print.PrinterType = QStringLiteral("没有钱箱代码");
     settings.print.Port = QDir(dir.path()).filePath(QStringLiteral("drawer"));

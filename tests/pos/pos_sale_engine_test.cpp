@@ -370,9 +370,23 @@ TEST_F(PosTest, SaleStates)
     engine().commandSaleState();
     EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
 
+    // The practice key pressed again leaves practice mode, never with practice lines.
+    EXPECT_TRUE(engine().commandPractice().accepted);
+    engine().AddByBarcode(QStringLiteral("690001"));
+    EXPECT_EQ(engine().commandPractice().message,
+              QStringLiteral("请先结束当前单据, 再退出练习模式!"));
+    EXPECT_EQ(engine().saleState(), PosSaleState::StatePractice);
+    engine().NewInvoice();
+    EXPECT_TRUE(engine().commandPractice().accepted);
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateNormal);
+    EXPECT_TRUE(engine().commandSaleState().accepted);
+    EXPECT_EQ(engine().saleState(), PosSaleState::StateReturn);
+
     EXPECT_EQ(seen, (QList<PosSaleState>{PosSaleState::StateReturn, PosSaleState::StateNormal,
                                           PosSaleState::StatePractice,
-                                          PosSaleState::StateNormal}));
+                                          PosSaleState::StateNormal, PosSaleState::StatePractice,
+                                          PosSaleState::StateNormal,
+                                          PosSaleState::StateReturn}));
     EXPECT_EQ(pos::saleStateName(PosSaleState::StateReturn), QStringLiteral("销售退货"));
     EXPECT_EQ(pos::saleStateName(PosSaleState::StatePractice), QStringLiteral("练习模式"));
 }

@@ -593,6 +593,44 @@ private Q_SLOTS:
         QCOMPARE(w.lbl_SaleState->text(), QStringLiteral("正常销售"));
     }
 
+    // The mode keys from the keyboard: F12 into practice and out again, then each S
+    // switches between sale and return, a return checkout ends the return, and the label
+    // always names the mode the next line takes.
+    void modeKeysToggleAndTheLabelFollows()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        w.resize(1024, 640);
+        showTill(&w);
+        QTRY_VERIFY(QApplication::activeWindow() == &w);
+        auto mode = [&] { return w.lbl_SaleState->text(); };
+
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(mode(), QStringLiteral("练习模式"));
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(mode(), QStringLiteral("正常销售"));
+        type(w.edtCore, QStringLiteral("S"));
+        QCOMPARE(mode(), QStringLiteral("销售退货"));
+        QCOMPARE(till.dm.engine().saleState(), pos::PosSaleState::StateReturn);
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        whenShown<TFrm_CheckOut>([&](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QCOMPARE(scalar(set->conn(), "SELECT djlx FROM prindx").toInt(), 5);
+        QCOMPARE(mode(), QStringLiteral("正常销售"));
+        type(w.edtCore, QStringLiteral("S"));
+        QCOMPARE(mode(), QStringLiteral("销售退货"));
+        type(w.edtCore, QStringLiteral("S"));
+        QCOMPARE(mode(), QStringLiteral("正常销售"));
+        QCOMPARE(till.dm.engine().saleState(), pos::PosSaleState::StateNormal);
+        type(w.edtCore, QStringLiteral("S"));
+        QCOMPARE(mode(), QStringLiteral("销售退货"));
+    }
+
     void checkoutDropsSmallChangeAndRefusesTooLittle()
     {
         testsupport::ScriptedPrompts prompts;
@@ -719,14 +757,21 @@ private Q_SLOTS:
         whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
         enter(w.edtCore);
         QCOMPARE(w.lblError->text(), QStringLiteral("打印出错， 没有选择打印机!"));
+        // Said once: the next sale's line shows the drawer's words, not the printer again.
+        type(w.edtCore, QStringLiteral("690001"));
+        enter(w.edtCore);
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(w.edtCore);
+        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：无法打开钱箱端口")),
+                 qPrintable(w.lblError->text()));
         till.settings.print.PrinterAbaiable = false;
         type(w.edtCore, QStringLiteral("690001"));
         enter(w.edtCore);
         whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
         enter(w.edtCore);
-        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：\"无法打开钱箱端口")),
+        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：无法打开钱箱端口")),
                  qPrintable(w.lblError->text()));
-        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 3);
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 4);
         QVERIFY(prompts.entries().isEmpty());
         QCOMPARE(documents::checkInvariants(c), QStringList());
 

@@ -13,6 +13,7 @@
 #include "system/forms/wait_window.h"
 #include "core/ini_settings.h"
 #include "system/password_hash.h"
+#include "system/system_config.h"
 #include "core/program_folder.h"
 #include "core/shared_state.h"
 #include "db/embedded_store.h"
@@ -433,6 +434,37 @@ private Q_SLOTS:
                  2);
     }
 
+    // After a restore the header and the status bar name the company of the restored
+    // data at once, not what was shown before (or nothing) until the next login.
+    void restoreShowsTheRestoredCompany()
+    {
+        testsupport::ScriptedPrompts prompts;
+        testsupport::RecordingStatusBar bar;
+        core::prepareAccountSetList(store());
+        session().openSet(QStringLiteral("YS888888"));
+        core::shared().AccountSetCode = QStringLiteral("YS888888");
+        core::shared().OperatorName = QStringLiteral("管理员");
+        db::Connection *conn = session().connection();
+        conn->execute(QStringLiteral("UPDATE xtpz SET DWQC = ?"), {QStringLiteral("备份时的公司")});
+        const QString bak = QDir(m_dir->path()).filePath(QStringLiteral("bak/company.bak"));
+        core::forms::setBackupFileChooser([&](QWidget *, bool, const QString &) { return bak; });
+        prompts.answer(true);
+        core::forms::backupOpenAccountSet();
+        QCOMPARE(prompts.lastText(), QStringLiteral("备份完成！   "));
+
+        conn->execute(QStringLiteral("UPDATE xtpz SET DWQC = ?"), {QStringLiteral("后来的名称")});
+        core::LoadSystemConfig(*conn);
+        core::RefreshStatusBar();
+        QCOMPARE(bar.last.company, QStringLiteral("后来的名称"));
+        const int before = bar.calls;
+        prompts.answer(true);
+        core::forms::restoreOpenAccountSet();
+        QCOMPARE(prompts.lastText(), QStringLiteral("恢复完成！   "));
+        QVERIFY(bar.calls > before);
+        QCOMPARE(bar.last.company, QStringLiteral("备份时的公司"));
+        QCOMPARE(core::shared().CompanyName, QStringLiteral("备份时的公司"));
+    }
+
     // The wait window tells the step at work and fills its bar while a backup or a restore
     // runs; what it shows is read from the screen as the work goes.
     void backupAndRestoreShowTheirProgress()
@@ -593,6 +625,7 @@ private Q_SLOTS:
 
     void connectionSettingsWindowWritesTheIniOnly()
     {
+        testsupport::ScriptedPrompts prompts;
         core::forms::Tloginpz window;
         QCOMPARE(window.windowTitle(), QStringLiteral("数据库链接设置"));
         QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -604,6 +637,8 @@ private Q_SLOTS:
         window.passwordEdit()->setText(QStringLiteral("geheim"));
         window.acceptButton()->click();
         QCOMPARE(window.result(), int(QDialog::Accepted));
+        // Saved with a word on when it takes effect.
+        QCOMPARE(prompts.texts(), QStringList{core::forms::SavedForNextStartMessage});
         const core::IniSettings ini;
         QCOMPARE(ini.readForStartup().name, QStringLiteral("db1"));
         QCOMPARE(ini.readForStartup().password, QStringLiteral("geheim"));
@@ -622,6 +657,7 @@ private Q_SLOTS:
         }
         QCOMPARE(core::IniSettings().readForStartup().name,
                  core::IniSettings::localComputerName());
+        prompts.clear();
 
         // The next start reaches the same sets without asking for a connection.
         session().setStore(nullptr);

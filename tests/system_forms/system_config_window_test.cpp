@@ -71,20 +71,24 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY(window.shortNameEdit()->hasFocus());
+        // The page's order: a phone number typed after 单位全称 lands under 电话.
         const QList<QWidget *> order{
-            window.shortNameEdit(), window.fullNameEdit(), window.faxEdit(),
-            window.costMethodBox(), window.addressEdit(),  window.phoneEdit(),
-            window.taxNoEdit(),     window.bankEdit(),     window.taxRateBox()};
+            window.shortNameEdit(), window.fullNameEdit(), window.phoneEdit(),
+            window.faxEdit(),       window.addressEdit(),  window.taxNoEdit(),
+            window.bankEdit(),      window.costMethodBox(), window.postcodeEdit(),
+            window.taxRateBox()};
         for (int i = 0; i + 1 < order.size(); ++i) {
             QTest::keyClick(order[i], Qt::Key_Return);
             QVERIFY2(order[i + 1]->hasFocus(), qPrintable(QString::number(i)));
         }
         QTest::keyClick(window.taxRateBox(), Qt::Key_Return);
         QVERIFY(window.taxRateBox()->hasFocus());
-        window.postcodeEdit()->setFocus();
-        QTest::keyClick(window.postcodeEdit(), Qt::Key_Return);
-        QVERIFY(window.taxNoEdit()->hasFocus());
         QVERIFY(window.isVisible());
+        window.fullNameEdit()->setFocus();
+        QTest::keyClick(window.fullNameEdit(), Qt::Key_Return);
+        QTest::keyClicks(window.phoneEdit(), QStringLiteral("0571-8888"));
+        QCOMPARE(window.phoneEdit()->text(), QStringLiteral("0571-8888"));
+        QVERIFY(window.faxEdit()->text().isEmpty());
     }
 
     void saveStoresReloadsAndRefreshes()

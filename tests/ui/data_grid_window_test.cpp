@@ -2,6 +2,7 @@
 #include "window_test_support.h"
 
 #include "db/connection.h"
+#include "core/grid_export.h"
 #include "ui/data_grid.h"
 #include "ui/grid_footer.h"
 #include "ui/grid_header.h"
@@ -11,6 +12,9 @@
 #include <QSignalSpy>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QBrush>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -452,6 +456,54 @@ private Q_SLOTS:
         grid.load(m_db.conn(), QStringLiteral("select spbm, spmc from t_grid order by spbm"));
         grid.setCurrentSourceRow(0);
         QCOMPARE(exportedLines(grid, path).size(), everyRow);
+    }
+
+    // The export dialog as an operator uses it: the Word entry left chosen and
+    // "sales.csv" typed writes a comma-separated sales.csv, not sales.csv.rtf; a name
+    // with an extension nobody offers gets the chosen entry's.
+    void exportDialogTakesTheFormatOfATypedExtension()
+    {
+        ui::DataGrid grid;
+        loadGoods(grid);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTemporaryDir dir;
+        auto exportAs = [&](const QString &typed) {
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                seen = true;
+                dialog->selectNameFilter(core::exportFilters().constFirst());
+                dialog->setDirectory(dir.path());
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (!name) {
+                    dialog->reject();
+                    return;
+                }
+                name->selectAll();
+                for (const QChar ch : typed)
+                    QTest::keyClick(name, ch.toLatin1());
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            grid.exportGrid();
+            return seen;
+        };
+        QVERIFY(exportAs(QStringLiteral("sales.csv")));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("sales.csv"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("sales.csv.rtf"))));
+        QFile csv(dir.filePath(QStringLiteral("sales.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(!bytes.startsWith("{\\rtf"));
+        QVERIFY(bytes.contains("SP002,"));
+
+        QVERIFY(exportAs(QStringLiteral("sales.doc")));
+        QFile rtf(dir.filePath(QStringLiteral("sales.doc.rtf")));
+        QVERIFY(rtf.open(QIODevice::ReadOnly));
+        QVERIFY(rtf.readAll().startsWith("{\\rtf"));
     }
 
     void longLedgerIsFormattedOnlyWhereShown_data()

@@ -125,6 +125,20 @@ const QList<KeyCase> &keyCases()
         {"jsrbmsrfytj", "员工费用统计", {v("类型", "员工"), v("收入费用", "费用"), period}},
         {"bmsrfytj", "部门其它收入统计", {v("类型", "部门"), v("收入费用", "其它收入"), period}},
         {"srfymx", "其它收入明细", {subtitle, v("收入费用", "其它收入"), period}},
+        {"spbm", "商品资料", {}},
+        {"wldwbm", "往来单位资料", {}},
+        {"ygbm", "员工资料", {}},
+        {"hyk", "会员卡", {}},
+        {"wjgl", "物价管理", {}},
+        {"qcsp", "期初库存商品", {v("标题", "期初库存商品")}},
+        {"qcysyf", "期初应收应付", {}},
+        {"qcxjyh", "期初现金银行", {}},
+        {"jcsp", "期初借出商品", {v("标题", "期初借出商品")}},
+        {"jrsp", "期初借入商品", {v("标题", "期初借入商品")}},
+        {"wtsp", "期初委托代销商品", {v("标题", "期初委托代销商品")}},
+        {"xzpc", "选择批次", {v("标题", "选择批次")}},
+        {"ywdjcx", "业务单据查询", {}},
+        {"sjlog", "上机日志", {}},
     };
     return cases;
 }
@@ -172,6 +186,29 @@ TEST(ListPrintTemplates, EveryKeyHasOneAndTheTableBelowCoversThemAll)
     EXPECT_EQ(keys, tested);
     for (const QString &key : db::seed::documentReportKeys())
         EXPECT_FALSE(keys.contains(key)) << key.toStdString();
+}
+
+// Every key a window hands to the print dialog has a default, so that 打印预览 in a new
+// set prints instead of saying that no template exists.
+TEST(ListPrintTemplates, EveryKeyAWindowPrintsUnderHasADefault)
+{
+    const char *const windowKeys[] = {
+        // master lists and pickers
+        "spbm", "wldwbm", "ygbm", "hyk", "wjgl", "xzpc",
+        // opening balances
+        "qcsp", "qcysyf", "qcxjyh", "jcsp", "jrsp", "wtsp",
+        // the document query and the operation log
+        "ywdjcx", "sjlog",
+        // documents
+        "xsd", "xsthd", "jhd", "jhthd", "fkd", "skd", "jhdd", "xsdd",
+        // ledgers and statistics
+        "kcmxz", "kcmxzck", "ysyfmxz", "ysyfmxzdz", "mldjcx", "qnjxctj", "xscbfx"};
+    const QStringList lists = db::seed::listReportKeys();
+    const QStringList documents = db::seed::documentReportKeys();
+    for (const char *key : windowKeys) {
+        const QString k = QString::fromLatin1(key);
+        EXPECT_TRUE(lists.contains(k) || documents.contains(k)) << key;
+    }
 }
 
 // Each key's default prints its title, the period once, the sub-titles it was handed,

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace documents::forms {
@@ -84,14 +85,28 @@ bool Tnew_danjia_frm::recompute(bool tell)
 
 bool Tnew_danjia_frm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        // A box reached from the keyboard (the first one when the dialog opens, the next
+        // one after Enter or Tab) has its value selected, so that typing replaces it
+        // instead of writing "04" after the "0" that was there.
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (edit && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const QString text = key->text();
-    if (watched == m_discount && enter && !m_priceTyped)
-        recompute(true);
+    if (enter && watched == m_discount) {
+        // The discount is the last value the dialog asks for: once it gives a price, the
+        // same Enter takes that price; a text that is no number keeps the dialog open.
+        if (m_priceTyped || recompute(true))
+            accept();
+        return true;
+    }
     if (enter) {
         if (watched == m_ok || watched == m_newPrice) {
             m_ok->click();

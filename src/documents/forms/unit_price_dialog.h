@@ -10,8 +10,9 @@ namespace documents::forms {
 // Tnew_danjia_frm "单价": turns an old unit price and a discount ratio into a new unit
 // price. The caller creates it, shows it modally and, when it was accepted (确定), takes
 // the trimmed text of the new-price edit (RzEdit3) as the new price. The edits take only
-// digits, the decimal point and backspace; Enter moves to the next control, and in the
-// new-price edit confirms as 确定 does. The new price
+// digits, the decimal point and backspace, and a box reached from the keyboard has its
+// value selected, so typing replaces it. Enter in the old price moves to the discount;
+// Enter in the discount or the new price confirms as 确定 does. The new price
 // follows the old price times the discount as both edits read after each change, so the
 // price shown is the one returned; Enter in the discount edit and 确定 compute it once more
 // (a price typed by hand is kept) and name a text that is no number in an error box, which

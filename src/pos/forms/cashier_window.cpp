@@ -453,7 +453,7 @@ bool TFrm_Main::DispatchKey(QChar ch)
         if (settings.print.CashBoxAvaiable) {
             const QString failure = openCashDrawer(settings);
             if (!failure.isEmpty())
-                message(QStringLiteral("开钱箱出错：\"%1\"").arg(failure));
+                message(QStringLiteral("开钱箱出错：%1").arg(failure));
         }
         focusEntry(true);
         break;
@@ -596,14 +596,19 @@ bool TFrm_Main::RunCheckOut()
     if (print.CashBoxAvaiable) {
         const QString failure = openCashDrawer(m_dm.settings());
         if (!failure.isEmpty())
-            message(QStringLiteral("开钱箱出错：\"%1\"").arg(failure));
+            message(QStringLiteral("开钱箱出错：%1").arg(failure));
         QThread::msleep(100);
     }
     if (print.PrinterAbaiable) {
-        if (print.Printer.trimmed().isEmpty())
-            message(QStringLiteral("打印出错， 没有选择打印机!"));
-        else
+        if (!print.Printer.trimmed().isEmpty()) {
             printAfterCheckout(content);
+        } else if (!m_noPrinterTold) {
+            // The till prints only on a printer of its own options. Said once: a cashier
+            // who goes on selling has seen it, and the message line stays free for the
+            // next sale's words.
+            message(QStringLiteral("打印出错， 没有选择打印机!"));
+            m_noPrinterTold = true;
+        }
     }
     e.NewInvoice();
     focusEntry(true);

@@ -122,6 +122,7 @@ private:
     QTimer *m_time;
     bool m_ready = false;
     bool m_startChecked = false;
+    bool m_noPrinterTold = false;  // the missing receipt printer was named once
 };
 
 } // namespace pos

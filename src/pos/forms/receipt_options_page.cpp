@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -77,6 +78,11 @@ TFrm_PosPrintDesign::TFrm_PosPrintDesign(PosSettings &settings, db::Connection &
     drawerForm->addRow(QStringLiteral("打印机类型"), cbKnowPrinters);
     auto *basicLayout = new QVBoxLayout(basic);
     basicLayout->addWidget(ckPrinterEnabled);
+    // The till prints its receipts nowhere else: no printer, no receipt.
+    auto *printerNeeded = new QLabel(
+        QStringLiteral("收银小票只打印到下面选择的打印机；没有选择打印机时不打印小票。"), basic);
+    printerNeeded->setWordWrap(true);
+    basicLayout->addWidget(printerNeeded);
     basicLayout->addWidget(gboxPrinter);
     basicLayout->addWidget(drawer);
     basicLayout->addStretch();

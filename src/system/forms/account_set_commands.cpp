@@ -2,6 +2,7 @@
 
 #include "core/account_session.h"
 #include "system/account_sets.h"
+#include "system/system_config.h"
 #include "system/forms/account_set_chooser.h"
 #include "system/forms/wait_window.h"
 #include "core/message_boxes.h"
@@ -99,6 +100,8 @@ void restoreOpenAccountSet(QWidget *parent)
             prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         }
     }
+    // The header and the status bar show the company of the data now open.
+    RefreshStatusBar();
     if (done)
         ShowInfo(QStringLiteral("恢复完成！   "));
     else if (why.isEmpty())

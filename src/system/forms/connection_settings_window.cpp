@@ -1,5 +1,6 @@
 #include "system/forms/connection_settings_window.h"
 
+#include "core/message_boxes.h"
 #include "core/window_registry.h"
 
 #include <QPushButton>
@@ -29,6 +30,9 @@ void Tloginpz::saveClicked()
 {
     const ServerSettings s = fields();
     m_ini.write(s.name, s.user, s.password);
+    // The connection in use stays until the program starts again: say so, or a changed
+    // server looks as if it had been ignored.
+    ShowInfo(SavedForNextStartMessage);
     accept();
 }
 

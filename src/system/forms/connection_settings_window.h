@@ -2,10 +2,16 @@
 
 #include "system/forms/server_fields.h"
 
+#include <QString>
+
 namespace core::forms {
 
+// What "保存" says once the settings are written.
+inline const QString SavedForNextStartMessage =
+    QStringLiteral("数据库连接设置已保存，下次启动程序时使用新的连接。");
+
 // The connection-settings window "数据库链接设置": "保存" writes the fields to the ini
-// without trying them; they take effect at the next start.
+// without trying them and says that they take effect at the next start.
 class Tloginpz : public ServerFieldsDialog
 {
     Q_OBJECT

@@ -109,12 +109,12 @@ Txtpz::Txtpz(db::Connection &conn, QWidget *parent)
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
-    // Enter moves through the fields in this order.
-    const QList<QWidget *> order{m_dwjc, m_dwqc,  m_czdh, m_cbhsff, m_dz,
-                                 m_dh,   m_swdjh, m_khh,  m_sll};
+    // Enter moves through the fields in the order the page shows them, so that what is
+    // typed after a caption lands in that caption's field; it stays in the last one.
+    const QList<QWidget *> order{m_dwjc,  m_dwqc, m_dh,     m_czdh, m_dz,
+                                 m_swdjh, m_khh,  m_cbhsff, m_yb,   m_sll};
     for (int i = 0; i + 1 < order.size(); ++i)
         m_next.insert(order[i], order[i + 1]);
-    m_next.insert(m_yb, m_swdjh);
     m_next.insert(m_sll, m_sll);
     for (QWidget *w : m_next.keys())
         w->installEventFilter(this);
