@@ -31,9 +31,10 @@ RawTarget printerTarget(const QString &setting);
 // serial ports /dev/ttyS0..; anything else gives an empty target.
 RawTarget portTarget(const QString &port);
 
-// What keeps the print settings from being used: a printer that is not one of `printers`
-// (the print system's, when it answered) or no printer name at all, a port that is not one
-// of the fixed ports. One line each; empty when both may be used.
+// What keeps the print settings from being used: a printer that no queue can be named (a
+// path) or, when the print system answered with `printers`, one not among them; a port that
+// is not one of the fixed ports. One line each; empty when both may be used (an empty
+// setting included: nothing is sent then).
 QStringList printSettingProblems(const PosPrintSetting &print, const QStringList &printers);
 
 // "无法连接打印机"name", 请检查打印机是否正常工作!"
