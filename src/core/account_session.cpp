@@ -114,6 +114,8 @@ std::unique_ptr<db::AccountSetStore> openServerStore(const ServerSettings &serve
     params.port = portOk ? port : 5432;
     params.user = server.user;
     params.password = server.password;
+    params.sslMode = server.sslMode;
+    params.sslRootCert = server.sslRootCert;
     return std::make_unique<db::ServerStore>(params);
 }
 

@@ -98,6 +98,17 @@ ExportTable tableOf(const QAbstractItemModel &model, const QList<ExportColumn> &
 
 // ---- text: one line per row, cells separated by tabs ----
 
+// A spreadsheet opening a text or comma-separated file runs a cell starting with one of these
+// as a formula (a leading tab or carriage return can hide one): a name typed by a clerk must
+// not run on the manager's desk. The apostrophe keeps it text; numbers stay numbers.
+QString formulaSafe(const ExportCell &c)
+{
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (c.isNumber || c.text.isEmpty() || !starts.contains(c.text.front()))
+        return c.text;
+    return QLatin1Char('\'') + c.text;
+}
+
 QString textCell(QString s)
 {
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -118,7 +129,7 @@ QString toText(const ExportTable &t)
     for (const QList<ExportCell> &row : t.rows) {
         line.clear();
         for (const ExportCell &c : row)
-            line << textCell(c.text);
+            line << textCell(formulaSafe(c));
         out += line.join(QLatin1Char('\t')) + CrLf;
     }
     return out;
@@ -148,7 +159,7 @@ QString toCsv(const ExportTable &t)
     for (const QList<ExportCell> &row : t.rows) {
         line.clear();
         for (const ExportCell &c : row)
-            line << (c.isNumber ? c.numberText : csvField(c.text));
+            line << (c.isNumber ? c.numberText : csvField(formulaSafe(c)));
         out += line.join(QLatin1Char(',')) + CrLf;
     }
     return out;

@@ -1,8 +1,10 @@
 #include "core/ini_settings.h"
 
 #include "core/program_folder.h"
+#include "core/prompt_port.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,6 +12,8 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 namespace core {
 
@@ -39,6 +43,15 @@ bool ownerWritesOnly(const QString &path)
 {
     const QFileDevice::Permissions others = QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return (QFile::permissions(path) & others) == 0;
+}
+
+// The file's permission bits as "chmod" takes them, "0644".
+QString modeText(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("?");
+    return QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
 bool holdsLineBreak(const QString &s)
@@ -97,11 +110,46 @@ ServerSettings IniSettings::read(const QString &defaultName) const
     s.name = ini.value(Section + QStringLiteral("name"), defaultName).toString();
     s.user = ini.value(Section + QStringLiteral("user"), DefaultUser).toString();
     s.provider = ini.value(Section + QStringLiteral("Provider"), DefaultProvider).toString();
+    s.sslMode = ini.value(Section + QStringLiteral("sslmode"), QString()).toString().trimmed();
+    s.sslRootCert
+        = ini.value(Section + QStringLiteral("sslrootcert"), QString()).toString().trimmed();
+    moveIniPassword(ini, s.name, s.user);
+    if (QFile::exists(m_passwordPath) && !privateFile(m_passwordPath)) {
+        prompts().message(QStringLiteral("提示"),
+                          QStringLiteral("密码文件“%1”的权限是%2，其他用户也能读取，程序不使用"
+                                         "其中的密码。请把它的权限改为0600（只有本账户可以读写）。")
+                              .arg(QDir::toNativeSeparators(m_passwordPath),
+                                   modeText(m_passwordPath)),
+                          PromptPort::Icon::Warning);
+        return s;
+    }
     bool found = false;
     s.password = storedPassword(s.name, s.user, &found);
-    if (!found)
-        s.password = ini.value(Section + QStringLiteral("mm"), QString()).toString();
     return s;
+}
+
+void IniSettings::moveIniPassword(QSettings &ini, const QString &server, const QString &user) const
+{
+    const QString key = Section + QStringLiteral("mm");
+    if (!ini.contains(key))
+        return;
+    const QString password = ini.value(key).toString();
+    bool found = false;
+    if (privateFile(m_passwordPath))
+        storedPassword(server, user, &found);
+    // The password file's own entry wins; the ini's is moved only where there is none, and
+    // stays where it is when it cannot be moved.
+    if (!password.isEmpty() && !found && !writePassword(server, user, password))
+        return;
+    ini.remove(key);
+    ini.sync();
+    if (password.isEmpty() || ini.status() != QSettings::NoError)
+        return;
+    prompts().message(QStringLiteral("提示"),
+                      QStringLiteral("服务器密码已从“%1”移到“%2”，该文件只有本账户可以读写。")
+                          .arg(QDir::toNativeSeparators(m_iniPath),
+                               QDir::toNativeSeparators(m_passwordPath)),
+                      PromptPort::Icon::Information);
 }
 
 ServerSettings IniSettings::readForStartup() const
@@ -132,7 +180,8 @@ QString IniSettings::storedPassword(const QString &server, const QString &user, 
     return QString();
 }
 
-bool IniSettings::writePassword(const QString &server, const QString &user, const QString &password)
+bool IniSettings::writePassword(const QString &server, const QString &user,
+                                const QString &password) const
 {
     QStringList lines;
     {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSettings;
+
 namespace core {
 
 // The server settings as the ini file and the password file hold them.
@@ -11,15 +13,20 @@ struct ServerSettings
     QString user;
     QString password;
     QString provider;
+    // The server connection's TLS mode (`sslmode`, empty: "prefer") and the root
+    // certificate verify-ca and verify-full check against (`sslrootcert`).
+    QString sslMode;
+    QString sslRootCert;
 };
 
 // The ini file named after the program file (x reads x.ini beside the program), section
-// `servers`: `name`, `user`, `Provider`. The password is not kept in the ini: it lives in a
+// `servers`: `name`, `user`, `Provider`, `sslmode`, `sslrootcert`. The password is not kept in the ini: it lives in a
 // file of its own beside it (x.pass), one line "server:user:password" per server and user,
 // that only its owner may read or write (mode 0600), the way PostgreSQL's password file
-// works; a password file that others can read is ignored. A `mm` key left in the ini by
-// an older version is read when the password file has no entry, and removed at the next
-// write. A missing or unreadable ini gives the defaults.
+// works; a password file that others can read is not used, and the reader is told so
+// through the prompt port. A `mm` key left in the ini by an older version is moved into
+// the password file at the first reading (unless that has an entry of its own) and taken
+// out of the ini, with a notice. A missing or unreadable ini gives the defaults.
 class IniSettings
 {
 public:
@@ -52,7 +59,11 @@ public:
 private:
     ServerSettings read(const QString &defaultName) const;
     QString storedPassword(const QString &server, const QString &user, bool *found) const;
-    bool writePassword(const QString &server, const QString &user, const QString &password);
+    bool writePassword(const QString &server, const QString &user,
+                       const QString &password) const;
+    // Moves a password an older version kept in the ini (`mm`) into the password file and
+    // takes it out of the ini, with a notice.
+    void moveIniPassword(QSettings &ini, const QString &server, const QString &user) const;
 
     QString m_iniPath;
     QString m_passwordPath;

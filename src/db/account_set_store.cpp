@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -63,6 +64,86 @@ void AccountSetStore::removeFromList(const QString &code)
     master().execute(QStringLiteral("DELETE FROM erp_ztmc WHERE code = ?"), {code});
 }
 
+namespace {
+
+// The indexes older versions of the schema had and the upgrade drops.
+QSet<QString> formerIndexes()
+{
+    QSet<QString> names{QStringLiteral("ix_prindx_dwbm"), QStringLiteral("ix_prindx_jsr"),
+                        QStringLiteral("ix_prindx_xjyhbm"), QStringLiteral("ix_prindx_rq")};
+    for (const TableDef &t : accountTables())
+        names.insert(QStringLiteral("ix_%1_spbm").arg(t.name).toLower());
+    return names;
+}
+
+// Whether every object of the SQLite file `conn` is one the account schema has: its tables
+// without other columns, its indexes (or those of an older version), the triggers it keeps
+// by name and table (a restore makes their bodies anew), and SQLite's own tables. A view,
+// a virtual table, or any other table, column, index or trigger makes the file no backup:
+// it would come into the set with the rows and act there.
+bool holdsOnlySchemaObjects(Connection &conn)
+{
+    QHash<QString, QString> triggers;  // name -> table, lower case
+    static const QRegularExpression trigger(
+        QStringLiteral("^CREATE TRIGGER (\\w+) .*? ON (\\w+) "),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (const QString &sql : renderAccountSchema(conn.dialect())) {
+        const QRegularExpressionMatch m = trigger.match(sql);
+        if (m.hasMatch())
+            triggers.insert(m.captured(1).toLower(), m.captured(2).toLower());
+    }
+    QSet<QString> indexes = formerIndexes();
+    for (const TableDef &t : accountTables()) {
+        for (const IndexDef &i : t.indexes)
+            indexes.insert(i.name.toLower());
+    }
+    static const QRegularExpression own(QStringLiteral("^sqlite_(sequence|stat[1-4])$"));
+    static const QRegularExpression virtualTable(QStringLiteral("^\\s*CREATE\\s+VIRTUAL\\s"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    KeptRows objects = conn.rows(
+        QStringLiteral("SELECT type, lower(name), lower(tbl_name), sql FROM sqlite_master"), {});
+    while (objects.next()) {
+        const QString type = objects.value(0).toString();
+        const QString name = objects.value(1).toString();
+        const QString table = objects.value(2).toString();
+        if (type == QLatin1String("table")) {
+            if (virtualTable.match(objects.value(3).toString()).hasMatch())
+                return false;
+            if (own.match(name).hasMatch())
+                continue;
+            if (!findAccountTable(name))
+                return false;
+            tables << name;
+        } else if (type == QLatin1String("index")) {
+            if (!findAccountTable(table))
+                return false;
+            if (!indexes.contains(name) && !name.startsWith(QLatin1String("sqlite_autoindex_")))
+                return false;
+        } else if (type == QLatin1String("trigger")) {
+            if (triggers.value(name) != table || table.isEmpty())
+                return false;
+        } else {
+            return false;
+        }
+    }
+    for (const QString &name : tables) {
+        const TableDef *def = findAccountTable(name);
+        QSet<QString> columns;
+        for (const ColumnDef &c : def->columns)
+            columns.insert(c.name.toLower());
+        KeptRows present = conn.rows(
+            QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), {name});
+        while (present.next()) {
+            if (!columns.contains(present.value(0).toString()))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &code)
 {
     QFile raw(file);
@@ -96,6 +177,8 @@ BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &cod
                 && !later.contains(t.name, Qt::CaseInsensitive))
                 return BackupCheck::NotABackup;
         }
+        if (!holdsOnlySchemaObjects(*conn))
+            return BackupCheck::NotABackup;
         const QVariant stamped = conn->scalar(QStringLiteral("SELECT code FROM ztxx"));
         if (stamped.isNull())
             return BackupCheck::NotABackup;
@@ -168,9 +251,12 @@ void replaceFileWith(const QString &file, const std::function<void(const QString
     removeStaleTemporaries(QFileInfo(file).absoluteDir());
     const QString tmp = file + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128)
         + TempSuffix;
+    // Account sets and backups hold password hashes and all business data: the temporary
+    // file is private before a byte is written into it.
+    if (!createPrivateFile(tmp))
+        throw DbError(QStringLiteral("cannot write %1").arg(tmp));
     try {
         write(tmp);
-        // Account sets and backups hold password hashes and all business data.
         QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(file);
         if (!QFile::rename(tmp, file))
@@ -179,6 +265,23 @@ void replaceFileWith(const QString &file, const std::function<void(const QString
         removeSqliteFiles(tmp);
         throw;
     }
+}
+
+bool copyPrivately(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!createPrivateFile(to) || !in.open(QIODevice::ReadOnly))
+        return false;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray chunk;
+    do {
+        chunk = in.read(1 << 20);
+        if (out.write(chunk) != chunk.size())
+            return false;
+    } while (!chunk.isEmpty());
+    return in.error() == QFileDevice::NoError && out.flush();
 }
 
 QString proposedBackupName(const QString &code, const QDate &date)

@@ -105,11 +105,15 @@ public:
     static void requireBackupOf(const QString &file, const QString &code);
 };
 
-// Writes `file` through `write`, which fills a temporary file beside it: the file is then
-// replaced whole, readable by its owner only (0600), and a failed write leaves the old file
+// Writes `file` through `write`, which fills a temporary file beside it, made empty and
+// readable by its owner only (0600) before `write` starts: the file is then replaced whole,
+// as private, and a failed write leaves the old file
 // and no temporary one. Temporary files of this naming that a killed process left in the
 // folder, untouched for half an hour, are removed first.
 void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write);
+// Copies the contents of `from` into `to`, made private (0600) first when it is missing;
+// false when either could not be read or written.
+bool copyPrivately(const QString &from, const QString &to);
 // Removes an SQLite database file with its write-ahead log and shared-memory files.
 void removeSqliteFiles(const QString &path);
 

@@ -57,18 +57,20 @@ public:
 
     explicit ServerHelpers(const QSqlDatabase &db)
     {
-        const auto add = [&](const char *key, const QString &value) {
+        const auto add = [&](const QString &key, const QString &value) {
             if (value.isEmpty())
                 return;
-            m_keys.push_back(key);
+            m_keys.push_back(key.toUtf8());
             m_values.push_back(value.toUtf8());
         };
-        add("host", db.hostName());
-        add("port", db.port() > 0 ? QString::number(db.port()) : QString());
-        add("user", db.userName());
-        add("password", db.password());
-        add("dbname", db.databaseName());
-        add("connect_timeout", QStringLiteral("10"));
+        add(QStringLiteral("host"), db.hostName());
+        add(QStringLiteral("port"), db.port() > 0 ? QString::number(db.port()) : QString());
+        add(QStringLiteral("user"), db.userName());
+        add(QStringLiteral("password"), db.password());
+        add(QStringLiteral("dbname"), db.databaseName());
+        // The connection's own options: its timeout and its TLS mode and root certificate.
+        for (const auto &option : connectOptionsOf(db))
+            add(option.first, option.second);
     }
     ~ServerHelpers()
     {
@@ -184,7 +186,7 @@ private:
     {
         std::vector<const char *> keys, values;
         for (size_t k = 0; k < m_keys.size(); ++k) {
-            keys.push_back(m_keys[k]);
+            keys.push_back(m_keys[k].constData());
             values.push_back(m_values[k].constData());
         }
         keys.push_back(nullptr);
@@ -241,7 +243,7 @@ private:
         }
     }
 
-    std::vector<const char *> m_keys;
+    std::vector<QByteArray> m_keys;
     std::vector<QByteArray> m_values;
     std::mutex m_mutex;
     std::condition_variable m_wake;

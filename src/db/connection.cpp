@@ -6,16 +6,22 @@
 #include "db/sqlite_statements.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringList>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -187,9 +193,21 @@ DbError Connection::failure(const QSqlError &error, const QString &sql)
     return DbError(errorText(error), sql, code);
 }
 
+bool createPrivateFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return ::close(fd) == 0;
+    return errno == EEXIST;
+}
+
 std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busyTimeoutMs,
                                                    OpenMode mode)
 {
+    if (mode == ReadWrite && path != QLatin1String(":memory:") && !path.isEmpty()
+        && !createPrivateFile(path))
+        throw DbError(QStringLiteral("cannot create %1").arg(path));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueConnectionName());
     db.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
@@ -239,6 +257,42 @@ QString serverSessionSql()
                           "THEN set_config('jit', 'off', false) END");
 }
 
+QList<QPair<QString, QString>> serverConnectOptions(const ServerParams &server)
+{
+    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),
+                                   QStringLiteral("prefer"), QStringLiteral("require"),
+                                   QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    const QString mode = server.sslMode.trimmed().isEmpty() ? QStringLiteral("prefer")
+                                                            : server.sslMode.trimmed().toLower();
+    // An unknown mode must not quietly become a weaker one.
+    if (!modes.contains(mode))
+        throw DbError(QStringLiteral("unknown TLS mode \"%1\"").arg(server.sslMode));
+    QList<QPair<QString, QString>> options{{QStringLiteral("connect_timeout"), QStringLiteral("10")},
+                                           {QStringLiteral("sslmode"), mode}};
+    const QString rootCert = server.sslRootCert.trimmed();
+    if (!rootCert.isEmpty()) {
+        for (const QChar c : rootCert) {
+            if (c.isSpace() || c == QLatin1Char(';') || c == QLatin1Char('\'')
+                || c == QLatin1Char('\\'))
+                throw DbError(QStringLiteral("the root certificate path \"%1\" cannot be used")
+                                  .arg(rootCert));
+        }
+        options.append({QStringLiteral("sslrootcert"), rootCert});
+    }
+    return options;
+}
+
+QList<QPair<QString, QString>> connectOptionsOf(const QSqlDatabase &db)
+{
+    QList<QPair<QString, QString>> options;
+    for (const QString &item : db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            options.append({item.left(eq).trimmed(), item.mid(eq + 1).trimmed()});
+    }
+    return options;
+}
+
 std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
                                                      const QString &database)
 {
@@ -248,7 +302,10 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
     db.setUserName(server.user);
     db.setPassword(server.password);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    QStringList options;
+    for (const auto &option : serverConnectOptions(server))
+        options << option.first + QLatin1Char('=') + option.second;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open()) {
         const QString msg = errorText(db.lastError());
         const QString name = db.connectionName();

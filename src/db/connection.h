@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -60,6 +62,12 @@ private:
 // the result lacks throws DbError.
 QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names);
 
+// Creates `path` as an empty file that only its owner may read or write (0600), unless it
+// exists; false when it could not be made. Account sets, backups and their temporary files
+// are made so from the start, never readable by others even for a moment (SQLite gives a
+// database's log and shared memory the database file's mode).
+bool createPrivateFile(const QString &path);
+
 // The statement that sets up a server session as every connection of the program reads.
 QString serverSessionSql();
 
@@ -70,7 +78,19 @@ struct ServerParams
     int port = 5432;
     QString user;
     QString password;
+    // How the connection uses TLS, as libpq's "sslmode" (empty: "prefer"), and the root
+    // certificate that verify-ca and verify-full check the server's against.
+    QString sslMode;
+    QString sslRootCert;
 };
+
+// The libpq connection options of every connection to `server`, as "key=value" pairs: the
+// connect timeout and the TLS mode (with its root certificate when one is given). Throws
+// DbError for a mode libpq does not know and a root certificate path that an options text
+// cannot carry (a blank, ";", a quote or a backslash).
+QList<QPair<QString, QString>> serverConnectOptions(const ServerParams &server);
+// The options a connection was opened with (QSqlDatabase::connectOptions), as pairs.
+QList<QPair<QString, QString>> connectOptionsOf(const QSqlDatabase &db);
 
 // One database connection that knows its dialect. Every statement takes its outside
 // values as bound parameters ('?' placeholders); a failure throws DbError.
@@ -83,8 +103,8 @@ struct ServerParams
 class Connection
 {
 public:
-    // Opens (creating when missing) an SQLite database file in WAL mode with a busy
-    // timeout, so that several connections of this program can share it.
+    // Opens (creating when missing, readable by its owner only) an SQLite database file in
+    // WAL mode with a busy timeout, so that several connections of this program can share it.
     enum OpenMode { ReadWrite, ReadOnly };
     // What every SQLite connection reads with: a memory map of up to 1 GB of the file and
     // a page cache of 64 MB (a negative cache_size counts KiB).

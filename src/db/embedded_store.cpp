@@ -2,12 +2,15 @@
 
 #include "db/account_template.h"
 #include "db/db_error.h"
+#include "db/schema.h"
+#include "db/schema_upgrade.h"
 #include "db/set_lock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -63,6 +66,38 @@ void runOn(sqlite3 *h, const char *sql)
     }
 }
 
+// Makes an SQLite file made by an older version, with its log and shared memory, readable
+// and writable by its owner only.
+void keepPrivate(const QString &path)
+{
+    for (const QString &f : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(f))
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// Replaces the triggers of a set by those of the schema: a backup brings their names, never
+// what they do.
+void renewTriggers(Connection &conn)
+{
+    Transaction tx(conn);
+    QStringList names;
+    {
+        KeptRows q = conn.rows(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"), {});
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    for (const QString &name : names)
+        conn.exec(QStringLiteral("DROP TRIGGER \"%1\"")
+                      .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    for (const QString &sql : renderAccountSchema(conn.dialect())) {
+        if (sql.startsWith(QLatin1String("CREATE TRIGGER ")))
+            conn.exec(sql);
+    }
+    tx.commit();
+}
+
 struct RawDb
 {
     sqlite3 *h = nullptr;
@@ -87,7 +122,13 @@ EmbeddedStore::EmbeddedStore(const QString &dataDir)
     : m_dataDir(QDir(dataDir).absolutePath())
 {
     QDir().mkpath(m_dataDir);
-    m_master = Connection::openSqlite(QDir(m_dataDir).filePath(QStringLiteral("master.db")));
+    // The sets hold every operator's password hash and all business data: the folder and
+    // its files are the program's account's alone, also where an older version left them
+    // open to others.
+    QFile::setPermissions(m_dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString master = QDir(m_dataDir).filePath(QStringLiteral("master.db"));
+    keepPrivate(master);
+    m_master = Connection::openSqlite(master);
 }
 
 namespace {
@@ -130,9 +171,8 @@ void EmbeddedStore::createDatabase(const QString &code)
     const QString path = setPath(code);
     removeSqliteFiles(path);
     replaceFileWith(path, [&](const QString &tmp) {
-        if (!QFile::copy(templ, tmp))
+        if (!copyPrivately(templ, tmp))
             throw DbError(QStringLiteral("cannot copy the template to %1").arg(tmp));
-        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         auto conn = Connection::openSqlite(tmp);
         stampAccountSet(*conn, code);
         conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -161,6 +201,7 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
     const QString path = setPath(code);
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("account set %1 has no database").arg(code));
+    keepPrivate(path);
     auto conn = Connection::openSqlite(path);
     conn->holdUntilClosed(lock);
     // A set made or restored by an older program is brought up to date on its first opening.
@@ -199,11 +240,28 @@ void EmbeddedStore::backup(Connection &conn, const QString &code, const QString 
 void EmbeddedStore::restore(const QString &code, const QString &file,
                             const CopyProgressReport &progress)
 {
-    requireBackupOf(file, code);
+    // The backup is checked and prepared on a private copy: the file checked is the file
+    // restored, and the set gets no object of the backup but its rows and the schema's own.
+    QTemporaryDir work(QDir(m_dataDir).filePath(QStringLiteral("restore-XXXXXX")));
+    if (!work.isValid())
+        throw DbError(QStringLiteral("no temporary folder for the restore"));
+    const QString copy = work.filePath(QStringLiteral("restore.db"));
+    if (!copyPrivately(file, copy)) {
+        requireBackupOf(file, code);  // a file that cannot be read is refused as such
+        throw DbError(QStringLiteral("cannot copy %1").arg(file));
+    }
+    requireBackupOf(copy, code);
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
         throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
-    RawDb src(file, SQLITE_OPEN_READONLY);
+    {
+        auto prepared = Connection::openSqlite(copy);
+        upgradeAccountSchema(*prepared);
+        renewTriggers(*prepared);
+        prepared->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        prepared->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    RawDb src(copy, SQLITE_OPEN_READONLY);
     RawDb dest(setPath(code), SQLITE_OPEN_READWRITE);
     copyDatabase(src.h, dest.h, progress);
     dest.exec("PRAGMA journal_mode=WAL");

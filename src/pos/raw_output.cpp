@@ -48,22 +48,18 @@ QString systemError(int code)
     }
 }
 
-QString writeToPath(const QString &path, const QByteArray &bytes)
+// Writes to a port's device: opened as it is (never created, never truncated) and used only
+// when it is a character device, so that no setting can make the till write into a file.
+QString writeToDevice(const QString &path, const QByteArray &bytes)
 {
     const QByteArray native = path.toLocal8Bit();
-    // A device that is missing must not turn into a file of that name.
-    const bool device = path.startsWith(QLatin1String("/dev/"));
-    int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    if (!device)
-        flags |= O_CREAT;
-    const int fd = ::open(native.constData(), flags, 0644);
+    const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return systemError(errno);
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-        const int e = errno;
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
         ::close(fd);
-        return systemError(e);
+        return QStringLiteral("不是打印端口设备");
     }
     qsizetype done = 0;
     QString failure;
@@ -127,6 +123,12 @@ QString sendToQueue(const QString &name, const QByteArray &bytes, const QString 
     return {};
 }
 
+QString portProblem(const QString &port)
+{
+    return QStringLiteral("打印端口“%1”不是可选的端口（%2）")
+        .arg(port, fixedPorts().join(QStringLiteral("、")));
+}
+
 } // namespace
 
 QStringList printerQueues()
@@ -147,12 +149,29 @@ QStringList printerQueues()
     return names;
 }
 
+QStringList fixedPorts()
+{
+    return {QStringLiteral("LPT1"), QStringLiteral("COM1"), QStringLiteral("COM2"),
+            QStringLiteral("COM3"), QStringLiteral("COM4")};
+}
+
+bool isPrinterName(const QString &name)
+{
+    // The print system's own rule for a queue name: printable, no blank, no "/" or "#".
+    if (name.isEmpty() || name.toUtf8().size() > 127)
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == QLatin1Char('/')
+            || c == QLatin1Char('#') || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
 RawTarget printerTarget(const QString &setting)
 {
     const QString name = setting.trimmed();
-    if (name.startsWith(QLatin1Char('/')))
-        return {RawTarget::Kind::Path, name};
-    return {RawTarget::Kind::Queue, name};
+    return {RawTarget::Kind::Queue, isPrinterName(name) ? name : QString()};
 }
 
 RawTarget portTarget(const QString &port)
@@ -161,13 +180,27 @@ RawTarget portTarget(const QString &port)
     static const QRegularExpression numbered(QStringLiteral("^(LPT|COM)([1-9])$"),
                                              QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = numbered.match(name);
-    if (m.hasMatch()) {
-        const int n = m.captured(2).toInt() - 1;
-        const bool parallel = m.captured(1).compare(QLatin1String("LPT"), Qt::CaseInsensitive) == 0;
-        return {RawTarget::Kind::Path, (parallel ? QStringLiteral("/dev/lp%1")
-                                                 : QStringLiteral("/dev/ttyS%1")).arg(n)};
-    }
-    return printerTarget(name);
+    if (!m.hasMatch())
+        return {RawTarget::Kind::Device, QString()};
+    const int n = m.captured(2).toInt() - 1;
+    const bool parallel = m.captured(1).compare(QLatin1String("LPT"), Qt::CaseInsensitive) == 0;
+    return {RawTarget::Kind::Device, (parallel ? QStringLiteral("/dev/lp%1")
+                                               : QStringLiteral("/dev/ttyS%1")).arg(n)};
+}
+
+QStringList printSettingProblems(const PosPrintSetting &print, const QStringList &printers)
+{
+    QStringList problems;
+    const QString printer = print.Printer.trimmed();
+    // A name the print system cannot hold is refused outright; one it could hold only when
+    // the print system answered and does not know it.
+    if (!printer.isEmpty()
+        && (!isPrinterName(printer) || (!printers.isEmpty() && !printers.contains(printer))))
+        problems << QStringLiteral("打印机“%1”不是本机的打印机").arg(printer);
+    const QString port = print.Port.trimmed();
+    if (!port.isEmpty() && portTarget(port).name.isEmpty())
+        problems << portProblem(port);
+    return problems;
 }
 
 QString printerUnreachableMessage(const QString &name)
@@ -181,14 +214,17 @@ QString sendRaw(const RawTarget &target, const QByteArray &bytes, const QString 
         return printerUnreachableMessage(target.name);
     if (target.kind == RawTarget::Kind::Queue)
         return sendToQueue(target.name, bytes, title);
-    const QString failure = writeToPath(target.name, bytes);
+    const QString failure = writeToDevice(target.name, bytes);
     return failure.isEmpty() ? QString()
                              : printerUnreachableMessage(target.name) + QLatin1Char(' ') + failure;
 }
 
 QString printReceiptBytes(const PosSettings &settings, const QByteArray &bytes)
 {
-    return sendRaw(printerTarget(settings.print.Printer), bytes, ReceiptJobTitle);
+    const RawTarget target = printerTarget(settings.print.Printer);
+    if (target.name.isEmpty())
+        return printerUnreachableMessage(settings.print.Printer.trimmed());
+    return sendRaw(target, bytes, ReceiptJobTitle);
 }
 
 QString openCashDrawer(const PosSettings &settings)
@@ -196,22 +232,18 @@ QString openCashDrawer(const PosSettings &settings)
     const QByteArray code = settings.drawerCode();
     if (code.isEmpty())
         return {};
+    if (settings.print.Port.trimmed().isEmpty())
+        return QStringLiteral("没有设置钱箱端口");
     const RawTarget target = portTarget(settings.print.Port);
     if (target.name.isEmpty())
-        return QStringLiteral("没有设置钱箱端口");
-    const QString failure = target.kind == RawTarget::Kind::Queue
-                                ? sendToQueue(target.name, code, QStringLiteral("cash drawer"))
-                                : writeToPath(target.name, code);
+        return portProblem(settings.print.Port.trimmed());
+    const QString failure = writeToDevice(target.name, code);
     if (failure.isEmpty())
         return {};
-    if (target.kind == RawTarget::Kind::Queue)
-        return failure;
     const QString port = settings.print.Port.trimmed();
-    const QString where = port == target.name ? QStringLiteral("“%1”").arg(port)
-                                              : QStringLiteral("“%1”（%2）").arg(port, target.name);
-    return QStringLiteral("无法打开钱箱端口%1：%2。请在参数设置（F3）的“打印端口”中选择钱箱所接的端口，"
-                          "或者不启用钱箱。")
-        .arg(where, failure);
+    return QStringLiteral("无法打开钱箱端口“%1”（%2）：%3。请在参数设置（F3）的“打印端口”中选择钱箱所接的"
+                          "端口，或者不启用钱箱。")
+        .arg(port, target.name, failure);
 }
 
 } // namespace pos

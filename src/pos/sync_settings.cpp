@@ -29,12 +29,19 @@ QStringList setLines(const QString &which, const db::Connection &conn)
         return {p + QStringLiteral("driver=sqlite"), p + QStringLiteral("database=") + conn.databaseName()};
     }
     const QSqlDatabase d = conn.database();
-    return {p + QStringLiteral("driver=postgres"),
-            p + QStringLiteral("database=") + conn.databaseName(),
-            p + QStringLiteral("host=") + d.hostName(),
-            p + QStringLiteral("port=%1").arg(d.port() > 0 ? d.port() : 5432),
-            p + QStringLiteral("user=") + d.userName(),
-            p + QStringLiteral("password=") + d.password()};
+    QStringList lines{p + QStringLiteral("driver=postgres"),
+                      p + QStringLiteral("database=") + conn.databaseName(),
+                      p + QStringLiteral("host=") + d.hostName(),
+                      p + QStringLiteral("port=%1").arg(d.port() > 0 ? d.port() : 5432),
+                      p + QStringLiteral("user=") + d.userName(),
+                      p + QStringLiteral("password=") + d.password()};
+    // The library connects as the program does: with the same TLS mode and root certificate.
+    for (const auto &option : db::connectOptionsOf(d)) {
+        if (option.first == QLatin1String("sslmode")
+            || option.first == QLatin1String("sslrootcert"))
+            lines << p + option.first + QLatin1Char('=') + option.second;
+    }
+    return lines;
 }
 
 } // namespace

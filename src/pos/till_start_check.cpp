@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "pos/pos_settings.h"
+#include "pos/raw_output.h"
 
 namespace pos {
 
@@ -41,6 +42,13 @@ QStringList tillStartProblems(db::Connection &conn, const PosDefValue &defaults)
         problems << QStringLiteral("收银台编号不能使用初始的“%1”，每个收银台要有自己的编号")
                         .arg(DefaultSiteId);
     return problems;
+}
+
+QStringList tillStartProblems(db::Connection &conn, const PosSettings &settings,
+                              const QStringList &printers)
+{
+    return tillStartProblems(conn, settings.defaults)
+        + printSettingProblems(settings.print, printers);
 }
 
 QString tillStartMessage(const QStringList &problems)

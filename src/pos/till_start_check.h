@@ -21,6 +21,13 @@ inline const QString DefaultSiteId = QStringLiteral("ST01");
 // the till can sell.
 QStringList tillStartProblems(db::Connection &conn, const PosDefValue &defaults);
 
+class PosSettings;
+
+// The same for the whole settings: the default codes, then the receipt printer and the drawer
+// port, which must be one of `printers` (the print system's) and one of the fixed ports.
+QStringList tillStartProblems(db::Connection &conn, const PosSettings &settings,
+                              const QStringList &printers);
+
 // The message sending the cashier to the options: the problems under one heading.
 QString tillStartMessage(const QStringList &problems);
 

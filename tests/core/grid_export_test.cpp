@@ -309,6 +309,43 @@ TEST_F(GridExportTest, CsvWritesNumbersAsNumbers)
     EXPECT_FALSE(quoted[3][2]);
 }
 
+TEST_F(GridExportTest, TextAndCsvCellsNeverStartAsFormulas)
+{
+    struct Case
+    {
+        QVariant value;
+        QString csv;   // the field as a spreadsheet reads it
+        QString text;  // the cell of the tab-separated file
+    };
+    const QList<Case> cases = {
+        {"=HYPERLINK(\"http://x\",\"点击\")", "'=HYPERLINK(\"http://x\",\"点击\")",
+         "'=HYPERLINK(\"http://x\",\"点击\")"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\t=1+1", "'\t=1+1", "' =1+1"},
+        {"\r=1+1", "'\r=1+1", "' =1+1"},
+        {-12.5, "-12.5", "-12.5"},
+        {"苹果=梨", "苹果=梨", "苹果=梨"},
+    };
+    QList<QVariantList> rows;
+    for (const Case &c : cases)
+        rows << QVariantList{c.value};
+    TableModel model({"spmc"}, rows);
+    const QString csvPath = path("公式.csv");
+    const QString textPath = path("公式.txt");
+    ASSERT_TRUE(core::ExportGrid(model, {{0, "名称"}}, {}, ExportFormat::Csv, csvPath));
+    ASSERT_TRUE(core::ExportGrid(model, {{0, "名称"}}, {}, ExportFormat::Text, textPath));
+    const Grid csv = readCsv(csvPath);
+    const Grid text = readText(textPath);
+    ASSERT_EQ(csv.size(), cases.size() + 1);
+    ASSERT_EQ(text.size(), cases.size() + 1);
+    for (int i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(csv[i + 1], QStringList{cases[i].csv}) << cases[i].csv.toStdString();
+        EXPECT_EQ(text[i + 1], QStringList{cases[i].text}) << cases[i].text.toStdString();
+    }
+}
+
 TEST_F(GridExportTest, ExcelWorkbookHoldsTextAndNumbers)
 {
     const QMap<QString, XlsxCell> cells = readXlsx(exportTo(ExportFormat::Excel, "导出.xlsx"));

@@ -1,4 +1,5 @@
 #include "core/ini_settings.h"
+#include "support/scripted_prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,13 @@ TEST_F(IniSettingsTest, PasswordFileReadableByOthersIsIgnored)
     core::IniSettings s(ini(), pass());
     ASSERT_TRUE(s.write(QStringLiteral("srv"), QStringLiteral("u"), QStringLiteral("pw")));
     QFile::setPermissions(pass(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    testsupport::ScriptedPrompts prompts;
     EXPECT_TRUE(s.readForStartup().password.isEmpty());
+    // The reader is told which file and why, not left to wonder why the login fails.
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("密码文件“%1”的权限是0604，其他用户也能读取，程序不使用"
+                                         "其中的密码。请把它的权限改为0600（只有本账户可以读写）。")
+                              .arg(pass())});
 }
 
 // Rewriting a password file that others could read makes it private again and keeps the
@@ -133,6 +140,58 @@ TEST_F(IniSettingsTest, OldIniPasswordIsReadThenMovedOut)
     EXPECT_EQ(s.readForStartup().password, QStringLiteral("legacy"));
     QSettings q(ini(), QSettings::IniFormat);
     EXPECT_EQ(q.value("servers/Provider").toString(), QStringLiteral("PG")) << "Provider is kept";
+}
+
+// A password an older version kept in the ini is moved into the private password file at
+// the first reading, with a notice, and is never in the ini again; an entry the password
+// file has already wins.
+TEST_F(IniSettingsTest, IniPasswordMovesIntoThePrivatePasswordFile)
+{
+    const auto legacyIni = [&](const QString &password) {
+        QSettings q(ini(), QSettings::IniFormat);
+        q.setValue("servers/name", "srv");
+        q.setValue("servers/user", "u");
+        q.setValue("servers/mm", password);
+    };
+    legacyIni(QStringLiteral("legacy"));
+    core::IniSettings s(ini(), pass());
+    testsupport::ScriptedPrompts prompts;
+    EXPECT_EQ(s.readForDialog().password, QStringLiteral("legacy"));
+    EXPECT_FALSE(read(ini()).contains("legacy"));
+    EXPECT_FALSE(read(ini()).contains("mm"));
+    EXPECT_TRUE(read(pass()).contains("legacy"));
+    EXPECT_EQ(QFile::permissions(pass()) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("服务器密码已从“%1”移到“%2”，该文件只有本账户可以读写。")
+                              .arg(ini(), pass())});
+    prompts.clear();
+    EXPECT_EQ(s.readForStartup().password, QStringLiteral("legacy"));
+    EXPECT_TRUE(prompts.texts().isEmpty());
+
+    // An old ini coming back beside a password file of its own: the file's entry stays.
+    legacyIni(QStringLiteral("stale"));
+    EXPECT_EQ(s.readForStartup().password, QStringLiteral("legacy"));
+    EXPECT_FALSE(read(ini()).contains("stale"));
+    EXPECT_FALSE(read(pass()).contains("stale"));
+}
+
+TEST_F(IniSettingsTest, TlsModeAndRootCertificateComeFromTheIni)
+{
+    core::IniSettings s(ini(), pass());
+    EXPECT_EQ(s.readForStartup().sslMode, QString());
+    {
+        QSettings q(ini(), QSettings::IniFormat);
+        q.setValue("servers/name", "db.example");
+        q.setValue("servers/sslmode", "verify-full");
+        q.setValue("servers/sslrootcert", "/etc/jxc/root.crt");
+    }
+    const core::ServerSettings server = s.readForStartup();
+    EXPECT_EQ(server.sslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(server.sslRootCert, QStringLiteral("/etc/jxc/root.crt"));
+    // Saving the connection keeps them.
+    ASSERT_TRUE(s.write(QStringLiteral("db.example"), QStringLiteral("erp"), QStringLiteral("pw")));
+    EXPECT_EQ(s.readForStartup().sslMode, QStringLiteral("verify-full"));
 }
 
 TEST(PasswordLine, EscapesRoundTrip)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,6 +81,16 @@ protected:
         auto conn = local.openSet("ZT01");
         fill(*conn);
         local.backup(*conn, "ZT01", bak);
+    }
+    // A copy of backup `good` named `name` with `statements` applied.
+    QString changedCopy(const QString &good, const QString &name, const QStringList &statements)
+    {
+        const QString f = file(name);
+        EXPECT_TRUE(QFile::copy(good, f));
+        auto conn = db::Connection::openSqlite(f);
+        conn->executeScript(statements);
+        conn->scalar("PRAGMA journal_mode=DELETE");
+        return f;
     }
     // Lists set ZT01 in the store and restores `bak` over it.
     void restoreListed(const QString &bak)
@@ -169,6 +182,119 @@ TEST_F(AccountStoreTest, RestoreRefusesForeignOrBrokenFiles)
         EXPECT_THROW(store->restore("ZT01", f), db::DbError) << f.toStdString();
     auto conn = store->openSet("ZT01");
     EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+}
+
+// A backup brings rows and nothing else: a file holding any object the schema does not have
+// (one that would act in the set once restored, as a trigger clearing the passwords) is no
+// backup and changes nothing; a trigger of the schema's own name comes back as the schema
+// makes it, whatever the file says it does.
+TEST_F(AccountStoreTest, RestoreRefusesObjectsTheSchemaDoesNotHave)
+{
+    store->createList();
+    createListed("ZT01", "一");
+    const QString good = file("good.bak");
+    {
+        auto conn = store->openSet("ZT01");
+        conn->execute("INSERT INTO czyxx (id, name, mm) VALUES (90, '管理员', 'secret')");
+        store->backup(*conn, "ZT01", good);
+        conn->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
+    }
+    const QString wipe = "BEGIN UPDATE czyxx SET mm = ''; END";
+    const struct
+    {
+        const char *name;
+        QStringList statements;
+        bool accepted;
+    } cases[] = {
+        {"a trigger", {"CREATE TRIGGER wipe AFTER INSERT ON czyxx " + wipe}, false},
+        {"a view", {"CREATE VIEW passwords AS SELECT name, mm FROM czyxx"}, false},
+        {"a table", {"CREATE TABLE notes (line TEXT)"}, false},
+        {"a virtual table", {"CREATE VIRTUAL TABLE found USING fts5(line)"}, false},
+        {"a column", {"ALTER TABLE czyxx ADD COLUMN note TEXT"}, false},
+        {"an index", {"CREATE INDEX ix_czyxx_mm ON czyxx (mm)"}, false},
+        {"a schema trigger on another table",
+         {"DROP TRIGGER djbhjs_ins", "CREATE TRIGGER djbhjs_ins AFTER INSERT ON czyxx " + wipe},
+         false},
+        {"a schema trigger doing something else",
+         {"DROP TRIGGER djbhjs_ins", "CREATE TRIGGER djbhjs_ins AFTER INSERT ON prindx " + wipe},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = changedCopy(good, QString::fromLatin1(c.name) + ".bak", c.statements);
+        EXPECT_EQ(db::AccountSetStore::checkBackup(f, "ZT01") == db::BackupCheck::Backup,
+                  c.accepted);
+        if (!c.accepted) {
+            try {
+                store->restore("ZT01", f);
+                ADD_FAILURE() << "restored";
+            } catch (const db::BackupRefusedError &e) {
+                EXPECT_EQ(e.reason(), db::BackupCheck::NotABackup);
+            }
+            auto conn = store->openSet("ZT01");
+            EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+            continue;
+        }
+        store->restore("ZT01", f);
+        auto conn = store->openSet("ZT01");
+        EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 0);
+        conn->execute("INSERT INTO prindx (id, djlx, djbh, rq) VALUES (1, 4, 'XS-1', ?)",
+                      {QDate(2024, 3, 1)});
+        EXPECT_EQ(conn->scalar("SELECT mm FROM czyxx WHERE id = 90").toString(),
+                  QStringLiteral("secret"));
+        EXPECT_EQ(conn->scalar("SELECT js FROM djbhjs").toInt(), 1);
+    }
+}
+
+// Sets, backups and the temporary files they are written through are the owner's alone
+// from their first byte, and so is the data folder, whatever the process's umask.
+TEST_F(AccountStoreTest, SetsBackupsAndTheirTemporariesArePrivate)
+{
+    if (testsupport::testBackend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "files of the embedded database";
+    const mode_t oldMask = ::umask(022);
+    const auto mode = [](const QString &path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777)
+                                                                     : -1;
+    };
+    const QString data = QDir(dir.path()).filePath("private");
+    auto local = std::make_unique<db::EmbeddedStore>(data);
+    local->createList();
+    local->createDatabase("ZT01");
+    const QString set = QDir(data).filePath("ZT01.db");
+    // Every file of the data folder, temporaries included, as it is while a copy works.
+    QStringList open;
+    const auto look = [&](const QString &folder) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            // The lock files hold nothing; everything else is a database or its log.
+            if (!f.endsWith(QLatin1String(".lock")) && mode(f) != 0600)
+                open << QStringLiteral("%1 %2").arg(f).arg(mode(f), 0, 8);
+        }
+    };
+    const QString bakFolder = QDir(dir.path()).filePath("bak");
+    QDir().mkpath(bakFolder);
+    const QString bak = QDir(bakFolder).filePath("ZT01.bak");
+    {
+        auto conn = local->openSet("ZT01");
+        conn->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
+        local->backup(*conn, "ZT01", bak, [&](const db::CopyProgress &) { look(bakFolder); });
+        look(data);  // the set with its log and shared memory, the list likewise
+    }
+    int restoring = 0;
+    local->restore("ZT01", bak, [&](const db::CopyProgress &) {
+        ++restoring;
+        look(data);
+    });
+    look(bakFolder);
+    ::umask(oldMask);
+    EXPECT_GT(restoring, 0);
+    EXPECT_EQ(open, QStringList());
+    EXPECT_EQ(mode(data), 0700);
+    EXPECT_EQ(mode(set), 0600);
+    EXPECT_EQ(mode(QDir(data).filePath("master.db")), 0600);
 }
 
 // A file that passes for a backup of the set but is not a whole one (only the identity

@@ -197,6 +197,24 @@ TEST_F(ConcurrentReadsTest, EveryServerConnectionTakesTheSessionSettings)
     }
 }
 
+// The extra connections connect as the caller's did, with its TLS mode: one that the test
+// server (without TLS) cannot meet is refused, and the read runs on the caller's connection.
+TEST_F(ConcurrentReadsTest, ExtraConnectionsTakeTheCallersTlsMode)
+{
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "server only";
+    addDocuments(conn(), 1, 40);
+    auto other = accountSet().openAnother();
+    QSqlDatabase d = other->database();
+    ASSERT_TRUE(d.connectOptions().contains(QStringLiteral("sslmode=prefer")));
+    d.setConnectOptions(d.connectOptions().replace(QStringLiteral("sslmode=prefer"),
+                                                   QStringLiteral("sslmode=require")));
+    int elsewhere = -1;
+    EXPECT_EQ(readRanges(*other, db::RowStream::Format::Binary, &elsewhere),
+              "20/210 20/610 0/0 0/0");
+    EXPECT_EQ(elsewhere, 0);
+}
+
 } // namespace
 
 namespace {

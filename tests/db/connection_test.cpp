@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <limits>
@@ -183,6 +185,49 @@ TEST_F(ConnectionTest, ValuesBoundAsAnArrayReachTheServerAsThemselves)
         const QVariant got = rows[0][size_t(i)].at(0);
         EXPECT_EQ(got.isNull(), expected.at(i).isNull()) << i;
         EXPECT_EQ(got.toString(), expected.at(i)) << i;
+    }
+}
+
+// The TLS mode and root certificate of the settings reach the server connection: the test
+// server has no TLS, so a mode that asks for it is refused, and so is a mode libpq does not
+// know, rather than falling back to a weaker one.
+TEST_F(ConnectionTest, TheTlsModeReachesTheServerConnection)
+{
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "server only";
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *mode;
+        QString rootCert;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"", {}, true},
+        {"prefer", {}, true},
+        {"disable", {}, true},
+        {"require", {}, false},
+        {"verify-full", QDir(dir.path()).filePath(QStringLiteral("missing-root.crt")), false},
+        {"verify-ca", QDir(dir.path()).filePath(QStringLiteral("missing-root.crt")), false},
+        {"sometimes", {}, false},
+        {"prefer", QStringLiteral("/tmp/a b.crt"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.rootCert.toStdString());
+        db::ServerParams server = testsupport::testServer();
+        server.sslMode = QString::fromLatin1(c.mode);
+        server.sslRootCert = c.rootCert;
+        try {
+            auto other = db::Connection::openPostgres(server, QStringLiteral("postgres"));
+            EXPECT_TRUE(c.connects);
+            const QString options = other->database().connectOptions();
+            EXPECT_TRUE(options.contains(QStringLiteral("sslmode=")
+                                         + (*c.mode ? QLatin1String(c.mode)
+                                                    : QLatin1String("prefer"))))
+                << options.toStdString();
+        } catch (const db::DbError &e) {
+            EXPECT_FALSE(c.connects) << e.what();
+        }
     }
 }
 

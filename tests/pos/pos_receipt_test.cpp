@@ -1,5 +1,6 @@
 #include "pos/checkout_amounts.h"
 #include "pos/pos_receipt.h"
+#include "pos/pos_settings.h"
 #include "pos/raw_output.h"
 
 #include "pos_fixture.h"
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,25 +80,43 @@ protected:
 
 TEST_F(PosReceiptTest, receiptAndDrawerBytesAreWhatThePrinterAndDrawerExpect)
 {
-    QTemporaryDir dir;
     const pos::ReceiptContent content = sale(pos::moneyOf(30));
     EXPECT_EQ(content.header.je, pos::moneyOf(25.5));
     const QByteArray bytes =
         pos::receiptBytes(pos::receiptLines(content, layoutWithBarcode(), m_settings));
 
-    m_settings.print.Printer = QDir(dir.path()).filePath(QStringLiteral("receipt.txt"));
-    EXPECT_EQ(pos::printReceiptBytes(m_settings, bytes), QString());
-    EXPECT_EQ(readFile(m_settings.print.Printer), readFile(dataFile("receipt_expected.txt")));
-    // A file printer holds the last receipt, not every receipt before it.
-    EXPECT_EQ(pos::printReceiptBytes(m_settings, bytes), QString());
-    EXPECT_EQ(readFile(m_settings.print.Printer), readFile(dataFile("receipt_expected.txt")));
-
+    EXPECT_EQ(bytes, readFile(dataFile("receipt_expected.txt")));
     m_settings.setKnownPrinterCode(QStringLiteral("测试打印机"), QStringLiteral("27,112,0,60,255"));
     m_settings.print.PrinterType = QStringLiteral("测试打印机");
-    m_settings.print.Port = QDir(dir.path()).filePath(QStringLiteral("drawer"));
-    EXPECT_EQ(pos::openCashDrawer(m_settings), QString());
-    EXPECT_EQ(readFile(m_settings.print.Port), readFile(dataFile("drawer_expected.bin")));
-    EXPECT_EQ(readFile(m_settings.print.Port), QByteArray::fromHex("1b70003cff"));
+    const QByteArray code = m_settings.drawerCode();
+    EXPECT_EQ(code, readFile(dataFile("drawer_expected.bin")));
+    EXPECT_EQ(code, QByteArray::fromHex("1b70003cff"));
+
+    // Through a port's device (a pseudo terminal stands in for the serial port, passing
+    // bytes unchanged) both arrive as they are.
+    int master = -1;
+    int port = -1;
+    ASSERT_EQ(::openpty(&master, &port, nullptr, nullptr, nullptr), 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(port, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(port, TCSANOW, &raw), 0);
+    const QString device = QString::fromLocal8Bit(::ttyname(port));
+    for (const QByteArray &sent : {bytes, code}) {
+        EXPECT_EQ(pos::sendRaw({pos::RawTarget::Kind::Device, device}, sent, pos::ReceiptJobTitle),
+                  QString());
+        QByteArray arrived;
+        char buffer[4096];
+        while (arrived.size() < sent.size()) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            arrived.append(buffer, n);
+        }
+        EXPECT_EQ(arrived, sent);
+    }
+    ::close(port);
+    ::close(master);
 }
 
 TEST_F(PosReceiptTest, exactPaymentOfANormalSalePrintsNoStateDiscountOrChange)
@@ -176,22 +199,86 @@ TEST(PosRawOutput, portsAndPrintersNameTheirTargets)
     struct Case
     {
         const char *setting;
-        K kind;
-        const char *name;
+        const char *device;  // empty: refused
     };
     const Case ports[] = {
-        {"LPT1", K::Path, "/dev/lp0"},        {"lpt2", K::Path, "/dev/lp1"},
-        {"COM1", K::Path, "/dev/ttyS0"},      {"COM4", K::Path, "/dev/ttyS3"},
-        {"/dev/usb/lp0", K::Path, "/dev/usb/lp0"}, {" Receipt58 ", K::Queue, "Receipt58"},
-        {"LPT10", K::Queue, "LPT10"},
+        {"LPT1", "/dev/lp0"}, {"lpt2", "/dev/lp1"}, {"COM1", "/dev/ttyS0"}, {"COM4", "/dev/ttyS3"},
+        {"/dev/usb/lp0", ""}, {" Receipt58 ", ""}, {"LPT10", ""}, {"../set.db", ""},
     };
     for (const Case &c : ports) {
         const pos::RawTarget t = pos::portTarget(QString::fromUtf8(c.setting));
-        EXPECT_EQ(t.kind, c.kind) << c.setting;
-        EXPECT_EQ(t.name, QString::fromUtf8(c.name)) << c.setting;
+        EXPECT_EQ(t.kind, K::Device) << c.setting;
+        EXPECT_EQ(t.name, QString::fromUtf8(c.device)) << c.setting;
     }
+    EXPECT_EQ(pos::printerTarget(QStringLiteral(" Receipt58 ")).name, QStringLiteral("Receipt58"));
     EXPECT_EQ(pos::printerTarget(QStringLiteral("LPT1")).kind, K::Queue);
-    EXPECT_EQ(pos::printerTarget(QStringLiteral("/tmp/x")).kind, K::Path);
+    EXPECT_EQ(pos::printerTarget(QStringLiteral("/tmp/x")).name, QString());
+}
+
+// A path typed as printer or port (the account set's file, the password file) is refused
+// when the till starts and never opened: the file keeps every byte.
+TEST(PosRawOutput, aPathAsPrinterOrPortIsRefusedAndNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString victim = QDir(dir.path()).filePath(QStringLiteral("ZT001.db"));
+    const QByteArray kept("SQLite format 3\0 the account set");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+    }
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("POSSetting.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[PrintSet]\r\nPrinter=" + victim.toLocal8Bit() + "\r\nPort=" + victim.toLocal8Bit()
+                + "\r\nPrinterAbaiable=1\r\nCashBoxAvaiable=1\r\n");
+    }
+    pos::PosSettings settings(ini);
+    ASSERT_EQ(settings.print.Printer, victim);
+    ASSERT_FALSE(settings.drawerCode().isEmpty());
+    const QStringList refused = {
+        QStringLiteral("打印机“%1”不是本机的打印机").arg(victim),
+        QStringLiteral("打印端口“%1”不是可选的端口（LPT1、COM1、COM2、COM3、COM4）").arg(victim)};
+    // Whether or not the print system answers.
+    EXPECT_EQ(pos::printSettingProblems(settings.print, {QStringLiteral("Receipt58")}), refused);
+    EXPECT_EQ(pos::printSettingProblems(settings.print, {}), refused);
+    EXPECT_TRUE(pos::printReceiptBytes(settings, "receipt\r\n")
+                    .startsWith(pos::printerUnreachableMessage(victim)));
+    EXPECT_FALSE(pos::openCashDrawer(settings).isEmpty());
+    // A regular file is not a port's device even when named directly; /dev/null is one.
+    EXPECT_FALSE(pos::sendRaw({pos::RawTarget::Kind::Device, victim}, "receipt\r\n",
+                              pos::ReceiptJobTitle)
+                     .isEmpty());
+    EXPECT_EQ(readFile(victim), kept);
+    EXPECT_EQ(pos::sendRaw({pos::RawTarget::Kind::Device, QStringLiteral("/dev/null")},
+                           "receipt\r\n", pos::ReceiptJobTitle),
+              QString());
+
+    struct Case
+    {
+        const char *printer;
+        const char *port;
+        QStringList printers;  // the print system's
+        int problems;
+    };
+    const Case cases[] = {
+        {"Receipt58", "LPT1", {QStringLiteral("Receipt58")}, 0},
+        {"Receipt58", "com2", {}, 0},             // no print system: a name it could hold
+        {"", "", {QStringLiteral("Receipt58")}, 0}, // nothing chosen yet
+        {"Other", "COM4", {QStringLiteral("Receipt58")}, 1},
+        {"../ZT001.db", "LPT1", {}, 1},
+        {"Receipt 58", "LPT1", {}, 1},
+        {"Receipt58", "/dev/null", {QStringLiteral("Receipt58")}, 1},
+        {"Receipt58", "Receipt58", {QStringLiteral("Receipt58")}, 1},
+    };
+    for (const Case &c : cases) {
+        pos::PosPrintSetting print;
+        print.Printer = QString::fromUtf8(c.printer);
+        print.Port = QString::fromUtf8(c.port);
+        EXPECT_EQ(pos::printSettingProblems(print, c.printers).size(), c.problems)
+            << c.printer << " / " << c.port;
+    }
 }
 
 TEST(PosRawOutput, unreachablePrintersAndPortsAreReportedNotCreated)
@@ -205,26 +292,21 @@ TEST(PosRawOutput, unreachablePrintersAndPortsAreReportedNotCreated)
               QStringLiteral("无法连接打印机\"没有这台打印机\", 请检查打印机是否正常工作!"));
 
     const QString missingDevice = QStringLiteral("/dev/jxc-no-such-printer");
-    EXPECT_TRUE(pos::sendRaw({pos::RawTarget::Kind::Path, missingDevice}, bytes,
+    EXPECT_TRUE(pos::sendRaw({pos::RawTarget::Kind::Device, missingDevice}, bytes,
                              pos::ReceiptJobTitle)
                     .startsWith(pos::printerUnreachableMessage(missingDevice)));
     EXPECT_FALSE(QFileInfo::exists(missingDevice));
     const QString inMissingFolder = QDir(dir.path()).filePath(QStringLiteral("no/such/file"));
-    EXPECT_FALSE(pos::sendRaw({pos::RawTarget::Kind::Path, inMissingFolder}, bytes,
+    EXPECT_FALSE(pos::sendRaw({pos::RawTarget::Kind::Device, inMissingFolder}, bytes,
                               pos::ReceiptJobTitle)
                      .isEmpty());
 
     pos::PosSettings settings;
-    settings.print.Port = missingDevice;
+    settings.print.Port = QStringLiteral("LPT9");
     settings.setKnownPrinterCode(QStringLiteral("T"), QStringLiteral("27,112,0"));
     settings.print.PrinterType = QStringLiteral("T");
-    EXPECT_EQ(pos::openCashDrawer(settings),
-              QStringLiteral("无法打开钱箱端口“%1”：设备不存在或没有连接。请在参数设置（F3）的"
-                             "“打印端口”中选择钱箱所接的端口，或者不启用钱箱。")
-                  .arg(missingDevice));
-    // A numbered port is named as the cashier chose it, with the device it stands for;
-    // the reason is the cashier's words, not the system's English.
-    settings.print.Port = QStringLiteral("LPT9");
+    // The port is named as the cashier chose it, with the device it stands for; the
+    // reason is the cashier's words, not the system's English.
     if (!QFileInfo::exists(QStringLiteral("/dev/lp8"))) {
         EXPECT_EQ(pos::openCashDrawer(settings),
                   QStringLiteral("无法打开钱箱端口“LPT9”（/dev/lp8）：设备不存在或没有连接。"

@@ -1,5 +1,6 @@
 #include "pos/pos_data_file.h"
 #include "pos/sync_library.h"
+#include "pos/sync_settings.h"
 #include "pos/transfer_documents.h"
 
 #include "core/bill_numbering.h"
@@ -370,6 +371,25 @@ TEST_F(PosSyncTest, FailuresAreReportedNotHidden)
     EXPECT_TRUE(lib.lastError().startsWith(QStringLiteral("同步商品数据失败: ")))
         << lib.lastError().toStdString();
     EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("none.db"))));
+}
+
+// The library connects to a server with the TLS mode of the program's own connection: a
+// mode the test server (without TLS) cannot meet is refused, the default one connects.
+TEST_F(PosSyncTest, TheLibraryConnectsWithTheProgramsTlsMode)
+{
+    if (central().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "server only";
+    EXPECT_TRUE(pos::syncLibrarySettings(site(), central(), {})
+                    .split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("central.sslmode=prefer")));
+    for (const char *mode : {"require", "verify-full", "prefer"}) {
+        SCOPED_TRACE(mode);
+        pos::SyncLibrary lib(QStringLiteral(JXC_SYNC_LIBRARY_DIR),
+                             settings() + QStringLiteral("\ncentral.sslmode=") + QLatin1String(mode));
+        ASSERT_TRUE(lib.isLoaded());
+        lib.connect();
+        EXPECT_EQ(lib.connected(), qstrcmp(mode, "prefer") == 0) << lib.lastError().toStdString();
+    }
 }
 
 TEST(PosSyncLibrary, MissingLibraryOrFactoryIsAClearRefusal)

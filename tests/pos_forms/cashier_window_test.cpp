@@ -11,6 +11,7 @@
 #include "pos/pos_data_module.h"
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"
+#include "pos/raw_output.h"
 #include "pos/till_start_check.h"
 #include "support/account_fixture.h"
 #include "ui/data_grid.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +38,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <cups/cups.h>
 
 using pos::TFrm_CheckOut;
 using pos::TFrm_Main;
@@ -425,6 +429,60 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts().size(), 2);
     }
 
+    // A printer or drawer port that names a file (here the account set's own) keeps the till
+    // from starting; the options offer only the system's printers and the fixed ports, and
+    // the file keeps every byte.
+    void aFileAsPrinterOrPortIsRefusedAtTheStart()
+    {
+        auto set = openTillSet();
+        if (!set)
+            QSKIP("no test server");
+        testsupport::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        const QString victim = QDir(dir.path()).filePath(QStringLiteral("ZT001.db"));
+        const QByteArray kept("SQLite format 3");
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kept);
+        }
+        Till till(*set);
+        till.settings.print.Printer = victim;
+        till.settings.print.Port = victim;
+        till.settings.print.PrinterAbaiable = true;
+        till.settings.print.CashBoxAvaiable = true;
+        TFrm_Main w(till.dm);
+        const QString start = pos::tillStartMessage(
+            {QStringLiteral("打印机“%1”不是本机的打印机").arg(victim),
+             QStringLiteral("打印端口“%1”不是可选的端口（LPT1、COM1、COM2、COM3、COM4）")
+                 .arg(victim)});
+        bool shown = false;
+        whenShown<pos::TFrm_PosOptions>([&](pos::TFrm_PosOptions *d) {
+            shown = true;
+            pos::TFrm_PosPrintDesign *print = d->printPage;
+            QVERIFY(!print->cbPrinters->isEditable());
+            QVERIFY(!print->cbPrintPort->isEditable());
+            QCOMPARE(print->cbPrinters->currentIndex(), -1);
+            QCOMPARE(print->cbPrintPort->currentIndex(), -1);
+            QStringList ports;
+            for (int i = 0; i < print->cbPrintPort->count(); ++i)
+                ports << print->cbPrintPort->itemText(i);
+            QCOMPARE(ports, pos::fixedPorts());
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        showTill(&w);
+        QTRY_VERIFY(shown);
+        QCOMPARE(prompts.texts(), QStringList({start}));
+        QCOMPARE(w.lblError->text(), start);
+        type(w.edtCore, QStringLiteral("690001"));
+        whenShown<pos::TFrm_PosOptions>([](pos::TFrm_PosOptions *d) { d->reject(); });
+        enter(w.edtCore);
+        QVERIFY(!w.engine().HasLines());
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), kept);
+    }
+
     // Stock is the till warehouse's, checked at the scan; a held sale is paid from the
     // warehouse in force when it is resumed.
     void stockAtTheScanAndAHeldSalePaidUnderTheNewWarehouse()
@@ -722,15 +780,19 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         Till till(*set);
         QTemporaryDir dir;
-        const QString missing = QStringLiteral("/dev/jxc-no-such-printer");
+        // No print system answers: a printer name is then taken on trust at the start and
+        // fails only when the receipt is sent.
+        cupsSetServer("/nonexistent/jxc-test-print-system");
+        const QString missing = QStringLiteral("jxc-no-such-printer");
+        TFrm_Main w(till.dm);
+        showTill(&w);
+        // Set once the till is open: the start refuses a printer the print system lacks.
         till.settings.print.PrinterAbaiable = true;
         till.settings.print.Printer = missing;
         till.settings.print.CashBoxAvaiable = true;
         till.settings.setKnownPrinterCode(QStringLiteral("T"), QStringLiteral("27,112,0"));
         till.settings.print.PrinterType = QStringLiteral("T");
-        till.settings.print.Port = missing;
-        TFrm_Main w(till.dm);
-        showTill(&w);
+        till.settings.print.Port = QStringLiteral("LPT9");
         type(w.edtCore, QStringLiteral("690001"));
         enter(w.edtCore);
 
@@ -775,18 +837,39 @@ private Q_SLOTS:
         QVERIFY(prompts.entries().isEmpty());
         QCOMPARE(documents::checkInvariants(c), QStringList());
 
-        // With a file as printer the receipt lands there.
+        // The receipt of a sale paid with change is made even when no printer takes it.
         till.settings.print.PrinterAbaiable = true;
         till.settings.print.CashBoxAvaiable = false;
-        till.settings.print.Printer = QDir(dir.path()).filePath(QStringLiteral("receipt"));
+        till.settings.print.Printer = missing;
+        prompts.answer(false);
         type(w.edtCore, QStringLiteral("690002"));
         enter(w.edtCore);
         whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
         type(w.edtCore, QStringLiteral("5J"));
-        QFile receipt(till.settings.print.Printer);
-        QVERIFY(receipt.open(QIODevice::ReadOnly));
-        QCOMPARE(receipt.readAll(), w.lastReceipt());
         QVERIFY(w.lastReceipt().contains("|\xd5\xd2\xc1\xe3: 1.67")); // "找零" in GBK
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 5);
+
+        // A file named as printer stops the checkout before the sale is posted, and is
+        // never written.
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("receipt"));
+        till.settings.print.Printer = file;
+        prompts.clear();
+        type(w.edtCore, QStringLiteral("690002"));
+        enter(w.edtCore);
+        bool options = false;
+        whenShown<pos::TFrm_PosOptions>([&](pos::TFrm_PosOptions *d) {
+            options = true;
+            d->reject();
+        });
+        enter(w.edtCore);
+        QVERIFY(options);
+        QCOMPARE(prompts.texts(),
+                 QStringList{pos::tillStartMessage(
+                     {QStringLiteral("打印机“%1”不是本机的打印机").arg(file)})});
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(w.engine().HasLines());
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 5);
+        cupsSetServer(nullptr);
     }
 };
 

@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(print->layoutGrid->rowCount(), 4);
         print->memTitle->setPlainText(QStringLiteral("欢迎光临\n电话 8888"));
         print->ckPrinterEnabled->setChecked(true);
-        print->cbPrinters->setCurrentText(QStringLiteral("/dev/usb/lp0"));
+        print->cbPrintPort->setCurrentIndex(print->cbPrintPort->findText(QStringLiteral("COM2")));
         QTest::mouseClick(print->addColumn, Qt::LeftButton);
         QCOMPARE(print->layoutGrid->item(4, 2)->text(), QStringLiteral("4"));
         print->layoutGrid->item(4, 0)->setText(QStringLiteral("spbm"));
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(settings.print.titleLines(),
                  QStringList({QStringLiteral("欢迎光临"), QStringLiteral("电话 8888")}));
         QVERIFY(settings.print.PrinterAbaiable);
-        QCOMPARE(settings.print.Printer, QStringLiteral("/dev/usb/lp0"));
+        QCOMPARE(settings.print.Port, QStringLiteral("COM2"));
         pos::ReceiptLayout layout;
         layout.load(c);
         QCOMPARE(layout.columns().size(), 5);

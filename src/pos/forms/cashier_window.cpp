@@ -470,8 +470,7 @@ bool TFrm_Main::checkReady(bool always)
     if (m_ready && !always)
         return true;
     if (!recheckSettings()) {
-        core::prompts().message(Caption, tillStartMessage(tillStartProblems(
-                                             m_dm.connection(), m_dm.settings().defaults)),
+        core::prompts().message(Caption, tillStartMessage(m_problems),
                                 core::PromptPort::Icon::Warning);
         if (m_dialogs.options)
             m_dialogs.options();
@@ -483,11 +482,11 @@ bool TFrm_Main::checkReady(bool always)
 
 bool TFrm_Main::recheckSettings()
 {
-    const QStringList problems = tillStartProblems(m_dm.connection(), m_dm.settings().defaults);
+    m_problems = tillStartProblems(m_dm.connection(), m_dm.settings(), printerQueues());
     const bool wasReady = m_ready;
-    m_ready = problems.isEmpty();
+    m_ready = m_problems.isEmpty();
     if (!m_ready)
-        message(tillStartMessage(problems));
+        message(tillStartMessage(m_problems));
     else if (!wasReady)
         message(QString());
     if (m_ready && !engine().HasLines()) {

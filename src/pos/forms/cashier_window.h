@@ -4,6 +4,7 @@
 #include "pos/pos_receipt.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -121,6 +122,7 @@ private:
     QByteArray m_lastReceipt;
     QTimer *m_time;
     bool m_ready = false;
+    QStringList m_problems;  // what keeps the till from selling, as last checked
     bool m_startChecked = false;
     bool m_noPrinterTold = false;  // the missing receipt printer was named once
 };

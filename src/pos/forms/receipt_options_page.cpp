@@ -53,13 +53,11 @@ TFrm_PosPrintDesign::TFrm_PosPrintDesign(PosSettings &settings, db::Connection &
     auto *basic = new QWidget(tabs);
     gboxPrinter = new QGroupBox(basic);
     auto *printerForm = new QFormLayout(gboxPrinter);
+    // Chosen from lists only: the system's printers and the fixed ports. A typed path would
+    // have the till write its receipts into whatever file it names.
     cbPrinters = new QComboBox(gboxPrinter);
-    // A queue from the list, or a device or file path typed in.
-    cbPrinters->setEditable(true);
     cbPrintPort = new QComboBox(gboxPrinter);
-    cbPrintPort->setEditable(true);
-    cbPrintPort->addItems({QStringLiteral("LPT1"), QStringLiteral("COM1"), QStringLiteral("COM2"),
-                           QStringLiteral("COM3"), QStringLiteral("COM4")});
+    cbPrintPort->addItems(fixedPorts());
     edtmaxWidth = numberBox(200, gboxPrinter);
     edtBeginSpace = numberBox(50, gboxPrinter);
     edtEndSpaceLine = numberBox(50, gboxPrinter);
@@ -132,7 +130,7 @@ void TFrm_PosPrintDesign::LoadOptions()
     const PosPrintSetting &p = m_settings.print;
     cbPrinters->clear();
     cbPrinters->addItems(printerQueues());
-    cbPrinters->setCurrentText(p.Printer);
+    cbPrinters->setCurrentIndex(cbPrinters->findText(p.Printer));
     memTitle->setPlainText(p.titleLines().join(QLatin1Char('\n')));
     memFooter->setPlainText(p.footerLines().join(QLatin1Char('\n')));
     edtmaxWidth->setValue(p.MaxWidth);
@@ -140,7 +138,7 @@ void TFrm_PosPrintDesign::LoadOptions()
     edtEndSpaceLine->setValue(p.EndSpaceLine);
     ckPrinterEnabled->setChecked(p.PrinterAbaiable);
     gboxPrinter->setEnabled(p.PrinterAbaiable);
-    cbPrintPort->setCurrentText(p.Port);
+    cbPrintPort->setCurrentIndex(cbPrintPort->findText(p.Port, Qt::MatchFixedString));
     ckCashBoxEnabled->setChecked(p.CashBoxAvaiable);
     cbKnowPrinters->clear();
     cbKnowPrinters->addItems(m_settings.knownPrinterTypes());

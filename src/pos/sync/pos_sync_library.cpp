@@ -42,6 +42,8 @@ std::unique_ptr<db::Connection> openSet(const QHash<QString, QString> &settings,
         server.port = value("port").isEmpty() ? 5432 : value("port").toInt();
         server.user = value("user");
         server.password = value("password");
+        server.sslMode = value("sslmode");
+        server.sslRootCert = value("sslrootcert");
         return db::Connection::openPostgres(server, database);
     }
     // Opening a missing SQLite file would create an empty database.
