@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <memory>
 #include <optional>
@@ -889,19 +890,33 @@ private:
     bool more()
     {
         const QByteArray piece = m_in.read(1 << 20);
-        // The two digests of a piece are taken beside the reading of the next.
-        waitForDigests();
-        m_digests[0] = std::async(std::launch::async, [this, piece] { m_plain.addData(piece); });
-        m_digests[1] = std::async(std::launch::async, [this, piece] { m_stamped.addData(piece); });
+        // The two digests are taken beside the reading, a few pieces behind it at most.
+        digestLater(m_plain, m_digests[0], piece);
+        digestLater(m_stamped, m_digests[1], piece);
         m_fingerprint.add(piece);
         m_buffer += piece;
         return !piece.isEmpty();
     }
+    using Pending = std::deque<std::shared_future<void>>;
+    // Adds `piece` to `digest` once the pieces before it are in.
+    static void digestLater(QCryptographicHash &digest, Pending &pending, const QByteArray &piece)
+    {
+        std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
+        pending.push_back(std::async(std::launch::async, [&digest, before, piece] {
+                              if (before.valid())
+                                  before.wait();
+                              digest.addData(piece);
+                          }).share());
+        while (pending.size() > MaxPendingPieces) {
+            pending.front().wait();
+            pending.pop_front();
+        }
+    }
     void waitForDigests()
     {
-        for (std::future<void> &d : m_digests) {
-            if (d.valid())
-                d.get();
+        for (Pending &pending : m_digests) {
+            for (; !pending.empty(); pending.pop_front())
+                pending.front().wait();
         }
     }
 
@@ -1073,7 +1088,9 @@ private:
     std::vector<std::pair<const char *, const char *>> m_values;
     QCryptographicHash m_plain{QCryptographicHash::Md5};
     QCryptographicHash m_stamped{QCryptographicHash::Md5};
-    std::future<void> m_digests[2];
+    // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
+    static constexpr size_t MaxPendingPieces = 16;
+    Pending m_digests[2];
     Fingerprint m_fingerprint;
     QByteArray m_buffer;  // read, from m_from on not yet looked at
     qsizetype m_from = 0;
