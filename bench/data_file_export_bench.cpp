@@ -212,6 +212,15 @@ int exportChild(const QString &how, const QString &dbFile, const QString &outFil
                                            QDateTime(QDate(2026, 12, 1), QTime(15, 4, 5, 123)));
     if (!r.error.isEmpty())
         fprintf(stderr, "%s\n", qPrintable(r.error));
+    // How much of the resident size is the set's file mapped by SQLite (given back by the
+    // kernel at need) and how much the program's own.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("RssAnon:") || line.startsWith("RssFile:"))
+                fprintf(stderr, "program: %s\n", line.simplified().constData());
+        }
+    }
     return r.documents > 0 ? 0 : 1;
 }
 
