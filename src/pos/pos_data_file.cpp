@@ -744,6 +744,10 @@ const char *valueEnd(const char *p, const char *end)
         return k;
     }();
     while (p < end) {
+        while (kinds[uchar(*p)] == Plain && ++p < end) {
+        }
+        if (p == end)
+            break;
         switch (kinds[uchar(*p)]) {
         case Plain:
             ++p;
@@ -798,26 +802,41 @@ public:
     void add(QByteArrayView bytes)
     {
         m_length += bytes.size();
-        if (!m_block.isEmpty()) {
-            const qsizetype n = qMin(Block - m_block.size(), bytes.size());
-            m_block.append(bytes.first(n));
-            bytes = bytes.sliced(n);
-            if (m_block.size() < Block)
-                return;
-            m_value = qHash(QByteArrayView(m_block), m_value);
-            m_block.clear();
+        const char *p = bytes.data();
+        const char *end = p + bytes.size();
+        // Eight bytes at a time, a word begun in the piece before finished first.
+        for (; m_partial > 0 && m_partial < 8 && p < end; ++p)
+            m_word[m_partial++] = *p;
+        if (m_partial == 8) {
+            mix(m_word);
+            m_partial = 0;
         }
-        for (; bytes.size() >= Block; bytes = bytes.sliced(Block))
-            m_value = qHash(bytes.first(Block), m_value);
-        m_block.append(bytes);
+        for (; end - p >= 8; p += 8)
+            mix(p);
+        for (; p < end; ++p)
+            m_word[m_partial++] = *p;
     }
-    size_t value() const { return qHash(QByteArrayView(m_block), m_value) ^ size_t(m_length); }
+    quint64 value() const
+    {
+        quint64 v = m_value ^ quint64(m_length);
+        for (int i = 0; i < m_partial; ++i)
+            v = (v ^ uchar(m_word[i])) * Prime;
+        return v;
+    }
 
 private:
-    static constexpr qsizetype Block = 64 * 1024;
-    QByteArray m_block;
-    size_t m_value = 0x6a786366;
+    static constexpr quint64 Prime = 0x100000001b3ULL;
+    void mix(const char *word)
+    {
+        quint64 w;
+        std::memcpy(&w, word, 8);
+        m_value = (m_value ^ w) * Prime;
+        m_value ^= m_value >> 29;
+    }
+    quint64 m_value = 0xcbf29ce484222325ULL;
     qint64 m_length = 0;
+    char m_word[8] = {};
+    int m_partial = 0;
 };
 
 // A data file read as the export lays it out, line by line, the Invoices the set holds
@@ -856,7 +875,7 @@ public:
         waitForDigests();
         return m_stamped.result().toHex();
     }
-    size_t fingerprint() const { return m_fingerprint.value(); }
+    quint64 fingerprint() const { return m_fingerprint.value(); }
     bool isSequential() const override { return true; }
 
 protected:
@@ -899,13 +918,16 @@ private:
     }
     using Pending = std::deque<std::shared_future<void>>;
     // Adds `piece` to `digest` once the pieces before it are in.
-    static void digestLater(QCryptographicHash &digest, Pending &pending, const QByteArray &piece)
+    static void digestLater(QCryptographicHash &digest, Pending &pending, QByteArray piece)
     {
         std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
-        pending.push_back(std::async(std::launch::async, [&digest, before, piece] {
+        pending.push_back(std::async(std::launch::async, [&digest, before, piece]() mutable {
                               if (before.valid())
                                   before.wait();
                               digest.addData(piece);
+                              // Nothing held once done: the tasks before and the piece go.
+                              before = {};
+                              piece = {};
                           }).share());
         while (pending.size() > MaxPendingPieces) {
             pending.front().wait();

@@ -135,7 +135,7 @@ private:
         bool completed = false;
         QByteArray code;
         QByteArray stampedCode;     // the code of the file marked imported (export layout only)
-        size_t fingerprint = 0;     // of its bytes (export layout only)
+        quint64 fingerprint = 0;    // of its bytes (export layout only)
         int recognised = 0;         // documents passed over as held already
         bool exportLayout = false;  // read in the export's own layout
     };
@@ -173,7 +173,7 @@ private:
     QByteArray m_code;   // and its integrity code
     QByteArray m_stampedCode;  // ... and that of the file marked imported, when it was read in
                                // the export's layout
-    size_t m_fingerprint = 0;  // ... and a fingerprint of its bytes then
+    quint64 m_fingerprint = 0;  // ... and a fingerprint of its bytes then
     // The layout the verification found the file in: how the import reads it.
     enum class Layout { Unknown, Export, Other };
     Layout m_layout = Layout::Unknown;
