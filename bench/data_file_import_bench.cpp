@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -108,6 +109,15 @@ void BM_ImportPeakMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ImportPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Processor time of this process so far, all its threads, user and system.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -161,6 +171,7 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
         testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh);
 
         QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds();
         timer.start();
         // As the sync dialog does: verified on the set it is for, then imported.
         pos::TPosDataInExport importer(file);
@@ -168,6 +179,8 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
         const auto verified = importer.VerifyDataFile();
         const auto imported = importer.ImportInvoices(set.conn());
         const double importSeconds = timer.nsecsElapsed() / 1e9;
+        // Of all its threads: what the import costs the machine, whatever else runs on it.
+        const double importCpu = cpuSeconds() - cpuBefore;
         if (!verified.passed || imported.inserted != Fresh) {
             state.SkipWithError(qPrintable(verified.message + imported.refused));
             return;
@@ -193,10 +206,11 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
         state.counters["raw_read_s"] = readSeconds;
         state.counters["raw_store_s"] = storeSeconds;
         state.counters["ratio"] = importSeconds / (readSeconds + storeSeconds);
+        state.counters["import_cpu_s"] = importCpu;
         state.counters["load"] = load;
-        fprintf(stderr, "years/%s: import %.2f s, raw read %.2f s, raw store %.2f s, ratio %.1f, "
-                        "load %.1f\n",
-                backend == db::Backend::Postgres ? "postgres" : "sqlite", importSeconds,
+        fprintf(stderr, "years/%s: import %.2f s (%.2f s of processor), raw read %.2f s, raw store %.2f s,"
+                        " ratio %.1f, load %.1f\n",
+                backend == db::Backend::Postgres ? "postgres" : "sqlite", importSeconds, importCpu,
                 readSeconds, storeSeconds, importSeconds / (readSeconds + storeSeconds), load);
     }
 }

@@ -85,29 +85,31 @@ QByteArray encodedChar(const QString &piece)
     return out;
 }
 
+// An ASCII character as the file holds it.
+inline void appendEscapedAscii(QByteArray &out, char16_t u)
+{
+    switch (u) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '\'': out += "&apos;"; return;
+    case '"': out += "&quot;"; return;
+    case '\t': out += "&#9;"; return;
+    case '\n': out += "&#10;"; return;
+    case '\r': out += "&#13;"; return;
+    default: break;
+    }
+    // Not allowed in an XML document at all, not even as a reference.
+    out += u < 0x20 ? ' ' : char(u);
+}
+
 void appendEscaped(QByteArray &out, const QString &text)
 {
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        switch (u) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '\'': out += "&apos;"; continue;
-        case '"': out += "&quot;"; continue;
-        case '\t': out += "&#9;"; continue;
-        case '\n': out += "&#10;"; continue;
-        case '\r': out += "&#13;"; continue;
-        default: break;
-        }
-        if (u < 0x20) {
-            // Not allowed in an XML document at all, not even as a reference.
-            out += ' ';
-            continue;
-        }
         if (u < 0x80) {
-            out += char(u);
+            appendEscapedAscii(out, u);
             continue;
         }
         const int len = (c.isHighSurrogate() && i + 1 < text.size()
@@ -151,6 +153,31 @@ public:
 };
 
 } // namespace
+
+void appendXmlText(QByteArray &out, const QString &text)
+{
+    appendEscaped(out, text);
+}
+
+void appendXmlTextUtf8(QByteArray &out, const char *utf8, qsizetype size)
+{
+    qsizetype i = 0;
+    while (i < size) {
+        const uchar c = uchar(utf8[i]);
+        if (c >= 0x80) {
+            // A run of bytes beyond ASCII decodes on its own as within the whole text: no
+            // ASCII byte is part of a longer character.
+            qsizetype end = i + 1;
+            while (end < size && uchar(utf8[end]) >= 0x80)
+                ++end;
+            appendEscaped(out, QString::fromUtf8(utf8 + i, end - i));
+            i = end;
+            continue;
+        }
+        appendEscapedAscii(out, c);
+        ++i;
+    }
+}
 
 QByteArray writeXmlDocument(const XmlElement &root)
 {

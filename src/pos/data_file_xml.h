@@ -44,6 +44,12 @@ struct XmlElement
 // references, so that reading gives back exactly what was written.
 QByteArray writeXmlDocument(const XmlElement &root);
 
+// Appends a text or attribute value to `out` as writeXmlDocument writes it.
+void appendXmlText(QByteArray &out, const QString &text);
+// The same for a text given as UTF-8 bytes, as a database hands it over: the same bytes as
+// appendXmlText of its QString::fromUtf8, without making one for a text of ASCII only.
+void appendXmlTextUtf8(QByteArray &out, const char *utf8, qsizetype size);
+
 enum class XmlReadStatus { Ok, NotGbk, Malformed };
 
 // The data files nest four levels deep (POSDATA, Contents, Invoice, Item). A file nested

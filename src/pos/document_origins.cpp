@@ -193,6 +193,12 @@ QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d)
             {OriginNumber, d.origin->number}};
 }
 
+const QStringList &originAttributeNames()
+{
+    static const QStringList names{OriginSite, OriginId, OriginNumber};
+    return names;
+}
+
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, TransferDocument &d,
                           QString *problem)
 {

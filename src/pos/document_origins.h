@@ -135,6 +135,8 @@ private:
 // the header's columns (readers that know only the columns pass over them): written only
 // for a document the exporting set received, with the first origin it keeps.
 QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d);
+// The names of those attributes, in the order they are written (after the header's columns).
+const QStringList &originAttributeNames();
 // Sets `d.origin` from an Invoice's attributes (nothing when they carry none); false, with
 // what is wrong in `problem`, when they carry one that no set could have written.
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes,

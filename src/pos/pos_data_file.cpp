@@ -1,9 +1,11 @@
 #include "pos/pos_data_file.h"
 
 #include "core/document_types.h"
+#include "core/gbk.h"
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/planner_statistics.h"
+#include "db/row_stream.h"
 #include "db/schema.h"
 #include "pos/document_origins.h"
 #include "pos/received_checks.h"
@@ -13,9 +15,15 @@
 #include <QDataStream>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -44,12 +52,158 @@ QDateTime parseCreateDate(const QString &text)
     return t;
 }
 
-void addRow(XmlElement &parent, const QString &name, const db::TableDef &table,
-            const QVariantList &row)
+// A column's value of the row at hand as the file writes it (columnText of the value as
+// read), escaped, straight from the database's bytes.
+void appendColumnText(QByteArray &out, const db::ColumnDef &c, const db::RowStream &row, int i)
 {
-    XmlElement &e = parent.add(name);
-    for (int i = 0; i < table.columns.size(); ++i)
-        e.attributes.append({table.columns.at(i).name, columnText(table.columns.at(i), row.at(i))});
+    if (row.isNull(i))
+        return;
+    switch (c.kind) {
+    case db::ColumnKind::Int:
+    case db::ColumnKind::SmallInt:
+    case db::ColumnKind::BigInt:
+        out += QByteArray::number(row.toInt64(i));
+        return;
+    case db::ColumnKind::Flag:
+        out += row.toInt64(i) != 0 ? "True" : "False";
+        return;
+    case db::ColumnKind::Float:
+    case db::ColumnKind::Amount:
+    case db::ColumnKind::Decimal4:
+        out += QByteArray::number(row.toDouble(i), 'f', QLocale::FloatingPointShortest);
+        return;
+    case db::ColumnKind::Date:
+        if (const QDate d = row.toDate(i); d.isValid())
+            out += d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        return;
+    case db::ColumnKind::Text:
+    case db::ColumnKind::Char:
+        appendXmlTextUtf8(out, row.text(i), row.textSize(i));
+        return;
+    default:
+        appendXmlText(out, columnText(c, normalizedValue(c, row.toString(i))));
+        return;
+    }
+}
+
+// One read snapshot for the statements of an export: its headers, lines and origins are of
+// one state of the set, and on a server their cursors live side by side in it.
+class SnapshotScope
+{
+public:
+    explicit SnapshotScope(db::Connection &conn) : m_conn(conn), m_open(conn.beginReadSnapshot()) {}
+    ~SnapshotScope()
+    {
+        if (m_open)
+            m_conn.endReadSnapshot();
+    }
+    SnapshotScope(const SnapshotScope &) = delete;
+    SnapshotScope &operator=(const SnapshotScope &) = delete;
+
+private:
+    db::Connection &m_conn;
+    bool m_open;
+};
+
+// The export's file written as its rows are read, in the layout writeXmlDocument gives the
+// export's document (the one rawLayout recognises): never whole in memory, through a save
+// file, so that an export that fails leaves the file that was there. The integrity code's
+// digest is taken as the bytes go out; the code, always of the same length, is put in its
+// place once the last byte is out.
+class StreamedDataFile
+{
+public:
+    StreamedDataFile(const QString &fileName, quint16 key) : m_file(fileName), m_key(key) {}
+
+    QString error() const
+    {
+        return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_file.fileName(), m_file.errorString());
+    }
+    bool open() { return m_file.open(QIODevice::WriteOnly); }
+
+    // The declaration and Info, not yet "Completed", with room for the code.
+    void writeHead(const QString &createDate, const QString &siteId)
+    {
+        m_bytes += "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<POSDATA>\r\n    <Info>\r\n";
+        const auto text = [this](const char *name, const QString &value) {
+            m_bytes += "        <";
+            m_bytes += name;
+            m_bytes += '>';
+            appendXmlText(m_bytes, value);
+            m_bytes += "</";
+            m_bytes += name;
+            m_bytes += ">\r\n";
+        };
+        text("CreateDate", createDate);
+        text("SiteID", siteId);
+        text("Completed", QStringLiteral("False"));
+        // The code is of the document without it.
+        m_md5.addData(m_bytes);
+        m_codeAt = m_bytes.size() + 14;
+        m_bytes += "        <Hase>" + QByteArray(CodeLength, 'A') + "</Hase>\r\n";
+        m_written = m_file.write(m_bytes) == m_bytes.size();
+        m_bytes = "    </Info>\r\n    <Contents>\r\n";
+    }
+
+    QByteArray &bytes() { return m_bytes; }
+    // Hands on what is written so far once it is large enough; false once writing failed.
+    bool flushed(qsizetype atLeast = 1 << 20)
+    {
+        if (m_bytes.size() >= atLeast && m_written) {
+            m_md5.addData(m_bytes);
+            m_written = m_file.write(m_bytes) == m_bytes.size();
+            m_bytes.clear();
+        }
+        return m_written;
+    }
+
+    // The end of the document, the code in its place, and the file in place of the old.
+    bool finish()
+    {
+        m_bytes += "    </Contents>\r\n</POSDATA>\r\n";
+        if (!flushed(0))
+            return false;
+        const QByteArray code = ScrambleAndEncode(m_md5.result().toHex(), m_key);
+        return code.size() == CodeLength && m_file.seek(m_codeAt)
+               && m_file.write(code) == code.size() && m_file.commit();
+    }
+
+private:
+    // The integrity code's length whatever the document: 32 digits in 3-to-4 groups.
+    static constexpr int CodeLength = 43;
+    QSaveFile m_file;
+    quint16 m_key;
+    QCryptographicHash m_md5{QCryptographicHash::Md5};
+    QByteArray m_bytes;
+    qint64 m_codeAt = 0;
+    bool m_written = false;
+};
+
+// The names of a table's columns, each as it opens its attribute (` name="`).
+QVector<QByteArray> attributeOpenings(const db::TableDef &t)
+{
+    QVector<QByteArray> names;
+    for (const db::ColumnDef &c : t.columns)
+        names << ' ' + c.name.toLatin1() + "=\"";
+    return names;
+}
+
+QString selectedColumns(const db::TableDef &t)
+{
+    QStringList names;
+    for (const db::ColumnDef &c : t.columns)
+        names << c.name;
+    return names.join(QLatin1String(", "));
+}
+
+void appendRow(QByteArray &out, const db::TableDef &t, const QVector<QByteArray> &openings,
+               const db::RowStream &row)
+{
+    for (int i = 0; i < t.columns.size(); ++i) {
+        out += openings.at(i);
+        appendColumnText(out, t.columns.at(i), row, i);
+        out += '"';
+    }
 }
 
 // The values of an element's attributes in the table's column order; a column without an
@@ -99,21 +253,124 @@ bool rowOf(const QVector<XmlElement::Attribute> &attributes, const db::TableDef 
     return true;
 }
 
+// The longest value any column of the file can take, in characters: the widest text, with
+// room for any number, date or integrity code the export writes.
+int longestValue()
+{
+    int longest = 64;
+    for (const db::TableDef *t : {&headerTableDef(), &lineTableDef(),
+                                  db::findAccountTable(QStringLiteral("djly"))}) {
+        for (const db::ColumnDef &c : t->columns) {
+            if (c.kind == db::ColumnKind::Text || c.kind == db::ColumnKind::Char)
+                longest = qMax(longest, c.width);
+        }
+    }
+    return longest;
+}
+
+// Follows the bytes of a file and tells when an attribute value or an element's text runs
+// longer than any value the file carries, or a tag longer than any row: the reading ends
+// there, before the XML reader holds the whole of it. GBK continues no character with a
+// byte below 0x40, so the markup is told apart by its bytes alone.
+class ValueLengths
+{
+public:
+    ValueLengths() : m_longest(longestValue()) {}
+
+    // False once the byte makes a value, a text or a tag too long.
+    bool take(uchar c)
+    {
+        switch (m_state) {
+        case In::Text:
+            if (c == '<') {
+                m_state = In::Tag;
+                m_tag = 0;
+                return true;
+            }
+            return counted(c);
+        case In::Tag:
+            if (m_tag == 0 && (c == '!' || c == '?'))
+                m_state = In::Markup;
+            else if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = In::Value;
+                m_chars = 0;
+            } else if (c == '>') {
+                m_state = In::Text;
+                m_chars = 0;
+                m_trail = m_reference = false;
+            }
+            return ++m_tag <= LongestTag;
+        case In::Markup:
+            if (c == '>') {
+                m_state = In::Text;
+                m_chars = 0;
+            }
+            return ++m_tag <= LongestTag;
+        case In::Value:
+            if (c == m_quote) {
+                m_state = In::Tag;
+                m_trail = m_reference = false;
+            } else if (!counted(c)) {
+                return false;
+            }
+            return ++m_tag <= LongestTag;
+        }
+        return true;
+    }
+
+private:
+    // Longer tags are no row's: a row's values at their widest, each character written as
+    // a reference, come to a fraction of this.
+    static constexpr int LongestTag = 256 * 1024;
+    enum class In { Text, Tag, Value, Markup };
+
+    // A byte of a value or text: false once it holds more characters than any column.
+    bool counted(uchar c)
+    {
+        if (m_trail) {  // the second byte of a GBK character
+            m_trail = false;
+            return true;
+        }
+        if (m_reference) {  // a reference counts as the one character it stands for
+            m_reference = c != ';';
+            return ++m_referenceBytes <= 10;  // "#1114111", the longest a file may hold
+        }
+        m_trail = c >= 0x81;
+        m_reference = c == '&';
+        m_referenceBytes = 0;
+        return ++m_chars <= m_longest;
+    }
+
+    int m_longest;
+    In m_state = In::Text;
+    uchar m_quote = 0;
+    int m_tag = 0;
+    int m_chars = 0;
+    bool m_trail = false;
+    bool m_reference = false;
+    int m_referenceBytes = 0;
+};
+
 // Hands on at most `limit` bytes of `in`; reading past them ends the reading and is noted.
+// Guarding the values' lengths (ValueLengths), a value too long ends it too.
 class LimitedDevice : public QIODevice
 {
 public:
-    LimitedDevice(QIODevice *in, qint64 limit) : m_in(in), m_left(limit)
+    LimitedDevice(QIODevice *in, qint64 limit, bool guardValues = false) : m_in(in), m_left(limit)
     {
+        if (guardValues)
+            m_lengths.emplace();
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool exceeded() const { return m_exceeded; }
+    bool valueTooLong() const { return m_tooLong; }
     bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_exceeded)
+        if (m_exceeded || m_tooLong)
             return 0;
         const qint64 n = m_in->read(data, qMin(maxSize, m_left + 1));
         if (n > m_left) {
@@ -122,6 +379,12 @@ protected:
         }
         if (n > 0)
             m_left -= n;
+        for (qint64 i = 0; m_lengths && i < n; ++i) {
+            if (!m_lengths->take(uchar(data[i]))) {
+                m_tooLong = true;
+                return i;
+            }
+        }
         return n;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -129,16 +392,10 @@ protected:
 private:
     QIODevice *m_in;
     qint64 m_left;
+    std::optional<ValueLengths> m_lengths;
     bool m_exceeded = false;
+    bool m_tooLong = false;
 };
-
-QString writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return QStringLiteral("无法写入文件 \"%1\": %2").arg(fileName, f.errorString());
-    return {};
-}
 
 // What a document of the file holds, as one short value: the two readings of an import
 // compare their documents by it.
@@ -424,6 +681,449 @@ std::pair<QByteArray, QByteArray> rawDigests(QIODevice &in, const RawLayout &l,
     return {plain.result().toHex(), stamped.result().toHex()};
 }
 
+// Whether the two bytes are one GBK character that reads back as the same two bytes, as
+// readXmlStream's check of the whole text requires of them.
+bool gbkPair(uchar lead, uchar trail)
+{
+    static const std::vector<bool> pairs = [] {
+        std::vector<bool> ok(0x80 * 0x100, false);
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                QByteArray bytes(2, char(lead));
+                bytes[1] = char(trail);
+                ok[size_t((lead - 0x80) * 0x100 + trail)] = core::toGbk(core::fromGbk(bytes)) == bytes;
+            }
+        }
+        return ok;
+    }();
+    return lead > 0x80 && pairs[size_t((lead - 0x80) * 0x100 + trail)];
+}
+
+bool xmlChar(quint32 c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+           || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The character a reference (`text` without its & and ;) stands for; 0 for none the file may
+// hold.
+quint32 referenced(QByteArrayView text)
+{
+    static const std::pair<const char *, char> named[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'}};
+    for (const auto &[name, c] : named) {
+        if (text == name)
+            return quint32(c);
+    }
+    if (text.size() < 2 || text.size() > 8 || text.at(0) != '#')
+        return 0;
+    quint32 value = 0;
+    for (const char d : text.sliced(1)) {
+        if (d < '0' || d > '9')
+            return 0;
+        value = value * 10 + quint32(d - '0');
+    }
+    return xmlChar(value) ? value : 0;
+}
+
+// The closing quote of a value from `p` on, the value as the export writes one: characters
+// GBK holds, the five entities and character references, no markup and no raw line break or
+// control character. Nothing for anything else.
+const char *valueEnd(const char *p, const char *end)
+{
+    enum : uchar { Plain, Quote, Reference, Wide, Refused };
+    static const std::array<uchar, 256> kinds = [] {
+        std::array<uchar, 256> k{};
+        for (int c = 0; c < 256; ++c) {
+            k[size_t(c)] = c >= 0x80                                          ? Wide
+                           : c < 0x20 || c == '<' || c == '>' || c == '\'' ? Refused
+                                                                              : Plain;
+        }
+        k['"'] = Quote;
+        k['&'] = Reference;
+        return k;
+    }();
+    while (p < end) {
+        while (kinds[uchar(*p)] == Plain && ++p < end) {
+        }
+        if (p == end)
+            break;
+        switch (kinds[uchar(*p)]) {
+        case Plain:
+            ++p;
+            break;
+        case Quote:
+            return p;
+        case Wide:
+            if (end - p < 2 || !gbkPair(uchar(*p), uchar(p[1])))
+                return nullptr;
+            p += 2;
+            break;
+        case Reference: {
+            const char *semi = static_cast<const char *>(std::memchr(p, ';', size_t(qMin<qsizetype>(end - p, 10))));
+            if (!semi || referenced(QByteArrayView(p + 1, semi)) == 0)
+                return nullptr;
+            p = semi + 1;
+            break;
+        }
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// A value as the XML reader gives it: GBK decoded, references resolved (valueEnd passed).
+QString valueText(const char *p, const char *end)
+{
+    const bool ascii = std::all_of(p, end, [](char c) { return uchar(c) < 0x80; });
+    const QString text = ascii ? QString::fromLatin1(p, end - p) : core::fromGbk(QByteArray(p, end - p));
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) {
+            out += text.at(i);
+            continue;
+        }
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+        const quint32 c = referenced(text.mid(i + 1, semi - i - 1).toLatin1());
+        out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        i = semi;
+    }
+    return out;
+}
+
+// A quick fingerprint of a file's bytes, whatever pieces they come in: tells that a file
+// changed since it was read. No check against a forger, which the integrity code is.
+class Fingerprint
+{
+public:
+    void add(QByteArrayView bytes)
+    {
+        m_length += bytes.size();
+        const char *p = bytes.data();
+        const char *end = p + bytes.size();
+        // Eight bytes at a time, a word begun in the piece before finished first.
+        for (; m_partial > 0 && m_partial < 8 && p < end; ++p)
+            m_word[m_partial++] = *p;
+        if (m_partial == 8) {
+            mix(m_word);
+            m_partial = 0;
+        }
+        for (; end - p >= 8; p += 8)
+            mix(p);
+        for (; p < end; ++p)
+            m_word[m_partial++] = *p;
+    }
+    quint64 value() const
+    {
+        quint64 v = m_value ^ quint64(m_length);
+        for (int i = 0; i < m_partial; ++i)
+            v = (v ^ uchar(m_word[i])) * Prime;
+        return v;
+    }
+
+private:
+    static constexpr quint64 Prime = 0x100000001b3ULL;
+    void mix(const char *word)
+    {
+        quint64 w;
+        std::memcpy(&w, word, 8);
+        m_value = (m_value ^ w) * Prime;
+        m_value ^= m_value >> 29;
+    }
+    quint64 m_value = 0xcbf29ce484222325ULL;
+    qint64 m_length = 0;
+    char m_word[8] = {};
+    int m_partial = 0;
+};
+
+// A data file read as the export lays it out, line by line, the Invoices the set holds
+// passed over by their origin found with a byte scan: what it hands on to the XML reader is
+// the file without them. Every byte is taken into the integrity code's digest, and into the
+// digest of the file marked imported. Whatever is not laid out exactly as the export writes
+// it (attributes in another order, an element over more lines, anything more) ends the
+// reading as failed(): such a file is read whole as any other.
+class ExportLayoutReader : public QIODevice
+{
+public:
+    // Whether a document the set holds, from the attributes of its Invoice that tell it.
+    using Held = std::function<bool(const QVector<XmlElement::Attribute> &)>;
+
+    ExportLayoutReader(QIODevice &in, Held held) : m_in(in), m_held(std::move(held))
+    {
+        for (const db::ColumnDef &c : headerTableDef().columns)
+            m_invoiceNames << ' ' + c.name.toLatin1() + "=\"";
+        for (const QString &name : originAttributeNames())
+            m_originNames << ' ' + name.toLatin1() + "=\"";
+        for (const db::ColumnDef &c : lineTableDef().columns)
+            m_itemNames << ' ' + c.name.toLatin1() + "=\"";
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~ExportLayoutReader() override { waitForDigests(); }
+    bool failed() const { return m_failed; }
+    int recognised() const { return m_recognised; }
+    // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported.
+    QByteArray plainDigest()
+    {
+        waitForDigests();
+        return m_plain.result().toHex();
+    }
+    QByteArray stampedDigest()
+    {
+        waitForDigests();
+        return m_stamped.result().toHex();
+    }
+    quint64 fingerprint() const { return m_fingerprint.value(); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_state == State::Head) {
+            // The head alone first: the reader knows the file's site before any document.
+            head();
+        } else {
+            while (m_out.size() - m_outFrom < maxSize && m_state != State::Done && !m_failed)
+                nextLine();
+        }
+        if (m_failed)
+            return 0;
+        const qint64 n = qMin<qint64>(maxSize, m_out.size() - m_outFrom);
+        std::memcpy(data, m_out.constData() + m_outFrom, size_t(n));
+        m_outFrom += n;
+        if (m_outFrom == m_out.size()) {
+            m_out.clear();
+            m_outFrom = 0;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    enum class State { Head, Contents, Document, Tail, Done };
+    // Longer lines are not the export's: no document's header or line comes near.
+    static constexpr qsizetype MaxLine = 1 << 20;
+
+    bool more()
+    {
+        const QByteArray piece = m_in.read(1 << 20);
+        // The two digests are taken beside the reading, a few pieces behind it at most.
+        digestLater(m_plain, m_digests[0], piece);
+        digestLater(m_stamped, m_digests[1], piece);
+        m_fingerprint.add(piece);
+        m_buffer += piece;
+        return !piece.isEmpty();
+    }
+    using Pending = std::deque<std::shared_future<void>>;
+    // Adds `piece` to `digest` once the pieces before it are in.
+    static void digestLater(QCryptographicHash &digest, Pending &pending, QByteArray piece)
+    {
+        std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
+        pending.push_back(std::async(std::launch::async, [&digest, before, piece]() mutable {
+                              if (before.valid())
+                                  before.wait();
+                              digest.addData(piece);
+                              // Nothing held once done: the tasks before and the piece go.
+                              before = {};
+                              piece = {};
+                          }).share());
+        while (pending.size() > MaxPendingPieces) {
+            pending.front().wait();
+            pending.pop_front();
+        }
+    }
+    void waitForDigests()
+    {
+        for (Pending &pending : m_digests) {
+            for (; !pending.empty(); pending.pop_front())
+                pending.front().wait();
+        }
+    }
+
+    void head()
+    {
+        m_buffer = m_in.read(64 * 1024);
+        m_fingerprint.add(m_buffer);
+        const std::optional<RawLayout> l = rawLayout(m_buffer);
+        const QByteArray infoEnd = "    </Info>\r\n    <Contents>\r\n";
+        if (!l || m_buffer.indexOf(infoEnd, l->haseLineTo) != l->haseLineTo) {
+            m_failed = true;
+            return;
+        }
+        const qsizetype end = l->haseLineTo + infoEnd.size();
+        m_plain.addData(QByteArrayView(m_buffer).first(l->haseLineFrom));
+        m_stamped.addData(QByteArrayView(m_buffer).first(l->completedFrom));
+        m_stamped.addData("True");
+        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->completedTo, l->haseLineFrom - l->completedTo));
+        m_plain.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
+        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
+        m_out = m_buffer.left(end);
+        m_from = end;
+        m_state = State::Contents;
+    }
+
+    // Where the line from `from` on ends (its CR LF), or -1.
+    qsizetype lineEnd(qsizetype from) const
+    {
+        const char *begin = m_buffer.constData();
+        const char *end = begin + m_buffer.size();
+        for (const char *p = begin + from; p < end;) {
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+            if (!cr || cr + 1 == end)
+                return -1;
+            if (cr[1] == '\n')
+                return cr - begin;
+            p = cr + 1;
+        }
+        return -1;
+    }
+
+    void nextLine()
+    {
+        qsizetype eol = lineEnd(m_from);
+        while (eol < 0) {
+            m_buffer.remove(0, m_from);
+            m_from = 0;
+            if (m_buffer.size() > MaxLine) {
+                m_failed = true;
+                return;
+            }
+            const qsizetype searched = qMax<qsizetype>(0, m_buffer.size() - 1);
+            if (!more()) {
+                // The end of the file: right after the root's end, or not the export's.
+                if (m_state == State::Tail && m_buffer.isEmpty())
+                    m_state = State::Done;
+                else
+                    m_failed = true;
+                return;
+            }
+            eol = lineEnd(searched);
+        }
+        const char *line = m_buffer.constData() + m_from;
+        const char *end = m_buffer.constData() + eol;
+        bool pass = true;
+        switch (m_state) {
+        case State::Contents:
+            if (QByteArrayView(line, end) == "    </Contents>") {
+                m_state = State::Tail;
+            } else if (!invoice(line, end, &pass)) {
+                m_failed = true;
+            }
+            break;
+        case State::Document:
+            pass = m_passDocument;
+            if (QByteArrayView(line, end) == "        </Invoice>")
+                m_state = State::Contents;
+            else if (!row(line, end, "            <Item", m_itemNames, "></Item>", nullptr))
+                m_failed = true;
+            break;
+        case State::Tail:
+            if (QByteArrayView(line, end) == "</POSDATA>")
+                m_state = State::Done;
+            else
+                m_failed = true;
+            break;
+        default:
+            m_failed = true;
+        }
+        if (pass && !m_failed)
+            m_out.append(line, end - line + 2);
+        m_from = eol + 2;
+        if (m_state == State::Done && (m_from < m_buffer.size() || more()))
+            m_failed = true;  // more after the root
+    }
+
+    // ` name="value"` for each of `names` in order from `p` on; the values' bounds into
+    // `values` (when given). False for anything else.
+    static bool attributes(const char *&p, const char *end, const QVector<QByteArray> &names,
+                           std::vector<std::pair<const char *, const char *>> *values)
+    {
+        for (const QByteArray &name : names) {
+            const qsizetype length = name.size();
+            if (end - p < length)
+                return false;
+            for (qsizetype i = 0; i < length; ++i) {
+                if (p[i] != name.at(i))
+                    return false;
+            }
+            p += length;
+            const char *close = valueEnd(p, end);
+            if (!close)
+                return false;
+            if (values)
+                values->emplace_back(p, close);
+            p = close + 1;
+        }
+        return true;
+    }
+
+    // A line `start`, the attributes `names`, and `close`.
+    static bool row(const char *p, const char *end, QByteArrayView start,
+                    const QVector<QByteArray> &names, QByteArrayView close,
+                    std::vector<std::pair<const char *, const char *>> *values)
+    {
+        if (!QByteArrayView(p, end).startsWith(start))
+            return false;
+        p += start.size();
+        return attributes(p, end, names, values) && QByteArrayView(p, end) == close;
+    }
+
+    // An Invoice's line: whether the XML reader gets the document (`pass`).
+    bool invoice(const char *p, const char *end, bool *pass)
+    {
+        const QByteArrayView start = "        <Invoice";
+        if (!QByteArrayView(p, end).startsWith(start))
+            return false;
+        p += start.size();
+        m_values.clear();
+        if (!attributes(p, end, m_invoiceNames, &m_values))
+            return false;
+        // The origin's attributes, of a received document: all of them or none.
+        const bool received = QByteArrayView(p, end).startsWith(m_originNames.value(0));
+        if (received && !attributes(p, end, m_originNames, &m_values))
+            return false;
+        const QByteArrayView rest(p, end);
+        const bool whole = rest == "></Invoice>";
+        if (!whole && rest != ">")
+            return false;
+        // What tells the document: its id, and where it was first made.
+        QVector<XmlElement::Attribute> told{
+            {headerTableDef().columns.at(0).name, valueText(m_values[0].first, m_values[0].second)}};
+        for (int i = 0; received && i < m_originNames.size(); ++i) {
+            const auto &v = m_values[size_t(m_invoiceNames.size() + i)];
+            told.append({originAttributeNames().at(i), valueText(v.first, v.second)});
+        }
+        const bool held = m_held(told);
+        m_recognised += held ? 1 : 0;
+        *pass = !held;
+        m_passDocument = !held;
+        if (!whole)
+            m_state = State::Document;
+        return true;
+    }
+
+    QIODevice &m_in;
+    Held m_held;
+    QVector<QByteArray> m_invoiceNames, m_originNames, m_itemNames;
+    std::vector<std::pair<const char *, const char *>> m_values;
+    QCryptographicHash m_plain{QCryptographicHash::Md5};
+    QCryptographicHash m_stamped{QCryptographicHash::Md5};
+    // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
+    static constexpr size_t MaxPendingPieces = 16;
+    Pending m_digests[2];
+    Fingerprint m_fingerprint;
+    QByteArray m_buffer;  // read, from m_from on not yet looked at
+    qsizetype m_from = 0;
+    QByteArray m_out;  // for the reader, from m_outFrom on
+    qsizetype m_outFrom = 0;
+    State m_state = State::Head;
+    bool m_passDocument = true;
+    bool m_failed = false;
+    int m_recognised = 0;
+};
+
 // Tells a document the set holds from the file's site and the attributes of its header:
 // where it was first made (a set that passes on what it received names the first site and
 // its id there; a till's own documents are the file's site's).
@@ -480,10 +1180,22 @@ QString verdict(XmlReadStatus status, bool readsAsUtf8, const FileScan &scan,
     return scan.documentProblem;
 }
 
+// What a reading that passed found: the Info's values, the code, the documents held.
+template<typename Outcome>
+void takeOutcome(Outcome *outcome, const FileScan &scan, const QByteArray &code, int recognised)
+{
+    outcome->exportTime = parseCreateDate(*scan.createDate);
+    outcome->siteId = *scan.siteId;
+    const QString flag = scan.completed->left(1).toUpper();
+    outcome->completed = flag == QLatin1String("T") || flag == QLatin1String("Y");
+    outcome->code = code;
+    outcome->recognised = recognised;
+}
+
 } // namespace
 
 TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
-    : m_fileName(std::move(fileName)), m_key(integrityKey), m_root(Root)
+    : m_fileName(std::move(fileName)), m_key(integrityKey)
 {
 }
 
@@ -501,64 +1213,148 @@ int TPosDataInExport::countUnexported(db::Connection &conn)
         .toInt();
 }
 
-void TPosDataInExport::StampIntegrity(bool completed)
-{
-    XmlElement *info = m_root.child(Info);
-    if (!info)
-        return;
-    if (XmlElement *c = info->child(Completed))
-        c->text = completed ? QStringLiteral("True") : QStringLiteral("False");
-    else
-        info->add(Completed, completed ? QStringLiteral("True") : QStringLiteral("False"));
-    info->remove(Hase);
-    const QByteArray code = integrityCode(writeXmlDocument(m_root), m_key);
-    // `info` stays valid: the root's children did not change.
-    info->add(Hase, QString::fromLatin1(code));
-}
-
 TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &conn,
                                                                 const QString &siteId,
                                                                 const QDateTime &now)
 {
     ExportResult result;
-    const QVector<TransferDocument> docs =
-        readTransferDocuments(conn, QStringLiteral("UpLoadFlag = 0"));
-    if (docs.isEmpty())
+    const db::TableDef &ht = headerTableDef();
+    const db::TableDef &lt = lineTableDef();
+    // One statement per table, each in id order, read side by side: a till's backlog of
+    // years is written as it is read, whatever its size.
+    const QString unexported = QStringLiteral("SELECT id FROM prindx WHERE djlx %1 AND UpLoadFlag = 0");
+    SnapshotScope snapshot(conn);
+    db::RowStream headers(conn, QStringLiteral("SELECT %1 FROM prindx WHERE djlx IN (4, 5)"
+                                               " AND UpLoadFlag = 0 ORDER BY id")
+                                    .arg(selectedColumns(ht)));
+    if (!headers.next())
         return result;
+    db::RowStream origins(conn, QStringLiteral("SELECT id, zdbh, yid, ydjbh FROM djly WHERE yid > 0"
+                                               " AND id IN (%1) ORDER BY id")
+                                    .arg(unexported.arg(QStringLiteral("IN (4, 5)"))));
+    const auto linesOf = [&](int djlx) {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE id IN (%3) ORDER BY id, hh")
+            .arg(selectedColumns(lt), lineTableOf(djlx), unexported.arg(QStringLiteral("= %1").arg(djlx)));
+    };
+    db::RowStream sales(conn, linesOf(4));
+    db::RowStream returns(conn, linesOf(5));
+    // Whether each stream stands on a row not yet taken.
+    bool originAhead = origins.next();
+    bool salesAhead = sales.next();
+    bool returnsAhead = returns.next();
 
-    m_root = XmlElement(Root);
-    XmlElement &info = m_root.add(Info);
-    info.add(QStringLiteral("CreateDate"), createDateText(now));
-    info.add(QStringLiteral("SiteID"), siteId);
-    XmlElement &contents = m_root.add(Contents);
-    for (const TransferDocument &d : docs) {
-        addRow(contents, QStringLiteral("Invoice"), headerTableDef(), d.header);
-        XmlElement &invoice = contents.children.back();
-        invoice.attributes << originAttributes(d);
-        for (const QVariantList &line : d.lines)
-            addRow(invoice, QStringLiteral("Item"), lineTableDef(), line);
+    StreamedDataFile out(m_fileName, m_key);
+    if (!out.open()) {
+        result.error = out.error();
+        return result;
     }
-    StampIntegrity(false);
-
-    const QByteArray bytes = documentBytes();
+    out.writeHead(createDateText(now), siteId);
+    const QVector<QByteArray> headerNames = attributeOpenings(ht);
+    const QVector<QByteArray> lineNames = attributeOpenings(lt);
+    int written = 0;
+    do {
+        const qint64 id = headers.toInt64(0);
+        QByteArray &bytes = out.bytes();
+        bytes += "        <Invoice";
+        appendRow(bytes, ht, headerNames, headers);
+        // Where a document the set received was first made.
+        TransferDocument received;
+        while (originAhead && origins.toInt64(0) <= id) {
+            if (origins.toInt64(0) == id)
+                received.origin = documents::DocumentOrigin{origins.toString(1), origins.toInt64(2),
+                                                            origins.toString(3)};
+            originAhead = origins.next();
+        }
+        for (const XmlElement::Attribute &a : originAttributes(received)) {
+            bytes += ' ' + a.name.toLatin1() + "=\"";
+            appendXmlText(bytes, a.value);
+            bytes += '"';
+        }
+        bytes += '>';
+        db::RowStream &lines = headers.toInt64(1) == 5 ? returns : sales;
+        bool &ahead = headers.toInt64(1) == 5 ? returnsAhead : salesAhead;
+        bool any = false;
+        for (; ahead && lines.toInt64(0) <= id; ahead = lines.next()) {
+            if (lines.toInt64(0) < id)
+                continue;
+            bytes += any ? "            <Item" : "\r\n            <Item";
+            any = true;
+            appendRow(bytes, lt, lineNames, lines);
+            bytes += "></Item>\r\n";
+        }
+        bytes += any ? "        </Invoice>\r\n" : "</Invoice>\r\n";
+        if (!out.flushed()) {
+            result.error = out.error();
+            return result;
+        }
+        ++written;
+        if (m_afterDocument)
+            m_afterDocument(written);
+    } while (headers.next());
     // Nothing is marked: a file can be lost or refused on its way, so every export carries
     // every document not uploaded yet, and the receiving set's origins make a repeat
     // harmless.
-    result.error = writeFile(m_fileName, bytes);
-    if (result.error.isEmpty())
-        result.documents = docs.size();
+    if (!out.finish()) {
+        result.error = out.error();
+        return result;
+    }
+    result.documents = written;
     return result;
 }
 
-QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument &)> &take,
-                                   ScanOutcome *outcome,
-                                   const std::function<bool(const QString &,
-                                                            const QVector<XmlElement::Attribute> &)>
-                                       &recognise)
+std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &take,
+                                                          ScanOutcome *outcome,
+                                                          const Recognise &recognise)
+{
+    LimitedDevice limited(&f, f.size());
+    // Only the documents the set does not hold reach the scan.
+    FileScan scan(nullptr, true, take);
+    ExportLayoutReader reader(limited, [&](const QVector<XmlElement::Attribute> &told) {
+        // The reader hands on the head, and the scan takes the file's site from it, before
+        // the first document is looked at.
+        return recognise && recognise(scan.siteId.value_or(QString()).trimmed(), told);
+    });
+    bool utf8 = false;
+    const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
+    if (limited.exceeded())
+        return Tampered;
+    if (scan.stopped())
+        return scan.documentProblem;
+    const QByteArray code = ScrambleAndEncode(reader.plainDigest(), m_key);
+    // Not laid out as the export writes it, or its code does not check out: the whole
+    // reading tells why.
+    if (reader.failed() || !scan.hase || QString::fromLatin1(code) != *scan.hase)
+        return std::nullopt;
+    const QString problem = verdict(status, utf8, scan, code);
+    if (problem.isEmpty() && outcome) {
+        takeOutcome(outcome, scan, code, reader.recognised());
+        outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
+        outcome->fingerprint = reader.fingerprint();
+        outcome->exportLayout = true;
+    }
+    return problem;
+}
+
+QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
+                                   const Recognise &recognise,
+                                   const std::function<void()> &restart)
 {
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return BadStructure;
+    // In the export's own layout the documents the set holds are passed over by their
+    // origin, unread by the XML reader.
+    if (m_layout != Layout::Other) {
+        if (const std::optional<QString> done = scanExportLayout(f, take, outcome, recognise))
+            return *done;
+        // The verification read it in that layout: it changed since.
+        if (m_layout == Layout::Export)
+            return Tampered;
+        if (restart)
+            restart();
+        if (!f.seek(0))
+            return BadStructure;
+    }
     // A file laid out as the export writes it carries the code of its own bytes: checked on
     // them at once, its reading need not write the document out again to check it.
     std::optional<QByteArray> rawCode;
@@ -574,25 +1370,21 @@ QString TPosDataInExport::scanFile(const std::function<QString(TransferDocument 
     FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
     bool utf8 = false;
     // Any size is read, a piece at a time; a file that grows while it is read is being
-    // changed, and is refused whole.
-    LimitedDevice limited(&f, f.size());
+    // changed, and is refused whole; a value longer than any the file carries is refused
+    // where it is met.
+    LimitedDevice limited(&f, f.size(), true);
     const XmlReadStatus status = readXmlStream(limited, scan, &utf8);
     if (limited.exceeded())
         return Tampered;
+    if (limited.valueTooLong() && status != XmlReadStatus::NotGbk)
+        return BadStructure;
     hashed.finish();
     if (scan.stopped())
         return scan.documentProblem;
     const QByteArray code = rawCode ? *rawCode : ScrambleAndEncode(md5.result().toHex(), m_key);
     const QString problem = verdict(status, utf8, scan, code);
-    if (problem.isEmpty() && outcome) {
-        outcome->exportTime = parseCreateDate(*scan.createDate);
-        outcome->siteId = *scan.siteId;
-        const QString flag = scan.completed->left(1).toUpper();
-        outcome->completed = flag == QLatin1String("T") || flag == QLatin1String("Y");
-        outcome->code = code;
-        outcome->recognised = scan.recognised;
-        outcome->raw = rawCode.has_value();
-    }
+    if (problem.isEmpty() && outcome)
+        takeOutcome(outcome, scan, code, scan.recognised);
     return problem;
 }
 
@@ -600,12 +1392,13 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
 {
     Verification v;
     m_verified = false;
+    m_layout = Layout::Unknown;
     ScanOutcome outcome;
     std::optional<KnownOrigins> known;
     m_held.clear();
     m_heldAll = false;
     bool allHeld = true;
-    FileScan::Take hold;
+    Take hold;
     if (m_receiving) {
         known.emplace(*m_receiving);
         // The documents the set does not hold, kept while they are few: the import then
@@ -620,12 +1413,15 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
             return QString();
         };
     }
-    v.message = scanFile(hold, &outcome, known ? recogniser(*known) : FileScan::Recognise());
+    v.message = scanFile(hold, &outcome, known ? recogniser(*known) : Recognise(), [&] {
+        m_held.clear();
+        allHeld = true;
+    });
     if (!v.message.isEmpty()) {
         m_held.clear();
         return v;
     }
-    m_heldAll = m_receiving && allHeld && outcome.raw;
+    m_heldAll = m_receiving && allHeld && outcome.exportLayout;
     m_heldRecognised = outcome.recognised;
     v.passed = true;
     v.exportTime = outcome.exportTime;
@@ -633,17 +1429,40 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     v.completed = outcome.completed;
     m_site = outcome.siteId.trimmed();
     m_code = outcome.code;
+    m_stampedCode = outcome.stampedCode;
+    m_fingerprint = outcome.fingerprint;
+    m_layout = outcome.exportLayout ? Layout::Export : Layout::Other;
     m_verified = true;
     return v;
 }
 
-bool TPosDataInExport::unchangedSinceVerified() const
+QString TPosDataInExport::writeStamped(QSaveFile &out) const
 {
-    QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const std::optional<RawLayout> layout = rawLayout(f.read(64 * 1024));
-    return layout && ScrambleAndEncode(rawDigests(f, *layout, {}).first, m_key) == m_code;
+    QFile in(m_fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return Tampered;
+    const QByteArray head = in.read(64 * 1024);
+    const std::optional<RawLayout> l = rawLayout(head);
+    if (!l || l->hase != m_code || m_stampedCode.isEmpty())
+        return Tampered;
+    if (!out.isOpen() && !out.open(QIODevice::WriteOnly))
+        return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+    // Copied as it is but for the flag and the code, whose digest the verification took;
+    // the fingerprint of what is copied tells whether it is still the file verified.
+    Fingerprint copied;
+    copied.add(head);
+    const QByteArray stamped = head.left(l->completedFrom) + "True"
+                               + head.mid(l->completedTo, l->haseLineFrom - l->completedTo)
+                               + "        <Hase>" + m_stampedCode + "</Hase>\r\n"
+                               + head.mid(l->haseLineTo);
+    bool written = out.write(stamped) == stamped.size();
+    for (QByteArray piece = in.read(1 << 20); written && !piece.isEmpty(); piece = in.read(1 << 20)) {
+        copied.add(piece);
+        written = out.write(piece) == piece.size();
+    }
+    if (!written)
+        return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+    return copied.value() == m_fingerprint ? QString() : Tampered;
 }
 
 std::optional<QString> TPosDataInExport::stampBytes(bool completed)
@@ -676,6 +1495,17 @@ std::optional<QString> TPosDataInExport::stampBytes(bool completed)
 
 QString TPosDataInExport::stampFile(bool completed)
 {
+    // Read in the export's layout: copied once, under the code the verification worked out.
+    if (completed && m_layout == Layout::Export && !m_stampedCode.isEmpty()) {
+        QSaveFile out(m_fileName);
+        const QString problem = writeStamped(out);
+        if (problem == Tampered)
+            return QStringLiteral("文件在导入期间被修改");
+        if (!problem.isEmpty())
+            return problem;
+        return out.commit() ? QString()
+                            : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+    }
     // On its bytes when it is laid out as the export writes it: two quick readings.
     if (const std::optional<QString> done = stampBytes(completed))
         return *done;
@@ -733,7 +1563,24 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     QVector<TransferDocument> held;
     bool allHeld = true;
     int presentBefore = 0;
-    if (m_heldAll && &conn == m_receiving && unchangedSinceVerified()) {
+    // The file marked imported, made before anything is stored when the verification kept
+    // the documents: its copy is what tells that the file is still the one verified.
+    std::optional<QSaveFile> stamped;
+    bool fromHeld = m_heldAll && &conn == m_receiving;
+    if (fromHeld) {
+        stamped.emplace(m_fileName);
+        const QString problem = writeStamped(*stamped);
+        if (problem == Tampered) {
+            result.refused = Tampered;
+            return result;
+        }
+        if (!problem.isEmpty()) {
+            // No copy to tell it: the file is read again below.
+            stamped.reset();
+            fromHeld = false;
+        }
+    }
+    if (fromHeld) {
         // Verified on this set a moment ago and unchanged since (its bytes give the code they
         // gave then): that reading kept the documents the set did not hold, which are
         // checked here as the first reading checks them.
@@ -831,7 +1678,11 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     if (result.inserted >= LargeImportDocuments)
         db::refreshPlannerStatistics(conn);
     // Marked only with every document in: a file cut short stays importable.
-    if (result.refused.isEmpty())
+    if (result.refused.isEmpty() && stamped)
+        result.stampError = stamped->commit()
+                                ? QString()
+                                : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, stamped->errorString());
+    else if (result.refused.isEmpty())
         result.stampError = stampFile(true);
     return result;
 }

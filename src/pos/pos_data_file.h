@@ -13,6 +13,9 @@
 #include <optional>
 #include <utility>
 
+class QFile;
+class QSaveFile;
+
 namespace db {
 class Connection;
 }
@@ -47,9 +50,17 @@ public:
         QString error;      // the file could not be written
     };
     // Writes the file (replacing it whole, never half) with every sale and return not yet
-    // uploaded (`UpLoadFlag` 0); marks nothing, so the next export carries them again.
+    // uploaded (`UpLoadFlag` 0), as it reads them: its memory does not grow with their
+    // number. Marks nothing, so the next export carries them again. A database error is
+    // thrown, the file that was there left as it was.
     ExportResult ExportInvoices(db::Connection &conn, const QString &siteId,
                                 const QDateTime &now = QDateTime::currentDateTime());
+    // Called after each document an export wrote, with the number written so far (tests cut
+    // an export short from here).
+    void setAfterDocument(std::function<void(int)> afterDocument)
+    {
+        m_afterDocument = std::move(afterDocument);
+    }
 
     struct Verification
     {
@@ -112,12 +123,6 @@ public:
     // cut an import short from here).
     void setAfterChunk(std::function<void(int)> afterChunk) { m_afterChunk = std::move(afterChunk); }
 
-    // Sets "Completed" and a new integrity code in the document the export builds.
-    void StampIntegrity(bool completed);
-
-    // The bytes the export writes.
-    QByteArray documentBytes() const { return writeXmlDocument(m_root); }
-
     static inline const QString BadStructure = QStringLiteral("无法导入, 错误的文件结构!");
     static inline const QString Tampered = QStringLiteral("文件已被非法修改, 导入失败!");
     static inline const QString NotGbk = QStringLiteral("无法导入, 文件不是 GBK 编码的数据文件!");
@@ -129,18 +134,27 @@ private:
         QString siteId;
         bool completed = false;
         QByteArray code;
-        int recognised = 0;  // documents passed over as held already
-        bool raw = false;    // laid out as the export writes it: its code checked on its bytes
+        QByteArray stampedCode;     // the code of the file marked imported (export layout only)
+        quint64 fingerprint = 0;    // of its bytes (export layout only)
+        int recognised = 0;         // documents passed over as held already
+        bool exportLayout = false;  // read in the export's own layout
     };
-    // True when the file's bytes still give the code the verification found.
-    bool unchangedSinceVerified() const;
+    using Take = std::function<QString(TransferDocument &)>;
+    using Recognise = std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>;
     // Reads the file once, handing each whole document to `take` (which may refuse it), but
     // those `recognise` tells by their header as held already; why the file is refused, or
-    // empty.
-    QString scanFile(const std::function<QString(TransferDocument &)> &take, ScanOutcome *outcome,
-                     const std::function<bool(const QString &,
-                                              const QVector<XmlElement::Attribute> &)> &recognise
-                     = {});
+    // empty. A file the verification has not read yet is tried in the export's own layout
+    // first; found in another, `restart` is called and it is read whole.
+    QString scanFile(const Take &take, ScanOutcome *outcome, const Recognise &recognise = {},
+                     const std::function<void()> &restart = {});
+    // The reading of a file in the export's layout; nothing when it is not in that layout or
+    // its code does not check out.
+    std::optional<QString> scanExportLayout(QFile &f, const Take &take, ScanOutcome *outcome,
+                                            const Recognise &recognise);
+    // The file marked imported written to `out` (not committed) from the file as it is,
+    // which must be the file verified in the export's layout: Tampered when it is not, an
+    // error text when it cannot be written, else empty.
+    QString writeStamped(QSaveFile &out) const;
     // Rewrites the file with "Completed" set and its new code; an error text or empty.
     QString stampFile(bool completed);
     // The same made on the file's bytes; nothing when the file is not laid out as the export
@@ -149,7 +163,6 @@ private:
 
     QString m_fileName;
     quint16 m_key;
-    XmlElement m_root;  // the document the export builds
     db::Connection *m_receiving = nullptr;
     QVector<TransferDocument> m_held;  // what the verification found the set lacks
     bool m_heldAll = false;            // ... all of it, and the file checked on its bytes
@@ -158,8 +171,15 @@ private:
     QString m_site;      // the sending site the verified file names
     QString m_ownSite;   // the importing set's
     QByteArray m_code;   // and its integrity code
+    QByteArray m_stampedCode;  // ... and that of the file marked imported, when it was read in
+                               // the export's layout
+    quint64 m_fingerprint = 0;  // ... and a fingerprint of its bytes then
+    // The layout the verification found the file in: how the import reads it.
+    enum class Layout { Unknown, Export, Other };
+    Layout m_layout = Layout::Unknown;
     int m_chunkDocuments = DefaultChunkDocuments;
     std::function<void(int)> m_afterChunk;
+    std::function<void(int)> m_afterDocument;
 };
 
 } // namespace pos

@@ -14,6 +14,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using pos::TPosDataInExport;
 
@@ -132,6 +136,122 @@ TEST_F(PosDataFileTest, FixedDocumentIsWrittenByteForByte)
     TPosDataInExport none(file(QStringLiteral("none.xml")));
     EXPECT_EQ(none.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime).documents, 0);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("none.xml"))));
+}
+
+// The file as the export wrote it while it built the whole document first: every document
+// read with its lines and origin, the tree written, its code over its bytes. The streamed
+// export must write exactly these bytes.
+QByteArray exportedAsATree(db::Connection &conn, const QString &site, const QString &createDate)
+{
+    pos::XmlElement root(QStringLiteral("POSDATA"));
+    pos::XmlElement &info = root.add(QStringLiteral("Info"));
+    info.add(QStringLiteral("CreateDate"), createDate);
+    info.add(QStringLiteral("SiteID"), site);
+    info.add(QStringLiteral("Completed"), QStringLiteral("False"));
+    pos::XmlElement &contents = root.add(QStringLiteral("Contents"));
+    const auto add = [](pos::XmlElement &parent, const QString &name, const db::TableDef &t,
+                        const QVariantList &row) -> pos::XmlElement & {
+        pos::XmlElement &e = parent.add(name);
+        for (int i = 0; i < t.columns.size(); ++i)
+            e.attributes.append({t.columns.at(i).name, pos::columnText(t.columns.at(i), row.at(i))});
+        return e;
+    };
+    for (const pos::TransferDocument &d :
+         pos::readTransferDocuments(conn, QStringLiteral("UpLoadFlag = 0"))) {
+        pos::XmlElement &invoice = add(contents, QStringLiteral("Invoice"), pos::headerTableDef(),
+                                       d.header);
+        invoice.attributes << pos::originAttributes(d);
+        for (const QVariantList &line : d.lines)
+            add(invoice, QStringLiteral("Item"), pos::lineTableDef(), line);
+    }
+    const QByteArray code = pos::integrityCode(pos::writeXmlDocument(root), pos::DefaultIntegrityKey);
+    root.child(QStringLiteral("Info"))->add(QStringLiteral("Hase"), QString::fromLatin1(code));
+    return pos::writeXmlDocument(root);
+}
+
+// Sales and returns of every column kind and value the file writes differently, received
+// ones among them, beside rows the export leaves out.
+void insertEveryKindOfDocument(db::Connection &conn)
+{
+    const QString header = QStringLiteral(
+        "INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, ckbm2, jsr, zy, je, sfje, ye, kpje,"
+        " xjyhbm, zdr, hcbz, hcd, dzbz, djgs, skrq, kh, UpLoadFlag, hh, dj)"
+        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString line = QStringLiteral(
+        "INSERT INTO %1 (id, hh, spbm, scrq, ph, sl, dj, je, zk, zkdj, zkje, sll, sj, hsdj, hsje,"
+        " bz, kpje, cbjj, yyid, yyhh) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString odd = QString::fromUtf8("制表\t换行\n回车\r控制\x01 & < > ' \" 笑\xF0\x9F\x98\x80 ü");
+    // id, type, summary, amount, reversal flags, upload mark
+    struct Header { qint64 id; int djlx; QVariant zy; double je; int hcbz; int uploaded; };
+    const Header headers[] = {
+        {7, 4, odd, 12.25, 0, 0},
+        {3, 5, QStringLiteral("退货"), -0.1, 1, 0},
+        {5, 4, QVariant(), 123456789012.25, 0, 0},   // no lines at all
+        {9, 4, QStringLiteral(""), 1e-2, 0, 1},      // uploaded: left out
+        {11, 4, QStringLiteral("收到的"), 0, 0, 0},
+    };
+    for (const Header &h : headers) {
+        conn.execute(header, {h.id, h.djlx, QStringLiteral("XS-%1").arg(h.id), QDate(2026, 12, 1),
+                              QStringLiteral("C01"), QStringLiteral("01"),
+                              h.id == 7 ? QVariant(QStringLiteral("02")) : QVariant(),
+                              QStringLiteral("E1"), h.zy, h.je, h.je / 3, -h.je, 0.005,
+                              QStringLiteral("A1"), QStringLiteral("张三"), h.hcbz, h.hcbz, 1,
+                              QStringLiteral("自定义"),
+                              h.id == 3 ? QVariant(QDate(2027, 1, 2)) : QVariant(),
+                              QStringLiteral("K&1"), h.uploaded, 0, 2.5});
+    }
+    // Of another type: its lines are in another table.
+    conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (6, 1, 'JH-6', ?, 9)"),
+                 {QDate(2026, 12, 1)});
+    const auto addLine = [&](const char *table, qint64 id, int hh, const QVariant &bz, double sl) {
+        conn.execute(line.arg(QLatin1String(table)),
+                     {id, hh, QStringLiteral("G%1").arg(hh),
+                      hh == 2 ? QVariant(QDate(2026, 1, 31)) : QVariant(),
+                      hh == 2 ? QStringLiteral("批-7") : QStringLiteral(""), sl, 0.1, sl * 0.1, 0.95,
+                      1.0 / 3, -2.5, 0.1234, 17, 99999.125, 1e15, bz, 0, 2.25, id * 1000,
+                      hh});
+    };
+    addLine("xsd", 7, 2, odd, 3);
+    addLine("xsd", 7, 1, QVariant(), -1);
+    addLine("xsthd", 3, 1, QStringLiteral("退"), 1.5);
+    addLine("xsd", 9, 1, QStringLiteral("已上传"), 1);
+    addLine("xsd", 11, 1, QStringLiteral("收"), 2);
+    // A sale's lines filed under a return's id are not the return's.
+    addLine("xsd", 3, 5, QStringLiteral("错表"), 1);
+    conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
+                 {QStringLiteral("MD&<9>"), 4711, 11, QStringLiteral("XS-远-4711")});
+    // A set's own document as older imports recorded it: no origin of its own.
+    conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES ('OLD', 0, 7, '')"));
+}
+
+TEST_F(PosDataFileTest, StreamedExportWritesTheBytesOfTheWholeDocument)
+{
+    insertEveryKindOfDocument(conn());
+    TPosDataInExport exporter(file(QStringLiteral("streamed.xml")));
+    const auto r = exporter.ExportInvoices(conn(), QStringLiteral("S&01"), ExportTime);
+    EXPECT_EQ(r.documents, 4);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    const QByteArray expected =
+        exportedAsATree(conn(), QStringLiteral("S&01"), QStringLiteral("2026-12-01T15:04:05.123Z"));
+    EXPECT_EQ(readAll(file(QStringLiteral("streamed.xml"))).toStdString(), expected.toStdString());
+}
+
+// An export that fails midway (a database error, a full disk) leaves the file that was there
+// and marks nothing.
+TEST_F(PosDataFileTest, ExportCutShortLeavesThePreviousFile)
+{
+    insertEveryKindOfDocument(conn());
+    const QString path = file(QStringLiteral("cut.xml"));
+    writeAll(path, "the previous export");
+    TPosDataInExport exporter(path);
+    exporter.setAfterDocument([](int written) {
+        if (written == 2)
+            throw db::DbError(QStringLiteral("the read failed"), QStringLiteral("SELECT"));
+    });
+    EXPECT_THROW(exporter.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime), db::DbError);
+    EXPECT_EQ(readAll(path), QByteArray("the previous export"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cut.xml")});
+    EXPECT_EQ(TPosDataInExport::countUnexported(conn()), 4);
 }
 
 TEST_F(PosDataFileTest, CreateDateOmitsTheTimeAtMidnight)
@@ -660,6 +780,130 @@ TEST_F(PosDataFileTest, FileChangedAfterItsVerificationIsRefused)
     EXPECT_EQ(r.inserted, 3);
     TPosDataInExport marked(path);
     EXPECT_TRUE(marked.VerifyDataFile().completed);
+}
+
+// Signs bytes laid out with a Hase line of their own again: the code of the bytes without
+// that line, as a writer that knows the key would.
+QByteArray resignedBytes(QByteArray bytes)
+{
+    const qsizetype from = bytes.indexOf("        <Hase>");
+    const qsizetype to = bytes.indexOf("</Hase>\r\n") + 9;
+    QByteArray without = bytes;
+    without.remove(from, to - from);
+    bytes.replace(from + 14, to - 9 - (from + 14), pos::integrityCode(without, pos::DefaultIntegrityKey));
+    return bytes;
+}
+
+// A till's file that repeats a sale the set holds, beside two new documents: laid out as the
+// export writes it, with an Invoice's attributes in another order, or with an element over
+// two lines, it imports the same documents.
+TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
+{
+    // The till's earlier file: the first of the sales alone.
+    testsupport::AccountSet earlier;
+    postest::insertSale(earlier.conn(), 11);
+    const QString first = file(QStringLiteral("first.xml"));
+    ASSERT_EQ(TPosDataInExport(first).ExportInvoices(earlier.conn(), QStringLiteral("S01"), ExportTime).documents,
+              1);
+    const QByteArray good = readAll(exportThree());
+    ASSERT_TRUE(good.contains(" id=\"11\" djlx=\"4\""));
+    ASSERT_TRUE(good.contains("\" djbh=\"XS-2026-12-01-12\""));
+    const std::pair<const char *, QByteArray> layouts[] = {
+        {"the export's", good},
+        {"attributes of the held sale in another order",
+         resignedBytes(QByteArray(good).replace(" id=\"11\" djlx=\"4\"", " djlx=\"4\" id=\"11\""))},
+        {"a new sale's Invoice over two lines",
+         resignedBytes(QByteArray(good).replace("\" djbh=\"XS-2026-12-01-12\"",
+                                                "\"\r\n            djbh=\"XS-2026-12-01-12\""))},
+        {"a line over two lines",
+         resignedBytes(QByteArray(good).replace("\" spbm=\"G2\"", "\"\r\n spbm=\"G2\""))},
+    };
+    std::optional<QVector<pos::TransferDocument>> expected;
+    for (const auto &[what, bytes] : layouts) {
+        SCOPED_TRACE(what);
+        if (std::string(what) != "the export's")
+            ASSERT_NE(bytes, good);
+        testsupport::AccountSet target;
+        postest::insertMasters(target.conn());
+        TPosDataInExport before(first);
+        ASSERT_TRUE(before.VerifyDataFile().passed);
+        ASSERT_EQ(before.ImportInvoices(target.conn()).inserted, 1);
+
+        const QString path = file(QStringLiteral("layout.xml"));
+        writeAll(path, bytes);
+        for (const bool onTheSet : {true, false}) {
+            TPosDataInExport importer(path);
+            if (onTheSet)
+                importer.setReceivingSet(&target.conn());
+            const auto v = importer.VerifyDataFile();
+            ASSERT_TRUE(v.passed) << v.message.toStdString();
+            const auto r = importer.ImportInvoices(target.conn());
+            EXPECT_EQ(r.refused.toStdString(), "");
+            EXPECT_TRUE(r.stampError.isEmpty()) << r.stampError.toStdString();
+            // The second import finds everything held.
+            EXPECT_EQ(r.inserted, onTheSet ? 2 : 0);
+            EXPECT_EQ(r.skipped, onTheSet ? 1 : 3);
+            EXPECT_TRUE(TPosDataInExport(path).VerifyDataFile().completed);
+        }
+        const QVector<pos::TransferDocument> docs = documents(target.conn(), QStringLiteral("1 = 1"));
+        EXPECT_EQ(docs.size(), 3);
+        if (!expected)
+            expected = docs;
+        EXPECT_EQ(docs, *expected);
+    }
+}
+
+// A file with one enormous value is refused where the reader meets it: its reading never
+// holds the value, so that it runs in a few hundred megabytes of address space.
+TEST(PosDataFileSize, EnormousValueIsRefusedInBoundedMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xml"));
+    QByteArray head =
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<POSDATA>\r\n    <Info>\r\n"
+        "        <CreateDate>2026-12-01</CreateDate>\r\n";
+    const QByteArray enormous(64 * 1024 * 1024, 'A');
+    const std::pair<const char *, std::pair<QByteArray, QByteArray>> cases[] = {
+        {"attribute", {head + "        <SiteID>S01</SiteID>\r\n        <Completed>False</Completed>\r\n"
+                              "        <Hase>x</Hase>\r\n    </Info>\r\n    <Contents>\r\n"
+                              "        <Invoice id=\"1\" zy=\"",
+                       "\"></Invoice>\r\n    </Contents>\r\n</POSDATA>\r\n"}},
+        {"element text", {head + "        <SiteID>", "</SiteID>\r\n    </Info>\r\n</POSDATA>\r\n"}},
+    };
+    for (const auto &[what, around] : cases) {
+        SCOPED_TRACE(what);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(around.first);
+            f.write(enormous);
+            f.write(around.second);
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // What the process maps now, and 256 MB more.
+            QFile status(QStringLiteral("/proc/self/status"));
+            status.open(QIODevice::ReadOnly);
+            qint64 mappedKb = 0;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmSize:"))
+                    mappedKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+            }
+            const rlimit limit{rlim_t(mappedKb + 256 * 1024) * 1024, rlim_t(mappedKb + 256 * 1024) * 1024};
+            setrlimit(RLIMIT_AS, &limit);
+            try {
+                const auto v = TPosDataInExport(path).VerifyDataFile();
+                _exit(!v.passed && v.message == TPosDataInExport::BadStructure ? 0 : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    }
 }
 
 TEST_F(PosDataFileTest, IntegrityKeyIsASetting)
