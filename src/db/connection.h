@@ -94,8 +94,8 @@ struct ServerParams
 // round trip per call instead of prepare, execute and deallocate). exec() prepares anew,
 // since the caller keeps the query it returns. On SQLite the kept statements are the
 // library's own, run without Qt's driver (which names every bound value anew and describes
-// every result's columns again at each run), and scalar() and firstRow() keep those
-// without parameters too.
+// every result's columns again at each run), and execute(), scalar() and firstRow() keep
+// the statements without parameters too (a save's BEGIN and COMMIT among them).
 class Connection
 {
 public:
