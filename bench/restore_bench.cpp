@@ -1,14 +1,22 @@
-// What a restore onto the server costs: a generated shop (JXC_BENCH_SQLITE=<file>, made by
-// tests/generator's generate_shop) restored into a set on the server named by JXC_PG_PORT
-// (and JXC_PG_HOST, JXC_PG_USER, JXC_PG_PASSWORD) through the program's restore, beside the
-// limit: the same rows, already in COPY's text form in memory, streamed with libpq into the
-// same tables emptied in one transaction. The set's tables keep the indexes a new set has.
-// Prints
+// What a restore onto the server and a backup from it cost: a generated shop
+// (JXC_BENCH_SQLITE=<file>, made by tests/generator's generate_shop) restored into a set on
+// the server named by JXC_PG_PORT (and JXC_PG_HOST, JXC_PG_USER, JXC_PG_PASSWORD) through the
+// program's restore, beside the limit: the same rows, already in COPY's text form in memory,
+// streamed with libpq into the same tables emptied in one transaction. The set's tables keep
+// the indexes a new set has. Then that set backed up into a file through the program's backup,
+// beside its limit: every table read out with COPY ... TO STDOUT into memory, plus the same rows
+// inserted into a new SQLite file's tables with one prepared statement each through SQLite's C
+// library (read from the shop file as they go, one transaction, no journal), plus the file's
+// indexes built after them. Prints
 //     restore postgres: <rows> rows, program <s> s, raw copy <s> s, ratio <r>, load <loadavg>
+//     backup postgres: <rows> rows, program <s> s, raw <s> s (copy to <s> s, insert <s> s,
+//         indexes <s> s), ratio <r>, ratio without the indexes <r>, load <loadavg>
 // with the best of the repetitions of each.
 #include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "db/dialect.h"
+#include "db/server_copy.h"
 #include "db/server_pipeline.h"
 #include "db/server_store.h"
 #include "generated_sets.h"
@@ -21,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -39,6 +49,26 @@ QString loadAverage()
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The rows of `table` as COPY ... TO STDOUT gives them in the text format, counted in `rows`.
+std::string copyOut(PGconn *pg, const db::TableDef &table, qint64 *rows)
+{
+    PGresult *r = PQexec(pg, ("COPY " + table.name.toStdString() + " TO STDOUT").c_str());
+    if (PQresultStatus(r) != PGRES_COPY_OUT)
+        throw std::runtime_error(PQresultErrorMessage(r));
+    PQclear(r);
+    std::string data;
+    char *line = nullptr;
+    int n;
+    while ((n = PQgetCopyData(pg, &line, 0)) > 0) {
+        data.append(line, std::size_t(n));
+        PQfreemem(line);
+        ++*rows;
+    }
+    while (PGresult *end = PQgetResult(pg))
+        PQclear(end);
+    return data;
 }
 
 // The shop as a backup of set BENCH, and that set on the server.
@@ -77,6 +107,15 @@ struct Fixture
         }
     }
 
+    // The set on the server holds the shop (restored once in this run).
+    bool onServer = false;
+    void restoreOnce()
+    {
+        if (!onServer)
+            store->restore(Code, backup);
+        onServer = true;
+    }
+
     // Reads every table's rows back from the restored set (once, after a restore).
     void readCopyRows()
     {
@@ -87,21 +126,7 @@ struct Fixture
         for (const db::TableDef &t : db::accountTables()) {
             if (db::isDerivedTable(t.name))
                 continue;
-            std::string data;
-            PGresult *r = PQexec(pg, ("COPY " + t.name.toStdString() + " TO STDOUT").c_str());
-            if (PQresultStatus(r) != PGRES_COPY_OUT)
-                throw std::runtime_error(PQresultErrorMessage(r));
-            PQclear(r);
-            char *line = nullptr;
-            int n;
-            while ((n = PQgetCopyData(pg, &line, 0)) > 0) {
-                data.append(line, std::size_t(n));
-                PQfreemem(line);
-                ++rows;
-            }
-            while (PGresult *end = PQgetResult(pg))
-                PQclear(end);
-            copyRows.emplace_back(t.name, std::move(data));
+            copyRows.emplace_back(t.name, copyOut(pg, t, &rows));
         }
     }
 };
@@ -127,6 +152,7 @@ void program(benchmark::State &state)
     Fixture &f = fixture();
     for (auto _ : state)
         f.store->restore(Code, f.backup);
+    f.onServer = true;
     f.readCopyRows();
     state.counters["rows"] = double(f.rows);
 }
@@ -134,10 +160,8 @@ void program(benchmark::State &state)
 void rawCopy(benchmark::State &state)
 {
     Fixture &f = fixture();
-    if (f.copyRows.empty()) {
-        f.store->restore(Code, f.backup);
-        f.readCopyRows();
-    }
+    f.restoreOnce();
+    f.readCopyRows();
     const db::ServerParams server = bench::benchServer();
     const std::string info = "host=" + server.host.toStdString() + " port="
         + std::to_string(server.port) + " user=" + server.user.toStdString() + " dbname="
@@ -179,8 +203,154 @@ void rawCopy(benchmark::State &state)
     state.counters["rows"] = double(f.rows);
 }
 
+PGconn *connectRaw(const QString &database)
+{
+    const db::ServerParams server = bench::benchServer();
+    const std::string info = "host=" + server.host.toStdString() + " port="
+        + std::to_string(server.port) + " user=" + server.user.toStdString() + " dbname="
+        + database.toStdString()
+        + (server.password.isEmpty() ? std::string() : " password=" + server.password.toStdString());
+    PGconn *pg = PQconnectdb(info.c_str());
+    if (PQstatus(pg) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(pg));
+    return pg;
+}
+
+void backupProgram(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.restoreOnce();
+    auto conn = f.store->openSet(Code);
+    const QString file = f.dir.filePath(QStringLiteral("program.bak"));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        // With the progress the wait window shows.
+        f.store->backup(*conn, Code, file, [&](const db::CopyProgress &p) { rows = p.allDone; });
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void sqliteRun(sqlite3 *db, const std::string &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw std::runtime_error(message + ": " + sql);
+    }
+}
+
+sqlite3_stmt *sqlitePrepare(sqlite3 *db, const std::string &sql)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return s;
+}
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void backupRaw(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.restoreOnce();
+    const auto sqlite = db::makeDialect(db::Backend::Sqlite);
+    const QString file = f.dir.filePath(QStringLiteral("raw.bak"));
+    db::SqliteReader shop(f.backup);
+    double copyTo = 0;
+    double insert = 0;
+    double indexes = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        // Every table out of the server into memory, in one snapshot.
+        Clock::time_point start = Clock::now();
+        PGconn *pg = connectRaw(f.store->databaseName(Code));
+        exec(pg, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        rows = 0;
+        std::size_t bytes = 0;
+        for (const db::TableDef &t : db::accountTables()) {
+            if (db::isDerivedTable(t.name))
+                continue;
+            bytes += copyOut(pg, t, &rows).size();
+        }
+        exec(pg, "COMMIT");
+        PQfinish(pg);
+        benchmark::DoNotOptimize(bytes);
+        const double copied = secondsSince(start);
+
+        // The same rows into a new file's tables, then its indexes.
+        start = Clock::now();
+        QFile::remove(file);
+        sqlite3 *out = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &out,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error("cannot create the raw backup");
+        sqliteRun(out, "PRAGMA journal_mode=OFF");
+        sqliteRun(out, "PRAGMA synchronous=OFF");
+        sqliteRun(out, "PRAGMA locking_mode=EXCLUSIVE");
+        sqliteRun(out, "PRAGMA cache_size=" + std::to_string(db::Connection::SqliteCacheKib));
+        sqliteRun(out, "BEGIN");
+        std::vector<std::string> indexSql;
+        for (const db::TableDef &t : db::accountTables()) {
+            const QStringList ddl = db::renderTable(t, *sqlite);
+            sqliteRun(out, ddl.first().toStdString());
+            for (int i = 1; i < ddl.size(); ++i)
+                indexSql.push_back(ddl.at(i).toStdString());
+            if (db::isDerivedTable(t.name) || !shop.hasTable(t.name))
+                continue;
+            const QStringList present = shop.columns(t.name);
+            QStringList cols;
+            QStringList marks;
+            for (const db::ColumnDef &c : t.columns) {
+                if (present.contains(c.name.toLower())) {
+                    cols << c.name;
+                    marks << QStringLiteral("?");
+                }
+            }
+            const std::string list = cols.join(',').toStdString();
+            sqlite3_stmt *from = sqlitePrepare(shop.handle(), "SELECT " + list + " FROM "
+                                                                  + t.name.toStdString());
+            sqlite3_stmt *to = sqlitePrepare(out, "INSERT INTO " + t.name.toStdString() + " ("
+                                                      + list + ") VALUES ("
+                                                      + marks.join(',').toStdString() + ")");
+            const int n = int(cols.size());
+            while (sqlite3_step(from) == SQLITE_ROW) {
+                for (int c = 0; c < n; ++c)
+                    sqlite3_bind_value(to, c + 1, sqlite3_column_value(from, c));
+                if (sqlite3_step(to) != SQLITE_DONE)
+                    throw std::runtime_error(sqlite3_errmsg(out));
+                sqlite3_reset(to);
+            }
+            sqlite3_finalize(from);
+            sqlite3_finalize(to);
+        }
+        const double inserted = secondsSince(start);
+        start = Clock::now();
+        for (const std::string &sql : indexSql)
+            sqliteRun(out, sql);
+        sqliteRun(out, "COMMIT");
+        sqlite3_close(out);
+        const double indexed = secondsSince(start);
+        state.SetIterationTime(copied + inserted + indexed);
+        copyTo = copied;
+        insert = inserted;
+        indexes = indexed;
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["copy_to_s"] = copyTo;
+    state.counters["insert_s"] = insert;
+    state.counters["indexes_s"] = indexes;
+}
+
 BENCHMARK(program)->Name("restore/program")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(rawCopy)->Name("restore/raw_copy")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(backupProgram)->Name("backup/program")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(backupRaw)->Name("backup/raw")->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // Console output as usual; the best time of each kept for the summary line.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -198,7 +368,13 @@ public:
             best = best > 0 ? std::min(best, seconds) : seconds;
             const auto rows = run.counters.find("rows");
             if (rows != run.counters.end())
-                m_rows = rows->second.value;
+                m_rows[run.run_name.function_name.substr(0, run.run_name.function_name.find('/'))]
+                    = rows->second.value;
+            // The raw backup's parts, of its best run.
+            if (run.run_name.function_name == "backup/raw" && best == seconds) {
+                for (const char *part : {"copy_to_s", "insert_s", "indexes_s"})
+                    m_parts[part] = run.counters.at(part).value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -207,17 +383,29 @@ public:
     {
         const auto program = m_best.find("restore/program");
         const auto raw = m_best.find("restore/raw_copy");
-        if (program == m_best.end() || raw == m_best.end())
-            return;
-        std::printf("restore postgres: %.0f rows, program %.2f s, raw copy %.2f s, ratio %.2f, "
-                    "load %s\n",
-                    m_rows, program->second, raw->second, program->second / raw->second,
-                    qPrintable(loadAverage()));
+        if (program != m_best.end() && raw != m_best.end())
+            std::printf("restore postgres: %.0f rows, program %.2f s, raw copy %.2f s, "
+                        "ratio %.2f, load %s\n",
+                        m_rows.at("restore"), program->second, raw->second,
+                        program->second / raw->second, qPrintable(loadAverage()));
+        const auto backup = m_best.find("backup/program");
+        const auto rawBackup = m_best.find("backup/raw");
+        if (backup != m_best.end() && rawBackup != m_best.end()) {
+            const double withoutIndexes = m_parts.at("copy_to_s") + m_parts.at("insert_s");
+            std::printf("backup postgres: %.0f rows, program %.2f s, raw %.2f s (copy to %.2f s, "
+                        "insert %.2f s, indexes %.2f s), ratio %.2f, ratio without the indexes "
+                        "%.2f, load %s\n",
+                        m_rows.at("backup"), backup->second, rawBackup->second,
+                        m_parts.at("copy_to_s"), m_parts.at("insert_s"), m_parts.at("indexes_s"),
+                        backup->second / rawBackup->second, backup->second / withoutIndexes,
+                        qPrintable(loadAverage()));
+        }
     }
 
 private:
     std::map<std::string, double> m_best;
-    double m_rows = 0;
+    std::map<std::string, double> m_rows;
+    std::map<std::string, double> m_parts;
 };
 
 } // namespace

@@ -94,6 +94,9 @@ QString uniqueConnectionName()
 // Statements kept per connection before the whole set is dropped and prepared again: far
 // more than the program's distinct statements, a bound for texts built from data.
 constexpr std::size_t MaxKeptStatements = 500;
+// SQLite's kept statements, the least recently used let go beyond these: the statements of
+// a save and of a document's opening many times over, few enough to look up in a row.
+constexpr std::size_t MaxKeptSqliteStatements = 128;
 
 QString errorText(const QSqlError &e)
 {
@@ -116,6 +119,28 @@ QVariantList takeFirstRow(QSqlQuery &q)
     }
     q.finish();
     return row;
+}
+
+// Whether Qt's drivers bind `v` as NULL: a null value, and a null text or bytes or an
+// invalid date or time inside a value.
+bool boundAsNull(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return !static_cast<const QDate *>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(v.constData())->isValid();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(v.constData())->isValid();
+    default:
+        return false;
+    }
 }
 
 // SQLITE_BUSY and SQLITE_LOCKED with their extended codes: another connection held the
@@ -445,6 +470,20 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
     std::vector<std::vector<QVariantList>> rows(statements.size());
     for (std::size_t i = 0; i < statements.size(); ++i) {
         const PipelinedStatement &s = statements[i];
+        if (backend() == Backend::Sqlite) {
+            KeptRows run = sqliteRows(s.sql, s.params);
+            const int n = run.columnCount();
+            while (run.next()) {
+                if (!s.wantsRows)
+                    continue;
+                QVariantList row;
+                row.reserve(n);
+                for (int c = 0; c < n; ++c)
+                    row << run.value(c);
+                rows[i].push_back(std::move(row));
+            }
+            continue;
+        }
         QSqlQuery &q = runKept(s.sql, s.params);
         if (s.wantsRows) {
             const int n = q.record().count();
@@ -467,6 +506,7 @@ Connection::~Connection()
     m_kept.clear();
     // A statement left unfinalized keeps SQLite from closing the database.
     m_sqliteStatements.reset();
+    m_sqliteKept.reset();
     if (m_inTransaction || m_readDepth > 0) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
@@ -539,11 +579,117 @@ QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
 
 KeptRows Connection::rows(const QString &sql, const QVariantList &params)
 {
+    if (backend() == Backend::Sqlite)
+        return sqliteRows(sql, params);
     return KeptRows(runKept(sql, params), *this);
+}
+
+DbError Connection::sqliteFailure(int rc, const QByteArray &sql)
+{
+    if (m_inTransaction)
+        m_transactionFailed = true;
+    const QString code = QString::number(rc);
+    if (isSqliteBusy(code))
+        return DbError(dataBusyMessage(), QString::fromUtf8(sql), code);
+    return DbError(QString::fromUtf8(sqlite3_errmsg(sqliteHandle(m_db))), QString::fromUtf8(sql),
+                   code);
+}
+
+KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
+{
+    // The values first, which may refuse one, before a statement is taken.
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant &p : params)
+        values << m_dialect->toDb(p);
+    dropRowsReadAhead();
+    flushDeferred();
+    sqlite3 *db = sqliteHandle(m_db);
+    QByteArray text = sql.toUtf8();
+    if (!m_sqliteKept)
+        m_sqliteKept = std::make_shared<SqliteStatements>(MaxKeptSqliteStatements);
+    sqlite3_stmt *st = m_sqliteKept->take(text);
+    if (!st) {
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw sqliteFailure(rc, text);
+        }
+        // As Qt's driver: one statement at a time.
+        if (!QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
+        }
+    }
+    KeptRows rows(st, std::move(text), m_sqliteKept, *this);
+    if (sqlite3_bind_parameter_count(st) != values.size())
+        throw DbError(QStringLiteral("Parameter count mismatch"), sql);
+    // Bound as Qt's driver binds them.
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        int rc;
+        if (boundAsNull(v)) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            default: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw sqliteFailure(rc, sql.toUtf8());
+    }
+    return rows;
+}
+
+KeptRows::~KeptRows()
+{
+    if (m_query)
+        m_query->finish();
+    if (m_statement)
+        m_kept->giveBack(std::move(m_sql), m_statement);
+}
+
+int KeptRows::columnCount() const
+{
+    return m_statement ? sqlite3_column_count(m_statement) : m_query->record().count();
 }
 
 bool KeptRows::next()
 {
+    if (m_statement) {
+        // A statement stepped past its end would start over.
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            throw m_conn->sqliteFailure(rc, m_sql);
+        return false;
+    }
     if (m_query->next())
         return true;
     const QSqlError error = m_query->lastError();
@@ -552,8 +698,37 @@ bool KeptRows::next()
     return false;
 }
 
+QVariant KeptRows::value(int column) const
+{
+    if (!m_statement)
+        return m_query->value(column);
+    if (column < 0 || column >= sqlite3_column_count(m_statement))
+        return {};
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column));
+    default:
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+            sqlite3_column_bytes(m_statement, column));
+    }
+}
+
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
+    if (backend() == Backend::Sqlite) {
+        KeptRows run = sqliteRows(sql, params);
+        while (run.next()) {
+        }
+        return sqlite3_changes(sqliteHandle(m_db));
+    }
     if (params.isEmpty())
         return exec(sql).numRowsAffected();
     QSqlQuery &q = runKept(sql, params);
@@ -574,6 +749,18 @@ QVariantList Connection::firstRow(const QString &sql, const QVariantList &params
         std::vector<QVariantList> rows;
         if (takeReadAhead(sql, params, &rows))
             return rows.empty() ? QVariantList() : rows.front();
+    }
+    if (backend() == Backend::Sqlite) {
+        // The statement is reset when `rows` goes, so that it holds no read snapshot.
+        KeptRows rows = sqliteRows(sql, params);
+        QVariantList row;
+        if (rows.next()) {
+            const int n = rows.columnCount();
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row << rows.value(i);
+        }
+        return row;
     }
     if (params.isEmpty()) {
         QSqlQuery q = exec(sql);
@@ -604,7 +791,7 @@ void Connection::beginWrite()
         m_inTransaction = true;
         return;
     }
-    exec(m_dialect->beginWriteSql());
+    execute(m_dialect->beginWriteSql());
     m_inTransaction = true;
 }
 
@@ -655,7 +842,7 @@ void Connection::commit()
         return;
     }
     try {
-        exec(QStringLiteral("COMMIT"));
+        execute(QStringLiteral("COMMIT"));
     } catch (const DbError &) {
         // SQLite keeps the transaction open when COMMIT fails (busy): end it, nothing saved.
         rollback();

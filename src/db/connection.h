@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace db {
 
 class Connection;
@@ -26,34 +28,45 @@ class SqliteStatements;
 
 // The rows of a statement run on its kept statement (Connection::rows): read them with
 // next() and value(); the statement is finished when this goes, so that it holds no read
-// snapshot (SQLite) or result (server) afterwards.
+// snapshot (SQLite) or result (server) afterwards. On SQLite the statement is one of the
+// database library's own, read without Qt's driver: that driver describes every column of
+// the result again at every run, which cost more than the reads of a document's opening.
 class KeptRows
 {
 public:
     KeptRows(QSqlQuery &query, Connection &conn) : m_query(&query), m_conn(&conn) {}
-    KeptRows(KeptRows &&other) noexcept : m_query(other.m_query), m_conn(other.m_conn)
+    KeptRows(sqlite3_stmt *statement, QByteArray sql, std::shared_ptr<SqliteStatements> kept,
+             Connection &conn)
+        : m_statement(statement), m_sql(std::move(sql)), m_kept(std::move(kept)), m_conn(&conn)
+    {}
+    KeptRows(KeptRows &&other) noexcept
+        : m_query(other.m_query), m_statement(other.m_statement), m_sql(std::move(other.m_sql)),
+          m_kept(std::move(other.m_kept)), m_conn(other.m_conn), m_done(other.m_done)
     {
         other.m_query = nullptr;
+        other.m_statement = nullptr;
     }
     KeptRows(const KeptRows &) = delete;
     KeptRows &operator=(const KeptRows &) = delete;
     KeptRows &operator=(KeptRows &&) = delete;
-    ~KeptRows()
-    {
-        if (m_query)
-            m_query->finish();
-    }
+    ~KeptRows();
 
     // The next row; false after the last. A read that fails midway (a value the statement
     // cannot compute for a later row, a busy database) throws DbError, as any failed
     // statement does, rather than ending as if no rows were left.
     bool next();
-    QVariant value(int column) const { return m_query->value(column); }
-    const QSqlQuery &query() const { return *m_query; }
+    // A value as Qt's driver gives it (SQLite: a whole number, a double, a text or bytes as
+    // stored, a null as a null text).
+    QVariant value(int column) const;
+    int columnCount() const;
 
 private:
-    QSqlQuery *m_query;
+    QSqlQuery *m_query = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QByteArray m_sql;
+    std::shared_ptr<SqliteStatements> m_kept;
     Connection *m_conn;
+    bool m_done = false;
 };
 
 // The column numbers of `names` (compared without case) in the result of `query`. A loop
@@ -99,7 +112,10 @@ QList<QPair<QString, QString>> connectOptionsOf(const QSqlDatabase &db);
 // life of the connection, keyed by its SQL text, and bind new values at every call: a
 // posting repeated for every line of every document is prepared once (on a server: one
 // round trip per call instead of prepare, execute and deallocate). exec() prepares anew,
-// since the caller keeps the query it returns.
+// since the caller keeps the query it returns. On SQLite the kept statements are the
+// library's own, run without Qt's driver (which names every bound value anew and describes
+// every result's columns again at each run), and execute(), scalar() and firstRow() keep
+// the statements without parameters too (a save's BEGIN and COMMIT among them).
 class Connection
 {
 public:
@@ -217,6 +233,10 @@ private:
     QSqlQuery &runKept(const QString &sql, const QVariantList &params);
     // The exception for a failed statement; marks an open transaction as failed.
     DbError failure(const QSqlError &error, const QString &sql);
+    // The same for a statement of SQLite's own library that returned `rc`.
+    DbError sqliteFailure(int rc, const QByteArray &sql);
+    // SQLite: `sql` run on a kept statement of the library's own with `params` bound.
+    KeptRows sqliteRows(const QString &sql, const QVariantList &params);
 
     QSqlDatabase m_db;
     std::unique_ptr<Dialect> m_dialect;
@@ -225,6 +245,8 @@ private:
     int m_readDepth = 0;
     std::vector<std::shared_ptr<void>> m_held;
     std::shared_ptr<SqliteStatements> m_sqliteStatements;
+    // SQLite: the statements rows(), execute(), scalar(), firstRow() and runTogether() keep.
+    std::shared_ptr<SqliteStatements> m_sqliteKept;
     std::shared_ptr<ServerHelpers> m_serverHelpers;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     // Server only: the pipeline on the driver's connection, the writes waiting for the next

@@ -412,7 +412,7 @@ void SqliteStatements::giveBack(QByteArray sql, sqlite3_stmt *st)
     // every value again.
     sqlite3_reset(st);
     m_free.emplace_back(std::move(sql), st);
-    if (m_free.size() > Kept) {
+    if (m_free.size() > m_kept) {
         sqlite3_finalize(m_free.front().second);
         m_free.erase(m_free.begin());
     }

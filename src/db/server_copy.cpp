@@ -1,7 +1,9 @@
 #include "db/server_copy.h"
 
 #include "db/backup_values.h"
+#include "db/connection.h"
 #include "db/db_error.h"
+#include "db/sqlite_functions.h"
 
 #include <QFile>
 
@@ -9,8 +11,13 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -180,6 +187,200 @@ QString rowKey(sqlite3_stmt *rows, const TableDef &table, const QStringList &col
     return parts.join(QStringLiteral("，"));
 }
 
+// The driver reads a finished result's end only when it runs its next statement: that end
+// is read here, so that the connection is idle for a statement of libpq's own.
+void readLeftResults(PGconn *conn)
+{
+    while (PQtransactionStatus(conn) == PQTRANS_ACTIVE && !PQisBusy(conn)) {
+        PGresult *left = PQgetResult(conn);
+        if (!left)
+            break;
+        PQclear(left);
+    }
+}
+
+// Starts the COPY statement `copy`; throws the server's refusal.
+void startCopy(PGconn *conn, const QString &copy, ExecStatusType started)
+{
+    const Result r(PQexec(conn, copy.toUtf8().constData()));
+    if (PQresultStatus(r.get()) == started)
+        return;
+    const QString error = QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed();
+    const QString code = QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE));
+    finishStatement(conn, copy);
+    throw DbError(error, copy, code);
+}
+
+// Runs `sql` on `conn` and reads its answers; throws its failure.
+void runOnServer(PGconn *conn, const QString &sql)
+{
+    if (!PQsendQuery(conn, sql.toUtf8().constData()))
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), sql);
+    finishStatement(conn, sql);
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One field of a row in COPY's text format with its escapes undone, into `out`.
+void unescapeCopyText(const char *p, std::size_t n, std::string &out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c != '\\' || i + 1 == n) {
+            out += c;
+            continue;
+        }
+        const char e = p[++i];
+        switch (e) {
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        case 'x': {
+            int value = 0;
+            int digits = 0;
+            for (int d; digits < 2 && i + 1 < n && (d = hexDigit(p[i + 1])) >= 0; ++digits, ++i)
+                value = value * 16 + d;
+            out += digits > 0 ? char(value) : e;
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7') {
+                int value = e - '0';
+                for (int digits = 1; digits < 3 && i + 1 < n && p[i + 1] >= '0' && p[i + 1] <= '7';
+                     ++digits, ++i)
+                    value = value * 8 + (p[i + 1] - '0');
+                out += char(value);
+            } else {
+                out += e;
+            }
+        }
+    }
+}
+
+// How a column's values go into the SQLite file: as the server's driver hands them to the
+// program, which binds them so.
+enum class Stored { Text, Integer, Real, Blob };
+
+Stored storedAs(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Int:
+    case ColumnKind::SmallInt:
+    case ColumnKind::BigInt:
+    case ColumnKind::Flag:
+        return Stored::Integer;
+    case ColumnKind::Float:
+    case ColumnKind::Amount:
+    case ColumnKind::Decimal4:
+        return Stored::Real;
+    case ColumnKind::Blob:
+        return Stored::Blob;
+    case ColumnKind::Text:
+    case ColumnKind::Char:
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        break;
+    }
+    return Stored::Text;
+}
+
+// Binds one field of a COPY text row (`p`, `n` bytes, escapes still in) as parameter `at` of
+// `insert`. `scratch` holds what the binding points to until the row is written. Returns
+// an error text, empty when bound.
+QString bindCopyField(sqlite3_stmt *insert, int at, Stored stored, const char *p, std::size_t n,
+                      std::string &scratch)
+{
+    if (n == 2 && p[0] == '\\' && p[1] == 'N') {
+        sqlite3_bind_null(insert, at);
+        return {};
+    }
+    switch (stored) {
+    case Stored::Integer: {
+        qint64 value = 0;
+        const auto [end, ec] = std::from_chars(p, p + n, value);
+        if (ec != std::errc() || end != p + n)
+            return QStringLiteral("not a whole number: %1").arg(QString::fromUtf8(p, qsizetype(n)));
+        sqlite3_bind_int64(insert, at, value);
+        return {};
+    }
+    case Stored::Real: {
+        // The server writes the shortest text that reads back as its value; read back here
+        // exactly, as the driver reads it.
+        double value = 0;
+        const auto [end, ec] = std::from_chars(p, p + n, value);
+        if (ec != std::errc() || end != p + n || !std::isfinite(value))
+            return QStringLiteral("not a finite number: %1").arg(QString::fromUtf8(p, qsizetype(n)));
+        sqlite3_bind_double(insert, at, value);
+        return {};
+    }
+    case Stored::Blob: {
+        // Bytes in the server's hex form, its backslash escaped: \\x0a1b...
+        if (n < 3 || p[0] != '\\' || p[1] != '\\' || p[2] != 'x' || (n - 3) % 2 != 0)
+            return QStringLiteral("bytes not in hex form");
+        scratch.resize((n - 3) / 2);
+        for (std::size_t i = 0; i < scratch.size(); ++i) {
+            const int hi = hexDigit(p[3 + 2 * i]);
+            const int lo = hexDigit(p[4 + 2 * i]);
+            if (hi < 0 || lo < 0)
+                return QStringLiteral("bytes not in hex form");
+            scratch[i] = char(hi * 16 + lo);
+        }
+        sqlite3_bind_blob64(insert, at, scratch.data(), scratch.size(), SQLITE_STATIC);
+        return {};
+    }
+    case Stored::Text:
+        break;
+    }
+    if (std::memchr(p, '\\', n)) {
+        unescapeCopyText(p, n, scratch);
+        p = scratch.data();
+        n = scratch.size();
+    }
+    sqlite3_bind_text64(insert, at, p, n, SQLITE_STATIC, SQLITE_UTF8);
+    return {};
+}
+
+// Ends a copy out of the server that is still sending: the server is asked to stop, what it
+// sent is read and dropped, so that the connection is idle (its transaction failed).
+void abandonCopyOut(PGconn *conn)
+{
+    if (PGcancel *cancel = PQgetCancel(conn)) {
+        char error[256];
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
+    }
+    char *line = nullptr;
+    while (PQgetCopyData(conn, &line, 0) > 0)
+        PQfreemem(line);
+    while (PGresult *r = PQgetResult(conn))
+        PQclear(r);
+}
+
 } // namespace
 
 void appendCopyText(std::string &row, const char *text, std::size_t size)
@@ -208,27 +409,11 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
         defs << def;
     }
 
-    // The driver reads a finished result's end only when it runs its next statement: that
-    // end is read here, so that the connection is idle.
-    while (PQtransactionStatus(dest) == PQTRANS_ACTIVE && !PQisBusy(dest)) {
-        PGresult *left = PQgetResult(dest);
-        if (!left)
-            break;
-        PQclear(left);
-    }
+    readLeftResults(dest);
     const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN%3")
                              .arg(table.name, list,
                                   frozen ? QStringLiteral(" WITH (FREEZE)") : QString());
-    {
-        const Result started(PQexec(dest, copy.toUtf8().constData()));
-        if (PQresultStatus(started.get()) != PGRES_COPY_IN) {
-            const QString error = QString::fromUtf8(PQresultErrorMessage(started.get())).trimmed();
-            const QString code
-                = QString::fromLatin1(PQresultErrorField(started.get(), PG_DIAG_SQLSTATE));
-            finishStatement(dest, copy);
-            throw DbError(error, copy, code);
-        }
-    }
+    startCopy(dest, copy, PGRES_COPY_IN);
 
     constexpr std::size_t Chunk = 256 * 1024;
     constexpr qint64 ReportEvery = 16384;
@@ -284,6 +469,78 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
     return count;
 }
 
+qint64 copyTableFromServer(PGconn *src, sqlite3 *dest, const TableDef &table,
+                           const QStringList &columns,
+                           const std::function<void(qint64)> &rowsCopied)
+{
+    const QString list = columns.join(QLatin1Char(','));
+    QStringList marks;
+    QVector<Stored> stored;
+    for (const QString &c : columns) {
+        marks << QStringLiteral("?");
+        const ColumnDef *def = table.column(c);
+        stored << storedAs(def ? def->kind : ColumnKind::Text);
+    }
+    Statement insert = prepare(dest, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(table.name, list, marks.join(QLatin1Char(','))));
+
+    readLeftResults(src);
+    // The text the values are read back from, whatever the server's or the session's own
+    // settings: ISO dates, bytes in hex, doubles with every digit they need.
+    runOnServer(src, QStringLiteral("SELECT set_config('DateStyle', 'ISO', true), "
+                                    "set_config('bytea_output', 'hex', true), "
+                                    "set_config('extra_float_digits', '3', true)"));
+    const QString copy = QStringLiteral("COPY %1 (%2) TO STDOUT").arg(table.name, list);
+    startCopy(src, copy, PGRES_COPY_OUT);
+
+    constexpr qint64 ReportEvery = 16384;
+    const int n = int(columns.size());
+    std::vector<std::string> scratch(static_cast<std::size_t>(n));
+    QString failure;
+    qint64 count = 0;
+    char *line = nullptr;
+    int size;
+    while ((size = PQgetCopyData(src, &line, 0)) > 0) {
+        const char *p = line;
+        const char *end = line + size;
+        if (end > p && end[-1] == '\n')
+            --end;
+        for (int c = 0; c < n && failure.isEmpty(); ++c) {
+            const char *tab = static_cast<const char *>(std::memchr(p, '\t', std::size_t(end - p)));
+            if (c + 1 < n ? !tab : tab != nullptr) {
+                failure = QStringLiteral("a row of %1 has not %2 values").arg(table.name).arg(n);
+                break;
+            }
+            const char *fieldEnd = tab ? tab : end;
+            const QString error = bindCopyField(insert.get(), c + 1, stored[c], p,
+                                                std::size_t(fieldEnd - p), scratch[std::size_t(c)]);
+            if (!error.isEmpty())
+                failure = QStringLiteral("%1.%2: %3").arg(table.name, columns[c], error);
+            p = fieldEnd + 1;
+        }
+        if (failure.isEmpty() && sqlite3_step(insert.get()) != SQLITE_DONE)
+            failure = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_reset(insert.get());
+        PQfreemem(line);
+        if (!failure.isEmpty()) {
+            abandonCopyOut(src);
+            throw DbError(failure, copy);
+        }
+        ++count;
+        if (rowsCopied && count % ReportEvery == 0)
+            rowsCopied(count);
+    }
+    if (size == -2) {
+        const QString error = QString::fromUtf8(PQerrorMessage(src)).trimmed();
+        abandonCopyOut(src);
+        throw DbError(error, copy);
+    }
+    finishStatement(src, copy);
+    if (rowsCopied)
+        rowsCopied(count);
+    return count;
+}
+
 SqliteReader::SqliteReader(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -328,6 +585,90 @@ qint64 SqliteReader::rowCount(const QString &table) const
     if (sqlite3_step(s.get()) != SQLITE_ROW)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     return sqlite3_column_int64(s.get(), 0);
+}
+
+} // namespace db
+
+namespace db {
+
+SqliteWriter::SqliteWriter(const QString &path)
+    : m_path(path)
+{
+    // Made here with its mode, so that the rows are never readable by others, not even
+    // while they are written.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile made(path);
+    if (!made.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
+        || !made.setPermissions(ownerOnly))
+        throw DbError(QStringLiteral("cannot create %1: %2").arg(path, made.errorString()));
+    made.close();
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
+    }
+    registerSqliteFunctions(m_db);
+    // The file is written by this connection alone and synced once at its close; the index
+    // builds sort in the program's usual page cache.
+    execute(QStringLiteral("PRAGMA journal_mode=OFF"));
+    execute(QStringLiteral("PRAGMA synchronous=OFF"));
+    execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    execute(QStringLiteral("PRAGMA cache_size=%1").arg(Connection::SqliteCacheKib));
+}
+
+SqliteWriter::~SqliteWriter()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteWriter::execute(const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        throw DbError(message, sql);
+    }
+}
+
+QVector<SqliteWriter::Index> SqliteWriter::dropIndexes()
+{
+    // Those of a key or a unique constraint have no statement of their own and stay.
+    QVector<Index> indexes;
+    {
+        Statement s = prepare(m_db, QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master "
+                                                   "WHERE type = 'index' AND sql IS NOT NULL "
+                                                   "ORDER BY rowid"));
+        QStringList names;
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            const auto text = [&](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), c)));
+            };
+            names << text(0);
+            indexes << Index{text(1), text(2)};
+        }
+        s.reset();
+        for (const QString &name : names)
+            execute(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+    }
+    return indexes;
+}
+
+void SqliteWriter::close()
+{
+    if (sqlite3_close(m_db) != SQLITE_OK)
+        throw DbError(QStringLiteral("cannot close %1: %2")
+                          .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    m_db = nullptr;
+    const QByteArray name = QFile::encodeName(m_path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw DbError(QStringLiteral("cannot write %1 to disk").arg(m_path));
 }
 
 } // namespace db

@@ -29,6 +29,18 @@ qint64 copyTableToServer(sqlite3 *src, pg_conn *dest, const TableDef &table,
                          const QStringList &columns, bool frozen,
                          const std::function<void(qint64)> &rowsCopied);
 
+// Streams the rows of `table` (its columns `columns`) from the server connection `src` into
+// the same table of the SQLite database `dest`: COPY ... TO STDOUT in the text format, one
+// prepared INSERT. Each value is stored as the program stores what it reads from the server:
+// whole numbers as integers, the other numbers as doubles (exactly the server's value), texts,
+// dates and times as the server's ISO text, bytes as a blob. Runs inside a transaction open on
+// `src` (its snapshot), whose read settings it sets for the rest of it. `rowsCopied` hears the
+// rows written so far every few thousand rows. Returns the rows copied; throws DbError when a
+// number is not finite (no column holds it) or either side fails, the server's copy ended.
+qint64 copyTableFromServer(pg_conn *src, sqlite3 *dest, const TableDef &table,
+                           const QStringList &columns,
+                           const std::function<void(qint64)> &rowsCopied);
+
 // An SQLite database file opened read-only through the library itself, for reading fast.
 class SqliteReader
 {
@@ -46,6 +58,38 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+};
+
+// A new SQLite database file written through the library itself, for writing fast: created
+// readable and writable by its owner only (it holds a whole set), without a journal, since a
+// file that fails halfway is removed, never kept. close() puts it on disk.
+class SqliteWriter
+{
+public:
+    // Creates `path` empty (a file there is emptied); throws DbError when it cannot.
+    explicit SqliteWriter(const QString &path);
+    ~SqliteWriter();
+    SqliteWriter(const SqliteWriter &) = delete;
+    SqliteWriter &operator=(const SqliteWriter &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    void execute(const QString &sql);
+
+    struct Index
+    {
+        QString table;
+        QString sql;
+    };
+    // Drops the indexes made so far and returns the statements that make them again, in
+    // their order: rows added before them cost one sort per index, not a tree walk per row.
+    QVector<Index> dropIndexes();
+
+    // Closes the file with everything written on disk.
+    void close();
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
 };
 
 } // namespace db

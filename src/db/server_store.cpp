@@ -27,39 +27,17 @@ QStringList columnNames(const TableDef &t)
     return names;
 }
 
-// Copies every row of `table` from `from` to `to`, over the columns both have. `copied`
-// hears the rows copied so far every few thousand rows and at the end.
-void copyRows(Connection &from, Connection &to, const TableDef &table,
-              const std::function<void(qint64)> &copied)
+// The columns of `table` that the set on the server has.
+QStringList serverColumns(Connection &conn, const TableDef &table)
 {
-    QSqlQuery probe = from.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
+    QSqlQuery probe = conn.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
     const QSqlRecord rec = probe.record();
     QStringList cols;
     for (const QString &c : columnNames(table)) {
         if (rec.indexOf(c) >= 0)
             cols << c;
     }
-    if (cols.isEmpty())
-        return;
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(table.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    QSqlQuery rows = from.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table.name));
-    QVariantList values;
-    values.reserve(cols.size());
-    qint64 count = 0;
-    while (rows.next()) {
-        values.clear();
-        for (int i = 0; i < cols.size(); ++i)
-            values << rows.value(i);
-        to.execute(insert, values);
-        if (copied && ++count % 16384 == 0)
-            copied(count);
-    }
-    if (copied)
-        copied(count);
+    return cols;
 }
 
 // Reports the rows of `table` copied, with the rows of every table before it.
@@ -210,12 +188,15 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
 {
     Q_UNUSED(code)
     replaceFileWith(file, [&](const QString &tmp) {
-        auto out = Connection::openSqlite(tmp);
-        Transaction tx(*out);
-        out->executeScript(renderAccountSchema(out->dialect()));
-        out->execute(QStringLiteral("PRAGMA user_version = %1").arg(AccountSchemaVersion));
+        SqliteWriter out(tmp);
+        out.execute(QStringLiteral("BEGIN"));
+        for (const QString &statement : renderAccountSchema(*makeDialect(Backend::Sqlite)))
+            out.execute(statement);
+        out.execute(QStringLiteral("PRAGMA user_version = %1").arg(AccountSchemaVersion));
+        const QVector<SqliteWriter::Index> indexes = out.dropIndexes();
         // One snapshot of the whole set, however long the copy takes.
         conn.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        qint64 allDone = 0;
         try {
             QVector<const TableDef *> tables;
             QVector<qint64> rows;
@@ -229,25 +210,34 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
                                   : 0);
                 allTotal += rows.last();
             }
-            qint64 allDone = 0;
             for (int i = 0; i < tables.size(); ++i) {
-                qint64 copied = 0;
-                const auto report = rowReport(progress, tables[i]->name, rows[i], allDone, allTotal);
-                copyRows(conn, *out, *tables[i], [&](qint64 done) {
-                    copied = done;
-                    if (report)
-                        report(done);
-                });
-                allDone += copied;
+                const QStringList cols = serverColumns(conn, *tables[i]);
+                if (cols.isEmpty())
+                    continue;
+                pg_conn *server = serverHandle(conn.database());
+                if (!server)
+                    throw DbError(QStringLiteral("no server connection for the backup"));
+                allDone += copyTableFromServer(
+                    server, out.handle(), *tables[i], cols,
+                    rowReport(progress, tables[i]->name, rows[i], allDone, allTotal));
             }
             conn.exec(QStringLiteral("COMMIT"));
         } catch (...) {
             conn.exec(QStringLiteral("ROLLBACK"));
             throw;
         }
-        tx.commit();
-        out->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        out->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        for (int i = 0; i < indexes.size(); ++i) {
+            if (progress && (i == 0 || indexes[i].table != indexes[i - 1].table)) {
+                CopyProgress p;
+                p.step = CopyProgress::Step::Indexes;
+                p.table = indexes[i].table;
+                p.allDone = p.allTotal = allDone;
+                progress(p);
+            }
+            out.execute(indexes[i].sql);
+        }
+        out.execute(QStringLiteral("COMMIT"));
+        out.close();
     });
 }
 

@@ -22,7 +22,8 @@ class SqliteStatements
 public:
     static constexpr std::size_t Kept = 32;
 
-    SqliteStatements() = default;
+    // `kept`: how many free statements are kept at most.
+    explicit SqliteStatements(std::size_t kept = Kept) : m_kept(kept) {}
     ~SqliteStatements();
     SqliteStatements(const SqliteStatements &) = delete;
     SqliteStatements &operator=(const SqliteStatements &) = delete;
@@ -30,10 +31,11 @@ public:
     // A kept statement of `sql`, now the caller's; null when none is free.
     sqlite3_stmt *take(const QByteArray &sql);
     // `st` back after its read: reset, so that it holds no read of the database; the least
-    // recently used beyond Kept is finalized.
+    // recently used beyond those kept is finalized.
     void giveBack(QByteArray sql, sqlite3_stmt *st);
 
 private:
+    std::size_t m_kept;
     std::vector<std::pair<QByteArray, sqlite3_stmt *>> m_free;  // most recently used last
 };
 

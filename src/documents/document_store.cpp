@@ -9,8 +9,8 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -217,12 +217,12 @@ struct ResultColumns
     QVector<QPair<int, QString>> extras;  // column number and lower-case name
 };
 
-ResultColumns resultColumns(const QSqlRecord &r, const QStringList &typed)
+ResultColumns resultColumns(const QStringList &names, const QStringList &typed)
 {
     ResultColumns c;
     c.typed.fill(-1, typed.size());
-    for (int i = 0; i < r.count(); ++i) {
-        const QString name = r.fieldName(i).toLower();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names.at(i).toLower();
         const int t = typed.indexOf(name);
         if (t >= 0)
             c.typed[t] = i;
@@ -230,6 +230,31 @@ ResultColumns resultColumns(const QSqlRecord &r, const QStringList &typed)
             c.extras.append({i, name});
     }
     return c;
+}
+
+// A document's read of `table`: every column of the schema's by name (the opened set has
+// them all), and where its typed columns stand among them, made once per table.
+struct TableRead
+{
+    QString select;  // "SELECT <columns> FROM <table>"
+    ResultColumns columns;
+};
+
+const TableRead &tableRead(const db::TableDef &table, const QStringList &typed)
+{
+    static std::mutex guard;
+    static std::map<std::pair<const db::TableDef *, const QStringList *>, TableRead> made;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto it = made.find({&table, &typed});
+    if (it == made.end()) {
+        const QStringList names = lowerCaseNames(table);
+        it = made.emplace(std::make_pair(&table, &typed),
+                          TableRead{QStringLiteral("SELECT %1 FROM %2")
+                                        .arg(names.join(QStringLiteral(", ")), table.name),
+                                    resultColumns(names, typed)})
+                 .first;
+    }
+    return it->second;
 }
 
 // One row of a result as read through its ResultColumns.
@@ -335,12 +360,11 @@ std::optional<DocumentHeader> loadHeader(db::Connection &conn, qint64 id,
                                         const QString &headerTable)
 {
     // Kept statements: opening one document after another costs one round trip each.
-    db::KeptRows rows = conn.rows(
-        QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableDef(headerTable).name), {id});
+    const TableRead &read = tableRead(tableDef(headerTable), TypedHeaderColumns);
+    db::KeptRows rows = conn.rows(read.select + QStringLiteral(" WHERE id = ?"), {id});
     if (!rows.next())
         return std::nullopt;
-    const ResultColumns columns = resultColumns(rows.query().record(), TypedHeaderColumns);
-    return headerOf(RowReader(rows, columns));
+    return headerOf(RowReader(rows, read.columns));
 }
 
 QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &lineTable)
@@ -349,15 +373,10 @@ QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &
     if (lineTable.isEmpty())
         return lines;
     // The table name comes from the type's policy, never from input.
-    db::KeptRows rows = conn.rows(
-        QStringLiteral("SELECT * FROM %1 WHERE id = ? ORDER BY hh").arg(tableDef(lineTable).name),
-        {id});
-    std::optional<ResultColumns> columns;
-    while (rows.next()) {
-        if (!columns)
-            columns = resultColumns(rows.query().record(), TypedLineColumns);
-        lines << lineOf(RowReader(rows, *columns));
-    }
+    const TableRead &read = tableRead(tableDef(lineTable), TypedLineColumns);
+    db::KeptRows rows = conn.rows(read.select + QStringLiteral(" WHERE id = ? ORDER BY hh"), {id});
+    while (rows.next())
+        lines << lineOf(RowReader(rows, read.columns));
     return lines;
 }
 
@@ -533,8 +552,9 @@ void fillGoodsCache(db::Connection &conn, Document &doc)
     for (const DocumentLine &line : doc.lines) {
         if (line.isBlank() || line.spbm.isEmpty() || doc.goods.contains(line.spbm))
             continue;
-        if (!listed.contains(db::foldedKey(line.spbm))) {
-            listed.insert(db::foldedKey(line.spbm));
+        const QString key = db::foldedKey(line.spbm);
+        if (!listed.contains(key)) {
+            listed.insert(key);
             missing << line.spbm;
         }
     }

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -734,6 +736,23 @@ std::vector<std::string> tableRows(db::Connection &conn, const db::TableDef &tab
     return out;
 }
 
+// The tables, indexes, triggers and views of an SQLite file with the statements that make
+// them, sorted.
+std::vector<std::string> schemaObjects(db::Connection &conn)
+{
+    QSqlQuery q = conn.exec("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                            "WHERE name NOT LIKE 'sqlite_%'");
+    std::vector<std::string> out;
+    while (q.next()) {
+        out.push_back(QStringList{q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString(), q.value(3).toString()}
+                          .join(" | ")
+                          .toStdString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Two rows in every table of the set: one with a value in every column, one with nulls
 // wherever a column takes them (a column of a unique index keeps a value).
 void fillEveryTable(db::Connection &conn)
@@ -815,6 +834,17 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
             EXPECT_EQ(restored->scalar(present, {i.name}).toInt(), 1);
         }
     }
+    // The set backed up again from where it now is (on the server: streamed out by COPY)
+    // equals it row for row, the counts of djbhjs that the file keeps itself among them, and
+    // holds the indexes, guards and triggers of a new set.
+    const QString again = file("again.bak");
+    store->backup(*restored, "ZT01", again);
+    auto second = db::Connection::openSqlite(again, 1000, db::Connection::ReadOnly);
+    for (const db::TableDef &t : db::accountTables()) {
+        SCOPED_TRACE(t.name.toStdString());
+        EXPECT_EQ(tableRows(*second, t), tableRows(*backup, t));
+    }
+    EXPECT_EQ(schemaObjects(*second), schemaObjects(*backup));
     // The document ids continue above the restored ones.
     restored->execute("INSERT INTO dqbm (PARENT, dqbm, dqmc) VALUES (0, 'new', '新')");
     EXPECT_GT(restored->scalar("SELECT ID FROM dqbm WHERE dqbm = 'new'").toLongLong(),
@@ -879,6 +909,61 @@ TEST_F(AccountStoreTest, BackupAndRestoreReportTheirProgress)
     }
     auto conn = store->openSet("ZT01");
     EXPECT_EQ(conn->scalar("SELECT count(*) FROM prindx").toInt(), 20000);
+}
+
+// A backup from the server is its owner's alone from its first byte: the file being
+// written is never readable by anyone else, not only the finished one.
+TEST_F(AccountStoreTest, ServerBackupIsPrivateWhileItIsWritten)
+{
+    if (testsupport::testBackend() != db::Backend::Postgres)
+        GTEST_SKIP() << "the server's backup writes its file row by row";
+    store->createList();
+    createListed("ZT01", "一");
+    auto conn = store->openSet("ZT01");
+    fillManyDocuments(*conn, 100);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    int seen = 0;
+    QSet<QString> readableByOthers;
+    store->backup(*conn, "ZT01", file("private.bak"), [&](const db::CopyProgress &) {
+        for (const QFileInfo &f : QDir(dir.path()).entryInfoList({"private.bak.*"}, QDir::Files)) {
+            if (f.permissions() & others)
+                readableByOthers.insert(f.fileName());
+            ++seen;
+        }
+    });
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(readableByOthers, QSet<QString>());
+}
+
+// A backup that fails halfway through a table (a number no column of a backup can hold)
+// says so, leaves the earlier backup as it was and nothing else behind, and the set's
+// connection goes on working.
+TEST_F(AccountStoreTest, ServerBackupFailingMidwayKeepsTheEarlierFile)
+{
+    if (testsupport::testBackend() != db::Backend::Postgres)
+        GTEST_SKIP() << "only the server holds a number that is not finite";
+    store->createList();
+    createListed("ZT01", "一");
+    auto conn = store->openSet("ZT01");
+    fillManyDocuments(*conn, 20000);
+    const QString bak = file("earlier.bak");
+    store->backup(*conn, "ZT01", bak);
+    QFile earlier(bak);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray before = earlier.readAll();
+    earlier.close();
+
+    conn->execute("UPDATE prindx SET je = 'NaN' WHERE id = 15000");
+    EXPECT_THROW(store->backup(*conn, "ZT01", bak), db::DbError);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({"earlier.bak*"}, QDir::Files),
+              QStringList{"earlier.bak"});
+    EXPECT_EQ(conn->scalar("SELECT count(*) FROM prindx").toInt(), 20000);
+    conn->execute("UPDATE prindx SET je = 1 WHERE id = 15000");
+    store->backup(*conn, "ZT01", bak);
+    EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
 }
 
 } // namespace

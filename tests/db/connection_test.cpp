@@ -109,6 +109,51 @@ TEST_F(ConnectionTest, AKeptReadFailingMidwayThrows)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// A kept statement binds and reads every kind of value as a statement prepared afresh does
+// (on SQLite the kept ones run without Qt's driver): whole numbers, doubles, texts, bytes and
+// dates, with a null value, a null text and an empty text told apart, read back with the
+// same types.
+TEST_F(ConnectionTest, KeptStatementsBindAndReadAsFreshOnesDo)
+{
+    const db::Dialect &d = conn().dialect();
+    using K = db::ColumnKind;
+    conn().execute(QStringLiteral("CREATE TABLE kept_values (id INTEGER, t %1, b %2, n %3, f %4, "
+                                  "dt %5)")
+                       .arg(d.columnType(K::Text, 20), d.columnType(K::Blob, 0),
+                            d.columnType(K::Amount, 0), d.columnType(K::Float, 0),
+                            d.columnType(K::Date, 0)));
+    const QVariantList cases[] = {
+        {QStringLiteral("甲\t'?"), QByteArray("\x00\xff", 2), 12.5, 0.1 + 0.2, QDate(2024, 2, 29)},
+        {QString(), QByteArray(), 7, -1.0, QDate()},
+        {QStringLiteral(""), QVariant(), qlonglong(9007199254740993LL), 3, QVariant()},
+        {QVariant(), QByteArray(""), true, 1e-7, QDate(1999, 12, 31)},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        conn().execute("INSERT INTO kept_values (id, t, b, n, f, dt) VALUES (?, ?, ?, ?, ?, ?)",
+                       QVariantList{i} + cases[i]);
+    const QString read = "SELECT t, b, n, f, dt FROM kept_values WHERE id = ?";
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        QSqlQuery fresh = conn().exec(read, {i});
+        ASSERT_TRUE(fresh.next());
+        const QVariantList kept = conn().firstRow(read, {i});
+        db::KeptRows rows = conn().rows(read, {i});
+        ASSERT_TRUE(rows.next());
+        ASSERT_EQ(kept.size(), 5);
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(c);
+            const QVariant expected = fresh.value(c);
+            for (const QVariant &v : {kept.at(c), rows.value(c)}) {
+                EXPECT_EQ(v.typeId(), expected.typeId());
+                EXPECT_EQ(v.isNull(), expected.isNull());
+                EXPECT_EQ(v, expected);
+            }
+        }
+        EXPECT_FALSE(rows.next());
+    }
+    EXPECT_EQ(conn().scalar("SELECT count(*) FROM kept_values WHERE t IS NULL").toInt(), 2);
+}
+
 // The values of a save's statements sent together to a server reach it as the text the
 // driver writes for them: numbers in their shortest exact form (Qt's), whole numbers, codes
 // and names in UTF-8, an empty text as one, a null as none.
