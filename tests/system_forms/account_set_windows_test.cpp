@@ -105,7 +105,10 @@ private Q_SLOTS:
         m_terminations = 0;
         m_mainWindowCloses = 0;
         Tlogin1::setTerminationHandler([this] { ++m_terminations; });
-        core::forms::setStartupCloseHandler([this](QWidget *) { ++m_mainWindowCloses; });
+        core::forms::setStartupCloseHandler([this](QWidget *) {
+            ++m_mainWindowCloses;
+            return true;
+        });
     }
 
     void cleanup()
