@@ -105,9 +105,7 @@ void CommandSet::onRegistryChanged(const QString &name)
 void CommandSet::applyRights(const std::function<bool(const QString &)> &hasRight)
 {
     for (Item &item : m_items) {
-        if (item.spec->right.isEmpty())
-            continue;
-        item.allowed = hasRight(item.spec->right);
+        item.allowed = item.spec->right.isEmpty() || hasRight(item.spec->right);
         updateEnabled(item);
     }
 }

@@ -13,9 +13,10 @@ class QAction;
 namespace app {
 
 // The main window's command items: one action per row of the command table. An item is
-// enabled when the operator's rights allow it (every item starts allowed; each login sets
-// the items that a right guards) and every window it needs has registered; an item whose
-// window registers later enables itself then.
+// enabled when the operator's rights allow it and every window it needs has registered; an
+// item whose window registers later enables itself then. Every item starts refused: only a
+// login enables what the operator's rights allow, so that no window opens before an
+// operator has logged in.
 class CommandSet : public QObject
 {
     Q_OBJECT
@@ -27,7 +28,8 @@ public:
     bool isEnabled(const QString &id) const;
     // Whether every window the item opens is built (registered); false for unknown items.
     bool isAvailable(const QString &id) const;
-    // Whether the rights of the last login allow the item (true for items no right guards).
+    // Whether the rights of the last login allow the item (true for items no right guards,
+    // once an operator has logged in; false for every item before).
     bool rightAllows(const QString &id) const;
 
     // A click on the item: runs its action when it is enabled, else does nothing.
@@ -36,8 +38,8 @@ public:
     // A click on a tool-bar list item with the entry chosen.
     bool clickEntry(const QString &id, int entry);
 
-    // Sets every item that a right guards by `hasRight` (the login's step); items without a
-    // right keep their state.
+    // Sets every item that a right guards by `hasRight` and allows the items that no right
+    // guards (the login's step).
     void applyRights(const std::function<bool(const QString &right)> &hasRight);
     // applyRights with the rights test of the logged-in operator, without messages.
     void takeOperatorRights();
@@ -54,7 +56,7 @@ private:
     {
         const CommandSpec *spec = nullptr;
         QAction *action = nullptr;
-        bool allowed = true;
+        bool allowed = false;
     };
 
     void updateEnabled(Item &item);

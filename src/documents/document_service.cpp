@@ -115,6 +115,14 @@ std::optional<QString> rightRefusal(const core::RightsCache &rights, int djlx,
     return std::nullopt;
 }
 
+// Why `rights` do not allow writing an order of `orderType`.
+std::optional<QString> orderRightRefusal(const core::RightsCache &rights, int orderType)
+{
+    if (const std::optional<QString> name = rights.refusedOfAny(orderRights(orderType)))
+        return core::rightRefusalText(*name);
+    return std::nullopt;
+}
+
 } // namespace
 
 DocumentService::DocumentService(db::Connection &conn, DocumentSettings settings)
@@ -537,11 +545,13 @@ int updateOpenOrder(db::Connection &conn, const DocumentHeader &h)
 
 } // namespace
 
-SaveResult DocumentService::saveOrder(Document &order)
+SaveResult DocumentService::saveOrder(Document &order, const core::RightsCache &rights)
 {
     const OrderPolicy *policy = orderPolicy(order.header.djlx);
     if (!policy)
         return failed(NoPolicyMessage);
+    if (const std::optional<QString> refusal = orderRightRefusal(rights, order.header.djlx))
+        return refused(*refusal);
     try {
         requireStorableNumbers(order);
     } catch (const BadValueError &) {
@@ -578,8 +588,14 @@ SaveResult DocumentService::saveOrder(Document &order)
     return takeSaved(order, work);
 }
 
-SaveResult DocumentService::stopOrder(qint64 id)
+SaveResult DocumentService::stopOrder(qint64 id, const core::RightsCache &rights)
 {
+    const QVariant djlx =
+        m_conn.scalar(QStringLiteral("SELECT djlx FROM prindxdd WHERE id = ?"), {id});
+    if (djlx.isNull())
+        return refused(OrderMissingMessage);
+    if (const std::optional<QString> refusal = orderRightRefusal(rights, djlx.toInt()))
+        return refused(*refusal);
     SaveResult result;
     const auto body = [&]() -> bool {
         if (m_conn.execute(QStringLiteral("UPDATE prindxdd SET wcbz = 1 WHERE id = ? AND wcbz = 0"),

@@ -134,9 +134,12 @@ public:
     // one is rewritten in place only while it is still open as read inside the transaction:
     // once a delivery took it over or it was stopped, the save is refused with
     // OrderTakenOverMessage and nothing changes, so that deliveries keep the lines they name.
-    SaveResult saveOrder(Document &order);
-    // Stops order `id` (complete without delivery); refused when it is complete already.
-    SaveResult stopOrder(qint64 id);
+    // Refused, nothing written, when `rights` hold none of the order type's rights
+    // (orderRights): whichever window opened the order, only they allow writing it.
+    SaveResult saveOrder(Document &order, const core::RightsCache &rights);
+    // Stops order `id` (complete without delivery); refused when it is complete already,
+    // and without the rights of its type as for saveOrder.
+    SaveResult stopOrder(qint64 id, const core::RightsCache &rights);
     std::optional<qint64> previousOrderId(int orderType, qint64 id);
     std::optional<qint64> nextOrderId(int orderType, qint64 id);
 

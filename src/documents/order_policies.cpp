@@ -48,6 +48,18 @@ const OrderPolicy *orderPolicy(int orderType)
     return nullptr;
 }
 
+QStringList orderRights(int orderType)
+{
+    switch (orderType) {
+    case PurchaseOrder:
+        return {QStringLiteral("采购订单"), QStringLiteral("采购订单查询")};
+    case SalesOrder:
+        return {QStringLiteral("销售订单"), QStringLiteral("销售订单查询")};
+    default:
+        return {};
+    }
+}
+
 bool orderComplete(const DocumentHeader &order)
 {
     return order.extra.value(QStringLiteral("wcbz")).toInt() != 0;

@@ -3,6 +3,7 @@
 #include "documents/document_policy.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace documents {
 
@@ -33,6 +34,11 @@ private:
 
 // The policy of order type 1 or 2; nullptr for any other value.
 const OrderPolicy *orderPolicy(int orderType);
+
+// The rights that allow saving or stopping an order of `orderType`: the order window's own
+// ("采购订单", "销售订单") or the order browser's, which opens orders for editing
+// ("采购订单查询", "销售订单查询"). Empty for any other value.
+QStringList orderRights(int orderType);
 
 // The flags of an order header (`extra`): complete or stopped, and taken over by a delivery.
 bool orderComplete(const DocumentHeader &order);

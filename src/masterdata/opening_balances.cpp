@@ -1,6 +1,7 @@
 #include "masterdata/opening_balances.h"
 
 #include "core/numeric.h"
+#include "core/rights_cache.h"
 #include "db/connection.h"
 #include "masterdata/value_checks.h"
 
@@ -30,8 +31,9 @@ bool passesAmountFilter(const PartnerOpening &row, opening::AmountFilter filter)
     return true;
 }
 
-OpeningBalancesStore::OpeningBalancesStore(db::Connection &conn)
+OpeningBalancesStore::OpeningBalancesStore(db::Connection &conn, const core::RightsCache &rights)
     : m_conn(conn)
+    , m_rights(rights)
 {}
 
 QVector<PartnerOpening> OpeningBalancesStore::partners()
@@ -62,6 +64,8 @@ QVector<CashOpening> OpeningBalancesStore::cashAccounts()
 int OpeningBalancesStore::savePartners(const QVector<OpeningAmountEdit> &receivables,
                                        const QVector<OpeningAmountEdit> &payables)
 {
+    if (!m_rights.CheckRight(opening::PartnerBalancesRight, true))
+        return 0;
     db::Transaction t(m_conn);
     int written = moveOpening(QStringLiteral("wldwbm"), QStringLiteral("dwbm"),
                               QStringLiteral("qcys"), QStringLiteral("qmys"), receivables);
@@ -73,6 +77,8 @@ int OpeningBalancesStore::savePartners(const QVector<OpeningAmountEdit> &receiva
 
 int OpeningBalancesStore::saveCash(const QVector<OpeningAmountEdit> &balances)
 {
+    if (!m_rights.CheckRight(opening::CashBalancesRight, true))
+        return 0;
     db::Transaction t(m_conn);
     const int written = moveOpening(QStringLiteral("xjyhbm"), QStringLiteral("bm"),
                                     QStringLiteral("qcye"), QStringLiteral("qmye"), balances);

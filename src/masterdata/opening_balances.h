@@ -7,6 +7,9 @@
 
 #include <optional>
 
+namespace core {
+class RightsCache;
+}
 namespace db {
 class Connection;
 }
@@ -52,11 +55,13 @@ bool passesAmountFilter(const PartnerOpening &row, opening::AmountFilter filter)
 // The opening receivables, payables and cash balances. Saving changes the opening value
 // and moves its running twin by the difference between the new and the stored opening
 // value, in the database and in one transaction, so a document posted since the window
-// read its rows is kept in the running balance.
+// read its rows is kept in the running balance. The writes need the right of their window
+// in `rights` (opening::PartnerBalancesRight, opening::CashBalancesRight): without it the
+// refusal is shown and nothing is written.
 class OpeningBalancesStore
 {
 public:
-    explicit OpeningBalancesStore(db::Connection &conn);
+    OpeningBalancesStore(db::Connection &conn, const core::RightsCache &rights);
 
     // Active partners (zz = 0) by code; cash and bank accounts by code.
     QVector<PartnerOpening> partners();
@@ -75,6 +80,7 @@ private:
                     const QString &running, const QVector<OpeningAmountEdit> &edits);
 
     db::Connection &m_conn;
+    const core::RightsCache &m_rights;
 };
 
 } // namespace masterdata

@@ -2,6 +2,7 @@
 
 #include "core/message_boxes.h"
 #include "core/numeric.h"
+#include "core/rights_cache.h"
 #include "db/connection.h"
 #include "masterdata/opening_texts.h"
 
@@ -17,11 +18,14 @@ using opening::SaveOutcome;
 const OpeningLedgerDef &openingLedgerDef(OpeningLedger ledger)
 {
     static const OpeningLedgerDef consigned{OpeningLedger::Consigned, QStringLiteral("wtdxtz"),
-                                            true, openingtext::NegativeConsignQuestion};
+                                            true, openingtext::NegativeConsignQuestion,
+                                            opening::ConsignedRight};
     static const OpeningLedgerDef lent{OpeningLedger::LentOut, QStringLiteral("jcsptz"), false,
-                                       openingtext::NegativeLentQuestion};
+                                       openingtext::NegativeLentQuestion,
+                                       opening::LentOutRight};
     static const OpeningLedgerDef borrowed{OpeningLedger::BorrowedIn, QStringLiteral("jjsptz"),
-                                           false, openingtext::NegativeBorrowedQuestion};
+                                           false, openingtext::NegativeBorrowedQuestion,
+                                           opening::BorrowedInRight};
     switch (ledger) {
     case OpeningLedger::Consigned:
         return consigned;
@@ -52,9 +56,11 @@ bool passesAmountFilter(const LedgerGoodsRow &row, opening::AmountFilter filter)
     return true;
 }
 
-LedgerOpeningStore::LedgerOpeningStore(db::Connection &conn, OpeningLedger ledger)
+LedgerOpeningStore::LedgerOpeningStore(db::Connection &conn, OpeningLedger ledger,
+                                       const core::RightsCache &rights)
     : m_conn(conn)
     , m_def(openingLedgerDef(ledger))
+    , m_rights(rights)
 {}
 
 QVector<LedgerGoodsRow> LedgerOpeningStore::goods()
@@ -142,6 +148,8 @@ SaveOutcome LedgerOpeningStore::save(const QString &dwbm, const QString &spbm,
                                      const EntryStart &start, const LedgerOpeningValues &typed,
                                      const QString &priceFormat)
 {
+    if (!m_rights.CheckRight(m_def.right, true))
+        return SaveOutcome::Refused;
     LedgerOpeningValues v;
     v.qcsl = roundQuantity(typed.qcsl);
     v.qccbjj = roundQuantity(typed.qccbjj);

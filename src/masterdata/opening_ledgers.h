@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVector>
 
+namespace core {
+class RightsCache;
+}
 namespace db {
 class Connection;
 }
@@ -23,6 +26,7 @@ struct OpeningLedgerDef
     QString table;             // wtdxtz, jcsptz, jjsptz
     bool consignment;          // carries the consignment price and value (dx...)
     QString negativeQuestion;  // asked when a posted row's quantity would turn negative
+    QString right;             // the rights item of its opening window
 };
 const OpeningLedgerDef &openingLedgerDef(OpeningLedger ledger);
 
@@ -75,7 +79,10 @@ bool passesAmountFilter(const LedgerGoodsRow &row, opening::AmountFilter filter)
 class LedgerOpeningStore
 {
 public:
-    LedgerOpeningStore(db::Connection &conn, OpeningLedger ledger);
+    // The saves need the ledger's right (OpeningLedgerDef::right) in `rights`: without it
+    // the refusal is shown and the save is Refused.
+    LedgerOpeningStore(db::Connection &conn, OpeningLedger ledger,
+                       const core::RightsCache &rights);
 
     const OpeningLedgerDef &def() const { return m_def; }
 
@@ -122,6 +129,7 @@ public:
 private:
     db::Connection &m_conn;
     const OpeningLedgerDef &m_def;
+    const core::RightsCache &m_rights;
 };
 
 } // namespace masterdata

@@ -2,6 +2,7 @@
 
 #include "core/message_boxes.h"
 #include "core/numeric.h"
+#include "core/rights_cache.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "masterdata/opening_texts.h"
@@ -168,9 +169,15 @@ double round6(double v)
 
 } // namespace
 
-OpeningStockStore::OpeningStockStore(db::Connection &conn)
+OpeningStockStore::OpeningStockStore(db::Connection &conn, const core::RightsCache &rights)
     : m_conn(conn)
+    , m_rights(rights)
 {}
+
+bool OpeningStockStore::mayWrite() const
+{
+    return m_rights.CheckRight(opening::StockRight, true);
+}
 
 OpeningStockStore::AverageStart OpeningStockStore::averageStart(const QString &ckbm,
                                                                 const QString &spbm)
@@ -217,6 +224,10 @@ OpeningStockStore::Result OpeningStockStore::saveAverage(const QString &ckbm, co
     qcsl = roundQuantity(qcsl);
     qccbjj = roundQuantity(qccbjj);
     Result result;
+    if (!mayWrite()) {
+        result.outcome = SaveOutcome::Refused;
+        return result;
+    }
     if (start.rowExists && qcsl == start.qcsl && qccbjj == start.qccbjj)
         return result;
     if (qcsl < 0 || qccbjj < 0) {
@@ -296,6 +307,10 @@ bool OpeningStockStore::isDeletable(const OpeningBatch &batch)
 OpeningStockStore::Result OpeningStockStore::removeBatch(qint64 id, const QString &priceFormat)
 {
     Result result;
+    if (!mayWrite()) {
+        result.outcome = SaveOutcome::Refused;
+        return result;
+    }
     db::Transaction t(m_conn);
     opening::lockRows(m_conn, QStringLiteral("sppctz"), QStringLiteral("SL"),
                       QStringLiteral("ID = ?"), {id});
@@ -376,6 +391,10 @@ void OpeningStockStore::insertBatch(const NewBatch &batch)
 OpeningStockStore::Result OpeningStockStore::addBatch(const NewBatch &batch)
 {
     Result result;
+    if (!mayWrite()) {
+        result.outcome = SaveOutcome::Refused;
+        return result;
+    }
     const double qcsl = roundQuantity(batch.qcsl);
     const double jj = roundQuantity(batch.jj);
     if (qcsl < 0 || jj < 0) {
@@ -412,6 +431,10 @@ OpeningStockStore::Result OpeningStockStore::restoreBatch(const OpeningBatch &ba
 {
     const NewBatch again{batch.ckbm, batch.spbm, batch.qcsl, batch.jj, batch.ph, batch.scrq};
     Result result;
+    if (!mayWrite()) {
+        result.outcome = SaveOutcome::Refused;
+        return result;
+    }
     {
         db::Transaction t(m_conn);
         if (batchExists(again)) {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVector>
 
+namespace core {
+class RightsCache;
+}
 namespace db {
 class Connection;
 }
@@ -102,7 +105,9 @@ struct WarehouseQuantity
 class OpeningStockStore
 {
 public:
-    explicit OpeningStockStore(db::Connection &conn);
+    // The writes (entries and batch changes) need opening::StockRight in `rights`: without
+    // it the refusal is shown and they are Refused.
+    OpeningStockStore(db::Connection &conn, const core::RightsCache &rights);
 
     // What the list's current row shows after an entry.
     struct ShownRow
@@ -160,6 +165,7 @@ public:
     QVector<WarehouseQuantity> distribution(const QString &spbm, StockListMode mode);
 
 private:
+    bool mayWrite() const;
     ShownRow shownRow(const QString &ckbm, const QString &spbm);
     bool batchExists(const NewBatch &batch);
     void insertBatch(const NewBatch &batch);
@@ -167,6 +173,7 @@ private:
     void moveWarehouse(const QString &ckbm, const QString &spbm, double delta);
 
     db::Connection &m_conn;
+    const core::RightsCache &m_rights;
 };
 
 } // namespace masterdata

@@ -20,6 +20,15 @@ enum class SaveOutcome {
     Declined,   // a question was answered No; nothing written
 };
 
+// The rights items of the opening windows. Each store's writes test theirs (with the
+// refusal shown) whoever opened the window, not only the menu item it disables.
+inline const QString StockRight = QStringLiteral("库存商品（期初）");
+inline const QString PartnerBalancesRight = QStringLiteral("应收应付（期初）");
+inline const QString CashBalancesRight = QStringLiteral("现金银行（期初）");
+inline const QString ConsignedRight = QStringLiteral("委托商品（期初）");
+inline const QString LentOutRight = QStringLiteral("借出商品（期初）");
+inline const QString BorrowedInRight = QStringLiteral("借进商品（期初）");
+
 // The amount filters of the opening lists: 全部, 金额为0, 金额不为0.
 enum class AmountFilter { All, Zero, NonZero };
 

@@ -1,6 +1,8 @@
 #include "system/account_reset.h"
 
+#include "core/rights_cache.h"
 #include "db/connection.h"
+#include "system/admin_rights.h"
 
 namespace core {
 
@@ -24,8 +26,10 @@ const QStringList &accountResetTables()
     return tables;
 }
 
-void resetAccountSet(db::Connection &conn)
+bool resetAccountSet(db::Connection &conn, const RightsCache &rights)
 {
+    if (!rights.CheckRight(AccountResetRight, true))
+        return false;
     // Running balances back to their openings, after the documents that moved them.
     static const QStringList balances{
         QStringLiteral("update sptz set sl=qcsl"),
@@ -53,6 +57,7 @@ void resetAccountSet(db::Connection &conn)
     for (const QString &sql : balances)
         conn.execute(sql);
     tx.commit();
+    return true;
 }
 
 } // namespace core

@@ -8,6 +8,8 @@ class Connection;
 
 namespace core {
 
+class RightsCache;
+
 // The tables the account reset empties, in the order it empties them: every document
 // line table, every header table, the held retail bills and the operation log.
 const QStringList &accountResetTables();
@@ -17,7 +19,8 @@ const QStringList &accountResetTables();
 // quantity go. Master data with their opening columns, member cards, bills of materials,
 // settings, layouts, templates, operators and rights stay.
 // Runs in one transaction: on a database error nothing is changed and db::DbError is
-// thrown.
-void resetAccountSet(db::Connection &conn);
+// thrown. Without the right AccountResetRight in `rights` nothing is changed: the refusal
+// is shown and false returned.
+bool resetAccountSet(db::Connection &conn, const RightsCache &rights);
 
 } // namespace core

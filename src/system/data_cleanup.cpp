@@ -1,7 +1,9 @@
 #include "system/data_cleanup.h"
 
+#include "core/rights_cache.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "system/admin_rights.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -109,8 +111,11 @@ QStringList cleanupOrder(const QStringList &tableNames, CleanupMode mode)
     return ordered;
 }
 
-QStringList cleanupData(db::Connection &conn, CleanupMode mode)
+std::optional<QStringList> cleanupData(db::Connection &conn, CleanupMode mode,
+                                       const RightsCache &rights)
 {
+    if (!rights.CheckRight(DataCleanupRight, true))
+        return std::nullopt;
     db::Transaction tx(conn);
     const QStringList tables = cleanupOrder(accountTableNames(conn), mode);
     const QSqlDriver *driver = conn.database().driver();

@@ -2,11 +2,15 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 class Connection;
 }
 
 namespace core {
+
+class RightsCache;
 
 enum class CleanupMode {
     BusinessData, // 清空业务数据: keeps the system and the master tables
@@ -30,7 +34,9 @@ QStringList cleanupOrder(const QStringList &tableNames, CleanupMode mode);
 // whose ledgers are gone, and partners and cash accounts keep their opening balances
 // as running balances, as there are no documents left to move them.
 // Runs in one transaction: on a database error nothing is changed and db::DbError is
-// thrown. Returns the tables emptied, in order.
-QStringList cleanupData(db::Connection &conn, CleanupMode mode);
+// thrown. Returns the tables emptied, in order. Without the right DataCleanupRight in
+// `rights` nothing is emptied: the refusal is shown and nothing returned.
+std::optional<QStringList> cleanupData(db::Connection &conn, CleanupMode mode,
+                                       const RightsCache &rights);
 
 } // namespace core

@@ -1,6 +1,8 @@
 #include "system/operators.h"
 
 #include "core/message_boxes.h"
+#include "core/rights_cache.h"
+#include "system/admin_rights.h"
 #include "system/password_hash.h"
 #include "db/connection.h"
 
@@ -39,8 +41,11 @@ QString storedPasswordFor(const QString &typed)
     return typed.trimmed().isEmpty() ? QStringLiteral("") : password::hash(typed);
 }
 
-int addOperator(db::Connection &conn, const QString &name, const QString &password)
+int addOperator(db::Connection &conn, const QString &name, const QString &password,
+                const RightsCache &rights)
 {
+    if (!rights.CheckRight(OperatorsRight, true))
+        return 0;
     const QString mm = storedPasswordFor(password);
     db::Transaction tx(conn);
     const int id = int(conn.nextId(QStringLiteral("czyxx")));
@@ -51,19 +56,29 @@ int addOperator(db::Connection &conn, const QString &name, const QString &passwo
     return id;
 }
 
-void renameOperator(db::Connection &conn, int id, const QString &name)
+bool renameOperator(db::Connection &conn, int id, const QString &name,
+                    const RightsCache &rights)
 {
+    if (!rights.CheckRight(OperatorsRight, true))
+        return false;
     conn.execute(QStringLiteral("UPDATE czyxx SET name = ? WHERE id = ?"), {name, id});
+    return true;
 }
 
-void deleteOperator(db::Connection &conn, int id)
+bool deleteOperator(db::Connection &conn, int id, const RightsCache &rights)
 {
+    if (!rights.CheckRight(OperatorsRight, true))
+        return false;
     conn.execute(QStringLiteral("DELETE FROM czyxx WHERE id = ?"), {id});
+    return true;
 }
 
-void clearOperatorPassword(db::Connection &conn, int id)
+bool clearOperatorPassword(db::Connection &conn, int id, const RightsCache &rights)
 {
+    if (!rights.CheckRight(OperatorsRight, true))
+        return false;
     conn.execute(QStringLiteral("UPDATE czyxx SET mm = ? WHERE id = ?"), {QStringLiteral(""), id});
+    return true;
 }
 
 PasswordChange changeOwnPassword(db::Connection &conn, int operatorId, const QString &oldPassword,

@@ -10,6 +10,8 @@ class Connection;
 
 namespace core {
 
+class RightsCache;
+
 // One operator (table `czyxx`). `mm` is the stored password value: a salted hash, the
 // empty text for "no password", or NULL (matches nothing).
 struct OperatorRow
@@ -30,16 +32,22 @@ bool ensureAdministrator(db::Connection &conn);
 
 int operatorCount(db::Connection &conn);
 
+// The changes of the operator list each need the right OperatorsRight in `rights` (the
+// operator doing them): without it nothing is written, the refusal is shown and they
+// return false (addOperator 0).
+
 // Adds an operator with id max+1 (1 for none), the flags bz1..bz30 at 0 and `password`
 // stored as a hash; a password that is empty after trimming is stored as the empty text,
 // any other as typed (blanks around it count). Returns the id.
-int addOperator(db::Connection &conn, const QString &name, const QString &password);
+int addOperator(db::Connection &conn, const QString &name, const QString &password,
+                const RightsCache &rights);
 // The edit dialog changes the name alone.
-void renameOperator(db::Connection &conn, int id, const QString &name);
+bool renameOperator(db::Connection &conn, int id, const QString &name,
+                    const RightsCache &rights);
 // Deletes the operator; its rights rows stay.
-void deleteOperator(db::Connection &conn, int id);
+bool deleteOperator(db::Connection &conn, int id, const RightsCache &rights);
 // Sets the password to none.
-void clearOperatorPassword(db::Connection &conn, int id);
+bool clearOperatorPassword(db::Connection &conn, int id, const RightsCache &rights);
 
 // The value of `mm` to store for a typed password (empty after trimming: no password).
 QString storedPasswordFor(const QString &typed);

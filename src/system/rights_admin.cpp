@@ -2,6 +2,7 @@
 
 #include "core/rights_cache.h"
 #include "db/connection.h"
+#include "system/admin_rights.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -21,6 +22,12 @@ void collect(const QHash<int, QVector<int>> &childrenOf, const QVector<RightsIte
         collect(childrenOf, rows, rows[index].id, node.children, used);
         out << node;
     }
+}
+
+// The item designer's and the grants' test of the operator's right.
+bool mayAdminister(const RightsCache &rights)
+{
+    return rights.CheckRight(OperatorsRight, true);
 }
 
 int insertItem(db::Connection &conn, int parentId, const QString &name)
@@ -92,8 +99,11 @@ QVector<RightsNode> buildRightsTree(const QVector<RightsItem> &rows)
     return out;
 }
 
-void saveOperatorRights(db::Connection &conn, int userId, const QVector<RightsGrant> &grants)
+bool saveOperatorRights(db::Connection &conn, int userId, const QVector<RightsGrant> &grants,
+                        const RightsCache &rights)
 {
+    if (!mayAdminister(rights))
+        return false;
     db::Transaction tx(conn);
     conn.execute(QStringLiteral("DELETE FROM UserPromis WHERE UserID = ?"), {userId});
     for (const RightsGrant &g : grants)
@@ -101,37 +111,53 @@ void saveOperatorRights(db::Connection &conn, int userId, const QVector<RightsGr
             QStringLiteral("INSERT INTO UserPromis (UserID, PromiseID, Enabled) VALUES (?, ?, ?)"),
             {userId, g.id, g.granted ? -1 : 0});
     tx.commit();
+    return true;
 }
 
-int addRightsGroup(db::Connection &conn, const QString &name)
+int addRightsGroup(db::Connection &conn, const QString &name, const RightsCache &rights)
 {
-    return insertItem(conn, 0, name);
+    return mayAdminister(rights) ? insertItem(conn, 0, name) : 0;
 }
 
-int addRightsItem(db::Connection &conn, int groupId, const QString &name)
+int addRightsItem(db::Connection &conn, int groupId, const QString &name,
+                  const RightsCache &rights)
 {
-    return insertItem(conn, groupId, name);
+    return mayAdminister(rights) ? insertItem(conn, groupId, name) : 0;
 }
 
-void renameRightsItem(db::Connection &conn, int id, const QString &name)
+bool renameRightsItem(db::Connection &conn, int id, const QString &name,
+                      const RightsCache &rights)
 {
+    if (!mayAdminister(rights))
+        return false;
     conn.execute(QStringLiteral("UPDATE zltPromises SET PromiseName = ? WHERE ID = ?"), {name, id});
+    return true;
 }
 
-void describeRightsItem(db::Connection &conn, int id, const QString &description)
+bool describeRightsItem(db::Connection &conn, int id, const QString &description,
+                        const RightsCache &rights)
 {
+    if (!mayAdminister(rights))
+        return false;
     conn.execute(QStringLiteral("UPDATE zltPromises SET Description = ? WHERE ID = ?"),
                  {description, id});
+    return true;
 }
 
-void deleteRightsGroup(db::Connection &conn, int id)
+bool deleteRightsGroup(db::Connection &conn, int id, const RightsCache &rights)
 {
+    if (!mayAdminister(rights))
+        return false;
     conn.execute(QStringLiteral("DELETE FROM zltPromises WHERE ParentID = ? OR ID = ?"), {id, id});
+    return true;
 }
 
-void deleteRightsItem(db::Connection &conn, int id)
+bool deleteRightsItem(db::Connection &conn, int id, const RightsCache &rights)
 {
+    if (!mayAdminister(rights))
+        return false;
     conn.execute(QStringLiteral("DELETE FROM zltPromises WHERE ID = ?"), {id});
+    return true;
 }
 
 } // namespace core

@@ -9,6 +9,8 @@ class Connection;
 
 namespace core {
 
+class RightsCache;
+
 // One rights item as the rights tree holds it (tables `zltPromises` and `UserPromis`).
 struct RightsItem
 {
@@ -26,7 +28,8 @@ struct RightsNode
     QVector<RightsNode> children;
 };
 
-// Gives the operator a not-granted row for every rights item that has none yet.
+// Gives the operator a not-granted row for every rights item that has none yet (it grants
+// nothing, so it needs no right).
 void addMissingRights(db::Connection &conn, int userId);
 
 // The rights of one operator, joined with their items, ordered by parent (then id).
@@ -40,20 +43,26 @@ QVector<RightsNode> buildRightsTree(const QVector<RightsItem> &rows);
 
 // Replaces the operator's grants by `grants` (item id and whether granted), in one
 // transaction: an error leaves the grants as they were. Granted is stored as -1.
+// The grants and the item designer's changes need the right OperatorsRight in `rights`:
+// without it nothing is written, the refusal is shown and they return false (the adds 0).
 struct RightsGrant
 {
     int id;
     bool granted;
 };
-void saveOperatorRights(db::Connection &conn, int userId, const QVector<RightsGrant> &grants);
+bool saveOperatorRights(db::Connection &conn, int userId, const QVector<RightsGrant> &grants,
+                        const RightsCache &rights);
 
 // The item designer. Names are stored as typed (the window trims and refuses empty ones).
-int addRightsGroup(db::Connection &conn, const QString &name);
-int addRightsItem(db::Connection &conn, int groupId, const QString &name);
-void renameRightsItem(db::Connection &conn, int id, const QString &name);
-void describeRightsItem(db::Connection &conn, int id, const QString &description);
+int addRightsGroup(db::Connection &conn, const QString &name, const RightsCache &rights);
+int addRightsItem(db::Connection &conn, int groupId, const QString &name,
+                  const RightsCache &rights);
+bool renameRightsItem(db::Connection &conn, int id, const QString &name,
+                      const RightsCache &rights);
+bool describeRightsItem(db::Connection &conn, int id, const QString &description,
+                        const RightsCache &rights);
 // A group goes with its items; an item alone. Grants of deleted items stay.
-void deleteRightsGroup(db::Connection &conn, int id);
-void deleteRightsItem(db::Connection &conn, int id);
+bool deleteRightsGroup(db::Connection &conn, int id, const RightsCache &rights);
+bool deleteRightsItem(db::Connection &conn, int id, const RightsCache &rights);
 
 } // namespace core

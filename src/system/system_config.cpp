@@ -1,9 +1,11 @@
 #include "system/system_config.h"
 
 #include "core/formats.h"
+#include "core/rights_cache.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "system/admin_rights.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -92,8 +94,11 @@ SystemConfigRow readSystemConfig(db::Connection &conn)
     return out;
 }
 
-void saveSystemConfig(db::Connection &conn, const SystemConfigRow &row)
+bool saveSystemConfig(db::Connection &conn, const SystemConfigRow &row,
+                      const RightsCache &rights)
 {
+    if (!rights.CheckRight(SystemConfigRight, true))
+        return false;
     const QVariant sll = row.SLL.isNull() ? QVariant(0) : row.SLL;
     const QVariant djxs = row.DJXS.isNull() ? QVariant(6) : row.DJXS;
     QVariantList values{row.DWJC, row.DWQC,   row.DH, row.CZDH, row.DZ, row.SWDJH,
@@ -124,6 +129,7 @@ void saveSystemConfig(db::Connection &conn, const SystemConfigRow &row)
                      QVariantList{1} + values);
     }
     tx.commit();
+    return true;
 }
 
 } // namespace core

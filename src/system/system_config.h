@@ -12,6 +12,7 @@ class Connection;
 
 namespace core {
 
+class RightsCache;
 class SharedState;
 
 // Reloads the configuration of the shared state from the row of table `xtpz`. A switch
@@ -63,6 +64,9 @@ struct SystemConfigRow
 SystemConfigRow readSystemConfig(db::Connection &conn);
 // Writes the row with ID 1 (adding it when missing), with a NULL tax rate stored as 0,
 // NULL price decimals as 6 and KG10 always on. Throws db::DbError; nothing is written then.
-void saveSystemConfig(db::Connection &conn, const SystemConfigRow &row);
+// Without the right SystemConfigRight in `rights` nothing is written: the refusal is shown
+// and false returned.
+bool saveSystemConfig(db::Connection &conn, const SystemConfigRow &row,
+                      const RightsCache &rights);
 
 } // namespace core

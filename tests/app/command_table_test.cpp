@@ -260,6 +260,7 @@ private Q_SLOTS:
     {
         RecordingWindows windows(allWindowNames());
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         int checked = 0;
         for (const app::CommandSpec &spec : app::commandTable()) {
             if (spec.flow != app::CommandFlow::Window)
@@ -399,13 +400,34 @@ private Q_SLOTS:
         }
     }
 
+    // Before any login every command is disabled, those without a right and those whose
+    // window is registered too: the main window opens nothing until an operator logs in.
+    void nothingIsEnabledBeforeALogin()
+    {
+        RecordingWindows windows(allWindowNames());
+        app::CommandSet commands;
+        int enabled = 0;
+        for (const app::CommandSpec &spec : app::commandTable()) {
+            if (commands.isEnabled(spec.id) || commands.rightAllows(spec.id))
+                ++enabled;
+            QVERIFY2(!commands.click(spec.id), qPrintable(spec.id));
+        }
+        QCOMPARE(enabled, 0);
+        QVERIFY(windows.opened.empty());
+        // A login enables what its rights allow, and the items no right guards.
+        commands.applyRights([](const QString &) { return false; });
+        QVERIFY(!commands.isEnabled(QStringLiteral("系统管理/操作员及授权")));
+        QVERIFY(commands.isEnabled(QStringLiteral("帮助/帮助")));
+    }
+
     // A command stays disabled until its window registers, then enables itself; rights
-    // decide as well, and items without a right keep their state.
+    // decide as well, and a login allows the items without a right.
     void enabledByRightsAndRegisteredWindow()
     {
         const QString sale = QStringLiteral("进货销售/销售单");
         core::windows().remove(QStringLiteral("Txsd"));
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         QVERIFY(!commands.isEnabled(sale));
         QVERIFY(!commands.click(sale));
         {
@@ -434,6 +456,7 @@ private Q_SLOTS:
     {
         RecordingWindows windows({QStringLiteral("Tddcx1"), QStringLiteral("Tddcx")});
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         int answer = 0;
         windows.onOpen = [&answer](const QString &name) {
             if (name == QLatin1String("Tddcx1"))
@@ -454,6 +477,7 @@ private Q_SLOTS:
     {
         RecordingWindows windows({QStringLiteral("Txzrq3"), QStringLiteral("Txszktj")});
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         int answer = 0;
         windows.onOpen = [&answer](const QString &name) {
             if (name != QLatin1String("Txzrq3"))
@@ -483,6 +507,7 @@ private Q_SLOTS:
         RecordingWindows windows({QStringLiteral("Tywdjcx"), QStringLiteral("Tdwjhtj"),
                                   QStringLiteral("Txsphtj")});
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         QVERIFY(commands.clickEntry(QStringLiteral("工具栏/销售统计"), 1));
         QCOMPARE(windows.names(), QStringList{QStringLiteral("Txsphtj")});
         QCOMPARE(windows.opened[0].openMode, 1);
@@ -497,6 +522,7 @@ private Q_SLOTS:
     {
         RecordingWindows windows({QStringLiteral("Tlogin2")});
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         QString seen;
         QString result = QStringLiteral("0");
         windows.onOpen = [&](const QString &) {
@@ -520,6 +546,7 @@ private Q_SLOTS:
         core::shared().OperatorName = QStringLiteral("张三");
         RecordingWindows windows({QStringLiteral("Twtfh")});
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         QVERIFY(commands.click(QStringLiteral("进货销售/委托结算单")));
         core::dm1().setConnection(nullptr);
         QSqlQuery q = set.conn().exec(QStringLiteral("select czy, title from sjlog"));

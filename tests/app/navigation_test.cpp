@@ -120,6 +120,7 @@ private Q_SLOTS:
         RecordingWindows windows(allWindowNames());
         app::services().checkRight = [](const QString &, bool) { return true; };
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         QAbstractButton *b = panel.pageButton(page, caption);
         QVERIFY(b);
@@ -135,6 +136,7 @@ private Q_SLOTS:
     {
         RecordingWindows windows(allWindowNames());
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         const std::pair<const char *, const char *> rows[] = {
             {"客户管理", "Twldwbm"}, {"销售单", "Txsd"}, {"入库单", "Tjhd"},
@@ -186,6 +188,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         RecordingWindows windows(allWindowNames());
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         app::services().checkRight = allBut({QStringLiteral("采购订单")});
         panel.pageButton(0, QStringLiteral("采购订单"))->click();
@@ -219,6 +222,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         RecordingWindows windows(allWindowNames());
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         QString caption;
         QString className;
@@ -356,6 +360,7 @@ private Q_SLOTS:
         RecordingWindows windows(allWindowNames());
         app::services().checkRight = [](const QString &, bool) { return true; };
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         QString className;
         QString caption;
@@ -431,6 +436,7 @@ private Q_SLOTS:
     {
         QFETCH(int, page);
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         QCOMPARE(app::navigationPages().at(size_t(page)).title, QString(QTest::currentDataTag()));
         QStringList captions;
@@ -445,6 +451,7 @@ private Q_SLOTS:
     {
         RecordingWindows windows(allWindowNames());
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         QStringList top;
         for (const app::NavButton &b : app::topBarButtons())
@@ -470,6 +477,7 @@ private Q_SLOTS:
     void companyNameNeverCoversTheLogo()
     {
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         panel.setCompanyName(QStringLiteral("某某市某某区某某商贸有限责任公司第一分公司"));
         QWidget *bar = panel.companyLabel()->parentWidget();
@@ -513,6 +521,7 @@ private Q_SLOTS:
     void pagesAndSkins()
     {
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         app::NavigationPanel panel(commands);
         QCOMPARE(panel.pageCount(), 7);
         QCOMPARE(panel.currentPage(), 0);

@@ -327,6 +327,7 @@ private Q_SLOTS:
     {
         RecordingWindows windows(allWindowNames(), true);
         app::CommandSet commands;
+        logInWithEveryRight(commands);
         const QString menu = QStringLiteral("查询统计/进货统计/单位进货统计");
         QVERIFY(commands.click(menu));
         QVERIFY(!windows.opened.back().maximized);

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "app/command_set.h"
 #include "app/command_table.h"
 #include "app/report_table.h"
 #include "app/shell_services.h"
@@ -90,6 +91,11 @@ QStringList allWindowNames()
     QStringList out(names.begin(), names.end());
     out.sort();
     return out;
+}
+
+void logInWithEveryRight(app::CommandSet &commands)
+{
+    commands.applyRights([](const QString &) { return true; });
 }
 
 void resetShell(QStringList *log)

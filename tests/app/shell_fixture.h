@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+namespace app {
+class CommandSet;
+}
+
 namespace shelltest {
 
 // What a window saw of the shared state when it was opened.
@@ -50,6 +54,10 @@ private:
 // Every window and routine the command table, the navigation panel and the report centre
 // can open.
 QStringList allWindowNames();
+
+// The commands as an operator holding every right finds them after his login (every item
+// starts refused).
+void logInWithEveryRight(app::CommandSet &commands);
 
 // Fresh shared state and shell services, no remembered maximised windows, and a log that
 // records into `log` (nullptr: no log).

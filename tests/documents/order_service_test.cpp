@@ -1,6 +1,7 @@
 #include "document_fixture.h"
 #include "support/account_fixture.h"
 
+#include "core/rights_cache.h"
 #include "documents/earlier_documents.h"
 #include "documents/order_linkage.h"
 #include "documents/order_policies.h"
@@ -36,7 +37,7 @@ protected:
     {
         const auto failure = service().checkOrder(o);
         EXPECT_FALSE(failure.has_value()) << failure->message.toStdString();
-        const SaveResult r = service().saveOrder(o);
+        const SaveResult r = service().saveOrder(o, testsupport::administratorRights());
         EXPECT_TRUE(r.saved()) << r.message.toStdString();
         return r.id;
     }
@@ -185,13 +186,13 @@ TEST_F(OrderService, AChangeAfterAnotherWorkstationDeliveredOrStoppedIsRefused)
             ASSERT_FALSE(otherService.check(receipt).has_value());
             ASSERT_TRUE(otherService.save(receipt).saved());
         } else {
-            ASSERT_TRUE(otherService.stopOrder(id).saved());
+            ASSERT_TRUE(otherService.stopOrder(id, testsupport::administratorRights()).saved());
         }
         const QStringList linesBefore = orderLines("jhdd", id);
 
         shown.lines.remove(1);
         ASSERT_FALSE(service().checkOrder(shown).has_value());
-        const SaveResult r = service().saveOrder(shown);
+        const SaveResult r = service().saveOrder(shown, testsupport::administratorRights());
         EXPECT_EQ(r.status, SaveResult::Status::Refused);
         EXPECT_EQ(r.message, documents::OrderTakenOverMessage);
         EXPECT_EQ(orderLines("jhdd", id), linesBefore);
@@ -220,7 +221,7 @@ TEST_F(OrderService, AChangeSavedDuringADeliveryWaitsAndIsRefused)
         other = std::thread([&] {
             auto otherConn = accountSet().openAnother();
             documents::DocumentService otherService(*otherConn, service().settings());
-            changed = otherService.saveOrder(shown);
+            changed = otherService.saveOrder(shown, testsupport::administratorRights());
         });
         QThread::msleep(300);
         return true;
@@ -229,6 +230,70 @@ TEST_F(OrderService, AChangeSavedDuringADeliveryWaitsAndIsRefused)
     EXPECT_EQ(changed.status, SaveResult::Status::Refused);
     EXPECT_EQ(changed.message, documents::OrderTakenOverMessage);
     EXPECT_EQ(orderLines("jhdd", id), QStringList({"1 SP01 10 0", "2 SP01 5 5"}));
+}
+
+// Saving or stopping an order needs a right of its type: the order window's or the order
+// browser's. The report centre opens orders for editing to operators holding neither; their
+// saves and stops are refused and change nothing.
+TEST_F(OrderService, WritingAnOrderNeedsAnOrderRightOfItsType)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList granted;
+        bool purchase;
+        bool sales;
+    };
+    const Case cases[] = {
+        {"no right", {}, false, false},
+        {"report centre only", {QStringLiteral("报表中心")}, false, false},
+        {"purchase order", {QStringLiteral("采购订单")}, true, false},
+        {"purchase order query", {QStringLiteral("采购订单查询")}, true, false},
+        {"sales order", {QStringLiteral("销售订单")}, false, true},
+        {"sales order query", {QStringLiteral("销售订单查询")}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::RightsCache rights(2, c.granted);
+        for (const int type : {PurchaseOrder, SalesOrder}) {
+            SCOPED_TRACE(type);
+            const bool allowed = type == PurchaseOrder ? c.purchase : c.sales;
+            const QString refusal = core::rightRefusalText(
+                type == PurchaseOrder ? QStringLiteral("采购订单") : QStringLiteral("销售订单"));
+            const char *lineTable = type == PurchaseOrder ? "jhdd" : "xsdd";
+            const auto count = [this] {
+                return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM prindxdd")).toInt();
+            };
+
+            Document fresh = order(type, {3});
+            ASSERT_FALSE(service().checkOrder(fresh).has_value());
+            const int before = count();
+            const SaveResult made = service().saveOrder(fresh, rights);
+            EXPECT_EQ(made.saved(), allowed);
+            EXPECT_EQ(count(), before + (allowed ? 1 : 0));
+            if (!allowed)
+                EXPECT_EQ(made.message, refusal);
+
+            Document o = order(type, {2});
+            const qint64 id = saveOrder(o);
+            Document changed = *service().loadOrder(id);
+            changed.lines[0] = line(QStringLiteral("SP01"), 7, 5, 0);
+            ASSERT_FALSE(service().checkOrder(changed).has_value());
+            const SaveResult saved = service().saveOrder(changed, rights);
+            EXPECT_EQ(saved.saved(), allowed);
+            EXPECT_EQ(orderLines(lineTable, id),
+                      QStringList{allowed ? QStringLiteral("1 SP01 7 0")
+                                          : QStringLiteral("1 SP01 2 0")});
+
+            const SaveResult stopped = service().stopOrder(id, rights);
+            EXPECT_EQ(stopped.saved(), allowed);
+            EXPECT_EQ(flags(id), qMakePair(0, allowed ? 1 : 0));
+            if (!allowed) {
+                EXPECT_EQ(saved.message, refusal);
+                EXPECT_EQ(stopped.message, refusal);
+            }
+        }
+    }
 }
 
 // A stop completes the order once; the reversal of any delivery opens it again, taken
@@ -241,12 +306,13 @@ TEST_F(OrderService, AReversedDeliveryReopensAStoppedOrder)
     const qint64 receiptId = checkAndSave(receipt);
     EXPECT_EQ(flags(id), qMakePair(1, 0));
 
-    ASSERT_TRUE(service().stopOrder(id).saved());
+    ASSERT_TRUE(service().stopOrder(id, testsupport::administratorRights()).saved());
     EXPECT_EQ(flags(id), qMakePair(1, 1));
-    const SaveResult again = service().stopOrder(id);
+    const SaveResult again = service().stopOrder(id, testsupport::administratorRights());
     EXPECT_EQ(again.status, SaveResult::Status::Refused);
     EXPECT_EQ(again.message, documents::OrderAlreadyCompleteMessage);
-    EXPECT_EQ(service().stopOrder(999).message, documents::OrderMissingMessage);
+    EXPECT_EQ(service().stopOrder(999, testsupport::administratorRights()).message,
+              documents::OrderMissingMessage);
 
     ASSERT_TRUE(service().reverse(receiptId, testsupport::administratorRights()).saved());
     EXPECT_EQ(flags(id), qMakePair(1, 0));

@@ -471,7 +471,7 @@ private Q_SLOTS:
         line.dj = 1;
         line.zk = 1;
         order.lines << line;
-        const qint64 orderId = service.saveOrder(order).id;
+        const qint64 orderId = service.saveOrder(order, testsupport::administratorRights()).id;
         conn.execute(QStringLiteral("UPDATE prindxdd SET djbh = ? WHERE id = ?"),
                      {QStringLiteral("XSD-2026-12-12-10001"), orderId});
 

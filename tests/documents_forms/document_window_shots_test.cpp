@@ -74,7 +74,7 @@ private Q_SLOTS:
             o.lines = lines;
             if (service.checkOrder(o))
                 return qint64(0);
-            return service.saveOrder(o).id;
+            return service.saveOrder(o, testsupport::administratorRights()).id;
         };
         auto shoot = [&](QWidget &w, const char *name) {
             w.resize(1180, 640);

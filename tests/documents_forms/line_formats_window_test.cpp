@@ -71,7 +71,7 @@ qint64 savedOrder(db::Connection &conn, int type)
     order.lines << sameLine(service.settings().priceFormat);
     if (service.checkOrder(order))
         return 0;
-    return service.saveOrder(order).id;
+    return service.saveOrder(order, testsupport::administratorRights()).id;
 }
 
 // A customer receipt of 300 settling sale `sale` by that much.

@@ -58,7 +58,7 @@ qint64 savedOrder(db::Connection &conn, int type, const QVector<double> &quantit
     }
     if (service.checkOrder(o))
         return 0;
-    return service.saveOrder(o).id;
+    return service.saveOrder(o, testsupport::administratorRights()).id;
 }
 
 // A purchase receipt on `conn` delivering `sl` of line `hh` of order `id`.

@@ -333,7 +333,7 @@ bool Generator::order(int type)
         throw std::runtime_error(QStringLiteral("the check refused a generated order: %1")
                                      .arg(failure->message)
                                      .toStdString());
-    const documents::SaveResult r = m_service->saveOrder(o);
+    const documents::SaveResult r = m_service->saveOrder(o, m_rights);
     if (!r.saved())
         throw std::runtime_error(QStringLiteral("a generated order was not saved: %1")
                                      .arg(r.message)
@@ -361,7 +361,7 @@ void Generator::deliverDueOrders()
             continue;
         }
         if (o.fate == PendingOrder::Stop) {
-            const documents::SaveResult r = m_service->stopOrder(o.id);
+            const documents::SaveResult r = m_service->stopOrder(o.id, m_rights);
             if (!r.saved())
                 throw std::runtime_error(r.message.toStdString());
         } else if (o.fate == PendingOrder::Deliver) {

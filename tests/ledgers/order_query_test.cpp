@@ -21,7 +21,7 @@ protected:
         o.lines = {goods(AVG, 1, 10)};
         const auto failure = service().checkOrder(o);
         EXPECT_FALSE(failure.has_value()) << (failure ? failure->message.toStdString() : "");
-        const documents::SaveResult r = service().saveOrder(o);
+        const documents::SaveResult r = service().saveOrder(o, testsupport::administratorRights());
         EXPECT_TRUE(r.saved()) << r.message.toStdString();
         return r.id;
     }

@@ -8,6 +8,7 @@
 #include "documents/line_arithmetic.h"
 #include "ledgers/forms/order_windows.h"
 #include "stockdocs/stock_policies.h"
+#include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/date_box.h"
@@ -266,6 +267,7 @@ private Q_SLOTS:
         s.LastCloseDate = QDate(2000, 1, 1);
         testsupport::ScriptedPrompts prompts;
         app::CommandSet commands;
+        commands.applyRights([](const QString &) { return true; });
         QStringList seen;
 
         whenModal<Tddcx1>([&](Tddcx1 *d) {
@@ -330,7 +332,7 @@ private:
         documents::recalcLine(line, QStringLiteral("0.##"));
         o.lines << line;
         QVERIFY(!service.checkOrder(o));
-        QVERIFY(service.saveOrder(o).saved());
+        QVERIFY(service.saveOrder(o, testsupport::administratorRights()).saved());
     }
 
     uitest::AccountHolder m_account;

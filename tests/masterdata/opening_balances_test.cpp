@@ -22,7 +22,7 @@ protected:
 
 TEST_F(OpeningBalances, ReceivableMovesRunningBalanceByTheChangeKeepingPostedSales)
 {
-    OpeningBalancesStore store(conn());
+    OpeningBalancesStore store(conn(), testsupport::administratorRights());
     EXPECT_EQ(store.savePartners({{QStringLiteral("CT00001"), 0, 1000}}, {}), 1);
     EXPECT_DOUBLE_EQ(partner("qcys"), 1000);
     EXPECT_DOUBLE_EQ(partner("qmys"), 1000);
@@ -42,7 +42,7 @@ TEST_F(OpeningBalances, ReceivableMovesRunningBalanceByTheChangeKeepingPostedSal
 
 TEST_F(OpeningBalances, TwoWindowsOpenAtOnceNeverMoveTheRunningBalanceTwice)
 {
-    OpeningBalancesStore store(conn());
+    OpeningBalancesStore store(conn(), testsupport::administratorRights());
     // Both windows read 0; the first saves 1000, the second (still showing 0) saves 800.
     store.savePartners({{QStringLiteral("CT00001"), 0, 1000}}, {});
     store.savePartners({{QStringLiteral("CT00001"), 0, 800}}, {});
@@ -52,7 +52,7 @@ TEST_F(OpeningBalances, TwoWindowsOpenAtOnceNeverMoveTheRunningBalanceTwice)
 
 TEST_F(OpeningBalances, PayableAndReceivableMoveIndependently)
 {
-    OpeningBalancesStore store(conn());
+    OpeningBalancesStore store(conn(), testsupport::administratorRights());
     posted([&] { core::AddPartnerBalance(conn(), QStringLiteral("CT00002"), "yf", 40); });
     EXPECT_EQ(store.savePartners({}, {{QStringLiteral("CT00002"), 0, 250.5}}), 1);
     const QVariantMap r = row(QStringLiteral("SELECT qcys, qcyf, qmys, qmyf FROM wldwbm "
@@ -65,7 +65,7 @@ TEST_F(OpeningBalances, PayableAndReceivableMoveIndependently)
 
 TEST_F(OpeningBalances, UnchangedRowsAndInactivePartnersAreLeftAlone)
 {
-    OpeningBalancesStore store(conn());
+    OpeningBalancesStore store(conn(), testsupport::administratorRights());
     for (const auto &p : store.partners())
         EXPECT_NE(p.dwbm, QStringLiteral("CT00003"));
     // A value typed back to what was shown writes nothing, also not to the running balance.
@@ -77,7 +77,7 @@ TEST_F(OpeningBalances, UnchangedRowsAndInactivePartnersAreLeftAlone)
 
 TEST_F(OpeningBalances, CashOpeningMovesTheAccountBalance)
 {
-    OpeningBalancesStore store(conn());
+    OpeningBalancesStore store(conn(), testsupport::administratorRights());
     posted([&] { core::AddCashBalance(conn(), QStringLiteral("YH002"), -30); });
     const QVector<masterdata::CashOpening> shown = store.cashAccounts();
     ASSERT_EQ(shown.size(), 2);

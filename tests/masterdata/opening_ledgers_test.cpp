@@ -24,7 +24,7 @@ protected:
     SaveOutcome enter(OpeningLedger ledger, const QString &dwbm, double qcsl, double cost,
                       double consignPrice = 0)
     {
-        LedgerOpeningStore store(conn(), ledger);
+        LedgerOpeningStore store(conn(), ledger, testsupport::administratorRights());
         LedgerOpeningValues v;
         v.qcsl = qcsl;
         v.qccbjj = cost;
@@ -54,7 +54,7 @@ TEST_F(OpeningLedgers, FirstConsignedEntrySetsOpeningAndRunningValues)
 
     // The list shows the partner's totals, and the sum over all partners.
     enter(OpeningLedger::Consigned, P2, 2, 3, 5);
-    LedgerOpeningStore store(conn(), OpeningLedger::Consigned);
+    LedgerOpeningStore store(conn(), OpeningLedger::Consigned, testsupport::administratorRights());
     QVector<masterdata::LedgerGoodsRow> goods = store.goods();
     const QVector<masterdata::LedgerRow> rows = store.rows();
     LedgerOpeningStore::recompute(goods, rows, QStringLiteral("ct00001"), true);
@@ -70,7 +70,7 @@ TEST_F(OpeningLedgers, FirstConsignedEntrySetsOpeningAndRunningValues)
 TEST_F(OpeningLedgers, UnpostedRowTakesTheNewOpeningAsRunning)
 {
     enter(OpeningLedger::Consigned, P1, 10, 3, 5);
-    LedgerOpeningStore store(conn(), OpeningLedger::Consigned);
+    LedgerOpeningStore store(conn(), OpeningLedger::Consigned, testsupport::administratorRights());
     EXPECT_EQ(store.entryStart(P1, SP).state, State::Unposted);
     EXPECT_EQ(enter(OpeningLedger::Consigned, P1, 4, 2.5, 6), SaveOutcome::Saved);
     const QVariantMap r = ledgerRow(QStringLiteral("wtdxtz"));
@@ -88,7 +88,7 @@ TEST_F(OpeningLedgers, PostedRowMovesByTheChangeAndAsksBeforeGoingNegative)
     enter(OpeningLedger::Consigned, P1, 10, 3, 5);
     // Six units are settled: quantity 4, cost 12, consignment value 20.
     posted([&] { core::ConsignLedgerOut(conn(), SP, P1, 30, 18, 6); });
-    LedgerOpeningStore store(conn(), OpeningLedger::Consigned);
+    LedgerOpeningStore store(conn(), OpeningLedger::Consigned, testsupport::administratorRights());
     EXPECT_EQ(store.entryStart(P1, SP).state, State::Posted);
 
     EXPECT_EQ(enter(OpeningLedger::Consigned, P1, 2, 3, 5), SaveOutcome::Declined);
@@ -110,7 +110,7 @@ TEST_F(OpeningLedgers, PostedRowMovesByTheChangeAndAsksBeforeGoingNegative)
 TEST_F(OpeningLedgers, DocumentPostedWhileTheDialogIsOpenIsKept)
 {
     enter(OpeningLedger::LentOut, P1, 10, 3);
-    LedgerOpeningStore store(conn(), OpeningLedger::LentOut);
+    LedgerOpeningStore store(conn(), OpeningLedger::LentOut, testsupport::administratorRights());
     const LedgerOpeningStore::EntryStart start = store.entryStart(P1, SP);
     ASSERT_EQ(start.state, State::Unposted);
     // Meanwhile 4 units come back from the partner.
@@ -185,7 +185,7 @@ TEST_F(OpeningLedgers, DistributionListsPartnersHoldingAPositiveQuantity)
     enter(OpeningLedger::Consigned, P1, 10, 3, 5);
     enter(OpeningLedger::Consigned, P2, 2, 3, 5);
     posted([&] { core::ConsignLedgerOut(conn(), SP, P2, 10, 6, 2); });
-    LedgerOpeningStore store(conn(), OpeningLedger::Consigned);
+    LedgerOpeningStore store(conn(), OpeningLedger::Consigned, testsupport::administratorRights());
     const auto opening = store.distribution(SP, masterdata::StockListMode::Opening);
     ASSERT_EQ(opening.size(), 2);
     EXPECT_EQ(opening.at(1).dwmc, QStringLiteral("乙公司"));

@@ -33,7 +33,7 @@ protected:
     }
     OpeningStockStore::Result enterAverage(const QString &ckbm, double qcsl, double price)
     {
-        OpeningStockStore store(conn());
+        OpeningStockStore store(conn(), testsupport::administratorRights());
         return store.saveAverage(ckbm, AVG, store.averageStart(ckbm, AVG), qcsl, price);
     }
     NewBatch batch(double qcsl, double jj, const QString &ph, const QDate &scrq = {},
@@ -93,7 +93,7 @@ TEST_F(OpeningStock, LoweringOpeningBelowWhatWasSoldAsksAndLeavesNegativeStockOn
 TEST_F(OpeningStock, EntryStartedBeforeAnotherChangeMovesFromTheStoredOpening)
 {
     enterAverage(CK1, 5, 2);
-    OpeningStockStore store(conn());
+    OpeningStockStore store(conn(), testsupport::administratorRights());
     const OpeningStockStore::AverageStart start = store.averageStart(CK1, AVG);
     // Another workstation changes the opening to 7 and sells 1 meanwhile.
     enterAverage(CK1, 7, 2);
@@ -128,7 +128,7 @@ TEST_F(OpeningStock, AverageEntryChecksInTheirOrder)
 
 TEST_F(OpeningStock, BatchEntryAddsTheBatchAndMovesTheTotals)
 {
-    OpeningStockStore store(conn());
+    OpeningStockStore store(conn(), testsupport::administratorRights());
     const OpeningStockStore::Result r = store.addBatch(batch(10, 3, QStringLiteral(" A1 ")));
     EXPECT_EQ(r.outcome, SaveOutcome::Saved);
     EXPECT_DOUBLE_EQ(r.shown.quantity, 10);
@@ -157,7 +157,7 @@ TEST_F(OpeningStock, BatchEntryAddsTheBatchAndMovesTheTotals)
 
 TEST_F(OpeningStock, SameBatchIdentityIsRefusedAndEmptyDatesAreEqual)
 {
-    OpeningStockStore store(conn());
+    OpeningStockStore store(conn(), testsupport::administratorRights());
     ASSERT_EQ(store.addBatch(batch(10, 3, QStringLiteral("A1"))).outcome, SaveOutcome::Saved);
     struct Case
     {
@@ -187,7 +187,7 @@ TEST_F(OpeningStock, SameBatchIdentityIsRefusedAndEmptyDatesAreEqual)
 
 TEST_F(OpeningStock, BatchEntryRefusesBadQuantitiesAndAsksAboutAZeroPrice)
 {
-    OpeningStockStore store(conn());
+    OpeningStockStore store(conn(), testsupport::administratorRights());
     EXPECT_EQ(store.addBatch(batch(-1, 3, QStringLiteral("X"))).outcome, SaveOutcome::Refused);
     EXPECT_EQ(prompts.lastText(), masterdata::openingtext::NegativeBatchValues);
     EXPECT_EQ(store.addBatch(batch(1, -3, QStringLiteral("X"))).outcome, SaveOutcome::Refused);
@@ -202,7 +202,7 @@ TEST_F(OpeningStock, BatchEntryRefusesBadQuantitiesAndAsksAboutAZeroPrice)
 
 TEST_F(OpeningStock, DeletingAnUnusedBatchTakesItsOpeningOut)
 {
-    OpeningStockStore store(conn());
+    OpeningStockStore store(conn(), testsupport::administratorRights());
     store.addBatch(batch(10, 3, QStringLiteral("A1")));
     store.addBatch(batch(5, 6, QStringLiteral("B1")));
     const qint64 id = store.batches(CK1, BAT).at(1).id;
@@ -232,7 +232,7 @@ TEST_F(OpeningStock, DeletingAnUnusedBatchTakesItsOpeningOut)
 
 TEST_F(OpeningStock, BatchesThatDocumentsUsedOrCreatedStayWithTheirStock)
 {
-    OpeningStockStore store(conn());
+    OpeningStockStore store(conn(), testsupport::administratorRights());
     store.addBatch(batch(10, 3, QStringLiteral("A1")));
     // A sale moved the opening batch; a receipt created another batch.
     posted([&] {
@@ -301,7 +301,7 @@ TEST_F(OpeningStock, FiltersAndDistribution)
 
     enterAverage(CK2, 3, 2);
     posted([&] { core::StockOut(conn(), AVG, CK2, {}, {}, 2, 1); });
-    OpeningStockStore store(conn());
+    OpeningStockStore store(conn(), testsupport::administratorRights());
     const auto opening = store.distribution(AVG, masterdata::StockListMode::Opening);
     ASSERT_EQ(opening.size(), 2);
     EXPECT_EQ(opening.at(0).ckmc, QStringLiteral("总仓"));

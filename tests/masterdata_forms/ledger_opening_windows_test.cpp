@@ -149,7 +149,8 @@ private Q_SLOTS:
         MD_OPEN_SET(conn)
         testsupport::ScriptedPrompts prompts;
         openingtest::addMasters(conn);
-        masterdata::LedgerOpeningStore store(conn, masterdata::OpeningLedger::Consigned);
+        masterdata::LedgerOpeningStore store(conn, masterdata::OpeningLedger::Consigned,
+                                             testsupport::administratorRights());
         masterdata::LedgerOpeningValues v;
         v.qcsl = 10;
         v.qccbjj = 3;

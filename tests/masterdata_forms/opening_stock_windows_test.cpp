@@ -82,7 +82,7 @@ double cell(const ui::DataGrid *grid, const QString &code, const char *field)
 
 void enterAverage(db::Connection &conn, const QString &ckbm, double qcsl, double price)
 {
-    masterdata::OpeningStockStore store(conn);
+    masterdata::OpeningStockStore store(conn, testsupport::administratorRights());
     store.saveAverage(ckbm, QStringLiteral("SP00001"),
                       store.averageStart(ckbm, QStringLiteral("SP00001")), qcsl, price);
 }
@@ -266,7 +266,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         openingtest::addMasters(conn);
         enterAverage(conn, QStringLiteral("CK001"), 5, 2);
-        masterdata::OpeningStockStore(conn).addBatch(
+        masterdata::OpeningStockStore(conn, testsupport::administratorRights()).addBatch(
             {QStringLiteral("CK002"), QStringLiteral("SP00002"), 4, 7, QStringLiteral("P1"),
              QDate(2024, 2, 3)});
         core::SharedState &s = core::shared();

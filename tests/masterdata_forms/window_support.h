@@ -11,12 +11,15 @@
 
 namespace mdtest {
 
-// A fresh account set per test function; empty when the backend cannot be reached.
+// A fresh account set per test function, the administrator logged in; empty when the
+// backend cannot be reached.
 inline std::unique_ptr<testsupport::AccountSet> openAccountSet()
 {
     if (!testsupport::testBackendAvailable())
         return nullptr;
-    return std::make_unique<testsupport::AccountSet>();
+    auto set = std::make_unique<testsupport::AccountSet>();
+    testsupport::logInAdministrator(set->conn());
+    return set;
 }
 
 // Runs `act` on the modal window that opens next (once the event loop runs it).

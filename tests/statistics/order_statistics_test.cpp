@@ -36,7 +36,7 @@ protected:
         o.lines = lines;
         const auto failure = service().checkOrder(o);
         EXPECT_FALSE(failure.has_value()) << (failure ? failure->message.toStdString() : "");
-        const documents::SaveResult r = service().saveOrder(o);
+        const documents::SaveResult r = service().saveOrder(o, testsupport::administratorRights());
         EXPECT_TRUE(r.saved()) << r.message.toStdString();
         const QString table = type == 1 ? QStringLiteral("jhdd") : QStringLiteral("xsdd");
         for (int i = 0; i < delivered.size(); ++i) {

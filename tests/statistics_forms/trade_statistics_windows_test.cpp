@@ -563,7 +563,7 @@ private:
         line.zk = 1;
         documents::recalcLine(line, QStringLiteral("0.##"));
         o.lines << line;
-        const documents::SaveResult r = service.saveOrder(o);
+        const documents::SaveResult r = service.saveOrder(o, testsupport::administratorRights());
         if (!r.saved())
             qWarning() << r.message;
         m_account.conn().execute(QStringLiteral("UPDATE %1 SET jhsl = ? WHERE id = ?")

@@ -1,5 +1,6 @@
 #include "support/account_fixture.h"
 
+#include "core/data_module.h"
 #include "db/account_template.h"
 #include "db/server_store.h"
 
@@ -14,6 +15,18 @@ const core::RightsCache &administratorRights()
 {
     static const core::RightsCache rights(core::RightsCache::AdministratorId, {});
     return rights;
+}
+
+void logInAdministrator(db::Connection &conn)
+{
+    core::DataModule &dm = core::dm1();
+    if (dm.hasConnection()) {
+        dm.LoadUserRights(core::RightsCache::AdministratorId);
+        return;
+    }
+    dm.setConnection(&conn);
+    dm.LoadUserRights(core::RightsCache::AdministratorId);
+    dm.setConnection(nullptr);
 }
 
 namespace {

@@ -21,6 +21,10 @@ db::ServerParams testServer();
 // The rights of the administrator, who may do everything: for the tests that are not about
 // rights.
 const core::RightsCache &administratorRights();
+// Gives the program's data module the rights of the administrator, as his login does, for
+// the window tests that are not about rights (the windows test the logged-in operator's
+// rights). Read through the data module's connection, else through `conn`.
+void logInAdministrator(db::Connection &conn);
 
 // A fresh account set made from the template: an SQLite file in a temporary folder, or a
 // new database on the test server that is dropped again afterwards.

@@ -22,7 +22,7 @@ protected:
 TEST_F(AccountReset, EmptiesDocumentsHeldBillsOrdersAndTheLog)
 {
     const int rights = count(QStringLiteral("zltPromises"));
-    core::resetAccountSet(conn());
+    core::resetAccountSet(conn(), testsupport::administratorRights());
 
     EXPECT_EQ(core::accountResetTables().size(), 37);
     for (const QString &table : core::accountResetTables())
@@ -41,7 +41,7 @@ TEST_F(AccountReset, EmptiesDocumentsHeldBillsOrdersAndTheLog)
 
 TEST_F(AccountReset, RunningBalancesGoBackToTheirOpenings)
 {
-    core::resetAccountSet(conn());
+    core::resetAccountSet(conn(), testsupport::administratorRights());
 
     // Goods: stock and cost as opened, posted flag cleared, prices untouched.
     EXPECT_DOUBLE_EQ(number("SELECT kcsl FROM spbm WHERE spbm='SP001'"), 10);
@@ -90,7 +90,7 @@ TEST_F(AccountReset, AFailureMidwayLeavesTheSetUntouched)
     failOn(QStringLiteral("xjyhbm"), QStringLiteral("UPDATE"));
     const auto before = snapshot();
 
-    EXPECT_THROW(core::resetAccountSet(conn()), db::DbError);
+    EXPECT_THROW(core::resetAccountSet(conn(), testsupport::administratorRights()), db::DbError);
     EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(snapshot(), before);
 }

@@ -44,7 +44,7 @@ protected:
 TEST_F(DataCleanup, BusinessDataKeepsSystemAndMasterTables)
 {
     const auto before = counts();
-    core::cleanupData(conn(), CleanupMode::BusinessData);
+    core::cleanupData(conn(), CleanupMode::BusinessData, testsupport::administratorRights());
 
     expectKeptExactly(before, core::cleanupSystemTables() + core::cleanupMasterTables());
     EXPECT_EQ(count(QStringLiteral("ztxx")), 1);
@@ -61,7 +61,7 @@ TEST_F(DataCleanup, BusinessDataKeepsSystemAndMasterTables)
 
 TEST_F(DataCleanup, BusinessDataBringsTheKeptMastersInLineWithTheEmptiedLedgers)
 {
-    core::cleanupData(conn(), CleanupMode::BusinessData);
+    core::cleanupData(conn(), CleanupMode::BusinessData, testsupport::administratorRights());
 
     // The per-warehouse stock with its opening is gone, and with it the goods' stock.
     for (const char *column : {"qckcsl", "qckcje", "qccbjj", "kcsl", "kcje", "cbjj", "gzbz"}) {
@@ -82,7 +82,8 @@ TEST_F(DataCleanup, AllDataKeepsOnlyTheSystemTables)
     // Goods, partners, warehouses, regions and categories are named by ledger and document
     // rows: the masters can only go after those rows.
     const auto before = counts();
-    const QStringList emptied = core::cleanupData(conn(), CleanupMode::AllData);
+    const QStringList emptied =
+        *core::cleanupData(conn(), CleanupMode::AllData, testsupport::administratorRights());
 
     expectKeptExactly(before, core::cleanupSystemTables());
     EXPECT_EQ(count(QStringLiteral("ztxx")), 1);
@@ -130,7 +131,8 @@ TEST_F(DataCleanup, AFailureMidwayLeavesTheSetUntouched)
     const auto before = snapshot();
 
     for (CleanupMode mode : {CleanupMode::BusinessData, CleanupMode::AllData}) {
-        EXPECT_THROW(core::cleanupData(conn(), mode), db::DbError);
+        EXPECT_THROW(core::cleanupData(conn(), mode, testsupport::administratorRights()),
+                     db::DbError);
         EXPECT_FALSE(conn().inTransaction());
         EXPECT_EQ(snapshot(), before);
     }

@@ -48,8 +48,8 @@ TEST_F(OperatorsTest, AddedOperatorsKeepTheirPasswordOnlyAsHash)
     const QString name = QStringLiteral("O'Brien");
     // "!" never occurs in a stored hash (base64 and the scheme's name), so the clear text
     // cannot show up in it by chance.
-    const int a = core::addOperator(conn(), name, " pw! ");
-    const int b = core::addOperator(conn(), "二号", "   ");
+    const int a = core::addOperator(conn(), name, " pw! ", testsupport::administratorRights());
+    const int b = core::addOperator(conn(), "二号", "   ", testsupport::administratorRights());
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(row(a).name, name) << "stored literally";
     EXPECT_FALSE(storedPassword(a).toString().contains("pw!"));
@@ -59,19 +59,19 @@ TEST_F(OperatorsTest, AddedOperatorsKeepTheirPasswordOnlyAsHash)
     EXPECT_FALSE(storedPassword(b).isNull());
     EXPECT_EQ(conn().scalar("SELECT bz1 + bz30 FROM czyxx WHERE id = ?", {a}).toInt(), 0);
 
-    core::renameOperator(conn(), a, "三号");
+    core::renameOperator(conn(), a, "三号", testsupport::administratorRights());
     EXPECT_EQ(row(a).name, QStringLiteral("三号"));
     EXPECT_TRUE(core::password::matches(storedPassword(a), " pw! "))
         << "renaming keeps the password";
-    core::clearOperatorPassword(conn(), a);
+    core::clearOperatorPassword(conn(), a, testsupport::administratorRights());
     EXPECT_TRUE(core::password::matches(storedPassword(a), QString()));
-    core::deleteOperator(conn(), a);
+    core::deleteOperator(conn(), a, testsupport::administratorRights());
     EXPECT_EQ(core::listOperators(conn()).size(), 2);
 }
 
 TEST_F(OperatorsTest, PasswordChangeChecksInOrder)
 {
-    const int id = core::addOperator(conn(), "甲", "old");
+    const int id = core::addOperator(conn(), "甲", "old", testsupport::administratorRights());
     struct Case
     {
         QString oldPw, newPw, confirm;
@@ -145,9 +145,9 @@ protected:
 
 TEST_F(LoginTest, PasswordRulesOfTheLogin)
 {
-    const int a = core::addOperator(conn(), "甲", "same");
-    const int b = core::addOperator(conn(), "乙", "same");
-    const int c = core::addOperator(conn(), "丙", "tail ");
+    const int a = core::addOperator(conn(), "甲", "same", testsupport::administratorRights());
+    const int b = core::addOperator(conn(), "乙", "same", testsupport::administratorRights());
+    const int c = core::addOperator(conn(), "丙", "tail ", testsupport::administratorRights());
     conn().execute("UPDATE czyxx SET mm = NULL WHERE id = ?", {b});
 
     EXPECT_EQ(login(b, "same"), core::LoginOutcome::WrongPassword) << "NULL matches nothing";
@@ -173,8 +173,8 @@ TEST_F(LoginTest, PasswordRulesOfTheLogin)
 
 TEST_F(LoginTest, FailedRightsLoadKeepsThePreviousOperatorAndHisRights)
 {
-    const int a = core::addOperator(conn(), "甲", "a");
-    const int b = core::addOperator(conn(), "乙", "b");
+    const int a = core::addOperator(conn(), "甲", "a", testsupport::administratorRights());
+    const int b = core::addOperator(conn(), "乙", "b", testsupport::administratorRights());
     grant(a, "销售单", true);
     grant(b, "销售单", false);
     ASSERT_EQ(login(a, "a"), core::LoginOutcome::LoggedIn);

@@ -61,14 +61,15 @@ TEST_F(RightsAdminTest, SavingRightsIsOneTransaction)
     QVector<core::RightsGrant> grants;
     for (const core::RightsItem &r : rows)
         grants << core::RightsGrant{r.id, true};
-    core::saveOperatorRights(conn(), 5, grants);
+    core::saveOperatorRights(conn(), 5, grants, testsupport::administratorRights());
     EXPECT_EQ(enabled(5, rows.first().id), -1);
     EXPECT_EQ(grantsOf(5), rows.size());
 
     // The same item twice breaks the key half-way: nothing of the save stays.
     QVector<core::RightsGrant> broken{
         {rows[0].id, false}, {rows[1].id, false}, {rows[1].id, false}};
-    EXPECT_THROW(core::saveOperatorRights(conn(), 5, broken), db::DbError);
+    EXPECT_THROW(core::saveOperatorRights(conn(), 5, broken, testsupport::administratorRights()),
+                 db::DbError);
     EXPECT_EQ(grantsOf(5), rows.size());
     EXPECT_EQ(enabled(5, rows[0].id), -1);
 }
@@ -77,24 +78,24 @@ TEST_F(RightsAdminTest, DesignerEditsTheTree)
 {
     const int before = items();
     const QString odd = QStringLiteral("组'); DELETE FROM zltPromises; --");
-    const int group = core::addRightsGroup(conn(), odd);
-    const int item = core::addRightsItem(conn(), group, "项目");
-    const int other = core::addRightsItem(conn(), group, "另一项");
+    const int group = core::addRightsGroup(conn(), odd, testsupport::administratorRights());
+    const int item = core::addRightsItem(conn(), group, "项目", testsupport::administratorRights());
+    const int other = core::addRightsItem(conn(), group, "另一项", testsupport::administratorRights());
     EXPECT_EQ(items(), before + 3);
     EXPECT_EQ(conn().scalar("SELECT PromiseName FROM zltPromises WHERE ID = ?", {group}).toString(),
               odd);
     EXPECT_EQ(conn().scalar("SELECT ParentID FROM zltPromises WHERE ID = ?", {item}).toInt(),
               group);
-    core::renameRightsItem(conn(), item, "新名");
-    core::describeRightsItem(conn(), item, "说明");
+    core::renameRightsItem(conn(), item, "新名", testsupport::administratorRights());
+    core::describeRightsItem(conn(), item, "说明", testsupport::administratorRights());
     EXPECT_EQ(conn().scalar("SELECT PromiseName FROM zltPromises WHERE ID = ?", {item}).toString(),
               QStringLiteral("新名"));
     EXPECT_EQ(conn().scalar("SELECT Description FROM zltPromises WHERE ID = ?", {item}).toString(),
               QStringLiteral("说明"));
     core::addMissingRights(conn(), 9);
-    core::deleteRightsItem(conn(), other);
+    core::deleteRightsItem(conn(), other, testsupport::administratorRights());
     EXPECT_EQ(items(), before + 2);
-    core::deleteRightsGroup(conn(), group);
+    core::deleteRightsGroup(conn(), group, testsupport::administratorRights());
     EXPECT_EQ(items(), before) << "a group goes with its items";
     EXPECT_EQ(grantsOf(9), before + 3) << "grants of deleted items stay";
     EXPECT_EQ(core::operatorRights(conn(), 9).size(), before) << "and are no longer joined";

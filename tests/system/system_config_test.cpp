@@ -73,7 +73,7 @@ TEST_F(SystemConfigTest, SaveFillsDefaultsAndKeepsNegativeStockOn)
     row.DJXS = QVariant();
     row.KG.fill(false);
     row.KG[3] = true;
-    core::saveSystemConfig(conn(), row);
+    core::saveSystemConfig(conn(), row, testsupport::administratorRights());
     const core::SystemConfigRow back = core::readSystemConfig(conn());
     EXPECT_EQ(back.DWQC, row.DWQC);
     EXPECT_EQ(back.SLL.toInt(), 0);
@@ -84,7 +84,7 @@ TEST_F(SystemConfigTest, SaveFillsDefaultsAndKeepsNegativeStockOn)
 
     // Without the row, the save adds it.
     conn().execute("DELETE FROM xtpz");
-    core::saveSystemConfig(conn(), row);
+    core::saveSystemConfig(conn(), row, testsupport::administratorRights());
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM xtpz WHERE ID = 1").toInt(), 1);
     EXPECT_TRUE(core::LoadSystemConfig(conn(), state));
     EXPECT_EQ(state.CompanyName, row.DWQC);

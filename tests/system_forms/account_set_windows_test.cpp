@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QApplication>
 
+#include <functional>
 #include <memory>
 
 using core::AccountSession;
@@ -106,7 +107,10 @@ private Q_SLOTS:
         m_terminations = 0;
         m_mainWindowCloses = 0;
         Tlogin1::setTerminationHandler([this] { ++m_terminations; });
-        core::forms::setStartupCloseHandler([this](QWidget *) { ++m_mainWindowCloses; });
+        core::forms::setStartupCloseHandler([this](QWidget *) {
+            ++m_mainWindowCloses;
+            return true;
+        });
     }
 
     void cleanup()
@@ -349,6 +353,7 @@ private Q_SLOTS:
         core::prepareAccountSetList(store());
         core::createAccountSet(store(), QStringLiteral("ZT01"), QStringLiteral("一号"));
         session().openSet(QStringLiteral("YS888888"));
+        testsupport::logInAdministrator(*session().connection());
         core::shared().AccountSetCode = QStringLiteral("YS888888");
         core::shared().OperatorName = QStringLiteral("管理员");
         db::Connection *conn = session().connection();
@@ -443,7 +448,7 @@ private Q_SLOTS:
         core::prepareAccountSetList(store());
         session().openSet(QStringLiteral("YS888888"));
         core::shared().AccountSetCode = QStringLiteral("YS888888");
-        core::shared().OperatorName = QStringLiteral("管理员");
+        testsupport::logInAdministrator(*session().connection());
         db::Connection *conn = session().connection();
         conn->execute(QStringLiteral("UPDATE xtpz SET DWQC = ?"), {QStringLiteral("备份时的公司")});
         const QString bak = QDir(m_dir->path()).filePath(QStringLiteral("bak/company.bak"));
@@ -465,6 +470,66 @@ private Q_SLOTS:
         QCOMPARE(core::shared().CompanyName, QStringLiteral("备份时的公司"));
     }
 
+    // Backup and restore test the logged-in operator's right themselves, however they are
+    // reached: without it the refusal is all that happens (no question, no file, no log).
+    void backupAndRestoreNeedTheirRights()
+    {
+        core::prepareAccountSetList(store());
+        session().openSet(QStringLiteral("YS888888"));
+        db::Connection &conn = *session().connection();
+        conn.execute(QStringLiteral("INSERT INTO czyxx (id, name, mm) VALUES (2, ?, '')"),
+                     {QStringLiteral("营业员")});
+        core::shared().AccountSetCode = QStringLiteral("YS888888");
+        int filesAsked = 0;
+        core::forms::setBackupFileChooser([&](QWidget *, bool, const QString &) {
+            ++filesAsked;
+            return QString();
+        });
+        struct Case
+        {
+            const char *name;
+            QString right;
+            std::function<void()> run;
+        };
+        const Case cases[] = {
+            {"backup", QStringLiteral("数据备份"), [] { core::forms::backupOpenAccountSet(); }},
+            {"restore", QStringLiteral("数据恢复"), [] { core::forms::restoreOpenAccountSet(); }},
+        };
+        for (const Case &c : cases) {
+            testsupport::ScriptedPrompts prompts;
+            prompts.answer(true);
+            // The operator holds the other command's right only.
+            const QString other = c.right == QStringLiteral("数据备份")
+                                      ? QStringLiteral("数据恢复")
+                                      : QStringLiteral("数据备份");
+            conn.execute(QStringLiteral("DELETE FROM UserPromis WHERE UserID = 2"));
+            conn.execute(QStringLiteral("INSERT INTO UserPromis (UserID, PromiseID, Enabled) "
+                                        "SELECT 2, ID, -1 FROM zltPromises WHERE PromiseName = ?"),
+                         {other});
+            core::dm1().LoadUserRights(2);
+            filesAsked = 0;
+            const QVariant logged = conn.scalar(QStringLiteral("SELECT count(*) FROM sjlog"));
+            c.run();
+            QCOMPARE(prompts.texts(), QStringList{core::rightRefusalText(c.right)});
+            QCOMPARE(prompts.entries().first().caption, QStringLiteral("权限检查"));
+            QCOMPARE(filesAsked, 0);
+            QCOMPARE(conn.scalar(QStringLiteral("SELECT count(*) FROM sjlog")), logged);
+
+            // With its right it goes on to its question and the file.
+            conn.execute(QStringLiteral("INSERT INTO UserPromis (UserID, PromiseID, Enabled) "
+                                        "SELECT 2, ID, -1 FROM zltPromises WHERE PromiseName = ?"),
+                         {c.right});
+            core::dm1().LoadUserRights(2);
+            prompts.clear();
+            prompts.answer(true);
+            c.run();
+            QVERIFY2(!prompts.texts().isEmpty(), c.name);
+            QVERIFY2(prompts.texts().first() != core::rightRefusalText(c.right), c.name);
+            QCOMPARE(filesAsked, 1);
+        }
+        core::dm1().LoadUserRights(core::RightsCache::AdministratorId);
+    }
+
     // The wait window tells the step at work and fills its bar while a backup or a restore
     // runs; what it shows is read from the screen as the work goes.
     void backupAndRestoreShowTheirProgress()
@@ -472,6 +537,7 @@ private Q_SLOTS:
         testsupport::ScriptedPrompts prompts;
         core::prepareAccountSetList(store());
         session().openSet(QStringLiteral("YS888888"));
+        testsupport::logInAdministrator(*session().connection());
         core::shared().AccountSetCode = QStringLiteral("YS888888");
         core::shared().OperatorName = QStringLiteral("管理员");
         const QString bak = QDir(m_dir->path()).filePath(QStringLiteral("bak/shown.bak"));

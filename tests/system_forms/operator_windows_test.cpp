@@ -11,6 +11,7 @@
 #include "system/password_hash.h"
 #include "system/rights_admin.h"
 #include "core/shared_state.h"
+#include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 
@@ -25,6 +26,16 @@
 
 #include <functional>
 #include <memory>
+
+namespace {
+
+// The operators and rights items the tests start from are made by the administrator.
+const core::RightsCache &admin()
+{
+    return testsupport::administratorRights();
+}
+
+} // namespace
 
 using core::forms::Tczyxx;
 using core::forms::Tczyxx1;
@@ -98,6 +109,7 @@ private Q_SLOTS:
             QSKIP("no PostgreSQL test server configured");
         m_set = std::make_unique<testsupport::AccountSet>();
         core::dm1().setConnection(&conn());
+        testsupport::logInAdministrator(conn());
         core::shared() = core::SharedState();
     }
     void cleanup()
@@ -223,7 +235,7 @@ private Q_SLOTS:
     void loginWindowOfTheAdministratorCheck()
     {
         testsupport::ScriptedPrompts prompts;
-        core::addOperator(conn(), QStringLiteral("甲"), QString());
+        core::addOperator(conn(), QStringLiteral("甲"), QString(), admin());
         core::forms::Tlogin2 login(conn(), core::forms::Tlogin2::Mode::AdministratorCheck);
         login.show();
         QCOMPARE(login.operatorList()->count(), 1);
@@ -243,7 +255,8 @@ private Q_SLOTS:
     void passwordChangeWindow()
     {
         testsupport::ScriptedPrompts prompts;
-        const int id = core::addOperator(conn(), QStringLiteral("甲"), QStringLiteral("old"));
+        const int id =
+            core::addOperator(conn(), QStringLiteral("甲"), QStringLiteral("old"), admin());
         core::forms::Tmmxg window(conn(), id);
         QCOMPARE(window.windowTitle(), QStringLiteral("密码修改"));
         window.show();
@@ -271,10 +284,10 @@ private Q_SLOTS:
 
     void rightsWindowSavesTheTicksOfTheTree()
     {
-        const int user = core::addOperator(conn(), QStringLiteral("甲"), QString());
-        const int group = core::addRightsGroup(conn(), QStringLiteral("试验组"));
-        const int a = core::addRightsItem(conn(), group, QStringLiteral("试验甲"));
-        const int b = core::addRightsItem(conn(), group, QStringLiteral("试验乙"));
+        const int user = core::addOperator(conn(), QStringLiteral("甲"), QString(), admin());
+        const int group = core::addRightsGroup(conn(), QStringLiteral("试验组"), admin());
+        const int a = core::addRightsItem(conn(), group, QStringLiteral("试验甲"), admin());
+        const int b = core::addRightsItem(conn(), group, QStringLiteral("试验乙"), admin());
 
         TfrmPromise window(conn());
         window.SetOperatorId(user);
@@ -324,12 +337,12 @@ private Q_SLOTS:
 
     void rightsWindowOpensEachNodeWithItsOwnGrant()
     {
-        const int user = core::addOperator(conn(), QStringLiteral("甲"), QString());
-        const int g1 = core::addRightsGroup(conn(), QStringLiteral("一组"));
-        const int a = core::addRightsItem(conn(), g1, QStringLiteral("一组甲"));
-        const int b = core::addRightsItem(conn(), g1, QStringLiteral("一组乙"));
-        const int g2 = core::addRightsGroup(conn(), QStringLiteral("二组"));
-        const int c = core::addRightsItem(conn(), g2, QStringLiteral("二组甲"));
+        const int user = core::addOperator(conn(), QStringLiteral("甲"), QString(), admin());
+        const int g1 = core::addRightsGroup(conn(), QStringLiteral("一组"), admin());
+        const int a = core::addRightsItem(conn(), g1, QStringLiteral("一组甲"), admin());
+        const int b = core::addRightsItem(conn(), g1, QStringLiteral("一组乙"), admin());
+        const int g2 = core::addRightsGroup(conn(), QStringLiteral("二组"), admin());
+        const int c = core::addRightsItem(conn(), g2, QStringLiteral("二组甲"), admin());
         // Grants whose groups do not agree with their items.
         core::addMissingRights(conn(), user);
         for (int id : {g1, b, c})

@@ -37,6 +37,7 @@ private Q_SLOTS:
         if (!testsupport::testBackendAvailable())
             QSKIP("no PostgreSQL test server configured");
         m_set = std::make_unique<testsupport::AccountSet>();
+        testsupport::logInAdministrator(conn());
         core::shared() = core::SharedState();
     }
     void cleanup() { m_set.reset(); }

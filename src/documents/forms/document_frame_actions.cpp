@@ -55,7 +55,7 @@ bool DocumentFrame::runSave(Document &draft)
 {
     DocumentService service(m_conn, settings());
     const DocumentPolicy *own = savingPolicy();
-    const SaveResult result = m_config.order ? service.saveOrder(draft)
+    const SaveResult result = m_config.order ? service.saveOrder(draft, core::dm1().rights())
                               : own          ? service.save(draft, *own)
                                              : service.save(draft);
     savedOrRefused(result);

@@ -3,6 +3,7 @@
 
 #include "documents/forms/document_frame.h"
 
+#include "core/data_module.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "documents/document_service.h"
@@ -67,7 +68,8 @@ void DocumentFrame::stopOrder()
             return;
         }
     } else {
-        const SaveResult r = DocumentService(m_conn, settings()).stopOrder(id);
+        const SaveResult r =
+            DocumentService(m_conn, settings()).stopOrder(id, core::dm1().rights());
         if (!r.saved()) {
             core::ShowInfo(r.message.isEmpty() ? NotSavedMessage : r.message);
             return;

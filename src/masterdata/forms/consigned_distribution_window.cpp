@@ -1,5 +1,6 @@
 #include "masterdata/forms/consigned_distribution_window.h"
 
+#include "core/data_module.h"
 #include "core/master_lookup.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
@@ -51,7 +52,8 @@ void Twtspfb::showEvent(QShowEvent *event)
         if (const auto goods = core::LookupGoods(m_conn, spbm, QStringLiteral("bm")))
             m_goods->setText(goods->GoodsName);
         for (const LedgerOpeningStore::PartnerHolding &h :
-             LedgerOpeningStore(m_conn, OpeningLedger::Consigned).distribution(spbm, mode))
+             LedgerOpeningStore(m_conn, OpeningLedger::Consigned, core::dm1().rights())
+                 .distribution(spbm, mode))
             rows.push_back({h.dwmc, h.sl, h.dxje, h.cbje});
     } catch (const db::DbError &e) {
         showDbError(e);

@@ -1,5 +1,6 @@
 #include "masterdata/forms/ledger_opening_dialog.h"
 
+#include "core/data_module.h"
 #include "core/formats.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
@@ -32,7 +33,7 @@ LedgerOpeningDialog::LedgerOpeningDialog(db::Connection &conn, OpeningLedger led
                                          const QString &quantityLabel, QWidget *parent)
     : QDialog(parent)
     , m_conn(conn)
-    , m_store(conn, ledger)
+    , m_store(conn, ledger, core::dm1().rights())
     , m_dwbm(dwbm)
     , m_spbm(spbm)
     , m_quantity(new NumberBox(6, 12, core::FormatRound6, this))

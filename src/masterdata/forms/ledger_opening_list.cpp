@@ -1,5 +1,6 @@
 #include "masterdata/forms/ledger_opening_list.h"
 
+#include "core/data_module.h"
 #include "core/formats.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
@@ -39,7 +40,7 @@ const QString AllPartners = QStringLiteral("全部单位");
 LedgerOpeningList::LedgerOpeningList(db::Connection &conn, OpeningLedger ledger, QWidget *parent)
     : QDialog(parent)
     , m_conn(conn)
-    , m_store(conn, ledger)
+    , m_store(conn, ledger, core::dm1().rights())
     , m_grid(new ui::DataGrid(this))
     , m_partnerBox(new QLineEdit(this))
     , m_partnerButton(new QToolButton(this))

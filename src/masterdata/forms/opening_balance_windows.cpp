@@ -1,5 +1,6 @@
 #include "masterdata/forms/opening_balance_windows.h"
 
+#include "core/data_module.h"
 #include "core/formats.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
@@ -306,7 +307,7 @@ Tqcysyf::Tqcysyf(db::Connection &conn, QWidget *parent)
 QVector<QVariantList> Tqcysyf::readRows()
 {
     QVector<QVariantList> rows;
-    for (const PartnerOpening &p : OpeningBalancesStore(m_conn).partners())
+    for (const PartnerOpening &p : OpeningBalancesStore(m_conn, core::dm1().rights()).partners())
         rows.append({p.dwbm, p.dwmc, p.qcys, p.qcyf, p.dh, p.lxr});
     return rows;
 }
@@ -342,7 +343,7 @@ void Tqcysyf::beforeSave()
 
 void Tqcysyf::write(const QVector<QVector<OpeningAmountEdit>> &edits)
 {
-    OpeningBalancesStore(m_conn).savePartners(edits.value(0), edits.value(1));
+    OpeningBalancesStore(m_conn, core::dm1().rights()).savePartners(edits.value(0), edits.value(1));
 }
 
 // ---- Tqcxjyh ----------------------------------------------------------------------
@@ -358,14 +359,14 @@ Tqcxjyh::Tqcxjyh(db::Connection &conn, QWidget *parent)
 QVector<QVariantList> Tqcxjyh::readRows()
 {
     QVector<QVariantList> rows;
-    for (const CashOpening &a : OpeningBalancesStore(m_conn).cashAccounts())
+    for (const CashOpening &a : OpeningBalancesStore(m_conn, core::dm1().rights()).cashAccounts())
         rows.append({a.bm, a.mc, a.qcye});
     return rows;
 }
 
 void Tqcxjyh::write(const QVector<QVector<OpeningAmountEdit>> &edits)
 {
-    OpeningBalancesStore(m_conn).saveCash(edits.value(0));
+    OpeningBalancesStore(m_conn, core::dm1().rights()).saveCash(edits.value(0));
 }
 
 JXC_REGISTER_WINDOW(Tqcysyf, showModal<Tqcysyf>)

@@ -1,5 +1,6 @@
 #include "masterdata/forms/opening_batch_entry.h"
 
+#include "core/data_module.h"
 #include "core/formats.h"
 #include "db/db_error.h"
 #include "ui/date_box.h"
@@ -72,7 +73,7 @@ void Tqcsp3::confirm()
                          m_ph->text().trimmed(), m_date->value()};
     OpeningStockStore::Result r;
     try {
-        r = OpeningStockStore(m_conn).addBatch(batch);
+        r = OpeningStockStore(m_conn, core::dm1().rights()).addBatch(batch);
     } catch (const db::DbError &) {
         // Rolled back; the dialog stays as typed.
         return;

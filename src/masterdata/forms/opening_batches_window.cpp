@@ -1,5 +1,6 @@
 #include "masterdata/forms/opening_batches_window.h"
 
+#include "core/data_module.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
@@ -72,7 +73,7 @@ void Tqcsp2::showEvent(QShowEvent *event)
 void Tqcsp2::reload(qint64 currentId)
 {
     try {
-        m_batches = OpeningStockStore(m_conn).batches(m_ckbm, m_spbm);
+        m_batches = OpeningStockStore(m_conn, core::dm1().rights()).batches(m_ckbm, m_spbm);
     } catch (const db::DbError &e) {
         showDbError(e);
         m_batches.clear();
@@ -100,7 +101,8 @@ std::optional<OpeningBatch> Tqcsp2::removeCurrent()
     const OpeningBatch batch = m_batches.at(row);
     OpeningStockStore::Result r;
     try {
-        r = OpeningStockStore(m_conn).removeBatch(batch.id, core::shared().PriceFormat);
+        r = OpeningStockStore(m_conn, core::dm1().rights())
+                .removeBatch(batch.id, core::shared().PriceFormat);
     } catch (const db::DbError &) {
         return std::nullopt;  // rolled back without a message
     }
@@ -148,7 +150,8 @@ void Tqcsp2::changeBatch()
         return;
     // The change was cancelled: the batch it removed comes back.
     try {
-        const OpeningStockStore::Result r = OpeningStockStore(m_conn).restoreBatch(*removed);
+        const OpeningStockStore::Result r =
+            OpeningStockStore(m_conn, core::dm1().rights()).restoreBatch(*removed);
         if (r.outcome == opening::SaveOutcome::Saved)
             m_saved = r.shown;
     } catch (const db::DbError &e) {

@@ -1,5 +1,6 @@
 #include "masterdata/forms/opening_stock_entry.h"
 
+#include "core/data_module.h"
 #include "core/formats.h"
 #include "core/numeric.h"
 #include "db/db_error.h"
@@ -62,7 +63,7 @@ void Tqcsp1::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_saved.reset();
     try {
-        m_start = OpeningStockStore(m_conn).averageStart(m_ckbm, m_spbm);
+        m_start = OpeningStockStore(m_conn, core::dm1().rights()).averageStart(m_ckbm, m_spbm);
     } catch (const db::DbError &e) {
         showDbError(e);
     }
@@ -83,8 +84,8 @@ void Tqcsp1::confirm()
 {
     OpeningStockStore::Result r;
     try {
-        r = OpeningStockStore(m_conn).saveAverage(m_ckbm, m_spbm, m_start, m_quantity->value(),
-                                                  m_price->value());
+        r = OpeningStockStore(m_conn, core::dm1().rights())
+                .saveAverage(m_ckbm, m_spbm, m_start, m_quantity->value(), m_price->value());
     } catch (const db::DbError &) {
         // Rolled back; the dialog stays as typed.
         return;

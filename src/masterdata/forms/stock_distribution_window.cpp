@@ -1,5 +1,6 @@
 #include "masterdata/forms/stock_distribution_window.h"
 
+#include "core/data_module.h"
 #include "core/master_lookup.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
@@ -47,7 +48,8 @@ void Tqcsp4::showEvent(QShowEvent *event)
     try {
         if (const auto goods = core::LookupGoods(m_conn, spbm, QStringLiteral("bm")))
             m_goods->setText(goods->GoodsName);
-        for (const WarehouseQuantity &w : OpeningStockStore(m_conn).distribution(spbm, mode))
+        for (const WarehouseQuantity &w :
+             OpeningStockStore(m_conn, core::dm1().rights()).distribution(spbm, mode))
             rows.push_back({w.ckbm, w.ckmc, w.sl});
     } catch (const db::DbError &e) {
         showDbError(e);

@@ -43,7 +43,10 @@ void Txtcj::okClicked()
         return;
     }
     try {
-        resetAccountSet(m_conn);
+        if (!resetAccountSet(m_conn, dm1().rights())) {
+            reject();
+            return;
+        }
     } catch (const db::DbError &) {
         // Nothing was changed; the window stays open.
         return;

@@ -1,6 +1,8 @@
 #include "system/forms/account_set_commands.h"
 
 #include "core/account_session.h"
+#include "core/data_module.h"
+#include "system/admin_rights.h"
 #include "system/account_sets.h"
 #include "system/system_config.h"
 #include "system/forms/account_set_chooser.h"
@@ -57,6 +59,8 @@ void backupOpenAccountSet(QWidget *parent)
     AccountSession &session = AccountSession::instance();
     if (!session.connection() || !session.store())
         return;
+    if (!dm1().CheckRight(BackupRight, true))
+        return;
     if (!Confirm(QStringLiteral("确认进行帐套备份吗？  ")))
         return;
     logOperation(*session.connection(), QStringLiteral("进行备份"));
@@ -79,6 +83,8 @@ void restoreOpenAccountSet(QWidget *parent)
 {
     AccountSession &session = AccountSession::instance();
     if (!session.connection() || !session.store())
+        return;
+    if (!dm1().CheckRight(RestoreRight, true))
         return;
     if (!Confirm(QStringLiteral("确认进行帐套恢复吗？  ")))
         return;

@@ -12,6 +12,8 @@ namespace core::forms {
 // runs them (registered as routines "BackupAccountSet", "RestoreAccountSet" and
 // "ChangeAccountSet").
 
+// Both need the logged-in operator's right (BackupRight, RestoreRight), whoever runs them:
+// without it the refusal is shown and nothing else happens.
 // "数据备份": asks, logs "进行备份", lets the operator choose the file (proposed in bak/ as
 // CODE-year-month-day.bak) and writes the backup behind the wait window.
 void backupOpenAccountSet(QWidget *parent = nullptr);

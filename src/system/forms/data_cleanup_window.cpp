@@ -72,7 +72,10 @@ void Tsjql::okClicked()
         return;
     }
     try {
-        cleanupData(m_conn, mode());
+        if (!cleanupData(m_conn, mode(), dm1().rights())) {
+            reject();
+            return;
+        }
     } catch (const db::DbError &) {
         // Nothing was emptied; the window stays open.
         ShowInfo(QStringLiteral("数据清理失败,请重试. "));

@@ -130,7 +130,7 @@ void Tczyxx::addClicked()
         return;
     int id = 0;
     try {
-        id = addOperator(m_conn, dialog.name(), dialog.password());
+        id = addOperator(m_conn, dialog.name(), dialog.password(), dm1().rights());
     } catch (const db::DbError &e) {
         showError(e);
     }
@@ -153,7 +153,7 @@ void Tczyxx::editClicked()
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        renameOperator(m_conn, m_operators[row].id, dialog.name());
+        renameOperator(m_conn, m_operators[row].id, dialog.name(), dm1().rights());
     } catch (const db::DbError &e) {
         showError(e);
     }
@@ -172,7 +172,7 @@ void Tczyxx::deleteClicked()
     if (!askYesNo(QStringLiteral("确实要删除吗?")))
         return;
     try {
-        deleteOperator(m_conn, m_operators[row].id);
+        deleteOperator(m_conn, m_operators[row].id, dm1().rights());
     } catch (const db::DbError &e) {
         showError(e);
     }
@@ -191,7 +191,7 @@ void Tczyxx::clearPasswordClicked()
     if (!askYesNo(QStringLiteral("确实要取消吗?")))
         return;
     try {
-        clearOperatorPassword(m_conn, m_operators[row].id);
+        clearOperatorPassword(m_conn, m_operators[row].id, dm1().rights());
     } catch (const db::DbError &e) {
         showError(e);
     }

@@ -221,11 +221,10 @@ bool TfrmPromise::askText(const QString &caption, const QString &prompt, QString
     return ok;
 }
 
-bool TfrmPromise::run(const std::function<void()> &statement)
+bool TfrmPromise::run(const std::function<bool()> &statement)
 {
     try {
-        statement();
-        return true;
+        return statement();
     } catch (const db::DbError &e) {
         showError(e);
         return false;
@@ -240,7 +239,7 @@ void TfrmPromise::saveClicked()
         // A partly ticked group is stored as not granted; its items keep their own flags.
         grants << RightsGrant{(*it)->data(0, IdRole).toInt(), (*it)->checkState(0) == Qt::Checked};
     }
-    if (run([&] { saveOperatorRights(m_conn, m_operatorId, grants); }))
+    if (run([&] { return saveOperatorRights(m_conn, m_operatorId, grants, dm1().rights()); }))
         accept();
 }
 
@@ -253,8 +252,10 @@ void TfrmPromise::addGroup()
     if (name.isEmpty())
         return;
     run([&] {
-        addRightsGroup(m_conn, name);
+        if (addRightsGroup(m_conn, name, dm1().rights()) == 0)
+            return false;
         reloadDesign();
+        return true;
     });
 }
 
@@ -271,8 +272,10 @@ void TfrmPromise::addItem()
     if (name.isEmpty())
         return;
     run([&] {
-        addRightsItem(m_conn, groupId, name);
+        if (addRightsItem(m_conn, groupId, name, dm1().rights()) == 0)
+            return false;
         reloadDesign();
+        return true;
     });
 }
 
@@ -288,7 +291,7 @@ void TfrmPromise::editName()
     if (name.isEmpty())
         return;
     const int id = node->data(0, IdRole).toInt();
-    if (run([&] { renameRightsItem(m_conn, id, name); })) {
+    if (run([&] { return renameRightsItem(m_conn, id, name, dm1().rights()); })) {
         node->setText(0, name);
         node->setData(0, NameRole, name);
     }
@@ -303,7 +306,7 @@ void TfrmPromise::editDescription()
     if (!askText(QStringLiteral("权限描述"), QStringLiteral("在这里输入描述:"), text))
         return;
     const int id = node->data(0, IdRole).toInt();
-    if (run([&] { describeRightsItem(m_conn, id, text); })) {
+    if (run([&] { return describeRightsItem(m_conn, id, text, dm1().rights()); })) {
         node->setText(1, text);
         node->setData(0, DescriptionRole, text);
     }
@@ -316,7 +319,11 @@ void TfrmPromise::deleteNode()
         return;
     const int id = node->data(0, IdRole).toInt();
     const bool group = node->parent() == nullptr;
-    if (run([&] { group ? deleteRightsGroup(m_conn, id) : deleteRightsItem(m_conn, id); })) {
+    const core::RightsCache &rights = dm1().rights();
+    if (run([&] {
+            return group ? deleteRightsGroup(m_conn, id, rights)
+                         : deleteRightsItem(m_conn, id, rights);
+        })) {
         delete node;
         updateActions();
     }

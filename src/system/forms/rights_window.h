@@ -63,7 +63,7 @@ private:
     void editName();
     void editDescription();
     void deleteNode();
-    bool run(const std::function<void()> &statement);
+    bool run(const std::function<bool()> &statement);
 
     db::Connection &m_conn;
     int m_operatorId = 0;

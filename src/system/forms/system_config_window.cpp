@@ -193,7 +193,8 @@ void Txtpz::okClicked()
     for (int i = 0; i < 11; ++i)
         row.KG[i] = m_kg[i]->isChecked();
     try {
-        saveSystemConfig(m_conn, row);
+        if (!saveSystemConfig(m_conn, row, dm1().rights()))
+            return;
         LoadSystemConfig(m_conn);
     } catch (const db::DbError &e) {
         // Nothing was saved; the entries stay for another try.
