@@ -32,7 +32,7 @@ QStringList columnNames(const TableDef &t)
 void copyRows(Connection &from, Connection &to, const TableDef &table,
               const std::function<void(qint64)> &copied)
 {
-    QSqlQuery probe = from.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
+    db::Rows probe = from.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
     const QSqlRecord rec = probe.record();
     QStringList cols;
     for (const QString &c : columnNames(table)) {
@@ -46,7 +46,7 @@ void copyRows(Connection &from, Connection &to, const TableDef &table,
         marks << QStringLiteral("?");
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    QSqlQuery rows = from.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table.name));
+    db::Rows rows = from.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table.name));
     QVariantList values;
     values.reserve(cols.size());
     qint64 count = 0;

@@ -106,6 +106,35 @@ TEST_F(ConnectionTest, AKeptReadFailingMidwayThrows)
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// A statement run by exec whose read fails on a later row throws from next(), with
+// parameters or without, as a kept one does: no read ends quietly with part of its rows.
+TEST_F(ConnectionTest, EveryReadFailingMidwayThrows)
+{
+    const auto sql = [](const QString &rows, const QString &failing) {
+        return QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "SELECT CASE WHEN i = %2 THEN abs(i * 0 - 9223372036854775807 - 1) ELSE i END "
+                   "FROM n")
+            .arg(rows, failing);
+    };
+    const auto readAll = [](db::Rows rows) {
+        int read = 0;
+        while (rows.next())
+            ++read;
+        return read;
+    };
+    const QString bound = sql("?", "?");
+    EXPECT_THROW(readAll(conn().exec(bound, {50, 30})), db::DbError);
+    EXPECT_THROW(readAll(conn().exec(sql("50", "30"))), db::DbError);
+    EXPECT_EQ(readAll(conn().exec(bound, {20, 30})), 20);
+    EXPECT_EQ(readAll(conn().exec(sql("20", "30"))), 20);
+
+    db::Transaction tx(conn());
+    EXPECT_THROW(readAll(conn().exec(bound, {50, 30})), db::DbError);
+    EXPECT_THROW(tx.commit(), db::DbError);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
 // The values of a save's statements sent together to a server reach it as the text the
 // driver writes for them: numbers in their shortest exact form (Qt's), whole numbers, codes
 // and names in UTF-8, an empty text as one, a null as none.

@@ -58,7 +58,7 @@ protected:
     QString found(const DocumentCriteria &criteria)
     {
         const masterdata::BoundStatement s = documents::documentQuery(criteria);
-        QSqlQuery q = conn().exec(s.sql, s.params);
+        db::Rows q = conn().exec(s.sql, s.params);
         QStringList out;
         while (q.next())
             out << q.value(QStringLiteral("djbh")).toString();
@@ -169,7 +169,7 @@ TEST_F(DocumentQuery, RowsCarryTheNames)
     DocumentCriteria c = DocumentCriteria::lastDays(Today);
     c.number = QStringLiteral("AX1");
     const masterdata::BoundStatement s = documents::documentQuery(c);
-    QSqlQuery q = conn().exec(s.sql, s.params);
+    db::Rows q = conn().exec(s.sql, s.params);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(QStringLiteral("dwmc")).toString(), QStringLiteral("甲公司"));
     EXPECT_EQ(q.value(QStringLiteral("jsrxm")).toString(), QStringLiteral("钱七"));

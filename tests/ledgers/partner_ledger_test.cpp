@@ -53,7 +53,7 @@ protected:
     QStringList reconciliation()
     {
         QStringList out;
-        QSqlQuery q = conn().exec(QStringLiteral(
+        db::Rows q = conn().exec(QStringLiteral(
             "SELECT id, coalesce(dzbz, 0), coalesce(kpje, 0) FROM prindx ORDER BY id"));
         while (q.next()) {
             out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(),

@@ -502,7 +502,7 @@ private:
     QStringList stored()
     {
         QStringList out;
-        QSqlQuery q = m_account.conn().exec(QStringLiteral(
+        db::Rows q = m_account.conn().exec(QStringLiteral(
             "SELECT id, coalesce(dzbz, 0), coalesce(kpje, 0) FROM prindx ORDER BY id"));
         while (q.next()) {
             out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(),
