@@ -177,6 +177,15 @@ TEST_F(DocumentQuery, RowsCarryTheNames)
     EXPECT_EQ(q.value(QStringLiteral("djlx")).toInt(), 4);
 }
 
+// A read of the names failing on a later row (a damaged page, a dropped connection) fails
+// the list: no document is listed without its name as if the list were whole.
+TEST_F(DocumentQuery, ANameReadFailingMidwayFailsTheList)
+{
+    const testsupport::FailingRows broken(conn(), QStringLiteral("bmbm"), QStringLiteral("bmmc"),
+                                          QStringLiteral("bmbm = '02'"));
+    EXPECT_THROW(documents::documentRows(conn(), DocumentCriteria::lastDays(Today)), db::DbError);
+}
+
 // The correction needs the query's right, a number, one not taken by another document of
 // the same type, a department and a handler that exist; a refusal writes nothing. It
 // changes the four fields only: every balance stays.

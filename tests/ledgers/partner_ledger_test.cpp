@@ -158,6 +158,25 @@ TEST_F(PartnerLedgers, RowsBySideAndKind)
     EXPECT_EQ(none.openingText(), QStringLiteral("期初应收余额：0"));
 }
 
+// A read failing on a later row (a damaged page, a dropped connection) fails the ledger,
+// whichever kind, and the balances list: the rows before it are never shown as the whole.
+TEST_F(PartnerLedgers, AReadFailingMidwayFailsTheLedger)
+{
+    const Set s = makeSet();
+    {
+        const testsupport::FailingRows broken(conn(), QStringLiteral("prindx"),
+                                              QStringLiteral("zy"),
+                                              QStringLiteral("id = %1").arg(s.receipt));
+        for (const StatementKind kind : {StatementKind::Detail, StatementKind::Reconciliation}) {
+            PartnerLedger l;
+            EXPECT_THROW(l.load(conn(), CT1, BalanceSide::Receivable, kind, March), db::DbError);
+        }
+    }
+    const testsupport::FailingRows broken(conn(), QStringLiteral("wldwbm"), QStringLiteral("qmys"),
+                                          QStringLiteral("dwbm = '%1'").arg(CT2));
+    EXPECT_THROW(ledgers::readPartnerBalances(conn(), {}), db::DbError);
+}
+
 // 不显示红冲 keeps the opening; the reconciliation filter keeps the closing and shows what
 // precedes the rows it keeps; each is ignored on the other kind.
 TEST_F(PartnerLedgers, FiltersKeepTheirEnd)
