@@ -107,7 +107,8 @@ TEST_F(ConnectionTest, AKeptReadFailingMidwayThrows)
 }
 
 // A statement run by exec whose read fails on a later row throws from next(), with
-// parameters or without, as a kept one does: no read ends quietly with part of its rows.
+// parameters or without, as a kept one does, and so do statements run together: no read
+// ends quietly with part of its rows.
 TEST_F(ConnectionTest, EveryReadFailingMidwayThrows)
 {
     const auto sql = [](const QString &rows, const QString &failing) {
@@ -133,6 +134,11 @@ TEST_F(ConnectionTest, EveryReadFailingMidwayThrows)
     EXPECT_THROW(readAll(conn().exec(bound, {50, 30})), db::DbError);
     EXPECT_THROW(tx.commit(), db::DbError);
     EXPECT_FALSE(conn().inTransaction());
+
+    // Statements run together in a write transaction read their rows the same way.
+    db::Transaction together(conn());
+    EXPECT_EQ(conn().runTogether({{bound, {20, 30}, true}}).front().size(), 20u);
+    EXPECT_THROW(conn().runTogether({{bound, {50, 30}, true}}), db::DbError);
 }
 
 // The values of a save's statements sent together to a server reach it as the text the
