@@ -73,6 +73,16 @@ bool PartnerLedger::Row::changed() const
 void PartnerLedger::load(db::Connection &conn, const QString &partner, BalanceSide side,
                          StatementKind kind, const Period &period)
 {
+    // Read into a ledger of its own: one failing midway leaves this one as it was, with
+    // the edits its window still shows, not with part of the documents and none of them.
+    PartnerLedger fresh;
+    fresh.read(conn, partner, side, kind, period);
+    *this = std::move(fresh);
+}
+
+void PartnerLedger::read(db::Connection &conn, const QString &partner, BalanceSide side,
+                         StatementKind kind, const Period &period)
+{
     const ReadSnapshot snapshot(conn);
     m_all.clear();
     m_rows.clear();
