@@ -33,7 +33,7 @@ public:
 
     void loadInto(ui::DataGrid &grid)
     {
-        QSqlQuery q = m_conn->exec(QStringLiteral("select id, spbm, spmc, je, rq from big"));
+        db::Rows q = m_conn->exec(QStringLiteral("select id, spbm, spmc, je, rq from big"));
         grid.load(q);
     }
 

@@ -66,7 +66,7 @@ std::pair<QString, QString> medianAndBusiest(db::Connection &conn, const QString
                                              int *medianCount = nullptr, int *busiestCount = nullptr)
 {
     std::vector<std::pair<int, QString>> counts;
-    QSqlQuery q = conn.exec(sql);
+    db::Rows q = conn.exec(sql);
     while (q.next())
         counts.push_back({q.value(1).toInt(), q.value(0).toString()});
     std::sort(counts.begin(), counts.end());

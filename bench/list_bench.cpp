@@ -41,7 +41,7 @@ documents::DocumentCriteria hundredThousand(db::Connection &conn)
 void copyColumns(db::Connection &from, db::Connection &to, const QString &table,
                  const QStringList &columns)
 {
-    QSqlQuery q = from.exec(QStringLiteral("SELECT %1 FROM %2")
+    db::Rows q = from.exec(QStringLiteral("SELECT %1 FROM %2")
                                 .arg(columns.join(QStringLiteral(", ")), table));
     const QString row = QLatin1Char('(')
         + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))

@@ -267,7 +267,7 @@ inline size_t limitStockLedgerPeriod(db::Connection &conn, const QString &goods,
     std::vector<Line> lines;
     const auto &kinds = ledgers::stockMovementKinds();
     {
-        QSqlQuery rows = conn.exec(q.sql, q.values);
+        db::Rows rows = conn.exec(q.sql, q.values);
         while (rows.next()) {
             const int kind = rows.value(0).toInt();
             lines.push_back({rows.value(1).toLongLong(), kind, rows.value(2).toInt(),
@@ -280,7 +280,7 @@ inline size_t limitStockLedgerPeriod(db::Connection &conn, const QString &goods,
     double later = 0;
     {
         const QDate after = period.endExclusive();
-        QSqlQuery sums = conn.exec(QStringLiteral("SELECT lx, sum(sl) FROM kcydhz WHERE spbm = ? "
+        db::Rows sums = conn.exec(QStringLiteral("SELECT lx, sum(sl) FROM kcydhz WHERE spbm = ? "
                                                   "AND ny >= ? GROUP BY lx"),
                                    {goods, after.year() * 100 + after.month()});
         while (sums.next()) {

@@ -51,7 +51,7 @@ void prepare(Set &s)
 {
     db::Connection &c = *s.conn;
     std::vector<std::pair<int, QString>> counts;
-    QSqlQuery q = c.exec(QStringLiteral(
+    db::Rows q = c.exec(QStringLiteral(
         "SELECT dwbm, count(*) FROM prindx WHERE djlx IN (1,2,3,4,5,6,7,8,24,25,26,27,29) "
         "AND dwbm IS NOT NULL GROUP BY dwbm"));
     while (q.next())
@@ -65,14 +65,14 @@ void prepare(Set &s)
     }
     // The busiest partner is the retail customer, whose paid receipts the running ledger
     // leaves out; the busiest without retail documents shows the most rows.
-    QSqlQuery t = c.exec(QStringLiteral(
+    db::Rows t = c.exec(QStringLiteral(
         "SELECT dwbm, count(*) FROM prindx WHERE djlx IN (1,2,3,4,5,6,24,25,26,27,29) "
         "AND dwbm IS NOT NULL GROUP BY dwbm ORDER BY 2 DESC, 1"));
     if (t.next()) {
         s.busiestTrade = t.value(0).toString();
         s.busiestTradeDocs = t.value(1).toInt();
     }
-    QSqlQuery p = c.exec(QStringLiteral(
+    db::Rows p = c.exec(QStringLiteral(
         "SELECT dwbm FROM wldwbm WHERE coalesce(zz, 0) = 0 ORDER BY dwbm"));
     while (p.next())
         s.activePartners << p.value(0).toString();

@@ -52,7 +52,7 @@ std::vector<std::unique_ptr<Set>> &sets()
 QString median(db::Connection &conn, const QString &sql, int &count)
 {
     std::vector<std::pair<int, QString>> counts;
-    QSqlQuery q = conn.exec(sql);
+    db::Rows q = conn.exec(sql);
     while (q.next())
         counts.push_back({q.value(1).toInt(), q.value(0).toString()});
     std::sort(counts.begin(), counts.end());

@@ -63,7 +63,7 @@ std::vector<std::unique_ptr<Set>> &sets()
 void prepare(Set &s)
 {
     db::Connection &c = *s.conn;
-    QSqlQuery q = c.exec(QStringLiteral(
+    db::Rows q = c.exec(QStringLiteral(
         "SELECT a.id, count(*) FROM xsd a JOIN prindx b ON b.id = a.id "
         "WHERE b.rq >= '2024-01-01' AND b.rq < '2025-01-01' GROUP BY a.id ORDER BY 2 DESC, 1"));
     if (q.next()) {
@@ -229,7 +229,7 @@ statistics::ShownLine readLine(db::Connection &c, qint64 id, int hh)
 // A sale line of goods costed by batch in the set (the latest unreversed one).
 bool findBatchLine(WriteSet &w)
 {
-    QSqlQuery q = w.conn->exec(QStringLiteral(
+    db::Rows q = w.conn->exec(QStringLiteral(
         "SELECT a.id, a.hh FROM xsd a JOIN prindx b ON b.id = a.id JOIN spbm g ON g.spbm = a.spbm "
         "WHERE g.cbsf = ? AND coalesce(b.hcbz, 0) = 0 AND a.sl > 1 ORDER BY a.id DESC"),
         {statistics::BatchCostMethod});

@@ -67,7 +67,7 @@ void prepare(Set &s)
     parts.removeDuplicates();
     std::vector<std::pair<int, QString>> counts;
     {
-        QSqlQuery q = c.exec(QStringLiteral("SELECT spbm, count(*) FROM (%1) t GROUP BY spbm")
+        db::Rows q = c.exec(QStringLiteral("SELECT spbm, count(*) FROM (%1) t GROUP BY spbm")
                                  .arg(parts.join(QStringLiteral(" UNION ALL "))));
         while (q.next())
             counts.push_back({q.value(1).toInt(), q.value(0).toString()});
@@ -90,7 +90,7 @@ void prepare(Set &s)
     s.borrowed = c.scalar(QStringLiteral("SELECT sl FROM jjsptz WHERE dwbm = ? AND spbm = ?"),
                           {s.lender, s.borrowedGoods})
                      .toDouble();
-    QSqlQuery q = c.exec(QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, sptm, jbdw, kcsl, "
+    db::Rows q = c.exec(QStringLiteral("SELECT spbm, spmc, spgg, spxh, spcd, sptm, jbdw, kcsl, "
                                         "kcje, cbjj, cbsf FROM spbm ORDER BY spbm"));
     while (q.next()) {
         ledgers::StockListGoods g;

@@ -232,7 +232,7 @@ void movementsByKind(benchmark::State &state, Set *s, bool oneWarehouse)
         const int laterJe = t.addMeasure(QStringLiteral("rkckje0"), 2);
         t.loadRows(c, QStringLiteral("SELECT spbm, spmc FROM spbm WHERE zz = 0 ORDER BY spbm"));
         {
-            QSqlQuery q = c.exec(QStringLiteral("SELECT spbm, ckbm, sl FROM sptz"));
+            db::Rows q = c.exec(QStringLiteral("SELECT spbm, ckbm, sl FROM sptz"));
             while (q.next()) {
                 if (warehouse.isEmpty() || q.value(1).toString() == warehouse)
                     t.add(q.value(0).toString(), kcsl, q.value(2).toDouble());
@@ -261,7 +261,7 @@ void movementsByKind(benchmark::State &state, Set *s, bool oneWarehouse)
                     values << k.rkckbz;
                 }
                 sql += QStringLiteral(" GROUP BY a.spbm");
-                QSqlQuery q = c.exec(sql, values);
+                db::Rows q = c.exec(sql, values);
                 ++statements;
                 while (q.next()) {
                     const QString spbm = q.value(0).toString();
@@ -362,7 +362,7 @@ void movementsShown(benchmark::State &state, Set *s)
 void registerSet(std::unique_ptr<Set> set)
 {
     Set *s = set.get();
-    QSqlQuery q = s->conn->exec(
+    db::Rows q = s->conn->exec(
         QStringLiteral("SELECT ckbm, count(*) FROM sptz GROUP BY ckbm ORDER BY 2 DESC, 1"));
     if (q.next())
         s->warehouse = q.value(0).toString();

@@ -124,7 +124,7 @@ void tradeDetails(benchmark::State &state, Set *s, const QString &goods)
 // The goods items with most sales lines in the year and the one in the middle.
 void prepare(Set &s)
 {
-    QSqlQuery q = s.conn->exec(
+    db::Rows q = s.conn->exec(
         QStringLiteral("SELECT a.spbm, count(*) FROM xsd a JOIN prindx b ON b.id = a.id "
                        "WHERE b.rq >= ? AND b.rq < ? GROUP BY a.spbm ORDER BY 2 DESC, 1"),
         Year.withinValues());

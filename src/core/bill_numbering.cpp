@@ -112,7 +112,7 @@ qint64 NextHeldBillId(db::Connection &conn)
 
 BillIdRange billIdRange(db::Connection &conn, const QDate &start, const QDate &end)
 {
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT max(id), min(id) FROM prindx "
+    db::Rows q = conn.exec(QStringLiteral("SELECT max(id), min(id) FROM prindx "
                                            "WHERE rq >= ? AND rq <= ?"),
                             {start, end});
     BillIdRange range;

@@ -93,7 +93,7 @@ db::Connection &DataModule::connection() const
     return *m_conn;
 }
 
-QSqlQuery DataModule::OpenQuery(const QString &sql, const QVariantList &params)
+db::Rows DataModule::OpenQuery(const QString &sql, const QVariantList &params)
 {
     return connection().exec(sql, params);
 }
@@ -108,7 +108,7 @@ QString DataModule::GetNextCode(const QString &table, const QString &field,
 {
     requireIdentifier(table);
     requireIdentifier(field);
-    QSqlQuery q = connection().exec(
+    db::Rows q = connection().exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ?").arg(field, table) + LikeEscape,
         {escapeLike(prefix) + QLatin1Char('%')});
 
@@ -142,7 +142,7 @@ QString DataModule::GetNextCode(const QString &table, const QString &field,
 
 bool DataModule::firstCodeName(const QString &sql, QString &code, QString &name)
 {
-    QSqlQuery q = connection().exec(sql + connection().dialect().limitClause(1));
+    db::Rows q = connection().exec(sql + connection().dialect().limitClause(1));
     if (!q.next())
         return false;
     code = q.value(0).toString();

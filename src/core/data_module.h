@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/rights_cache.h"
+#include "db/connection.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -40,7 +40,7 @@ public:
 
     // Runs a query with its values as bound parameters and returns it positioned before
     // the first row.
-    QSqlQuery OpenQuery(const QString &sql, const QVariantList &params = {});
+    db::Rows OpenQuery(const QString &sql, const QVariantList &params = {});
     // Runs a statement with its values as bound parameters; returns the rows it changed.
     int ExecSQL(const QString &sql, const QVariantList &params = {});
 

@@ -25,7 +25,7 @@ RightsCache::RightsCache(int operatorId, const QStringList &granted)
 void RightsCache::load(db::Connection &conn, int operatorId)
 {
     QHash<QString, bool> granted;
-    QSqlQuery q = conn.exec(rightsQuerySql(), {operatorId});
+    db::Rows q = conn.exec(rightsQuerySql(), {operatorId});
     while (q.next()) {
         const QString key = q.value(3).toString().toCaseFolded();
         const bool enabled = q.value(2).toLongLong() != 0;

@@ -35,7 +35,7 @@ bool AccountSetStore::isListed(const QString &code)
 QVector<AccountSetInfo> AccountSetStore::listSets()
 {
     QVector<AccountSetInfo> out;
-    QSqlQuery q = master().exec(
+    db::Rows q = master().exec(
         QStringLiteral("SELECT id, code, ztmc, IsDefault FROM erp_ztmc ORDER BY IsDefault DESC, id ASC"));
     while (q.next())
         out << AccountSetInfo{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
@@ -160,7 +160,7 @@ BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &cod
         if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
             return BackupCheck::Unreadable;
         QSet<QString> present;
-        QSqlQuery q = conn->exec(conn->dialect().tableListSql());
+        db::Rows q = conn->exec(conn->dialect().tableListSql());
         while (q.next())
             present.insert(q.value(0).toString().toLower());
         // Without the identity table the file is a database of something else.

@@ -106,18 +106,28 @@ QString errorText(const QSqlError &e)
     return text;
 }
 
-// The first row's columns; the query is finished afterwards, since a kept statement left
-// open would hold its read snapshot (SQLite) or its result.
-QVariantList takeFirstRow(QSqlQuery &q)
+int columnCountOf(const Rows &rows)
+{
+    return rows.record().count();
+}
+
+int columnCountOf(const KeptRows &rows)
+{
+    return rows.columnCount();
+}
+
+// The first row's columns (Rows or KeptRows); the query is finished afterwards, since a
+// kept statement left open would hold its read snapshot (SQLite) or its result.
+template <typename CheckedRows>
+QVariantList takeFirstRow(CheckedRows &&rows)
 {
     QVariantList row;
-    if (q.next()) {
-        const int n = q.record().count();
+    if (rows.next()) {
+        const int n = columnCountOf(rows);
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row << q.value(i);
+            row << rows.value(i);
     }
-    q.finish();
     return row;
 }
 
@@ -179,6 +189,11 @@ QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names)
         numbers << found;
     }
     return numbers;
+}
+
+QVector<int> columnNumbers(const Rows &rows, const QStringList &names)
+{
+    return columnNumbers(rows.m_query, names);
 }
 
 QString dataBusyMessage()
@@ -484,9 +499,9 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
             }
             continue;
         }
-        QSqlQuery &q = runKept(s.sql, s.params);
+        KeptRows q(runKept(s.sql, s.params), *this);
         if (s.wantsRows) {
-            const int n = q.record().count();
+            const int n = q.columnCount();
             while (q.next()) {
                 QVariantList row;
                 row.reserve(n);
@@ -495,7 +510,6 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
                 rows[i].push_back(std::move(row));
             }
         }
-        q.finish();
     }
     return rows;
 }
@@ -537,7 +551,7 @@ void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariant
         q.bindValue(i, m_dialect->toDb(params.at(i)));
 }
 
-QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
+Rows Connection::exec(const QString &sql, const QVariantList &params)
 {
     dropRowsReadAhead();
     flushDeferred();
@@ -546,12 +560,12 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &params)
         q.setForwardOnly(true);
         if (!q.exec(sql))
             throw failure(q.lastError(), sql);
-        return q;
+        return Rows(std::move(q), *this);
     }
     prepareAndBind(q, sql, params);
     if (!q.exec())
         throw failure(q.lastError(), sql);
-    return q;
+    return Rows(std::move(q), *this);
 }
 
 QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
@@ -721,6 +735,16 @@ QVariant KeptRows::value(int column) const
     }
 }
 
+bool Rows::next()
+{
+    if (m_query.next())
+        return true;
+    const QSqlError error = m_query.lastError();
+    if (error.isValid())
+        throw m_conn->failure(error, m_query.lastQuery());
+    return false;
+}
+
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
     if (backend() == Backend::Sqlite) {
@@ -762,11 +786,9 @@ QVariantList Connection::firstRow(const QString &sql, const QVariantList &params
         }
         return row;
     }
-    if (params.isEmpty()) {
-        QSqlQuery q = exec(sql);
-        return takeFirstRow(q);
-    }
-    return takeFirstRow(runKept(sql, params));
+    if (params.isEmpty())
+        return takeFirstRow(exec(sql));
+    return takeFirstRow(KeptRows(runKept(sql, params), *this));
 }
 
 void Connection::executeScript(const QStringList &statements)
@@ -913,7 +935,7 @@ qint64 Connection::nextId(const QString &table, const QString &column)
 
 bool Connection::tableExists(const QString &table)
 {
-    QSqlQuery q = exec(m_dialect->tableListSql());
+    db::Rows q = exec(m_dialect->tableListSql());
     while (q.next()) {
         if (q.value(0).toString().compare(table, Qt::CaseInsensitive) == 0)
             return true;

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QList>
 #include <QPair>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -69,11 +70,42 @@ private:
     bool m_done = false;
 };
 
+// The rows of a statement run by Connection::exec, read with next() and value(). A read
+// that fails midway (a value the statement cannot compute for a later row, a damaged page,
+// a server that drops the connection) throws DbError from next() rather than ending as if
+// no rows were left, so that part of a ledger or a total is never taken for the whole. It
+// hands out no query of its own: its rows are walked through next() here and nowhere
+// else.
+class Rows
+{
+public:
+    Rows(QSqlQuery query, Connection &conn) : m_query(std::move(query)), m_conn(&conn) {}
+    Rows(Rows &&) = default;
+    Rows &operator=(Rows &&) = default;
+    Rows(const Rows &) = delete;
+    Rows &operator=(const Rows &) = delete;
+
+    // The next row; false after the last, DbError when the statement failed on the way.
+    bool next();
+    QVariant value(int column) const { return m_query.value(column); }
+    QVariant value(const QString &name) const { return m_query.value(name); }
+    bool isNull(int column) const { return m_query.isNull(column); }
+    QSqlRecord record() const { return m_query.record(); }
+    int numRowsAffected() const { return m_query.numRowsAffected(); }
+    void finish() { m_query.finish(); }
+
+private:
+    friend QVector<int> columnNumbers(const Rows &rows, const QStringList &names);
+    QSqlQuery m_query;
+    Connection *m_conn;
+};
+
 // The column numbers of `names` (compared without case) in the result of `query`. A loop
 // over rows looks them up once before it starts and reads by number: a value read by name
 // makes Qt's PostgreSQL driver build the whole result record again for every call. A name
 // the result lacks throws DbError.
 QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names);
+QVector<int> columnNumbers(const Rows &rows, const QStringList &names);
 
 // Creates `path` as an empty file that only its owner may read or write (0600), unless it
 // exists; false when it could not be made. Account sets, backups and their temporary files
@@ -145,8 +177,8 @@ public:
     // The database file (SQLite) or database name (server).
     QString databaseName() const { return m_db.databaseName(); }
 
-    // Runs a statement and returns the positioned-before-first query.
-    QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    // Runs a statement and returns its rows, positioned before the first.
+    Rows exec(const QString &sql, const QVariantList &params = {});
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString &sql, const QVariantList &params = {});
     // Runs a statement with parameters on its kept statement and hands its rows over: the
@@ -223,6 +255,7 @@ public:
 
 private:
     friend class KeptRows;
+    friend class Rows;
     // Sends the deferred writes (one round trip); done before any other statement.
     void flushDeferred();
     std::vector<std::vector<QVariantList>> runPipeline(

@@ -15,7 +15,7 @@ namespace {
 QStringList presentAccountTables(Connection &conn)
 {
     QSet<QString> present;
-    QSqlQuery q = conn.exec(conn.dialect().tableListSql());
+    db::Rows q = conn.exec(conn.dialect().tableListSql());
     while (q.next())
         present.insert(q.value(0).toString().toLower());
     QStringList tables;

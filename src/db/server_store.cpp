@@ -30,7 +30,7 @@ QStringList columnNames(const TableDef &t)
 // The columns of `table` that the set on the server has.
 QStringList serverColumns(Connection &conn, const TableDef &table)
 {
-    QSqlQuery probe = conn.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
+    db::Rows probe = conn.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
     const QSqlRecord rec = probe.record();
     QStringList cols;
     for (const QString &c : columnNames(table)) {

@@ -40,7 +40,7 @@ void tightenOptionColumns(Connection &conn)
     }
     // SQLite changes a column's constraint only by building the table anew.
     bool loose = false;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT name, \"notnull\", dflt_value FROM pragma_table_info('xtpz')"));
     while (q.next()) {
         for (const ColumnDef &c : numbers) {

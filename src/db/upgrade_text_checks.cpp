@@ -50,7 +50,7 @@ QVector<qint64> overrunCounts(Connection &conn, const TableDef &table,
                     .arg(lengthOf(conn, c->name))
                     .arg(c->width);
     }
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2")
+    db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2")
                                 .arg(sums.join(QStringLiteral(", ")), table.name));
     QVector<qint64> counts(columns.size(), 0);
     if (q.next()) {
@@ -68,7 +68,7 @@ QStringList overrunRows(Connection &conn, const TableDef &table, const ColumnDef
     const QString length = lengthOf(conn, column.name);
     const QString shown = keys.isEmpty() ? QStringLiteral("substr(%1, 1, 10)").arg(column.name)
                                          : keys.join(QStringLiteral(", "));
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 > %4 ORDER BY %1")
+    db::Rows q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 > %4 ORDER BY %1")
                                 .arg(shown, length, table.name)
                                 .arg(column.width)
                                 + QStringLiteral(" LIMIT %1").arg(limit));
@@ -136,7 +136,7 @@ void addTextWidthChecks(Connection &conn)
     // SQLite drops a table's triggers with it: they are made again after the rebuild.
     QHash<QString, QString> triggers;
     if (!server) {
-        QSqlQuery q = conn.exec(QStringLiteral(
+        db::Rows q = conn.exec(QStringLiteral(
             "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND sql IS NOT NULL"));
         while (q.next())
             triggers.insert(q.value(0).toString(), q.value(1).toString());
@@ -149,7 +149,7 @@ void addTextWidthChecks(Connection &conn)
             continue;
         if (server) {
             // A table an earlier step created from the schema source has its checks already.
-            QSqlQuery q = conn.exec(QStringLiteral("SELECT conname FROM pg_constraint "
+            db::Rows q = conn.exec(QStringLiteral("SELECT conname FROM pg_constraint "
                                                    "WHERE conrelid = to_regclass(?) "
                                                    "AND contype = 'c'"),
                                     {def.name.toLower()});

@@ -49,7 +49,7 @@ QVector<BatchListRow> listBatches(db::Connection &conn, const QString &ckbm, con
     }
     sql += QStringLiteral("a.SPBM = ? ORDER BY a.CKBM, a.ID");
     params << spbm;
-    QSqlQuery q = conn.exec(sql, params);
+    db::Rows q = conn.exec(sql, params);
     QVector<BatchListRow> rows;
     while (q.next()) {
         BatchListRow r;

@@ -123,7 +123,7 @@ class NamesByCode
 public:
     NamesByCode(db::Connection &conn, const QString &sql)
     {
-        QSqlQuery q = conn.exec(sql);
+        db::Rows q = conn.exec(sql);
         while (q.next()) {
             const QString code = q.value(0).toString();
             const QString name = q.value(1).toString();
@@ -264,7 +264,7 @@ masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCa
         // The saves number their documents under this lock too: no other workstation can
         // give the number to a document between the check below and the update.
         conn.lockTable(QStringLiteral("prindx"));
-        QSqlQuery self = conn.exec(
+        db::Rows self = conn.exec(
             QStringLiteral("select djlx, djbh, hcbz, hcd from prindx where id = ?"),
             {correction.id});
         if (!self.next()) {
@@ -277,7 +277,7 @@ masterdata::CheckResult correctHeader(db::Connection &conn, const core::RightsCa
         qint64 pair = 0;
         if (self.value(2).toInt() != 0) {
             const bool reversal = self.value(3).toInt() != 0;
-            QSqlQuery other = conn.exec(
+            db::Rows other = conn.exec(
                 QStringLiteral("select id from prindx where djlx = ? and djbh = ? and hcbz = 1"
                                " and hcd = ? and id %1 ? order by id %2")
                     .arg(reversal ? QStringLiteral("<") : QStringLiteral(">"),

@@ -25,7 +25,7 @@ QVector<EarlierDocumentRow> listEarlierDocuments(db::Connection &conn, int djlx,
     }
     sql += QStringLiteral(" ORDER BY a.id");
     QVector<EarlierDocumentRow> rows;
-    QSqlQuery q = conn.exec(sql, params);
+    db::Rows q = conn.exec(sql, params);
     while (q.next()) {
         EarlierDocumentRow r;
         r.id = q.value(0).toLongLong();
@@ -55,7 +55,7 @@ QVector<OpenOrderRow> listOpenOrders(db::Connection &conn, int orderType,
                                      const QString &partner)
 {
     // The table name is one of two constants, never outside text.
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.id, a.rq, a.djbh, a.zy, a.je, a.jhrq, b.ygmc, "
                        "(SELECT SUM(l.sl) FROM %1 l WHERE l.id = a.id), "
                        "(SELECT SUM(l.jhsl) FROM %1 l WHERE l.id = a.id), "
@@ -93,7 +93,7 @@ bool orderOnDocument(const QVector<DocumentLine> &lines, qint64 orderId)
 QVector<DocumentLine> openOrderLines(db::Connection &conn, int orderType, qint64 orderId,
                                      const QString &orderNo)
 {
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT hh, spbm, sl, jhsl, dj, ph, scrq, zk, sll FROM %1 WHERE id = ? "
                        "ORDER BY hh")
             .arg(orderLineTable(orderType)),

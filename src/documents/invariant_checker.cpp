@@ -88,11 +88,11 @@ private:
     void checkGoodsTotals()
     {
         QHash<QString, double> warehouses;
-        QSqlQuery w = m_conn.exec(QStringLiteral("SELECT spbm, sum(sl) FROM sptz GROUP BY spbm"));
+        db::Rows w = m_conn.exec(QStringLiteral("SELECT spbm, sum(sl) FROM sptz GROUP BY spbm"));
         while (w.next())
             warehouses.insert(keyOf(w.value(0).toString()), w.value(1).toDouble());
 
-        QSqlQuery g = m_conn.exec(
+        db::Rows g = m_conn.exec(
             QStringLiteral("SELECT spbm, kcsl, kcje, cbjj FROM spbm ORDER BY spbm"));
         QSet<QString> goods;
         while (g.next()) {
@@ -126,13 +126,13 @@ private:
     {
         // (warehouse, goods) -> quantity, for goods costed by batch only.
         std::map<std::pair<QString, QString>, std::pair<double, double>> rows;
-        QSqlQuery w = m_conn.exec(
+        db::Rows w = m_conn.exec(
             QStringLiteral("SELECT t.ckbm, t.spbm, t.sl FROM sptz t JOIN spbm g "
                            "ON g.spbm = t.spbm WHERE trim(coalesce(g.cbsf, '')) = ?"),
             {BatchCostMethod});
         while (w.next())
             rows[{w.value(0).toString(), w.value(1).toString()}].first += w.value(2).toDouble();
-        QSqlQuery b = m_conn.exec(
+        db::Rows b = m_conn.exec(
             QStringLiteral("SELECT b.CKBM, b.SPBM, sum(b.SL) FROM sppctz b JOIN spbm g "
                            "ON g.spbm = b.SPBM WHERE trim(coalesce(g.cbsf, '')) = ? "
                            "GROUP BY b.CKBM, b.SPBM"),
@@ -164,7 +164,7 @@ private:
         Balances payable;
         Balances cash;
         // A till's documents stored by an import posted nothing here.
-        QSqlQuery p = m_conn.exec(QStringLiteral(
+        db::Rows p = m_conn.exec(QStringLiteral(
             "SELECT djlx, dwbm, xjyhbm, sum(je), sum(sfje) FROM prindx WHERE %1 "
             "GROUP BY djlx, dwbm, xjyhbm").arg(postedHere(QStringLiteral("prindx.id"))));
         while (p.next()) {
@@ -188,7 +188,7 @@ private:
             add(cash, xjyhbm, e->cashJe * je + e->cashSfje * sfje);
         }
         // The receiving account of a transfer.
-        QSqlQuery t = m_conn.exec(
+        db::Rows t = m_conn.exec(
             QStringLiteral("SELECT ckbm2, sum(je) FROM prindx WHERE djlx = ? GROUP BY ckbm2"),
             {core::djlx(DocumentType::CashBankTransfer)});
         while (t.next())
@@ -206,7 +206,7 @@ private:
     // Documents of codes that match no row moved nothing, as the postings do.
     void compare(const QString &sql, const Balances &moved, const QString &what)
     {
-        QSqlQuery q = m_conn.exec(sql);
+        db::Rows q = m_conn.exec(sql);
         while (q.next()) {
             const QString code = q.value(0).toString();
             const double opening = q.value(1).toDouble();
@@ -249,7 +249,7 @@ private:
         QHash<qint64, int> lineCounts;  // header id -> tables holding its lines
         for (const QString &table : tables) {
             // Table names come from the program's own type list.
-            QSqlQuery q = m_conn.exec(
+            db::Rows q = m_conn.exec(
                 QStringLiteral("SELECT l.id, p.djlx FROM (SELECT DISTINCT id FROM %1) l "
                                "LEFT JOIN prindx p ON p.id = l.id ORDER BY l.id")
                     .arg(table));
@@ -269,7 +269,7 @@ private:
                 ++lineCounts[id];
             }
         }
-        QSqlQuery h = m_conn.exec(QStringLiteral("SELECT id, djlx, djbh FROM prindx ORDER BY id"));
+        db::Rows h = m_conn.exec(QStringLiteral("SELECT id, djlx, djbh FROM prindx ORDER BY id"));
         while (h.next()) {
             const qint64 id = h.value(0).toLongLong();
             const int djlx = h.value(1).toInt();
@@ -292,7 +292,7 @@ private:
     {
         const QString settled = QStringLiteral(
             "COALESCE((SELECT sum(l.jsje) FROM %1 l WHERE l.djid = p.id), 0)");
-        QSqlQuery q = m_conn.exec(
+        db::Rows q = m_conn.exec(
             QStringLiteral("SELECT p.id, p.djbh, p.djlx, p.je - p.sfje, p.ye, %1 + %2 "
                            "FROM prindx p WHERE p.djlx IN (1, 2, 4, 5, 29) AND p.hcd = 0 "
                            "AND %3 ORDER BY p.id")
@@ -325,7 +325,7 @@ private:
         };
         std::map<QString, Sums> keys;
         const auto read = [&](const QString &sql, bool kept) {
-            QSqlQuery q = m_conn.exec(sql);
+            db::Rows q = m_conn.exec(sql);
             while (q.next()) {
                 const QString text = QStringLiteral("%1/%2/%3/%4")
                                          .arg(q.value(0).toString(), q.value(1).toString(),
@@ -367,7 +367,7 @@ private:
             std::map<int, std::pair<double, double>> kept;   // month -> balance
         };
         std::map<QString, Pair> pairs;
-        const auto pairOf = [&](const QSqlQuery &q) -> Pair & {
+        const auto pairOf = [&](const db::Rows &q) -> Pair & {
             const QString text = q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
             Pair &p = pairs[keyOf(text)];
             if (p.text.isEmpty())
@@ -376,7 +376,7 @@ private:
         };
         int firstMonth = db::AfterAllMonths;
         {
-            QSqlQuery q = m_conn.exec(db::summaryFromLinesSql(m_conn.dialect()));
+            db::Rows q = m_conn.exec(db::summaryFromLinesSql(m_conn.dialect()));
             while (q.next()) {
                 const int sign = signs.value(db::foldedKey(q.value(3).toString()), 0);
                 auto &change = pairOf(q).lines[q.value(2).toInt()];
@@ -386,7 +386,7 @@ private:
             }
         }
         {
-            QSqlQuery q = m_conn.exec(QStringLiteral("SELECT spbm, ckbm, ny, sl, je FROM kcymjc"));
+            db::Rows q = m_conn.exec(QStringLiteral("SELECT spbm, ckbm, ny, sl, je FROM kcymjc"));
             while (q.next()) {
                 pairOf(q).kept[q.value(2).toInt()] = {q.value(3).toDouble(), q.value(4).toDouble()};
                 firstMonth = std::min(firstMonth, q.value(2).toInt());

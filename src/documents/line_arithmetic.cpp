@@ -153,7 +153,7 @@ ColumnFlags columnsToReveal(const QVector<DocumentLine> &lines)
 ColumnFlags readColumnFlags(db::Connection &conn, int layout)
 {
     ColumnFlags flags;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT zdlm, xsbz FROM lpz WHERE djlx = ? AND xtbz = 0"), {layout});
     while (q.next()) {
         const QString field = q.value(0).toString().trimmed();

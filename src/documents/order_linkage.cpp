@@ -24,7 +24,7 @@ bool linkOrderLine(db::Connection &conn, const QString &orderLines, const Docume
         {core::roundQuantity(line.sl), line.yyid, line.yyhh});
     if (moved == 0 || direction == Direction::Reversal)
         return moved != 0;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT sum(sl), sum(jhsl) FROM %1 WHERE id = ?").arg(orderLines),
         {line.yyid});
     if (q.next() && !q.value(0).isNull()

@@ -55,7 +55,7 @@ QHash<QString, double> partnerStock(db::Connection &conn, PartnerStockKind kind,
         params << dwbm;
     }
     QHash<QString, double> out;
-    QSqlQuery q = conn.exec(sql, params);
+    db::Rows q = conn.exec(sql, params);
     while (q.next())
         out[q.value(0).toString().toLower()] += q.value(1).toDouble();
     return out;

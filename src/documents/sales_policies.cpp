@@ -69,7 +69,7 @@ std::optional<CheckFailure> SalesPolicy::checkDocument(PolicyContext &ctx,
     const DocumentHeader &h = doc.header;
     if (m_djlx != Sale || h.ye <= 0)
         return std::nullopt;
-    QSqlQuery q = ctx.conn.exec(
+    db::Rows q = ctx.conn.exec(
         QStringLiteral("SELECT skqx, ysksx, qmys - qmyf FROM wldwbm WHERE dwbm = ?"), {h.dwbm});
     if (!q.next())
         return std::nullopt;

@@ -237,7 +237,7 @@ QVector<OpenDocument> openDocuments(db::Connection &conn, int paymentType,
                                     const QString &partner)
 {
     QVector<OpenDocument> result;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT id, rq, djbh, zy, je, ye, djlx FROM prindx "
                        "WHERE djlx IN (%1) AND ye <> 0 AND hcbz = 0 AND dwbm = ? AND %2 "
                        "ORDER BY id")
@@ -266,7 +266,7 @@ QVector<OpenDocument> resettlementDocuments(db::Connection &conn, int paymentTyp
 {
     QVector<OpenDocument> result = openDocuments(conn, paymentType, partner);
     const QString lineTable = paymentType == 3 ? QStringLiteral("fkd") : QStringLiteral("skd");
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT p.id, p.rq, p.djbh, p.zy, p.je, p.ye, p.djlx, l.jsje "
                        "FROM %1 l JOIN prindx p ON p.id = l.djid "
                        "WHERE l.id = ? AND p.hcbz = 0 AND p.dwbm = ? AND p.djlx IN (%2) "

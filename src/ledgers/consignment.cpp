@@ -12,7 +12,7 @@ namespace ledgers {
 
 std::vector<Consignee> readConsignees(db::Connection &conn)
 {
-    QSqlQuery q = conn.exec(QStringLiteral(
+    db::Rows q = conn.exec(QStringLiteral(
         "SELECT w.dwbm, w.dwmc, coalesce(t.dxje, 0), coalesce(t.cbje, 0), w.dh, w.lxr "
         "FROM wldwbm w LEFT JOIN (SELECT dwbm, sum(dxje) AS dxje, sum(cbje) AS cbje "
         "FROM wtdxtz GROUP BY dwbm) t ON t.dwbm = w.dwbm "
@@ -46,7 +46,7 @@ void ConsignmentLedger::load(db::Connection &conn, const QString &partner, const
                     {code})
             .toDouble(),
         2);
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT id, djlx, hcbz, rq, djbh, zy, je FROM prindx "
                        "WHERE djlx IN (28, 29, 30, 31) AND dwbm = ? AND ")
             + period.fromStart(QStringLiteral("rq")) + QStringLiteral(" ORDER BY id"),

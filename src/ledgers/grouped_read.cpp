@@ -64,7 +64,7 @@ GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupSt
     const int n = int(read.measures.size());
     GroupedTotals totals;
     if (strategy == GroupStrategy::Database) {
-        QSqlQuery q = conn.exec(groupedSql(conn.dialect(), read), read.where.values());
+        db::Rows q = conn.exec(groupedSql(conn.dialect(), read), read.where.values());
         std::vector<double> values(size_t(n), 0.0);
         while (q.next()) {
             for (int i = 0; i < n; ++i)

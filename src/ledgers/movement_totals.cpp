@@ -22,7 +22,7 @@ void MovementTotals::read(db::Connection &conn, const Period &period, const QStr
     scope.goods = goods;
     scope.from = period.start();
     const MovementQuery mq = movementQuery(scope, MovementColumns::Totals);
-    QSqlQuery q = conn.exec(mq.sql, mq.values);
+    db::Rows q = conn.exec(mq.sql, mq.values);
     const QDate end = period.end();
     while (q.next()) {
         const int kind = q.value(0).toInt();

@@ -79,7 +79,7 @@ std::vector<OrderRow> readOrders(db::Connection &conn, const OrderCriteria &crit
 {
     const ReadSnapshot snapshot(conn);
     const SqlCondition where = criteria.condition();
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.id, a.djlx, a.rq, a.djbh, a.dwbm, w.dwmc, a.jsr, y.ygmc, a.jhrq, "
                        "a.je, a.wcbz, a.yzxbz, a.zy, a.zdr FROM prindxdd a "
                        "LEFT JOIN wldwbm w ON w.dwbm = a.dwbm "

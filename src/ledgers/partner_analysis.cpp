@@ -47,7 +47,7 @@ std::vector<OverdueSale> readOverdueSales(db::Connection &conn, const QDate &bus
     const ReadSnapshot snapshot(conn);
     // A left join: a sale whose partner was removed is still owed. A till's sale stored here
     // is owed at the till: this set can neither hold nor settle it.
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.id, a.rq, a.djlx, a.djbh, a.dwbm, b.dwmc, a.je, a.ye, a.skrq "
                        "FROM prindx a LEFT JOIN wldwbm b ON b.dwbm = a.dwbm "
                        "WHERE a.djlx = 4 AND coalesce(a.hcbz, 0) = 0 AND a.ye > 0 "
@@ -174,7 +174,7 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
     std::vector<PartnerDealings> out;
     QHash<QString, size_t> byCode;
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT dwbm, dwmc, qmys, qmyf, ysksx FROM wldwbm "
+        db::Rows q = conn.exec(QStringLiteral("SELECT dwbm, dwmc, qmys, qmyf, ysksx FROM wldwbm "
                                                "WHERE coalesce(zz, 0) = 0 ORDER BY dwbm"));
         while (q.next()) {
             PartnerDealings d;
@@ -195,7 +195,7 @@ std::vector<PartnerDealings> readPartnerDealings(db::Connection &conn, const Per
     const QVariantList values{period.endExclusive(), period.start()};
     if (conn.backend() == db::Backend::Postgres) {
         // The server sums per partner, type and side.
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT %1, sum(je), sum(sfje) FROM prindx WHERE djlx IN %2 "
                            "AND rq >= ? GROUP BY 1, 2, 3")
                 .arg(dealingsColumns(db::groupKey(conn.dialect(), QStringLiteral("dwbm"))),

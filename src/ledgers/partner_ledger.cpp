@@ -38,7 +38,7 @@ std::vector<PartnerBalance> readPartnerBalances(db::Connection &conn, const QStr
     }
     sql += QStringLiteral(" ORDER BY dwbm");
     std::vector<PartnerBalance> out;
-    QSqlQuery q = conn.exec(sql, values);
+    db::Rows q = conn.exec(sql, values);
     while (q.next()) {
         PartnerBalance b;
         b.dwbm = q.value(0).toString();
@@ -73,6 +73,16 @@ bool PartnerLedger::Row::changed() const
 void PartnerLedger::load(db::Connection &conn, const QString &partner, BalanceSide side,
                          StatementKind kind, const Period &period)
 {
+    // Read into a ledger of its own: one failing midway leaves this one as it was, with
+    // the edits its window still shows, not with part of the documents and none of them.
+    PartnerLedger fresh;
+    fresh.read(conn, partner, side, kind, period);
+    *this = std::move(fresh);
+}
+
+void PartnerLedger::read(db::Connection &conn, const QString &partner, BalanceSide side,
+                         StatementKind kind, const Period &period)
+{
     const ReadSnapshot snapshot(conn);
     m_all.clear();
     m_rows.clear();
@@ -98,7 +108,7 @@ void PartnerLedger::load(db::Connection &conn, const QString &partner, BalanceSi
                 ? QStringLiteral(" AND (djlx IN (3, 6) "
                                  "OR abs(coalesce(je, 0) - coalesce(sfje, 0)) >= 0.005)")
                 : QString();
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT id, djlx, hcbz, hcd, rq, djbh, zy, je, sfje, dzbz, kpje "
                            "FROM prindx WHERE ((djlx >= 1 AND djlx <= 8) "
                            "OR (djlx >= 24 AND djlx <= 27) OR djlx = 29) AND dwbm = ? AND ")

@@ -77,7 +77,7 @@ public:
     };
 
     // Reads the ledger of `partner` (a code from outside: bound; an unknown one gives an
-    // empty ledger with opening 0).
+    // empty ledger with opening 0). A read that fails leaves the ledger as it was.
     void load(db::Connection &conn, const QString &partner, BalanceSide side, StatementKind kind,
               const Period &period);
 
@@ -120,6 +120,8 @@ public:
     SaveResult save(db::Connection &conn);
 
 private:
+    void read(db::Connection &conn, const QString &partner, BalanceSide side, StatementKind kind,
+              const Period &period);
     void applyRunning();
     Row *rowById(qint64 id);
 

@@ -95,7 +95,7 @@ void addDocuments(db::Connection &conn, StatisticsTable &t, const PerformanceMea
             t.addTotals(readGrouped(conn, r, strategy), {m.zkje, m.cbje}, l.sign);
         }
         const QString k = db::groupKey(conn.dialect(), key);
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT djlx, %1, sum(je), sum(sfje) FROM prindx "
+        db::Rows q = conn.exec(QStringLiteral("SELECT djlx, %1, sum(je), sum(sfje) FROM prindx "
                                                "WHERE djlx IN %2 AND %3 GROUP BY djlx, %1")
                                     .arg(k, headerTypes, period.within(QStringLiteral("rq"))),
                                 period.withinValues());
@@ -237,7 +237,7 @@ std::vector<CollectionRow> readCollections(db::Connection &conn, CollectionPerso
         // Operator names compare without regard to case (the column's collation).
         where.add(QStringLiteral("a.zdr = ?"), {who.trimmed()});
     }
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.id, a.djlx, a.hcbz, a.rq, a.djbh, a.zy, a.je, a.sfje, w.dwmc, "
                        "c.mc FROM prindx a LEFT JOIN wldwbm w ON w.dwbm = a.dwbm "
                        "LEFT JOIN xjyhbm c ON c.bm = a.xjyhbm%1 ORDER BY a.id")
@@ -275,7 +275,7 @@ ReceivableTable readReceivableCreated(db::Connection &conn, const Period &period
                                     "ORDER BY ygbm"));
     t.addOtherRow();
     const QString k = db::groupKey(conn.dialect(), QStringLiteral("jsr"));
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT djlx, %1, sum(je), sum(sfje) FROM prindx "
+    db::Rows q = conn.exec(QStringLiteral("SELECT djlx, %1, sum(je), sum(sfje) FROM prindx "
                                            "WHERE djlx IN %2 AND %3 GROUP BY djlx, %1")
                                 .arg(k, QLatin1String(ReceivableTypes),
                                      period.within(QStringLiteral("rq"))),
@@ -301,7 +301,7 @@ std::vector<ReceivableRow> readReceivableDetail(db::Connection &conn, const QStr
     where.add(QStringLiteral("a.djlx IN ") + QLatin1String(ReceivableTypes));
     where.add(period.within(QStringLiteral("a.rq")), period.withinValues());
     where.add(handlerCondition(QStringLiteral("a.jsr"), handler));
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.id, a.djlx, a.hcbz, a.rq, a.djbh, a.zy, a.je, a.sfje, w.dwmc "
                        "FROM prindx a LEFT JOIN wldwbm w ON w.dwbm = a.dwbm%1 ORDER BY a.id")
             .arg(where.where()),
@@ -339,7 +339,7 @@ DailyReport readDailyReport(db::Connection &conn, DailyReportKind kind, const Pe
     const db::Dialect &d = conn.dialect();
     const QString zdr = db::groupKey(d, QStringLiteral("zdr"));
     const QString account = db::groupKey(d, QStringLiteral("xjyhbm"));
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT djlx, %1, %2, sum(sfje) FROM prindx "
+    db::Rows q = conn.exec(QStringLiteral("SELECT djlx, %1, %2, sum(sfje) FROM prindx "
                                            "WHERE djlx IN (1,2,3,4,5,6,7,8,29) AND sfje <> 0 "
                                            "AND %3 GROUP BY djlx, %1, %2")
                                 .arg(zdr, account, period.within(QStringLiteral("rq"))),

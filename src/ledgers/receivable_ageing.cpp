@@ -28,7 +28,7 @@ std::vector<AgeingBucket> readAgeingBuckets(db::Connection &conn)
 {
     std::vector<AgeingBucket> out;
     std::vector<std::pair<int, int>> outOfBounds;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT id, mc, ts FROM fxqj WHERE id >= 1 AND id <= 8 ORDER BY id"));
     while (q.next()) {
         // Read wide: a count beyond an int is beyond the bounds too.
@@ -161,7 +161,7 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
     const QString in = marks.join(QLatin1Char(','));
     QHash<QString, size_t> byCode;
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT dwbm, dwmc, qmys, qmyf FROM wldwbm "
+        db::Rows q = conn.exec(QStringLiteral("SELECT dwbm, dwmc, qmys, qmyf FROM wldwbm "
                                                "WHERE dwbm IN (%1) ORDER BY dwbm")
                                     .arg(in),
                                 codes);
@@ -240,7 +240,7 @@ std::vector<AgeingRow> readReceivableAgeing(db::Connection &conn, const QDate &c
             bucketValues << dates.lower[size_t(k)];
         }
         bucket += QStringLiteral(" END");
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT %1, djlx, %2, sum(je), sum(sfje) FROM prindx WHERE ")
                     .arg(db::groupKey(conn.dialect(), QStringLiteral("dwbm")), bucket)
                 + types + byPartner + QStringLiteral(" AND rq >= ? GROUP BY 1, 2, 3"),

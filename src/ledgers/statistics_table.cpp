@@ -47,7 +47,7 @@ int StatisticsTable::addRow(const QStringList &texts)
 
 void StatisticsTable::loadRows(db::Connection &conn, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = conn.exec(sql, values);
+    db::Rows q = conn.exec(sql, values);
     const int n = int(m_textFields.size());
     while (q.next()) {
         QStringList texts;
@@ -223,7 +223,7 @@ std::vector<QVector<QVariant>> StatisticsTable::gridRows(const Predicate &keep) 
 void RunTimeColumns::load(db::Connection &conn, const QString &sql, StatisticsTable &table,
                           int decimals)
 {
-    QSqlQuery q = conn.exec(sql);
+    db::Rows q = conn.exec(sql);
     while (q.next())
         add(q.value(0).toString(), q.value(1).toString(), table, decimals);
 }

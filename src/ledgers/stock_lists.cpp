@@ -84,7 +84,7 @@ std::vector<StockAlarmRow> stockAlarms(db::Connection &conn, const QString &mode
             : QStringLiteral("SELECT spbm, spmc, spgg, spxh, kcsl, kcxx, kcxx - kcsl FROM spbm "
                              "WHERE kcsl < kcxx AND kcxx > 0 ORDER BY spbm");
     std::vector<StockAlarmRow> rows;
-    QSqlQuery q = conn.exec(sql);
+    db::Rows q = conn.exec(sql);
     while (q.next()) {
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                         q.value(3).toString(), q.value(4).toDouble(), q.value(5).toDouble(),

@@ -48,7 +48,7 @@ MasterRecord FlatMasterStore::newRecord()
 std::optional<MasterRecord> FlatMasterStore::read(const QString &code)
 {
     const QStringList cols = m_def.columns();
-    QSqlQuery q = m_conn.exec(QStringLiteral("select %1 from %2 where %3 = ?")
+    db::Rows q = m_conn.exec(QStringLiteral("select %1 from %2 where %3 = ?")
                                   .arg(cols.join(QStringLiteral(", ")), m_def.table,
                                        m_def.codeColumn),
                               {code});

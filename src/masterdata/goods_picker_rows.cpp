@@ -26,7 +26,7 @@ PickerSpec goodsPickerSpec()
 QHash<QString, double> warehouseStock(db::Connection &conn, const QString &ckbm)
 {
     QHash<QString, double> out;
-    QSqlQuery q = conn.exec(QStringLiteral("select spbm, sl from sptz where ckbm = ?"), {ckbm});
+    db::Rows q = conn.exec(QStringLiteral("select spbm, sl from sptz where ckbm = ?"), {ckbm});
     while (q.next())
         out[q.value(0).toString().toLower()] += q.value(1).toDouble();
     return out;

@@ -120,7 +120,7 @@ GoodsItem GoodsStore::newGoods(const QString &groupCode, const QString &defaultC
 
 std::optional<GoodsItem> GoodsStore::read(const QString &code)
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select ") + EditorColumns
+    db::Rows q = m_conn.exec(QStringLiteral("select ") + EditorColumns
                                   + QStringLiteral(", gzbz, qckcsl from spbm where spbm = ?"),
                               {code});
     if (!q.next())
@@ -159,7 +159,7 @@ QString GoodsStore::categoryName(const QString &code)
 QStringList GoodsStore::units()
 {
     QStringList out;
-    QSqlQuery q = m_conn.exec(QStringLiteral(" SELECT DISTINCT JBDW FROM spbm "));
+    db::Rows q = m_conn.exec(QStringLiteral(" SELECT DISTINCT JBDW FROM spbm "));
     while (q.next()) {
         const QString unit = textOrEmpty(q.value(0));
         if (!unit.isEmpty())

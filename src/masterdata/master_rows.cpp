@@ -72,7 +72,7 @@ std::optional<CategoryRow> findCategory(db::Connection &conn, const QString &tab
                                         const QString &codeColumn, const QString &nameColumn,
                                         const QString &code)
 {
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 = ?")
+    db::Rows q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 = ?")
                                     .arg(codeColumn, nameColumn, table)
                                 + conn.dialect().limitClause(1),
                             {code});

@@ -36,7 +36,7 @@ MemberCardStore::MemberCardStore(db::Connection &conn)
 
 std::optional<MemberCard> MemberCardStore::read(const QString &number)
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select kh, fkrq, yxrq, xm, zjhm, dh, zz, bz, sybz, "
+    db::Rows q = m_conn.exec(QStringLiteral("select kh, fkrq, yxrq, xm, zjhm, dh, zz, bz, sybz, "
                                              "scrq, scje, ljje from hyk where kh = ?"),
                               {number});
     if (!q.next())

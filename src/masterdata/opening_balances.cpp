@@ -39,7 +39,7 @@ OpeningBalancesStore::OpeningBalancesStore(db::Connection &conn, const core::Rig
 QVector<PartnerOpening> OpeningBalancesStore::partners()
 {
     QVector<PartnerOpening> rows;
-    QSqlQuery q = m_conn.exec(QStringLiteral(
+    db::Rows q = m_conn.exec(QStringLiteral(
         "SELECT dwbm, dwmc, qcys, qcyf, dh, lxr FROM wldwbm WHERE zz = 0 ORDER BY dwbm"));
     while (q.next()) {
         rows.append({q.value(0).toString(), q.value(1).toString(),
@@ -53,7 +53,7 @@ QVector<PartnerOpening> OpeningBalancesStore::partners()
 QVector<CashOpening> OpeningBalancesStore::cashAccounts()
 {
     QVector<CashOpening> rows;
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT bm, mc, qcye FROM xjyhbm ORDER BY bm"));
+    db::Rows q = m_conn.exec(QStringLiteral("SELECT bm, mc, qcye FROM xjyhbm ORDER BY bm"));
     while (q.next()) {
         rows.append({q.value(0).toString(), q.value(1).toString(),
                      core::roundAmount(q.value(2).toDouble())});

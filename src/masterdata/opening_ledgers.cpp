@@ -65,7 +65,7 @@ LedgerOpeningStore::LedgerOpeningStore(db::Connection &conn, OpeningLedger ledge
 
 QVector<LedgerGoodsRow> LedgerOpeningStore::goods()
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT %1 FROM spbm WHERE zz = 0 ORDER BY spbm")
+    db::Rows q = m_conn.exec(QStringLiteral("SELECT %1 FROM spbm WHERE zz = 0 ORDER BY spbm")
                                   .arg(opening::GoodsInfoColumns));
     QVector<LedgerGoodsRow> rows;
     while (q.next()) {
@@ -80,7 +80,7 @@ QVector<LedgerRow> LedgerOpeningStore::rows()
 {
     const QString dx = m_def.consignment ? QStringLiteral("qcdxje, dxje")
                                          : QStringLiteral("0, 0");
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT dwbm, spbm, qcsl, qccbje, sl, cbje, %1 FROM %2")
+    db::Rows q = m_conn.exec(QStringLiteral("SELECT dwbm, spbm, qcsl, qccbje, sl, cbje, %1 FROM %2")
                                   .arg(dx, m_def.table));
     QVector<LedgerRow> rows;
     while (q.next()) {
@@ -278,7 +278,7 @@ LedgerOpeningStore::distribution(const QString &spbm, StockListMode mode)
                              "WHERE a.dwbm = b.dwbm AND a.sl > 0 AND a.spbm = ? ORDER BY a.dwbm")
                   .arg(m_def.consignment ? QStringLiteral("a.dxje") : QStringLiteral("0"),
                        m_def.table);
-    QSqlQuery q = m_conn.exec(sql, {spbm});
+    db::Rows q = m_conn.exec(sql, {spbm});
     QVector<PartnerHolding> rows;
     while (q.next()) {
         rows.append({q.value(0).toString(), roundQuantity(q.value(1).toDouble()),

@@ -37,7 +37,7 @@ QVector<StockGoodsRow> loadStockGoods(db::Connection &conn, StockListMode mode)
 {
     const QString price = mode == StockListMode::Opening ? QStringLiteral("qccbjj")
                                                          : QStringLiteral("cbjj");
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, qckcsl, qckcje, %2, cbsf FROM spbm "
+    db::Rows q = conn.exec(QStringLiteral("SELECT %1, qckcsl, qckcje, %2, cbsf FROM spbm "
                                            "WHERE zz = 0 ORDER BY spbm")
                                 .arg(opening::GoodsInfoColumns, price));
     QVector<StockGoodsRow> rows;
@@ -57,7 +57,7 @@ QVector<WarehouseStockRow> loadWarehouseStock(db::Connection &conn, StockListMod
 {
     const QString quantity = mode == StockListMode::Opening ? QStringLiteral("qcsl")
                                                             : QStringLiteral("sl");
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT spbm, ckbm, %1 FROM sptz").arg(quantity));
+    db::Rows q = conn.exec(QStringLiteral("SELECT spbm, ckbm, %1 FROM sptz").arg(quantity));
     QVector<WarehouseStockRow> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
@@ -279,7 +279,7 @@ OpeningStockStore::Result OpeningStockStore::saveAverage(const QString &ckbm, co
 
 QVector<OpeningBatch> OpeningStockStore::batches(const QString &ckbm, const QString &spbm)
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT ID, CKBM, SPBM, JJ, PH, SCRQ, SL, qcsl, GZBZ "
+    db::Rows q = m_conn.exec(QStringLiteral("SELECT ID, CKBM, SPBM, JJ, PH, SCRQ, SL, qcsl, GZBZ "
                                              "FROM sppctz WHERE CKBM = ? AND SPBM = ? ORDER BY ID"),
                               {ckbm, spbm});
     QVector<OpeningBatch> rows;
@@ -314,7 +314,7 @@ OpeningStockStore::Result OpeningStockStore::removeBatch(qint64 id, const QStrin
     db::Transaction t(m_conn);
     opening::lockRows(m_conn, QStringLiteral("sppctz"), QStringLiteral("SL"),
                       QStringLiteral("ID = ?"), {id});
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT CKBM, SPBM, JJ, SL, qcsl, GZBZ FROM sppctz "
+    db::Rows q = m_conn.exec(QStringLiteral("SELECT CKBM, SPBM, JJ, SL, qcsl, GZBZ FROM sppctz "
                                              "WHERE ID = ?"),
                               {id});
     if (!q.next())
@@ -454,7 +454,7 @@ QVector<WarehouseQuantity> OpeningStockStore::distribution(const QString &spbm, 
     const QString quantity = mode == StockListMode::Opening ? QStringLiteral("qcsl")
                                                             : QStringLiteral("sl");
     QHash<QString, double> stock;
-    QSqlQuery s = m_conn.exec(
+    db::Rows s = m_conn.exec(
         QStringLiteral("SELECT ckbm, %1 FROM sptz WHERE spbm = ? ORDER BY ckbm").arg(quantity),
         {spbm});
     while (s.next()) {
@@ -463,7 +463,7 @@ QVector<WarehouseQuantity> OpeningStockStore::distribution(const QString &spbm, 
             stock.insert(key, roundQuantity(s.value(1).toDouble()));
     }
     QVector<WarehouseQuantity> rows;
-    QSqlQuery w = m_conn.exec(QStringLiteral("SELECT ckbm, ckmc FROM ckbm ORDER BY ckbm"));
+    db::Rows w = m_conn.exec(QStringLiteral("SELECT ckbm, ckmc FROM ckbm ORDER BY ckbm"));
     while (w.next()) {
         const QString code = w.value(0).toString();
         rows.append({code, w.value(1).toString(), stock.value(code.toLower(), 0.0)});

@@ -11,7 +11,7 @@ namespace masterdata::opening {
 
 QVariantList firstRow(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = conn.exec(sql, params);
+    db::Rows q = conn.exec(sql, params);
     QVariantList row;
     if (q.next()) {
         const int n = q.record().count();
@@ -39,7 +39,7 @@ double roundPrice(double value, const QString &priceFormat)
 
 const QString GoodsInfoColumns = QStringLiteral("spbm, spmc, spgg, spxh, spcd, sptm, jbdw, fl");
 
-void readGoodsInfo(const QSqlQuery &q, GoodsInfoRow &row)
+void readGoodsInfo(const db::Rows &q, GoodsInfoRow &row)
 {
     row.spbm = q.value(0).toString();
     row.spmc = q.value(1).toString();

@@ -5,10 +5,10 @@
 
 namespace db {
 class Connection;
+class Rows;
 }
 
 // What the opening-balance rules share.
-class QSqlQuery;
 
 namespace masterdata::opening {
 
@@ -62,6 +62,6 @@ struct GoodsInfoRow
 // The columns of GoodsInfoRow in the order readGoodsInfo takes them, for a SELECT list.
 extern const QString GoodsInfoColumns;
 // Fills `row` from the first columns of the current row of `q` (GoodsInfoColumns).
-void readGoodsInfo(const QSqlQuery &q, GoodsInfoRow &row);
+void readGoodsInfo(const db::Rows &q, GoodsInfoRow &row);
 
 } // namespace masterdata::opening

@@ -104,7 +104,7 @@ Partner PartnerStore::newPartner(const QString &groupCode, QString *categoryName
 
 std::optional<Partner> PartnerStore::read(const QString &code)
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select ") + EditorColumns
+    db::Rows q = m_conn.exec(QStringLiteral("select ") + EditorColumns
                                   + QStringLiteral(" from wldwbm where dwbm = ?"),
                               {code});
     if (!q.next())

@@ -141,7 +141,7 @@ std::optional<int> PriceStore::applyFormula(const PriceFormula &formula,
     db::Transaction tx(m_conn);
     int changed = 0;
     for (const QString &code : codes) {
-        QSqlQuery q = m_conn.exec(read, {code});
+        db::Rows q = m_conn.exec(read, {code});
         if (!q.next())
             continue;
         const double value = core::roundQuantity(formula.apply(q.value(0).toDouble()));

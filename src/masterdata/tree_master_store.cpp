@@ -19,7 +19,7 @@ TreeMasterStore::TreeMasterStore(db::Connection &conn, const TreeMasterDef &def)
 
 QVector<tree::Node> TreeMasterStore::nodes()
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select ID, PARENT, %1, %2, BZ from %1 order by %1")
+    db::Rows q = m_conn.exec(QStringLiteral("select ID, PARENT, %1, %2, BZ from %1 order by %1")
                                   .arg(m_def.table, m_def.nameColumn));
     QVector<tree::Node> out;
     while (q.next()) {
@@ -31,7 +31,7 @@ QVector<tree::Node> TreeMasterStore::nodes()
 
 std::optional<tree::Node> TreeMasterStore::node(int id)
 {
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("select ID, PARENT, %1, %2, BZ from %1 where ID = ?")
             .arg(m_def.table, m_def.nameColumn),
         {id});

@@ -12,7 +12,7 @@ UnitsStore::UnitsStore(db::Connection &conn)
 
 QStringList UnitsStore::names()
 {
-    QSqlQuery q = m_conn.exec(QStringLiteral("select mc from jbdwbm order by bm"));
+    db::Rows q = m_conn.exec(QStringLiteral("select mc from jbdwbm order by bm"));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();

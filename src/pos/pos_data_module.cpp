@@ -19,7 +19,7 @@ int PosCommand::execute(const QString &sql, const QVariantList &params)
     return connection().execute(sql, params);
 }
 
-QSqlQuery PosCommand::getDataSet(const QString &sql, const QVariantList &params)
+db::Rows PosCommand::getDataSet(const QString &sql, const QVariantList &params)
 {
     if (sql.trimmed().isEmpty())
         throw db::DbError(QStringLiteral("%1.GetDataSet Params ACommandText is Empty!")

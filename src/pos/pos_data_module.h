@@ -1,7 +1,8 @@
 #pragma once
 
+#include "db/connection.h"
+
 #include <QDate>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -31,7 +32,7 @@ public:
     int execute(const QString &sql, const QVariantList &params = {});
     // Runs a query and returns it before its first row; a blank text throws db::DbError
     // "PosCommand.GetDataSet Params ACommandText is Empty!".
-    QSqlQuery getDataSet(const QString &sql, const QVariantList &params = {});
+    db::Rows getDataSet(const QString &sql, const QVariantList &params = {});
     void beginTrans();
     void commitTrans();
     void rollbackTrans();

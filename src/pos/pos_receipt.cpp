@@ -35,7 +35,7 @@ QString padToWidth(const QString &text, int width, bool leftAligned)
 
 void ReceiptLayout::load(db::Connection &conn)
 {
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT zh, Width, zdlm, ZDM FROM lpz WHERE djlx = ? ORDER BY zh, hh"),
         {ReceiptLayoutNo});
     QVector<ReceiptColumn> columns;

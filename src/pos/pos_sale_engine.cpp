@@ -169,7 +169,7 @@ PosScanResult PosSaleEngine::scan(const QString &text)
     if (code.isEmpty())
         return PosScanResult::Unknown;
     db::Connection &conn = m_dm.connection();
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT spbm, spmc, spxh, spgg, sptm, lsj, cbjj, kcsl, cbsf FROM spbm "
                        "WHERE sptm = ? ORDER BY spbm"),
         {code});

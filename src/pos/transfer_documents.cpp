@@ -67,7 +67,7 @@ QString columnList(const db::TableDef &t, const QString &prefix = {})
     return names.join(QLatin1String(", "));
 }
 
-QVariantList readRow(const QSqlQuery &q, const db::TableDef &t)
+QVariantList readRow(const db::Rows &q, const db::TableDef &t)
 {
     QVariantList row;
     row.reserve(t.columns.size());
@@ -222,7 +222,7 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     const db::TableDef &lt = lineTableDef();
     QVector<TransferDocument> docs;
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM prindx WHERE djlx IN (4, 5) AND (%2)"
+        db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM prindx WHERE djlx IN (4, 5) AND (%2)"
                                                " ORDER BY id")
                                     .arg(columnList(ht), where),
                                 params);
@@ -232,7 +232,7 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     // The first origins of the documents the set received, in one statement.
     QHash<qint64, documents::DocumentOrigin> origins;
     {
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT o.id, o.zdbh, o.yid, o.ydjbh FROM djly o WHERE o.yid > 0 AND "
                            "o.id IN (SELECT id FROM prindx WHERE djlx IN (4, 5) AND (%1))")
                 .arg(where),
@@ -244,7 +244,7 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     for (TransferDocument &d : docs) {
         if (const auto o = origins.constFind(d.id()); o != origins.constEnd())
             d.origin = *o;
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
+        db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
                                     .arg(columnList(lt), lineTableOf(d.djlx())),
                                 {d.id()});
         while (q.next())

@@ -81,7 +81,7 @@ BusinessResult BusinessResult::compute(db::Connection &conn, const ledgers::Peri
     s.addRow(QStringLiteral("@zzcx"), Indent + QStringLiteral("组装拆卸差价"));
     s.addRow(QStringLiteral("@qtsrhj"), Indent + QStringLiteral("其他收入"));
     {
-        QSqlQuery q = conn.exec(itemListSql(IncomeExpense::Income));
+        db::Rows q = conn.exec(itemListSql(IncomeExpense::Income));
         while (q.next())
             s.addRow(QStringLiteral("sr") + q.value(0).toString(), ItemIndent + q.value(1).toString());
     }
@@ -90,7 +90,7 @@ BusinessResult BusinessResult::compute(db::Connection &conn, const ledgers::Peri
     s.addRow(QStringLiteral("@bs"), Indent + QStringLiteral("商品报损"));
     s.addRow(QStringLiteral("@fyhj"), Indent + QStringLiteral("费用合计"));
     {
-        QSqlQuery q = conn.exec(itemListSql(IncomeExpense::Expense));
+        db::Rows q = conn.exec(itemListSql(IncomeExpense::Expense));
         while (q.next())
             s.addRow(QStringLiteral("fy") + q.value(0).toString(), ItemIndent + q.value(1).toString());
     }
@@ -140,7 +140,7 @@ BusinessResult BusinessResult::compute(db::Connection &conn, const ledgers::Peri
                               ledgers::linesOf(QString::fromLatin1(b.table)), where.where());
             values << where.values();
         }
-        QSqlQuery q = conn.exec(parts.join(QStringLiteral(" UNION ALL ")), values);
+        db::Rows q = conn.exec(parts.join(QStringLiteral(" UNION ALL ")), values);
         while (q.next()) {
             const Branch &b = branches[q.value(0).toInt()];
             s.add(QString::fromLatin1(b.firstRow), q.value(1).toDouble());
@@ -159,7 +159,7 @@ BusinessResult BusinessResult::compute(db::Connection &conn, const ledgers::Peri
                 itemValues << where.values();
             }
         }
-        QSqlQuery items = conn.exec(itemParts.join(QStringLiteral(" UNION ALL ")), itemValues);
+        db::Rows items = conn.exec(itemParts.join(QStringLiteral(" UNION ALL ")), itemValues);
         while (items.next()) {
             const QString prefix = items.value(0).toString();
             const QString row = prefix + items.value(1).toString().trimmed();

@@ -68,7 +68,7 @@ CategorySales CategorySales::read(db::Connection &conn, CategorySalesKind kind,
 
     StatisticsTable &g = s.groups.table;
     {
-        QSqlQuery q = conn.exec(groupRowsSql(kind));
+        db::Rows q = conn.exec(groupRowsSql(kind));
         while (q.next())
             g.addRow({q.value(0).toString(), q.value(1).toString()});
     }

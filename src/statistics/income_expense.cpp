@@ -111,7 +111,7 @@ ledgers::StatisticsTable monthTotals(db::Connection &conn, IncomeExpense kind, i
     const QString key = groupKey(conn, QStringLiteral("a.bm"));
     const QString month = db::monthOf(conn.dialect(), QStringLiteral("b.rq"));
     for (const QString &source : itemSources(kind)) {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, sum(a.je) FROM %3 %4 GROUP BY %1, %2")
+        db::Rows q = conn.exec(QStringLiteral("SELECT %1, %2, sum(a.je) FROM %3 %4 GROUP BY %1, %2")
                                     .arg(key, month, ledgers::linesOf(source), where.where()),
                                 where.values());
         while (q.next()) {
@@ -138,7 +138,7 @@ void readCross(db::Connection &conn, IncomeExpense kind, const QString &column,
     const QString item = groupKey(conn, QStringLiteral("a.bm"));
     const QString key = groupKey(conn, column);
     for (const QString &source : itemSources(kind)) {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, sum(a.je) FROM %3 %4 GROUP BY %1, %2")
+        db::Rows q = conn.exec(QStringLiteral("SELECT %1, %2, sum(a.je) FROM %3 %4 GROUP BY %1, %2")
                                     .arg(item, key, ledgers::linesOf(source), where.where()),
                                 where.values());
         while (q.next())
@@ -218,7 +218,7 @@ std::vector<ItemDocumentRow> itemDocuments(db::Connection &conn, IncomeExpense k
     filter.department = department;
     where.add(filter.render(QStringLiteral("b"), {}));
     for (const QString &source : itemSources(kind)) {
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT s.id, h.djlx, h.hcbz, h.rq, h.djbh, h.zy, s.je "
                            "FROM (SELECT a.id AS id, sum(a.je) AS je FROM %1 %2 GROUP BY a.id) s "
                            "JOIN prindx h ON h.id = s.id")

@@ -104,7 +104,7 @@ std::vector<OrderDetailRow> readOrderDetails(db::Connection &conn, int kind,
                        "FROM %1 a JOIN prindxdd b ON b.id = a.id%2 GROUP BY a.id) g "
                        "JOIN prindxdd h ON h.id = g.id ORDER BY g.id")
             .arg(orderLines(kind), where.where());
-    QSqlQuery q = conn.exec(sql, where.values());
+    db::Rows q = conn.exec(sql, where.values());
     while (q.next()) {
         OrderDetailRow r;
         r.id = q.value(0).toLongLong();

@@ -164,7 +164,7 @@ std::vector<SalesCostRow> salesCostRows(db::Connection &conn, const ledgers::Per
                            "JOIN prindx h ON h.id = s.id "
                            "LEFT JOIN wldwbm c ON c.dwbm = h.dwbm")
                 .arg(amount, cost, table, where.where());
-        QSqlQuery q = conn.exec(sql, where.values());
+        db::Rows q = conn.exec(sql, where.values());
         const int sign = salesCostSign(djlx);
         while (q.next()) {
             SalesCostRow r;
@@ -196,7 +196,7 @@ std::vector<CostLine> costLines(db::Connection &conn, int djlx, qint64 id)
     const bool settlement = djlx == 29;
     const QString price = settlement ? QStringLiteral("a.dj") : QStringLiteral("a.zkdj");
     const QString amount = settlement ? QStringLiteral("a.je") : QStringLiteral("a.zkje");
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.hh, a.spbm, g.spmc, g.cbsf, a.sl, %1, %2, a.cbjj, a.ph, a.scrq "
                        "FROM %3 a LEFT JOIN spbm g ON g.spbm = a.spbm WHERE a.id = ? ORDER BY a.hh")
             .arg(price, amount, table),
@@ -232,7 +232,7 @@ std::vector<ReturnDifferenceLine> returnDifferenceLines(db::Connection &conn,
     ledgers::SqlCondition where;
     where.add(range.condition(QStringLiteral("a.id")));
     where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.id, a.hh, b.djlx, b.hcbz, b.rq, b.djbh, b.zy, a.spbm, a.sl, "
                        "a.cbjj, a.dj, a.je, a.ph, a.scrq FROM jhthd a JOIN prindx b ON b.id = a.id "
                        "%1 ORDER BY a.id, a.hh")

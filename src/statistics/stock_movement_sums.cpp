@@ -400,7 +400,7 @@ void StockMovementSums::read(db::Connection &conn, const QDate &from, const QDat
                           .arg(key, sums.join(QStringLiteral(", ")), ledgers::linesOf(t.name),
                                where.text);
                 values << where.values;
-                QSqlQuery q = conn.exec(sql, values);
+                db::Rows q = conn.exec(sql, values);
                 while (q.next()) {
                     const int g = slot(q.value(0).toString());
                     int col = 1;

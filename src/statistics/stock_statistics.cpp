@@ -182,7 +182,7 @@ TradeStockStatistics readTradeStockStatistics(db::Connection &conn, const Period
     const int rkckje0 = t.addMeasure(QStringLiteral("rkckje0"), Amt);
 
     {
-        QSqlQuery q = conn.exec(scope == GoodsScope::SelectedGoods
+        db::Rows q = conn.exec(scope == GoodsScope::SelectedGoods
                                     ? QStringLiteral("SELECT spbm, spmc, kcje FROM spbm "
                                                      "WHERE zz = 0 AND tjbz = 1 ORDER BY spbm")
                                     : QStringLiteral("SELECT spbm, spmc, kcje FROM spbm "
@@ -250,7 +250,7 @@ TradeStockStatistics readTradeStockStatistics(db::Connection &conn, const Period
 std::vector<GoodsSelectionRow> readGoodsSelection(db::Connection &conn)
 {
     std::vector<GoodsSelectionRow> rows;
-    QSqlQuery q = conn.exec(QStringLiteral(
+    db::Rows q = conn.exec(QStringLiteral(
         "SELECT spbm, spmc, spgg, tjbz FROM spbm WHERE zz = 0 ORDER BY spbm"));
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -278,7 +278,7 @@ void clearGoodsSelection(db::Connection &conn)
     // again, like a save, when it meets a deadlock anyway. Nothing set: nothing written,
     // and no write lock taken.
     QStringList codes;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT spbm FROM spbm WHERE zz = 0 AND tjbz <> 0 ORDER BY spbm"));
     while (q.next())
         codes << q.value(0).toString();
@@ -332,7 +332,7 @@ WarehouseDistribution readStockDistribution(db::Connection &conn)
 {
     const ledgers::ReadSnapshot snapshot(conn);
     WarehouseDistribution d = distributionRows(conn, false);
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT spbm, ckbm, sl FROM sptz"));
+    db::Rows q = conn.exec(QStringLiteral("SELECT spbm, ckbm, sl FROM sptz"));
     while (q.next())
         addToWarehouse(d, q.value(0).toString(), q.value(1).toString().trimmed(),
                        q.value(2).toDouble());
@@ -354,7 +354,7 @@ WarehouseDistribution readSalesDistribution(db::Connection &conn, const Period &
         lines.add(lineTypes(QString::fromLatin1(table)));
         const QString from = ledgers::linesOf(QString::fromLatin1(table));
         if (ledgers::preferredStrategy(conn) == ledgers::GroupStrategy::Database) {
-            QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, SUM(a.sl) FROM %3 WHERE %4 "
+            db::Rows q = conn.exec(QStringLiteral("SELECT %1, %2, SUM(a.sl) FROM %3 WHERE %4 "
                                                    "GROUP BY %1, %2")
                                         .arg(spbm, ckbm, from, lines.text()),
                                     lines.values());

@@ -18,7 +18,7 @@ namespace {
 QHash<QString, QString> namesOf(db::Connection &conn, const QString &sql)
 {
     QHash<QString, QString> names;
-    QSqlQuery q = conn.exec(sql);
+    db::Rows q = conn.exec(sql);
     while (q.next()) {
         const QString code = db::foldedKey(q.value(0).toString().trimmed());
         if (!names.contains(code))
@@ -69,12 +69,11 @@ std::vector<TypeDocumentRow> readTypeDocuments(db::Connection &conn, const TypeD
     const QHash<QString, QString> departments =
         namesOf(conn, QStringLiteral("SELECT bmbm, bmmc FROM bmbm"));
 
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT id, rq, djbh, djlx, dwbm, zy, je, jsr, bmbm, zdr, ckbm, hcd, hcbz "
                        "FROM prindx")
             + where.where() + QStringLiteral(" ORDER BY id"),
         where.values());
-    q.setForwardOnly(true);
     while (q.next()) {
         TypeDocumentRow r;
         r.id = q.value(0).toLongLong();

@@ -35,7 +35,7 @@ PullIn pullInBom(db::Connection &conn, int id, int sets)
     };
     // Read whole first: the goods lookups below run on the same connection.
     QVector<ListLine> list;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT spbm, sl, rkbz FROM bomdetail WHERE id = ? ORDER BY hh"), {id});
     while (q.next()) {
         list.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(),

@@ -27,7 +27,7 @@ bool hasGoods(const BomLine &line)
 QVector<BomList> BomStore::lists()
 {
     QVector<BomList> result;
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT id, name FROM bomindex ORDER BY id"));
+    db::Rows q = m_conn.exec(QStringLiteral("SELECT id, name FROM bomindex ORDER BY id"));
     while (q.next())
         result.push_back({q.value(0).toInt(), textOf(q.value(1))});
     return result;
@@ -36,7 +36,7 @@ QVector<BomList> BomStore::lists()
 QVector<BomLineView> BomStore::lineViews(int id)
 {
     QVector<BomLineView> result;
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("SELECT a.rkbz, a.spbm, b.spmc, b.spgg, b.spxh, b.jbdw, a.sl "
                        "FROM bomdetail a LEFT JOIN spbm b ON a.spbm = b.spbm "
                        "WHERE a.id = ? ORDER BY a.hh"),
@@ -58,7 +58,7 @@ std::optional<BomDraft> BomStore::load(int id)
     BomDraft draft;
     draft.id = id;
     draft.name = textOf(name);
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("SELECT spbm, sl, rkbz FROM bomdetail WHERE id = ? ORDER BY hh"), {id});
     while (q.next())
         draft.lines.push_back({textOf(q.value(0)), q.value(1).toDouble(), textOf(q.value(2))});

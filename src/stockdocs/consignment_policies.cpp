@@ -69,7 +69,7 @@ public:
         const DocumentHeader &h = doc.header;
         if (!isSettlement() || h.ye <= 0)
             return std::nullopt;
-        QSqlQuery q = ctx.conn.exec(
+        db::Rows q = ctx.conn.exec(
             QStringLiteral("SELECT ysksx, qmys - qmyf FROM wldwbm WHERE dwbm = ?"), {h.dwbm});
         if (!q.next())
             return std::nullopt;

@@ -44,7 +44,7 @@ QVector<HeldBillRow> heldRetailBills(db::Connection &conn, const QString &zdr)
 {
     // Every held bill of the operator is listed, whatever became of its partner, so that
     // none can be left unreachable.
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("SELECT a.id, a.rq, a.djbh, b.dwmc, a.zy FROM prindxcg a "
                        "LEFT JOIN wldwbm b ON b.dwbm = a.dwbm "
                        "WHERE a.djlx = ? AND a.zdr = ? ORDER BY a.id"),

@@ -56,7 +56,7 @@ bool RetailOptions::operator==(const RetailOptions &o) const
 RetailOptions readRetailOptions(db::Connection &conn)
 {
     RetailOptions out;
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT * FROM xtpz WHERE ID = ?"), {1});
+    db::Rows q = conn.exec(QStringLiteral("SELECT * FROM xtpz WHERE ID = ?"), {1});
     if (!q.next())
         return out;
     const QSqlRecord r = q.record();

@@ -34,7 +34,7 @@ bool namesRowsOf(const QString &user, const QString &master)
 QStringList accountTableNames(db::Connection &conn)
 {
     QStringList names;
-    QSqlQuery q = conn.exec(conn.dialect().tableListSql());
+    db::Rows q = conn.exec(conn.dialect().tableListSql());
     while (q.next())
         names << q.value(0).toString();
     return names;

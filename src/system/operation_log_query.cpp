@@ -26,7 +26,7 @@ SqlCondition operationLogCondition(const OperationLogFilter &filter)
     return c;
 }
 
-QSqlQuery queryOperationLog(db::Connection &conn, const OperationLogFilter &filter)
+db::Rows queryOperationLog(db::Connection &conn, const OperationLogFilter &filter)
 {
     const SqlCondition c = operationLogCondition(filter);
     return conn.exec(QStringLiteral("select id, title, czy, rq from sjlog ") + c.where
@@ -43,7 +43,7 @@ int deleteOperationLog(db::Connection &conn, const OperationLogFilter &filter)
 QStringList operatorNames(db::Connection &conn)
 {
     QStringList names;
-    QSqlQuery q = conn.exec(QStringLiteral("select id,name from czyxx order by id"));
+    db::Rows q = conn.exec(QStringLiteral("select id,name from czyxx order by id"));
     while (q.next())
         names << q.value(1).toString();
     return names;

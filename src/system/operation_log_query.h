@@ -1,7 +1,8 @@
 #pragma once
 
+#include "db/connection.h"
+
 #include <QDate>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -35,7 +36,7 @@ struct SqlCondition
 SqlCondition operationLogCondition(const OperationLogFilter &filter);
 
 // The operation log as the viewer shows it (id, title, czy, rq), newest entry first.
-QSqlQuery queryOperationLog(db::Connection &conn, const OperationLogFilter &filter);
+db::Rows queryOperationLog(db::Connection &conn, const OperationLogFilter &filter);
 
 // Deletes the entries that the filter covers and returns how many went.
 int deleteOperationLog(db::Connection &conn, const OperationLogFilter &filter);

@@ -13,7 +13,7 @@ namespace core {
 QVector<OperatorRow> listOperators(db::Connection &conn, bool administratorOnly)
 {
     QVector<OperatorRow> out;
-    QSqlQuery q
+    db::Rows q
         = administratorOnly
               ? conn.exec(QStringLiteral("SELECT id, name, mm FROM czyxx WHERE id = 1 ORDER BY id"))
               : conn.exec(QStringLiteral("SELECT id, name, mm FROM czyxx ORDER BY id"));

@@ -59,7 +59,7 @@ QVector<RightsItem> operatorRights(db::Connection &conn, int userId)
 {
     // The query of the rights cache: the window shows what the login loads.
     QVector<RightsItem> out;
-    QSqlQuery q = conn.exec(RightsCache::rightsQuerySql(), {userId});
+    db::Rows q = conn.exec(RightsCache::rightsQuerySql(), {userId});
     while (q.next())
         out << RightsItem{q.value(6).toInt(), q.value(4).toInt(), q.value(3).toString(),
                           q.value(5).toString(), q.value(2).toLongLong() != 0};
@@ -69,7 +69,7 @@ QVector<RightsItem> operatorRights(db::Connection &conn, int userId)
 QVector<RightsItem> allRightsItems(db::Connection &conn)
 {
     QVector<RightsItem> out;
-    QSqlQuery q
+    db::Rows q
         = conn.exec(QStringLiteral("SELECT ID, ParentID, PromiseName, Description FROM zltPromises "
                                    "ORDER BY ParentID, ID"));
     while (q.next())

@@ -35,7 +35,7 @@ bool flagValue(const QVariant &v)
 
 bool LoadSystemConfig(db::Connection &conn, SharedState &state, const QDate &today)
 {
-    QSqlQuery q = conn.exec(QStringLiteral("select * from xtpz "));
+    db::Rows q = conn.exec(QStringLiteral("select * from xtpz "));
     if (!q.next())
         throw db::DbError(QStringLiteral("xtpz: the settings row is missing"));
     const QSqlRecord row = q.record();
@@ -74,7 +74,7 @@ bool RefreshStatusBar()
 SystemConfigRow readSystemConfig(db::Connection &conn)
 {
     SystemConfigRow out;
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT * FROM xtpz WHERE ID = ?"), {1});
+    db::Rows q = conn.exec(QStringLiteral("SELECT * FROM xtpz WHERE ID = ?"), {1});
     if (!q.next())
         return out;
     const QSqlRecord r = q.record();

@@ -72,7 +72,7 @@ void Tpzl::openRows()
 {
     m_layout = core::shared().Param1.trimmed().toInt();
     m_rows.clear();
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("select hh, zdlm, ZDM, xsbz, xtbz, zh from lpz where djlx=? order by hh"),
         {m_layout});
     while (q.next()) {

@@ -175,7 +175,7 @@ QAbstractItemModel *DataGrid::shownModel() const
     return m_proxy;
 }
 
-void DataGrid::load(QSqlQuery &query)
+void DataGrid::load(db::Rows &query)
 {
     m_proxy->clearColumnFilters();
     m_model->load(query);
@@ -185,7 +185,7 @@ void DataGrid::load(QSqlQuery &query)
 
 void DataGrid::load(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = conn.exec(sql, params);
+    db::Rows q = conn.exec(sql, params);
     load(q);
 }
 
@@ -279,7 +279,7 @@ GridView *DataGrid::frozenView() const
 
 void DataGrid::applyColumnLayout(db::Connection &conn, int layout)
 {
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("select zdlm, xsbz from lpz where djlx=? and xtbz=0 order by hh"), {layout});
     while (q.next()) {
         const QString field = q.value(0).toString().trimmed();

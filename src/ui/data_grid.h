@@ -74,7 +74,7 @@ public:
 
     // Replaces the rows with a query's result (captions, formats, footers, hidden
     // columns and filters by field name stay).
-    void load(QSqlQuery &query);
+    void load(db::Rows &query);
     void load(db::Connection &conn, const QString &sql, const QVariantList &params = {});
 
     void setCaption(const QString &field, const QString &caption);

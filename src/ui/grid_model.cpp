@@ -1,6 +1,7 @@
 #include "ui/grid_model.h"
 
 #include "core/formats.h"
+#include "db/connection.h"
 
 #include <QBrush>
 #include <QColor>
@@ -67,7 +68,7 @@ GridModel::GridModel(QObject *parent)
     : QAbstractTableModel(parent)
 {}
 
-void GridModel::load(QSqlQuery &query)
+void GridModel::load(db::Rows &query)
 {
     const QSqlRecord rec = query.record();
     QStringList fields;

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
+namespace db {
+class Rows;
+}
 
 namespace ui {
 
@@ -73,7 +75,7 @@ public:
     explicit GridModel(QObject *parent = nullptr);
 
     // Replaces columns and rows with the result of an executed query.
-    void load(QSqlQuery &query);
+    void load(db::Rows &query);
     // Replaces columns and rows with given ones (field names in column order).
     void setData(const QStringList &fields, std::vector<Row> rows);
     // Replaces columns and rows with rows the window keeps: what `rows` reads stays alive

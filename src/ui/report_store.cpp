@@ -13,7 +13,7 @@ void ReportTemplateList::load(db::Connection &conn, const QString &key)
 {
     clear();
     m_key = key;
-    QSqlQuery q = conn.exec(
+    db::Rows q = conn.exec(
         QStringLiteral("select id, reportname, report from report where form=? order by id"),
         {key});
     while (q.next()) {

@@ -549,7 +549,7 @@ private Q_SLOTS:
         logInWithEveryRight(commands);
         QVERIFY(commands.click(QStringLiteral("进货销售/委托结算单")));
         core::dm1().setConnection(nullptr);
-        QSqlQuery q = set.conn().exec(QStringLiteral("select czy, title from sjlog"));
+        db::Rows q = set.conn().exec(QStringLiteral("select czy, title from sjlog"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("张三"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("进入委托结算单"));

@@ -60,7 +60,7 @@ TEST_F(BillNumberingTest, TheKeptCountFollowsEveryChangeOfTheHeaders)
     const auto keptMatchesCount = [&c] {
         const auto rows = [&c](const QString &sql) {
             QStringList out;
-            QSqlQuery q = c.exec(sql);
+            db::Rows q = c.exec(sql);
             while (q.next())
                 out << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt())
                            .arg(db::toDate(q.value(1)).toString(Qt::ISODate))

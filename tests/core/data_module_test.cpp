@@ -129,7 +129,7 @@ TEST_F(DataModuleTest, ScratchQueryAndCommandBindTheirValues)
 {
     const QString hostile = "x'); DELETE FROM ckbm; --";
     EXPECT_EQ(dm().ExecSQL("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK001", hostile}), 1);
-    QSqlQuery q = dm().OpenQuery("SELECT ckmc FROM ckbm WHERE ckbm = ?", {"ck001"});
+    db::Rows q = dm().OpenQuery("SELECT ckmc FROM ckbm WHERE ckbm = ?", {"ck001"});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), hostile);
 

@@ -85,7 +85,7 @@ TEST_F(OppositeOrderSaves, EverySaveCommitsWithExactBalances)
     EXPECT_EQ(c.scalar("SELECT count(*) FROM prindx").toInt(), saves);
     EXPECT_EQ(c.scalar("SELECT max(id) FROM prindx").toInt(), saves);
     QSet<QString> numbers;
-    QSqlQuery q = c.exec("SELECT djbh FROM prindx");
+    db::Rows q = c.exec("SELECT djbh FROM prindx");
     while (q.next())
         numbers.insert(q.value(0).toString());
     EXPECT_EQ(numbers.size(), saves) << "every document has its own number";

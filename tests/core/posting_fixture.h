@@ -62,7 +62,7 @@ protected:
 
     Totals totals(const QString &spbm)
     {
-        QSqlQuery q = conn().exec(
+        db::Rows q = conn().exec(
             QStringLiteral("SELECT kcsl, kcje, cbjj, gzbz FROM spbm WHERE spbm = ?"), {spbm});
         Totals t;
         if (q.next())
@@ -88,7 +88,7 @@ protected:
     std::optional<Ledger> ledger(const QString &table, const QString &dwbm, const QString &spbm)
     {
         const bool consignment = table == QLatin1String("wtdxtz");
-        QSqlQuery q = conn().exec(
+        db::Rows q = conn().exec(
             QStringLiteral("SELECT sl, cbje, cbjj, gzbz%1 FROM %2 WHERE dwbm = ? AND spbm = ?")
                 .arg(consignment ? QStringLiteral(", dxje, dxjj") : QString(), table),
             {dwbm, spbm});

@@ -22,7 +22,7 @@ QStringList balances(db::Connection &c)
                             "SELECT sl, jj FROM sppctz", "SELECT qmys, qmyf FROM wldwbm",
                             "SELECT qmye FROM xjyhbm", "SELECT sl, cbje FROM jjsptz",
                             "SELECT sl, cbje FROM jcsptz", "SELECT sl, cbje, dxje FROM wtdxtz"}) {
-        QSqlQuery q = c.exec(QString::fromLatin1(sql));
+        db::Rows q = c.exec(QString::fromLatin1(sql));
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < 3 && q.value(i).isValid(); ++i)

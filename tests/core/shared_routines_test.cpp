@@ -206,7 +206,7 @@ TEST_F(OperationLogTest, WritesOperatorTitleAndMinute)
     const QDateTime at(QDate(2008, 3, 5), QTime(14, 37, 52, 123));
     EXPECT_TRUE(core::LogOperation(conn(), "张三", "进入销售单", at));
     EXPECT_TRUE(core::LogOperation(conn(), "O'Neil", "进入'销售单'; --", at.addSecs(60)));
-    QSqlQuery q = conn().exec("SELECT id, czy, title, rq FROM sjlog ORDER BY id");
+    db::Rows q = conn().exec("SELECT id, czy, title, rq FROM sjlog ORDER BY id");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(q.value(1).toString(), "张三");

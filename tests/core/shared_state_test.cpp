@@ -197,7 +197,7 @@ class LoadConfigFromAccountSet : public testsupport::AccountTest
 
 TEST_F(LoadConfigFromAccountSet, TemplateRow)
 {
-    QSqlQuery q = conn().exec(QStringLiteral("select * from xtpz "));
+    db::Rows q = conn().exec(QStringLiteral("select * from xtpz "));
     ASSERT_TRUE(q.next());
     core::SharedState s(Today);
     s.loadConfig(q.record(), Today);
@@ -216,7 +216,7 @@ TEST_F(LoadConfigFromAccountSet, SwitchesWrittenByTheConfigurationWindow)
     conn().execute(QStringLiteral("update xtpz set KG2=?, KG7=?, DJXS=?, SLL=?, DWQC=? "
                                   "where ID=1"),
                    {true, true, 4, 13, QStringLiteral("本公司")});
-    QSqlQuery q = conn().exec(QStringLiteral("select * from xtpz "));
+    db::Rows q = conn().exec(QStringLiteral("select * from xtpz "));
     ASSERT_TRUE(q.next());
     core::SharedState s(Today);
     s.loadConfig(q.record(), Today);

@@ -29,7 +29,7 @@ protected:
 
     std::vector<BatchRow> batches(const QString &spbm)
     {
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT CKBM, JJ, PH, SCRQ, SL, GZBZ FROM sppctz "
+        db::Rows q = conn().exec(QStringLiteral("SELECT CKBM, JJ, PH, SCRQ, SL, GZBZ FROM sppctz "
                                                  "WHERE SPBM = ? ORDER BY ID"),
                                   {spbm});
         std::vector<BatchRow> rows;
@@ -411,7 +411,7 @@ TEST_F(StockPostings, MovesPostedTogetherLeaveWhatOneByOneLeaves)
               "SELECT ckbm, spbm, sl FROM sptz ORDER BY ckbm, spbm",
               "SELECT CKBM, SPBM, JJ, PH, SCRQ, SL, GZBZ FROM sppctz "
               "ORDER BY CKBM, SPBM, JJ, PH, SCRQ"}) {
-            QSqlQuery q = conn().exec(QString::fromLatin1(sql));
+            db::Rows q = conn().exec(QString::fromLatin1(sql));
             while (q.next()) {
                 QStringList row;
                 for (int c = 0; c < q.record().count(); ++c)

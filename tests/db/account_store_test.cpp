@@ -58,7 +58,7 @@ protected:
         if (master.isEmpty())
             return;
         auto admin = db::Connection::openPostgres(testsupport::testServer(), "postgres");
-        QSqlQuery q = admin->exec("SELECT datname FROM pg_database WHERE datname LIKE ? OR datname = ?",
+        db::Rows q = admin->exec("SELECT datname FROM pg_database WHERE datname LIKE ? OR datname = ?",
                                   {prefix + "%", master});
         QStringList names;
         while (q.next())
@@ -721,7 +721,7 @@ std::vector<std::string> tableRows(db::Connection &conn, const db::TableDef &tab
     QStringList cols;
     for (const db::ColumnDef &c : table.columns)
         cols << c.name;
-    QSqlQuery q = conn.exec("SELECT " + cols.join(',') + " FROM " + table.name);
+    db::Rows q = conn.exec("SELECT " + cols.join(',') + " FROM " + table.name);
     QStringList rows;
     while (q.next()) {
         QStringList values;

@@ -142,7 +142,7 @@ TEST_F(ConcurrentReadsTest, ExtraConnectionsCloseWhenTheReadsAreOver)
         if (!server)
             return QStringList{QStringLiteral("own")};
         other->scalar(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
-        QSqlQuery q = other->exec(QStringLiteral(
+        db::Rows q = other->exec(QStringLiteral(
             "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
             "AND backend_type = 'client backend' AND pid <> pg_backend_pid() ORDER BY pid"));
         QStringList pids;

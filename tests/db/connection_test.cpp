@@ -134,7 +134,7 @@ TEST_F(ConnectionTest, KeptStatementsBindAndReadAsFreshOnesDo)
     const QString read = "SELECT t, b, n, f, dt FROM kept_values WHERE id = ?";
     for (int i = 0; i < int(std::size(cases)); ++i) {
         SCOPED_TRACE(i);
-        QSqlQuery fresh = conn().exec(read, {i});
+        db::Rows fresh = conn().exec(read, {i});
         ASSERT_TRUE(fresh.next());
         const QVariantList kept = conn().firstRow(read, {i});
         db::KeptRows rows = conn().rows(read, {i});
@@ -152,6 +152,41 @@ TEST_F(ConnectionTest, KeptStatementsBindAndReadAsFreshOnesDo)
         EXPECT_FALSE(rows.next());
     }
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM kept_values WHERE t IS NULL").toInt(), 2);
+}
+
+// A statement run by exec whose read fails on a later row throws from next(), with
+// parameters or without, as a kept one does, and so do statements run together: no read
+// ends quietly with part of its rows.
+TEST_F(ConnectionTest, EveryReadFailingMidwayThrows)
+{
+    const auto sql = [](const QString &rows, const QString &failing) {
+        return QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "SELECT CASE WHEN i = %2 THEN abs(i * 0 - 9223372036854775807 - 1) ELSE i END "
+                   "FROM n")
+            .arg(rows, failing);
+    };
+    const auto readAll = [](db::Rows rows) {
+        int read = 0;
+        while (rows.next())
+            ++read;
+        return read;
+    };
+    const QString bound = sql("?", "?");
+    EXPECT_THROW(readAll(conn().exec(bound, {50, 30})), db::DbError);
+    EXPECT_THROW(readAll(conn().exec(sql("50", "30"))), db::DbError);
+    EXPECT_EQ(readAll(conn().exec(bound, {20, 30})), 20);
+    EXPECT_EQ(readAll(conn().exec(sql("20", "30"))), 20);
+
+    db::Transaction tx(conn());
+    EXPECT_THROW(readAll(conn().exec(bound, {50, 30})), db::DbError);
+    EXPECT_THROW(tx.commit(), db::DbError);
+    EXPECT_FALSE(conn().inTransaction());
+
+    // Statements run together in a write transaction read their rows the same way.
+    db::Transaction together(conn());
+    EXPECT_EQ(conn().runTogether({{bound, {20, 30}, true}}).front().size(), 20u);
+    EXPECT_THROW(conn().runTogether({{bound, {50, 30}, true}}), db::DbError);
 }
 
 // The values of a save's statements sent together to a server reach it as the text the

@@ -67,7 +67,7 @@ TEST_F(DialectRounding, StoredProductsSweep)
                   {QStringLiteral("G%1").arg(cents), cents / 1000.0, double(1 + cents % 13)});
         ++n;
     }
-    QSqlQuery q = c.exec(QStringLiteral("SELECT sl, qcsl, %1, %2 FROM sptz")
+    db::Rows q = c.exec(QStringLiteral("SELECT sl, qcsl, %1, %2 FROM sptz")
                              .arg(c.dialect().round(QStringLiteral("sl * qcsl"), 2),
                                   c.dialect().round(QStringLiteral("sl * qcsl"), 1)));
     int seen = 0;
@@ -86,7 +86,7 @@ TEST_F(DialectRounding, MonthOfADate)
     c.execute(QStringLiteral("INSERT INTO prindx (id, djlx, rq) VALUES (1, 4, ?), (2, 4, ?), "
                              "(3, 4, ?)"),
               {QDate(2024, 1, 31), QDate(2024, 12, 1), QDate(2024, 12, 31)});
-    QSqlQuery q = c.exec(QStringLiteral("SELECT %1, count(*) FROM prindx GROUP BY %1 ORDER BY 1")
+    db::Rows q = c.exec(QStringLiteral("SELECT %1, count(*) FROM prindx GROUP BY %1 ORDER BY 1")
                              .arg(db::monthOf(c.dialect(), QStringLiteral("rq"))));
     QStringList got;
     while (q.next())

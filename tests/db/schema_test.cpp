@@ -17,7 +17,7 @@ protected:
     QSet<QString> columnsOf(const QString &table)
     {
         QSet<QString> cols;
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(table));
+        db::Rows q = conn().exec(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(table));
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             cols.insert(rec.fieldName(i).toLower());
@@ -97,7 +97,7 @@ TEST_F(SchemaTest, ResultShellsOfLedgersAndStatisticsRun)
         EXPECT_NO_THROW(conn().exec(QString::fromLatin1(sql))) << sql;
 
     // The scratch columns read as numbers on every row.
-    QSqlQuery q = conn().exec("select name,je as hj from czyxx order by id");
+    db::Rows q = conn().exec("select name,je as hj from czyxx order by id");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toDouble(), 0.0);
     EXPECT_FALSE(q.value(1).isNull());
@@ -173,7 +173,7 @@ TEST_F(SchemaTest, TextsAreHeldToTheirColumnWidths)
 TEST_F(SchemaTest, FlagsAndBalancesDefaultToZero)
 {
     conn().execute("INSERT INTO prindx (id, djlx, djbh) VALUES (1, 6, 'SK-2008-03-05-1')");
-    QSqlQuery q = conn().exec("SELECT hcbz, hcd, ye, je, sfje, dzbz, UpLoadFlag FROM prindx");
+    db::Rows q = conn().exec("SELECT hcbz, hcd, ye, je, sfje, dzbz, UpLoadFlag FROM prindx");
     ASSERT_TRUE(q.next());
     for (int i = 0; i < 7; ++i) {
         EXPECT_FALSE(q.value(i).isNull()) << i;

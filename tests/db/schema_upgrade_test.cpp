@@ -74,7 +74,7 @@ TEST_F(SchemaUpgradeTest, OpeningAnOldSetWidensTheBatchNumberAndKeepsRowsIdsAndG
     auto conn = store->openSet("A");
     EXPECT_EQ(conn->scalar("PRAGMA user_version").toInt(), db::AccountSchemaVersion);
     EXPECT_TRUE(tableSql(*conn, "sppctz").contains("PH VARCHAR(50)"));
-    QSqlQuery q = conn->exec("SELECT ID, PH, SL FROM sppctz ORDER BY ID");
+    db::Rows q = conn->exec("SELECT ID, PH, SL FROM sppctz ORDER BY ID");
     QStringList rows;
     while (q.next())
         rows << QString("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toString())
@@ -132,7 +132,7 @@ protected:
     static QStringList rowsOf(db::Connection &conn, const QString &sql)
     {
         QStringList out;
-        QSqlQuery q = conn.exec(sql);
+        db::Rows q = conn.exec(sql);
         const int n = q.record().count();
         while (q.next()) {
             QStringList cells;
@@ -352,7 +352,7 @@ TEST_F(UpgradeFromVersion4Test, MonthEndBalancesOfTheDocumentsAlreadySaved)
         SCOPED_TRACE(run);
         if (run == 1)
             db::addMonthEndBalances(conn);
-        QSqlQuery q = conn.exec("SELECT spbm, ckbm, ny, sl, je FROM kcymjc ORDER BY ckbm, ny");
+        db::Rows q = conn.exec("SELECT spbm, ckbm, ny, sl, je FROM kcymjc ORDER BY ckbm, ny");
         for (const Row &w : wanted) {
             SCOPED_TRACE(std::string(w.ckbm) + " " + std::to_string(w.ny));
             ASSERT_TRUE(q.next());
@@ -482,7 +482,7 @@ TEST_F(UpgradeFromVersion4Test, DocumentsWithoutTemplatesGetTheDefaultOnes)
     db::upgradeAccountSchema(conn);
     const auto names = [&conn](const QString &form) {
         QStringList out;
-        QSqlQuery q = conn.exec("SELECT id, reportname FROM report WHERE form = ? ORDER BY id",
+        db::Rows q = conn.exec("SELECT id, reportname FROM report WHERE form = ? ORDER BY id",
                                 {form});
         while (q.next())
             out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();

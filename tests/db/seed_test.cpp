@@ -78,7 +78,7 @@ protected:
     QVector<LayoutField> layout(int djlx)
     {
         QVector<LayoutField> rows;
-        QSqlQuery q = conn().exec("SELECT zdlm, zh, xtbz FROM lpz WHERE djlx = ? ORDER BY hh",
+        db::Rows q = conn().exec("SELECT zdlm, zh, xtbz FROM lpz WHERE djlx = ? ORDER BY hh",
                                   {djlx});
         while (q.next())
             rows.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt() != 0});
@@ -131,7 +131,7 @@ TEST_F(SeedTest, RightsTreeHasTwoLevelsAndUniqueNames)
 
 TEST_F(SeedTest, ReportCentreRightHasTheIdTheUpgradeLooksFor)
 {
-    QSqlQuery q = conn().exec("SELECT ParentID, PromiseName FROM zltPromises WHERE ID = 179");
+    db::Rows q = conn().exec("SELECT ParentID, PromiseName FROM zltPromises WHERE ID = 179");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), db::seed::ReportCentreGroupId);
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("报表中心"));
@@ -151,7 +151,7 @@ TEST_F(SeedTest, DesignedRightsItemsGetFreshIds)
 TEST_F(SeedTest, EveryLayoutHasNumberedRowsAndSwitchableColumns)
 {
     for (int djlx : layoutNumbers) {
-        QSqlQuery q = conn().exec("SELECT count(*), count(DISTINCT hh), min(hh), max(hh), "
+        db::Rows q = conn().exec("SELECT count(*), count(DISTINCT hh), min(hh), max(hh), "
                                   "sum(CASE WHEN xtbz = 0 THEN 1 ELSE 0 END) FROM lpz "
                                   "WHERE djlx = ?", {djlx});
         ASSERT_TRUE(q.next());
@@ -245,7 +245,7 @@ TEST_F(SeedTest, ReceiptLayoutPrintsInvoiceLineFields)
     for (const char *f : {"spmc", "spjc", "sptm", "spxh", "spgg", "lsj"})
         invoiceFields.insert(QString::fromLatin1(f));
 
-    QSqlQuery q = conn().exec("SELECT ZDLM, ZDM, Width, ZH FROM LPZ WHERE DJLX = 300 ORDER BY ZH");
+    db::Rows q = conn().exec("SELECT ZDLM, ZDM, Width, ZH FROM LPZ WHERE DJLX = 300 ORDER BY ZH");
     QSet<int> order;
     int rows = 0;
     while (q.next()) {
@@ -263,7 +263,7 @@ TEST_F(SeedTest, ReceiptLayoutPrintsInvoiceLineFields)
 TEST_F(SeedTest, AgeingPeriodNamesMatchTheirWidths)
 {
     // Each TS is the width of its bucket; the names are those the ageing set-up writes.
-    QSqlQuery q = conn().exec("select id,mc,ts from fxqj where id<9 order by id");
+    db::Rows q = conn().exec("select id,mc,ts from fxqj where id<9 order by id");
     int from = 0;
     int rows = 0;
     while (q.next()) {
@@ -285,7 +285,7 @@ TEST_F(SeedTest, AgeingPeriodNamesMatchTheirWidths)
 TEST_F(SeedTest, SettingsRowLoadsWithoutNulls)
 {
     // Loading the settings converts these columns and fails on a NULL.
-    QSqlQuery q = conn().exec("SELECT SLL, DJXS, KG1, KG2, KG3, KG4, KG5, KG6, KG7, KG8, KG9, "
+    db::Rows q = conn().exec("SELECT SLL, DJXS, KG1, KG2, KG3, KG4, KG5, KG6, KG7, KG8, KG9, "
                               "KG11, CBHSFF FROM xtpz WHERE ID = 1");
     ASSERT_TRUE(q.next());
     for (int i = 0; i < 13; ++i)
@@ -310,7 +310,7 @@ void expectDefaultsFillOnlyKeysWithoutOne(db::Connection &conn, const QStringLis
 {
     for (const QString &key : keys) {
         SCOPED_TRACE(key.toStdString());
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT id, reportname, report FROM report WHERE form = ?"), {key});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 1);

@@ -96,7 +96,7 @@ QStringList DocumentTest::balances(Scope scope)
             continue;
         const QString keys = QString::fromLatin1(l.keys);
         const int keyCount = keys.count(QLatin1Char(',')) + 1;
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+        db::Rows q = conn().exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
                                       .arg(keys, QString::fromLatin1(l.values),
                                            QString::fromLatin1(l.table)));
         while (q.next()) {

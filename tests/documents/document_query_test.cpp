@@ -58,7 +58,7 @@ protected:
     QString found(const DocumentCriteria &criteria)
     {
         const masterdata::BoundStatement s = documents::documentQuery(criteria);
-        QSqlQuery q = conn().exec(s.sql, s.params);
+        db::Rows q = conn().exec(s.sql, s.params);
         QStringList out;
         while (q.next())
             out << q.value(QStringLiteral("djbh")).toString();
@@ -169,12 +169,21 @@ TEST_F(DocumentQuery, RowsCarryTheNames)
     DocumentCriteria c = DocumentCriteria::lastDays(Today);
     c.number = QStringLiteral("AX1");
     const masterdata::BoundStatement s = documents::documentQuery(c);
-    QSqlQuery q = conn().exec(s.sql, s.params);
+    db::Rows q = conn().exec(s.sql, s.params);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(QStringLiteral("dwmc")).toString(), QStringLiteral("甲公司"));
     EXPECT_EQ(q.value(QStringLiteral("jsrxm")).toString(), QStringLiteral("钱七"));
     EXPECT_EQ(q.value(QStringLiteral("bmmc")).toString(), QStringLiteral("部门0101"));
     EXPECT_EQ(q.value(QStringLiteral("djlx")).toInt(), 4);
+}
+
+// A read of the names failing on a later row (a damaged page, a dropped connection) fails
+// the list: no document is listed without its name as if the list were whole.
+TEST_F(DocumentQuery, ANameReadFailingMidwayFailsTheList)
+{
+    const testsupport::FailingRows broken(conn(), QStringLiteral("bmbm"), QStringLiteral("bmmc"),
+                                          QStringLiteral("bmbm = '02'"));
+    EXPECT_THROW(documents::documentRows(conn(), DocumentCriteria::lastDays(Today)), db::DbError);
 }
 
 // The correction needs the query's right, a number, one not taken by another document of

@@ -102,6 +102,30 @@ TEST_F(InvariantChecker, FindsNothingWhereDocumentsAndBalancesAgree)
     EXPECT_EQ(documents::checkInvariants(conn()), QStringList());
 }
 
+// A read failing on a later row (a damaged page, a dropped connection) fails the check:
+// it never passes, nor reports, having read part of a table.
+TEST_F(InvariantChecker, AReadFailingMidwayFailsTheCheck)
+{
+    struct Case
+    {
+        const char *table, *column, *failingRow;
+    };
+    const Case cases[] = {
+        {"prindx", "djbh", "id = 6"},
+        {"spbm", "cbjj", "spbm = 'SP3'"},
+        {"xjyhbm", "qmye", "bm = 'YH002'"},
+        {"kcymjc", "je", "spbm = 'SB1'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const testsupport::FailingRows broken(conn(), QString::fromLatin1(c.table),
+                                              QString::fromLatin1(c.column),
+                                              QString::fromLatin1(c.failingRow));
+        EXPECT_THROW(documents::checkInvariants(conn()), db::DbError);
+    }
+    EXPECT_EQ(documents::checkInvariants(conn()), QStringList());
+}
+
 TEST_F(InvariantChecker, ReportsEveryKindOfMismatch)
 {
     struct Case

@@ -51,14 +51,14 @@ protected:
     // (yzxbz, wcbz)
     QPair<int, int> flags(qint64 id)
     {
-        QSqlQuery q = conn().exec(
+        db::Rows q = conn().exec(
             QStringLiteral("SELECT yzxbz, wcbz FROM prindxdd WHERE id = ?"), {id});
         q.next();
         return {q.value(0).toInt(), q.value(1).toInt()};
     }
     QStringList orderLines(const char *table, qint64 id)
     {
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT hh, spbm, sl, jhsl FROM %1 WHERE id = ? "
+        db::Rows q = conn().exec(QStringLiteral("SELECT hh, spbm, sl, jhsl FROM %1 WHERE id = ? "
                                                  "ORDER BY hh")
                                       .arg(QString::fromLatin1(table)),
                                   {id});

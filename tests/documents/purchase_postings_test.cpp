@@ -62,7 +62,7 @@ protected:
     }
     QPair<int, int> orderFlags(qint64 order)
     {
-        QSqlQuery q = conn().exec(
+        db::Rows q = conn().exec(
             QStringLiteral("SELECT yzxbz, wcbz FROM prindxdd WHERE id = ?"), {order});
         q.next();
         return {q.value(0).toInt(), q.value(1).toInt()};

@@ -372,7 +372,7 @@ TEST_F(SalesRules, TwoWorkstationsSavingTogetherGetDistinctIdsAndNumbers)
 
     std::set<qint64> ids;
     std::set<QString> numbers;
-    QSqlQuery q = conn().exec(QStringLiteral("SELECT id, djbh FROM prindx"));
+    db::Rows q = conn().exec(QStringLiteral("SELECT id, djbh FROM prindx"));
     while (q.next()) {
         ids.insert(q.value(0).toLongLong());
         numbers.insert(q.value(1).toString());

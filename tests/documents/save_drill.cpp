@@ -116,7 +116,7 @@ QStringList drillDamage(db::Connection &conn)
     damage << documents::checkInvariants(conn);
     // Goods leave by the sales' lines and come back by the returns' (reversals carry
     // negated quantities), and by nothing else.
-    QSqlQuery q = conn.exec(QStringLiteral(
+    db::Rows q = conn.exec(QStringLiteral(
         "SELECT g.spbm, g.kcsl, "
         "coalesce((SELECT sum(sl) FROM xsd l WHERE l.spbm = g.spbm), 0), "
         "coalesce((SELECT sum(sl) FROM xsthd l WHERE l.spbm = g.spbm), 0) FROM spbm g"));

@@ -114,7 +114,7 @@ TEST_F(SaveSafety, EightWorkstationsSaveTheSameGoodsAtOnce)
         for (int i = 1; i <= n; ++i)
             expected.insert(QString::fromLatin1(prefix) + QString::number(i));
         QSet<QString> found;
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ?"),
+        db::Rows q = conn().exec(QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ?"),
                                   {djlx});
         int rows = 0;
         while (q.next()) {

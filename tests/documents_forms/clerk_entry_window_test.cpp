@@ -105,7 +105,7 @@ private Q_SLOTS:
         }
         QCOMPARE(conn.scalar(QStringLiteral("SELECT zy FROM prindx")).toString(),
                  QStringLiteral("补货"));
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT spbm, ph, sl, dj FROM jhd ORDER BY hh"));
+        db::Rows q = conn.exec(QStringLiteral("SELECT spbm, ph, sl, dj FROM jhd ORDER BY hh"));
         QStringList lines;
         while (q.next()) {
             lines << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString().trimmed(),

@@ -81,7 +81,7 @@ bool deliver(db::Connection &conn, qint64 id, int hh, double sl)
 
 QPair<int, int> flags(db::Connection &conn, qint64 id)
 {
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT yzxbz, wcbz FROM prindxdd WHERE id = ?"), {id});
+    db::Rows q = conn.exec(QStringLiteral("SELECT yzxbz, wcbz FROM prindxdd WHERE id = ?"), {id});
     q.next();
     return {q.value(0).toInt(), q.value(1).toInt()};
 }
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(w.numberEdit()->text(), QStringLiteral("JHD-2024-03-05-2"));
         QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
 
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT djlx, djbh, dwbm, jsr, zy, je, wcbz, yzxbz "
+        db::Rows q = conn.exec(QStringLiteral("SELECT djlx, djbh, dwbm, jsr, zy, je, wcbz, yzxbz "
                                                "FROM prindxdd"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);

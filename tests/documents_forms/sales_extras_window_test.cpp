@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(number(conn, "SELECT qmys FROM wldwbm WHERE dwbm = 'CT001'"), -70.0);
         QCOMPARE(number(conn, "SELECT qmye FROM xjyhbm WHERE bm = 'YH001'"), 993.2);
         QCOMPARE(number(conn, "SELECT ljje FROM hyk WHERE kh = 'VIP1'"), -76.8);
-        QSqlQuery line = conn.exec(QStringLiteral("SELECT ph, scrq, cbjj FROM xsthd"));
+        db::Rows line = conn.exec(QStringLiteral("SELECT ph, scrq, cbjj FROM xsthd"));
         QVERIFY(line.next());
         QCOMPARE(line.value(0).toString(), QStringLiteral("B7"));
         QCOMPARE(line.value(1).toDate(), QDate(2024, 2, 1));

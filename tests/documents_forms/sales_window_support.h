@@ -164,7 +164,7 @@ inline QStringList rowsOf(db::Connection &conn, const QStringList &queries)
 {
     QStringList out;
     for (const QString &sql : queries) {
-        QSqlQuery q = conn.exec(sql);
+        db::Rows q = conn.exec(sql);
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)

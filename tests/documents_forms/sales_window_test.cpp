@@ -49,7 +49,7 @@ QStringList balances(db::Connection &conn)
                                QStringLiteral("SELECT ph, sl FROM sppctz ORDER BY ph"),
                                QStringLiteral("SELECT dwbm, qmys FROM wldwbm ORDER BY dwbm"),
                                QStringLiteral("SELECT bm, qmye FROM xjyhbm ORDER BY bm")}) {
-        QSqlQuery q = conn.exec(sql);
+        db::Rows q = conn.exec(sql);
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
         QVERIFY(shown.isEmpty());
 
-        QSqlQuery h = conn.exec(QStringLiteral(
+        db::Rows h = conn.exec(QStringLiteral(
             "SELECT djlx, djbh, dwbm, ckbm, xjyhbm, je, sfje, ye, zy, zdr, rq FROM prindx"));
         QVERIFY(h.next());
         QCOMPARE(h.value(0).toInt(), 4);

@@ -73,7 +73,7 @@ QString cell(const DocumentFrame &w, int row, const char *field)
 QStringList balances(db::Connection &conn)
 {
     QStringList out;
-    QSqlQuery q = conn.exec(QStringLiteral(
+    db::Rows q = conn.exec(QStringLiteral(
         "SELECT qmys, qmyf, (SELECT qmye FROM xjyhbm WHERE bm = 'YH001') FROM wldwbm "
         "WHERE dwbm = 'CT001'"));
     while (q.next())

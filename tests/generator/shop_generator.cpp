@@ -538,7 +538,7 @@ ShopReport Generator::report(double seconds)
     r.seconds = seconds;
     r.backDated = m_backDated;
     r.postDated = m_postDated;
-    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT djlx, count(*) FROM prindx GROUP BY djlx"));
+    db::Rows q = m_conn.exec(QStringLiteral("SELECT djlx, count(*) FROM prindx GROUP BY djlx"));
     while (q.next()) {
         const int t = q.value(0).toInt();
         if (t >= 0 && t < int(r.perType.size()))

@@ -28,7 +28,7 @@ protected:
             "SELECT dwbm, qmys, qmyf FROM wldwbm ORDER BY dwbm",
         };
         for (const char *sql : queries) {
-            QSqlQuery q = c.exec(QString::fromLatin1(sql));
+            db::Rows q = c.exec(QString::fromLatin1(sql));
             while (q.next()) {
                 for (int i = 0; i < q.record().count(); ++i)
                     hash.addData(q.value(i).toString().toUtf8() + '|');

@@ -147,7 +147,7 @@ TEST_F(BalanceProof, BalancesAreOpeningsPlusMovements)
     conn().execute(QStringLiteral("UPDATE wldwbm SET qmys = qmys - 1 WHERE dwbm = 'CT002'"));
     conn().execute(QStringLiteral("UPDATE xjyhbm SET qmye = qmye + 1 WHERE bm = 'YH001'"));
     // The receivable and payable ledgers mirror each other.
-    QSqlQuery p = conn().exec(QStringLiteral("SELECT djlx, je, sfje FROM prindx"));
+    db::Rows p = conn().exec(QStringLiteral("SELECT djlx, je, sfje FROM prindx"));
     while (p.next()) {
         const int djlx = p.value(0).toInt();
         EXPECT_DOUBLE_EQ(

@@ -37,7 +37,7 @@ TEST_F(GeneratedSet, LedgersAgreeWithTheRunningBalances)
     ledgers::MovementTotals b;
     b.read(conn(), second);
     int checked = 0;
-    QSqlQuery g = conn().exec(QStringLiteral("SELECT spbm, qckcsl, kcsl FROM spbm"));
+    db::Rows g = conn().exec(QStringLiteral("SELECT spbm, qckcsl, kcsl FROM spbm"));
     while (g.next()) {
         const QString spbm = g.value(0).toString();
         SCOPED_TRACE(spbm.toStdString());

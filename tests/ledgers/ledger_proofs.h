@@ -24,7 +24,7 @@ inline QStringList partnerMismatches(db::Connection &conn)
 {
     QHash<QString, double> net;
     QHash<QString, double> ledger;
-    QSqlQuery p = conn.exec(QStringLiteral("SELECT djlx, dwbm, je, sfje FROM prindx"));
+    db::Rows p = conn.exec(QStringLiteral("SELECT djlx, dwbm, je, sfje FROM prindx"));
     while (p.next()) {
         const int djlx = p.value(0).toInt();
         const QString dwbm = p.value(1).toString().toCaseFolded();
@@ -34,7 +34,7 @@ inline QStringList partnerMismatches(db::Connection &conn)
         ledger[dwbm] += ledgers::sideAmounts(ledgers::BalanceSide::Receivable, djlx, je, sfje).net();
     }
     QStringList out;
-    QSqlQuery w = conn.exec(QStringLiteral("SELECT dwbm, qcys - qcyf, qmys - qmyf FROM wldwbm"));
+    db::Rows w = conn.exec(QStringLiteral("SELECT dwbm, qcys - qcyf, qmys - qmyf FROM wldwbm"));
     while (w.next()) {
         const QString dwbm = w.value(0).toString();
         const double opening = w.value(1).toDouble();
@@ -58,12 +58,12 @@ inline QStringList accountMismatches(db::Connection &conn)
         QString xjyhbm, ckbm2;
     };
     std::vector<Doc> docs;
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT djlx, je, sfje, xjyhbm, ckbm2 FROM prindx"));
+    db::Rows q = conn.exec(QStringLiteral("SELECT djlx, je, sfje, xjyhbm, ckbm2 FROM prindx"));
     while (q.next())
         docs.push_back({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(),
                         q.value(3).toString(), q.value(4).toString()});
     QStringList out;
-    QSqlQuery a = conn.exec(QStringLiteral("SELECT bm, qcye, qmye FROM xjyhbm"));
+    db::Rows a = conn.exec(QStringLiteral("SELECT bm, qcye, qmye FROM xjyhbm"));
     while (a.next()) {
         const QString bm = a.value(0).toString();
         double moved = 0;
@@ -90,7 +90,7 @@ inline QStringList stockMismatches(db::Connection &conn)
         byGoods[l.spbm.toCaseFolded()] += l.signedQuantity();
     }
     QStringList out;
-    QSqlQuery w = conn.exec(QStringLiteral("SELECT ckbm, spbm, qcsl, sl FROM sptz"));
+    db::Rows w = conn.exec(QStringLiteral("SELECT ckbm, spbm, qcsl, sl FROM sptz"));
     while (w.next()) {
         const QString key = w.value(0).toString().toCaseFolded() + QLatin1Char('|')
             + w.value(1).toString().toCaseFolded();
@@ -104,7 +104,7 @@ inline QStringList stockMismatches(db::Connection &conn)
             out << QStringLiteral("movements of %1 without a stock row: %2")
                        .arg(it.key(), amountText(it.value()));
     }
-    QSqlQuery g = conn.exec(QStringLiteral("SELECT spbm, qckcsl, kcsl FROM spbm"));
+    db::Rows g = conn.exec(QStringLiteral("SELECT spbm, qckcsl, kcsl FROM spbm"));
     while (g.next()) {
         const QString spbm = g.value(0).toString();
         const double expected =

@@ -53,7 +53,7 @@ protected:
     QStringList reconciliation()
     {
         QStringList out;
-        QSqlQuery q = conn().exec(QStringLiteral(
+        db::Rows q = conn().exec(QStringLiteral(
             "SELECT id, coalesce(dzbz, 0), coalesce(kpje, 0) FROM prindx ORDER BY id"));
         while (q.next()) {
             out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(),
@@ -156,6 +156,39 @@ TEST_F(PartnerLedgers, RowsBySideAndKind)
     EXPECT_FALSE(none.partnerFound());
     EXPECT_TRUE(none.rows().empty());
     EXPECT_EQ(none.openingText(), QStringLiteral("期初应收余额：0"));
+}
+
+// A read failing on a later row (a damaged page, a dropped connection) fails the ledger,
+// whichever kind, and the balances list: the rows before it are never shown as the whole.
+// A statement read again that fails keeps its rows and the edits on them, to be saved.
+TEST_F(PartnerLedgers, AReadFailingMidwayFailsTheLedger)
+{
+    const Set s = makeSet();
+    PartnerLedger statement;
+    statement.load(conn(), CT1, BalanceSide::Receivable, StatementKind::Reconciliation, March);
+    ASSERT_TRUE(statement.setReconciled(s.sale, true));
+    const size_t shown = statement.rows().size();
+    {
+        const testsupport::FailingRows broken(conn(), QStringLiteral("prindx"),
+                                              QStringLiteral("zy"),
+                                              QStringLiteral("id = %1").arg(s.receipt));
+        for (const StatementKind kind : {StatementKind::Detail, StatementKind::Reconciliation}) {
+            PartnerLedger l;
+            EXPECT_THROW(l.load(conn(), CT1, BalanceSide::Receivable, kind, March), db::DbError);
+        }
+        EXPECT_THROW(statement.load(conn(), CT1, BalanceSide::Receivable,
+                                    StatementKind::Reconciliation, March),
+                     db::DbError);
+        EXPECT_EQ(statement.rows().size(), shown);
+        EXPECT_EQ(statement.changedCount(), 1);
+    }
+    EXPECT_EQ(statement.save(conn()), PartnerLedger::SaveResult::Saved);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT dzbz FROM prindx WHERE id = ?"), {s.sale})
+                  .toInt(),
+              1);
+    const testsupport::FailingRows broken(conn(), QStringLiteral("wldwbm"), QStringLiteral("qmys"),
+                                          QStringLiteral("dwbm = '%1'").arg(CT2));
+    EXPECT_THROW(ledgers::readPartnerBalances(conn(), {}), db::DbError);
 }
 
 // 不显示红冲 keeps the opening; the reconciliation filter keeps the closing and shows what

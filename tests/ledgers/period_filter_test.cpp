@@ -71,7 +71,7 @@ protected:
     }
     std::vector<qint64> ids(const ledgers::SqlCondition &c)
     {
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT b.id FROM prindx b") + c.where()
+        db::Rows q = conn().exec(QStringLiteral("SELECT b.id FROM prindx b") + c.where()
                                       + QStringLiteral(" ORDER BY b.id"),
                                   c.values());
         std::vector<qint64> out;

@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "core/prompt_port.h"
 #include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
@@ -7,6 +8,7 @@
 #include "documents/line_arithmetic.h"
 #include "ledgers/forms/partner_windows.h"
 #include "ledgers/forms/period_dialogs.h"
+#include "ledgers/partner_ledger.h"
 #include "stockdocs/stock_policies.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
@@ -120,6 +122,53 @@ private Q_SLOTS:
         // Enter on a row opens nothing.
         QTest::keyClick(list.grid()->view(), Qt::Key_Return);
         QCOMPARE(ledger.seen().size(), 1);
+    }
+
+    // A read failing midway shows the database's error, as any failed read does: a list
+    // opened then shows no rows, one read again keeps the rows it showed; never part of
+    // them as the whole.
+    void aReadFailingMidwayShowsTheError()
+    {
+        db::Connection &c = m_account.conn();
+        addPartner(QStringLiteral("N1"), 100, 30);
+        addPartner(QStringLiteral("N2"), 30, 100);
+        const QStringList fields{"dwbm", "qmys", "qmyf"};
+        const QStringList all{"CT001  ", "N1 70 ", "N2  70"};
+        const auto breakN2 = [&c] {
+            return std::make_unique<testsupport::FailingRows>(
+                c, QStringLiteral("wldwbm"), QStringLiteral("qmys"), QStringLiteral("dwbm = 'N2'"));
+        };
+        testsupport::ScriptedPrompts prompts;
+        QString error;
+        {
+            const auto broken = breakN2();
+            try {
+                ledgers::readPartnerBalances(c, {});
+            } catch (const db::DbError &e) {
+                error = e.message();
+            }
+            QVERIFY(!error.isEmpty());
+
+            Tysyf opened(c);
+            opened.show();
+            QVERIFY(QTest::qWaitForWindowActive(&opened));
+            QCOMPARE(prompts.entries().size(), 1);
+            QCOMPARE(prompts.entries().last().caption, core::programTitle());
+            QCOMPARE(prompts.lastText(), error);
+            opened.amountFilter(0)->click();
+            QCOMPARE(opened.grid()->shownRowCount(), 0);
+        }
+        Tysyf list(c);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.amountFilter(0)->click();
+        QCOMPARE(shownRows(list, fields), all);
+        const auto broken = breakN2();
+        list.reload();
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(prompts.lastText(), error);
+        list.amountFilter(0)->click();
+        QCOMPARE(shownRows(list, fields), all);
     }
 
     // The running ledger: rows, a sale paid in full left out, 不显示红冲 keeping the opening,
@@ -502,7 +551,7 @@ private:
     QStringList stored()
     {
         QStringList out;
-        QSqlQuery q = m_account.conn().exec(QStringLiteral(
+        db::Rows q = m_account.conn().exec(QStringLiteral(
             "SELECT id, coalesce(dzbz, 0), coalesce(kpje, 0) FROM prindx ORDER BY id"));
         while (q.next()) {
             out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(),

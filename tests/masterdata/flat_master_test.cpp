@@ -203,13 +203,13 @@ TEST_F(FlatMaster, EmployeesWhoLeftComeFirstAndAreNeverOffered)
               QDate(1990, 5, 6));
     EXPECT_EQ(store.read(QStringLiteral("YG0002"))->value(QStringLiteral("zz")).toInt(), 1);
 
-    QSqlQuery list = conn().exec(masterdata::employeeMaster().listSql);
+    db::Rows list = conn().exec(masterdata::employeeMaster().listSql);
     QStringList order;
     while (list.next())
         order << list.value(QStringLiteral("ygbm")).toString();
     EXPECT_EQ(order, (QStringList{"YG0002", "YG0001", "YG0003"}));
 
-    QSqlQuery picker = conn().exec(masterdata::employeeMaster().pickerSql);
+    db::Rows picker = conn().exec(masterdata::employeeMaster().pickerSql);
     QStringList offered;
     while (picker.next())
         offered << picker.value(0).toString();
@@ -226,7 +226,7 @@ TEST_F(FlatMaster, EmployeeQueryTakesTypedTextLiterally)
     }
     const auto names = [&](const QString &code, const QString &name) {
         const auto s = masterdata::employeeQuery(code, name);
-        QSqlQuery q = conn().exec(s.sql, s.params);
+        db::Rows q = conn().exec(s.sql, s.params);
         QStringList out;
         while (q.next())
             out << q.value(QStringLiteral("ygmc")).toString();

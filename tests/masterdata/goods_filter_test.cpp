@@ -92,7 +92,7 @@ protected:
         const auto where = f.where();
         const QString condition =
             where.sql.isEmpty() ? QString() : QStringLiteral(" where ") + where.sql;
-        QSqlQuery q = conn().exec(QStringLiteral("select spbm from spbm") + condition
+        db::Rows q = conn().exec(QStringLiteral("select spbm from spbm") + condition
                                       + QStringLiteral(" order by spbm"),
                                   where.params);
         QStringList out;
@@ -100,7 +100,7 @@ protected:
             out << q.value(0).toString();
 
         const QString text = f.text();
-        QSqlQuery t = conn().exec(QStringLiteral("select spbm from spbm")
+        db::Rows t = conn().exec(QStringLiteral("select spbm from spbm")
                                   + (text.isEmpty() ? QString() : QStringLiteral(" where ") + text)
                                   + QStringLiteral(" order by spbm"));
         QStringList viaText;
@@ -108,7 +108,7 @@ protected:
             viaText << t.value(0).toString();
         EXPECT_EQ(out, viaText);
 
-        QSqlQuery all = conn().exec(QStringLiteral("select spbm, spmc, sptm, spgg, spxh, spcd, fl "
+        db::Rows all = conn().exec(QStringLiteral("select spbm, spmc, sptm, spgg, spxh, spcd, fl "
                                                    "from spbm order by spbm"));
         QStringList inMemory;
         while (all.next()) {

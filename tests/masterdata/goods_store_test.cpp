@@ -268,7 +268,7 @@ TEST_F(Goods, ListStatementsBindTypedTextLiterally)
 
     const auto codes = [this](const masterdata::BoundStatement &s) {
         QStringList out;
-        QSqlQuery q = conn().exec(s.sql, s.params);
+        db::Rows q = conn().exec(s.sql, s.params);
         while (q.next())
             out << q.value(QStringLiteral("spbm")).toString();
         return out;
@@ -300,7 +300,7 @@ TEST_F(Goods, PickerFindsByCodeBarcodeNameAndShowsAWarehousesStock)
                                   "values ('CK002', 'SP00001', 9)"));
 
     masterdata::PickerRows rows;
-    QSqlQuery q = conn().exec(masterdata::goodsPickerSql());
+    db::Rows q = conn().exec(masterdata::goodsPickerSql());
     while (q.next()) {
         QStringList row;
         for (int c = 0; c <= masterdata::GoodsPickCategory; ++c)

@@ -161,7 +161,7 @@ TEST_F(MemberCards, HostileNumbersAndNamesAreLiteral)
 
     const auto numbers = [&](const QString &number, const QString &name) {
         const auto s = masterdata::memberCardQuery(number, name);
-        QSqlQuery q = conn().exec(s.sql, s.params);
+        db::Rows q = conn().exec(s.sql, s.params);
         QStringList out;
         while (q.next())
             out << q.value(QStringLiteral("kh")).toString();

@@ -56,7 +56,7 @@ protected:
     // The columns of the first row of a query, by lower-case name.
     QVariantMap row(const QString &sql, const QVariantList &params = {})
     {
-        QSqlQuery q = conn().exec(sql, params);
+        db::Rows q = conn().exec(sql, params);
         QVariantMap m;
         if (q.next()) {
             const QSqlRecord r = q.record();

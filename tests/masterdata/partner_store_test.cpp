@@ -41,7 +41,7 @@ protected:
                        bool sorted = false)
     {
         QStringList out;
-        QSqlQuery q = conn().exec(s.sql, s.params);
+        db::Rows q = conn().exec(s.sql, s.params);
         while (q.next())
             out << q.value(field).toString();
         if (sorted)
@@ -159,7 +159,7 @@ TEST_F(Partners, ListQueryAndPickerRows)
               QStringList{QStringLiteral("CT00001")});
 
     // The picker offers active partners only, with receivable less payable.
-    QSqlQuery q = conn().exec(masterdata::partnerPickerSql());
+    db::Rows q = conn().exec(masterdata::partnerPickerSql());
     QStringList codes;
     while (q.next()) {
         codes << q.value(0).toString();

@@ -218,7 +218,7 @@ TEST_F(Prices, OneByOneAndTheListOfActiveGoods)
 
     const auto codes = [this](const masterdata::BoundStatement &s) {
         QStringList out;
-        QSqlQuery q = conn().exec(s.sql, s.params);
+        db::Rows q = conn().exec(s.sql, s.params);
         while (q.next())
             out << q.value(0).toString();
         return out;

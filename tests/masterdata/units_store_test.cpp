@@ -21,7 +21,7 @@ TEST_F(Units, ReturnRenumbersInListOrder)
     names << QStringLiteral("O'Neil%");
     store.saveAll(names);
 
-    QSqlQuery q = conn().exec(QStringLiteral("select bm, mc from jbdwbm order by bm"));
+    db::Rows q = conn().exec(QStringLiteral("select bm, mc from jbdwbm order by bm"));
     QList<QPair<int, QString>> rows;
     while (q.next())
         rows << qMakePair(q.value(0).toInt(), q.value(1).toString());

@@ -107,7 +107,7 @@ private Q_SLOTS:
         window.grid()->item(2, 0)->setText(QStringLiteral("箱"));
         QTest::mouseClick(window.returnButton(), Qt::LeftButton);
         QVERIFY(!window.isVisible());
-        QSqlQuery q = conn.exec(QStringLiteral("select bm, mc from jbdwbm order by bm"));
+        db::Rows q = conn.exec(QStringLiteral("select bm, mc from jbdwbm order by bm"));
         QStringList rows;
         while (q.next())
             rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();

@@ -45,7 +45,7 @@ protected:
     {
         Snapshot s;
         const auto add = [&](const QString &prefix, const QString &sql) {
-            QSqlQuery q = conn().exec(sql);
+            db::Rows q = conn().exec(sql);
             while (q.next())
                 s.insert(prefix + q.value(0).toString(), q.value(1).toDouble());
         };
@@ -110,7 +110,7 @@ TEST_F(PosCheckout, PostsHeaderAndLinesToTheCent)
     EXPECT_EQ(engine().header().ID, r.id);
     EXPECT_EQ(engine().header().DJBH, r.djbh);
 
-    QSqlQuery h = conn().exec(
+    db::Rows h = conn().exec(
         QStringLiteral("SELECT djlx, djbh, rq, dwbm, ckbm, jsr, xjyhbm, je, sfje, ye, hcbz, "
                        "UpLoadFlag FROM prindx WHERE id = ?"),
         {r.id});
@@ -130,7 +130,7 @@ TEST_F(PosCheckout, PostsHeaderAndLinesToTheCent)
     EXPECT_EQ(h.value(11).toInt(), 0);
     h.finish();
 
-    QSqlQuery l = conn().exec(
+    db::Rows l = conn().exec(
         QStringLiteral("SELECT hh, spbm, sl, dj, hsje, ph, scrq, cbjj FROM xsd WHERE id = ? "
                        "ORDER BY hh"),
         {r.id});
@@ -424,7 +424,7 @@ TEST_F(PosCheckout, IdsAndNumbersAreTakenInsideThePosting)
     engine().AddByBarcode(QStringLiteral("690001"));
     ASSERT_TRUE(checkout().posted);
 
-    QSqlQuery q = conn().exec(QStringLiteral("SELECT id, djbh FROM prindx ORDER BY id"));
+    db::Rows q = conn().exec(QStringLiteral("SELECT id, djbh FROM prindx ORDER BY id"));
     QStringList numbers;
     qint64 expectedId = 0;
     while (q.next()) {
@@ -476,7 +476,7 @@ TEST_F(PosCheckout, TwoTillsAtOnceNeverShareAnIdOrNumber)
 
     QSet<qint64> ids;
     QSet<QString> numbers;
-    QSqlQuery q = conn().exec(QStringLiteral("SELECT id, djbh FROM prindx"));
+    db::Rows q = conn().exec(QStringLiteral("SELECT id, djbh FROM prindx"));
     while (q.next()) {
         ids.insert(q.value(0).toLongLong());
         numbers.insert(q.value(1).toString());

@@ -60,7 +60,7 @@ protected:
     QStringList central()
     {
         QStringList rows;
-        QSqlQuery q = conn().exec(QStringLiteral(
+        db::Rows q = conn().exec(QStringLiteral(
             "SELECT p.id, p.djbh, p.zy, (SELECT count(*) FROM xsd l WHERE l.id = p.id) "
             "FROM prindx p ORDER BY p.id"));
         while (q.next())

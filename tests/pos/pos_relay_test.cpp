@@ -84,7 +84,7 @@ protected:
     static QStringList held(db::Connection &conn)
     {
         QStringList rows;
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT zy, count(*) FROM prindx GROUP BY zy ORDER BY zy"));
         while (q.next())
             rows << QStringLiteral("%1 ×%2").arg(q.value(0).toString()).arg(q.value(1).toInt());
@@ -277,7 +277,7 @@ TEST_F(PosRelay, LateReversalMarksItsOriginal)
         c.reversal(till->conn(), shop->conn(), office->conn());
 
         QStringList rows;
-        QSqlQuery q = office->conn().exec(
+        db::Rows q = office->conn().exec(
             QStringLiteral("SELECT zy, djbh, hcbz, hcd FROM prindx ORDER BY id"));
         while (q.next())
             rows << QStringLiteral("%1 %2 %3%4")

@@ -121,7 +121,7 @@ TEST_F(PosSyncTest, DownloadsReplaceMasterRowsButKeepTheSitesBalances)
     ASSERT_TRUE(lib->downloadMembers(progress)) << lib->lastError().toStdString();
     EXPECT_FALSE(reports.isEmpty());
 
-    QSqlQuery q = site().exec(QStringLiteral("SELECT spbm, spmc, lsj, kcsl FROM spbm ORDER BY spbm"));
+    db::Rows q = site().exec(QStringLiteral("SELECT spbm, spmc, lsj, kcsl FROM spbm ORDER BY spbm"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("新名称"));
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 9.9);
@@ -197,7 +197,7 @@ TEST_F(PosSyncTest, TwoTillsFirstSalesBothArriveAndOnlyOnce)
         ASSERT_TRUE(one->uploadSales({})) << one->lastError().toStdString();
         ASSERT_TRUE(two->uploadSales({})) << two->lastError().toStdString();
         QStringList arrived;
-        QSqlQuery q = central().exec(QStringLiteral("SELECT id, djbh, zy FROM prindx ORDER BY id"));
+        db::Rows q = central().exec(QStringLiteral("SELECT id, djbh, zy FROM prindx ORDER BY id"));
         while (q.next())
             arrived << QStringLiteral("%1 %2 %3").arg(q.value(0).toLongLong()).arg(
                 q.value(1).toString(), q.value(2).toString());

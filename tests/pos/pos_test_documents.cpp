@@ -52,14 +52,14 @@ int rowCount(db::Connection &conn, const QString &table)
 QStringList numberFaults(db::Connection &conn)
 {
     QStringList faults;
-    QSqlQuery twice = conn.exec(QStringLiteral(
+    db::Rows twice = conn.exec(QStringLiteral(
         "SELECT djlx, djbh, count(*) FROM prindx WHERE hcd = 0 "
         "GROUP BY djlx, rq, djbh HAVING count(*) > 1"));
     while (twice.next())
         faults << QStringLiteral("%1 %2 ×%3").arg(twice.value(0).toString(),
                                                  twice.value(1).toString(),
                                                  twice.value(2).toString());
-    QSqlQuery days = conn.exec(QStringLiteral(
+    db::Rows days = conn.exec(QStringLiteral(
         "SELECT p.djlx, p.rq, count(*), (SELECT js FROM djbhjs c "
         "WHERE c.djlx = p.djlx AND c.rq = p.rq) FROM prindx p WHERE p.hcd = 0 "
         "GROUP BY p.djlx, p.rq"));

@@ -43,7 +43,7 @@ protected:
     statistics::ShownLine shown(int djlx, qint64 id, int hh)
     {
         const QString table = statistics::costLineTable(djlx);
-        QSqlQuery q = conn().exec(
+        db::Rows q = conn().exec(
             QStringLiteral("SELECT spbm, ph, scrq, cbjj, sl FROM %1 WHERE id = ? AND hh = ?")
                 .arg(table),
             {id, hh});
@@ -71,7 +71,7 @@ protected:
     // "ph/scrq/cbjj/sl" of a line.
     QString lineText(const QString &table, qint64 id, int hh)
     {
-        QSqlQuery q = conn().exec(
+        db::Rows q = conn().exec(
             QStringLiteral("SELECT ph, scrq, cbjj, sl FROM %1 WHERE id = ? AND hh = ?").arg(table),
             {id, hh});
         if (!q.next())

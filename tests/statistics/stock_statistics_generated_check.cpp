@@ -26,7 +26,7 @@ TEST_F(GeneratedStockStatistics, MovementStatisticsMeetTheOpeningAndTodaysStock)
     const ledgers::Period year(testsupport::ShopFirstDay, {2024, 12, 31});
 
     QStringList warehouses;
-    QSqlQuery w = conn().exec(QStringLiteral("SELECT ckbm FROM ckbm ORDER BY ckbm"));
+    db::Rows w = conn().exec(QStringLiteral("SELECT ckbm FROM ckbm ORDER BY ckbm"));
     while (w.next())
         warehouses << w.value(0).toString();
     ASSERT_GE(warehouses.size(), 3);
@@ -34,7 +34,7 @@ TEST_F(GeneratedStockStatistics, MovementStatisticsMeetTheOpeningAndTodaysStock)
     // Opening and today's stock per warehouse (empty: all) and goods.
     QHash<QString, double> opening;
     QHash<QString, double> today;
-    QSqlQuery q = conn().exec(QStringLiteral("SELECT ckbm, spbm, qcsl, sl FROM sptz"));
+    db::Rows q = conn().exec(QStringLiteral("SELECT ckbm, spbm, qcsl, sl FROM sptz"));
     while (q.next()) {
         for (const QString &ck : {QString(), q.value(0).toString()}) {
             const QString key = ck + QLatin1Char('/') + q.value(1).toString().toCaseFolded();
@@ -94,7 +94,7 @@ TEST_F(GeneratedStockStatistics, MovementSumsAgreeWithTheLineRead)
     testsupport::generateShop(conn(), 3000);
     const ledgers::Period year(testsupport::ShopFirstDay, {2024, 12, 31});
     QStringList warehouses{QString()};
-    QSqlQuery w = conn().exec(QStringLiteral("SELECT ckbm FROM ckbm ORDER BY ckbm"));
+    db::Rows w = conn().exec(QStringLiteral("SELECT ckbm FROM ckbm ORDER BY ckbm"));
     while (w.next())
         warehouses << w.value(0).toString();
     for (bool farId : {false, true}) {

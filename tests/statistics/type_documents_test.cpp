@@ -87,6 +87,29 @@ TEST_F(TypeDocuments, OneTypeInSavingOrderWithNames)
     EXPECT_EQ(ids(read(12)), (std::vector<qint64>{loss}));
 }
 
+// A read failing on a later row (a damaged page, a dropped connection) fails the
+// statistic, in the documents or in the names: the rows before it are never shown as all
+// of the type, nor a document without its name.
+TEST_F(TypeDocuments, AReadFailingMidwayFailsTheStatistic)
+{
+    stockDocument(13, {2024, 3, 2}, QStringLiteral("YG1"), QStringLiteral("01"));
+    stockDocument(13, {2024, 3, 3}, QStringLiteral("YG1"), QStringLiteral("0101"));
+    const qint64 last = stockDocument(13, {2024, 3, 4}, QStringLiteral("YG2"), QStringLiteral("01"));
+    struct Case
+    {
+        QString table, column, failingRow;
+    };
+    const Case cases[] = {
+        {QStringLiteral("prindx"), QStringLiteral("zy"), QStringLiteral("id = %1").arg(last)},
+        {QStringLiteral("bmbm"), QStringLiteral("bmmc"), QStringLiteral("bmbm = '0101'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        const testsupport::FailingRows broken(conn(), c.table, c.column, c.failingRow);
+        EXPECT_THROW(read(13), db::DbError);
+    }
+}
+
 // The filters: the department exactly (01 does not take 0101), partner, handler and
 // warehouse by code; codes with quotes or wildcards match only themselves.
 TEST_F(TypeDocuments, FiltersMatchExactCodes)

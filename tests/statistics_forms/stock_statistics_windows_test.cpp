@@ -632,7 +632,7 @@ private:
     QStringList selected()
     {
         QStringList out;
-        QSqlQuery q = m_account.conn().exec(
+        db::Rows q = m_account.conn().exec(
             QStringLiteral("SELECT spbm FROM spbm WHERE tjbz <> 0 ORDER BY spbm"));
         while (q.next())
             out << q.value(0).toString();

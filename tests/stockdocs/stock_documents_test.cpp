@@ -65,7 +65,7 @@ protected:
 
     QVariantMap rowOf(const QString &sql, const QVariantList &params = {})
     {
-        QSqlQuery q = conn().exec(sql, params);
+        db::Rows q = conn().exec(sql, params);
         QVariantMap m;
         if (q.next()) {
             for (int i = 0; i < q.record().count(); ++i)
@@ -341,7 +341,7 @@ TEST_F(StockDocuments, AssemblyPostsBothDirectionsAndNumbersEachApart)
                                  CK1, CK2);
     const qint64 id = checkAndSave(doc);
     EXPECT_DOUBLE_EQ(doc.header.je, 25);
-    QSqlQuery q = conn().exec(QStringLiteral("SELECT rkckbz, hh, spbm FROM zzcx WHERE id = ? "
+    db::Rows q = conn().exec(QStringLiteral("SELECT rkckbz, hh, spbm FROM zzcx WHERE id = ? "
                                              "ORDER BY rkckbz, hh"), {id});
     QStringList rows;
     while (q.next())
@@ -374,7 +374,7 @@ TEST_F(StockDocuments, AssemblyPrintLinesNumberOnAcrossDirections)
         rows << l.extra.value(stockdocs::AssemblyDirection).toString() + QString::number(l.hh)
                     + l.spbm;
     EXPECT_EQ(rows, (QStringList{"01SP01", "02SP02", "13SP09", "14SP01"}));
-    QSqlQuery q = conn().exec(QStringLiteral("SELECT rkckbz, hh FROM zzcx WHERE id = ? "
+    db::Rows q = conn().exec(QStringLiteral("SELECT rkckbz, hh FROM zzcx WHERE id = ? "
                                              "ORDER BY rkckbz, hh"), {id});
     QStringList stored;
     while (q.next())

@@ -435,7 +435,7 @@ private Q_SLOTS:
         s.button(QStringLiteral("save"))->click();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
 
-        QSqlQuery q = conn.exec(
+        db::Rows q = conn.exec(
             QStringLiteral("SELECT id, je, sfje, ye, dwbm FROM prindx WHERE djlx = 29"));
         QVERIFY(q.next());
         const qint64 id = q.value(0).toLongLong();

@@ -29,7 +29,7 @@ namespace {
 // The settings row as stored, every column.
 QStringList settingsRow(db::Connection &conn)
 {
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT * FROM xtpz WHERE ID = 1"));
+    db::Rows q = conn.exec(QStringLiteral("SELECT * FROM xtpz WHERE ID = 1"));
     QStringList out;
     if (q.next()) {
         for (int i = 0; i < q.record().count(); ++i)

@@ -45,7 +45,7 @@ QStringList stockRows(db::Connection &conn)
                                QStringLiteral("SELECT ckbm, spbm, sl FROM sptz ORDER BY ckbm, spbm"),
                                QStringLiteral("SELECT ckbm, ph, jj, sl FROM sppctz "
                                               "ORDER BY ckbm, ph, jj")}) {
-        QSqlQuery q = conn.exec(sql);
+        db::Rows q = conn.exec(sql);
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(core::shared().PrintVarNames[1], QStringLiteral("入货仓库"));
         QCOMPARE(core::shared().PrintVarValues[1], QStringLiteral("门店"));
         QCOMPARE(number(conn, "SELECT je FROM prindx"), 85.0);
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT rkckbz, hh, spbm FROM zzcx "
+        db::Rows q = conn.exec(QStringLiteral("SELECT rkckbz, hh, spbm FROM zzcx "
                                                "ORDER BY rkckbz, hh"));
         QStringList rows;
         while (q.next())

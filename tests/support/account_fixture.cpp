@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlRecord>
 
 namespace testsupport {
 
@@ -123,6 +124,45 @@ AccountSet::AccountSet(Made made)
         return;
     }
     db::createAccountSchema(*m_conn);
+}
+
+namespace {
+
+QString wholeTable(const QString &table)
+{
+    return table + QStringLiteral("_whole");
+}
+
+} // namespace
+
+FailingRows::FailingRows(db::Connection &conn, const QString &table, const QString &column,
+                         const QString &condition)
+    : m_conn(conn)
+    , m_table(table)
+{
+    const QSqlRecord record = conn.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))
+                                  .record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        // abs() of the smallest 64-bit integer overflows on both backends; its operand
+        // depends on the row, so that it is computed for that row only, never ahead.
+        columns << (name.compare(column, Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("CASE WHEN %1 THEN CASE WHEN abs(length(coalesce(CAST(%2 "
+                                         "AS text), '')) * 0 - 9223372036854775807 - 1) > 0 "
+                                         "THEN %2 END ELSE %2 END AS %2")
+                              .arg(condition, name)
+                        : name);
+    }
+    conn.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, wholeTable(table)));
+    conn.execute(QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3")
+                     .arg(table, columns.join(QStringLiteral(", ")), wholeTable(table)));
+}
+
+FailingRows::~FailingRows()
+{
+    m_conn.execute(QStringLiteral("DROP VIEW %1").arg(m_table));
+    m_conn.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(wholeTable(m_table), m_table));
 }
 
 AccountSet::~AccountSet()

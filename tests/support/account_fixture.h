@@ -52,6 +52,25 @@ private:
     std::unique_ptr<db::Connection> m_conn;
 };
 
+// Makes reads of `table` fail on the rows where `condition` (an SQL condition over its
+// columns) holds, as a damaged page, a dropped server connection or a value a statement
+// cannot compute would midway through a read, until this goes: the table is renamed and
+// read through a view of its name whose `column` cannot be computed on those rows only.
+// For reads: writes to the table fail meanwhile.
+class FailingRows
+{
+public:
+    FailingRows(db::Connection &conn, const QString &table, const QString &column,
+                const QString &condition);
+    ~FailingRows();
+    FailingRows(const FailingRows &) = delete;
+    FailingRows &operator=(const FailingRows &) = delete;
+
+private:
+    db::Connection &m_conn;
+    QString m_table;
+};
+
 // GoogleTest fixture owning one fresh account set per test.
 class AccountTest : public ::testing::Test
 {

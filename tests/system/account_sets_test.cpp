@@ -60,7 +60,7 @@ protected:
         if (master.isEmpty())
             return;
         auto admin = db::Connection::openPostgres(testsupport::testServer(), "postgres");
-        QSqlQuery q
+        db::Rows q
             = admin->exec("SELECT datname FROM pg_database WHERE datname LIKE ? OR datname = ?",
                           {prefix + "%", master});
         QStringList names;

@@ -83,7 +83,7 @@ protected:
     QStringList tableNames()
     {
         QStringList names;
-        QSqlQuery q = conn().exec(conn().dialect().tableListSql());
+        db::Rows q = conn().exec(conn().dialect().tableListSql());
         while (q.next())
             names << q.value(0).toString();
         return names;
@@ -106,7 +106,7 @@ protected:
         QMap<QString, QStringList> all;
         for (const QString &table : tableNames()) {
             QStringList rows;
-            QSqlQuery q = conn().exec(QStringLiteral("SELECT * FROM ") + table);
+            db::Rows q = conn().exec(QStringLiteral("SELECT * FROM ") + table);
             while (q.next()) {
                 QStringList cells;
                 const QSqlRecord r = q.record();

@@ -32,7 +32,7 @@ protected:
     QList<int> ids(const OperationLogFilter &filter)
     {
         QList<int> out;
-        QSqlQuery q = core::queryOperationLog(conn(), filter);
+        db::Rows q = core::queryOperationLog(conn(), filter);
         while (q.next())
             out << q.value(QStringLiteral("id")).toInt();
         return out;

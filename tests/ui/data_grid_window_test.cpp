@@ -139,7 +139,7 @@ private Q_SLOTS:
             "case i % 4 when 0 then '苹果' when 1 then '香蕉' when 2 then '橙子' else '梨' end "
             "|| (i % 977) as spmc, (i * 7919) % 100003 / 100.0 as je, "
             "'2024-01-' || substr('0' || (i % 28 + 1), -2) as rq from n"));
-        QSqlQuery q = conn->exec(QStringLiteral("select id, spbm, spmc, je, rq from big"));
+        db::Rows q = conn->exec(QStringLiteral("select id, spbm, spmc, je, rq from big"));
         grid.load(q);
         QCOMPARE(grid.shownRowCount(), 100000);
         grid.view()->sortByColumn(2, Qt::AscendingOrder);   // Chinese names

@@ -89,7 +89,7 @@ private:
     QStringList stored(const QString &key = Key)
     {
         QStringList out;
-        QSqlQuery q = m_db.conn().exec(
+        db::Rows q = m_db.conn().exec(
             QStringLiteral("select id, reportname from report where form=? order by id"), {key});
         while (q.next())
             out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();

@@ -37,7 +37,7 @@ protected:
     QStringList rows(const QString &key)
     {
         QStringList out;
-        QSqlQuery q = conn().exec(
+        db::Rows q = conn().exec(
             QStringLiteral("select id, reportname, report from report where form=? order by id"),
             {key});
         while (q.next()) {

@@ -51,7 +51,7 @@ private:
     QString shownFlags(int layout = 9281)
     {
         QString out;
-        QSqlQuery q = m_db.conn().exec(
+        db::Rows q = m_db.conn().exec(
             QStringLiteral("select xsbz from lpz where djlx=? order by hh"), {layout});
         while (q.next())
             out += q.value(0).toInt() ? QLatin1Char('1') : QLatin1Char('0');

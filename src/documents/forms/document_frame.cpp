@@ -412,7 +412,7 @@ bool DocumentFrame::entryOpen() const
 void DocumentFrame::applyLayout()
 {
     const int layout = columnLayout();
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("SELECT zdlm, xsbz FROM lpz WHERE djlx = ? AND xtbz = 0 ORDER BY hh"),
         {layout});
     while (q.next()) {

@@ -186,7 +186,7 @@ void DocumentFrame::configureColumns()
 QList<QPair<QString, QString>> DocumentFrame::printVariables()
 {
     QStringList partner(7);
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("SELECT dwmc, dz, lxr, dh, khh, sh, yb FROM wldwbm WHERE dwbm = ?"),
         {m_doc.header.dwbm});
     const bool found = q.next();

@@ -162,7 +162,7 @@ void Tywdjcx1::showEvent(QShowEvent *event)
     m_maker->clear();
     m_maker->addItem(AllMakers);
     try {
-        QSqlQuery q = m_conn.exec(QStringLiteral("select name from czyxx order by id"));
+        db::Rows q = m_conn.exec(QStringLiteral("select name from czyxx order by id"));
         while (q.next())
             m_maker->addItem(q.value(0).toString());
     } catch (const db::DbError &e) {

@@ -68,7 +68,7 @@ void OrderWindow::applyPriceDefault(DocumentLine &line)
 QList<QPair<QString, QString>> OrderWindow::printVariables()
 {
     QStringList partner(7);
-    QSqlQuery q = connection().exec(
+    db::Rows q = connection().exec(
         QStringLiteral("SELECT dwmc, dz, dh, khh, sh, yb, lxr FROM wldwbm WHERE dwbm = ?"),
         {document().header.dwbm});
     const bool found = q.next();

@@ -53,7 +53,7 @@ void Tjgck::showEvent(QShowEvent *event)
 void Tjgck::select_ini()
 {
     m_grid->setRowCount(0);
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("SELECT ysj1, ysj2, ysj3, lsj, zxjj FROM spbm WHERE spbm = ?"), {m_goods});
     if (!q.next())
         return;

@@ -98,7 +98,7 @@ void Tjhthd::takeEarlierReceipt()
 QList<QPair<QString, QString>> Tjhthd::printVariables()
 {
     QStringList supplier(6);
-    QSqlQuery q = connection().exec(
+    db::Rows q = connection().exec(
         QStringLiteral("SELECT dwmc, dz, dh, khh, sh, yb FROM wldwbm WHERE dwbm = ?"),
         {document().header.dwbm});
     const bool found = q.next();

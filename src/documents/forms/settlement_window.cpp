@@ -168,7 +168,7 @@ void SettlementWindow::describeSavedLines()
         const qint64 djid = settledDocument(line);
         if (djid == 0)
             continue;
-        QSqlQuery q = connection().exec(
+        db::Rows q = connection().exec(
             QStringLiteral("SELECT rq, djbh, zy, je, ye, djlx FROM prindx WHERE id = ?"), {djid});
         if (!q.next())
             continue;

@@ -340,7 +340,7 @@ void TradeDocumentWindow::showReceipts()
 QList<QPair<QString, QString>> TradeDocumentWindow::templateVariables()
 {
     QStringList partner(7);
-    QSqlQuery q = connection().exec(
+    db::Rows q = connection().exec(
         QStringLiteral("SELECT dwmc, lxr, dz, dh, khh, sh, yb FROM wldwbm WHERE dwbm = ?"),
         {document().header.dwbm});
     if (q.next()) {

@@ -171,7 +171,7 @@ void Tyszlfx::load()
     showBuckets();
     m_filling = true;
     m_partners->setRowCount(0);
-    QSqlQuery q = m_conn.exec(QStringLiteral(
+    db::Rows q = m_conn.exec(QStringLiteral(
         "SELECT dwbm, dwmc FROM wldwbm WHERE coalesce(zz, 0) = 0 ORDER BY dwbm"));
     int row = 0;
     while (q.next()) {

@@ -96,7 +96,7 @@ Tyh::Tyh(db::Connection &conn, QWidget *parent)
 void Tyh::loadRows()
 {
     std::vector<ui::GridModel::Row> rows;
-    QSqlQuery q = conn().exec(QStringLiteral("SELECT bm, mc, qmye FROM xjyhbm ORDER BY bm"));
+    db::Rows q = conn().exec(QStringLiteral("SELECT bm, mc, qmye FROM xjyhbm ORDER BY bm"));
     while (q.next()) {
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
     }

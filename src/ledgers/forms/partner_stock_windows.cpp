@@ -245,7 +245,7 @@ void Tjjjccx::loadRows()
 {
     // The table name is one of two constants.
     const QString table = borrowed(m_mode) ? QStringLiteral("jjsptz") : QStringLiteral("jcsptz");
-    QSqlQuery q = conn().exec(
+    db::Rows q = conn().exec(
         QStringLiteral("SELECT a.dwbm, b.dwmc, a.spbm, c.spmc, a.sl, a.cbje FROM %1 a "
                        "JOIN wldwbm b ON b.dwbm = a.dwbm JOIN spbm c ON c.spbm = a.spbm "
                        "ORDER BY a.dwbm, a.spbm")

@@ -199,7 +199,7 @@ void Tspbmcx::reload()
     std::vector<ui::GridModel::Row> rows;
     try {
         const std::optional<QHash<QString, double>> quantities = readQuantities();
-        QSqlQuery q = m_conn.exec(goodsPickerSql());
+        db::Rows q = m_conn.exec(goodsPickerSql());
         while (q.next()) {
             ui::GridModel::Row row;
             for (int c = 0; c < fields().size(); ++c) {

@@ -33,7 +33,7 @@ QList<GridColumn> listColumnsOf(const FlatMasterDef &def)
 void loadGridRows(ui::DataGrid &grid, db::Connection &conn, const BoundStatement &statement,
                   const QList<GridColumn> &columns)
 {
-    QSqlQuery q = conn.exec(statement.sql, statement.params);
+    db::Rows q = conn.exec(statement.sql, statement.params);
     QVector<int> at;
     QStringList fields;
     for (const GridColumn &c : columns) {

@@ -90,7 +90,7 @@ void PickerDialog::applyRowFilter(std::function<bool(const QStringList &row)> ke
 void PickerDialog::reload()
 {
     m_rows.clear();
-    QSqlQuery q = m_conn.exec(m_sql);
+    db::Rows q = m_conn.exec(m_sql);
     const int columns = q.record().count();
     m_fields.clear();
     for (int c = 0; c < columns; ++c)

@@ -354,7 +354,7 @@ void Twjgl::reload(const QString &code)
     std::vector<ui::GridModel::Row> rows;
     try {
         const BoundStatement &s = keptStatement();
-        QSqlQuery q = m_conn.exec(s.sql, s.params);
+        db::Rows q = m_conn.exec(s.sql, s.params);
         while (q.next()) {
             ui::GridModel::Row row;
             for (int c = 0; c < 6; ++c)

@@ -228,7 +228,7 @@ TFrm_OptionRole::TFrm_OptionRole(PosSettings &settings, db::Connection &conn, QW
 void TFrm_OptionRole::fillCodes(QComboBox *combo, const QString &sql)
 {
     combo->clear();
-    QSqlQuery q = m_conn.exec(sql);
+    db::Rows q = m_conn.exec(sql);
     while (q.next()) {
         combo->addItem(QStringLiteral("%1 | %2").arg(q.value(0).toString().trimmed(),
                                                      q.value(1).toString().trimmed()));

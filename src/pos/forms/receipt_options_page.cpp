@@ -146,7 +146,7 @@ void TFrm_PosPrintDesign::LoadOptions()
     cbKnowPrinters->setCurrentIndex(type);
 
     layoutGrid->setRowCount(0);
-    QSqlQuery q = m_conn.exec(
+    db::Rows q = m_conn.exec(
         QStringLiteral("SELECT zdlm, ZDM, zh, Width FROM lpz WHERE djlx = ? ORDER BY zh, hh"),
         {ReceiptLayoutNo});
     while (q.next()) {

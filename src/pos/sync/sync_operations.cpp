@@ -40,7 +40,7 @@ Rows readCentral(db::Connection &central, const MasterTable &m)
         rows.columns << &c;
         names << c.name;
     }
-    QSqlQuery q = central.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+    db::Rows q = central.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                    .arg(names.join(QLatin1String(", ")), def.name,
                                         m.key.join(QLatin1String(", "))));
     while (q.next()) {

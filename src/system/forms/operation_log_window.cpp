@@ -84,7 +84,7 @@ void Tsjlog::setFilter(const OperationLogFilter &filter)
 void Tsjlog::reopen()
 {
     try {
-        QSqlQuery q = queryOperationLog(m_conn, m_filter);
+        db::Rows q = queryOperationLog(m_conn, m_filter);
         m_grid->load(q);
     } catch (const db::DbError &e) {
         showDbError(e);
