@@ -740,7 +740,7 @@ std::vector<std::string> tableRows(db::Connection &conn, const db::TableDef &tab
 // them, sorted.
 std::vector<std::string> schemaObjects(db::Connection &conn)
 {
-    QSqlQuery q = conn.exec("SELECT type, name, tbl_name, sql FROM sqlite_master "
+    db::Rows q = conn.exec("SELECT type, name, tbl_name, sql FROM sqlite_master "
                             "WHERE name NOT LIKE 'sqlite_%'");
     std::vector<std::string> out;
     while (q.next()) {

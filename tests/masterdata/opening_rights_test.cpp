@@ -27,7 +27,7 @@ protected:
         QStringList rows;
         for (const char *table : {"spbm", "sptz", "sppctz", "wldwbm", "xjyhbm", "wtdxtz",
                                   "jcsptz", "jjsptz"}) {
-            QSqlQuery q = conn().exec(QStringLiteral("SELECT * FROM %1").arg(table));
+            db::Rows q = conn().exec(QStringLiteral("SELECT * FROM %1").arg(table));
             while (q.next()) {
                 QStringList cells{QString::fromLatin1(table)};
                 for (int i = 0; i < q.record().count(); ++i)
