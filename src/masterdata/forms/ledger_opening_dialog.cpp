@@ -5,6 +5,7 @@
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/number_box.h"
+#include "ui/typed_entry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -120,6 +121,8 @@ void LedgerOpeningDialog::updateAmounts()
 
 void LedgerOpeningDialog::confirm()
 {
+    if (!ui::confirmTypedEntries(this))
+        return;
     const LedgerOpeningValues v = typed();
     opening::SaveOutcome outcome;
     try {

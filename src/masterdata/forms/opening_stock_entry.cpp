@@ -5,6 +5,7 @@
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/number_box.h"
+#include "ui/typed_entry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -81,6 +82,8 @@ void Tqcsp1::updateAmount()
 
 void Tqcsp1::confirm()
 {
+    if (!ui::confirmTypedEntries(this))
+        return;
     OpeningStockStore::Result r;
     try {
         r = OpeningStockStore(m_conn).saveAverage(m_ckbm, m_spbm, m_start, m_quantity->value(),
