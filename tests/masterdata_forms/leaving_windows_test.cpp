@@ -2,7 +2,9 @@
 #include "core/shared_state.h"
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/forms/goods_editor.h"
+#include "masterdata/forms/member_card_editor.h"
 #include "masterdata/forms/opening_balance_windows.h"
+#include "masterdata/forms/tree_master_windows.h"
 #include "opening_window_support.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
@@ -11,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -132,6 +135,43 @@ private Q_SLOTS:
         QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from spbm "
                                                     "where spmc = 'Bolt'")),
                  1);
+    }
+
+    // The member card and tree editors: typed and left, 取消 stays with the text, 否 leaves
+    // without saving.
+    void memberCardAndTreeEditorsAskBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        const auto leaveTyped = [&prompts](QDialog &editor, QLineEdit *box) {
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("A1"));
+            prompts.answerChoice(Choice::Cancel);
+            QTest::keyClick(box, Qt::Key_Escape);
+            QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+            QVERIFY(editor.isVisible());
+            QCOMPARE(box->text().right(2), QStringLiteral("A1"));
+            prompts.answerChoice(Choice::No);
+            QTest::keyClick(box, Qt::Key_Escape);
+            QVERIFY(!editor.isVisible());
+        };
+        Thyk1 card(conn, QString());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        leaveTyped(card, card.nameBox());
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from hyk")), 0);
+
+        prompts.clear();
+        Tdqbm list(conn);
+        list.show();
+        mdtest::onNextModal([&leaveTyped](QWidget *w) {
+            auto *editor = qobject_cast<Tdqbm1 *>(w);
+            QVERIFY(editor);
+            leaveTyped(*editor, editor->nameBox());
+        });
+        QTest::mouseClick(list.addSiblingButton(), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), (QStringList{SaveChanges, SaveChanges}));
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from dqbm")), 0);
     }
 
     // 期初应收应付 after typing 300: Esc in the open cell closes only the cell; once taken,
