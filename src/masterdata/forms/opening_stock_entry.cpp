@@ -1,6 +1,7 @@
 #include "masterdata/forms/opening_stock_entry.h"
 
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/numeric.h"
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
@@ -78,6 +79,19 @@ void Tqcsp1::updateAmount()
 {
     m_amount->setText(core::formatNumber(
         core::roundQuantity(m_quantity->value() * m_price->value()), core::FormatRound6));
+}
+
+void Tqcsp1::reject()
+{
+    const bool changed = m_quantity->number() != std::optional<double>(m_start.qcsl)
+                         || m_price->number() != std::optional<double>(m_start.qccbjj);
+    // 是 saves through confirm, which closes the dialog itself once saved.
+    if (core::MayLeave(changed, [this] {
+            confirm();
+            return false;
+        })) {
+        QDialog::reject();
+    }
 }
 
 void Tqcsp1::confirm()
