@@ -1,6 +1,7 @@
 #include "masterdata/forms/ledger_opening_dialog.h"
 
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
@@ -117,6 +118,23 @@ void LedgerOpeningDialog::updateAmounts()
     m_costAmount->setText(core::formatNumber(v.qccbje, core::FormatRound2));
     if (m_consignAmount)
         m_consignAmount->setText(core::formatNumber(v.qcdxje, core::FormatRound2));
+}
+
+void LedgerOpeningDialog::reject()
+{
+    const auto differs = [](const NumberBox *box, double start) {
+        return box && box->number() != std::optional<double>(start);
+    };
+    const bool changed = differs(m_quantity, m_start.values.qcsl)
+                         || differs(m_cost, m_start.values.qccbjj)
+                         || differs(m_consignPrice, m_start.values.qcdxjj);
+    // 是 saves through confirm, which closes the dialog itself once saved.
+    if (core::MayLeave(changed, [this] {
+            confirm();
+            return false;
+        })) {
+        QDialog::reject();
+    }
 }
 
 void LedgerOpeningDialog::confirm()
