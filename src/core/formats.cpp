@@ -2,6 +2,8 @@
 
 #include "core/numeric.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +80,55 @@ QString formatShortDate(const QDate &date)
 QDate parseShortDate(const QString &text)
 {
     return QDate::fromString(text.trimmed(), ShortDateFormat);
+}
+
+QDate parseTypedDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression yearFirst[] = {
+        QRegularExpression(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$")),
+        QRegularExpression(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$")),
+        QRegularExpression(QStringLiteral("^(\\d{4})年(\\d{1,2})月(\\d{1,2})日?$")),
+    };
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (const QRegularExpressionMatch m = dayFirst.match(t); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    } else {
+        for (const QRegularExpression &form : yearFirst) {
+            const QRegularExpressionMatch m = form.match(t);
+            if (!m.hasMatch())
+                continue;
+            year = m.captured(1).toInt();
+            month = m.captured(2).toInt();
+            day = m.captured(3).toInt();
+            break;
+        }
+    }
+    const QDate d(year, month, day);
+    return d.isValid() && d.year() >= 1000 ? d : QDate();
+}
+
+std::optional<double> parseTypedNumber(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    if (!plain.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 QString formatNumber(double value, const QString &pattern)

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace core {
 
 // The system's short date format. Every period text handed between windows
@@ -13,6 +15,21 @@ inline const QString ShortDateFormat = QStringLiteral("yyyy-MM-dd");
 QString formatShortDate(const QDate &date);
 // A text in ShortDateFormat as a date; an invalid QDate when it does not read as one.
 QDate parseShortDate(const QString &text);
+
+// A date as an operator types it into a date box or cell: "2020-01-05", "2020-1-5",
+// "2020/1/5", "2020.1.5", "2020年1月5日", "20200105", and the day first with dots
+// ("5.1.2020"). A null QDate for empty text, for another form (a slashed day first such as
+// "5/1/2020" could as well be month first) and for a day that does not exist.
+QDate parseTypedDate(const QString &text);
+
+// A number as an operator types it into a box or a cell: blanks around it are allowed and
+// an empty text reads 0; otherwise a plain decimal with '.' as its point ("12", "-3.5",
+// ".5", "7."). Anything else is no number (nullopt), never a part of the text: a comma
+// (whether it groups thousands or marks decimals cannot be told), letters, an exponent,
+// "inf".
+std::optional<double> parseTypedNumber(const QString &text);
+// What the operator is told of a typed text that is no number.
+inline const QString NotANumberMessage = QStringLiteral("请输入数字。");
 
 // Display patterns of numbers.
 inline const QString FormatAmount = QStringLiteral("#.##");         // 0 shows empty

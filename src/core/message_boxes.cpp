@@ -37,4 +37,19 @@ PromptPort::Choice ConfirmSaveChanges(const QString &text)
     return prompts().choose(ConfirmCaption, text, PromptPort::Default::Yes);
 }
 
+bool MayLeave(bool unsaved, const std::function<bool()> &save)
+{
+    if (!unsaved)
+        return true;
+    switch (ConfirmSaveChanges(SaveChangesQuestion)) {
+    case PromptPort::Choice::Yes:
+        return save();
+    case PromptPort::Choice::No:
+        return true;
+    case PromptPort::Choice::Cancel:
+        break;
+    }
+    return false;
+}
+
 } // namespace core

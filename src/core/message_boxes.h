@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace core {
 
 // The message boxes every window uses, asked through the prompt port. Texts are shown as
@@ -27,6 +29,15 @@ bool ConfirmYesNo(const QString &text);
 // Yes/No/Cancel question (是/否/取消), caption "操作确认", Yes as the default button: asked
 // when a window that holds unsaved edits is left (保存, 不保存, 留下).
 PromptPort::Choice ConfirmSaveChanges(const QString &text);
+
+// What leaving a window that holds edits not yet written asks.
+inline const QString SaveChangesQuestion = QStringLiteral("是否保存已做的修改？");
+
+// The one way a window with edits not yet written is left (Esc, the close box, its 取消 or
+// 退出), called from its reject(): when `unsaved`, asks SaveChangesQuestion (是/否/取消).
+// 是 runs `save`, which answers whether the edits were written; 否 drops them; 取消 stays
+// with them. Whether the window may close now (nothing unsaved, 否, or 是 and written).
+bool MayLeave(bool unsaved, const std::function<bool()> &save);
 
 // Refusal of a settings window's 确定 when its settings could not be read: what it shows
 // are not the stored settings, and storing them would overwrite those.

@@ -65,14 +65,7 @@ void recalcStockLine(DocumentLine &line)
 
 std::optional<double> readCellNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return core::parseTypedNumber(text);
 }
 
 bool setQuantityCell(DocumentLine &line, const QString &text, const QString &priceFormat)

@@ -26,8 +26,8 @@ void recalcLine(DocumentLine &line, const QString &priceFormat);
 // The amount of a stock line: je = R2(sl x dj).
 void recalcStockLine(DocumentLine &line);
 
-// A numeric cell as typed: blank text reads 0; text that is no finite number gives nothing
-// (the cell refuses it).
+// A numeric cell as typed (core::parseTypedNumber): blank text reads 0; text that is no
+// plain decimal number gives nothing (the cell refuses it).
 std::optional<double> readCellNumber(const QString &text);
 
 // Cell rules of a goods line, applied when an edited cell is stored. A line without goods

@@ -13,6 +13,7 @@
 #include "db/folded_key.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -65,11 +66,16 @@ std::optional<QString> saveAgeingBuckets(db::Connection &conn,
     return std::nullopt;
 }
 
-int ageingDayCount(const QString &text)
+std::optional<int> ageingDayCount(const QString &text)
 {
+    const QString t = text.trimmed();
     bool ok = false;
-    const int days = text.trimmed().toInt(&ok);
-    if (!ok || days < 0 || days > 10000)
+    const int days = t.toInt(&ok);
+    // A whole count beyond what a bucket holds is no typing slip to be replaced.
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (digits.match(t).hasMatch() && (!ok || days > MaxAgeingDays))
+        return std::nullopt;
+    if (!ok || days < 0)
         return 1;
     return days;
 }

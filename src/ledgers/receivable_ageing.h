@@ -39,9 +39,11 @@ std::vector<AgeingBucket> readAgeingBuckets(db::Connection &conn);
 std::optional<QString> saveAgeingBuckets(db::Connection &conn,
                                          const std::vector<AgeingBucket> &buckets);
 
-// A typed day count: empty text, text that is not a whole number, a count below 0 or
-// above 10,000 becomes 1; 0 is taken.
-int ageingDayCount(const QString &text);
+// A typed day count: empty text, text that is not a whole number or a count below 0
+// becomes 1; 0 is taken. A whole count above 10,000 is refused (nullopt): the operator is
+// told DayCountTooLargeMessage and the text stays to be mended.
+std::optional<int> ageingDayCount(const QString &text);
+inline const QString DayCountTooLargeMessage = QStringLiteral("天数超出可以保存的范围。");
 // Sets the day count of the bucket `id` and labels it and every later bucket from the
 // counts: "a+1至a+ts天" ("a+1天以上" for bucket 8), a the days of the buckets before it.
 // Earlier buckets keep their labels.

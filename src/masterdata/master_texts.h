@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/message_boxes.h"
+
 #include <QString>
 
 // The messages of the master-data windows, trailing blanks included.
@@ -14,7 +16,7 @@ inline const QString TooManyLevels = QStringLiteral("代码最多5级。");
 inline const QString SegmentLength = QStringLiteral("每级编码长度为2位");
 inline const QString TreeNameMissing = QStringLiteral("请输入名称    ");
 inline const QString TreeCodeTaken = QStringLiteral("编码已经被使用   ");
-inline const QString SaveChanges = QStringLiteral("是否保存已做的修改？");
+inline const QString SaveChanges = core::SaveChangesQuestion;
 
 // Flat-coded masters.
 inline const QString CodeMissing = QStringLiteral("请输入编码。   ");

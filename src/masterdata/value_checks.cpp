@@ -1,9 +1,9 @@
 #include "masterdata/value_checks.h"
 
+#include "core/formats.h"
 #include "db/dialect.h"
 #include "masterdata/master_defs.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -21,6 +21,42 @@ QString textNotStorable(const QString &label)
     return QStringLiteral("%1含有不能保存的字符。   ").arg(label);
 }
 
+QString textNotStorable(const QString &label, const QString &value)
+{
+    // Counted in characters as the operator sees them, from 1.
+    int position = 0;
+    const int n = int(value.size());
+    for (int i = 0; i < n; ++i) {
+        ++position;
+        const QChar c = value.at(i);
+        QString name;
+        if (c.isHighSurrogate() && i + 1 < n && value.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            name = QStringLiteral("不完整的字符");
+        else if (c == QLatin1Char('\n'))
+            name = QStringLiteral("换行");
+        else if (c == QLatin1Char('\r'))
+            name = QStringLiteral("回车");
+        else if (c == QLatin1Char('\t'))
+            continue;
+        else if (c.unicode() == 0)
+            name = QStringLiteral("空字符");
+        else if (c.category() == QChar::Other_Control)
+            name = QStringLiteral("控制字符U+%1")
+                       .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, '0'));
+        if (!name.isEmpty()) {
+            return QStringLiteral("%1含有不能保存的字符：第%2个字符是%3。   ")
+                .arg(label)
+                .arg(position)
+                .arg(name);
+        }
+    }
+    return textNotStorable(label);
+}
+
 QString numberInvalid(const QString &label)
 {
     return QStringLiteral("%1不是有效的数值。   ").arg(label);
@@ -30,15 +66,8 @@ QString numberInvalid(const QString &label)
 
 std::optional<double> parseTypedNumber(const QString &text, double limit)
 {
-    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) >= limit)
+    const std::optional<double> v = core::parseTypedNumber(text);
+    if (!v || std::fabs(*v) >= limit)
         return std::nullopt;
     return v;
 }
@@ -53,7 +82,7 @@ CheckResult checkTexts(const QString &table, const QList<TextField> &fields)
                 storable = false;
         }
         if (!storable)
-            return Refusal{texts::textNotStorable(f.label), box};
+            return Refusal{texts::textNotStorable(f.label, f.value), box};
         const int width = columnWidth(table, f.column);
         // Characters, not UTF-16 units: a character beyond the basic plane counts once.
         if (width > 0 && f.value.toUcs4().size() > width)

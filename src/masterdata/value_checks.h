@@ -39,6 +39,10 @@ namespace texts {
 // "<label>最多<n>个字符。", "<label>含有不能保存的字符。", "<label>不是有效的数值。"
 QString textTooLong(const QString &label, int width);
 QString textNotStorable(const QString &label);
+// "<label>含有不能保存的字符：第<n>个字符是<name>。" naming the first character of `value`
+// that cannot be stored (换行, 回车, 空字符, 不完整的字符, 控制字符U+XXXX) and where it
+// stands, counted in characters from 1.
+QString textNotStorable(const QString &label, const QString &value);
 QString numberInvalid(const QString &label);
 } // namespace texts
 

@@ -1,5 +1,6 @@
 #include "ui/date_box.h"
 
+#include "core/formats.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 
@@ -17,11 +18,10 @@ DateBox::DateBox(QWidget *parent)
     : QLineEdit(parent)
     , m_format(QStringLiteral("yyyy-MM-dd"))
 {
+    // Only what a date is written with can be typed, in any order and length: a text on
+    // its way to a date is never cut; one that is no date is told when it is taken.
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(
-            "[0-9]{0,8}|[0-9]{1,4}[-/.][0-9]{0,2}([-/.][0-9]{0,2})?"
-            "|[0-9]{1,4}年([0-9]{0,2}(月([0-9]{0,2}日?)?)?)?")),
-        this));
+        QRegularExpression(QStringLiteral("[0-9年月日/.\\- ]*")), this));
     setPlaceholderText({});
     QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
                               QLineEdit::TrailingPosition);
@@ -35,23 +35,7 @@ DateBox::DateBox(QWidget *parent)
 
 QDate DateBox::parse(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    static const QRegularExpression parts(
-        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
-    static const QRegularExpression words(
-        QStringLiteral("^(\\d{4})年(\\d{1,2})月(\\d{1,2})日?$"));
-    QRegularExpressionMatch m = digits.match(t);
-    if (!m.hasMatch())
-        m = parts.match(t);
-    if (!m.hasMatch())
-        m = words.match(t);
-    if (!m.hasMatch())
-        return {};
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return d.isValid() && d.year() >= 1000 ? d : QDate();
+    return core::parseTypedDate(text);
 }
 
 QDate DateBox::value() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include "ui/typed_entry.h"
+
 #include <QLineEdit>
 
 #include <functional>
@@ -13,8 +15,9 @@ namespace ui {
 // - Empty stays empty (a null date) until a date is typed or picked; Delete or Backspace
 //   over the whole text empties it again.
 // - Typed dates are read as they stand, without leaving the box first: "2020-01-05",
-//   "2020-1-5", "2020/1/5", "2020.1.5", "2020年1月5日" and "20200105". Leaving the box
-//   writes the date in its display format ("yyyy-MM-dd" unless set).
+//   "2020-1-5", "2020/1/5", "2020.1.5", "2020年1月5日", "20200105" and "5.1.2020"
+//   (core::parseTypedDate). Leaving the box writes the date in its display format
+//   ("yyyy-MM-dd" unless set). What is typed is never cut.
 // - A date that does not exist ("2024-02-30") is told through the prompt port: Enter keeps
 //   it in the box to be mended, moving on (Tab, a click) then gives way to the last date
 //   the box held.
@@ -23,7 +26,7 @@ namespace ui {
 // - The calendar (the button at the right, F4 or Alt+Down) opens on the box's date, or on
 //   the business date while the box is empty, and speaks Chinese; Enter or a click picks
 //   the date, Escape closes it unchanged.
-class DateBox : public QLineEdit
+class DateBox : public QLineEdit, public TypedEntry
 {
     Q_OBJECT
 
@@ -49,7 +52,7 @@ public:
     static QString impossibleDateMessage(const QString &text);
     // True when the box is empty or holds a date; otherwise tells the operator, puts the
     // focus back on the box and gives false (an acceptance stops there).
-    bool confirmTyped();
+    bool confirmTyped() override;
 
     // Opens the calendar; the open calendar, or nullptr while closed.
     void openCalendar();

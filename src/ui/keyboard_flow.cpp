@@ -1,6 +1,6 @@
 #include "ui/keyboard_flow.h"
 
-#include "ui/date_box.h"
+#include "ui/typed_entry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,8 +75,9 @@ bool EnterChain::eventFilter(QObject *watched, QEvent *event)
         button->click();
         return true;
     }
-    // A date that does not exist is told and keeps the focus until mended.
-    if (auto *date = qobject_cast<DateBox *>(watched); date && !date->confirmTyped())
+    // A date that does not exist, a number that is none, is told and keeps the focus until
+    // mended.
+    if (auto *entry = dynamic_cast<TypedEntry *>(watched); entry && !entry->confirmTyped())
         return true;
     const int i = int(m_chain.indexOf(static_cast<QWidget *>(watched)));
     for (int j = i + 1; j >= 1 && j < m_chain.size(); ++j) {

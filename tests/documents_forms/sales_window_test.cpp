@@ -527,6 +527,49 @@ private Q_SLOTS:
         QVERIFY(w.headerEdit(HeaderSlot::Partner)->code().isEmpty());
         QCOMPARE(w.numberEdit()->text(), QStringLiteral("XS-2024-03-05-2"));
     }
+
+    // A date typed with dots, day first, is the document's date, saved so; a slashed one,
+    // day first, is told and kept, also by 保存, and nothing is saved.
+    void dottedDateIsTakenWhole()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        openNew(4);
+        Txsd w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        type(QStringLiteral("CT001"));
+        enter();
+        salestest::enterToLines(w.grid(), &shown);
+        type(QStringLiteral("SP01"));
+        enter();
+        type(QStringLiteral("1"));
+        enter();
+
+        w.dateBox()->setFocus();
+        w.dateBox()->selectAll();
+        type(QStringLiteral("4/3/2024"));
+        QCOMPARE(w.dateBox()->text(), QStringLiteral("4/3/2024"));
+        prompts.clear();
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("不是有效的日期：4/3/2024")});
+        QCOMPARE(w.dateBox()->text(), QStringLiteral("4/3/2024"));
+        QCOMPARE(number(conn, "SELECT count(*) FROM xsd"), 0.0);
+
+        w.dateBox()->setFocus();
+        w.dateBox()->selectAll();
+        type(QStringLiteral("4.3.2024"));
+        QCOMPARE(w.dateBox()->text(), QStringLiteral("4.3.2024"));
+        enter();
+        QCOMPARE(w.dateBox()->value(), QDate(2024, 3, 4));
+        QCOMPARE(w.dateBox()->text(), QStringLiteral("2024-03-04"));
+        prompts.answer(true);
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(number(conn, "SELECT count(*) FROM xsd"), 1.0);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT rq FROM prindx")).toDate(),
+                 QDate(2024, 3, 4));
+    }
 };
 
 JXC_QTEST(SalesWindowTest)

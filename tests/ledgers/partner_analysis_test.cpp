@@ -304,13 +304,16 @@ TEST_F(PartnerAnalysis, SettlementAndInvoicingLists)
 // Day counts typed and the labels they give; the dates of the buckets.
 TEST_F(PartnerAnalysis, AgeingBuckets)
 {
+    // A whole count beyond 10,000 is refused (nullopt), never taken as another count.
     struct Typed
     {
         const char *text;
-        int days;
+        std::optional<int> days;
     };
     for (const Typed &t : {Typed{"30", 30}, Typed{"0", 0}, Typed{"", 1}, Typed{"-5", 1},
-                           Typed{"20000", 1}, Typed{"10000", 10000}, Typed{"1.5", 1},
+                           Typed{"20000", std::nullopt}, Typed{"10000", 10000},
+                           Typed{"10001", std::nullopt}, Typed{"1234567", std::nullopt},
+                           Typed{"99999999999", std::nullopt}, Typed{"1.5", 1},
                            Typed{"abc", 1}}) {
         SCOPED_TRACE(t.text);
         EXPECT_EQ(ledgers::ageingDayCount(QString::fromLatin1(t.text)), t.days);
@@ -542,7 +545,7 @@ TEST_F(PartnerAnalysis, AgeingBucketsRefusedBeforeWriting)
         {"a label of 21 characters", 8, QString(21, QLatin1Char('x')), 30,
          QStringLiteral("分析期间最多20个字符。   ")},
         {"a label with U+0000", 1, QStringLiteral("1至30") + QChar(0) + QStringLiteral("天"), 30,
-         QStringLiteral("分析期间含有不能保存的字符。   ")},
+         QStringLiteral("分析期间含有不能保存的字符：第5个字符是空字符。   ")},
         {"3,000,000 days", 2, QStringLiteral("31至60天"), 3000000,
          QStringLiteral("天数超出可以保存的范围。  ")},
         {"days below 0", 2, QStringLiteral("31至60天"), -1,

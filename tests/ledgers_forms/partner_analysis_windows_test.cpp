@@ -330,6 +330,54 @@ private Q_SLOTS:
         QVERIFY(w.tickedPartners().isEmpty());
     }
 
+    // A day count beyond what a bucket holds, 7 digits too, is told and stays in the cell's
+    // editor to be mended, never cut nor taken as another count; Esc gives the cell back
+    // its count.
+    void ageingDayCountTooLargeIsRefusedAndKept()
+    {
+        testsupport::ScriptedPrompts prompts;
+        Tyszlfx w(m_account.conn());
+        showWindow(w);
+        QTableWidget *b = w.bucketGrid();
+        const QString before = b->item(0, 1)->text();
+        const QString label = b->item(0, 0)->text();
+        // Opens the first count's cell with F2 and types `typed` over it.
+        const auto typeCount = [b](const QString &typed) {
+            b->setFocus();
+            b->setCurrentCell(0, 1);
+            QTest::keyClick(b, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            if (editor) {
+                editor->selectAll();
+                ledgertest::typeText(editor, typed);
+            }
+            return editor;
+        };
+        for (const QString &typed : {QStringLiteral("20000"), QStringLiteral("1234567")}) {
+            QLineEdit *editor = typeCount(typed);
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), typed);
+            prompts.clear();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(prompts.lastText(), QStringLiteral("天数超出可以保存的范围。"));
+            QCOMPARE(b->item(0, 0)->text(), label);
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+            editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QCOMPARE(editor->text(), typed);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(w.isVisible());
+            QCOMPARE(b->item(0, 1)->text(), before);
+        }
+        // 确定 with the count still typed in the open editor refuses it too.
+        QVERIFY(typeCount(QStringLiteral("99999")));
+        prompts.clear();
+        w.okButton()->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("天数超出可以保存的范围。")});
+        QCOMPARE(m_account.conn().scalar(QStringLiteral("SELECT mc FROM fxqj WHERE id = 1"))
+                     .toString(),
+                 label);
+    }
+
     // Day counts stored far beyond a bucket's bounds: the set-up shows them bounded with
     // their labels made anew, 确定 saves them so, and the result answers with no database
     // error, the old sale in the long bucket.

@@ -70,11 +70,16 @@ TEST_F(MasterValues, GoodsRefuseWhatTheirColumnsCannotHold)
         {"name one too long", [&](auto &g) { g.spmc = QString(61, QChar(0x87BA)); },
          "商品名称最多60个字符。   ", "spmc"},
         {"NUL in the name", [&](auto &g) { g.spmc = "螺" + Nul + "丝"; },
-         "商品名称含有不能保存的字符。   ", "spmc"},
-        {"line break in the model", [&](auto &g) { g.spxh = "M6\nM8"; },
-         "商品型号含有不能保存的字符。   ", "spxh"},
+         "商品名称含有不能保存的字符：第2个字符是空字符。   ", "spmc"},
+        {"line break in the name", [&](auto &g) { g.spmc = "螺丝\n"; },
+         "商品名称含有不能保存的字符：第3个字符是换行。   ", "spmc"},
+        {"line break in the model", [&](auto &g) { g.spxh = "M6\r\nM8"; },
+         "商品型号含有不能保存的字符：第3个字符是回车。   ", "spxh"},
+        {"escape after a character beyond the basic plane",
+         [&](auto &g) { g.spgg = Smile + "\x1b"; },
+         "商品规格含有不能保存的字符：第2个字符是控制字符U+001B。   ", "spgg"},
         {"half a surrogate pair in the note", [&](auto &g) { g.bz = "好" + LoneHigh; },
-         "备注含有不能保存的字符。   ", "bz"},
+         "备注含有不能保存的字符：第2个字符是不完整的字符。   ", "bz"},
     };
     masterdata::GoodsStore store(conn());
     for (const Case &c : cases) {
@@ -149,7 +154,7 @@ TEST_F(MasterValues, PartnerNumbersAreTypedStrictly)
     p.dwmc = "乙" + Nul;
     const auto r = store.save(EditorMode::Add, p, {});
     ASSERT_TRUE(r.refusal);
-    EXPECT_EQ(r.refusal->message, "单位名称含有不能保存的字符。   ");
+    EXPECT_EQ(r.refusal->message, "单位名称含有不能保存的字符：第2个字符是空字符。   ");
 }
 
 TEST_F(MasterValues, FlatAndTreeMastersRefuseTextsTheirColumnsCannotHold)
@@ -200,7 +205,7 @@ TEST_F(MasterValues, MemberCardsRefuseTextsTheirColumnsCannotHold)
     brokenNote.bz = "VIP" + LoneHigh;
     const std::pair<masterdata::MemberCard, QString> cases[] = {
         {longNumber, "卡号最多30个字符。   "},
-        {brokenNote, "备注含有不能保存的字符。   "},
+        {brokenNote, "备注含有不能保存的字符：第4个字符是不完整的字符。   "},
     };
     for (const auto &c : cases) {
         const auto r = store.save(EditorMode::Add, c.first, {});

@@ -132,7 +132,11 @@ private Q_SLOTS:
             QTest::mouseClick(entry->okButton(), Qt::LeftButton);
             QCOMPARE(prompts.lastText(), openingtext::NegativeValues);
             QVERIFY(entry->isVisible());
+            // 取消 asks about the price typed; 否 leaves without saving it.
+            prompts.answerChoice(core::PromptPort::Choice::No);
             QTest::mouseClick(entry->cancelButton(), Qt::LeftButton);
+            QCOMPARE(prompts.lastText(), QStringLiteral("是否保存已做的修改？"));
+            QVERIFY(!entry->isVisible());
         });
         QTest::mouseClick(list.editButton(), Qt::LeftButton);
         QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qcdxjj FROM wtdxtz")), 5.0);

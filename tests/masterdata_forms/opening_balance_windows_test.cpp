@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(ys->text(), QStringLiteral("3.14"));
         ys->setText(QStringLiteral("abc"));
         QCOMPARE(ys->text(), QStringLiteral("3.14"));
-        QCOMPARE(prompts.lastText(), QStringLiteral("“abc”不是有效的数值。"));
+        QCOMPARE(prompts.lastText(), QStringLiteral("请输入数字。"));
         ys->setText(QString());
         QCOMPARE(ys->text(), QStringLiteral("0"));
         ys->setText(QStringLiteral("1000"));
@@ -126,10 +126,12 @@ private Q_SLOTS:
                                                           "WHERE dwbm = 'CT00001'")),
                  1300.0);
 
-        // Typed and closed without saving: nothing is written.
+        // Typed and closed without saving (否 to the question): nothing is written.
         window.show();
         window.grid()->item(0, 2)->setText(QStringLiteral("5"));
+        prompts.answerChoice(core::PromptPort::Choice::No);
         window.close();
+        QVERIFY(!window.isVisible());
         QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT qcys FROM wldwbm "
                                                           "WHERE dwbm = 'CT00001'")),
                  800.0);

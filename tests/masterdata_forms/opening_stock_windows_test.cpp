@@ -157,6 +157,39 @@ private Q_SLOTS:
         QCOMPARE(cell(list.grid(), QStringLiteral("SP00001"), "qckcsl"), 8.0);
     }
 
+    // Esc after a quantity is typed asks first: 取消 stays with it, 否 leaves without
+    // saving it.
+    void entryAsksBeforeEscDropsATypedQuantity()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        openingtest::addMasters(conn);
+        enterAverage(conn, QStringLiteral("CK001"), 5, 2);
+        core::shared().Param1 = QStringLiteral("qc");
+        StockList list(conn);
+        list.show();
+        QTest::mouseClick(list.warehouseButton(), Qt::LeftButton);
+        list.setCurrentGoods(QStringLiteral("SP00001"));
+        mdtest::onNextModal([&prompts](QWidget *w) {
+            auto *entry = qobject_cast<Tqcsp1 *>(w);
+            QVERIFY(entry);
+            QTest::keyClicks(entry->quantityBox(), QStringLiteral("3"));
+            prompts.answerChoice(core::PromptPort::Choice::Cancel);
+            QTest::keyClick(entry->quantityBox(), Qt::Key_Escape);
+            QCOMPARE(prompts.lastText(), QStringLiteral("是否保存已做的修改？"));
+            QVERIFY(entry->isVisible());
+            QCOMPARE(entry->quantityBox()->text(), QStringLiteral("3"));
+            prompts.answerChoice(core::PromptPort::Choice::No);
+            QTest::keyClick(entry->quantityBox(), Qt::Key_Escape);
+            QVERIFY(!entry->isVisible());
+        });
+        QTest::mouseClick(list.editButton(), Qt::LeftButton);
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT sl FROM sptz WHERE "
+                                                          "ckbm = 'CK001' AND spbm = 'SP00001'")),
+                 5.0);
+    }
+
     void negativeStockIsAskedInTheEntry()
     {
         MD_OPEN_SET(conn)

@@ -135,6 +135,35 @@ private Q_SLOTS:
         QCOMPARE(saved->lines.at(1).rkbz, texts::BomIn);
     }
 
+    // A quantity typed with a comma is told and stays in the cell's editor; the line keeps
+    // its quantity until it is mended.
+    void quantityWithACommaIsRefusedAndKept()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::shared().OpenMode = 1;
+        ScriptedEditor editor(conn());
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTableWidget *grid = editor.grid();
+        grid->setFocus();
+        grid->setCurrentCell(0, Tbom1::CodeColumn);
+        typeText(QStringLiteral("690001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
+        typeText(QStringLiteral("1,5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(prompts.lastText(), QStringLiteral("请输入数字。"));
+        QCOMPARE(editor.draft().lines.at(0).sl, 1.0);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QCOMPARE(cell->text(), QStringLiteral("1,5"));
+        cell->selectAll();
+        typeText(QStringLiteral("1.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(editor.draft().lines.at(0).sl, 1.5);
+    }
+
     // Enter only: from the name into the grid, the flag of a new row chosen in its pick
     // list and kept while the goods follow, the quantity, 确定. Every column is in sight.
     void editorFlagByKeyboardOnNewRow()

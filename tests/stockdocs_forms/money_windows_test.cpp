@@ -154,7 +154,8 @@ private Q_SLOTS:
             // cell, each told so.
             const QList<QPair<QString, QString>> refused = {
                 {QStringLiteral("5x"), QStringLiteral("请输入数字。")},
-                {QStringLiteral("1e17"), documents::forms::CellNumberTooLargeMessage}};
+                {QStringLiteral("100000000000000000"),
+                 documents::forms::CellNumberTooLargeMessage}};
             for (const auto &[bad, message] : refused) {
                 prompts.clear();
                 type(bad);

@@ -547,7 +547,7 @@ private Q_SLOTS:
         enter();
         QCOMPARE(w.document().lines[0].cbjj, 0.0);
         // A quantity beyond what the column holds is refused in the cell; no price is asked.
-        type(QStringLiteral("1e13"));
+        type(QStringLiteral("10000000000000"));
         enter();
         QCoreApplication::processEvents();
         QCOMPARE(prompts.texts(), QStringList{documents::forms::CellNumberTooLargeMessage});

@@ -151,8 +151,48 @@ private Q_SLOTS:
         QCOMPARE(prompts.entries().size(), 1);
         QVERIFY(column(QStringLiteral("DWQC")).toString().isEmpty());
 
+        // 取消 asks about the entries not saved; 否 leaves without them.
+        prompts.answerChoice(core::PromptPort::Choice::No);
         window.cancelButton()->click();
+        QCOMPARE(prompts.lastText(), QStringLiteral("是否保存已做的修改？"));
         QCOMPARE(window.result(), int(QDialog::Rejected));
+    }
+
+    // Esc or the close box after typing asks "是否保存已做的修改？": 取消 stays with the
+    // text, 否 leaves without saving, 是 saves and leaves; untouched, it leaves unasked.
+    void leavingWithTypedEntriesAsksFirst()
+    {
+        testsupport::ScriptedPrompts prompts;
+        Txtpz window(conn());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.shortNameEdit(), Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.phoneEdit()->setFocus();
+        QTest::keyClicks(window.phoneEdit(), QStringLiteral("010-8888"));
+        prompts.answerChoice(core::PromptPort::Choice::Cancel);
+        QTest::keyClick(window.phoneEdit(), Qt::Key_Escape);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("是否保存已做的修改？")});
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.phoneEdit()->text(), QStringLiteral("010-8888"));
+
+        prompts.answerChoice(core::PromptPort::Choice::No);
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(column(QStringLiteral("DH")).toString().isEmpty());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.phoneEdit()->setFocus();
+        QTest::keyClicks(window.phoneEdit(), QStringLiteral("010-8888"));
+        prompts.answerChoice(core::PromptPort::Choice::Yes);
+        QTest::keyClick(window.phoneEdit(), Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(column(QStringLiteral("DH")).toString(), QStringLiteral("010-8888"));
     }
 };
 

@@ -185,11 +185,14 @@ void DocumentFrame::build(const FrameConfig &config)
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &DocumentFrame::gridDoubleClicked);
     connect(m_model, &LineGridModel::cellRefused, this,
             [this](int, int column, const QString &text) {
-                // A number the column cannot hold is told so; anything else is no number.
-                const bool number = m_model->column(column).field != QLatin1String("scrq")
-                                    && readCellNumber(text).has_value();
-                core::ShowInfo(number ? CellNumberTooLargeMessage
-                                      : QStringLiteral("请输入数字。"));
+                // A number the column cannot hold is told so; anything else is no number,
+                // or in the date column no date.
+                if (m_model->column(column).field == QLatin1String("scrq")) {
+                    core::ShowInfo(ui::DateBox::impossibleDateMessage(text));
+                    return;
+                }
+                core::ShowInfo(readCellNumber(text) ? CellNumberTooLargeMessage
+                                                    : core::NotANumberMessage);
             });
 
     auto *layout = new QVBoxLayout(this);

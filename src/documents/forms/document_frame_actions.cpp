@@ -19,6 +19,7 @@
 #include "documents/sales_policies.h"
 #include "ui/date_box.h"
 #include "masterdata/forms/number_box.h"
+#include "ui/typed_entry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,9 @@ namespace documents::forms {
 
 std::optional<Document> DocumentFrame::runCheck()
 {
+    // A date or amount typed that does not read is mended before anything is checked.
+    if (!ui::confirmTypedEntries(this))
+        return std::nullopt;
     readHeader();
     DocumentService service(m_conn, settings());
     Document draft = draftDocument();

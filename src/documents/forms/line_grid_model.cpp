@@ -211,7 +211,7 @@ bool LineGridModel::setData(const QModelIndex &index, const QVariant &value, int
     } else if (field == QLatin1String("ph")) {
         line.ph = line.isBlank() ? QString() : text.trimmed();
     } else if (field == QLatin1String("scrq")) {
-        const QDate date = core::parseShortDate(text.trimmed());
+        const QDate date = core::parseTypedDate(text);
         if (!text.trimmed().isEmpty() && !date.isValid()) {
             emit cellRefused(index.row(), index.column(), text);
             return false;

@@ -9,6 +9,7 @@
 #include "masterdata/forms/form_support.h"
 #include "ui/date_box.h"
 #include "ui/keyboard_flow.h"
+#include "ui/typed_entry.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ QDate businessDate()
     return d.isValid() ? d : QDate::currentDate();
 }
 
-// The day-count cell takes digits only.
+// The day-count cell takes digits only, as many as are typed (a count too large is told).
 class DayCountDelegate : public QStyledItemDelegate
 {
 public:
@@ -51,7 +52,7 @@ public:
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("\\d{0,6}")), edit));
+                QRegularExpression(QStringLiteral("\\d*")), edit));
         }
         return w;
     }
@@ -85,7 +86,14 @@ Tyszlfx::Tyszlfx(db::Connection &conn, QWidget *parent)
     m_buckets = new QTableWidget(0, 2, this);
     m_buckets->setHorizontalHeaderLabels({QStringLiteral("分析期间"), QStringLiteral("天数")});
     m_buckets->verticalHeader()->hide();
-    m_buckets->setItemDelegateForColumn(1, new DayCountDelegate(m_buckets));
+    auto *dayCounts = new DayCountDelegate(m_buckets);
+    m_buckets->setItemDelegateForColumn(1, dayCounts);
+    // A refused count is being mended until it is taken or Esc gives the cell its count.
+    connect(dayCounts, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache)
+                    m_refused = false;
+            });
     m_buckets->setSelectionMode(QAbstractItemView::SingleSelection);
     m_buckets->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(m_buckets, &QTableWidget::itemChanged, this,
@@ -214,7 +222,19 @@ void Tyszlfx::dayCountEdited(QTableWidgetItem *item)
     const int row = item->row();
     if (row < 0 || size_t(row) >= m_rows.size())
         return;
-    setAgeingDayCount(m_rows, m_rows[size_t(row)].id, ageingDayCount(item->text()));
+    const std::optional<int> days = ageingDayCount(item->text());
+    m_refused = !days;
+    if (!days) {
+        // The bucket keeps its count; the cell's editor opens again on what was typed.
+        const QString typed = item->text();
+        m_filling = true;
+        item->setText(QString::number(m_rows[size_t(row)].ts));
+        m_filling = false;
+        core::ShowInfo(DayCountTooLargeMessage);
+        ui::reopenCellEditor(m_buckets, m_buckets->indexFromItem(item), typed);
+        return;
+    }
+    setAgeingDayCount(m_rows, m_rows[size_t(row)].id, *days);
     m_filling = true;
     for (int r = 0; r < int(m_rows.size()); ++r) {
         m_buckets->item(r, 0)->setText(m_rows[size_t(r)].mc);
@@ -257,9 +277,11 @@ QStringList Tyszlfx::tickedPartners() const
 
 void Tyszlfx::confirm()
 {
-    // A day count still being typed counts.
-    // (leaving the cell takes it).
+    // A day count still being typed counts (leaving the cell takes it); one refused stays
+    // to be mended.
     m_ok->setFocus();
+    if (m_refused)
+        return;
     try {
         if (const std::optional<QString> refused = saveAgeingBuckets(m_conn, m_rows)) {
             core::ShowInfo(*refused);

@@ -66,6 +66,7 @@ private:
     QTableWidget *m_partners;
     QPushButton *m_ok;
     bool m_filling = false;
+    bool m_refused = false;  // a refused day count is being mended
 };
 
 // Tyszlfx1 "帐龄分析": one row per partner of the request with its receivable at the

@@ -15,7 +15,6 @@
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/list_window_support.h"
-#include "masterdata/master_texts.h"
 #include "ui/column_settings_dialog.h"
 #include "ui/grid_proxy.h"
 #include "ui/keyboard_flow.h"
@@ -477,19 +476,15 @@ bool QueryWindow::eventFilter(QObject *watched, QEvent *event)
 
 void QueryWindow::reject()
 {
-    if (takeUnsavedEdits()) {
-        switch (core::ConfirmSaveChanges(masterdata::texts::SaveChanges)) {
-        case core::PromptPort::Choice::Yes:
+    // 是 writes through saveEditsAndClose, which closes the window itself once written.
+    if (core::MayLeave(takeUnsavedEdits(), [this] {
             saveEditsAndClose();
-            return;
-        case core::PromptPort::Choice::No:
-            break;
-        case core::PromptPort::Choice::Cancel:
-            m_grid->view()->setFocus();
-            return;
-        }
+            return false;
+        })) {
+        QDialog::reject();
+    } else if (isVisible()) {
+        m_grid->view()->setFocus();
     }
-    QDialog::reject();
 }
 
 void QueryWindow::activateRow()

@@ -4,15 +4,16 @@
 #include "db/db_error.h"
 #include "masterdata/flat_master_store.h"
 #include "masterdata/forms/form_support.h"
+#include "ui/typed_entry.h"
 
 #include <QHash>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
 class QDialog;
 class QLineEdit;
-class QWidget;
 
 namespace masterdata::forms {
 
@@ -59,6 +60,9 @@ template<typename Write, typename ShowSaved>
 bool saveEditorRow(EditorState &state, const QHash<QString, QWidget *> &boxes, Write write,
                    ShowSaved showSaved)
 {
+    // What is typed must read before anything is written.
+    if (!boxes.isEmpty() && !ui::confirmTypedEntries(boxes.begin().value()->window()))
+        return false;
     try {
         const auto r = write();
         if (r.refusal) {

@@ -1,9 +1,11 @@
 #include "masterdata/forms/flat_editor.h"
 
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "ui/date_box.h"
 #include "masterdata/forms/form_support.h"
+#include "ui/typed_entry.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -167,6 +169,8 @@ MasterRecord FlatEditor::typedRecord() const
 
 bool FlatEditor::save()
 {
+    if (!ui::confirmTypedEntries(this))
+        return false;
     try {
         const FlatMasterStore::SaveResult r = m_store.save(m_mode, typedRecord(), m_oldCode);
         if (r.refusal) {
@@ -199,6 +203,12 @@ void FlatEditor::addRow()
         return;
     }
     focusStart(true);
+}
+
+void FlatEditor::reject()
+{
+    if (core::MayLeave(m_modified, [this] { return save(); }))
+        QDialog::reject();
 }
 
 void FlatEditor::confirm()

@@ -44,6 +44,8 @@ public:
 public Q_SLOTS:
     void addRow();
     void confirm();
+    // Leaving with typed values not yet saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

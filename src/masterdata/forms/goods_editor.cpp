@@ -1,5 +1,6 @@
 #include "masterdata/forms/goods_editor.h"
 
+#include "core/message_boxes.h"
 #include "core/balance_postings.h"
 #include "core/formats.h"
 #include "core/shared_state.h"
@@ -354,6 +355,12 @@ void Tspbm1::addGoods()
 void Tspbm1::confirm()
 {
     confirmEditor(*this, m_state.pending(), [this] { return save(); });
+}
+
+void Tspbm1::reject()
+{
+    if (core::MayLeave(m_state.modified, [this] { return save(); }))
+        QDialog::reject();
 }
 
 JXC_REGISTER_WINDOW(Tspbm1, showModal<Tspbm1>)

@@ -57,6 +57,8 @@ public Q_SLOTS:
     void addGoods();
     void confirm();
     void chooseCategory();
+    // Leaving with typed values not yet saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

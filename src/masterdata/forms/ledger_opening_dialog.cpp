@@ -2,10 +2,12 @@
 
 #include "core/data_module.h"
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/number_box.h"
+#include "ui/typed_entry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -119,8 +121,27 @@ void LedgerOpeningDialog::updateAmounts()
         m_consignAmount->setText(core::formatNumber(v.qcdxje, core::FormatRound2));
 }
 
+void LedgerOpeningDialog::reject()
+{
+    const auto differs = [](const NumberBox *box, double start) {
+        return box && box->number() != std::optional<double>(start);
+    };
+    const bool changed = differs(m_quantity, m_start.values.qcsl)
+                         || differs(m_cost, m_start.values.qccbjj)
+                         || differs(m_consignPrice, m_start.values.qcdxjj);
+    // 是 saves through confirm, which closes the dialog itself once saved.
+    if (core::MayLeave(changed, [this] {
+            confirm();
+            return false;
+        })) {
+        QDialog::reject();
+    }
+}
+
 void LedgerOpeningDialog::confirm()
 {
+    if (!ui::confirmTypedEntries(this))
+        return;
     const LedgerOpeningValues v = typed();
     opening::SaveOutcome outcome;
     try {

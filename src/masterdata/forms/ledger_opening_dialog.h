@@ -40,6 +40,8 @@ public:
 
 public Q_SLOTS:
     void confirm();
+    // Leaving with values typed and not saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     LedgerOpeningDialog(db::Connection &conn, OpeningLedger ledger, const QString &dwbm,

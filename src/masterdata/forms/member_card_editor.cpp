@@ -1,6 +1,7 @@
 #include "masterdata/forms/member_card_editor.h"
 
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "ui/date_box.h"
@@ -191,6 +192,12 @@ void Thyk1::addCard()
         return;
     startNewCard();
     m_kh->setFocus();
+}
+
+void Thyk1::reject()
+{
+    if (core::MayLeave(m_modified, [this] { return save(); }))
+        QDialog::reject();
 }
 
 void Thyk1::confirm()

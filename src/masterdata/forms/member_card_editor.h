@@ -51,6 +51,8 @@ public:
 public Q_SLOTS:
     void addCard();
     void confirm();
+    // Leaving with typed values not yet saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

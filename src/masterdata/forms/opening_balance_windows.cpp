@@ -2,12 +2,14 @@
 
 #include "core/data_module.h"
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/opening_form_support.h"
 #include "ui/print_form.h"
+#include "ui/typed_entry.h"
 
 #include <QSortFilterProxyModel>
 
@@ -74,6 +76,12 @@ OpeningAmountWindow::OpeningAmountWindow(db::Connection &conn, const QString &ca
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->setItemDelegate(new openingui::CurrentRowDelegate(m_grid));
+    // A refused amount is being mended until it is taken or Esc gives the cell its value.
+    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache)
+                    m_refused = false;
+            });
     m_grid->verticalHeader()->hide();
 
     m_footer->horizontalHeader()->hide();
@@ -169,13 +177,17 @@ void OpeningAmountWindow::cellChanged(QTableWidgetItem *item)
     const std::optional<double> amount = parseOpeningAmount(item->text());
     m_filling = true;
     if (amount) {
+        m_refused = false;
         item->setData(Qt::UserRole, *amount);
         item->setText(amountText(*amount));
     } else {
+        // The cell keeps its value; its editor opens again on what was typed.
         const QString typed = item->text();
         item->setText(amountText(item->data(Qt::UserRole).toDouble()));
         m_filling = false;
-        openingui::showNotANumber(typed);
+        m_refused = true;
+        openingui::showNotANumber();
+        ui::reopenCellEditor(m_grid, m_grid->indexFromItem(item), typed);
         return;
     }
     m_filling = false;
@@ -228,16 +240,18 @@ void OpeningAmountWindow::setRowShown(int row, bool shown)
     m_grid->setRowHidden(row, !shown);
 }
 
-void OpeningAmountWindow::commitEditor()
+bool OpeningAmountWindow::commitEditor()
 {
-    // An amount still being typed counts.
+    // An amount still being typed counts; one that is refused stays to be mended.
     if (QWidget *editor = m_grid->indexWidget(m_grid->currentIndex()))
         QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget *, editor));
+    return !m_refused;
 }
 
 void OpeningAmountWindow::saveAndClose()
 {
-    commitEditor();
+    if (!commitEditor())
+        return;
     beforeSave();
     QVector<QVector<OpeningAmountEdit>> edits;
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -257,6 +271,33 @@ void OpeningAmountWindow::saveAndClose()
         return;
     }
     accept();
+}
+
+bool OpeningAmountWindow::hasChanges() const
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_columns[c].amount)
+            continue;
+        for (int r = 0; r < m_grid->rowCount() && r < m_shown.size(); ++r) {
+            const double typed = m_grid->item(r, c)->data(Qt::UserRole).toDouble();
+            if (typed != m_shown[r].value(c).toDouble())
+                return true;
+        }
+    }
+    return false;
+}
+
+void OpeningAmountWindow::reject()
+{
+    if (!commitEditor())
+        return;
+    // 是 saves through saveAndClose, which closes the window itself once saved.
+    if (core::MayLeave(hasChanges(), [this] {
+            saveAndClose();
+            return false;
+        })) {
+        QDialog::reject();
+    }
 }
 
 void OpeningAmountWindow::printPreview()

@@ -23,7 +23,7 @@ namespace masterdata::forms {
 // the buttons 保存退出 and 打印预览. The stored opening values are read when the window
 // is shown; 保存退出 writes the rows whose amounts were changed and closes. A typed
 // amount is taken with at most two decimals, an emptied cell as 0; a text that is no
-// number is refused with an error box. Closing without saving drops what was typed.
+// number is refused with an error box and stays in the cell to be mended.
 class OpeningAmountWindow : public QDialog
 {
     Q_OBJECT
@@ -44,6 +44,10 @@ public:
     QString footerText(const QString &field) const;
     // The amount shown in a cell, by row and field.
     double amountAt(int row, const QString &field) const;
+
+    // Leaving with typed amounts not yet saved asks first (core::MayLeave); a cell whose
+    // typed text is refused keeps the window open to be mended.
+    void reject() override;
 
 public Q_SLOTS:
     void saveAndClose();
@@ -74,11 +78,13 @@ protected:
 
 private:
     void cellChanged(QTableWidgetItem *item);
-    void commitEditor();
+    bool commitEditor();
+    bool hasChanges() const;
 
     QList<Column> m_columns;
     QVector<QVariantList> m_shown;  // the rows as read when the window was shown
     bool m_filling = false;
+    bool m_refused = false;  // a refused amount is being mended
     QTableWidget *m_grid;
     QTableWidget *m_footer;
     QPushButton *m_save;

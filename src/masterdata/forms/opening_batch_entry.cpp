@@ -6,6 +6,7 @@
 #include "ui/date_box.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/number_box.h"
+#include "ui/typed_entry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -69,6 +70,8 @@ void Tqcsp3::showEvent(QShowEvent *event)
 
 void Tqcsp3::confirm()
 {
+    if (!ui::confirmTypedEntries(this))
+        return;
     const NewBatch batch{m_ckbm, m_spbm, m_quantity->value(), m_price->value(),
                          m_ph->text().trimmed(), m_date->value()};
     OpeningStockStore::Result r;

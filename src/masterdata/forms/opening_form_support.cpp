@@ -1,5 +1,6 @@
 #include "masterdata/forms/opening_form_support.h"
 
+#include "core/formats.h"
 #include "core/prompt_port.h"
 #include "ui/data_grid.h"
 
@@ -10,10 +11,9 @@
 
 namespace masterdata::forms::openingui {
 
-void showNotANumber(const QString &text)
+void showNotANumber()
 {
-    core::prompts().message(core::programTitle(),
-                            QStringLiteral("“%1”不是有效的数值。").arg(text.trimmed()),
+    core::prompts().message(core::programTitle(), core::NotANumberMessage,
                             core::PromptPort::Icon::Error);
 }
 

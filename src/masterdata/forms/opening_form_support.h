@@ -19,8 +19,9 @@ class DataGrid;
 // What the opening-balance windows share.
 namespace masterdata::forms::openingui {
 
-// The error box of a text that does not read as a number; the value is not taken.
-void showNotANumber(const QString &text);
+// The error box of a text that does not read as a number ("请输入数字。"); the value is
+// not taken.
+void showNotANumber();
 
 // Replaces the grid's rows (field names in column order) and shows the columns again as
 // they were: the fixed hidden ones stay hidden and the column layout, when given (above

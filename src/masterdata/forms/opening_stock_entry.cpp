@@ -2,10 +2,12 @@
 
 #include "core/data_module.h"
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/numeric.h"
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/number_box.h"
+#include "ui/typed_entry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -80,8 +82,23 @@ void Tqcsp1::updateAmount()
         core::roundQuantity(m_quantity->value() * m_price->value()), core::FormatRound6));
 }
 
+void Tqcsp1::reject()
+{
+    const bool changed = m_quantity->number() != std::optional<double>(m_start.qcsl)
+                         || m_price->number() != std::optional<double>(m_start.qccbjj);
+    // 是 saves through confirm, which closes the dialog itself once saved.
+    if (core::MayLeave(changed, [this] {
+            confirm();
+            return false;
+        })) {
+        QDialog::reject();
+    }
+}
+
 void Tqcsp1::confirm()
 {
+    if (!ui::confirmTypedEntries(this))
+        return;
     OpeningStockStore::Result r;
     try {
         r = OpeningStockStore(m_conn, core::dm1().rights())

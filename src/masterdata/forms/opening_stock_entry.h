@@ -40,6 +40,8 @@ public:
 
 public Q_SLOTS:
     void confirm();
+    // Leaving with a quantity or price typed and not saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,6 @@
 #include "masterdata/forms/partner_editor.h"
 
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
@@ -239,6 +240,12 @@ void Twldwbm1::addPartner()
 void Twldwbm1::confirm()
 {
     confirmEditor(*this, m_state.pending(), [this] { return save(); });
+}
+
+void Twldwbm1::reject()
+{
+    if (core::MayLeave(m_state.modified, [this] { return save(); }))
+        QDialog::reject();
 }
 
 JXC_REGISTER_WINDOW(Twldwbm1, showModal<Twldwbm1>)

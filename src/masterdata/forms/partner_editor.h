@@ -47,6 +47,8 @@ public Q_SLOTS:
     void addPartner();
     void confirm();
     void chooseCategory();
+    // Leaving with typed values not yet saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -15,6 +15,7 @@
 #include "masterdata/forms/number_box.h"
 #include "masterdata/goods_partner_texts.h"
 #include "ui/data_grid.h"
+#include "ui/typed_entry.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -138,6 +139,8 @@ void Twjgl1::showEvent(QShowEvent *event)
 
 void Twjgl1::confirm()
 {
+    if (!ui::confirmTypedEntries(this))
+        return;
     const GoodsPrices p{m_boxes[0]->value(), m_boxes[1]->value(), m_boxes[2]->value(),
                         m_boxes[3]->value(), m_boxes[4]->value()};
     try {
@@ -246,6 +249,8 @@ void Twjgl2::done(int result)
 
 void Twjgl2::confirm()
 {
+    if (!ui::confirmTypedEntries(this))
+        return;
     keepChoices();
     const PriceFormula f = formula();
     if (f.changesNothing()) {

@@ -164,6 +164,12 @@ void TreeEditor::confirm()
         accept();
 }
 
+void TreeEditor::reject()
+{
+    if (core::MayLeave(hasChanges(), [this] { return save(); }))
+        QDialog::reject();
+}
+
 void TreeEditor::addNode()
 {
     if (!save())

@@ -46,6 +46,8 @@ public Q_SLOTS:
     void addNode();
     void previous();
     void next();
+    // Leaving with typed values not yet saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

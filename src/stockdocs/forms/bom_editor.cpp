@@ -7,6 +7,7 @@
 #include "db/db_error.h"
 #include "masterdata/forms/goods_picker.h"
 #include "stockdocs/stock_texts.h"
+#include "ui/typed_entry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -343,10 +344,19 @@ void Tbom1::cellChanged(int row, int column)
             QMetaObject::invokeMethod(this, [this, row, text] { enterGoods(row, text); },
                                       Qt::QueuedConnection);
     } else if (column == QuantityColumn) {
-        bool ok = false;
-        double v = item->text().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v) || !hasGoods)
-            v = 0;
+        const std::optional<double> typed = core::parseTypedNumber(item->text());
+        if (!typed && hasGoods) {
+            // The line keeps its quantity; the cell's editor opens again on what was typed.
+            const QString text = item->text();
+            m_filling = true;
+            item->setText(core::formatNumber(item->data(Qt::UserRole).toDouble(),
+                                             core::FormatRound6));
+            m_filling = false;
+            core::ShowInfo(core::NotANumberMessage);
+            ui::reopenCellEditor(m_grid, m_grid->indexFromItem(item), text);
+            return;
+        }
+        double v = hasGoods ? *typed : 0;
         v = core::roundToPattern(v, core::FormatRound6);
         m_filling = true;
         item->setData(Qt::UserRole, v);

@@ -480,6 +480,10 @@ void RetailDesk::scan()
         focusBarcode();
         return;
     }
+    // A quantity or discount typed that is no number is mended before the goods go in.
+    if (!static_cast<NumberBox *>(m_quantity)->confirmTyped()
+        || !static_cast<NumberBox *>(m_discount)->confirmTyped())
+        return;
     const double quantity = static_cast<NumberBox *>(m_quantity)->value();
     const double discount = static_cast<NumberBox *>(m_discount)->value();
     // The scanned goods go after the last line with goods (on the blank line kept for
@@ -740,6 +744,9 @@ bool RetailDesk::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (watched == m_quantity || watched == m_discount || watched == summaryEdit()) {
+                if (watched != summaryEdit()
+                    && !static_cast<NumberBox *>(watched)->confirmTyped())
+                    return true;
                 focusBarcode();
                 return true;
             }

@@ -23,6 +23,13 @@ namespace core::forms {
 
 namespace {
 
+bool sameConfig(const SystemConfigRow &a, const SystemConfigRow &b)
+{
+    return a.DWJC == b.DWJC && a.DWQC == b.DWQC && a.DH == b.DH && a.CZDH == b.CZDH
+           && a.DZ == b.DZ && a.SWDJH == b.SWDJH && a.KHH == b.KHH && a.CBHSFF == b.CBHSFF
+           && a.YB == b.YB && a.SLL.toInt() == b.SLL.toInt() && a.KG == b.KG;
+}
+
 const char *const SwitchCaptions[11] = {
     "进货（退货）的单价从商品库中读最新进价",
     "销售（退货）的单价从商品库中读预设销价",
@@ -172,12 +179,22 @@ void Txtpz::load()
         m_kg[i]->setChecked(m_row.KG[i]);
 }
 
+void Txtpz::reject()
+{
+    // Settings that could not be read cannot be saved: there is nothing to ask about.
+    const bool changed = !m_readFailed && !sameConfig(typedRow(), m_row);
+    if (MayLeave(changed, [this] { return save(); }))
+        QDialog::reject();
+}
+
 void Txtpz::okClicked()
 {
-    if (m_readFailed) {
-        ShowInfo(SettingsNotReadMessage);
-        return;
-    }
+    if (save())
+        accept();
+}
+
+SystemConfigRow Txtpz::typedRow() const
+{
     SystemConfigRow row = m_row;
     row.DWJC = m_dwjc->text();
     row.DWQC = m_dwqc->text();
@@ -192,6 +209,16 @@ void Txtpz::okClicked()
     // The hidden price decimals keep what the row held (NULL is stored as 6).
     for (int i = 0; i < 11; ++i)
         row.KG[i] = m_kg[i]->isChecked();
+    return row;
+}
+
+bool Txtpz::save()
+{
+    if (m_readFailed) {
+        ShowInfo(SettingsNotReadMessage);
+        return false;
+    }
+    const SystemConfigRow row = typedRow();
     try {
         if (!saveSystemConfig(m_conn, row, dm1().rights()))
             return;
@@ -199,10 +226,10 @@ void Txtpz::okClicked()
     } catch (const db::DbError &e) {
         // Nothing was saved; the entries stay for another try.
         prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
-        return;
+        return false;
     }
     RefreshStatusBar();
-    accept();
+    return true;
 }
 
 } // namespace core::forms

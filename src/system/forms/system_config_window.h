@@ -47,6 +47,9 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+    // Leaving with settings changed and not yet saved asks first (MayLeave).
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,6 +57,11 @@ protected:
 private:
     void load();
     void okClicked();
+    // The settings as the window shows them now.
+    SystemConfigRow typedRow() const;
+    // Saves typedRow(), reloads the configuration and the status bar; false (told) when
+    // nothing was saved.
+    bool save();
 
     db::Connection &m_conn;
     SystemConfigRow m_row;

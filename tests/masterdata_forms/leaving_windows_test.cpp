@@ -1,0 +1,235 @@
+#include "core/prompt_port.h"
+#include "core/shared_state.h"
+#include "masterdata/forms/flat_master_windows.h"
+#include "masterdata/forms/goods_editor.h"
+#include "masterdata/forms/member_card_editor.h"
+#include "masterdata/forms/opening_balance_windows.h"
+#include "masterdata/forms/tree_master_windows.h"
+#include "opening_window_support.h"
+#include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
+#include "window_support.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace masterdata::forms;
+using Choice = core::PromptPort::Choice;
+
+namespace {
+
+const QString SaveChanges = QStringLiteral("是否保存已做的修改？");
+
+void pressEscape()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+} // namespace
+
+// Esc and the close box never throw typed values away unasked: a window holding them asks
+// "是否保存已做的修改？" — 取消 stays with them, 否 leaves without saving, 是 saves and
+// leaves. Esc in an open list or cell editor closes only that.
+class LeavingWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        core::shared().OpenMode = 1;
+        core::shared().DefaultGroupCode.clear();
+    }
+
+    // The frame of the flat masters' editors, with the warehouse editor.
+    void flatEditorAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        {
+            // Untouched: Esc leaves unasked.
+            Tckbm1 editor(conn, QString());
+            editor.show();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            pressEscape();
+            QVERIFY(!editor.isVisible());
+            QVERIFY(prompts.entries().isEmpty());
+        }
+        Tckbm1 editor(conn, QString());
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        auto *name = qobject_cast<QLineEdit *>(editor.box(QStringLiteral("ckmc")));
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClicks(name, QStringLiteral("Main"));
+        prompts.answerChoice(Choice::Cancel);
+        pressEscape();
+        QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+        QVERIFY(editor.isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Main"));
+
+        prompts.answerChoice(Choice::No);
+        editor.close();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from ckbm")), 0);
+
+        Tckbm1 again(conn, QString());
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Main"));
+        prompts.answerChoice(Choice::Yes);
+        pressEscape();
+        QVERIFY(!again.isVisible());
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from ckbm "
+                                                    "where ckmc = 'Main'")),
+                 1);
+    }
+
+    // Esc on the empty unit box of the goods editor: the open list closes alone; then the
+    // editor asks, and the name typed stays or is saved as answered.
+    void goodsEditorAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        // The units offered are those of the goods already kept.
+        conn.execute(QStringLiteral("insert into spbm (spbm, spmc, jbdw) "
+                                    "values ('SP00009', 'Nut', 'pc')"));
+        Tspbm1 editor(conn);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTest::keyClicks(editor.nameBox(), QStringLiteral("Bolt"));
+        QTest::keyClick(editor.nameBox(), Qt::Key_Return);
+        QVERIFY(editor.unitBox()->hasFocus());
+        QVERIFY(editor.unitBox()->currentText().isEmpty());
+
+        editor.unitBox()->showPopup();
+        QAbstractItemView *list = editor.unitBox()->view();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+        QVERIFY(editor.isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+
+        prompts.answerChoice(Choice::Cancel);
+        pressEscape();
+        QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.nameBox()->text(), QStringLiteral("Bolt"));
+
+        prompts.answerChoice(Choice::No);
+        pressEscape();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from spbm")), 1);
+
+        Tspbm1 again(conn);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QTest::keyClicks(again.nameBox(), QStringLiteral("Bolt"));
+        prompts.answerChoice(Choice::Yes);
+        pressEscape();
+        QVERIFY(!again.isVisible());
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from spbm "
+                                                    "where spmc = 'Bolt'")),
+                 1);
+    }
+
+    // The member card and tree editors: typed and left, 取消 stays with the text, 否 leaves
+    // without saving.
+    void memberCardAndTreeEditorsAskBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        const auto leaveTyped = [&prompts](QDialog &editor, QLineEdit *box) {
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("A1"));
+            prompts.answerChoice(Choice::Cancel);
+            QTest::keyClick(box, Qt::Key_Escape);
+            QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+            QVERIFY(editor.isVisible());
+            QCOMPARE(box->text().right(2), QStringLiteral("A1"));
+            prompts.answerChoice(Choice::No);
+            QTest::keyClick(box, Qt::Key_Escape);
+            QVERIFY(!editor.isVisible());
+        };
+        Thyk1 card(conn, QString());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        leaveTyped(card, card.nameBox());
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from hyk")), 0);
+
+        prompts.clear();
+        Tdqbm list(conn);
+        list.show();
+        mdtest::onNextModal([&leaveTyped](QWidget *w) {
+            auto *editor = qobject_cast<Tdqbm1 *>(w);
+            QVERIFY(editor);
+            leaveTyped(*editor, editor->nameBox());
+        });
+        QTest::mouseClick(list.addSiblingButton(), Qt::LeftButton);
+        QCOMPARE(prompts.texts(), (QStringList{SaveChanges, SaveChanges}));
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from dqbm")), 0);
+    }
+
+    // 期初应收应付 after typing 300: Esc in the open cell closes only the cell; once taken,
+    // leaving asks.
+    void openingBalancesAskBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        openingtest::addMasters(conn);
+        Tqcysyf window(conn);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTableWidget *grid = window.grid();
+        const auto type300 = [grid, &window](bool enter) {
+            grid->setFocus();
+            grid->setCurrentCell(0, 2);
+            // The first key opens the cell's editor; the others go to it.
+            for (const char c : {'3', '0', '0'})
+                QTest::keyClick(QApplication::focusWidget(), c);
+            if (enter) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_COMPARE(window.amountAt(0, QStringLiteral("qcys")), 300.0);
+            }
+        };
+        const auto stored = [&conn] {
+            return openingtest::number(conn, QStringLiteral("SELECT qcys FROM wldwbm "
+                                                            "WHERE dwbm = 'CT00001'"));
+        };
+
+        type300(false);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        pressEscape();
+        QVERIFY(window.isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(window.amountAt(0, QStringLiteral("qcys")), 0.0);
+
+        type300(true);
+        prompts.answerChoice(Choice::Cancel);
+        pressEscape();
+        QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.amountAt(0, QStringLiteral("qcys")), 300.0);
+
+        prompts.answerChoice(Choice::No);
+        window.close();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(stored(), 0.0);
+
+        // The close box with 300 still typed in the cell asks too; 是 saves it.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        type300(false);
+        prompts.answerChoice(Choice::Yes);
+        window.close();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(stored(), 300.0);
+    }
+};
+
+JXC_QTEST(LeavingWindowsTest)
+#include "leaving_windows_test.moc"
