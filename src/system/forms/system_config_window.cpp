@@ -221,7 +221,7 @@ bool Txtpz::save()
     const SystemConfigRow row = typedRow();
     try {
         if (!saveSystemConfig(m_conn, row, dm1().rights()))
-            return;
+            return false;
         LoadSystemConfig(m_conn);
     } catch (const db::DbError &e) {
         // Nothing was saved; the entries stay for another try.
