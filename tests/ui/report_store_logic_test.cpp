@@ -18,12 +18,12 @@ namespace {
 class ReportStoreTest : public testsupport::AccountTest
 {
 protected:
-    // The key the tests lay their own templates out in starts without the set's default.
+    // The keys the tests lay their own templates out in start without the set's defaults.
     void SetUp() override
     {
         AccountTest::SetUp();
         if (!IsSkipped())
-            conn().execute(QStringLiteral("delete from report where form='kcbj'"));
+            conn().execute(QStringLiteral("delete from report where form IN ('kcbj', 'spbm')"));
     }
 
     void add(const QString &key, int id, const QString &name)
