@@ -150,7 +150,8 @@ QByteArray documentDigest(const TransferDocument &d)
     for (const QVariantList &line : d.lines)
         stream << line;
     if (d.origin)
-        stream << d.origin->site << d.origin->id << d.origin->number;
+        stream << d.origin->site << d.origin->id << d.origin->number << d.origin->set;
+    stream << d.senderSet;
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
@@ -424,31 +425,12 @@ std::pair<QByteArray, QByteArray> rawDigests(QIODevice &in, const RawLayout &l,
     return {plain.result().toHex(), stamped.result().toHex()};
 }
 
-// Tells a document the set holds from the file's site and the attributes of its header:
-// where it was first made (a set that passes on what it received names the first site and
-// its id there; a till's own documents are the file's site's).
+// Tells a document the set holds from the file's site and the attributes of its header.
 std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>
 recogniser(KnownOrigins &known)
 {
     return [&known](const QString &fileSite, const QVector<XmlElement::Attribute> &attributes) {
-        QString site = fileSite;
-        QString idText;
-        bool relayed = false;
-        for (const XmlElement::Attribute &a : attributes) {
-            if (a.name.compare(QLatin1String("OriginSiteID"), Qt::CaseInsensitive) == 0) {
-                site = a.value.trimmed();
-                relayed = true;
-            } else if (a.name.compare(QLatin1String("OriginID"), Qt::CaseInsensitive) == 0) {
-                idText = a.value;
-                relayed = true;
-            } else if (!relayed && idText.isEmpty()
-                       && a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
-                idText = a.value;
-            }
-        }
-        bool ok = false;
-        const qint64 id = idText.toLongLong(&ok);
-        return ok && id > 0 && known.contains(site, id);
+        return known.containsInvoice(fileSite, attributes);
     };
 }
 
@@ -496,8 +478,8 @@ QString TPosDataInExport::exportFileName(const QString &chosen)
 
 int TPosDataInExport::countUnexported(db::Connection &conn)
 {
-    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM prindx WHERE UpLoadFlag = 0"
-                                      " AND djlx IN (4, 5)"))
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM prindx WHERE UpLoadFlag = 0 AND ")
+                       + transferTypesSql())
         .toInt();
 }
 
@@ -745,6 +727,10 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 ++presentBefore;
                 continue;
             }
+            if (!inserter.refusal().isEmpty()) {
+                result.refused = inserter.refusal();
+                return result;
+            }
             if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
                 result.refused = problem;
                 return result;
@@ -764,6 +750,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                     ++presentBefore;
                     return {};
                 }
+                if (!inserter.refusal().isEmpty())
+                    return inserter.refusal();
                 if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
                     return problem;
                 if (allHeld && held.size() < MaxHeldDocuments) {
@@ -826,6 +814,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     result.inserted = store.result().inserted;
     result.skipped += store.result().present;
     result.renumbered = store.result().renumbered;
+    result.conflicts = store.result().conflicts;
+    result.unmatchedReversals = store.result().unmatchedReversals;
     // A file of many documents grows the line tables at once, faster than the server's own
     // analysis notices: the next reports plan on the tables as they are now.
     if (result.inserted >= LargeImportDocuments)

@@ -30,8 +30,9 @@ public:
 
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
-    // The site of the importing set: a document first made there is its own, never stored
-    // as received (empty: not known).
+    // The site of the importing set: a document of an older program's file (which names no
+    // set) first made there is its own, never stored as received (empty: not known). The set
+    // knows its own documents by its identity whatever the site.
     void setOwnSite(const QString &site) { m_ownSite = site.trimmed(); }
 
     // The name the save dialog's choice is exported under: ".xml" appended unless the
@@ -80,6 +81,10 @@ public:
         int inserted = 0;
         int skipped = 0;         // documents the set holds already (or made itself)
         QStringList renumbered;  // "old → new" for documents whose number was taken here
+        // Documents stored beside another under the same origin, and reversals stored
+        // without their original: for a person to look at (OriginImport).
+        QStringList conflicts;
+        QStringList unmatchedReversals;
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };

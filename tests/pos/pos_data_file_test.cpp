@@ -2,6 +2,7 @@
 #include "pos/transfer_documents.h"
 
 #include "pos_test_documents.h"
+#include "db/account_set_store.h"
 #include "db/schema.h"
 #include "documents/invariant_checker.h"
 #include "support/account_fixture.h"
@@ -110,6 +111,9 @@ TEST_F(PosDataFileTest, FixedDocumentIsWrittenByteForByte)
     conn().execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (?,?,?,?,?)"),
                    {1002, 1, QStringLiteral("JH-2026-12-01-1"), QDate(2026, 12, 1), 9});
 
+    // The set's identity goes with its documents: one of its own for the fixed bytes.
+    db::accountSetIdentity(conn());
+    conn().execute(QStringLiteral("UPDATE ztxx SET ztid = '00112233445566778899aabbccddeeff'"));
     TPosDataInExport exporter(file(QStringLiteral("fixed.xml")));
     const auto r = exporter.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime);
     EXPECT_EQ(r.documents, 1);

@@ -10,8 +10,9 @@
 
 namespace postest {
 
-// Writes a sale (djlx 4) or sales return (5) with `lines` goods lines straight into the
-// tables, as a till would have saved it; amounts 10.5 per line.
+// Writes a sale (djlx 4), sales return (5) or retail bill or return (7, 8) with `lines`
+// goods lines straight into the tables, as a till or the retail desk would have saved it;
+// amounts 10.5 per line.
 void insertSale(db::Connection &conn, qint64 id, int djlx = 4, int lines = 2,
                 const QString &zy = QStringLiteral("零售"));
 
