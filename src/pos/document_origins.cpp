@@ -301,9 +301,10 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, Tran
         return false;
     };
     // As wide as the origin's columns: what they cannot hold no set wrote.
-    const db::TableDef &origins = *db::findAccountTable(QStringLiteral("djly"));
+    static const db::TableDef &origins = *db::findAccountTable(QStringLiteral("djly"));
+    static const int setWidth = origins.column(QStringLiteral("ztid"))->width;
     const QString setText = set.value_or(QString()).trimmed();
-    if (set && (setText.isEmpty() || setText.size() > origins.column(QStringLiteral("ztid"))->width))
+    if (set && (setText.isEmpty() || setText.size() > setWidth))
         return invalid(OriginSet, set);
     if (!site && !id && !number) {
         d.senderSet = setText;
@@ -367,40 +368,51 @@ bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
 bool KnownOrigins::containsInvoice(const QString &fileSite,
                                    const QVector<XmlElement::Attribute> &attributes)
 {
-    // Each value by the name of its column, the last of that name counting, as rowOf reads
-    // them; the origin's attributes as readOriginAttributes reads them.
-    static const char *const names[] = {"id", "djlx", "djbh", "rq", "dwbm", "je"};
-    QString values[6];
-    TransferDocument origin;
-    QVector<XmlElement::Attribute> originOnly;
-    for (const XmlElement::Attribute &a : attributes) {
-        for (int i = 0; i < 6; ++i) {
-            if (a.name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
-                values[i] = a.value;
+    // Which attribute gives each value (the last of its name, as rowOf and
+    // readOriginAttributes read them), worked out again only when the names differ from the
+    // Invoice before: every Invoice of a file names the same attributes in the same order.
+    enum { Id, Djlx, Djbh, Rq, Dwbm, Je, Site, OriginIdValue, Number, Set, Count };
+    static const QString names[Count] = {
+        QStringLiteral("id"),   QStringLiteral("djlx"), QStringLiteral("djbh"),
+        QStringLiteral("rq"),   QStringLiteral("dwbm"), QStringLiteral("je"),
+        OriginSite,             OriginId,               OriginNumber,
+        OriginSet};
+    bool same = m_layoutNames.size() == attributes.size();
+    for (int i = 0; same && i < attributes.size(); ++i)
+        same = m_layoutNames.at(i) == attributes.at(i).name;
+    if (!same) {
+        m_layoutNames.clear();
+        m_layout.fill(-1, Count);
+        for (int i = 0; i < attributes.size(); ++i) {
+            m_layoutNames << attributes.at(i).name;
+            for (int n = 0; n < Count; ++n) {
+                if (attributes.at(i).name.compare(names[n], Qt::CaseInsensitive) == 0)
+                    m_layout[n] = i;
+            }
         }
-        if (a.name.startsWith(QLatin1String("Origin"), Qt::CaseInsensitive))
-            originOnly << a;
     }
-    QString problem;
-    if (!readOriginAttributes(originOnly, origin, &problem))
+    const auto text = [&](int n) {
+        return m_layout.at(n) < 0 ? QString() : attributes.at(m_layout.at(n)).value;
+    };
+    static const db::ColumnDef &rqColumn = *headerTableDef().column(QStringLiteral("rq"));
+    static const db::ColumnDef &jeColumn = *headerTableDef().column(QStringLiteral("je"));
+    const std::optional<QVariant> rq = columnValue(rqColumn, text(Rq));
+    const std::optional<QVariant> je = columnValue(jeColumn, text(Je));
+    bool ok = false;
+    const int djlx = text(Djlx).toInt(&ok);
+    if (!rq || !je || !ok)
         return false;
-    const db::TableDef &header = headerTableDef();
-    QVariantList row;
-    for (int i = 0; i < 6; ++i) {
-        const std::optional<QVariant> v =
-            columnValue(*header.column(QString::fromLatin1(names[i])), values[i]);
-        if (!v)
-            return false;
-        row << *v;
-    }
-    if (row.at(0).toLongLong() <= 0)
+    // A document the file's site passed on names where it was first made; what cannot be
+    // read goes the whole way, where it is refused.
+    const bool relayed = m_layout.at(Site) >= 0 || m_layout.at(OriginIdValue) >= 0
+                         || m_layout.at(Number) >= 0;
+    const qint64 id = text(relayed ? OriginIdValue : Id).toLongLong(&ok);
+    if (!ok || id <= 0)
         return false;
-    documents::DocumentOrigin first =
-        origin.origin ? *origin.origin
-                      : documents::DocumentOrigin{fileSite.trimmed(), row.at(0).toLongLong(),
-                                                  row.at(2).toString(), origin.senderSet};
-    return contains(first, {row.at(1).toInt(), row.at(3).toDate(), row.at(4).toString(),
-                            row.at(5).toDouble()});
+    const documents::DocumentOrigin origin{
+        (relayed ? text(Site) : fileSite).trimmed(), id, text(relayed ? Number : Djbh),
+        text(Set).trimmed()};
+    return contains(origin, {djlx, rq->toDate(), text(Dwbm), je->toDouble()});
 }
 
 QString attentionMessage(const OriginImport &result)

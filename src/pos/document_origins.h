@@ -190,6 +190,8 @@ private:
     db::Connection &m_conn;
     QString m_ownSet;
     QHash<QString, std::vector<Known>> m_known;  // per site, by yid
+    QStringList m_layoutNames;  // the attribute names of the Invoice read before
+    QVector<int> m_layout;      // and where containsInvoice finds its values among them
 };
 
 // What an import or upload renumbered, for the person who started it; empty for nothing.
