@@ -509,6 +509,25 @@ TEST_F(PosRelay, TillNumberUsedTwiceHasEachReversalMarkItsOwnSale)
                                  QStringLiteral("5 无原单的红冲 XS-2026-11-30-9 11")}));
 }
 
+// Origins recorded before sets had identities name no set: the till's sales they record
+// are recognised by its site as before when the till sends them again naming its set, and
+// its late reversal marks its original.
+TEST_F(PosRelay, OriginsRecordedBeforeIdentitiesAreRecognisedBySite)
+{
+    auto till = newSet();
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("1 升级前收到"));
+    importInto(conn(), QStringLiteral("BG01"), exportFrom(till->conn(), QStringLiteral("MD0B")));
+    conn().execute(QStringLiteral("UPDATE djly SET ztid = ''"));
+
+    tillReversal(till->conn(), 2, QStringLiteral("XS-2026-12-01-1"), QStringLiteral("2 红冲"));
+    const auto r = importInto(conn(), QStringLiteral("BG01"),
+                              exportFrom(till->conn(), QStringLiteral("MD0B")));
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.inserted, 1);
+    EXPECT_EQ(reversalMarks(conn()), QStringList({QStringLiteral("1 升级前收到 XS-2026-12-01-1 10"),
+                                                  QStringLiteral("2 红冲 XS-2026-12-01-1 11")}));
+}
+
 // The central set's own sale, relayed back by a shop that imported its file, is not stored
 // there again: the set knows its own documents without being told its site.
 TEST_F(PosRelay, OwnSaleRelayedBackByUploadIsNotStoredAgain)
