@@ -79,6 +79,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {16, {}, addSummaryDiscounts},
         {17, {}, addPeriodIdIndex},
         {18, {QStringLiteral("kcymjc")}, addMonthEndBalances},
+        {19, {}, addOriginSets},
     };
     return steps;
 }

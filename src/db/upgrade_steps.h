@@ -20,5 +20,6 @@ void addOriginNumbers(Connection &conn);           // 15
 void addSummaryDiscounts(Connection &conn);        // 16
 void addPeriodIdIndex(Connection &conn);           // 17
 void addMonthEndBalances(Connection &conn);        // 18
+void addOriginSets(Connection &conn);              // 19
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "system/data_cleanup.h"
 
+#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/schema.h"
 
@@ -126,6 +127,9 @@ QStringList cleanupData(db::Connection &conn, CleanupMode mode)
         conn.execute(QStringLiteral("update wldwbm set qmys=qcys,qmyf=qcyf"));
         conn.execute(QStringLiteral("update xjyhbm set qmye=qcye"));
     }
+    // Ids start again at 1 in the emptied tables: under a new identity, so that no set takes
+    // the new documents for the ones it received before.
+    db::renewAccountSetIdentity(conn);
     tx.commit();
     return tables;
 }
