@@ -371,6 +371,34 @@ bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
     return false;
 }
 
+namespace {
+
+// A date as a file writes it (yyyy-MM-dd), told without QDate::fromString's format parser,
+// which would cost more than all the rest of a file of years passed over; nothing for any
+// other text, which the whole reading judges.
+std::optional<QDate> writtenDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    const auto number = [&text](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+} // namespace
+
 bool KnownOrigins::containsInvoice(const QString &fileSite,
                                    const QVector<XmlElement::Attribute> &attributes)
 {
@@ -400,9 +428,8 @@ bool KnownOrigins::containsInvoice(const QString &fileSite,
     const auto text = [&](int n) {
         return m_layout.at(n) < 0 ? QString() : attributes.at(m_layout.at(n)).value;
     };
-    static const db::ColumnDef &rqColumn = *headerTableDef().column(QStringLiteral("rq"));
     static const db::ColumnDef &jeColumn = *headerTableDef().column(QStringLiteral("je"));
-    const std::optional<QVariant> rq = columnValue(rqColumn, text(Rq));
+    const std::optional<QDate> rq = writtenDate(text(Rq));
     const std::optional<QVariant> je = columnValue(jeColumn, text(Je));
     bool ok = false;
     const int djlx = text(Djlx).toInt(&ok);
@@ -418,7 +445,7 @@ bool KnownOrigins::containsInvoice(const QString &fileSite,
     const documents::DocumentOrigin origin{
         (relayed ? text(Site) : fileSite).trimmed(), id, text(relayed ? Number : Djbh),
         text(Set).trimmed()};
-    return contains(origin, {djlx, rq->toDate(), text(Dwbm), je->toDouble()});
+    return contains(origin, {djlx, *rq, text(Dwbm), je->toDouble()});
 }
 
 QString attentionMessage(const OriginImport &result)
