@@ -165,10 +165,10 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
     for (auto _ : state) {
         testsupport::AccountSet set;
         bench::insertTillMasters(set.conn());
-        testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh);
+        testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh, 3);
         testsupport::AccountSet rawSet;
         bench::insertTillMasters(rawSet.conn());
-        testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh);
+        testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh, 3);
 
         QElapsedTimer timer;
         const double cpuBefore = cpuSeconds();

@@ -312,14 +312,19 @@ QVector<TableDef> buildAccountTables()
     tables << TableDef{QStringLiteral("xiaoshouzb"), documentHeaderColumns(), {QStringLiteral("id")},
                        {index("ix_xiaoshouzb_upload", {QStringLiteral("UpLoadFlag")})}};
     // Where the sales and returns that came from other sites came from: the sending site,
-    // the document's id and number there, and the id it is kept under here (see pos's
-    // document_origins.h; the row '' / 0 bounds the documents kept before origins were).
+    // the document's id and number there, the identity of the set it was made in ('' where
+    // the sender did not say), and the id it is kept under here (see documents'
+    // received_documents.h; the row '' / 0 bounds the documents kept before origins were).
+    // Keyed by the document here: two documents may claim one origin, and both are kept.
     tables << TableDef{QStringLiteral("djly"),
                        {key("zdbh", 30), num("yid", K::BigInt), num("id", K::BigInt),
-                        txt("ydjbh", 20)},
-                       {QStringLiteral("zdbh"), QStringLiteral("yid")},
+                        txt("ydjbh", 20), {QStringLiteral("ztid"), K::Text, 32, true,
+                                           QStringLiteral("''"), false}},
+                       {QStringLiteral("id"), QStringLiteral("yid")},
                        {index("ix_djly_id", {QStringLiteral("id")}),
-                        index("ix_djly_ydjbh", {QStringLiteral("zdbh"), QStringLiteral("ydjbh")})}};
+                        index("ix_djly_ydjbh", {QStringLiteral("zdbh"), QStringLiteral("ydjbh")}),
+                        index("ix_djly_site", {QStringLiteral("zdbh"), QStringLiteral("yid")}),
+                        index("ix_djly_set", {QStringLiteral("ztid"), QStringLiteral("yid")})}};
 
     for (const char *t : {"jhd", "jhthd", "xsd", "xsthd", "lsd", "lsthd", "lsdcg"})
         tables << lineTable(QString::fromLatin1(t), goodsLineColumns(false));
@@ -361,8 +366,9 @@ QVector<TableDef> buildAccountTables()
     }
 
     // The identity of the set, written when the set is created: a restore accepts only a
-    // backup that carries the code of the set it replaces.
-    tables << TableDef{QStringLiteral("ztxx"), {key("code", 20)}, {}, {}};
+    // backup that carries the code of the set it replaces. ztid names the set's documents
+    // wherever they travel: random, shared with no other set, made anew at each reset.
+    tables << TableDef{QStringLiteral("ztxx"), {key("code", 20), txt("ztid", 32)}, {}, {}};
 
     // --- bills of materials ---
     tables << TableDef{QStringLiteral("bomindex"),

@@ -79,7 +79,8 @@ const QVector<UpgradeStep> &upgradeSteps()
         {16, {}, addSummaryDiscounts},
         {17, {}, addPeriodIdIndex},
         {18, {QStringLiteral("kcymjc")}, addMonthEndBalances},
-        {19, {}, addListPrintTemplates},
+        {19, {}, addOriginSets},
+        {20, {}, addListPrintTemplates},
     };
     return steps;
 }

@@ -15,10 +15,11 @@ void addBillNumberCounters(Connection &conn);      // 10
 void addTextWidthChecks(Connection &conn);         // 11
 void addDocumentNumberIndex(Connection &conn);     // 12
 void addMovementSummary(Connection &conn);         // 13
-void addListPrintTemplates(Connection &conn);      // 14, 19
+void addListPrintTemplates(Connection &conn);      // 14, 20
 void addOriginNumbers(Connection &conn);           // 15
 void addSummaryDiscounts(Connection &conn);        // 16
 void addPeriodIdIndex(Connection &conn);           // 17
 void addMonthEndBalances(Connection &conn);        // 18
+void addOriginSets(Connection &conn);              // 19
 
 } // namespace db

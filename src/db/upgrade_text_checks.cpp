@@ -28,6 +28,28 @@ QString checkName(const TableDef &table, const ColumnDef &column)
     return QStringLiteral("%1_%2_check").arg(table.name.toLower(), column.name.toLower());
 }
 
+// `table` as the set holds it while it is upgraded: without the columns a later step adds.
+TableDef asHeld(Connection &conn, const TableDef &table)
+{
+    db::Rows q = conn.backend() == Backend::Sqlite
+                      ? conn.exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
+                                  {table.name})
+                      : conn.exec(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                 "WHERE table_schema = current_schema() "
+                                                 "AND table_name = ?"),
+                                  {table.name.toLower()});
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    TableDef held = table;
+    held.columns.erase(std::remove_if(held.columns.begin(), held.columns.end(),
+                                      [&](const ColumnDef &c) {
+                                          return !present.contains(c.name, Qt::CaseInsensitive);
+                                      }),
+                       held.columns.end());
+    return held;
+}
+
 // The columns of `table` that the database should hold to their widths.
 QVector<const ColumnDef *> widthColumns(const TableDef &table)
 {
@@ -113,9 +135,12 @@ void logOverruns(Connection &conn, const QStringList &lines)
 QStringList textWidthOverruns(Connection &conn, int limit)
 {
     QStringList out;
-    for (const TableDef &table : accountTables()) {
+    for (const TableDef &source : accountTables()) {
+        if (widthColumns(source).isEmpty() || !conn.tableExists(source.name))
+            continue;
+        const TableDef table = asHeld(conn, source);
         const QVector<const ColumnDef *> columns = widthColumns(table);
-        if (columns.isEmpty() || !conn.tableExists(table.name))
+        if (columns.isEmpty())
             continue;
         const QVector<qint64> counts = overrunCounts(conn, table, columns);
         for (int i = 0; i < columns.size(); ++i) {
@@ -143,9 +168,12 @@ void addTextWidthChecks(Connection &conn)
     }
 
     QStringList unchecked;
-    for (const TableDef &def : accountTables()) {
+    for (const TableDef &source : accountTables()) {
+        if (widthColumns(source).isEmpty() || !conn.tableExists(source.name))
+            continue;
+        const TableDef def = asHeld(conn, source);
         QVector<const ColumnDef *> columns = widthColumns(def);
-        if (columns.isEmpty() || !conn.tableExists(def.name))
+        if (columns.isEmpty())
             continue;
         if (server) {
             // A table an earlier step created from the schema source has its checks already.

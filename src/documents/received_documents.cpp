@@ -3,6 +3,9 @@
 #include "core/bill_numbering.h"
 #include "db/connection.h"
 
+#include <QSqlQuery>
+
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -26,10 +29,26 @@ QVariant headerValue(const ReceivedDocument &doc, const char *column)
     return {};
 }
 
+// The djly rows (alias o) that may record `origin`: those of the set it names under its id
+// there, and those recorded before sets had identities under its site and id; every row of
+// its site and id when it names no set (a file of an older program). Each branch is one
+// index's.
+std::pair<QString, QVariantList> originRows(const DocumentOrigin &origin)
+{
+    if (origin.set.isEmpty())
+        return {QStringLiteral("o.zdbh = ? AND o.yid = ?"), {siteKey(origin), origin.id}};
+    return {QStringLiteral("((o.ztid = ? AND o.yid = ?) OR (o.ztid = '' AND o.zdbh = ? AND o.yid = ?))"),
+            {origin.set, origin.id, siteKey(origin), origin.id}};
+}
+
 // The document a received reversal reverses: the set's copy of the document made at the
-// same first site under the same number there, of the same type, itself no reversal. Its
-// id and number here; nothing when the set holds no such document. A number alone could
-// name another site's or this set's own document: the site tells them apart.
+// same first site (in the set the reversal names, or recorded before sets had identities)
+// under the same number there, of the same type, itself no reversal and not reversed here
+// yet (no reversal holds its number here), the latest such; one recorded under the set's
+// identity before one recorded under its site alone. Its id and number
+// here; nothing when the set holds no such document. A number alone could name another
+// set's or this set's own document, or one that came before the sender's ids started
+// again: the origin and the pairing tell them apart.
 std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
                                                            const DocumentOrigin &origin,
                                                            const QVariant &djlx)
@@ -38,9 +57,14 @@ std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
         return std::nullopt;
     const QVariantList row = conn.firstRow(
         QStringLiteral("SELECT p.id, p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
-                       "WHERE o.zdbh = ? AND o.ydjbh = ? AND o.yid > 0 AND p.djlx = ? "
-                       "AND p.hcd = 0 ORDER BY p.id"),
-        {siteKey(origin), origin.number, djlx});
+                       "WHERE o.zdbh = ? AND o.ydjbh = ? AND o.yid > 0 AND %1 AND p.djlx = ? "
+                       "AND p.hcd = 0 AND NOT EXISTS (SELECT 1 FROM prindx r "
+                       "WHERE r.djlx = p.djlx AND r.djbh = p.djbh AND r.hcd <> 0) "
+                       "ORDER BY CASE WHEN o.ztid = '' THEN 1 ELSE 0 END, p.id DESC")
+            .arg(origin.set.isEmpty() ? QStringLiteral("o.ztid = o.ztid")
+                                      : QStringLiteral("(o.ztid = ? OR o.ztid = '')")),
+        origin.set.isEmpty() ? QVariantList{siteKey(origin), origin.number, djlx}
+                             : QVariantList{siteKey(origin), origin.number, origin.set, djlx});
     if (row.isEmpty())
         return std::nullopt;
     return std::make_pair(row.at(0).toLongLong(), row.at(1).toString());
@@ -57,12 +81,44 @@ bool runReceiving(db::Connection &conn, const std::function<bool()> &body)
     });
 }
 
-qint64 receivedId(db::Connection &conn, const DocumentOrigin &origin)
+bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,
+                  const DocumentOrigin &origin, const OriginFacts &facts)
 {
-    return conn
-        .scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = ? AND yid = ?"),
-                {siteKey(origin), origin.id})
-        .toLongLong();
+    if (!recorded.set.isEmpty() && !origin.set.isEmpty() && recorded.set != origin.set)
+        return false;
+    // A number not recorded (origins of older programs) tells nothing.
+    if (!recorded.number.isEmpty() && !origin.number.isEmpty() && recorded.number != origin.number)
+        return false;
+    return held.djlx == facts.djlx && held.rq == facts.rq
+           && held.dwbm.trimmed().compare(facts.dwbm.trimmed(), Qt::CaseInsensitive) == 0
+           && std::fabs(held.je - facts.je) < 0.005;
+}
+
+HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
+                      const OriginFacts &facts)
+{
+    HeldOrigin held;
+    const auto [rows, params] = originRows(origin);
+    db::Rows q = conn.exec(
+        QStringLiteral("SELECT o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh "
+                       "FROM djly o JOIN prindx p ON p.id = o.id WHERE %1 ORDER BY o.id")
+            .arg(rows),
+        params);
+    while (q.next()) {
+        const DocumentOrigin recorded{origin.site, origin.id, q.value(1).toString(),
+                                      q.value(2).toString()};
+        const OriginFacts copy{q.value(3).toInt(), db::toDate(q.value(4)), q.value(5).toString(),
+                               q.value(6).toDouble()};
+        if (sameDocument(recorded, copy, origin, facts)) {
+            held.id = q.value(0).toLongLong();
+            return held;
+        }
+        if (held.otherId == 0) {
+            held.otherId = q.value(0).toLongLong();
+            held.otherNumber = q.value(7).toString();
+        }
+    }
+    return held;
 }
 
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
@@ -71,16 +127,20 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     StoredReceived stored;
     stored.id = core::NextBillId(conn);
     std::optional<std::pair<qint64, QString>> original;
-    if (headerValue(doc, "hcd").toLongLong() != 0)
+    if (headerValue(doc, "hcd").toLongLong() != 0) {
         original = receivedOriginal(conn, origin, headerValue(doc, "djlx"));
+        stored.originalMissing = !original;
+    }
     // A red reversal keeps its original's number, whatever number it was given here.
     stored.djbh = original ? original->second : number();
     insertReceivedDocument(conn, doc, stored.id, stored.djbh);
     // A number not recorded where it came from stays unknown here too.
     const QVariant originNumber = origin.number.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(origin.number);
-    conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
-                 {siteKey(origin), origin.id, stored.id, originNumber});
+    conn.execute(
+        QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid) VALUES (?, ?, ?, ?, ?)"),
+        {siteKey(origin), origin.id, stored.id, originNumber,
+         origin.set.isEmpty() ? QStringLiteral("") : origin.set});
     if (original)
         markReversed(conn, original->first);
     return stored;

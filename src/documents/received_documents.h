@@ -2,6 +2,7 @@
 
 #include "documents/document_store.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -18,18 +19,34 @@ namespace documents {
 // takes the header-table lock first, under an id and a number taken behind that lock,
 // through the document layer's own writers.
 //
-// Each keeps its first origin: the set where it was made, its id and its number there.
-// Whoever passes it on passes that origin with it, and every set recognises it by that
-// origin alone, so that a document travelling any chain of sets is stored once in each.
-// Table djly holds, per origin (zdbh the site, yid its id there, ydjbh its number there),
-// the id the document is kept under here. Its row (zdbh '', yid 0) holds the highest
-// prindx id when the table was added to an existing set: documents up to it came in before
-// origins were recorded, and mark nothing.
+// Each keeps its first origin: the set where it was made (its identity, which no other set
+// shares and which a reset makes anew, and its site), its id and its number there. Whoever
+// passes it on passes that origin with it, and every set recognises it by that origin, so
+// that a document travelling any chain of sets is stored once in each. Ids start again
+// when a set is reset or restored from an older backup: a known origin arriving with a
+// different number, date, type, partner or total is another document, stored beside the
+// first and reported, never passed over.
+// Table djly holds, per document received (ztid the set, zdbh the site, yid its id there,
+// ydjbh its number there), the id it is kept under here. Origins recorded before sets had
+// identities name none (''), and are recognised by their site. Its row (zdbh '', yid 0)
+// holds the highest prindx id when the table was added to an existing set: documents up
+// to it came in before origins were recorded, and mark nothing.
 struct DocumentOrigin
 {
     QString site;    // '' for a till that had no site number
     qint64 id = 0;   // positive
     QString number;  // empty where it was not recorded
+    QString set;     // the identity of the set it was made in; empty where not said
+};
+
+// What two documents under one origin would not share: they are one document only where
+// these agree with the copy the set holds.
+struct OriginFacts
+{
+    int djlx = 0;
+    QDate rq;
+    QString dwbm;
+    double je = 0;
 };
 
 // The conditions by which every figure worked back from a balance, every balance proof and
@@ -74,23 +91,38 @@ inline QString postedHere(const QString &idColumn)
 // a value that cannot be stored rolls back and is thrown.
 bool runReceiving(db::Connection &conn, const std::function<bool()> &body);
 
-// The id the document of first origin (`origin.site`, `origin.id`) is kept under here; 0
-// when the set does not hold it.
-qint64 receivedId(db::Connection &conn, const DocumentOrigin &origin);
+// How the set holds the document of first origin `origin` with the facts `facts`.
+struct HeldOrigin
+{
+    qint64 id = 0;               // the id the copy is kept under here; 0 when not held
+    qint64 otherId = 0;          // not held, but another document holds the origin here:
+    QString otherNumber;         // its id and number here
+};
+// The one recognition of a received document: the origin recorded for the set it names
+// (or, for origins recorded before sets had identities, for its site), whose copy here has
+// the same number there, type, date, partner and total.
+HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
+                      const OriginFacts &facts);
+// Whether a copy recorded under `recorded` (its origin) with `held` (its facts here) is the
+// document of `origin` with `facts`: heldOrigin's test, for readers that read ahead.
+bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,
+                  const DocumentOrigin &origin, const OriginFacts &facts);
 
 // What storeReceived stored.
 struct StoredReceived
 {
     qint64 id = 0;
     QString djbh;
+    bool originalMissing = false;  // a red reversal whose original the set does not hold
 };
 
 // Inside runReceiving: stores `doc` under the set's next id and records its first origin.
-// A red reversal (hcd set) whose original the set received from the same first site (the
-// same type, the same number there) is stored under the number its original was given
-// here and marks that original reversed, as a reversal saved here does; every other
-// document takes the number `number` gives (asked after the id is taken). Nothing is
-// posted and nothing added to the movement summary: no balance here moved.
+// A red reversal (hcd set) whose original the set received from the same first set (the
+// same type, the same number there, itself no reversal and not reversed yet; the latest
+// such) is stored under the number its original was given here and marks that original
+// reversed, as a reversal saved here does; every other document takes the number `number`
+// gives (asked after the id is taken). Nothing is posted and nothing added to the movement
+// summary: no balance here moved.
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin,
                              const std::function<QString()> &number);

@@ -1,16 +1,20 @@
 #include "pos/document_origins.h"
 
 #include "core/bill_numbering.h"
+#include "core/operation_log.h"
+#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/row_stream.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
+#include "pos/received_checks.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
-#include <optional>
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 namespace pos {
 
@@ -42,6 +46,7 @@ OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const 
       // A site without a number (a file of an older till) is the site '': never NULL.
       m_site(site.isEmpty() ? QStringLiteral("") : site.trimmed()),
       m_ownSite(ownSite.trimmed()),
+      m_ownSet(db::accountSetIdentity(conn)),
       m_rq(headerColumn(QStringLiteral("rq"))),
       m_headerColumns(columnNames(headerTableDef())),
       m_lineColumns(columnNames(lineTableDef())),
@@ -50,24 +55,74 @@ OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const 
 {
 }
 
+namespace {
+
+// The set's own document `origin` names, when the set holds it as it was sent: its id.
+qint64 ownDocument(db::Connection &conn, const documents::DocumentOrigin &origin,
+                   const documents::OriginFacts &facts)
+{
+    const QVariantList row = conn.firstRow(
+        QStringLiteral("SELECT p.djbh, p.djlx, p.rq, p.dwbm, p.je FROM prindx p WHERE p.id = ? "
+                       "AND NOT EXISTS (SELECT 1 FROM djly o WHERE o.id = p.id AND o.yid > 0)"),
+        {origin.id});
+    if (row.isEmpty())
+        return 0;
+    const documents::DocumentOrigin here{origin.site, origin.id, row.at(0).toString(), origin.set};
+    const documents::OriginFacts held{row.at(1).toInt(), db::toDate(row.at(2)),
+                                      row.at(3).toString(), row.at(4).toDouble()};
+    return documents::sameDocument(here, held, origin, facts) ? origin.id : 0;
+}
+
+QString siteName(const QString &site)
+{
+    return site.isEmpty() ? QStringLiteral("(无站点编号)") : site;
+}
+
+// A row of the operation log for what a person should look at, cut to the log's width.
+void logAttention(db::Connection &conn, const QString &text)
+{
+    static const int width = db::findAccountTable(QStringLiteral("sjlog"))
+                                 ->column(QStringLiteral("title"))
+                                 ->width;
+    const QString title = text.size() > width ? text.left(width - 1) + QChar(0x2026) : text;
+    core::LogOperation(conn, QStringLiteral("系统"), title);
+}
+
+} // namespace
+
 qint64 OriginInserter::present(const TransferDocument &d)
 {
     const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
+    const documents::OriginFacts facts = originFactsOf(d);
+    m_last = {};
+    m_refusal.clear();
     qint64 localId = 0;
-    if (!m_ownSite.isEmpty() && origin.site.compare(m_ownSite, Qt::CaseInsensitive) == 0) {
-        // Made here and come back: the set holds it as it saved it.
+    if (!origin.set.isEmpty() && origin.set == m_ownSet) {
+        // Made here and come back: the set holds it as it saved it. One it does not hold
+        // names this set falsely, or comes from before a restore: nobody can tell which.
+        localId = ownDocument(m_conn, origin, facts);
+        if (localId == 0) {
+            m_refusal = pos::refusal(documentName(d),
+                                QStringLiteral("单据注明产生于本账套, 但本账套没有这张单据"));
+            return 0;
+        }
+    } else if (origin.set.isEmpty() && !m_ownSite.isEmpty()
+               && origin.site.compare(m_ownSite, Qt::CaseInsensitive) == 0) {
+        // A file of an older program names no set: the site tells the set's own.
         localId = origin.id;
-    } else if (const qint64 known = documents::receivedId(m_conn, origin); known != 0) {
-        localId = known;
-    } else if (origin.id <= m_legacyBound) {
-        // Imports from before origins were kept stored each document under its id there.
-        const QVariant legacy = m_conn.scalar(
-            QStringLiteral("SELECT p.id FROM prindx p WHERE p.id = ? AND p.djlx = ? "
-                           "AND p.djbh = ? AND p.rq = ? AND NOT EXISTS "
-                           "(SELECT 1 FROM djly o WHERE o.id = p.id AND o.zdbh <> '')"),
-            {origin.id, d.djlx(), origin.number, d.header.at(m_rq).toDate()});
-        if (!legacy.isNull())
-            localId = legacy.toLongLong();
+    } else {
+        m_last = documents::heldOrigin(m_conn, origin, facts);
+        localId = m_last.id;
+        if (localId == 0 && m_last.otherId == 0 && origin.id <= m_legacyBound) {
+            // Imports from before origins were kept stored each document under its id there.
+            const QVariant legacy = m_conn.scalar(
+                QStringLiteral("SELECT p.id FROM prindx p WHERE p.id = ? AND p.djlx = ? "
+                               "AND p.djbh = ? AND p.rq = ? AND NOT EXISTS "
+                               "(SELECT 1 FROM djly o WHERE o.id = p.id AND o.zdbh <> '')"),
+                {origin.id, d.djlx(), origin.number, d.header.at(m_rq).toDate()});
+            if (!legacy.isNull())
+                localId = legacy.toLongLong();
+        }
     }
     if (localId != 0) {
         ++m_result.present;
@@ -80,10 +135,11 @@ qint64 OriginInserter::insert(const TransferDocument &d)
 {
     const QString djbh = d.djbh();
     const QDate rq = d.header.at(m_rq).toDate();
+    const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
     documents::ReceivedDocument received{m_headerColumns, d.header, lineTableOf(d.djlx()),
                                          m_lineColumns, d.lines};
     const documents::StoredReceived stored = documents::storeReceived(
-        m_conn, received, firstOriginOf(d, m_site), [&] {
+        m_conn, received, origin, [&] {
             // A reversal whose original the set does not hold keeps its number: reversals
             // take no serial. Every other document takes the number this set's own
             // numbering gives next, so that every number stays unique per type and day and
@@ -96,6 +152,23 @@ qint64 OriginInserter::insert(const TransferDocument &d)
         });
     if (stored.djbh != djbh)
         m_result.renumbered << djbh + QStringLiteral(" → ") + stored.djbh;
+    // Told to a person, in the summary and the operation log: two documents claim one
+    // origin (a set restored from an older backup, or a forged file), and only a person can
+    // tell which is the real one.
+    QString attention;
+    if (m_last.otherId != 0) {
+        attention = QStringLiteral("站点 %1 的单据 %2 与本账套已有的 %3 不是同一张单据, 已另存为 %4")
+                        .arg(siteName(origin.site), origin.number, m_last.otherNumber,
+                             stored.djbh);
+        m_result.conflicts << attention;
+    } else if (stored.originalMissing) {
+        attention = QStringLiteral("站点 %1 的红冲单 %2 未找到原单, 已保存为 %3")
+                        .arg(siteName(origin.site), origin.number, stored.djbh);
+        m_result.unmatchedReversals << attention;
+    }
+    if (!attention.isEmpty())
+        logAttention(m_conn, attention);
+    m_last = {};
     ++m_result.inserted;
     m_result.localIds << stored.id;
     return stored.id;
@@ -107,8 +180,11 @@ OriginImport insertByOrigin(db::Connection &conn, const QString &siteId,
 {
     OriginInserter inserter(conn, siteId);
     for (int i = 0; i < docs.size(); ++i) {
-        if (inserter.present(docs.at(i)) == 0)
+        if (inserter.present(docs.at(i)) == 0) {
+            if (!inserter.refusal().isEmpty())
+                throw std::runtime_error(inserter.refusal().toUtf8().toStdString());
             inserter.insert(docs.at(i));
+        }
         if (afterEach)
             afterEach(i);
     }
@@ -149,6 +225,9 @@ QString ChunkedOriginStore::storeChunk()
             // A copy: a run the database layer repeats starts from the document as handed.
             TransferDocument d = m_chunk.at(i);
             if (inserter.present(d) == 0) {
+                problem = inserter.refusal();
+                if (!problem.isEmpty())
+                    return false;
                 if (check) {
                     problem = check(d);
                     if (!problem.isEmpty())
@@ -168,6 +247,8 @@ QString ChunkedOriginStore::storeChunk()
     m_result.present += stored.present;
     m_result.renumbered << stored.renumbered;
     m_result.localIds << stored.localIds;
+    m_result.conflicts << stored.conflicts;
+    m_result.unmatchedReversals << stored.unmatchedReversals;
     m_handed += m_chunk.size();
     ++m_chunks;
     const QVector<TransferDocument> committed = std::exchange(m_chunk, {});
@@ -181,28 +262,34 @@ namespace {
 const QString OriginSite = QStringLiteral("OriginSiteID");
 const QString OriginId = QStringLiteral("OriginID");
 const QString OriginNumber = QStringLiteral("OriginBillNo");
+const QString OriginSet = QStringLiteral("OriginSetID");
 
 } // namespace
 
 QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d)
 {
-    if (!d.origin)
-        return {};
-    return {{OriginSite, d.origin->site},
-            {OriginId, QString::number(d.origin->id)},
-            {OriginNumber, d.origin->number}};
+    QVector<XmlElement::Attribute> attributes;
+    if (d.origin) {
+        attributes = {{OriginSite, d.origin->site},
+                      {OriginId, QString::number(d.origin->id)},
+                      {OriginNumber, d.origin->number}};
+    }
+    const QString set = d.origin ? d.origin->set : d.senderSet;
+    if (!set.isEmpty())
+        attributes.append({OriginSet, set});
+    return attributes;
 }
 
 const QStringList &originAttributeNames()
 {
-    static const QStringList names{OriginSite, OriginId, OriginNumber};
+    static const QStringList names{OriginSite, OriginId, OriginNumber, OriginSet};
     return names;
 }
 
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, TransferDocument &d,
                           QString *problem)
 {
-    std::optional<QString> site, id, number;
+    std::optional<QString> site, id, number, set;
     for (const XmlElement::Attribute &a : attributes) {
         if (a.name.compare(OriginSite, Qt::CaseInsensitive) == 0)
             site = a.value;
@@ -210,16 +297,25 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, Tran
             id = a.value;
         else if (a.name.compare(OriginNumber, Qt::CaseInsensitive) == 0)
             number = a.value;
+        else if (a.name.compare(OriginSet, Qt::CaseInsensitive) == 0)
+            set = a.value;
     }
     d.origin.reset();
-    if (!site && !id && !number)
-        return true;
+    d.senderSet.clear();
     const auto invalid = [problem](const QString &name, const std::optional<QString> &value) {
         *problem = QStringLiteral("%1 的值 \"%2\" 无效或超出范围").arg(name, value.value_or(QString()));
         return false;
     };
     // As wide as the origin's columns: what they cannot hold no set wrote.
-    const db::TableDef &origins = *db::findAccountTable(QStringLiteral("djly"));
+    static const db::TableDef &origins = *db::findAccountTable(QStringLiteral("djly"));
+    static const int setWidth = origins.column(QStringLiteral("ztid"))->width;
+    const QString setText = set.value_or(QString()).trimmed();
+    if (set && (setText.isEmpty() || setText.size() > setWidth))
+        return invalid(OriginSet, set);
+    if (!site && !id && !number) {
+        d.senderSet = setText;
+        return true;
+    }
     bool ok = false;
     const qint64 value = id ? id->toLongLong(&ok) : 0;
     if (!ok || value <= 0)
@@ -231,25 +327,133 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, Tran
     if (numberText.size() > origins.column(QStringLiteral("ydjbh"))->width)
         return invalid(OriginNumber, number);
     d.origin = documents::DocumentOrigin{siteText.isNull() ? QStringLiteral("") : siteText, value,
-                                         numberText};
+                                         numberText, setText};
     return true;
 }
 
-bool KnownOrigins::contains(const QString &site, qint64 id)
+KnownOrigins::KnownOrigins(db::Connection &conn)
+    : m_conn(conn), m_ownSet(db::accountSetIdentity(conn))
 {
+}
+
+bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
+                            const documents::OriginFacts &facts)
+{
+    if (!origin.set.isEmpty() && origin.set == m_ownSet)
+        return false;
     // The site as OriginInserter records it; the row '' / 0 bounds older imports only.
-    const QString zdbh = site.isEmpty() ? QStringLiteral("") : site;
-    auto found = m_ids.find(zdbh);
-    if (found == m_ids.end()) {
-        std::vector<qint64> ids;
-        db::RowStream q(m_conn, QStringLiteral("SELECT yid FROM djly WHERE zdbh = ? AND yid > 0"),
-                        {zdbh});
+    const QString zdbh = origin.site.isEmpty() ? QStringLiteral("") : origin.site;
+    auto found = m_known.find(zdbh);
+    if (found == m_known.end()) {
+        std::vector<Known> known;
+        db::RowStream q(
+            m_conn,
+            QStringLiteral("SELECT o.yid, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je FROM djly o "
+                           "JOIN prindx p ON p.id = o.id WHERE o.zdbh = ? AND o.yid > 0"),
+            {zdbh});
         while (q.next())
-            ids.push_back(q.toInt64(0));
-        std::sort(ids.begin(), ids.end());
-        found = m_ids.insert(zdbh, std::move(ids));
+            known.push_back({q.toInt64(0), q.toString(1), q.toString(2),
+                             {int(q.toInt64(3)), q.toDate(4), q.toString(5), q.toDouble(6)}});
+        std::sort(known.begin(), known.end());
+        found = m_known.insert(zdbh, std::move(known));
     }
-    return std::binary_search(found->begin(), found->end(), id);
+    Known key;
+    key.yid = origin.id;
+    for (auto it = std::lower_bound(found->begin(), found->end(), key);
+         it != found->end() && it->yid == origin.id; ++it) {
+        // A row of another set under this site is another document: only heldOrigin's rows.
+        if (!origin.set.isEmpty() && !it->set.isEmpty() && it->set != origin.set)
+            continue;
+        if (documents::sameDocument({zdbh, it->yid, it->number, it->set}, it->facts, origin,
+                                    facts))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// A date as a file writes it (yyyy-MM-dd), told without QDate::fromString's format parser,
+// which would cost more than all the rest of a file of years passed over; nothing for any
+// other text, which the whole reading judges.
+std::optional<QDate> writtenDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    const auto number = [&text](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+} // namespace
+
+bool KnownOrigins::containsInvoice(const QString &fileSite,
+                                   const QVector<XmlElement::Attribute> &attributes)
+{
+    // Which attribute gives each value (the last of its name, as rowOf and
+    // readOriginAttributes read them), worked out again only when the names differ from the
+    // Invoice before: every Invoice of a file names the same attributes in the same order.
+    enum { Id, Djlx, Djbh, Rq, Dwbm, Je, Site, OriginIdValue, Number, Set, Count };
+    static const QString names[Count] = {
+        QStringLiteral("id"),   QStringLiteral("djlx"), QStringLiteral("djbh"),
+        QStringLiteral("rq"),   QStringLiteral("dwbm"), QStringLiteral("je"),
+        OriginSite,             OriginId,               OriginNumber,
+        OriginSet};
+    bool same = m_layoutNames.size() == attributes.size();
+    for (int i = 0; same && i < attributes.size(); ++i)
+        same = m_layoutNames.at(i) == attributes.at(i).name;
+    if (!same) {
+        m_layoutNames.clear();
+        m_layout.fill(-1, Count);
+        for (int i = 0; i < attributes.size(); ++i) {
+            m_layoutNames << attributes.at(i).name;
+            for (int n = 0; n < Count; ++n) {
+                if (attributes.at(i).name.compare(names[n], Qt::CaseInsensitive) == 0)
+                    m_layout[n] = i;
+            }
+        }
+    }
+    const auto text = [&](int n) {
+        return m_layout.at(n) < 0 ? QString() : attributes.at(m_layout.at(n)).value;
+    };
+    static const db::ColumnDef &jeColumn = *headerTableDef().column(QStringLiteral("je"));
+    const std::optional<QDate> rq = writtenDate(text(Rq));
+    const std::optional<QVariant> je = columnValue(jeColumn, text(Je));
+    bool ok = false;
+    const int djlx = text(Djlx).toInt(&ok);
+    if (!rq || !je || !ok)
+        return false;
+    // A document the file's site passed on names where it was first made; what cannot be
+    // read goes the whole way, where it is refused.
+    const bool relayed = m_layout.at(Site) >= 0 || m_layout.at(OriginIdValue) >= 0
+                         || m_layout.at(Number) >= 0;
+    const qint64 id = text(relayed ? OriginIdValue : Id).toLongLong(&ok);
+    if (!ok || id <= 0)
+        return false;
+    const documents::DocumentOrigin origin{
+        (relayed ? text(Site) : fileSite).trimmed(), id, text(relayed ? Number : Djbh),
+        text(Set).trimmed()};
+    return contains(origin, {djlx, *rq, text(Dwbm), je->toDouble()});
+}
+
+QString attentionMessage(const OriginImport &result)
+{
+    const QStringList lines = result.conflicts + result.unmatchedReversals;
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("%1 张单据需要核对：\n%2").arg(lines.size()).arg(lines.join(QLatin1Char('\n')));
 }
 
 QString renumberedMessage(const QStringList &renumbered)

@@ -32,6 +32,11 @@ struct OriginImport
     int present = 0;           // origins the set holds already: nothing stored again
     QStringList renumbered;    // "old number → new number", one per renumbered document
     QVector<qint64> localIds;  // per document, the id it is kept under here
+    // Documents under an origin the set holds for another document, stored beside it: one
+    // line each naming the site, the number there and both numbers here.
+    QStringList conflicts;
+    // Red reversals stored without the original they name: one line each.
+    QStringList unmatchedReversals;
 };
 
 // Documents stored by their origin one at a time, inside the caller's receiving transaction
@@ -40,14 +45,20 @@ struct OriginImport
 class OriginInserter
 {
 public:
-    // Documents sent by site `site` to a set whose own site is `ownSite` (empty: not known).
+    // Documents sent by site `site` to a set whose own site is `ownSite` (empty: not known;
+    // it only tells the set's own documents in files of older programs, which name no set).
     OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite = {});
     // Whether the set holds the document already (counted as present): its first origin is
-    // recorded, or it is the set's own (first made at `ownSite`: never stored here again),
-    // or it came in before origins were recorded. The id it is kept under here (for the
-    // set's own, its id where it was made), else 0. The one recognition of a known
-    // document, of the file import and the upload alike.
+    // recorded for a copy with the same facts (documents::heldOrigin), or it is the set's
+    // own (first made in this set, by its identity, or at `ownSite` for a document that
+    // names no set: never stored here again), or it came in before origins were recorded.
+    // The id it is kept under here (for the set's own, its id), else 0. The one recognition
+    // of a known document, of the file import and the upload alike. A document that names
+    // this set as where it was made but that the set does not hold is no document of this
+    // set: 0, and refusal() says why it cannot be stored.
     qint64 present(const TransferDocument &d);
+    // Why the document present() last answered 0 for cannot be stored; empty when it can.
+    const QString &refusal() const { return m_refusal; }
     // Stores a document that is not present; the id it is kept under.
     qint64 insert(const TransferDocument &d);
     const OriginImport &result() const { return m_result; }
@@ -56,9 +67,12 @@ private:
     db::Connection &m_conn;
     QString m_site;
     QString m_ownSite;
+    QString m_ownSet;
     int m_rq;
     QStringList m_headerColumns, m_lineColumns;
     qint64 m_legacyBound;
+    documents::HeldOrigin m_last;  // what present() found for the document it last answered
+    QString m_refusal;
     OriginImport m_result;
 };
 
@@ -131,14 +145,19 @@ private:
     OriginImport m_result;
 };
 
-// The first origin of a document a data file carries, as attributes of its Invoice beside
-// the header's columns (readers that know only the columns pass over them): written only
-// for a document the exporting set received, with the first origin it keeps.
+// The first origin of a document a data file carries, as attributes of its Invoice after
+// the header's columns (readers that know only the columns pass over them): OriginSiteID,
+// OriginID and OriginBillNo for a document the exporting set received, with the first
+// origin it keeps; then OriginSetID, the identity of the set it was first made in, for
+// every document whose first set is known (the exporting set's own documents carry it
+// alone).
 QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d);
-// The names of those attributes, in the order they are written (after the header's columns).
+// The names of those attributes, in the order they are written (after the header's columns):
+// the three of a received document's origin, then OriginSetID.
 const QStringList &originAttributeNames();
-// Sets `d.origin` from an Invoice's attributes (nothing when they carry none); false, with
-// what is wrong in `problem`, when they carry one that no set could have written.
+// Sets `d.origin` (or, for the sender's own, `d.senderSet`) from an Invoice's attributes
+// (nothing when they carry none); false, with what is wrong in `problem`, when they carry
+// one that no set could have written.
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes,
                           TransferDocument &d, QString *problem);
 
@@ -147,20 +166,41 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes,
 // those documents are told apart before they are read and checked in full. A read-ahead of
 // OriginInserter::present, never a second judge: an origin found here is held by the set
 // (origins are never removed), one not found goes the whole way, and the storing transaction
-// asks present() again. Holds eight bytes per origin of each site asked about.
+// asks present() again. Holds the facts of each origin of each site asked about.
 class KnownOrigins
 {
 public:
-    explicit KnownOrigins(db::Connection &conn) : m_conn(conn) {}
-    // Whether the set holds the document made at `site` under `id` there.
-    bool contains(const QString &site, qint64 id);
+    explicit KnownOrigins(db::Connection &conn);
+    // Whether the set holds the document of first origin `origin` with the facts `facts`
+    // (documents::sameDocument); false for the set's own, which present() judges.
+    bool contains(const documents::DocumentOrigin &origin, const documents::OriginFacts &facts);
+    // The same for the document an Invoice of a file of site `fileSite` describes, told from
+    // its attributes alone (its origin attributes, id, djlx, djbh, rq, dwbm and je): where it
+    // was first made (a set that passes on what it received names the first set, site and id
+    // there; a till's own documents are the file's site's). False where they cannot say.
+    bool containsInvoice(const QString &fileSite,
+                         const QVector<XmlElement::Attribute> &attributes);
 
 private:
+    struct Known
+    {
+        qint64 yid = 0;
+        QString number;
+        QString set;
+        documents::OriginFacts facts;
+        bool operator<(const Known &o) const { return yid < o.yid; }
+    };
     db::Connection &m_conn;
-    QHash<QString, std::vector<qint64>> m_ids;  // per site, ascending
+    QString m_ownSet;
+    QHash<QString, std::vector<Known>> m_known;  // per site, by yid
+    QStringList m_layoutNames;  // the attribute names of the Invoice read before
+    QVector<int> m_layout;      // and where containsInvoice finds its values among them
 };
 
 // What an import or upload renumbered, for the person who started it; empty for nothing.
 QString renumberedMessage(const QStringList &renumbered);
+// What an import or upload stored that a person should look at (documents under an origin
+// the set held for another document, reversals without their original); empty for nothing.
+QString attentionMessage(const OriginImport &result);
 
 } // namespace pos

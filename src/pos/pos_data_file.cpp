@@ -3,6 +3,7 @@
 #include "core/document_types.h"
 #include "core/gbk.h"
 #include "core/numeric.h"
+#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/planner_statistics.h"
 #include "db/row_stream.h"
@@ -407,7 +408,8 @@ QByteArray documentDigest(const TransferDocument &d)
     for (const QVariantList &line : d.lines)
         stream << line;
     if (d.origin)
-        stream << d.origin->site << d.origin->id << d.origin->number;
+        stream << d.origin->site << d.origin->id << d.origin->number << d.origin->set;
+    stream << d.senderSet;
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
@@ -855,8 +857,12 @@ public:
     {
         for (const db::ColumnDef &c : headerTableDef().columns)
             m_invoiceNames << ' ' + c.name.toLatin1() + "=\"";
-        for (const QString &name : originAttributeNames())
-            m_originNames << ' ' + name.toLatin1() + "=\"";
+        const QStringList &origin = originAttributeNames();
+        for (int i = 0; i < origin.size(); ++i)
+            (i < 3 ? m_relayedNames : m_setNames) << ' ' + origin.at(i).toLatin1() + "=\"";
+        // What KnownOrigins::containsInvoice tells a document by, beside its origin.
+        for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
+            m_toldColumns.append({columnIndex(headerTableDef(), name), QString::fromLatin1(name)});
         for (const db::ColumnDef &c : lineTableDef().columns)
             m_itemNames << ' ' + c.name.toLatin1() + "=\"";
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -1080,22 +1086,30 @@ private:
         m_values.clear();
         if (!attributes(p, end, m_invoiceNames, &m_values))
             return false;
-        // The origin's attributes, of a received document: all of them or none.
-        const bool received = QByteArrayView(p, end).startsWith(m_originNames.value(0));
-        if (received && !attributes(p, end, m_originNames, &m_values))
+        // The origin's attributes: those of a received document all or none, then the set
+        // it was first made in, where that is known.
+        const size_t origin = m_values.size();
+        const bool received = QByteArrayView(p, end).startsWith(m_relayedNames.at(0));
+        if (received && !attributes(p, end, m_relayedNames, &m_values))
+            return false;
+        const bool set = QByteArrayView(p, end).startsWith(m_setNames.at(0));
+        if (set && !attributes(p, end, m_setNames, &m_values))
             return false;
         const QByteArrayView rest(p, end);
         const bool whole = rest == "></Invoice>";
         if (!whole && rest != ">")
             return false;
-        // What tells the document: its id, and where it was first made.
-        QVector<XmlElement::Attribute> told{
-            {headerTableDef().columns.at(0).name, valueText(m_values[0].first, m_values[0].second)}};
-        for (int i = 0; received && i < m_originNames.size(); ++i) {
-            const auto &v = m_values[size_t(m_invoiceNames.size() + i)];
-            told.append({originAttributeNames().at(i), valueText(v.first, v.second)});
-        }
-        const bool held = m_held(told);
+        // What tells the document: where it was first made, and what it holds.
+        const auto value = [this](size_t i) {
+            return valueText(m_values[i].first, m_values[i].second);
+        };
+        m_told.clear();
+        for (const auto &[column, name] : m_toldColumns)
+            m_told.append({name, value(size_t(column))});
+        const QStringList &names = originAttributeNames();
+        for (size_t i = origin; i < m_values.size(); ++i)
+            m_told.append({names.at(int(i - origin) + (received ? 0 : 3)), value(i)});
+        const bool held = m_held(m_told);
         m_recognised += held ? 1 : 0;
         *pass = !held;
         m_passDocument = !held;
@@ -1106,8 +1120,10 @@ private:
 
     QIODevice &m_in;
     Held m_held;
-    QVector<QByteArray> m_invoiceNames, m_originNames, m_itemNames;
+    QVector<QByteArray> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
+    QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     std::vector<std::pair<const char *, const char *>> m_values;
+    QVector<XmlElement::Attribute> m_told;
     QCryptographicHash m_plain{QCryptographicHash::Md5};
     QCryptographicHash m_stamped{QCryptographicHash::Md5};
     // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
@@ -1124,31 +1140,12 @@ private:
     int m_recognised = 0;
 };
 
-// Tells a document the set holds from the file's site and the attributes of its header:
-// where it was first made (a set that passes on what it received names the first site and
-// its id there; a till's own documents are the file's site's).
+// Tells a document the set holds from the file's site and the attributes of its header.
 std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>
 recogniser(KnownOrigins &known)
 {
     return [&known](const QString &fileSite, const QVector<XmlElement::Attribute> &attributes) {
-        QString site = fileSite;
-        QString idText;
-        bool relayed = false;
-        for (const XmlElement::Attribute &a : attributes) {
-            if (a.name.compare(QLatin1String("OriginSiteID"), Qt::CaseInsensitive) == 0) {
-                site = a.value.trimmed();
-                relayed = true;
-            } else if (a.name.compare(QLatin1String("OriginID"), Qt::CaseInsensitive) == 0) {
-                idText = a.value;
-                relayed = true;
-            } else if (!relayed && idText.isEmpty()
-                       && a.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
-                idText = a.value;
-            }
-        }
-        bool ok = false;
-        const qint64 id = idText.toLongLong(&ok);
-        return ok && id > 0 && known.contains(site, id);
+        return known.containsInvoice(fileSite, attributes);
     };
 }
 
@@ -1208,8 +1205,8 @@ QString TPosDataInExport::exportFileName(const QString &chosen)
 
 int TPosDataInExport::countUnexported(db::Connection &conn)
 {
-    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM prindx WHERE UpLoadFlag = 0"
-                                      " AND djlx IN (4, 5)"))
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM prindx WHERE UpLoadFlag = 0 AND ")
+                       + transferTypesSql())
         .toInt();
 }
 
@@ -1220,28 +1217,39 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
     ExportResult result;
     const db::TableDef &ht = headerTableDef();
     const db::TableDef &lt = lineTableDef();
+    // The set's own documents carry its identity: made first if the set has none yet, which
+    // is a write, before the reading's snapshot.
+    const QString ownSet = db::accountSetIdentity(conn);
     // One statement per table, each in id order, read side by side: a till's backlog of
     // years is written as it is read, whatever its size.
-    const QString unexported = QStringLiteral("SELECT id FROM prindx WHERE djlx %1 AND UpLoadFlag = 0");
+    const QString unexported = QStringLiteral("SELECT id FROM prindx WHERE %1 AND UpLoadFlag = 0");
     SnapshotScope snapshot(conn);
-    db::RowStream headers(conn, QStringLiteral("SELECT %1 FROM prindx WHERE djlx IN (4, 5)"
+    db::RowStream headers(conn, QStringLiteral("SELECT %1 FROM prindx WHERE %2"
                                                " AND UpLoadFlag = 0 ORDER BY id")
-                                    .arg(selectedColumns(ht)));
+                                    .arg(selectedColumns(ht), transferTypesSql()));
     if (!headers.next())
         return result;
-    db::RowStream origins(conn, QStringLiteral("SELECT id, zdbh, yid, ydjbh FROM djly WHERE yid > 0"
-                                               " AND id IN (%1) ORDER BY id")
-                                    .arg(unexported.arg(QStringLiteral("IN (4, 5)"))));
-    const auto linesOf = [&](int djlx) {
-        return QStringLiteral("SELECT %1 FROM %2 WHERE id IN (%3) ORDER BY id, hh")
-            .arg(selectedColumns(lt), lineTableOf(djlx), unexported.arg(QStringLiteral("= %1").arg(djlx)));
+    db::RowStream origins(conn, QStringLiteral("SELECT id, zdbh, yid, ydjbh, ztid FROM djly"
+                                               " WHERE yid > 0 AND id IN (%1) ORDER BY id")
+                                    .arg(unexported.arg(transferTypesSql())));
+    // The lines of each transfer type, from its own table, a stream per type.
+    struct Lines
+    {
+        int djlx;
+        std::unique_ptr<db::RowStream> rows;
+        bool ahead = false;  // whether the stream stands on a row not yet taken
     };
-    db::RowStream sales(conn, linesOf(4));
-    db::RowStream returns(conn, linesOf(5));
-    // Whether each stream stands on a row not yet taken.
+    std::vector<Lines> lineStreams;
+    for (const int djlx : {4, 5, 7, 8}) {
+        Q_ASSERT(isTransferType(djlx));
+        auto rows = std::make_unique<db::RowStream>(
+            conn, QStringLiteral("SELECT %1 FROM %2 WHERE id IN (%3) ORDER BY id, hh")
+                      .arg(selectedColumns(lt), lineTableOf(djlx),
+                           unexported.arg(QStringLiteral("djlx = %1").arg(djlx))));
+        const bool ahead = rows->next();
+        lineStreams.push_back({djlx, std::move(rows), ahead});
+    }
     bool originAhead = origins.next();
-    bool salesAhead = sales.next();
-    bool returnsAhead = returns.next();
 
     StreamedDataFile out(m_fileName, m_key);
     if (!out.open()) {
@@ -1257,29 +1265,32 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
         QByteArray &bytes = out.bytes();
         bytes += "        <Invoice";
         appendRow(bytes, ht, headerNames, headers);
-        // Where a document the set received was first made.
-        TransferDocument received;
+        // Where a document the set received was first made; the set's own, this set.
+        TransferDocument told;
         while (originAhead && origins.toInt64(0) <= id) {
             if (origins.toInt64(0) == id)
-                received.origin = documents::DocumentOrigin{origins.toString(1), origins.toInt64(2),
-                                                            origins.toString(3)};
+                told.origin = documents::DocumentOrigin{origins.toString(1), origins.toInt64(2),
+                                                        origins.toString(3), origins.toString(4)};
             originAhead = origins.next();
         }
-        for (const XmlElement::Attribute &a : originAttributes(received)) {
+        if (!told.origin)
+            told.senderSet = ownSet;
+        for (const XmlElement::Attribute &a : originAttributes(told)) {
             bytes += ' ' + a.name.toLatin1() + "=\"";
             appendXmlText(bytes, a.value);
             bytes += '"';
         }
         bytes += '>';
-        db::RowStream &lines = headers.toInt64(1) == 5 ? returns : sales;
-        bool &ahead = headers.toInt64(1) == 5 ? returnsAhead : salesAhead;
+        const qint64 djlx = headers.toInt64(1);
+        const auto stream = std::find_if(lineStreams.begin(), lineStreams.end(),
+                                         [djlx](const Lines &l) { return l.djlx == djlx; });
         bool any = false;
-        for (; ahead && lines.toInt64(0) <= id; ahead = lines.next()) {
-            if (lines.toInt64(0) < id)
+        for (; stream->ahead && stream->rows->toInt64(0) <= id; stream->ahead = stream->rows->next()) {
+            if (stream->rows->toInt64(0) < id)
                 continue;
             bytes += any ? "            <Item" : "\r\n            <Item";
             any = true;
-            appendRow(bytes, lt, lineNames, lines);
+            appendRow(bytes, lt, lineNames, *stream->rows);
             bytes += "></Item>\r\n";
         }
         bytes += any ? "        </Invoice>\r\n" : "</Invoice>\r\n";
@@ -1592,6 +1603,10 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 ++presentBefore;
                 continue;
             }
+            if (!inserter.refusal().isEmpty()) {
+                result.refused = inserter.refusal();
+                return result;
+            }
             if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
                 result.refused = problem;
                 return result;
@@ -1611,6 +1626,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                     ++presentBefore;
                     return {};
                 }
+                if (!inserter.refusal().isEmpty())
+                    return inserter.refusal();
                 if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
                     return problem;
                 if (allHeld && held.size() < MaxHeldDocuments) {
@@ -1673,6 +1690,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     result.inserted = store.result().inserted;
     result.skipped += store.result().present;
     result.renumbered = store.result().renumbered;
+    result.conflicts = store.result().conflicts;
+    result.unmatchedReversals = store.result().unmatchedReversals;
     // A file of many documents grows the line tables at once, faster than the server's own
     // analysis notices: the next reports plan on the tables as they are now.
     if (result.inserted >= LargeImportDocuments)

@@ -33,8 +33,9 @@ public:
 
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
-    // The site of the importing set: a document first made there is its own, never stored
-    // as received (empty: not known).
+    // The site of the importing set: a document of an older program's file (which names no
+    // set) first made there is its own, never stored as received (empty: not known). The set
+    // knows its own documents by its identity whatever the site.
     void setOwnSite(const QString &site) { m_ownSite = site.trimmed(); }
 
     // The name the save dialog's choice is exported under: ".xml" appended unless the
@@ -49,8 +50,9 @@ public:
         int documents = 0;  // 0: nothing to export, no file written
         QString error;      // the file could not be written
     };
-    // Writes the file (replacing it whole, never half) with every sale and return not yet
-    // uploaded (`UpLoadFlag` 0), as it reads them: its memory does not grow with their
+    // Writes the file (replacing it whole, never half) with every document of the transfer
+    // types (sales, returns, the retail desk's bills) not yet uploaded (`UpLoadFlag` 0),
+    // each with its first origin, as it reads them: its memory does not grow with their
     // number. Marks nothing, so the next export carries them again. A database error is
     // thrown, the file that was there left as it was.
     ExportResult ExportInvoices(db::Connection &conn, const QString &siteId,
@@ -91,6 +93,10 @@ public:
         int inserted = 0;
         int skipped = 0;         // documents the set holds already (or made itself)
         QStringList renumbered;  // "old → new" for documents whose number was taken here
+        // Documents stored beside another under the same origin, and reversals stored
+        // without their original: for a person to look at (OriginImport).
+        QStringList conflicts;
+        QStringList unmatchedReversals;
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };

@@ -2,7 +2,9 @@
 
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/account_set_store.h"
 #include "db/schema.h"
+#include "pos/received_checks.h"
 
 #include <QHash>
 #include <QLocale>
@@ -17,12 +19,22 @@ using db::ColumnKind;
 
 bool isTransferType(int djlx)
 {
-    return djlx == 4 || djlx == 5;
+    return djlx == 4 || djlx == 5 || djlx == 7 || djlx == 8;
+}
+
+QString transferTypesSql(const QString &column)
+{
+    return column + QStringLiteral(" IN (4, 5, 7, 8)");
 }
 
 QString lineTableOf(int djlx)
 {
-    return djlx == 5 ? QStringLiteral("xsthd") : QStringLiteral("xsd");
+    switch (djlx) {
+    case 5: return QStringLiteral("xsthd");
+    case 7: return QStringLiteral("lsd");
+    case 8: return QStringLiteral("lsthd");
+    default: return QStringLiteral("xsd");
+    }
 }
 
 const db::TableDef &headerTableDef()
@@ -54,7 +66,16 @@ documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString
 {
     if (d.origin)
         return *d.origin;
-    return {senderSite.trimmed(), d.id(), d.djbh()};
+    return {senderSite.trimmed(), d.id(), d.djbh(), d.senderSet};
+}
+
+documents::OriginFacts originFactsOf(const TransferDocument &d)
+{
+    static const int rq = columnIndex(headerTableDef(), "rq");
+    static const int dwbm = columnIndex(headerTableDef(), "dwbm");
+    static const int je = columnIndex(headerTableDef(), "je");
+    return {d.djlx(), d.header.value(rq).toDate(), d.header.value(dwbm).toString(),
+            d.header.value(je).toDouble()};
 }
 
 namespace {
@@ -222,9 +243,9 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     const db::TableDef &lt = lineTableDef();
     QVector<TransferDocument> docs;
     {
-        db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM prindx WHERE djlx IN (4, 5) AND (%2)"
+        db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM prindx WHERE %3 AND (%2)"
                                                " ORDER BY id")
-                                    .arg(columnList(ht), where),
+                                    .arg(columnList(ht), where, transferTypesSql()),
                                 params);
         while (q.next())
             docs.append({readRow(q, ht), {}});
@@ -233,17 +254,21 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     QHash<qint64, documents::DocumentOrigin> origins;
     {
         db::Rows q = conn.exec(
-            QStringLiteral("SELECT o.id, o.zdbh, o.yid, o.ydjbh FROM djly o WHERE o.yid > 0 AND "
-                           "o.id IN (SELECT id FROM prindx WHERE djlx IN (4, 5) AND (%1))")
-                .arg(where),
+            QStringLiteral("SELECT o.id, o.zdbh, o.yid, o.ydjbh, o.ztid FROM djly o WHERE o.yid > 0"
+                           " AND o.id IN (SELECT id FROM prindx WHERE %2 AND (%1))")
+                .arg(where, transferTypesSql()),
             params);
         while (q.next())
             origins.insert(q.value(0).toLongLong(),
-                           {q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString()});
+                           {q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString(),
+                            q.value(4).toString()});
     }
+    const QString identity = docs.isEmpty() ? QString() : db::accountSetIdentity(conn);
     for (TransferDocument &d : docs) {
         if (const auto o = origins.constFind(d.id()); o != origins.constEnd())
             d.origin = *o;
+        else
+            d.senderSet = identity;
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
                                     .arg(columnList(lt), lineTableOf(d.djlx())),
                                 {d.id()});
@@ -264,9 +289,10 @@ int queueSalesForUpload(db::Connection &conn)
     int unsent = 0;
     db::runInWriteTransaction(conn, [&] {
         conn.execute(QStringLiteral("INSERT INTO xiaoshouzb (%1) SELECT %2 FROM prindx p"
-                                    " WHERE p.djlx IN (4, 5) AND NOT EXISTS"
+                                    " WHERE %3 AND NOT EXISTS"
                                     " (SELECT 1 FROM xiaoshouzb x WHERE x.id = p.id)")
-                         .arg(columnList(queue), selected.join(QLatin1String(", "))));
+                         .arg(columnList(queue), selected.join(QLatin1String(", ")),
+                              transferTypesSql(QStringLiteral("p.djlx"))));
         unsent = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0"))
                      .toInt();
         return true;

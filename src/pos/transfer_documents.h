@@ -19,9 +19,12 @@ struct TableDef;
 namespace pos {
 
 // The documents POS sites hand on, through data files and through the sync library:
-// sales (type 4, lines in xsd) and sales returns (type 5, lines in xsthd), whose line tables
-// have the same columns. Rows are copied as they are; nothing is posted for them.
+// sales (type 4, lines in xsd), sales returns (5, xsthd) and the retail desk's bills and
+// returns (7 and 8, lsd and lsthd), whose line tables have the columns of xsd. Rows are
+// copied as they are; nothing is posted for them.
 bool isTransferType(int djlx);
+// The same as a condition on prindx's djlx (program text).
+QString transferTypesSql(const QString &column = QStringLiteral("djlx"));
 QString lineTableOf(int djlx);
 const db::TableDef &headerTableDef();
 const db::TableDef &lineTableDef();
@@ -33,6 +36,8 @@ struct TransferDocument
     // Where it was first made, for a document the sending set received itself; nothing for
     // the sending set's own.
     std::optional<documents::DocumentOrigin> origin;
+    // For the sending set's own: its identity, where it said (older files do not).
+    QString senderSet;
     qint64 id() const;
     int djlx() const;
     QString djbh() const;
@@ -44,13 +49,15 @@ struct TransferDocument
 };
 
 // Where `d`, sent by site `senderSite`, was first made: its origin when it carries one,
-// else the sender itself (its id and number there). Every set recognises the document by
-// this origin alone.
+// else the sender itself (its identity, its id and number there). Every set recognises the
+// document by this origin.
 documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString &senderSite);
+// What tells `d` from another document under the same origin.
+documents::OriginFacts originFactsOf(const TransferDocument &d);
 
 // The documents of the transfer types that `where` (program text over prindx, values
 // bound) selects, in id order, with their lines and, for those the set received, their
-// first origin.
+// first origin; the set's own carry its identity.
 QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QString &where,
                                                 const QVariantList &params = {});
 

@@ -1,6 +1,7 @@
 #include "system/data_cleanup.h"
 
 #include "core/rights_cache.h"
+#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "system/admin_rights.h"
@@ -131,6 +132,9 @@ std::optional<QStringList> cleanupData(db::Connection &conn, CleanupMode mode,
         conn.execute(QStringLiteral("update wldwbm set qmys=qcys,qmyf=qcyf"));
         conn.execute(QStringLiteral("update xjyhbm set qmye=qcye"));
     }
+    // Ids start again at 1 in the emptied tables: under a new identity, so that no set takes
+    // the new documents for the ones it received before.
+    db::renewAccountSetIdentity(conn);
     tx.commit();
     return tables;
 }

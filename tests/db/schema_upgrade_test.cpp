@@ -571,6 +571,44 @@ TEST_F(UpgradeFromVersion4Test, BackupOfAVersion4SetIsAcceptedAndRestoredUpToDat
 // A set whose settings row lets its numbers be NULL (made by hand or by an older program)
 // gets their defaults in the NULLs and their constraints, on either backend; the other
 // values stay.
+// A set of version 18 gets its identity, and keeps every origin it recorded, naming no set
+// (recognised by site as before); origins are keyed by the document here from then on, so
+// that a second document claiming a known origin is kept beside the first.
+TEST_F(UpgradeFromVersion4Test, Version18SetGetsItsIdentityAndKeepsItsOrigins)
+{
+    testsupport::AccountSet set;
+    db::Connection &conn = set.conn();
+    const QStringList current = schemaOf(conn);
+    db::TableDef origins = *db::findAccountTable(QStringLiteral("djly"));
+    origins.columns.removeLast();  // ztid
+    origins.primaryKey = QStringList{QStringLiteral("zdbh"), QStringLiteral("yid")};
+    origins.indexes.resize(2);
+    db::TableDef sets = *db::findAccountTable(QStringLiteral("ztxx"));
+    sets.columns.removeLast();  // ztid
+    for (const db::TableDef *t : {&origins, &sets}) {
+        conn.execute(QStringLiteral("DROP TABLE ") + t->name);
+        conn.executeScript(db::renderTable(*t, conn.dialect()));
+    }
+    db::storeSchemaVersion(conn, 18);
+    conn.execute(QStringLiteral("INSERT INTO ztxx (code) VALUES ('ZT01')"));
+    conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES "
+                                "('', 0, 3, NULL), ('MD0B', 7, 4, 'XS-2026-12-01-7'), "
+                                "('MD0C', 7, 5, NULL)"));
+
+    EXPECT_EQ(db::upgradeAccountSchema(conn), 1);
+    EXPECT_EQ(schemaOf(conn), current);
+    EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, yid, id, ydjbh, ztid FROM djly")),
+              QStringList({QStringLiteral("MD0B|7|4|XS-2026-12-01-7|"),
+                           QStringLiteral("MD0C|7|5||"), QStringLiteral("|0|3||")}));
+    const QStringList identity = rowsOf(conn, QStringLiteral("SELECT code, ztid FROM ztxx"));
+    ASSERT_EQ(identity.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZT01\\|[0-9a-f]{32}$")).match(identity.at(0)).hasMatch())
+        << identity.at(0).toStdString();
+    conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid) VALUES "
+                                "('MD0B', 7, 6, 'XS-2026-12-01-7', '')"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM djly WHERE zdbh = 'MD0B'")).toInt(), 2);
+}
+
 TEST_F(UpgradeFromVersion4Test, SettingsNumbersBecomeNotNullWithTheirDefaults)
 {
     testsupport::AccountSet fresh;

@@ -34,8 +34,10 @@ protected:
         if (IsSkipped())
             return;
         m_local = save(4, {goods(ledgertest::AVG, 5, 3)}, 6);
-        const QVector<pos::TransferDocument> docs =
+        QVector<pos::TransferDocument> docs =
             pos::readTransferDocuments(conn(), QStringLiteral("id = ?"), {m_local});
+        // Made in till MD01's set, not in this one.
+        docs[0].senderSet = QStringLiteral("0123456789abcdef0123456789abcdef");
         documents::runReceiving(conn(), [&] {
             m_imported = pos::insertByOrigin(conn(), QStringLiteral("MD01"), docs).localIds.at(0);
             return true;

@@ -2,6 +2,7 @@
 #include "pos/transfer_documents.h"
 
 #include "pos_test_documents.h"
+#include "db/account_set_store.h"
 #include "db/schema.h"
 #include "documents/invariant_checker.h"
 #include "support/account_fixture.h"
@@ -114,6 +115,9 @@ TEST_F(PosDataFileTest, FixedDocumentIsWrittenByteForByte)
     conn().execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (?,?,?,?,?)"),
                    {1002, 1, QStringLiteral("JH-2026-12-01-1"), QDate(2026, 12, 1), 9});
 
+    // The set's identity goes with its documents: one of its own for the fixed bytes.
+    db::accountSetIdentity(conn());
+    conn().execute(QStringLiteral("UPDATE ztxx SET ztid = '00112233445566778899aabbccddeeff'"));
     TPosDataInExport exporter(file(QStringLiteral("fixed.xml")));
     const auto r = exporter.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime);
     EXPECT_EQ(r.documents, 1);
@@ -169,8 +173,8 @@ QByteArray exportedAsATree(db::Connection &conn, const QString &site, const QStr
     return pos::writeXmlDocument(root);
 }
 
-// Sales and returns of every column kind and value the file writes differently, received
-// ones among them, beside rows the export leaves out.
+// Sales and returns of every column kind and value the file writes differently, the retail
+// desk's bills, received ones among them, beside rows the export leaves out.
 void insertEveryKindOfDocument(db::Connection &conn)
 {
     const QString header = QStringLiteral(
@@ -189,6 +193,9 @@ void insertEveryKindOfDocument(db::Connection &conn)
         {5, 4, QVariant(), 123456789012.25, 0, 0},   // no lines at all
         {9, 4, QStringLiteral(""), 1e-2, 0, 1},      // uploaded: left out
         {11, 4, QStringLiteral("收到的"), 0, 0, 0},
+        {13, 7, QStringLiteral("零售单"), 8.5, 0, 0},
+        {15, 8, QStringLiteral("零售退货"), -8.5, 0, 0},
+        {17, 4, QStringLiteral("转来的"), 1.5, 0, 0},
     };
     for (const Header &h : headers) {
         conn.execute(header, {h.id, h.djlx, QStringLiteral("XS-%1").arg(h.id), QDate(2026, 12, 1),
@@ -216,10 +223,17 @@ void insertEveryKindOfDocument(db::Connection &conn)
     addLine("xsthd", 3, 1, QStringLiteral("退"), 1.5);
     addLine("xsd", 9, 1, QStringLiteral("已上传"), 1);
     addLine("xsd", 11, 1, QStringLiteral("收"), 2);
+    addLine("lsd", 13, 1, QStringLiteral("零"), 1);
+    addLine("lsthd", 15, 1, QStringLiteral("退"), -1);
+    addLine("xsd", 17, 1, QVariant(), 4);
     // A sale's lines filed under a return's id are not the return's.
     addLine("xsd", 3, 5, QStringLiteral("错表"), 1);
+    // Received before sets had identities, and from a set that names itself.
     conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
                  {QStringLiteral("MD&<9>"), 4711, 11, QStringLiteral("XS-远-4711")});
+    conn.execute(QStringLiteral("INSERT INTO djly (ztid, zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?, ?)"),
+                 {QStringLiteral("fedcba9876543210fedcba9876543210"), QStringLiteral("MD02"), 4712, 17,
+                  QStringLiteral("XS-4712")});
     // A set's own document as older imports recorded it: no origin of its own.
     conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES ('OLD', 0, 7, '')"));
 }
@@ -229,11 +243,21 @@ TEST_F(PosDataFileTest, StreamedExportWritesTheBytesOfTheWholeDocument)
     insertEveryKindOfDocument(conn());
     TPosDataInExport exporter(file(QStringLiteral("streamed.xml")));
     const auto r = exporter.ExportInvoices(conn(), QStringLiteral("S&01"), ExportTime);
-    EXPECT_EQ(r.documents, 4);
+    EXPECT_EQ(r.documents, 7);
     EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
     const QByteArray expected =
         exportedAsATree(conn(), QStringLiteral("S&01"), QStringLiteral("2026-12-01T15:04:05.123Z"));
-    EXPECT_EQ(readAll(file(QStringLiteral("streamed.xml"))).toStdString(), expected.toStdString());
+    const QByteArray written = readAll(file(QStringLiteral("streamed.xml")));
+    EXPECT_EQ(written.toStdString(), expected.toStdString());
+    // The set that first made each document, right after the columns: this set for its own,
+    // after the rest of the origin for one it received, nothing where it was not recorded.
+    const QByteArray own = " dj=\"2.5\" OriginSetID=\"" + db::accountSetIdentity(conn()).toLatin1() + "\">";
+    EXPECT_EQ(written.count(own), 5);
+    EXPECT_EQ(written.count(" OriginSetID="), 6);
+    EXPECT_TRUE(written.contains(" OriginBillNo=\"XS-4712\" OriginSetID=\"fedcba9876543210fedcba9876543210\">"));
+    const qsizetype older = written.indexOf(" OriginID=\"4711\" OriginBillNo=\"");
+    ASSERT_GE(older, 0);
+    EXPECT_FALSE(written.mid(older, written.indexOf('>', older) - older).contains("OriginSetID"));
 }
 
 // An export that fails midway (a database error, a full disk) leaves the file that was there
@@ -251,7 +275,7 @@ TEST_F(PosDataFileTest, ExportCutShortLeavesThePreviousFile)
     EXPECT_THROW(exporter.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime), db::DbError);
     EXPECT_EQ(readAll(path), QByteArray("the previous export"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cut.xml")});
-    EXPECT_EQ(TPosDataInExport::countUnexported(conn()), 4);
+    EXPECT_EQ(TPosDataInExport::countUnexported(conn()), 7);
 }
 
 TEST_F(PosDataFileTest, CreateDateOmitsTheTimeAtMidnight)
@@ -782,25 +806,15 @@ TEST_F(PosDataFileTest, FileChangedAfterItsVerificationIsRefused)
     EXPECT_TRUE(marked.VerifyDataFile().completed);
 }
 
-// Signs bytes laid out with a Hase line of their own again: the code of the bytes without
-// that line, as a writer that knows the key would.
-QByteArray resignedBytes(QByteArray bytes)
-{
-    const qsizetype from = bytes.indexOf("        <Hase>");
-    const qsizetype to = bytes.indexOf("</Hase>\r\n") + 9;
-    QByteArray without = bytes;
-    without.remove(from, to - from);
-    bytes.replace(from + 14, to - 9 - (from + 14), pos::integrityCode(without, pos::DefaultIntegrityKey));
-    return bytes;
-}
-
 // A till's file that repeats a sale the set holds, beside two new documents: laid out as the
 // export writes it, with an Invoice's attributes in another order, or with an element over
 // two lines, it imports the same documents.
 TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
 {
-    // The till's earlier file: the first of the sales alone.
+    // The till's earlier file: the first of the sales alone, from the same till's set.
     testsupport::AccountSet earlier;
+    db::accountSetIdentity(earlier.conn());
+    earlier.conn().execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {db::accountSetIdentity(conn())});
     postest::insertSale(earlier.conn(), 11);
     const QString first = file(QStringLiteral("first.xml"));
     ASSERT_EQ(TPosDataInExport(first).ExportInvoices(earlier.conn(), QStringLiteral("S01"), ExportTime).documents,
@@ -811,12 +825,12 @@ TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
     const std::pair<const char *, QByteArray> layouts[] = {
         {"the export's", good},
         {"attributes of the held sale in another order",
-         resignedBytes(QByteArray(good).replace(" id=\"11\" djlx=\"4\"", " djlx=\"4\" id=\"11\""))},
+         postest::resignedBytes(QByteArray(good).replace(" id=\"11\" djlx=\"4\"", " djlx=\"4\" id=\"11\""))},
         {"a new sale's Invoice over two lines",
-         resignedBytes(QByteArray(good).replace("\" djbh=\"XS-2026-12-01-12\"",
+         postest::resignedBytes(QByteArray(good).replace("\" djbh=\"XS-2026-12-01-12\"",
                                                 "\"\r\n            djbh=\"XS-2026-12-01-12\""))},
         {"a line over two lines",
-         resignedBytes(QByteArray(good).replace("\" spbm=\"G2\"", "\"\r\n spbm=\"G2\""))},
+         postest::resignedBytes(QByteArray(good).replace("\" spbm=\"G2\"", "\"\r\n spbm=\"G2\""))},
     };
     std::optional<QVector<pos::TransferDocument>> expected;
     for (const auto &[what, bytes] : layouts) {

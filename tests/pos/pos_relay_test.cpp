@@ -5,6 +5,10 @@
 #include "pos/transfer_documents.h"
 
 #include "core/bill_numbering.h"
+#include "db/account_set_store.h"
+#include "documents/received_documents.h"
+#include "statistics/trade_statistics.h"
+#include "system/account_reset.h"
 #include "db/schema.h"
 #include "documents/document_store.h"
 #include "pos_test_documents.h"
@@ -71,13 +75,71 @@ protected:
         return r;
     }
 
-    // Uploads the unsent sales of `from`, site `site`, to `to` through the sync library.
-    void upload(db::Connection &from, const QString &site, db::Connection &to)
+    // Uploads the unsent sales of `from`, site `site`, to `to` through the sync library; the
+    // last text it reported.
+    QString upload(db::Connection &from, const QString &site, db::Connection &to)
     {
         pos::SyncLibrary library(QStringLiteral(JXC_SYNC_LIBRARY_DIR),
                                  pos::syncLibrarySettings(from, to, site));
-        ASSERT_TRUE(library.isLoaded()) << library.error().toStdString();
-        ASSERT_TRUE(library.uploadSales({})) << library.lastError().toStdString();
+        EXPECT_TRUE(library.isLoaded()) << library.error().toStdString();
+        QString last;
+        EXPECT_TRUE(library.uploadSales([&](const QString &text, int) { last = text; }))
+            << library.lastError().toStdString();
+        return last;
+    }
+
+    // The same file once more, as a copy kept before its import stamped it.
+    QString copyOf(const QString &path)
+    {
+        const QString copy = path + QStringLiteral(".copy.xml");
+        EXPECT_TRUE(QFile::copy(path, copy));
+        return copy;
+    }
+
+    // A set that holds a copy of a sale with the first origin `origin` claims, but other
+    // content (one line instead of two): its files pass that origin on.
+    std::unique_ptr<testsupport::AccountSet> forgerOf(const documents::DocumentOrigin &origin,
+                                                      const QString &zy)
+    {
+        auto forger = newSet();
+        postest::insertSale(forger->conn(), 1, 4, 1, zy);
+        forger->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
+                                              " VALUES (?, ?, 1, ?, ?)"),
+                               {origin.site, origin.id, origin.number, origin.set});
+        return forger;
+    }
+
+    // A red reversal of the till's document numbered `number` there, saved as id `id`.
+    static void tillReversal(db::Connection &till, qint64 id, const QString &number,
+                             const QString &zy)
+    {
+        postest::insertSale(till, id, 4, 2, zy);
+        till.execute(QStringLiteral("UPDATE prindx SET djbh = ?, hcbz = 1, hcd = 1, je = -je,"
+                                    " sfje = -sfje WHERE id = ?"),
+                     {number, id});
+        till.execute(QStringLiteral("UPDATE xsd SET sl = -sl, je = -je, zkje = -zkje,"
+                                    " hsje = -hsje WHERE id = ?"),
+                     {id});
+    }
+
+    // "summary number reversed-flag reversal-flag" per document, in id order.
+    static QStringList reversalMarks(db::Connection &conn)
+    {
+        QStringList rows;
+        db::Rows q = conn.exec(QStringLiteral("SELECT zy, djbh, hcbz, hcd FROM prindx ORDER BY id"));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3%4")
+                        .arg(q.value(0).toString(), q.value(1).toString())
+                        .arg(q.value(2).toInt())
+                        .arg(q.value(3).toInt());
+        return rows;
+    }
+
+    static int logged(db::Connection &conn, const QString &part)
+    {
+        return conn.scalar(QStringLiteral("SELECT count(*) FROM sjlog WHERE title LIKE ?"),
+                           {QStringLiteral("%") + part + QStringLiteral("%")})
+            .toInt();
     }
 
     // "summary ×copies" per summary: a set that holds each sale once shows ×1 throughout.
@@ -173,13 +235,21 @@ TEST_F(PosRelay, RelayedDocumentCarriesItsOriginAfterTheColumns)
     };
     const QStringList own = attributes(invoices.at(0));
     const QStringList relayed = attributes(invoices.at(1));
-    ASSERT_EQ(own.size(), columns.size()) << "the set's own sale carries no origin";
-    ASSERT_EQ(relayed.size(), columns.size() + 3);
-    for (int i = 0; i < columns.size(); ++i)
+    // The set's own sale carries the set it was made in only.
+    ASSERT_EQ(own.size(), columns.size() + 1);
+    ASSERT_EQ(relayed.size(), columns.size() + 4);
+    for (int i = 0; i < columns.size(); ++i) {
+        EXPECT_TRUE(own.at(i).startsWith(columns.at(i) + QLatin1Char('='))) << i;
         EXPECT_TRUE(relayed.at(i).startsWith(columns.at(i) + QLatin1Char('='))) << i;
+    }
+    EXPECT_EQ(own.mid(columns.size()),
+              QStringList({QStringLiteral("OriginSetID=") + db::accountSetIdentity(conn())}));
     EXPECT_EQ(relayed.mid(columns.size()),
               QStringList({QStringLiteral("OriginSiteID=MD0B"), QStringLiteral("OriginID=7"),
-                           QStringLiteral("OriginBillNo=XS-2026-12-01-7")}));
+                           QStringLiteral("OriginBillNo=XS-2026-12-01-7"),
+                           QStringLiteral("OriginSetID=") + db::accountSetIdentity(b->conn())}));
+    EXPECT_EQ(db::accountSetIdentity(conn()).size(), 32);
+    EXPECT_NE(db::accountSetIdentity(conn()), db::accountSetIdentity(b->conn()));
 }
 
 // Till B uploads to the central set; shop A, which imported B's file, uploads its own sale
@@ -276,15 +346,7 @@ TEST_F(PosRelay, LateReversalMarksItsOriginal)
             till->conn().execute(QStringLiteral("UPDATE prindx SET hcbz = 1 WHERE id = 1"));
         c.reversal(till->conn(), shop->conn(), office->conn());
 
-        QStringList rows;
-        db::Rows q = office->conn().exec(
-            QStringLiteral("SELECT zy, djbh, hcbz, hcd FROM prindx ORDER BY id"));
-        while (q.next())
-            rows << QStringLiteral("%1 %2 %3%4")
-                        .arg(q.value(0).toString(), q.value(1).toString())
-                        .arg(q.value(2).toInt())
-                        .arg(q.value(3).toInt());
-        EXPECT_EQ(rows, QStringList({QStringLiteral("本店 XS-2026-12-01-1 00"),
+        EXPECT_EQ(reversalMarks(office->conn()), QStringList({QStringLiteral("本店 XS-2026-12-01-1 00"),
                                      QStringLiteral("另一台的销售 XS-2026-12-01-2 00"),
                                      QStringLiteral("收银台的销售 XS-2026-12-01-3 10"),
                                      QStringLiteral("收银台的红冲 XS-2026-12-01-3 11")}));
@@ -294,6 +356,340 @@ TEST_F(PosRelay, LateReversalMarksItsOriginal)
                   10.5 + 10.5);
         EXPECT_EQ(postest::numberFaults(office->conn()), QStringList());
     }
+}
+
+// A till whose set is reset starts its ids again at 1: the central set stores every sale it
+// makes afterwards, by file or by upload, even one with the number, date, partner and total
+// of a sale it had sent before.
+TEST_F(PosRelay, TillResetBetweenDeliveriesHasEveryNewSaleStored)
+{
+    for (const bool byUpload : {false, true}) {
+        SCOPED_TRACE(byUpload ? "by upload" : "by file");
+        auto central = newSet();
+        auto till = newSet();
+        const auto deliver = [&] {
+            if (byUpload)
+                upload(till->conn(), QStringLiteral("MD0B"), central->conn());
+            else
+                importInto(central->conn(), QStringLiteral("BG01"),
+                           exportFrom(till->conn(), QStringLiteral("MD0B")));
+        };
+        postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("1 重置前"));
+        deliver();
+        core::resetAccountSet(till->conn());
+        postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("2 重置后"));
+        postest::insertSale(till->conn(), 2, 4, 1, QStringLiteral("3 重置后"));
+        deliver();
+        deliver();
+        EXPECT_EQ(held(central->conn()),
+                  QStringList({QStringLiteral("1 重置前 ×1"), QStringLiteral("2 重置后 ×1"),
+                               QStringLiteral("3 重置后 ×1")}));
+    }
+}
+
+// A reset set forgets what it received: its own new documents (ids from 1 again) are its
+// own, and a till's file it had imported before imports again.
+TEST_F(PosRelay, ResetSetTakesItsOwnNewSaleForItsOwn)
+{
+    auto till = newSet();
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("1 收银台的销售"));
+    const QString file = exportFrom(till->conn(), QStringLiteral("MD0B"));
+    const QString again = copyOf(file);
+    importInto(conn(), QStringLiteral("BG01"), file);
+    const QString identity = db::accountSetIdentity(conn());
+
+    core::resetAccountSet(conn());
+    EXPECT_NE(db::accountSetIdentity(conn()), identity);
+    localSale(conn(), QStringLiteral("0 本店"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx p WHERE ")
+                            + documents::importedDocument(QStringLiteral("p.id")))
+                  .toInt(),
+              0);
+    EXPECT_EQ(importInto(conn(), QStringLiteral("BG01"), again).inserted, 1);
+    EXPECT_EQ(held(conn()),
+              QStringList({QStringLiteral("0 本店 ×1"), QStringLiteral("1 收银台的销售 ×1")}));
+}
+
+// A file that claims the first origin of another till's sale, with other content, is a
+// different document: whichever comes first, the forged copy or the real sale by upload,
+// both are stored, and the second is named in what the import or upload says and in the
+// operation log.
+TEST_F(PosRelay, ConflictingOriginIsStoredAndReported)
+{
+    for (const bool forgedFirst : {true, false}) {
+        SCOPED_TRACE(forgedFirst ? "forged first" : "real first");
+        auto central = newSet();
+        auto till = newSet();
+        postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("B的销售"));
+        auto forger = forgerOf({QStringLiteral("MD0B"), 1, QStringLiteral("XS-2026-12-01-1"),
+                                db::accountSetIdentity(till->conn())},
+                               QStringLiteral("F伪造"));
+        const QString forged = exportFrom(forger->conn(), QStringLiteral("MD0F"));
+        if (forgedFirst) {
+            EXPECT_EQ(importInto(central->conn(), QStringLiteral("BG01"), forged).inserted, 1);
+            const QString said = upload(till->conn(), QStringLiteral("MD0B"), central->conn());
+            EXPECT_TRUE(said.startsWith(QStringLiteral("上传完成 1 张单据\n"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("站点 MD0B 的单据 XS-2026-12-01-1 与本账套已有的 "
+                                                     "XS-2026-12-01-1 不是同一张单据, 已另存为 "
+                                                     "XS-2026-12-01-2")))
+                << said.toStdString();
+        } else {
+            upload(till->conn(), QStringLiteral("MD0B"), central->conn());
+            const auto r = importInto(central->conn(), QStringLiteral("BG01"), forged);
+            EXPECT_EQ(r.inserted, 1);
+            EXPECT_EQ(r.conflicts,
+                      QStringList(QStringLiteral("站点 MD0B 的单据 XS-2026-12-01-1 与本账套已有的 "
+                                                 "XS-2026-12-01-1 不是同一张单据, 已另存为 "
+                                                 "XS-2026-12-01-2")));
+        }
+        EXPECT_EQ(held(central->conn()),
+                  QStringList({QStringLiteral("B的销售 ×1"), QStringLiteral("F伪造 ×1")}));
+        EXPECT_EQ(logged(central->conn(), QStringLiteral("不是同一张单据")), 1);
+        // Each arriving again is recognised as the copy it is.
+        upload(till->conn(), QStringLiteral("MD0B"), central->conn());
+        EXPECT_EQ(importInto(central->conn(), QStringLiteral("BG01"),
+                             exportFrom(forger->conn(), QStringLiteral("MD0F")))
+                      .inserted,
+                  0);
+        EXPECT_EQ(held(central->conn()),
+                  QStringList({QStringLiteral("B的销售 ×1"), QStringLiteral("F伪造 ×1")}));
+        EXPECT_EQ(postest::numberFaults(central->conn()), QStringList());
+    }
+}
+
+// A file that names the receiving set as where a document was made, which the set does not
+// hold, is refused whole: nothing of it is stored.
+TEST_F(PosRelay, DocumentClaimingTheReceivingSetIsRefused)
+{
+    auto till = newSet();
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("B的销售"));
+    auto forger = forgerOf({QStringLiteral("BG01"), 99, QStringLiteral("XS-2026-12-01-99"),
+                            db::accountSetIdentity(conn())},
+                           QStringLiteral("F伪造"));
+    importInto(forger->conn(), QStringLiteral("MD0F"), exportFrom(till->conn(), QStringLiteral("MD0B")));
+    TPosDataInExport importer(exportFrom(forger->conn(), QStringLiteral("MD0F")));
+    ASSERT_TRUE(importer.VerifyDataFile().passed);
+    const auto r = importer.ImportInvoices(conn());
+    EXPECT_EQ(r.refused.toStdString(),
+              "无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: 单据注明产生于本账套, "
+              "但本账套没有这张单据");
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 0);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("djly")), 0);
+}
+
+// A file in the export's layout passes over what the set holds by a byte scan of each
+// Invoice; the same file in another layout is read whole. Both decide alike: documents held
+// (by their set, by their site where the origin was recorded before identities, the set's
+// own coming back) are passed over, one under a held origin with other content is stored
+// and reported, new ones are stored, and a file naming the receiving set for a document it
+// does not hold is refused with nothing stored.
+TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
+{
+    const QString central = QStringLiteral("0123456789abcdef0123456789abcdef");
+    // The receiving set as it stands before the file: its own sale, and till B's three.
+    auto till = newSet();
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("B1"));
+    postest::insertSale(till->conn(), 2, 4, 2, QStringLiteral("B2"));
+    postest::insertSale(till->conn(), 3, 4, 2, QStringLiteral("B3"));
+    const QString tillFile = exportFrom(till->conn(), QStringLiteral("MD0B"));
+    const auto receiving = [&](bool withTillSales = true) {
+        auto set = newSet();
+        db::accountSetIdentity(set->conn());
+        set->conn().execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {central});
+        localSale(set->conn(), QStringLiteral("C本店"));
+        if (!withTillSales)
+            return set;
+        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("till-%1.xml").arg(++m_files));
+        EXPECT_TRUE(QFile::copy(tillFile, copy));
+        importInto(set->conn(), QStringLiteral("BG01"), copy);
+        return set;
+    };
+
+    // Shop A passes on B1, B2 (its origin recorded before identities) and B4, the receiving
+    // set's own sale, a copy of B3's origin with other content, B1's origin from another set,
+    // and a sale of its own.
+    postest::insertSale(till->conn(), 4, 4, 1, QStringLiteral("B4"));
+    till->conn().execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id = 3"));
+    auto shop = newSet();
+    importInto(shop->conn(), QStringLiteral("MD0A"), exportFrom(till->conn(), QStringLiteral("MD0B")));
+    shop->conn().execute(QStringLiteral("UPDATE djly SET ztid = '' WHERE yid = 2"));
+    importInto(shop->conn(), QStringLiteral("MD0A"),
+               exportFrom(receiving(false)->conn(), QStringLiteral("BG01")));
+    postest::insertSale(shop->conn(), 100, 4, 1, QStringLiteral("F另一张"));
+    shop->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
+                                        " VALUES ('MD0B', 3, 100, 'XS-2026-12-01-3', ?)"),
+                         {db::accountSetIdentity(till->conn())});
+    // B1's origin, number and content as a till reset since would send its first sale: its
+    // set tells it apart.
+    postest::insertSale(shop->conn(), 101, 4, 2, QStringLiteral("B1 重置后"));
+    shop->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
+                                        " VALUES ('MD0B', 1, 101, 'XS-2026-12-01-1', ?)"),
+                         {QStringLiteral("fedcba9876543210fedcba9876543210")});
+    localSale(shop->conn(), QStringLiteral("A的销售"));
+    const QString mixed = exportFrom(shop->conn(), QStringLiteral("MD0A"));
+    // A document naming the receiving set that it does not hold.
+    const QString claiming = exportFrom(
+        forgerOf({QStringLiteral("BG01"), 99, QStringLiteral("XS-2026-12-01-99"), central},
+                 QStringLiteral("F冒充"))
+            ->conn(),
+        QStringLiteral("MD0F"));
+
+    struct Outcome
+    {
+        int inserted = 0, skipped = 0;
+        QStringList conflicts, held;
+        QString refused;
+        int origins = 0;
+        std::string text() const
+        {
+            return QStringLiteral("inserted %1, skipped %2, origins %3, refused \"%4\"\n%5\n%6")
+                .arg(inserted)
+                .arg(skipped)
+                .arg(origins)
+                .arg(refused, conflicts.join(QLatin1Char('\n')), held.join(QLatin1String(", ")))
+                .toStdString();
+        }
+    };
+    const auto importBoth = [&](const QString &path, bool wholeReading, bool onTheSet) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray exported = f.readAll();
+        // Two blanks before the first attribute: the same document, not the export's bytes.
+        const QByteArray bytes = wholeReading
+                                     ? postest::resignedBytes(QByteArray(exported).replace(
+                                           "<Invoice id=", "<Invoice  id="))
+                                     : exported;
+        EXPECT_EQ(bytes != exported, wholeReading);
+        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("layout-%1.xml").arg(++m_files));
+        QFile out(copy);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        auto set = receiving();
+        TPosDataInExport importer(copy);
+        if (onTheSet)
+            importer.setReceivingSet(&set->conn());
+        EXPECT_TRUE(importer.VerifyDataFile().passed);
+        const auto r = importer.ImportInvoices(set->conn());
+        return Outcome{r.inserted, r.skipped, r.conflicts, held(set->conn()), r.refused,
+                       postest::rowCount(set->conn(), QStringLiteral("djly"))};
+    };
+    for (const bool onTheSet : {false, true}) {
+        SCOPED_TRACE(onTheSet ? "verified on the set" : "verified alone");
+        const Outcome scanned = importBoth(mixed, false, onTheSet);
+        EXPECT_EQ(scanned.refused.toStdString(), "");
+        EXPECT_EQ(scanned.inserted, 4);
+        EXPECT_EQ(scanned.skipped, 3);
+        EXPECT_EQ(scanned.conflicts.join(QLatin1Char('\n')).toStdString(),
+                  "站点 MD0B 的单据 XS-2026-12-01-3 与本账套已有的 XS-2026-12-01-4 不是同一张单据, "
+                  "已另存为 XS-2026-12-01-6");
+        EXPECT_EQ(scanned.held,
+                  QStringList({QStringLiteral("A的销售 ×1"), QStringLiteral("B1 ×1"),
+                               QStringLiteral("B1 重置后 ×1"), QStringLiteral("B2 ×1"),
+                               QStringLiteral("B3 ×1"), QStringLiteral("B4 ×1"),
+                               QStringLiteral("C本店 ×1"), QStringLiteral("F另一张 ×1")}));
+        EXPECT_EQ(importBoth(mixed, true, onTheSet).text(), scanned.text());
+
+        const Outcome refused = importBoth(claiming, false, onTheSet);
+        EXPECT_EQ(refused.refused.toStdString(),
+                  "无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: 单据注明产生于本账套, "
+                  "但本账套没有这张单据");
+        EXPECT_EQ(refused.held,
+                  QStringList({QStringLiteral("B1 ×1"), QStringLiteral("B2 ×1"),
+                               QStringLiteral("B3 ×1"), QStringLiteral("C本店 ×1")}));
+        EXPECT_EQ(importBoth(claiming, true, onTheSet).text(), refused.text());
+    }
+}
+
+// A till gives a number a second time: each late reversal marks the sale it reverses, the
+// latest of that number not reversed yet; a reversal whose original never came is stored
+// and named.
+TEST_F(PosRelay, TillNumberUsedTwiceHasEachReversalMarkItsOwnSale)
+{
+    auto till = newSet();
+    const QString number = QStringLiteral("XS-2026-12-01-1");
+    const auto deliver = [&] {
+        return importInto(conn(), QStringLiteral("BG01"),
+                          exportFrom(till->conn(), QStringLiteral("MD0B")));
+    };
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("1 第一张"));
+    deliver();
+    tillReversal(till->conn(), 2, number, QStringLiteral("2 第一张的红冲"));
+    deliver();
+    postest::insertSale(till->conn(), 3, 4, 2, QStringLiteral("3 第二张"));
+    till->conn().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = 3"), {number});
+    deliver();
+    tillReversal(till->conn(), 4, number, QStringLiteral("4 第二张的红冲"));
+    tillReversal(till->conn(), 5, QStringLiteral("XS-2026-11-30-9"), QStringLiteral("5 无原单的红冲"));
+    const auto last = deliver();
+    EXPECT_EQ(last.unmatchedReversals,
+              QStringList(QStringLiteral("站点 MD0B 的红冲单 XS-2026-11-30-9 未找到原单, 已保存为 "
+                                         "XS-2026-11-30-9")));
+
+    EXPECT_EQ(reversalMarks(conn()), QStringList({QStringLiteral("1 第一张 XS-2026-12-01-1 10"),
+                                 QStringLiteral("2 第一张的红冲 XS-2026-12-01-1 11"),
+                                 QStringLiteral("3 第二张 XS-2026-12-01-2 10"),
+                                 QStringLiteral("4 第二张的红冲 XS-2026-12-01-2 11"),
+                                 QStringLiteral("5 无原单的红冲 XS-2026-11-30-9 11")}));
+}
+
+// Origins recorded before sets had identities name no set: the till's sales they record
+// are recognised by its site as before when the till sends them again naming its set, and
+// its late reversal marks its original.
+TEST_F(PosRelay, OriginsRecordedBeforeIdentitiesAreRecognisedBySite)
+{
+    auto till = newSet();
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("1 升级前收到"));
+    importInto(conn(), QStringLiteral("BG01"), exportFrom(till->conn(), QStringLiteral("MD0B")));
+    conn().execute(QStringLiteral("UPDATE djly SET ztid = ''"));
+
+    tillReversal(till->conn(), 2, QStringLiteral("XS-2026-12-01-1"), QStringLiteral("2 红冲"));
+    const auto r = importInto(conn(), QStringLiteral("BG01"),
+                              exportFrom(till->conn(), QStringLiteral("MD0B")));
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.inserted, 1);
+    EXPECT_EQ(reversalMarks(conn()), QStringList({QStringLiteral("1 升级前收到 XS-2026-12-01-1 10"),
+                                                  QStringLiteral("2 红冲 XS-2026-12-01-1 11")}));
+}
+
+// The central set's own sale, relayed back by a shop that imported its file, is not stored
+// there again: the set knows its own documents without being told its site.
+TEST_F(PosRelay, OwnSaleRelayedBackByUploadIsNotStoredAgain)
+{
+    auto central = newSet();
+    auto shop = newSet();
+    localSale(central->conn(), QStringLiteral("C的销售"));
+    importInto(shop->conn(), QStringLiteral("MD0A"), exportFrom(central->conn(), QStringLiteral("BG01")));
+    postest::insertSale(shop->conn(), 5, 4, 1, QStringLiteral("A的销售"));
+    const QString said = upload(shop->conn(), QStringLiteral("MD0A"), central->conn());
+    EXPECT_EQ(said.section(QLatin1Char('\n'), 0, 0), QStringLiteral("上传完成 1 张单据, 已有而跳过 1 张"));
+    EXPECT_EQ(held(central->conn()),
+              QStringList({QStringLiteral("A的销售 ×1"), QStringLiteral("C的销售 ×1")}));
+}
+
+// The retail desk's bills and returns of a shop set that exchanges by file reach the
+// central set's sales by goods.
+TEST_F(PosRelay, RetailDeskBillsTravelByFile)
+{
+    auto shop = newSet();
+    postest::insertSale(shop->conn(), 1, 7, 2, QStringLiteral("零售单"));
+    postest::insertSale(shop->conn(), 2, 8, 1, QStringLiteral("零售退货单"));
+    EXPECT_EQ(TPosDataInExport::countUnexported(shop->conn()), 2);
+    const auto r = importInto(conn(), QStringLiteral("BG01"),
+                              exportFrom(shop->conn(), QStringLiteral("MD0A")));
+    EXPECT_EQ(r.inserted, 2);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("lsd")), 2);
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("lsthd")), 1);
+    const auto s = statistics::TradeStatistics::read(
+        conn(), statistics::Dimension::Goods, statistics::TradeKind::Sales,
+        ledgers::Period({2026, 12, 1}, {2026, 12, 31}), {});
+    const int g1 = s.table.find(QStringLiteral("G1"));
+    const int g2 = s.table.find(QStringLiteral("G2"));
+    ASSERT_GE(g1, 0);
+    ASSERT_GE(g2, 0);
+    EXPECT_EQ(s.table.value(g1, s.quantity), 3 - 3);
+    EXPECT_EQ(s.table.value(g2, s.quantity), 3);
+    EXPECT_EQ(s.table.value(g2, s.amount), 10.5);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "pos_test_documents.h"
 
 #include "core/bill_numbering.h"
+#include "pos/integrity_code.h"
 
 #include <QDate>
 #include <QPair>
@@ -12,7 +13,10 @@ namespace postest {
 
 void insertSale(db::Connection &conn, qint64 id, int djlx, int lines, const QString &zy)
 {
-    const QString prefix = djlx == 5 ? QStringLiteral("XT-") : QStringLiteral("XS-");
+    const QString prefix = djlx == 5   ? QStringLiteral("XT-")
+                           : djlx == 7 ? QStringLiteral("LS-")
+                           : djlx == 8 ? QStringLiteral("LT-")
+                                       : QStringLiteral("XS-");
     const double je = 10.5 * lines;
     conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr, zy, je,"
                                 " sfje, xjyhbm, zdr, djgs) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -20,7 +24,7 @@ void insertSale(db::Connection &conn, qint64 id, int djlx, int lines, const QStr
                   QDate(2026, 12, 1), QStringLiteral("C01"), QStringLiteral("01"),
                   QStringLiteral("E1"), zy, je, je, QStringLiteral("A1"),
                   QStringLiteral("收银员"), QStringLiteral("自定义")});
-    const QString table = djlx == 5 ? QStringLiteral("xsthd") : QStringLiteral("xsd");
+    const QString table = pos::lineTableOf(djlx);
     for (int hh = 1; hh <= lines; ++hh) {
         conn.execute(QStringLiteral("INSERT INTO %1 (id, hh, spbm, scrq, ph, sl, dj, je, zkdj,"
                                     " zkje, hsdj, hsje, bz, cbjj) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
@@ -80,6 +84,16 @@ QStringList numberFaults(db::Connection &conn)
             faults << QStringLiteral("next number %1 taken").arg(next);
     }
     return faults;
+}
+
+QByteArray resignedBytes(QByteArray bytes)
+{
+    const qsizetype from = bytes.indexOf("        <Hase>");
+    const qsizetype to = bytes.indexOf("</Hase>\r\n") + 9;
+    QByteArray without = bytes;
+    without.remove(from, to - from);
+    bytes.replace(from + 14, to - 9 - (from + 14), pos::integrityCode(without, pos::DefaultIntegrityKey));
+    return bytes;
 }
 
 QVector<pos::TransferDocument> emptyTextsAsNull(QVector<pos::TransferDocument> docs)

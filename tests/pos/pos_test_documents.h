@@ -5,13 +5,15 @@
 
 #include <ostream>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace postest {
 
-// Writes a sale (djlx 4) or sales return (5) with `lines` goods lines straight into the
-// tables, as a till would have saved it; amounts 10.5 per line.
+// Writes a sale (djlx 4), sales return (5) or retail bill or return (7, 8) with `lines`
+// goods lines straight into the tables, as a till or the retail desk would have saved it;
+// amounts 10.5 per line.
 void insertSale(db::Connection &conn, qint64 id, int djlx = 4, int lines = 2,
                 const QString &zy = QStringLiteral("零售"));
 
@@ -25,6 +27,10 @@ int rowCount(db::Connection &conn, const QString &table);
 // that are no red reversals, the day's counter equal to their count, and the next number
 // the numbering gives free. Empty when sound, else what is wrong.
 QStringList numberFaults(db::Connection &conn);
+
+// Signs bytes laid out with a Hase line of their own again: the code of the bytes without
+// that line, as a writer that knows the key would.
+QByteArray resignedBytes(QByteArray bytes);
 
 // The documents with every empty text as NULL: a data file writes both as nothing.
 QVector<pos::TransferDocument> emptyTextsAsNull(QVector<pos::TransferDocument> docs);

@@ -248,6 +248,29 @@ private Q_SLOTS:
         QVERIFY(failing.isVisible());
     }
 
+    // The status bar shows the upload's summary line whole; what follows it (here the
+    // renumbered sale) is shown when the upload is done.
+    void uploadSaysWhatItStoredAndShowsTheRest()
+    {
+        testsupport::ScriptedPrompts prompts;
+        testsupport::AccountSet site;
+        testsupport::AccountSet central;
+        postest::insertMasters(central.conn());
+        postest::insertSale(site.conn(), 7);
+
+        pos::SyncDialogContext context;
+        context.connection = &site.conn();
+        context.libraryFolder = QStringLiteral(JXC_SYNC_LIBRARY_DIR);
+        context.librarySettings = pos::syncLibrarySettings(site.conn(), central.conn());
+        TFrm_Sync dialog(context);
+        showActive(dialog);
+        press(dialog, Qt::Key_B);
+        QCOMPARE(dialog.SBPanel1->text(), QStringLiteral("上传完成 1 张单据"));
+        QCOMPARE(prompts.lastText(),
+                 QStringLiteral("上传完成 1 张单据\n1 张单据按本账套的单据编号重新编号：\n"
+                                "XS-2026-12-01-7 → XS-2026-12-01-1"));
+    }
+
     void libraryTabDownloadsAndUploads()
     {
         testsupport::ScriptedPrompts prompts;

@@ -163,12 +163,14 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
     return written;
 }
 
-// What a set holds after importing the first `count` sales of such a till file dated `date`
-// (headers and origins, under the till's own ids and numbers; no lines), written in two
-// statements, so that a set can hold years of a till's sales in a moment.
+// What a set holds after importing the first `count` sales of such a till file of `lines`
+// lines a sale, dated `date` (headers, with the file's totals, and origins, under the till's
+// own ids and numbers; no lines), written in two statements, so that a set can hold years of
+// a till's sales in a moment.
 inline void insertImportedSales(db::Connection &conn, const QString &site, qint64 count,
-                                const QDate &date = QDate(2026, 12, 1))
+                                int lines = 1, const QDate &date = QDate(2026, 12, 1))
 {
+    const double je = 10.5 * lines;
     const QString ids =
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
             .arg(count);
@@ -177,9 +179,9 @@ inline void insertImportedSales(db::Connection &conn, const QString &site, qint6
     db::runInWriteTransaction(conn, [&] {
         conn.execute(ids + QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr,"
                                           " zy, je, sfje, xjyhbm) SELECT i, 4, %1, ?, 'C01',"
-                                          " '01', 'E1', '门店零售', 10.5, 10.5, 'A1' FROM n")
+                                          " '01', 'E1', '门店零售', ?, ?, 'A1' FROM n")
                                .arg(number),
-                     {date});
+                     {date, je, je});
         conn.execute(ids + QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh)"
                                           " SELECT ?, i, i, %1 FROM n")
                                .arg(number),

@@ -1,6 +1,7 @@
 #include "admin_fixture.h"
 
 #include "system/data_cleanup.h"
+#include "db/account_set_store.h"
 #include "db/db_error.h"
 #include "db/schema.h"
 
@@ -57,6 +58,20 @@ TEST_F(DataCleanup, BusinessDataKeepsSystemAndMasterTables)
     EXPECT_EQ(count(QStringLiteral("CuXiaoFeiYong")), 0);
     EXPECT_GT(count(QStringLiteral("zltPromises")), 0);
     EXPECT_GT(count(QStringLiteral("lpz")), 0);
+}
+
+// Ids start again in the emptied tables: both cleanups give the set a new identity, so that
+// the sets it sends documents to never take its new documents for those it sent before.
+TEST_F(DataCleanup, EitherCleanupGivesTheSetANewIdentity)
+{
+    for (const CleanupMode mode : {CleanupMode::BusinessData, CleanupMode::AllData}) {
+        const QString before = db::accountSetIdentity(conn());
+        core::cleanupData(conn(), mode);
+        const QString after = db::accountSetIdentity(conn());
+        EXPECT_EQ(after.size(), 32);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(count(QStringLiteral("ztxx")), 1);
+    }
 }
 
 TEST_F(DataCleanup, BusinessDataBringsTheKeptMastersInLineWithTheEmptiedLedgers)

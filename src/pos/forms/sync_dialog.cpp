@@ -173,7 +173,10 @@ QAction *TFrm_Sync::addAction(const QString &caption, QWidget *page,
 
 void TFrm_Sync::showProgress(const QString &text, int position)
 {
-    SBPanel1->setText(text);
+    // A line in the status bar; what follows it is shown when the operation is done.
+    m_lastProgress = text;
+    SBPanel1->setText(text.section(QLatin1Char('\n'), 0, 0));
+    SBPanel1->setToolTip(text);
     progBar->setValue(position);
     repaint();
 }
@@ -190,6 +193,7 @@ void TFrm_Sync::runOperation(Operation op, const QString &subject)
         showProgress(text, position);
     };
     bool done = false;
+    m_lastProgress.clear();
     switch (op) {
     case Operation::Goods: done = m_library->downloadGoods(progress); break;
     case Operation::Employees: done = m_library->downloadEmployees(progress); break;
@@ -203,6 +207,9 @@ void TFrm_Sync::runOperation(Operation op, const QString &subject)
     lblHint->setText(QStringLiteral("%1 已完成 用时: %2 秒")
                          .arg(subject)
                          .arg(clock.elapsed() / 1000.0, 3, 'f', 2));
+    // What the status bar's line leaves out (documents to look at, renumbered ones).
+    if (m_lastProgress.contains(QLatin1Char('\n')))
+        showMsg(m_lastProgress);
 }
 
 void TFrm_Sync::connectRemote()
@@ -321,6 +328,10 @@ void TFrm_Sync::importFile()
                        + QStringLiteral("\n新增单据 %1 张, 已有而跳过 %2 张。")
                              .arg(r.inserted)
                              .arg(r.skipped);
+        const QString attention =
+            attentionMessage({r.inserted, r.skipped, {}, {}, r.conflicts, r.unmatchedReversals});
+        if (!attention.isEmpty())
+            text += QStringLiteral("\n") + attention;
         if (!r.renumbered.isEmpty())
             text += QStringLiteral("\n") + renumberedMessage(r.renumbered);
         if (!r.stampError.isEmpty())

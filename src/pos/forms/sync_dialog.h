@@ -91,6 +91,7 @@ private:
     SyncDialogContext m_context;
     std::unique_ptr<SyncLibrary> m_library;
     quint8 m_connected = 0;
+    QString m_lastProgress;  // the running operation's last progress text, whole
     FileChooser m_chooseFile;
 };
 

@@ -204,9 +204,17 @@ int uploadSales(db::Connection &site, db::Connection &central, const QString &si
     if (const QString refused = store.finish(); !refused.isEmpty())
         throw UploadRefused(refused);
 
-    QString done = QStringLiteral("上传完成 %1 张单据").arg(total);
-    if (!store.result().renumbered.isEmpty())
-        done += QStringLiteral(", ") + pos::renumberedMessage(store.result().renumbered);
+    // What was stored, and apart what the central set held already: an upload that stored
+    // nothing says so.
+    const pos::OriginImport &result = store.result();
+    QString done = QStringLiteral("上传完成 %1 张单据").arg(result.inserted);
+    if (result.present > 0)
+        done += QStringLiteral(", 已有而跳过 %1 张").arg(result.present);
+    for (const QString &more : {pos::attentionMessage(result),
+                                pos::renumberedMessage(result.renumbered)}) {
+        if (!more.isEmpty())
+            done += QLatin1Char('\n') + more;
+    }
     progress(done, 100);
     return total;
 }

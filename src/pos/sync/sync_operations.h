@@ -44,8 +44,10 @@ public:
 // a data file's are (values, dates, lines, amounts; the codes against the central set inside
 // each chunk), and the first refused throws UploadRefused. A chunk's
 // documents are marked sent on the site only after the central set committed it, so that
-// an upload cut short is completed by uploading again. Returns how many documents the
-// central set holds now of those that were unsent.
+// an upload cut short is completed by uploading again. The last progress text says how
+// many documents were stored ("上传完成 N 张单据") and how many the central set held
+// already, then, a line each, what a person should look at and what was renumbered.
+// Returns how many documents the central set holds now of those that were unsent.
 int uploadSales(db::Connection &site, db::Connection &central, const QString &siteId,
                 const Progress &progress,
                 int chunkDocuments = pos::ChunkedOriginStore::DefaultChunkDocuments);
