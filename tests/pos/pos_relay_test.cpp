@@ -376,7 +376,7 @@ TEST_F(PosRelay, TillResetBetweenDeliveriesHasEveryNewSaleStored)
         };
         postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("1 重置前"));
         deliver();
-        core::resetAccountSet(till->conn());
+        core::resetAccountSet(till->conn(), testsupport::administratorRights());
         postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("2 重置后"));
         postest::insertSale(till->conn(), 2, 4, 1, QStringLiteral("3 重置后"));
         deliver();
@@ -398,7 +398,7 @@ TEST_F(PosRelay, ResetSetTakesItsOwnNewSaleForItsOwn)
     importInto(conn(), QStringLiteral("BG01"), file);
     const QString identity = db::accountSetIdentity(conn());
 
-    core::resetAccountSet(conn());
+    core::resetAccountSet(conn(), testsupport::administratorRights());
     EXPECT_NE(db::accountSetIdentity(conn()), identity);
     localSale(conn(), QStringLiteral("0 本店"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx p WHERE ")

@@ -66,7 +66,7 @@ TEST_F(DataCleanup, EitherCleanupGivesTheSetANewIdentity)
 {
     for (const CleanupMode mode : {CleanupMode::BusinessData, CleanupMode::AllData}) {
         const QString before = db::accountSetIdentity(conn());
-        core::cleanupData(conn(), mode);
+        core::cleanupData(conn(), mode, testsupport::administratorRights());
         const QString after = db::accountSetIdentity(conn());
         EXPECT_EQ(after.size(), 32);
         EXPECT_NE(after, before);
