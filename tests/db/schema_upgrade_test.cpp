@@ -595,7 +595,8 @@ TEST_F(UpgradeFromVersion4Test, Version18SetGetsItsIdentityAndKeepsItsOrigins)
                                 "('', 0, 3, NULL), ('MD0B', 7, 4, 'XS-2026-12-01-7'), "
                                 "('MD0C', 7, 5, NULL)"));
 
-    EXPECT_EQ(db::upgradeAccountSchema(conn), 1);
+    // The identity's step and the list templates' after it.
+    EXPECT_EQ(db::upgradeAccountSchema(conn), 2);
     EXPECT_EQ(schemaOf(conn), current);
     EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, yid, id, ydjbh, ztid FROM djly")),
               QStringList({QStringLiteral("MD0B|7|4|XS-2026-12-01-7|"),

@@ -116,8 +116,8 @@ private Q_SLOTS:
     {
         if (!m_db.open())
             QSKIP("no PostgreSQL test server configured");
-        // The key the tests lay their own templates out in starts without the set's default.
-        m_db.conn().execute(QStringLiteral("DELETE FROM report WHERE form = ?"), {Key});
+        // The keys the tests lay their own templates out in start without the set's defaults.
+        m_db.conn().execute(QStringLiteral("DELETE FROM report WHERE form IN (?, 'hyk')"), {Key});
         core::SharedState &s = core::shared();
         s.PrintFormKey = Key;
         s.PrintVarCount = 0;
