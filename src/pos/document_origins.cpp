@@ -346,21 +346,55 @@ bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
     auto found = m_known.find(zdbh);
     if (found == m_known.end()) {
         std::vector<Known> known;
+        // In the server's binary form: a year's origins are read here, and writing and
+        // parsing every number and date as text cost most of that. Texts repeat from row to
+        // row (one set, a few partners): a text like the row before's shares its string.
+        const bool server = m_conn.backend() == db::Backend::Postgres;
         db::RowStream q(
             m_conn,
-            QStringLiteral("SELECT o.yid, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je FROM djly o "
+            QStringLiteral("SELECT o.yid, CAST(o.ydjbh AS TEXT), CAST(o.ztid AS TEXT), p.djlx, "
+                           "p.rq, CAST(p.dwbm AS TEXT), p.je FROM djly o "
                            "JOIN prindx p ON p.id = o.id WHERE o.zdbh = ? AND o.yid > 0"),
-            {zdbh});
-        while (q.next())
-            known.push_back({q.toInt64(0), q.toString(1), q.toString(2),
-                             {int(q.toInt64(3)), q.toDate(4), q.toString(5), q.toDouble(6)}});
-        std::sort(known.begin(), known.end());
+            {zdbh}, db::RowStream::Format::Binary);
+        std::pair<QByteArray, QString> set, dwbm;
+        const auto repeated = [&q](int column, std::pair<QByteArray, QString> &last) {
+            const QByteArrayView bytes(q.text(column), q.textSize(column));
+            if (bytes != last.first) {
+                last.first = bytes.toByteArray();
+                last.second = QString::fromUtf8(bytes);
+            }
+            return last.second;
+        };
+        static const QDate serverEpoch(2000, 1, 1);
+        while (q.next()) {
+            const QDate rq = !server       ? q.toDate(4)
+                             : q.isNull(4) ? QDate()
+                                           : serverEpoch.addDays(q.toInt64(4));
+            known.push_back({q.toInt64(0), q.toString(1), repeated(2, set),
+                             {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6)}});
+        }
+        // The index gives them in order already, where sorting them again would cost more
+        // than reading them.
+        if (!std::is_sorted(known.begin(), known.end()))
+            std::sort(known.begin(), known.end());
         found = m_known.insert(zdbh, std::move(known));
     }
-    Known key;
-    key.yid = origin.id;
-    for (auto it = std::lower_bound(found->begin(), found->end(), key);
-         it != found->end() && it->yid == origin.id; ++it) {
+    // A file gives a site's documents in the order of their ids: the origin after the one
+    // asked for before is looked at first, where a search through a year's origins would
+    // wait on memory at each step.
+    std::vector<Known> &rows = *found;
+    const auto first = [&rows, &origin](size_t at) {
+        return at < rows.size() && rows[at].yid == origin.id
+               && (at == 0 || rows[at - 1].yid < origin.id);
+    };
+    size_t at = m_next;
+    if (!first(at)) {
+        Known key;
+        key.yid = origin.id;
+        at = size_t(std::lower_bound(rows.begin(), rows.end(), key) - rows.begin());
+    }
+    m_next = at + 1;
+    for (auto it = rows.begin() + qsizetype(at); it != rows.end() && it->yid == origin.id; ++it) {
         // A row of another set under this site is another document: only heldOrigin's rows.
         if (!origin.set.isEmpty() && !it->set.isEmpty() && it->set != origin.set)
             continue;
@@ -425,8 +459,9 @@ bool KnownOrigins::containsInvoice(const QString &fileSite,
             }
         }
     }
-    const auto text = [&](int n) {
-        return m_layout.at(n) < 0 ? QString() : attributes.at(m_layout.at(n)).value;
+    static const QString none;
+    const auto text = [&](int n) -> const QString & {
+        return m_layout.at(n) < 0 ? none : attributes.at(m_layout.at(n)).value;
     };
     static const db::ColumnDef &jeColumn = *headerTableDef().column(QStringLiteral("je"));
     const std::optional<QDate> rq = writtenDate(text(Rq));

@@ -193,6 +193,7 @@ private:
     db::Connection &m_conn;
     QString m_ownSet;
     QHash<QString, std::vector<Known>> m_known;  // per site, by yid
+    size_t m_next = 0;  // in the site's origins, the one after the origin asked for before
     QStringList m_layoutNames;  // the attribute names of the Invoice read before
     QVector<int> m_layout;      // and where containsInvoice finds its values among them
 };

@@ -796,6 +796,20 @@ QString valueText(const char *p, const char *end)
     return out;
 }
 
+// valueText into `out`, whose room a plain ASCII value reuses.
+void readValueText(const char *p, const char *end, QString &out)
+{
+    const bool plain = std::all_of(p, end, [](char c) { return uchar(c) < 0x80 && c != '&'; });
+    if (!plain) {
+        out = valueText(p, end);
+        return;
+    }
+    out.resize(end - p);
+    QChar *d = out.data();
+    for (; p != end; ++p, ++d)
+        *d = QLatin1Char(*p);
+}
+
 // A quick fingerprint of a file's bytes, whatever pieces they come in: tells that a file
 // changed since it was read. No check against a forger, which the integrity code is.
 class Fingerprint
@@ -1100,15 +1114,23 @@ private:
         if (!whole && rest != ">")
             return false;
         // What tells the document: where it was first made, and what it holds.
-        const auto value = [this](size_t i) {
-            return valueText(m_values[i].first, m_values[i].second);
+        // Each value is read into the string the Invoice before left there, whose room it
+        // reuses: a file of years is passed over without a string made per value.
+        qsizetype told = 0;
+        const auto tell = [this, &told](const QString &name, size_t i) {
+            if (m_told.size() == told)
+                m_told.append({name, QString()});
+            XmlElement::Attribute &a = m_told[told++];
+            if (a.name.constData() != name.constData())
+                a.name = name;
+            readValueText(m_values[i].first, m_values[i].second, a.value);
         };
-        m_told.clear();
         for (const auto &[column, name] : m_toldColumns)
-            m_told.append({name, value(size_t(column))});
+            tell(name, size_t(column));
         const QStringList &names = originAttributeNames();
         for (size_t i = origin; i < m_values.size(); ++i)
-            m_told.append({names.at(int(i - origin) + (received ? 0 : 3)), value(i)});
+            tell(names.at(int(i - origin) + (received ? 0 : 3)), i);
+        m_told.resize(told);
         const bool held = m_held(m_told);
         m_recognised += held ? 1 : 0;
         *pass = !held;
