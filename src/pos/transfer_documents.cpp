@@ -208,7 +208,8 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
     }
     if (k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4) {
         bool ok = false;
-        const double v = QLocale::c().toDouble(text, &ok);
+        static const QLocale c = QLocale::c();
+        const double v = c.toDouble(text, &ok);
         if (!ok || !std::isfinite(v))
             return std::nullopt;
         const int decimals = decimalsOf(k);
@@ -221,7 +222,12 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         }
         // numeric(18, decimals)
         const double rounded = core::roundTo(v, decimals);
-        if (std::fabs(rounded) >= std::pow(10.0, 18 - decimals))
+        // 10^(18 - decimals), exact, without a pow per value of a file of years.
+        static constexpr double digitsLimit[] = {1e18, 1e17, 1e16, 1e15, 1e14,
+                                                 1e13, 1e12, 1e11, 1e10};
+        const double limit = decimals >= 0 && decimals < 9 ? digitsLimit[decimals]
+                                                           : std::pow(10.0, 18 - decimals);
+        if (std::fabs(rounded) >= limit)
             return std::nullopt;
         return QVariant(rounded);
     }
