@@ -3,6 +3,8 @@
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/forms/goods_editor.h"
 #include "masterdata/forms/member_card_editor.h"
+#include "masterdata/forms/number_box.h"
+#include "masterdata/forms/opening_batch_entry.h"
 #include "masterdata/forms/opening_balance_windows.h"
 #include "masterdata/forms/tree_master_windows.h"
 #include "opening_window_support.h"
@@ -228,6 +230,56 @@ private Q_SLOTS:
         window.close();
         QVERIFY(!window.isVisible());
         QCOMPARE(stored(), 300.0);
+    }
+
+    // 批次录入 with a quantity, price and batch number typed: 取消 stays with them, 否 leaves
+    // without the batch, 是 writes it as 确定 would.
+    void batchEntryAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        openingtest::addMasters(conn);
+        const auto batches = [&conn] {
+            return openingtest::number(conn, QStringLiteral("SELECT count(*) FROM sppctz"));
+        };
+        const auto typeBatch = [](Tqcsp3 &entry) {
+            entry.show();
+            QVERIFY(QTest::qWaitForWindowActive(&entry));
+            for (const char *typed : {"10", "3", "A1"}) {
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+                if (QApplication::focusWidget() != entry.batchNumberBox())
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            QCOMPARE(QApplication::focusWidget(), entry.batchNumberBox());
+        };
+        {
+            Tqcsp3 untouched(conn, QStringLiteral("CK001"), QStringLiteral("SP00002"));
+            untouched.show();
+            QVERIFY(QTest::qWaitForWindowActive(&untouched));
+            pressEscape();
+            QVERIFY(!untouched.isVisible());
+            QVERIFY(prompts.entries().isEmpty());
+        }
+        Tqcsp3 entry(conn, QStringLiteral("CK001"), QStringLiteral("SP00002"));
+        typeBatch(entry);
+        prompts.answerChoice(Choice::Cancel);
+        pressEscape();
+        QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+        QVERIFY(entry.isVisible());
+        QCOMPARE(entry.batchNumberBox()->text(), QStringLiteral("A1"));
+        QCOMPARE(entry.quantityBox()->value(), 10.0);
+
+        prompts.answerChoice(Choice::No);
+        QTest::mouseClick(entry.cancelButton(), Qt::LeftButton);
+        QVERIFY(!entry.isVisible());
+        QCOMPARE(batches(), 0.0);
+
+        typeBatch(entry);
+        prompts.answerChoice(Choice::Yes);
+        pressEscape();
+        QVERIFY(!entry.isVisible());
+        QCOMPARE(batches(), 1.0);
+        QVERIFY(entry.saved().has_value());
     }
 };
 
