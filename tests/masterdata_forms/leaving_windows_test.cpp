@@ -1,10 +1,13 @@
+#include "core/data_module.h"
 #include "core/prompt_port.h"
+#include "core/rights_cache.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/forms/goods_editor.h"
 #include "masterdata/forms/member_card_editor.h"
 #include "masterdata/forms/number_box.h"
 #include "masterdata/forms/opening_batch_entry.h"
+#include "masterdata/forms/price_windows.h"
 #include "masterdata/forms/opening_balance_windows.h"
 #include "masterdata/forms/tree_master_windows.h"
 #include "opening_window_support.h"
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+
+#include <memory>
 
 using namespace masterdata::forms;
 using Choice = core::PromptPort::Choice;
@@ -280,6 +285,56 @@ private Q_SLOTS:
         QVERIFY(!entry.isVisible());
         QCOMPARE(batches(), 1.0);
         QVERIFY(entry.saved().has_value());
+    }
+
+    // 价格修改 with a new 预售价1 typed: 取消 stays with it, 否 keeps the old price, 是 writes
+    // it as 确定 would.
+    void priceEditorAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::dm1().setConnection(&conn);
+        core::dm1().LoadUserRights(core::RightsCache::AdministratorId);
+        conn.execute(QStringLiteral("insert into spbm (spbm, spmc, ysj1) "
+                                    "values ('SP00001', 'Bolt', 10)"));
+        const auto ysj1 = [&conn] {
+            return conn.scalar(QStringLiteral("select ysj1 from spbm")).toDouble();
+        };
+        masterdata::GoodsPrices prices;
+        prices.ysj1 = 10;
+        const auto open = [&conn, &prices](std::unique_ptr<Twjgl1> &editor) {
+            editor = std::make_unique<Twjgl1>(conn, QStringLiteral("SP00001"), prices);
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        };
+        std::unique_ptr<Twjgl1> editor;
+        open(editor);
+        pressEscape();
+        QVERIFY(!editor->isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+
+        open(editor);
+        NumberBox *box = editor->priceBox(QStringLiteral("ysj1"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("16"));
+        prompts.answerChoice(Choice::Cancel);
+        pressEscape();
+        QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+        QVERIFY(editor->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("16"));
+        prompts.answerChoice(Choice::No);
+        pressEscape();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(ysj1(), 10.0);
+
+        open(editor);
+        editor->priceBox(QStringLiteral("ysj1"))->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16"));
+        prompts.answerChoice(Choice::Yes);
+        editor->close();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(ysj1(), 16.0);
     }
 };
 
