@@ -1,9 +1,8 @@
-#include "core/data_module.h"
 #include "core/prompt_port.h"
-#include "core/rights_cache.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/forms/goods_editor.h"
+#include "masterdata/forms/maintenance_expense_windows.h"
 #include "masterdata/forms/member_card_editor.h"
 #include "masterdata/forms/number_box.h"
 #include "masterdata/forms/opening_batch_entry.h"
@@ -23,6 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace masterdata::forms;
@@ -293,8 +293,6 @@ private Q_SLOTS:
     {
         MD_OPEN_SET(conn)
         testsupport::ScriptedPrompts prompts;
-        core::dm1().setConnection(&conn);
-        core::dm1().LoadUserRights(core::RightsCache::AdministratorId);
         conn.execute(QStringLiteral("insert into spbm (spbm, spmc, ysj1) "
                                     "values ('SP00001', 'Bolt', 10)"));
         const auto ysj1 = [&conn] {
@@ -335,6 +333,54 @@ private Q_SLOTS:
         editor->close();
         QVERIFY(!editor->isVisible());
         QCOMPARE(ysj1(), 16.0);
+    }
+
+    // 客户维护费用 with an amount typed: 取消 stays with it, 否 adds nothing, 是 adds the
+    // expense as 确定 would.
+    void maintenanceExpenseAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        const auto expenses = [&conn] {
+            return mdtest::count(conn, QStringLiteral("select count(*) from CuXiaoFeiYong"));
+        };
+        TfrmAccountCuXiaoBrowser list(conn, QStringLiteral("CT00001"), QStringLiteral("Acme"));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const auto addExpense = [&list](const std::function<void(TfrmAccountCuXiao &)> &use) {
+            mdtest::onNextModal([&use](QWidget *w) {
+                auto *entry = qobject_cast<TfrmAccountCuXiao *>(w);
+                QVERIFY(entry);
+                use(*entry);
+                QVERIFY(!entry->isVisible());
+            });
+            QTest::mouseClick(list.button(QStringLiteral("新增")), Qt::LeftButton);
+        };
+        addExpense([](TfrmAccountCuXiao &entry) {
+            QTest::keyClick(&entry, Qt::Key_Escape);
+        });
+        QVERIFY(prompts.entries().isEmpty());
+
+        addExpense([&prompts](TfrmAccountCuXiao &entry) {
+            entry.amountBox()->setFocus();
+            QTest::keyClicks(entry.amountBox(), QStringLiteral("12"));
+            prompts.answerChoice(Choice::Cancel);
+            QTest::keyClick(entry.amountBox(), Qt::Key_Escape);
+            QVERIFY(entry.isVisible());
+            QCOMPARE(entry.amountBox()->text(), QStringLiteral("12"));
+            prompts.answerChoice(Choice::No);
+            QTest::mouseClick(entry.cancelButton(), Qt::LeftButton);
+        });
+        QCOMPARE(prompts.texts(), (QStringList{SaveChanges, SaveChanges}));
+        QCOMPARE(expenses(), 0);
+
+        addExpense([&prompts](TfrmAccountCuXiao &entry) {
+            entry.amountBox()->setFocus();
+            QTest::keyClicks(entry.amountBox(), QStringLiteral("12"));
+            prompts.answerChoice(Choice::Yes);
+            QTest::keyClick(entry.amountBox(), Qt::Key_Escape);
+        });
+        QCOMPARE(expenses(), 1);
     }
 };
 
