@@ -2,7 +2,11 @@
 #include "core/shared_state.h"
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/forms/goods_editor.h"
+#include "masterdata/forms/maintenance_expense_windows.h"
 #include "masterdata/forms/member_card_editor.h"
+#include "masterdata/forms/number_box.h"
+#include "masterdata/forms/opening_batch_entry.h"
+#include "masterdata/forms/price_windows.h"
 #include "masterdata/forms/opening_balance_windows.h"
 #include "masterdata/forms/tree_master_windows.h"
 #include "opening_window_support.h"
@@ -17,6 +21,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 using namespace masterdata::forms;
 using Choice = core::PromptPort::Choice;
@@ -228,6 +235,152 @@ private Q_SLOTS:
         window.close();
         QVERIFY(!window.isVisible());
         QCOMPARE(stored(), 300.0);
+    }
+
+    // 批次录入 with a quantity, price and batch number typed: 取消 stays with them, 否 leaves
+    // without the batch, 是 writes it as 确定 would.
+    void batchEntryAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        openingtest::addMasters(conn);
+        const auto batches = [&conn] {
+            return openingtest::number(conn, QStringLiteral("SELECT count(*) FROM sppctz"));
+        };
+        const auto typeBatch = [](Tqcsp3 &entry) {
+            entry.show();
+            QVERIFY(QTest::qWaitForWindowActive(&entry));
+            for (const char *typed : {"10", "3", "A1"}) {
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+                if (QApplication::focusWidget() != entry.batchNumberBox())
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            QCOMPARE(QApplication::focusWidget(), entry.batchNumberBox());
+        };
+        {
+            Tqcsp3 untouched(conn, QStringLiteral("CK001"), QStringLiteral("SP00002"));
+            untouched.show();
+            QVERIFY(QTest::qWaitForWindowActive(&untouched));
+            pressEscape();
+            QVERIFY(!untouched.isVisible());
+            QVERIFY(prompts.entries().isEmpty());
+        }
+        Tqcsp3 entry(conn, QStringLiteral("CK001"), QStringLiteral("SP00002"));
+        typeBatch(entry);
+        prompts.answerChoice(Choice::Cancel);
+        pressEscape();
+        QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+        QVERIFY(entry.isVisible());
+        QCOMPARE(entry.batchNumberBox()->text(), QStringLiteral("A1"));
+        QCOMPARE(entry.quantityBox()->value(), 10.0);
+
+        prompts.answerChoice(Choice::No);
+        QTest::mouseClick(entry.cancelButton(), Qt::LeftButton);
+        QVERIFY(!entry.isVisible());
+        QCOMPARE(batches(), 0.0);
+
+        typeBatch(entry);
+        prompts.answerChoice(Choice::Yes);
+        pressEscape();
+        QVERIFY(!entry.isVisible());
+        QCOMPARE(batches(), 1.0);
+        QVERIFY(entry.saved().has_value());
+    }
+
+    // 价格修改 with a new 预售价1 typed: 取消 stays with it, 否 keeps the old price, 是 writes
+    // it as 确定 would.
+    void priceEditorAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        conn.execute(QStringLiteral("insert into spbm (spbm, spmc, ysj1) "
+                                    "values ('SP00001', 'Bolt', 10)"));
+        const auto ysj1 = [&conn] {
+            return conn.scalar(QStringLiteral("select ysj1 from spbm")).toDouble();
+        };
+        masterdata::GoodsPrices prices;
+        prices.ysj1 = 10;
+        const auto open = [&conn, &prices](std::unique_ptr<Twjgl1> &editor) {
+            editor = std::make_unique<Twjgl1>(conn, QStringLiteral("SP00001"), prices);
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        };
+        std::unique_ptr<Twjgl1> editor;
+        open(editor);
+        pressEscape();
+        QVERIFY(!editor->isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+
+        open(editor);
+        NumberBox *box = editor->priceBox(QStringLiteral("ysj1"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("16"));
+        prompts.answerChoice(Choice::Cancel);
+        pressEscape();
+        QCOMPARE(prompts.texts(), QStringList{SaveChanges});
+        QVERIFY(editor->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("16"));
+        prompts.answerChoice(Choice::No);
+        pressEscape();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(ysj1(), 10.0);
+
+        open(editor);
+        editor->priceBox(QStringLiteral("ysj1"))->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16"));
+        prompts.answerChoice(Choice::Yes);
+        editor->close();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(ysj1(), 16.0);
+    }
+
+    // 客户维护费用 with an amount typed: 取消 stays with it, 否 adds nothing, 是 adds the
+    // expense as 确定 would.
+    void maintenanceExpenseAsksBeforeLeaving()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        const auto expenses = [&conn] {
+            return mdtest::count(conn, QStringLiteral("select count(*) from CuXiaoFeiYong"));
+        };
+        TfrmAccountCuXiaoBrowser list(conn, QStringLiteral("CT00001"), QStringLiteral("Acme"));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const auto addExpense = [&list](const std::function<void(TfrmAccountCuXiao &)> &use) {
+            mdtest::onNextModal([&use](QWidget *w) {
+                auto *entry = qobject_cast<TfrmAccountCuXiao *>(w);
+                QVERIFY(entry);
+                use(*entry);
+                QVERIFY(!entry->isVisible());
+            });
+            QTest::mouseClick(list.button(QStringLiteral("新增")), Qt::LeftButton);
+        };
+        addExpense([](TfrmAccountCuXiao &entry) {
+            QTest::keyClick(&entry, Qt::Key_Escape);
+        });
+        QVERIFY(prompts.entries().isEmpty());
+
+        addExpense([&prompts](TfrmAccountCuXiao &entry) {
+            entry.amountBox()->setFocus();
+            QTest::keyClicks(entry.amountBox(), QStringLiteral("12"));
+            prompts.answerChoice(Choice::Cancel);
+            QTest::keyClick(entry.amountBox(), Qt::Key_Escape);
+            QVERIFY(entry.isVisible());
+            QCOMPARE(entry.amountBox()->text(), QStringLiteral("12"));
+            prompts.answerChoice(Choice::No);
+            QTest::mouseClick(entry.cancelButton(), Qt::LeftButton);
+        });
+        QCOMPARE(prompts.texts(), (QStringList{SaveChanges, SaveChanges}));
+        QCOMPARE(expenses(), 0);
+
+        addExpense([&prompts](TfrmAccountCuXiao &entry) {
+            entry.amountBox()->setFocus();
+            QTest::keyClicks(entry.amountBox(), QStringLiteral("12"));
+            prompts.answerChoice(Choice::Yes);
+            QTest::keyClick(entry.amountBox(), Qt::Key_Escape);
+        });
+        QCOMPARE(expenses(), 1);
     }
 };
 

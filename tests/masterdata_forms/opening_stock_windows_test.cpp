@@ -252,7 +252,7 @@ private Q_SLOTS:
             QCOMPARE(batches->warehouseLabel()->text(), QStringLiteral("总仓"));
             QCOMPARE(batches->goodsLabel()->text(), QStringLiteral("药品"));
             for (const char *ph : {"A1", "A1", "B2"}) {
-                mdtest::onNextModal([ph](QWidget *e) {
+                mdtest::onNextModal([ph, &prompts](QWidget *e) {
                     auto *entry = qobject_cast<Tqcsp3 *>(e);
                     QVERIFY(entry);
                     QCOMPARE(entry->windowTitle(), QStringLiteral("批次录入"));
@@ -260,12 +260,17 @@ private Q_SLOTS:
                     entry->priceBox()->setText(QStringLiteral("3"));
                     entry->batchNumberBox()->setText(QString::fromLatin1(ph));
                     QTest::mouseClick(entry->okButton(), Qt::LeftButton);
-                    if (entry->isVisible())  // the same batch again: refused, then cancelled
+                    // The same batch again: refused, then left without saving.
+                    if (entry->isVisible()) {
+                        QCOMPARE(prompts.lastText(), openingtext::DuplicateBatch);
+                        prompts.answerChoice(core::PromptPort::Choice::No);
                         QTest::mouseClick(entry->cancelButton(), Qt::LeftButton);
+                        QVERIFY(!entry->isVisible());
+                    }
                 });
                 QTest::mouseClick(batches->addButton(), Qt::LeftButton);
             }
-            QCOMPARE(prompts.lastText(), openingtext::DuplicateBatch);
+            QCOMPARE(prompts.lastText(), QStringLiteral("是否保存已做的修改？"));
             QCOMPARE(batches->grid()->shownRowCount(), 2);
             QCOMPARE(batches->grid()->footerText(QStringLiteral("qcsl")), QStringLiteral("20"));
 

@@ -1,3 +1,4 @@
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "stockdocs/bom_store.h"
 #include "stockdocs/forms/bom_editor.h"
@@ -291,6 +292,72 @@ private Q_SLOTS:
     }
 
     // The list window as the pull-in's picker: the set count must be a whole number.
+    // Esc in the open code cell closes only the cell; with a name and goods typed, Esc asks:
+    // 取消 stays with them, 否 leaves without the list, 是 saves it as 确定 would.
+    void editorAsksBeforeLeavingTypedLines()
+    {
+        testsupport::ScriptedPrompts prompts;
+        core::shared().OpenMode = 1;
+        const auto lists = [this] {
+            return conn().scalar(QStringLiteral("SELECT count(*) FROM bomindex")).toInt();
+        };
+        const auto open = [this](std::unique_ptr<ScriptedEditor> &editor) {
+            editor = std::make_unique<ScriptedEditor>(conn());
+            editor->show();
+            editor->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        };
+        // The name, Enter into the grid, 出库 from the flag's list, a barcode in the code cell.
+        const auto typeList = [](ScriptedEditor &editor, bool enter) {
+            QCOMPARE(QApplication::focusWidget(), editor.nameEdit());
+            typeText(QStringLiteral("Kit"));
+            QTest::keyClick(editor.nameEdit(), Qt::Key_Return);
+            QTableWidget *grid = editor.grid();
+            QTest::keyClick(grid, Qt::Key_Return);
+            QTRY_VERIFY(grid->findChild<QComboBox *>() && QApplication::activePopupWidget());
+            QTest::keyClick(grid->findChild<QComboBox *>()->view(), Qt::Key_Return);
+            QTRY_COMPARE(grid->currentColumn(), int(Tbom1::CodeColumn));
+            editor.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+            typeText(QStringLiteral("690001"));
+            if (enter)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        std::unique_ptr<ScriptedEditor> editor;
+        open(editor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+
+        open(editor);
+        typeList(*editor, false);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(editor->isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+        QVERIFY(editor->draft().lines.at(0).spbm.isEmpty());
+        QCOMPARE(editor->draft().lines.at(0).rkbz, texts::BomOut);
+
+        prompts.answerChoice(core::PromptPort::Choice::Cancel);
+        QTest::keyClick(editor->grid(), Qt::Key_Escape);
+        QCOMPARE(prompts.texts(), QStringList{core::SaveChangesQuestion});
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->nameEdit()->text(), QStringLiteral("Kit"));
+        prompts.answerChoice(core::PromptPort::Choice::No);
+        QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(lists(), 0);
+
+        open(editor);
+        typeList(*editor, true);
+        QTRY_COMPARE(editor->draft().lines.at(0).spbm, QStringLiteral("SP00001"));
+        prompts.answerChoice(core::PromptPort::Choice::Yes);
+        editor->close();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(lists(), 1);
+    }
+
     void listWindowReturnsListAndSetCount()
     {
         testsupport::ScriptedPrompts prompts;

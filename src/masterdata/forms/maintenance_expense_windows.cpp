@@ -83,6 +83,20 @@ void TfrmAccountCuXiao::showEvent(QShowEvent *event)
     m_date->setValue(QDate::currentDate());
 }
 
+void TfrmAccountCuXiao::reject()
+{
+    const bool changed = m_date->value() != QDate::currentDate()
+                         || !m_amount->text().trimmed().isEmpty()
+                         || !m_notes->toPlainText().trimmed().isEmpty();
+    // 是 takes the expense as 确定 does; the list writes it.
+    if (core::MayLeave(changed, [this] {
+            accept();
+            return false;
+        })) {
+        QDialog::reject();
+    }
+}
+
 TfrmAccountCuXiaoBrowser::TfrmAccountCuXiaoBrowser(db::Connection &conn,
                                                    const QString &customerCode,
                                                    const QString &customerName, QWidget *parent)

@@ -33,6 +33,10 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+public Q_SLOTS:
+    // Leaving with a date, amount or note typed and not taken asks first (core::MayLeave).
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "db/db_error.h"
 #include "ui/date_box.h"
 #include "masterdata/forms/form_support.h"
@@ -66,6 +67,20 @@ void Tqcsp3::showEvent(QShowEvent *event)
     m_date->setValue(QDate());
     m_quantity->setFocus();
     m_quantity->selectAll();
+}
+
+void Tqcsp3::reject()
+{
+    const bool changed = m_quantity->number() != std::optional<double>(0)
+                         || m_price->number() != std::optional<double>(0)
+                         || !m_ph->text().trimmed().isEmpty() || !m_date->isEmpty();
+    // 是 saves through confirm, which closes the dialog itself once saved.
+    if (core::MayLeave(changed, [this] {
+            confirm();
+            return false;
+        })) {
+        QDialog::reject();
+    }
 }
 
 void Tqcsp3::confirm()

@@ -43,6 +43,9 @@ public:
 
 public Q_SLOTS:
     void confirm();
+    // Leaving with a quantity, price, batch number or date typed and not saved asks first
+    // (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -106,6 +106,7 @@ Twjgl1::Twjgl1(db::Connection &conn, const QString &code, const GoodsPrices &pri
         box->setValue(values[i]);
         form->addRow(QString::fromUtf8(labels[i]), box);
         m_boxes << box;
+        m_start << box->number();
         chain << box;
     }
     chain << m_ok;
@@ -135,6 +136,20 @@ void Twjgl1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_boxes.first()->setFocus();
+}
+
+void Twjgl1::reject()
+{
+    bool changed = false;
+    for (int i = 0; i < m_boxes.size(); ++i)
+        changed = changed || m_boxes[i]->number() != m_start[i];
+    // 是 saves through confirm, which closes the dialog itself once saved.
+    if (core::MayLeave(changed, [this] {
+            confirm();
+            return false;
+        })) {
+        QDialog::reject();
+    }
 }
 
 void Twjgl1::confirm()

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QPushButton;
 
@@ -34,6 +36,8 @@ public:
 
 public Q_SLOTS:
     void confirm();
+    // Leaving with a price typed and not saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -43,6 +47,8 @@ private:
     QString m_code;
     GoodsPrices m_shown;
     QList<NumberBox *> m_boxes;
+    // What each box read when the dialog opened.
+    QList<std::optional<double>> m_start;
     QPushButton *m_ok;
 };
 

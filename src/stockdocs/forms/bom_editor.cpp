@@ -218,6 +218,7 @@ void Tbom1::load()
     m_filling = false;
     appendBlankLines(blanks);
     m_grid->setCurrentCell(0, FlagColumn);
+    m_start = draft();
 }
 
 void Tbom1::appendBlankLines(int count)
@@ -365,6 +366,27 @@ void Tbom1::cellChanged(int row, int column)
         m_filling = false;
     }
     // The flag is kept on a line without goods yet: the line is entered flag first.
+}
+
+void Tbom1::reject()
+{
+    // Blank lines added while moving down the grid are no change.
+    const auto typed = [](const BomDraft &d) {
+        QStringList out{d.name};
+        for (const BomLine &line : d.lines) {
+            if (!line.spbm.isEmpty() || !line.rkbz.isEmpty() || line.sl != 0)
+                out << line.rkbz + QLatin1Char('\t') + line.spbm + QLatin1Char('\t')
+                           + QString::number(line.sl, 'g', 17);
+        }
+        return out;
+    };
+    // 是 saves through confirm, which closes the editor itself once saved.
+    if (core::MayLeave(typed(draft()) != typed(m_start), [this] {
+            confirm();
+            return false;
+        })) {
+        QDialog::reject();
+    }
 }
 
 void Tbom1::confirm()

@@ -48,6 +48,8 @@ public:
 
 public Q_SLOTS:
     void confirm();
+    // Leaving with a name or lines typed and not saved asks first (core::MayLeave).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +70,8 @@ private:
 
     db::Connection &m_conn;
     int m_id = 0;
+    // The list as it was loaded, to tell whether anything was typed since.
+    BomDraft m_start;
     bool m_filling = false;
     QLineEdit *m_name;
     QTableWidget *m_grid;
