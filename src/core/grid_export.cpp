@@ -1,6 +1,7 @@
 #include "core/grid_export.h"
 
 #include <QAbstractItemModel>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaType>
 #include <QSaveFile>
@@ -360,11 +361,9 @@ QString exportFileName(const QString &chosen, ExportFormat format)
 
 ExportFormat exportFormatOfName(const QString &chosen, ExportFormat filterFormat)
 {
-    const QString name = chosen.mid(chosen.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    const QString typed = QFileInfo(chosen).suffix();
+    if (typed.isEmpty())
         return filterFormat;
-    const QString typed = name.mid(dot + 1);
     for (const FormatEntry &e : FormatEntries) {
         if (typed.compare(QLatin1String(e.extension), Qt::CaseInsensitive) == 0)
             return e.format;
