@@ -142,6 +142,9 @@ DataGrid::DataGrid(QWidget *parent)
         recordFilter(m_model->fieldName(column), t);
         m_proxy->setColumnFilter(column, t);
     });
+    // Rows handed over anew reset the header's sections: the widths kept by setColumnWidth
+    // come back, as a load gives them back.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::applyKeptWidths);
     // Measured before the footer follows the new rows.
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::measureNumbers);
     auto shownChanged = [this] {
@@ -717,6 +720,15 @@ bool DataGrid::hasSelection() const
     return rows > 1 || (rows == 1 && m_view->chosenSelection());
 }
 
+void DataGrid::applyKeptWidths()
+{
+    for (const auto &w : std::as_const(m_widths)) {
+        const int c = m_model->columnOf(w.first);
+        if (c >= 0)
+            m_view->setColumnWidth(c, w.second);
+    }
+}
+
 void DataGrid::reapplyColumnState()
 {
     for (int c = 0; c < m_model->columnCount(); ++c)
@@ -729,11 +741,7 @@ void DataGrid::reapplyColumnState()
         if (c >= 0)
             m_view->setColumnHidden(c, true);
     }
-    for (const auto &w : std::as_const(m_widths)) {
-        const int c = m_model->columnOf(w.first);
-        if (c >= 0)
-            m_view->setColumnWidth(c, w.second);
-    }
+    applyKeptWidths();
     const auto filters = m_filters;
     for (const auto &f : filters)
         setColumnFilter(f.first, f.second);

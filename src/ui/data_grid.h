@@ -168,6 +168,7 @@ private:
     };
 
     void reapplyColumnState();
+    void applyKeptWidths();
     void measureNumbers();
     void fitNumberColumns();
     void applyFullText();

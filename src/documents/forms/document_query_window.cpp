@@ -76,6 +76,13 @@ Tywdjcx::Tywdjcx(db::Connection &conn, QWidget *parent)
                          {QStringLiteral("ly"), QStringLiteral("来源")}});
     // A till's site and number read whole, however few of the first rows came from a till.
     m_grid->setWholeTextColumn(QStringLiteral("ly"));
+    // Short columns narrow, so that every column, 来源 last, is on screen at the window's
+    // own size; numbers, dates and 来源 still widen to their widest value.
+    for (const auto &[field, width] :
+         {std::pair{"rq", 80}, std::pair{"lb", 70}, std::pair{"dwmc", 130}, std::pair{"zy", 120},
+          std::pair{"je", 80}, std::pair{"jsrxm", 60}, std::pair{"bmmc", 60},
+          std::pair{"zdr", 60}})
+        m_grid->setColumnWidth(QString::fromLatin1(field), width);
 
     m_grid->setDisplayFormat(QStringLiteral("je"), core::FormatRound2);
     m_grid->setFooter(QStringLiteral("rq"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
@@ -152,13 +159,6 @@ void Tywdjcx::reload()
     m_grid->gridModel()->setData(fields(), std::move(rows));
     for (int c = FirstHidden; c < fields().size(); ++c)
         m_grid->setColumnVisible(fields().at(c), false);
-    // Short columns narrow, so that every column, 来源 last, is on screen at the window's
-    // own size; numbers, dates and 来源 still widen to their widest value.
-    for (const auto &[field, width] :
-         {std::pair{"rq", 80}, std::pair{"lb", 70}, std::pair{"dwmc", 130}, std::pair{"zy", 120},
-          std::pair{"je", 80}, std::pair{"jsrxm", 60}, std::pair{"bmmc", 60},
-          std::pair{"zdr", 60}})
-        m_grid->setColumnWidth(QString::fromLatin1(field), width);
 }
 
 void Tywdjcx::applyTypeFilter()
