@@ -41,17 +41,28 @@ qint64 lockedNextId(db::Connection &conn, const QString &table)
 
 } // namespace
 
-QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
+namespace {
+
+// The day's count of the type's documents that are not red reversals (which keep the number
+// of the document they reverse), as the triggers on prindx keep it in djbhjs: one row read,
+// however busy the day.
+qint64 countOfDay(db::Connection &conn, const DocumentTypeInfo *&info, int djlx,
+                  const QDate &date)
 {
-    const DocumentTypeInfo *info = documentTypeInfo(djlx);
+    info = documentTypeInfo(djlx);
     if (!info)
         throw db::DbError(QStringLiteral("no document type %1").arg(djlx));
     requireDate(date);
-    // The day's count of the type's documents that are not red reversals (which keep the
-    // number of the document they reverse), as the triggers on prindx keep it in djbhjs:
-    // one row read, however busy the day.
     const db::PipelinedStatement read = billCountRead(djlx, date);
-    const qint64 count = conn.scalar(read.sql, read.params).toLongLong();
+    return conn.scalar(read.sql, read.params).toLongLong();
+}
+
+} // namespace
+
+QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
+{
+    const DocumentTypeInfo *info = nullptr;
+    const qint64 count = countOfDay(conn, info, djlx, date);
     return numberOf(info->prefix, date, count);
 }
 
@@ -63,12 +74,10 @@ db::PipelinedStatement billCountRead(int djlx, const QDate &date)
 
 QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date)
 {
-    const QString first = NewBillNo(conn, djlx, date);
-    const QString prefix = documentTypeInfo(djlx)->prefix;
-    qint64 count = conn.scalar(QStringLiteral("SELECT js FROM djbhjs WHERE djlx = ? AND rq = ?"),
-                               {djlx, date})
-                       .toLongLong();
-    for (QString number = first;; number = numberOf(prefix, date, ++count)) {
+    const DocumentTypeInfo *info = nullptr;
+    qint64 count = countOfDay(conn, info, djlx, date);
+    for (QString number = numberOf(info->prefix, date, count);;
+         number = numberOf(info->prefix, date, ++count)) {
         if (conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE djlx = ? AND djbh = ? "
                                        "AND hcd = 0"),
                         {djlx, number})

@@ -99,7 +99,10 @@ HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
 {
     HeldOrigin held;
     const auto [rows, params] = originRows(origin);
-    db::Rows q = conn.exec(
+    // On its kept statement: asked for every document an import or upload receives, twice
+    // (when it is checked and when it is stored), where preparing it anew would cost a server
+    // three round trips each time.
+    db::KeptRows q = conn.rows(
         QStringLiteral("SELECT o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh "
                        "FROM djly o JOIN prindx p ON p.id = o.id WHERE %1 ORDER BY o.id")
             .arg(rows),
@@ -137,7 +140,8 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     // A number not recorded where it came from stays unknown here too.
     const QVariant originNumber = origin.number.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(origin.number);
-    conn.execute(
+    // Sent with the next round trip, as the document's own rows are.
+    conn.defer(
         QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid) VALUES (?, ?, ?, ?, ?)"),
         {siteKey(origin), origin.id, stored.id, originNumber,
          origin.set.isEmpty() ? QStringLiteral("") : origin.set});

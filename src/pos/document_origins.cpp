@@ -336,6 +336,46 @@ KnownOrigins::KnownOrigins(db::Connection &conn)
 {
 }
 
+std::vector<KnownOrigins::Known> &KnownOrigins::rowsOf(const QString &zdbh)
+{
+    auto found = m_known.find(zdbh);
+    if (found != m_known.end())
+        return *found;
+    std::vector<Known> known;
+    // In the server's binary form: a year's origins are read here, and writing and
+    // parsing every number and date as text cost most of that. Texts repeat from row to
+    // row (one set, a few partners): a text like the row before's shares its string.
+    const bool server = m_conn.backend() == db::Backend::Postgres;
+    db::RowStream q(
+        m_conn,
+        QStringLiteral("SELECT o.yid, CAST(o.ydjbh AS TEXT), CAST(o.ztid AS TEXT), p.djlx, "
+                       "p.rq, CAST(p.dwbm AS TEXT), p.je FROM djly o "
+                       "JOIN prindx p ON p.id = o.id WHERE o.zdbh = ? AND o.yid > 0"),
+        {zdbh}, db::RowStream::Format::Binary);
+    std::pair<QByteArray, QString> set, dwbm;
+    const auto repeated = [&q](int column, std::pair<QByteArray, QString> &last) {
+        const QByteArrayView bytes(q.text(column), q.textSize(column));
+        if (bytes != last.first) {
+            last.first = bytes.toByteArray();
+            last.second = QString::fromUtf8(bytes);
+        }
+        return last.second;
+    };
+    static const QDate serverEpoch(2000, 1, 1);
+    while (q.next()) {
+        const QDate rq = !server       ? q.toDate(4)
+                         : q.isNull(4) ? QDate()
+                                       : serverEpoch.addDays(q.toInt64(4));
+        known.push_back({q.toInt64(0), q.toString(1), repeated(2, set),
+                         {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6)}});
+    }
+    // The index gives them in order already, where sorting them again would cost more
+    // than reading them.
+    if (!std::is_sorted(known.begin(), known.end()))
+        std::sort(known.begin(), known.end());
+    return *m_known.insert(zdbh, std::move(known));
+}
+
 bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
                             const documents::OriginFacts &facts)
 {
@@ -343,46 +383,16 @@ bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
         return false;
     // The site as OriginInserter records it; the row '' / 0 bounds older imports only.
     const QString zdbh = origin.site.isEmpty() ? QStringLiteral("") : origin.site;
-    auto found = m_known.find(zdbh);
-    if (found == m_known.end()) {
-        std::vector<Known> known;
-        // In the server's binary form: a year's origins are read here, and writing and
-        // parsing every number and date as text cost most of that. Texts repeat from row to
-        // row (one set, a few partners): a text like the row before's shares its string.
-        const bool server = m_conn.backend() == db::Backend::Postgres;
-        db::RowStream q(
-            m_conn,
-            QStringLiteral("SELECT o.yid, CAST(o.ydjbh AS TEXT), CAST(o.ztid AS TEXT), p.djlx, "
-                           "p.rq, CAST(p.dwbm AS TEXT), p.je FROM djly o "
-                           "JOIN prindx p ON p.id = o.id WHERE o.zdbh = ? AND o.yid > 0"),
-            {zdbh}, db::RowStream::Format::Binary);
-        std::pair<QByteArray, QString> set, dwbm;
-        const auto repeated = [&q](int column, std::pair<QByteArray, QString> &last) {
-            const QByteArrayView bytes(q.text(column), q.textSize(column));
-            if (bytes != last.first) {
-                last.first = bytes.toByteArray();
-                last.second = QString::fromUtf8(bytes);
-            }
-            return last.second;
-        };
-        static const QDate serverEpoch(2000, 1, 1);
-        while (q.next()) {
-            const QDate rq = !server       ? q.toDate(4)
-                             : q.isNull(4) ? QDate()
-                                           : serverEpoch.addDays(q.toInt64(4));
-            known.push_back({q.toInt64(0), q.toString(1), repeated(2, set),
-                             {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6)}});
-        }
-        // The index gives them in order already, where sorting them again would cost more
-        // than reading them.
-        if (!std::is_sorted(known.begin(), known.end()))
-            std::sort(known.begin(), known.end());
-        found = m_known.insert(zdbh, std::move(known));
+    // A file is one site's: its site is looked up once, not hashed again per document.
+    if (!m_rows || zdbh != m_rowsSite) {
+        m_rows = &rowsOf(zdbh);
+        m_rowsSite = zdbh;
+        m_next = 0;
     }
+    std::vector<Known> &rows = *m_rows;
     // A file gives a site's documents in the order of their ids: the origin after the one
     // asked for before is looked at first, where a search through a year's origins would
     // wait on memory at each step.
-    std::vector<Known> &rows = *found;
     const auto first = [&rows, &origin](size_t at) {
         return at < rows.size() && rows[at].yid == origin.id
                && (at == 0 || rows[at - 1].yid < origin.id);

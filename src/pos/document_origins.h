@@ -190,9 +190,14 @@ private:
         documents::OriginFacts facts;
         bool operator<(const Known &o) const { return yid < o.yid; }
     };
+    // The origins of site `zdbh`, by yid: read at the first question about the site.
+    std::vector<Known> &rowsOf(const QString &zdbh);
+
     db::Connection &m_conn;
     QString m_ownSet;
     QHash<QString, std::vector<Known>> m_known;  // per site, by yid
+    QString m_rowsSite;                // the site asked about before
+    std::vector<Known> *m_rows = nullptr;  // and its origins
     size_t m_next = 0;  // in the site's origins, the one after the origin asked for before
     QStringList m_layoutNames;  // the attribute names of the Invoice read before
     QVector<int> m_layout;      // and where containsInvoice finds its values among them

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace pos {
 
@@ -109,6 +110,45 @@ int decimalsOf(ColumnKind k)
     case ColumnKind::Decimal4: return 4;
     default: return -1;
     }
+}
+
+// A number written plainly (an optional minus, digits, and a point with digits after it),
+// as every file of the export writes its numbers, of at most 15 digits: whole numbers that
+// size are exact in a double, and the one division gives the double nearest the text, as
+// the locale's reading would, without its cost per value of a file of years. Nothing for
+// any other text, which the locale reads.
+std::optional<double> plainNumber(const QString &text)
+{
+    const QChar *p = text.constData();
+    const QChar *end = p + text.size();
+    const bool negative = p != end && *p == QLatin1Char('-');
+    if (negative)
+        ++p;
+    qint64 digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false, before = false;
+    for (; p != end; ++p) {
+        const char16_t c = p->unicode();
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return std::nullopt;
+            digits = digits * 10 + (c - '0');
+            if (point)
+                ++decimals;
+            else
+                before = true;
+        } else if (c == '.' && !point && before) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!before || (point && decimals == 0))
+        return std::nullopt;
+    static constexpr double tens[] = {1, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = double(digits) / tens[decimals];
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -209,8 +249,9 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
     if (k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4) {
         bool ok = false;
         static const QLocale c = QLocale::c();
-        const double v = c.toDouble(text, &ok);
-        if (!ok || !std::isfinite(v))
+        const std::optional<double> plain = plainNumber(text);
+        const double v = plain ? *plain : c.toDouble(text, &ok);
+        if ((!plain && !ok) || !std::isfinite(v))
             return std::nullopt;
         const int decimals = decimalsOf(k);
         if (decimals < 0) {

@@ -943,3 +943,48 @@ TEST(PosDataFileName, XmlIsAppendedOnce)
 }
 
 } // namespace
+
+// A file's numbers: the plain form every export writes is read on a quick path of its own,
+// which must give exactly what the full reading gives, and leave every other form to it.
+TEST(PosDataFileValues, NumbersReadAlikeOnEveryPath)
+{
+    db::ColumnDef amount{QStringLiteral("je"), db::ColumnKind::Amount, 0, true};
+    db::ColumnDef quantity{QStringLiteral("sl"), db::ColumnKind::Float, 0, true};
+    struct Case
+    {
+        const char *text;
+        const db::ColumnDef &column;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"12.50", amount, 12.5},
+        {"-0.01", amount, -0.01},
+        {"0012.5", amount, 12.5},
+        {"31.5", amount, 31.5},
+        {"0.1", quantity, 0.1},
+        {"2.675", amount, 2.68},
+        {"-2.675", amount, -2.68},
+        {"1234567890123.45", amount, 1234567890123.45},
+        // Past 15 digits, and the forms no export writes, the full reading decides.
+        {"1234567890123.456", amount, 1234567890123.46},
+        {"0.1234567890123456", quantity, 0.123457},
+        {"1e3", amount, 1000},
+        {"+5", amount, 5},
+        {"", amount, 0},
+        {"-", amount, std::nullopt},
+        {".", amount, std::nullopt},
+        {"1.2.3", amount, std::nullopt},
+        {"1-2", amount, std::nullopt},
+        {"abc", amount, std::nullopt},
+        {"１２", amount, std::nullopt},
+        {"1e400", amount, std::nullopt},
+        {"9999999999999999.99", amount, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<QVariant> v = pos::columnValue(c.column, QString::fromUtf8(c.text));
+        ASSERT_EQ(v.has_value(), c.expected.has_value());
+        if (c.expected)
+            EXPECT_DOUBLE_EQ(v->toDouble(), *c.expected);
+    }
+}
