@@ -1,8 +1,5 @@
 #include "core/gbk.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace core {
 
 namespace {
@@ -17,15 +14,25 @@ const char *codecName()
 
 } // namespace
 
+QStringEncoder gbkEncoder()
+{
+    return QStringEncoder(codecName(), QStringConverter::Flag::Stateless);
+}
+
+QStringDecoder gbkDecoder()
+{
+    return QStringDecoder(codecName(), QStringConverter::Flag::Stateless);
+}
+
 QByteArray toGbk(const QString &text)
 {
-    QStringEncoder encoder(codecName(), QStringConverter::Flag::Stateless);
+    QStringEncoder encoder = gbkEncoder();
     return encoder.encode(text);
 }
 
 QString fromGbk(const QByteArray &bytes)
 {
-    QStringDecoder decoder(codecName(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder = gbkDecoder();
     return decoder.decode(bytes);
 }
 

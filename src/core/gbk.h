@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace core {
 
@@ -13,5 +15,9 @@ QByteArray toGbk(const QString &text);
 // GBK bytes as text. Bytes that are not GBK are replaced, and a character cut off at
 // the very end is dropped.
 QString fromGbk(const QByteArray &bytes);
+// The converters toGbk and fromGbk use, each call on its own (stateless), for a caller that
+// converts many small texts.
+QStringEncoder gbkEncoder();
+QStringDecoder gbkDecoder();
 
 } // namespace core

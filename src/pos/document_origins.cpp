@@ -336,12 +336,12 @@ KnownOrigins::KnownOrigins(db::Connection &conn)
 {
 }
 
-std::vector<KnownOrigins::Known> &KnownOrigins::rowsOf(const QString &zdbh)
+KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
 {
     auto found = m_known.find(zdbh);
     if (found != m_known.end())
         return *found;
-    std::vector<Known> known;
+    Site site;
     // In the server's binary form: a year's origins are read here, and writing and
     // parsing every number and date as text cost most of that. Texts repeat from row to
     // row (one set, a few partners): a text like the row before's shares its string.
@@ -366,14 +366,21 @@ std::vector<KnownOrigins::Known> &KnownOrigins::rowsOf(const QString &zdbh)
         const QDate rq = !server       ? q.toDate(4)
                          : q.isNull(4) ? QDate()
                                        : serverEpoch.addDays(q.toInt64(4));
-        known.push_back({q.toInt64(0), q.toString(1), repeated(2, set),
-                         {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6)}});
+        const QByteArrayView number(q.text(1), q.textSize(1));
+        const qsizetype numberAt = site.numbers.size();
+        if (std::all_of(number.begin(), number.end(), [](char c) { return uchar(c) < 0x80; }))
+            site.numbers.append(QLatin1StringView(number.data(), number.size()));
+        else
+            site.numbers.append(QString::fromUtf8(number));
+        site.rows.push_back({q.toInt64(0), numberAt, site.numbers.size() - numberAt,
+                             repeated(2, set),
+                             {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6)}});
     }
     // The index gives them in order already, where sorting them again would cost more
     // than reading them.
-    if (!std::is_sorted(known.begin(), known.end()))
-        std::sort(known.begin(), known.end());
-    return *m_known.insert(zdbh, std::move(known));
+    if (!std::is_sorted(site.rows.begin(), site.rows.end()))
+        std::sort(site.rows.begin(), site.rows.end());
+    return *m_known.emplace(zdbh, std::move(site));
 }
 
 bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
@@ -384,12 +391,12 @@ bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
     // The site as OriginInserter records it; the row '' / 0 bounds older imports only.
     const QString zdbh = origin.site.isEmpty() ? QStringLiteral("") : origin.site;
     // A file is one site's: its site is looked up once, not hashed again per document.
-    if (!m_rows || zdbh != m_rowsSite) {
-        m_rows = &rowsOf(zdbh);
-        m_rowsSite = zdbh;
+    if (!m_site || zdbh != m_siteAsked) {
+        m_site = &siteOf(zdbh);
+        m_siteAsked = zdbh;
         m_next = 0;
     }
-    std::vector<Known> &rows = *m_rows;
+    const std::vector<Known> &rows = m_site->rows;
     // A file gives a site's documents in the order of their ids: the origin after the one
     // asked for before is looked at first, where a search through a year's origins would
     // wait on memory at each step.
@@ -408,8 +415,10 @@ bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
         // A row of another set under this site is another document: only heldOrigin's rows.
         if (!origin.set.isEmpty() && !it->set.isEmpty() && it->set != origin.set)
             continue;
-        if (documents::sameDocument({zdbh, it->yid, it->number, it->set}, it->facts, origin,
-                                    facts))
+        // The number where the site's numbers keep it, not copied.
+        const QString number =
+            QString::fromRawData(m_site->numbers.constData() + it->numberAt, it->numberSize);
+        if (documents::sameDocument({zdbh, it->yid, number, it->set}, it->facts, origin, facts))
             return true;
     }
     return false;

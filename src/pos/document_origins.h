@@ -185,19 +185,26 @@ private:
     struct Known
     {
         qint64 yid = 0;
-        QString number;
+        qsizetype numberAt = 0, numberSize = 0;  // in the site's numbers
         QString set;
         documents::OriginFacts facts;
         bool operator<(const Known &o) const { return yid < o.yid; }
     };
-    // The origins of site `zdbh`, by yid: read at the first question about the site.
-    std::vector<Known> &rowsOf(const QString &zdbh);
+    // A site's origins, by yid, their numbers one after the other in one text: a string
+    // each would be made and freed again for every origin of a year.
+    struct Site
+    {
+        std::vector<Known> rows;
+        QString numbers;
+    };
+    // The origins of site `zdbh`: read at the first question about the site.
+    Site &siteOf(const QString &zdbh);
 
     db::Connection &m_conn;
     QString m_ownSet;
-    QHash<QString, std::vector<Known>> m_known;  // per site, by yid
-    QString m_rowsSite;                // the site asked about before
-    std::vector<Known> *m_rows = nullptr;  // and its origins
+    QHash<QString, Site> m_known;  // per site
+    QString m_siteAsked;           // the site asked about before
+    Site *m_site = nullptr;        // and its origins
     size_t m_next = 0;  // in the site's origins, the one after the origin asked for before
     QStringList m_layoutNames;  // the attribute names of the Invoice read before
     QVector<int> m_layout;      // and where containsInvoice finds its values among them

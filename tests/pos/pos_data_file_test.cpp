@@ -948,8 +948,13 @@ TEST(PosDataFileName, XmlIsAppendedOnce)
 // which must give exactly what the full reading gives, and leave every other form to it.
 TEST(PosDataFileValues, NumbersReadAlikeOnEveryPath)
 {
-    db::ColumnDef amount{QStringLiteral("je"), db::ColumnKind::Amount, 0, true};
-    db::ColumnDef quantity{QStringLiteral("sl"), db::ColumnKind::Float, 0, true};
+    db::ColumnDef amount;
+    amount.name = QStringLiteral("je");
+    amount.kind = db::ColumnKind::Amount;
+    amount.notNull = true;
+    db::ColumnDef quantity = amount;
+    quantity.name = QStringLiteral("sl");
+    quantity.kind = db::ColumnKind::Float;
     struct Case
     {
         const char *text;
@@ -984,7 +989,8 @@ TEST(PosDataFileValues, NumbersReadAlikeOnEveryPath)
         SCOPED_TRACE(c.text);
         const std::optional<QVariant> v = pos::columnValue(c.column, QString::fromUtf8(c.text));
         ASSERT_EQ(v.has_value(), c.expected.has_value());
-        if (c.expected)
+        if (c.expected) {
             EXPECT_DOUBLE_EQ(v->toDouble(), *c.expected);
+        }
     }
 }
