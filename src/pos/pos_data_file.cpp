@@ -820,6 +820,8 @@ void readValueText(const char *p, const char *end, QString &out)
 
 // A quick fingerprint of a file's bytes, whatever pieces they come in: tells that a file
 // changed since it was read. No check against a forger, which the integrity code is.
+// Four words at a time, each mixed into a state of its own, so that the four multiplications
+// go on side by side.
 class Fingerprint
 {
 public:
@@ -828,47 +830,47 @@ public:
         m_length += bytes.size();
         const char *p = bytes.data();
         const char *end = p + bytes.size();
-        // Eight bytes at a time, a word begun in the piece before finished first.
-        for (; m_partial > 0 && m_partial < 8 && p < end; ++p)
-            m_word[m_partial++] = *p;
-        if (m_partial == 8) {
-            mix(m_word);
+        // A block begun in the piece before finished first.
+        for (; m_partial > 0 && m_partial < Block && p < end; ++p)
+            m_block[m_partial++] = *p;
+        if (m_partial == Block) {
+            mix(m_block);
             m_partial = 0;
         }
-        for (; end - p >= 8; p += 8)
+        for (; end - p >= Block; p += Block)
             mix(p);
         for (; p < end; ++p)
-            m_word[m_partial++] = *p;
+            m_block[m_partial++] = *p;
     }
     quint64 value() const
     {
-        quint64 v = m_value ^ quint64(m_length);
+        quint64 v = quint64(m_length);
+        for (const quint64 lane : m_lanes)
+            v = (v ^ lane) * Prime;
         for (int i = 0; i < m_partial; ++i)
-            v = (v ^ uchar(m_word[i])) * Prime;
+            v = (v ^ uchar(m_block[i])) * Prime;
         return v;
     }
 
 private:
     static constexpr quint64 Prime = 0x100000001b3ULL;
-    void mix(const char *word)
+    static constexpr int Block = 32;
+    void mix(const char *block)
     {
-        quint64 w;
-        std::memcpy(&w, word, 8);
-        m_value = (m_value ^ w) * Prime;
-        m_value ^= m_value >> 29;
+        quint64 w[4];
+        std::memcpy(w, block, sizeof w);
+        for (int i = 0; i < 4; ++i) {
+            m_lanes[i] = (m_lanes[i] ^ w[i]) * Prime;
+            m_lanes[i] ^= m_lanes[i] >> 29;
+        }
     }
-    quint64 m_value = 0xcbf29ce484222325ULL;
+    quint64 m_lanes[4] = {0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL, 0x9e3779b97f4a7c15ULL,
+                          0xc2b2ae3d27d4eb4fULL};
     qint64 m_length = 0;
-    char m_word[8] = {};
+    char m_block[Block] = {};
     int m_partial = 0;
 };
 
-// A data file read as the export lays it out, line by line, the Invoices the set holds
-// passed over by their origin found with a byte scan: what it hands on to the XML reader is
-// the file without them. Every byte is taken into the integrity code's digest, and into the
-// digest of the file marked imported. Whatever is not laid out exactly as the export writes
-// it (attributes in another order, an element over more lines, anything more) ends the
-// reading as failed(): such a file is read whole as any other.
 // ` name="` as it opens an attribute of the export's, told at a line's place by two words'
 // comparisons: a file of years has tens of millions of them.
 class AttributeName
@@ -903,6 +905,12 @@ private:
     quint64 m_words[2], m_masks[2];
 };
 
+// A data file read as the export lays it out, line by line, the Invoices the set holds
+// passed over by their origin found with a byte scan: what it hands on to the XML reader is
+// the file without them. Every byte is taken into the integrity code's digest, and into the
+// digest of the file marked imported. Whatever is not laid out exactly as the export writes
+// it (attributes in another order, an element over more lines, anything more) ends the
+// reading as failed(): such a file is read whole as any other.
 class ExportLayoutReader : public QIODevice
 {
 public:
@@ -1024,7 +1032,7 @@ private:
         bool done = false;    // the root's end was the last line
     };
     // Pieces checked but not yet taken by the reader, at most this many.
-    static constexpr size_t MaxPieces = 64;
+    static constexpr size_t MaxPieces = 32;
 
     // Reads the next piece of the file after the bytes not yet looked at, straight into
     // the bytes the piece handed over will keep: no copy of it is made.
@@ -1235,6 +1243,10 @@ private:
             m_pieces.pop_front();
         }
         m_changed.notify_all();
+        // The reader takes less than a piece at a time: what it took already goes before
+        // more is added, so that what waits for it stays about a piece long.
+        m_out.remove(0, m_outFrom);
+        m_outFrom = 0;
         for (const Line &l : piece.lines) {
             bool pass = true;
             if (l.kind == Line::Invoice)

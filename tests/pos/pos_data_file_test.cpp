@@ -6,6 +6,7 @@
 #include "db/schema.h"
 #include "documents/invariant_checker.h"
 #include "support/account_fixture.h"
+#include "support/till_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -758,6 +759,27 @@ TEST_F(PosDataFileTest, CodesTheReceivingSetLacksRefuseTheFile)
                 "");
         }
     }
+}
+
+// A file in the export's layout is checked a few pieces ahead of the reading: a reading that
+// ends at the head still ends at once, with the file's real fault, however much of the
+// file was checked ahead.
+TEST_F(PosDataFileTest, ReadingEndedAtTheHeadOfALargeFileEndsAtOnce)
+{
+    const QString path = file(QStringLiteral("large.xml"));
+    ASSERT_TRUE(testsupport::writeTillFile(path, QStringLiteral("MD01"), 1, 50000, 3));
+    QByteArray bytes = readAll(path);
+    ASSERT_GT(bytes.size(), 40 << 20);
+    const qsizetype site = bytes.indexOf("MD01");
+    ASSERT_GT(site, 0);
+    ASSERT_LT(site, 4096);
+    bytes[site + 2] = 0;  // no GBK text holds a NUL
+    writeAll(path, bytes);
+    testsupport::AccountSet target;
+    postest::insertMasters(target.conn());
+    TPosDataInExport importer(path);
+    importer.setReceivingSet(&target.conn());
+    EXPECT_EQ(importer.VerifyDataFile().message, TPosDataInExport::NotGbk);
 }
 
 // The import reads the file again: one changed after it was verified is refused whole.
