@@ -2,6 +2,7 @@
 
 #include "app/shell_services.h"
 #include "app/window_opening.h"
+#include "core/data_module.h"
 #include "core/message_boxes.h"
 #include "core/program_folder.h"
 #include "core/prompt_port.h"
@@ -113,7 +114,14 @@ void CommandSet::applyRights(const std::function<bool(const QString &)> &hasRigh
 void CommandSet::takeOperatorRights()
 {
     const auto check = services().checkRight;
-    applyRights([&check](const QString &right) { return check && check(right, false); });
+    // Without an open set (a change of set that could not go back to the set before) only
+    // what needs none runs: an operator's rights are rights in a set.
+    const bool setOpen = core::dm1().hasConnection();
+    for (Item &item : m_items) {
+        item.allowed = (setOpen || item.spec->withoutSet)
+                       && (item.spec->right.isEmpty() || (check && check(item.spec->right, false)));
+        updateEnabled(item);
+    }
 }
 
 bool CommandSet::click(const QString &id)

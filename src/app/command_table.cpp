@@ -30,6 +30,7 @@ public:
     Cmd &flow(CommandFlow f) { s.flow = f; return *this; }
     Cmd &forward(const QStringList &ids) { s.forward = ids; s.flow = CommandFlow::Forward; return *this; }
     Cmd &hidden() { s.hidden = true; return *this; }
+    Cmd &withoutSet() { s.withoutSet = true; return *this; }
     Cmd &key(const QKeySequence &k) { s.shortcut = k; return *this; }
     operator CommandSpec() const { return s; }
 
@@ -264,13 +265,14 @@ std::vector<CommandSpec> buildTable()
     t.push_back(a(none, S("修改密码"), S("Tmmxg")));
     t.push_back(a(none, S("更换操作员"), S("Tlogin2")).flow(CommandFlow::ChangeOperator));
     t.push_back(a(none, S("更换帐套"), routine::ChangeAccountSet)
-                    .flow(CommandFlow::ChangeAccountSet));
+                    .flow(CommandFlow::ChangeAccountSet).withoutSet());
     t.push_back(Cmd(sys, none, S("上机日志"), S("Tsjlog")).hidden());
     t.push_back(Cmd(sys, none, S("数据库升级"), S("Tsjksj")).hidden());
 
     // --- help ---
-    t.push_back(Cmd(help, none, S("帮助"), none).flow(CommandFlow::Help).key(Qt::Key_F1));
-    t.push_back(Cmd(help, none, S("关于(&A)..."), S("TAbout")).hidden());
+    t.push_back(Cmd(help, none, S("帮助"), none).flow(CommandFlow::Help).key(Qt::Key_F1)
+                    .withoutSet());
+    t.push_back(Cmd(help, none, S("关于(&A)..."), S("TAbout")).hidden().withoutSet());
     t.push_back(Cmd(help, none, S("导航窗口"), none).flow(CommandFlow::Navigator).hidden());
 
     // --- the hidden tool bar (its 库存状况 item is above, with the queries) ---

@@ -50,6 +50,9 @@ struct CommandSpec
     CommandFlow flow = CommandFlow::Window;
     QStringList forward; // Forward: the command ids run, by list entry
     bool hidden = false; // held only by the hidden menu bar and tool bar
+    // Runs with no account set open: the choice of another set, and the help. Every other
+    // command works on the open set and is refused while there is none.
+    bool withoutSet = false;
     QKeySequence shortcut;
 
     // Every window the command needs in order to run; it stays disabled until all have

@@ -10,6 +10,7 @@
 #include "core/shared_state.h"
 #include "db/embedded_store.h"
 #include "system/forms/account_set_chooser.h"
+#include "system/forms/account_set_commands.h"
 #include "system/forms/connection_dialog.h"
 #include "system/forms/operator_login_window.h"
 #include "system/forms/startup_step.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -211,6 +213,55 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
         QVERIFY(!session().connection());
         QCOMPARE(enabledCommands(w), 0);
+    }
+
+    // 更换帐套 left with Esc goes back to the set in use. When that set can no longer be
+    // opened, no set is open: only what needs none stays allowed, the choice of another set
+    // among it, and none of the operator's commands of the set before.
+    void aChangeOfSetThatCannotGoBackLeavesOnlyTheChoice()
+    {
+        testsupport::ScriptedPrompts prompts;
+        app::MainWindow w;
+        whenModal<Tlogin1>([](Tlogin1 *) {
+            whenModal<Tlogin2>([](Tlogin2 *login) {
+                login->operatorList()->setCurrentRow(0);
+                login->passwordEdit()->setFocus();
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Return);
+        });
+        QVERIFY(runStartup(w));
+        const QString change = QStringLiteral("系统管理/更换帐套");
+        const QString backup = QStringLiteral("系统管理/数据备份");
+        QVERIFY(w.commands().rightAllows(change));
+        QVERIFY(w.commands().rightAllows(backup));
+
+        const QString code = core::shared().AccountSetCode;
+        const auto *store = dynamic_cast<const db::EmbeddedStore *>(session().store());
+        QVERIFY(store);
+        const QString path = store->setPath(code);
+        whenModal<Tlogin1>([&](Tlogin1 *) {
+            // The set chosen before is gone bad while the chooser is open.
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+            f.close();
+            press(Qt::Key_Escape);
+        });
+        // What the command runs (its window may be unregistered by the tests run before).
+        QVERIFY(!core::forms::changeAccountSet(&w));
+        QVERIFY(!session().connection());
+        QCOMPARE(prompts.texts().size(), 1);  // why the set could not be opened
+        QStringList allowed;
+        for (const QAction *a : w.commands().actions()) {
+            if (w.commands().rightAllows(a->objectName()))
+                allowed << a->objectName();
+        }
+        allowed.sort();
+        QCOMPARE(allowed, (QStringList{QStringLiteral("帮助/关于(&A)..."), QStringLiteral("帮助/帮助"),
+                                       change}));
     }
 
     // A login enables the commands by the operator's rights: all of them for the

@@ -3,6 +3,7 @@
 #include "core/account_session.h"
 #include "core/data_module.h"
 #include "system/admin_rights.h"
+#include "system/login.h"
 #include "system/account_sets.h"
 #include "system/system_config.h"
 #include "system/forms/account_set_chooser.h"
@@ -134,6 +135,9 @@ bool changeAccountSet(QWidget *parent)
             prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         }
     }
+    // No set open now: the commands that work on one are refused until a set is chosen.
+    if (!session.connection())
+        updateCommandRights();
     return false;
 }
 
