@@ -64,7 +64,7 @@ bool Program::start()
 
 int ProgramMain(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("jxc"));
     ui::setUpApplication(app);
     ui::MessageBoxPrompts boxes;

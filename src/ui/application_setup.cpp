@@ -2,10 +2,14 @@
 
 #include "ui/keyboard_flow.h"
 
+#include "core/prompt_port.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <exception>
 
 namespace ui {
 
@@ -36,6 +40,24 @@ void setUpApplication(QApplication &app)
 bool qtChineseLoaded()
 {
     return g_loaded;
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    return deliverShowingErrors([&] { return QApplication::notify(receiver, event); });
+}
+
+bool Application::deliverShowingErrors(const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception &e) {
+        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
+                                core::PromptPort::Icon::Error);
+    }
+    return false;
 }
 
 } // namespace ui
