@@ -5,7 +5,6 @@
 #include "core/data_module.h"
 #include "core/message_boxes.h"
 #include "core/program_folder.h"
-#include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "system/system_config.h"
 #include "core/window_registry.h"
@@ -18,18 +17,6 @@
 #include <exception>
 
 namespace app {
-
-namespace {
-
-// An error that escapes a command's window: the application's error box; the main window
-// stays.
-void showError(const std::exception &e)
-{
-    core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
-                            core::PromptPort::Icon::Error);
-}
-
-} // namespace
 
 CommandSet::CommandSet(QObject *parent)
     : QObject(parent)
@@ -137,7 +124,8 @@ bool CommandSet::clickEntry(const QString &id, int entry)
     try {
         run(*it->spec, entry);
     } catch (const std::exception &e) {
-        showError(e);
+        // An error that escapes a command's window: the main window stays.
+        core::ShowError(e);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "app/resource_library.h"
 #include "app/shell_services.h"
 #include "system/login.h"
+#include "core/message_boxes.h"
 #include "core/prompt_port.h"
 
 #include <QCloseEvent>
@@ -118,8 +119,7 @@ void MainWindow::runStartupStep()
         if (step())
             m_commands->takeOperatorRights();
     } catch (const std::exception &e) {
-        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
-                                core::PromptPort::Icon::Error);
+        core::ShowError(e);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/shell_services.h"
 #include "app/window_opening.h"
 #include "core/calculator.h"
+#include "core/message_boxes.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
 
@@ -359,8 +360,7 @@ void NavigationPanel::runGuarded(const std::function<void()> &action)
     try {
         action();
     } catch (const std::exception &e) {
-        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
-                                core::PromptPort::Icon::Error);
+        core::ShowError(e);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/shell_art.h"
 #include "app/shell_services.h"
-#include "core/prompt_port.h"
+#include "core/message_boxes.h"
 #include "core/window_registry.h"
 
 #include <QHBoxLayout>
@@ -186,8 +186,7 @@ void ReportCentre::pressItem(QTreeWidgetItem *item)
     try {
         RunNodeAction(item);
     } catch (const std::exception &e) {
-        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
-                                core::PromptPort::Icon::Error);
+        core::ShowError(e);
     }
 }
 

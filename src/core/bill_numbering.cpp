@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace core {
 
 namespace {
@@ -43,27 +45,25 @@ qint64 lockedNextId(db::Connection &conn, const QString &table)
 
 namespace {
 
-// The day's count of the type's documents that are not red reversals (which keep the number
-// of the document they reverse), as the triggers on prindx keep it in djbhjs: one row read,
-// however busy the day.
-qint64 countOfDay(db::Connection &conn, const DocumentTypeInfo *&info, int djlx,
-                  const QDate &date)
+// The type's prefix and the day's count of its documents that are not red reversals (which
+// keep the number of the document they reverse), as the triggers on prindx keep it in
+// djbhjs: one row read, however busy the day.
+std::pair<QString, qint64> countOfDay(db::Connection &conn, int djlx, const QDate &date)
 {
-    info = documentTypeInfo(djlx);
+    const DocumentTypeInfo *info = documentTypeInfo(djlx);
     if (!info)
         throw db::DbError(QStringLiteral("no document type %1").arg(djlx));
     requireDate(date);
     const db::PipelinedStatement read = billCountRead(djlx, date);
-    return conn.scalar(read.sql, read.params).toLongLong();
+    return {info->prefix, conn.scalar(read.sql, read.params).toLongLong()};
 }
 
 } // namespace
 
 QString NewBillNo(db::Connection &conn, int djlx, const QDate &date)
 {
-    const DocumentTypeInfo *info = nullptr;
-    const qint64 count = countOfDay(conn, info, djlx, date);
-    return numberOf(info->prefix, date, count);
+    const auto [prefix, count] = countOfDay(conn, djlx, date);
+    return numberOf(prefix, date, count);
 }
 
 db::PipelinedStatement billCountRead(int djlx, const QDate &date)
@@ -74,10 +74,8 @@ db::PipelinedStatement billCountRead(int djlx, const QDate &date)
 
 QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date)
 {
-    const DocumentTypeInfo *info = nullptr;
-    qint64 count = countOfDay(conn, info, djlx, date);
-    for (QString number = numberOf(info->prefix, date, count);;
-         number = numberOf(info->prefix, date, ++count)) {
+    auto [prefix, count] = countOfDay(conn, djlx, date);
+    for (QString number = numberOf(prefix, date, count);; number = numberOf(prefix, date, ++count)) {
         if (conn.scalar(QStringLiteral("SELECT id FROM prindx WHERE djlx = ? AND djbh = ? "
                                        "AND hcd = 0"),
                         {djlx, number})

@@ -17,6 +17,11 @@ void ShowInfo(const QString &text)
     prompts().message(InfoCaption, text, PromptPort::Icon::Information);
 }
 
+void ShowError(const std::exception &error)
+{
+    prompts().message(programTitle(), QString::fromUtf8(error.what()), PromptPort::Icon::Error);
+}
+
 bool Confirm(const QString &text)
 {
     return prompts().ask(ConfirmCaption, text, PromptPort::Default::Yes);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace core {
@@ -14,6 +15,10 @@ namespace core {
 // Information box with one OK button, caption "提示信息": every validation failure and
 // refusal outside the point of sale.
 void ShowInfo(const QString &text);
+
+// The program's error box, caption the program's title, with the error's text: an error that
+// nothing closer to it handled (a command's window, the start-up, a window's handler).
+void ShowError(const std::exception &error);
 
 // Yes/No question, caption "操作确认", Yes as the default button: ordinary questions.
 bool Confirm(const QString &text);

@@ -164,6 +164,19 @@ bool isSqliteBusy(const QString &code)
 
 } // namespace
 
+sqlite3 *openSqliteFile(const QString &path, int flags)
+{
+    sqlite3 *handle = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &handle, flags, nullptr) != SQLITE_OK) {
+        const QString why =
+            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
+        sqlite3_close(handle);
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, why));
+    }
+    return handle;
+}
+
 void registerSqliteFunctions(sqlite3 *handle)
 {
     if (sqlite3_create_function_v2(handle, "jxc_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,

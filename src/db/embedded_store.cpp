@@ -3,6 +3,7 @@
 #include "db/account_template.h"
 #include "db/db_error.h"
 #include "db/schema.h"
+#include "db/sqlite_functions.h"
 #include "db/schema_upgrade.h"
 #include "db/set_lock.h"
 
@@ -101,15 +102,8 @@ void renewTriggers(Connection &conn)
 struct RawDb
 {
     sqlite3 *h = nullptr;
-    explicit RawDb(const QString &path, int flags)
+    explicit RawDb(const QString &path, int flags) : h(openSqliteFile(path, flags))
     {
-        const QByteArray name = QFile::encodeName(path);
-        if (sqlite3_open_v2(name.constData(), &h, flags, nullptr) != SQLITE_OK) {
-            const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
-            sqlite3_close(h);
-            h = nullptr;
-            throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
-        }
         sqlite3_busy_timeout(h, 10000);
     }
     ~RawDb() { sqlite3_close(h); }

@@ -542,14 +542,8 @@ qint64 copyTableFromServer(PGconn *src, sqlite3 *dest, const TableDef &table,
 }
 
 SqliteReader::SqliteReader(const QString &path)
+    : m_db(openSqliteFile(path, SQLITE_OPEN_READONLY))
 {
-    const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
-    }
     sqlite3_busy_timeout(m_db, 1000);
 }
 
@@ -602,13 +596,7 @@ SqliteWriter::SqliteWriter(const QString &path)
         || !made.setPermissions(ownerOnly))
         throw DbError(QStringLiteral("cannot create %1: %2").arg(path, made.errorString()));
     made.close();
-    const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
-    }
+    m_db = openSqliteFile(path, SQLITE_OPEN_READWRITE);
     registerSqliteFunctions(m_db);
     // The file is written by this connection alone and synced once at its close; the index
     // builds sort in the program's usual page cache.

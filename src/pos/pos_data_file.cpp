@@ -886,7 +886,6 @@ public:
         std::memcpy(m_words, bytes, sizeof m_words);
         std::memcpy(m_masks, mask, sizeof m_masks);
     }
-    const QByteArray &text() const { return m_text; }
     qsizetype size() const { return m_text.size(); }
     // Whether the bytes from `p` on (up to `end`) begin with the name.
     bool at(const char *p, const char *end) const
@@ -1018,10 +1017,9 @@ private:
         qsizetype from, to;  // in the piece's bytes, its CR LF included
         Kind kind;
         // An Invoice: where its values are among the piece's and how many, which of them is
-        // its origin's first, whether a received document's origin is among them, and
-        // whether it ends on its own line.
+        // its origin's first, and whether a received document's origin is among them.
         int values = 0, count = 0, origin = 0;
-        bool received = false, whole = false;
+        bool received = false;
     };
     struct Piece
     {
@@ -1319,7 +1317,6 @@ private:
         l.count = int(m_values.size());
         l.origin = int(origin);
         l.received = received;
-        l.whole = whole;
         // By their place in the line.
         for (const auto &[from, to] : m_values)
             piece.values.emplace_back(from - line, to - line);

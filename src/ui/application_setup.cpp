@@ -2,7 +2,7 @@
 
 #include "ui/keyboard_flow.h"
 
-#include "core/prompt_port.h"
+#include "core/message_boxes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -54,8 +54,7 @@ bool Application::deliverShowingErrors(const std::function<bool()> &deliver)
     try {
         return deliver();
     } catch (const std::exception &e) {
-        core::prompts().message(core::programTitle(), QString::fromUtf8(e.what()),
-                                core::PromptPort::Icon::Error);
+        core::ShowError(e);
     }
     return false;
 }
