@@ -1,0 +1,202 @@
+#include "db/db_error.h"
+#include "db/failure_text.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::Backend;
+using db::FailureKind;
+
+bool saysChinese(const QString &text)
+{
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    return han.match(text).hasMatch();
+}
+
+// Failures as the server, libpq and SQLite word them, with the code each carries (none
+// where the client library or a refused connection gives none).
+struct Case
+{
+    Backend backend;
+    const char *code;
+    const char *text;
+    FailureKind kind;
+};
+
+const Case Cases[] = {
+    // A lost connection, a server stopped or unreachable.
+    {Backend::Postgres, "",
+     "server closed the connection unexpectedly\n\tThis probably means the server terminated "
+     "abnormally\n\tbefore or while processing the request.",
+     FailureKind::ServerGone},
+    {Backend::Postgres, "57P01", "FATAL:  terminating connection due to administrator command",
+     FailureKind::ServerGone},
+    {Backend::Postgres, "57P03", "FATAL:  the database system is starting up",
+     FailureKind::ServerGone},
+    {Backend::Postgres, "08006", "could not receive data from server: Connection reset by peer",
+     FailureKind::ServerGone},
+    {Backend::Postgres, "", "no connection to the server", FailureKind::ServerGone},
+    {Backend::Postgres, "",
+     "connection to server at \"127.0.0.1\", port 5447 failed: Connection refused\n\tIs the "
+     "server running on that host and accepting TCP/IP connections?",
+     FailureKind::ServerGone},
+    {Backend::Postgres, "",
+     "could not translate host name \"no-such-server\" to address: Name or service not known",
+     FailureKind::ServerGone},
+    {Backend::Postgres, "", "timeout expired", FailureKind::ServerGone},
+    // The password or the user refused.
+    {Backend::Postgres, "",
+     "connection to server at \"10.0.0.1\", port 5432 failed: FATAL:  password authentication "
+     "failed for user \"erp\"",
+     FailureKind::LoginRefused},
+    {Backend::Postgres, "28P01", "FATAL:  password authentication failed for user \"erp\"",
+     FailureKind::LoginRefused},
+    {Backend::Postgres, "", "fe_sendauth: no password supplied", FailureKind::LoginRefused},
+    {Backend::Postgres, "28000", "FATAL:  role \"kasse\" does not exist",
+     FailureKind::LoginRefused},
+    {Backend::Postgres, "",
+     "FATAL:  no pg_hba.conf entry for host \"10.0.0.7\", user \"erp\", database \"jxc_zt01\", "
+     "SSL encryption",
+     FailureKind::AccessRefused},
+    // TLS or a certificate refused, by the server's rules or by the workstation's check.
+    {Backend::Postgres, "",
+     "FATAL:  no pg_hba.conf entry for host \"10.0.0.7\", user \"erp\", database \"jxc_zt01\", "
+     "no encryption",
+     FailureKind::TlsRefused},
+    {Backend::Postgres, "", "server does not support SSL, but SSL was required",
+     FailureKind::TlsRefused},
+    {Backend::Postgres, "",
+     "root certificate file \"/etc/jxc/root.crt\" does not exist\nEither provide the file or "
+     "change sslmode to disable server certificate verification.",
+     FailureKind::TlsRefused},
+    {Backend::Postgres, "", "SSL error: certificate verify failed", FailureKind::TlsRefused},
+    {Backend::Postgres, "",
+     "server certificate for \"db.shop.lan\" does not match host name \"10.0.0.1\"",
+     FailureKind::TlsRefused},
+    // The set's database missing.
+    {Backend::Postgres, "3D000", "FATAL:  database \"jxc_zt09\" does not exist",
+     FailureKind::DatabaseMissing},
+    {Backend::Postgres, "",
+     "connection to server at \"10.0.0.1\", port 5432 failed: FATAL:  database \"jxc_zt09\" "
+     "does not exist",
+     FailureKind::DatabaseMissing},
+    // A statement past the server's limit, a full disk, damaged data.
+    {Backend::Postgres, "57014", "ERROR:  canceling statement due to statement timeout",
+     FailureKind::StatementTimeout},
+    {Backend::Postgres, "53100",
+     "ERROR:  could not extend file \"base/16384/16385\": No space left on device",
+     FailureKind::DiskFull},
+    {Backend::Postgres, "XX001", "ERROR:  invalid page in block 7 of relation base/16384/16390",
+     FailureKind::Damaged},
+    // No connection left on the server.
+    {Backend::Postgres, "53300", "FATAL:  sorry, too many clients already",
+     FailureKind::OutOfConnections},
+    {Backend::Postgres, "",
+     "FATAL:  remaining connection slots are reserved for non-replication superuser "
+     "connections",
+     FailureKind::OutOfConnections},
+    {Backend::Postgres, "40P01", "ERROR:  deadlock detected", FailureKind::Busy},
+    {Backend::Postgres, "23505",
+     "ERROR:  duplicate key value violates unique constraint \"spbm_pkey\"", FailureKind::Other},
+    // SQLite, by its result codes, plain and extended, and by its words alone.
+    {Backend::Sqlite, "11", "database disk image is malformed", FailureKind::Damaged},
+    {Backend::Sqlite, "779", "database disk image is malformed", FailureKind::Damaged},
+    {Backend::Sqlite, "26", "file is not a database", FailureKind::Damaged},
+    {Backend::Sqlite, "", "database disk image is malformed", FailureKind::Damaged},
+    {Backend::Sqlite, "13", "database or disk is full", FailureKind::DiskFull},
+    {Backend::Sqlite, "", "database or disk is full", FailureKind::DiskFull},
+    {Backend::Sqlite, "14", "unable to open database file", FailureKind::FileUnusable},
+    {Backend::Sqlite, "8", "attempt to write a readonly database", FailureKind::FileUnusable},
+    {Backend::Sqlite, "5", "database is locked", FailureKind::Busy},
+    {Backend::Sqlite, "517", "database is locked", FailureKind::Busy},
+    {Backend::Sqlite, "19", "UNIQUE constraint failed: spbm.spbm", FailureKind::Other},
+};
+
+// Each failure is told by its kind's sentence, with what the database said after it for the
+// administrator (busy alone says all), and so told once however often it is passed on.
+TEST(FailureText, EachFailureIsToldByItsKindsSentenceWithTheOriginalBelow)
+{
+    for (const Case &c : Cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString code = QString::fromLatin1(c.code);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(db::failureKind(c.backend, code, text), c.kind);
+        const QString message = db::failureMessage(c.backend, code, text);
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), db::failureSentence(c.kind, c.backend));
+        if (c.kind == FailureKind::Busy)
+            EXPECT_EQ(lines.size(), 1);
+        else
+            EXPECT_EQ(lines.mid(1), QStringList{text.simplified()});
+        EXPECT_EQ(db::failureMessage(c.backend, code, message), message);
+        const db::DbError error = db::databaseFailure(c.backend, text, QStringLiteral("SELECT 1"),
+                                                      code);
+        EXPECT_EQ(error.message(), message);
+        EXPECT_EQ(error.isConnectionLost(), c.kind == FailureKind::ServerGone);
+    }
+    // The program's own refusal passed on as a failure says it already.
+    const QString refusal = QStringLiteral("备份文件中表 spbm 的第 3 行的 spmc 有 61 个字，超过 60 个字，"
+                                           "不能恢复到服务器。帐套没有改变。");
+    EXPECT_EQ(db::failureMessage(Backend::Postgres, {}, refusal), refusal);
+}
+
+// The house's words for the kinds that have them as they stand; every kind says a Chinese
+// sentence of its own.
+TEST(FailureText, EveryKindHasAChineseSentenceOfItsOwn)
+{
+    EXPECT_EQ(db::failureSentence(FailureKind::Damaged, Backend::Sqlite),
+              QStringLiteral("帐套文件已损坏，请从备份恢复。"));
+    EXPECT_EQ(db::failureSentence(FailureKind::Busy, Backend::Sqlite),
+              QStringLiteral("数据正忙，请稍后再试。"));
+    EXPECT_EQ(db::failureSentence(FailureKind::Other, Backend::Postgres),
+              db::GeneralFailureSentence);
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        QSet<QString> seen;
+        for (const Case &c : Cases)
+            seen.insert(db::failureSentence(c.kind, backend));
+        const FailureKind kinds[] = {FailureKind::Other,        FailureKind::ServerGone,
+                                     FailureKind::LoginRefused, FailureKind::AccessRefused,
+                                     FailureKind::TlsRefused,   FailureKind::DatabaseMissing,
+                                     FailureKind::StatementTimeout, FailureKind::DiskFull,
+                                     FailureKind::Damaged,      FailureKind::FileUnusable,
+                                     FailureKind::OutOfConnections, FailureKind::Busy};
+        QSet<QString> sentences;
+        for (const FailureKind kind : kinds) {
+            const QString sentence = db::failureSentence(kind, backend);
+            EXPECT_TRUE(saysChinese(sentence)) << sentence.toStdString();
+            sentences.insert(sentence);
+        }
+        EXPECT_EQ(sentences.size(), int(std::size(kinds)));
+        // The table above tries every kind.
+        EXPECT_EQ(seen, sentences);
+    }
+}
+
+// No failure can be made to say nothing: an empty or blank text becomes the general
+// sentence, with the code when there is one.
+TEST(FailureText, NoErrorSaysNothing)
+{
+    const struct
+    {
+        const char *message;
+        const char *code;
+        const char *expected;
+    } cases[] = {
+        {"", "", "数据库出错，操作没有完成。"},
+        {"  \n", "08006", "数据库出错，操作没有完成。（代码 08006）"},
+        {"保存没有完成。", "", "保存没有完成。"},
+    };
+    for (const auto &c : cases) {
+        const db::DbError error(QString::fromUtf8(c.message), {}, QString::fromLatin1(c.code));
+        EXPECT_EQ(error.message(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(db::failureMessage(Backend::Postgres, {}, {}), db::GeneralFailureSentence);
+    EXPECT_EQ(db::databaseFailure(Backend::Postgres, {}).message(), db::GeneralFailureSentence);
+}
+
+} // namespace
