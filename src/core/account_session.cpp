@@ -63,7 +63,7 @@ void AccountSession::openSet(const QString &code)
 {
     closeSet();
     if (!m_store)
-        throw db::DbError(QStringLiteral("no account-set store is open"));
+        throw db::DbError(QStringLiteral("还没有连接数据库服务器，请先设置数据库链接。"));
     m_connection = m_store->openSet(code);
     m_code = code;
     changed();
@@ -136,7 +136,7 @@ std::unique_ptr<db::AccountSetStore> openAccountSetStore(const ServerSettings &s
         return std::make_unique<db::EmbeddedStore>(embeddedDataFolder());
     auto store = serverOpener() ? serverOpener()(server) : openServerStore(server);
     if (!store)
-        throw db::DbError(QStringLiteral("cannot connect to %1").arg(server.name));
+        throw db::DbError(QStringLiteral("连接不上数据库服务器“%1”。").arg(server.name));
     return store;
 }
 

@@ -31,7 +31,7 @@ QDate periodDate(const QString &text)
 {
     const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
-        throw db::DbError(QStringLiteral("\"%1\" is no date of a period").arg(text));
+        throw db::DbError(QStringLiteral("“%1”不是会计期间的日期。").arg(text));
     return date;
 }
 
@@ -52,7 +52,7 @@ std::pair<QString, qint64> countOfDay(db::Connection &conn, int djlx, const QDat
 {
     const DocumentTypeInfo *info = documentTypeInfo(djlx);
     if (!info)
-        throw db::DbError(QStringLiteral("no document type %1").arg(djlx));
+        throw db::DbError(QStringLiteral("没有类型为 %1 的单据。").arg(djlx));
     requireDate(date);
     const db::PipelinedStatement read = billCountRead(djlx, date);
     return {info->prefix, conn.scalar(read.sql, read.params).toLongLong()};
@@ -88,7 +88,7 @@ QString NewOrderNo(db::Connection &conn, int djlx, const QDate &date)
 {
     const OrderTypeInfo *info = orderTypeInfo(djlx);
     if (!info)
-        throw db::DbError(QStringLiteral("no order type %1").arg(djlx));
+        throw db::DbError(QStringLiteral("没有类型为 %1 的订单。").arg(djlx));
     requireDate(date);
     const qint64 count = conn.scalar(QStringLiteral("SELECT count(*) FROM prindxdd "
                                                     "WHERE djlx = ? AND rq = ?"),

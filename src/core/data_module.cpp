@@ -17,7 +17,7 @@ void requireIdentifier(const QString &name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!identifier.match(name).hasMatch())
-        throw db::DbError(QStringLiteral("not a table or column name: %1").arg(name));
+        throw db::DbError(QStringLiteral("“%1”不是表名或列名。").arg(name));
 }
 
 bool allDigits(const QString &s)
@@ -89,7 +89,7 @@ void DataModule::adoptConnection(std::unique_ptr<db::Connection> conn)
 db::Connection &DataModule::connection() const
 {
     if (!m_conn)
-        throw db::DbError(QStringLiteral("no account set is open"));
+        throw db::DbError(QStringLiteral("没有打开帐套，请先选择帐套。"));
     return *m_conn;
 }
 

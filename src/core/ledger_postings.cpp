@@ -40,7 +40,7 @@ void refreshUnitPrices(db::Connection &conn, const QString &table, bool consignm
         conn, QStringLiteral("SELECT %1 FROM %2 WHERE dwbm = ? AND spbm = ?").arg(columns, table),
         {code(dwbm), code(spbm)});
     if (row.isEmpty())
-        throw db::DbError(QStringLiteral("%1 row of %2/%3 vanished while posting")
+        throw db::DbError(QStringLiteral("记帐时表 %1 中往来单位“%2”、商品“%3”的记录不见了。")
                               .arg(table, dwbm, spbm));
     const double sl = roundQuantity(row.at(0).toDouble());
     const double cbje = roundAmount(row.at(1).toDouble());
@@ -110,7 +110,7 @@ bool moveLedger(db::Connection &conn, const QString &table, bool consignment,
         refreshUnitPrices(conn, table, consignment, dwbm, spbm);
         return true;
     }
-    throw db::DbError(QStringLiteral("%1 row of %2/%3 can be neither moved nor created")
+    throw db::DbError(QStringLiteral("表 %1 中往来单位“%2”、商品“%3”的记录既不能修改也不能新建。")
                           .arg(table, dwbm, spbm));
 }
 
@@ -152,7 +152,7 @@ bool AddPartnerBalance(db::Connection &conn, const QString &dwbm, const QString 
     else if (side == QLatin1String("yf"))
         column = QStringLiteral("qmyf");
     else
-        throw db::DbError(QStringLiteral("AddPartnerBalance: unknown side \"%1\"").arg(side));
+        throw db::DbError(QStringLiteral("往来余额没有“%1”这一方。").arg(side));
     // Nothing is read back: on a server the update goes with the save's next round trip.
     conn.defer(QStringLiteral("UPDATE wldwbm SET %1 = %2 WHERE dwbm = ?")
                    .arg(column, plusRounded(conn, column, AmountDecimals)),

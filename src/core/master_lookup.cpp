@@ -51,14 +51,14 @@ std::optional<CodeName> lookupCodeName(db::Connection &conn, const QString &kind
         return std::nullopt;
     const MasterTable *t = masterTable(kind);
     if (!t)
-        throw db::DbError(QStringLiteral("no master kind \"%1\"").arg(kind));
+        throw db::DbError(QStringLiteral("没有“%1”这种基础资料。").arg(kind));
     const char *column = nullptr;
     if (by == QLatin1String("bm"))
         column = t->codeColumn;
     else if (by == QLatin1String("mc"))
         column = t->nameColumn;
     else
-        throw db::DbError(QStringLiteral("no lookup by \"%1\"").arg(by));
+        throw db::DbError(QStringLiteral("基础资料不能按“%1”查找。").arg(by));
 
     const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
                             .arg(QLatin1String(t->codeColumn), QLatin1String(t->nameColumn),
@@ -96,7 +96,7 @@ std::optional<GoodsRecord> lookupGoods(db::Connection &conn, const QString &valu
     else if (by == QLatin1String("mc"))
         column = QStringLiteral("spmc");
     else
-        throw db::DbError(QStringLiteral("no goods lookup by \"%1\"").arg(by));
+        throw db::DbError(QStringLiteral("商品不能按“%1”查找。").arg(by));
 
     // On its kept statement: a goods item is looked up at each scan of the retail desk and
     // for every goods ledger, where preparing the statement anew cost more than the read.

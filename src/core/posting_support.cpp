@@ -14,7 +14,7 @@ bool isSkippedGoods(const QString &spbm)
 void requireTransaction(const db::Connection &conn, const char *routine)
 {
     if (!conn.inTransaction())
-        throw db::DbError(QStringLiteral("%1 called outside a transaction")
+        throw db::DbError(QStringLiteral("%1 只能在保存单据的事务中记帐。")
                               .arg(QString::fromLatin1(routine)));
 }
 

@@ -20,7 +20,7 @@ QVariant column(const QSqlRecord &record, const QString &name)
 {
     const int index = record.indexOf(name); // field names compare without regard to case
     if (index < 0)
-        throw db::DbError(QStringLiteral("xtpz: column %1 is missing").arg(name));
+        throw db::DbError(QStringLiteral("帐套的系统设置（表 xtpz）缺少列 %1。").arg(name));
     return record.value(index);
 }
 
@@ -39,7 +39,7 @@ double number(const QSqlRecord &record, const QString &name, double ifNull)
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok)
-        throw db::DbError(QStringLiteral("xtpz: column %1 is not a number").arg(name));
+        throw db::DbError(QStringLiteral("帐套的系统设置（表 xtpz）中列 %1 不是数字。").arg(name));
     return d;
 }
 

@@ -85,7 +85,7 @@ bool moveBatch(db::Connection &conn, const QString &spbm, const QString &ckbm, c
             return true;
         // Another workstation has just created the batch: move it.
     }
-    throw db::DbError(QStringLiteral("batch of %1 in %2 can be neither moved nor created")
+    throw db::DbError(QStringLiteral("商品“%1”在仓库“%2”的批次记录既不能修改也不能新建。")
                           .arg(spbm, ckbm));
 }
 
@@ -103,7 +103,7 @@ void moveWarehouse(db::Connection &conn, const QString &spbm, const QString &ckb
                 {code(ckbm), code(spbm), delta}))
             return;
     }
-    throw db::DbError(QStringLiteral("stock of %1 in %2 can be neither moved nor created")
+    throw db::DbError(QStringLiteral("商品“%1”在仓库“%2”的库存记录既不能修改也不能新建。")
                           .arg(spbm, ckbm));
 }
 
@@ -121,7 +121,7 @@ QString moveGoodsTotals(db::Connection &conn, const QString &spbm, double quanti
                  plusRounded(conn, QStringLiteral("kcje"), AmountDecimals)),
         {quantity, amount, code(spbm)});
     if (totals.isEmpty())
-        throw db::DbError(QStringLiteral("goods %1 not found").arg(spbm));
+        throw db::DbError(QStringLiteral("商品“%1”不存在，可能刚被其他工作站删除。").arg(spbm));
     const double kcsl = roundQuantity(totals.at(0).toDouble());
     const double kcje = roundAmount(totals.at(1).toDouble());
     if (kcsl != 0) {
@@ -432,7 +432,7 @@ void postTogether(db::Connection &conn, const QVector<StockMove> &moves,
     for (std::size_t k = 0; k < posted.size(); ++k) {
         const StockMove &m = moves.at(posted[k].move);
         if (answers[k].empty())
-            throw db::DbError(QStringLiteral("goods %1 not found").arg(m.spbm));
+            throw db::DbError(QStringLiteral("商品“%1”不存在，可能刚被其他工作站删除。").arg(m.spbm));
         const QVariantList &row = answers[k].front();
         const QString key = db::foldedKey(m.spbm);
         auto it = goodsIndex.find(key);

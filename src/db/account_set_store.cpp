@@ -194,7 +194,7 @@ void AccountSetStore::requireBackupOf(const QString &file, const QString &code)
     const BackupCheck check = checkBackup(file, code);
     if (check != BackupCheck::Backup) {
         throw BackupRefusedError(
-            check, QStringLiteral("%1 is not a backup of account set %2").arg(file, code));
+            check, QStringLiteral("“%1”不是帐套“%2”的备份。").arg(file, code));
     }
 }
 
@@ -293,13 +293,13 @@ void replaceFileWith(const QString &file, const std::function<void(const QString
     // Account sets and backups hold password hashes and all business data: the temporary
     // file is private before a byte is written into it.
     if (!createPrivateFile(tmp))
-        throw DbError(QStringLiteral("cannot write %1").arg(tmp));
+        throw DbError(QStringLiteral("文件“%1”不能写入。").arg(tmp));
     try {
         write(tmp);
         QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(file);
         if (!QFile::rename(tmp, file))
-            throw DbError(QStringLiteral("cannot write %1").arg(file));
+            throw DbError(QStringLiteral("文件“%1”不能写入。").arg(file));
     } catch (...) {
         removeSqliteFiles(tmp);
         throw;

@@ -28,6 +28,19 @@ public:
     using DbError::DbError;
 };
 
+// What the stores say of a set someone works in, of a restore without a folder for its
+// work, and of a file they could not copy.
+inline QString setInUseMessage(const QString &code)
+{
+    return QStringLiteral("帐套“%1”正在使用中。").arg(code);
+}
+inline const QString NoRestoreFolderMessage =
+    QStringLiteral("没有可用的临时文件夹，不能恢复。请检查磁盘空间和权限。");
+inline QString cannotCopyMessage(const QString &file)
+{
+    return QStringLiteral("文件“%1”不能复制。").arg(file);
+}
+
 // What a file offered for a restore is.
 enum class BackupCheck {
     Backup,        // a whole backup of the set asked for

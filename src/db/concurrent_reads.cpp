@@ -339,6 +339,7 @@ struct ServerState
     QByteArray planMode;   // the caller's planner settings
     QByteArray workers;
     QString error;
+    QString code;  // the failure's SQLSTATE
 };
 
 // The list of sessions is read afresh: the server keeps it as first read in a transaction.
@@ -356,13 +357,19 @@ ServerState askServer(PGconn *own, bool lockToOpen)
     ServerState s;
     if (!PQsendQuery(own, sql.constData())) {
         s.error = QString::fromUtf8(PQerrorMessage(own));
+        if (s.error.trimmed().isEmpty())
+            s.error = QStringLiteral("no answer");
         return s;
     }
     int index = 0;
     while (PGresult *r = PQgetResult(own)) {
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            if (s.error.isEmpty())
+            if (s.error.isEmpty()) {
                 s.error = QString::fromUtf8(PQresultErrorMessage(r));
+                s.code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+                if (s.error.trimmed().isEmpty())
+                    s.error = QStringLiteral("no answer");
+            }
         } else if (lockToOpen && index == 1) {
             s.locked = PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
         } else if (PQnfields(r) == 4 && PQntuples(r) == 1) {
@@ -377,6 +384,8 @@ ServerState askServer(PGconn *own, bool lockToOpen)
     }
     if (!s.error.isEmpty())
         s.answered = false;
+    else if (!s.answered)
+        s.error = QString::fromUtf8(PQerrorMessage(own));  // a connection lost on the way
     return s;
 }
 
@@ -442,7 +451,8 @@ void ConcurrentReads::start()
                              + ")")
                                 .constData()));
     if (!server.answered)
-        throw DbError(server.error, QStringLiteral("pg_export_snapshot()"));
+        throw serverFailure(own, server.error, QStringLiteral("pg_export_snapshot()"),
+                            server.code);
     // The snapshot's name is the server's own ("00000003-0000001B-1"); anything else is
     // not put into a statement.
     static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));

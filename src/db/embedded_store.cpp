@@ -2,6 +2,7 @@
 
 #include "db/account_template.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "db/schema.h"
 #include "db/sqlite_functions.h"
 #include "db/schema_upgrade.h"
@@ -23,10 +24,10 @@ sqlite3 *handleOf(Connection &conn)
 {
     const QVariant v = conn.database().driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("not an SQLite connection"));
+        throw DbError(QStringLiteral("这不是本机帐套的连接。"));
     sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
     if (!h)
-        throw DbError(QStringLiteral("connection is closed"));
+        throw DbError(QStringLiteral("帐套的连接已经关闭。"));
     return h;
 }
 
@@ -37,7 +38,8 @@ void copyDatabase(sqlite3 *src, sqlite3 *dest, const CopyProgressReport &progres
 {
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", src, "main");
     if (!b)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)));
+        throw databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(dest)), {},
+                              QString::number(sqlite3_extended_errcode(dest)));
     // Slices of 16 MB at 4 KB a page: the copy stays one transaction however it is sliced,
     // since both databases are held by this copy alone until it ends.
     const int slice = progress ? 4096 : -1;
@@ -54,16 +56,18 @@ void copyDatabase(sqlite3 *src, sqlite3 *dest, const CopyProgressReport &progres
     } while (step == SQLITE_OK);
     const int finish = sqlite3_backup_finish(b);
     if (step != SQLITE_DONE || finish != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(dest)));
+        throw databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(dest)), {},
+                              QString::number(step != SQLITE_DONE ? step : finish));
 }
 
 void runOn(sqlite3 *h, const char *sql)
 {
     char *err = nullptr;
-    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "error");
+    if (const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw DbError(msg, QString::fromUtf8(sql));
+        throw databaseFailure(Backend::Sqlite, msg, QString::fromUtf8(sql),
+                              QString::number(sqlite3_extended_errcode(h)));
     }
 }
 
@@ -139,7 +143,7 @@ QString fileStem(const QString &code)
             ok = false;
     }
     if (!ok)
-        throw DbError(QStringLiteral("%1 cannot be the code of an account set").arg(code));
+        throw DbError(QStringLiteral("“%1”不能作为帐套代码。").arg(code));
     return stem;
 }
 
@@ -160,13 +164,13 @@ void EmbeddedStore::createDatabase(const QString &code)
 {
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
-        throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+        throw SetInUseError(setInUseMessage(code));
     const QString templ = ensureTemplate(m_dataDir);
     const QString path = setPath(code);
     removeSqliteFiles(path);
     replaceFileWith(path, [&](const QString &tmp) {
         if (!copyPrivately(templ, tmp))
-            throw DbError(QStringLiteral("cannot copy the template to %1").arg(tmp));
+            throw DbError(QStringLiteral("帐套模板不能复制到“%1”。").arg(tmp));
         auto conn = Connection::openSqlite(tmp);
         stampAccountSet(*conn, code);
         conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -177,11 +181,11 @@ void EmbeddedStore::dropDatabase(const QString &code)
 {
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
-        throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+        throw SetInUseError(setInUseMessage(code));
     const QString path = setPath(code);
     removeSqliteFiles(path);
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("cannot remove %1").arg(path));
+        throw DbError(QStringLiteral("文件“%1”不能删除。").arg(path));
     // The lock file goes with the set, removed while still held so that nobody opens the
     // set in between.
     QFile::remove(lockPath(code));
@@ -191,10 +195,11 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
 {
     std::shared_ptr<SetLock> lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Shared);
     if (!lock)
-        throw SetInUseError(QStringLiteral("account set %1 is being restored or deleted").arg(code));
+        throw SetInUseError(QStringLiteral("帐套“%1”正在恢复或删除，现在不能打开。").arg(code));
     const QString path = setPath(code);
     if (!QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("account set %1 has no database").arg(code));
+        throw DbError(failureSentence(FailureKind::DatabaseMissing, Backend::Sqlite)
+                      + QLatin1Char('\n') + QDir::toNativeSeparators(path));
     keepPrivate(path);
     auto conn = Connection::openSqlite(path);
     conn->holdUntilClosed(lock);
@@ -238,16 +243,16 @@ void EmbeddedStore::restore(const QString &code, const QString &file,
     // restored, and the set gets no object of the backup but its rows and the schema's own.
     QTemporaryDir work(QDir(m_dataDir).filePath(QStringLiteral("restore-XXXXXX")));
     if (!work.isValid())
-        throw DbError(QStringLiteral("no temporary folder for the restore"));
+        throw DbError(NoRestoreFolderMessage);
     const QString copy = work.filePath(QStringLiteral("restore.db"));
     if (!copyPrivately(file, copy)) {
         requireBackupOf(file, code);  // a file that cannot be read is refused as such
-        throw DbError(QStringLiteral("cannot copy %1").arg(file));
+        throw DbError(cannotCopyMessage(file));
     }
     requireBackupOf(copy, code);
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
-        throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+        throw SetInUseError(setInUseMessage(code));
     {
         auto prepared = Connection::openSqlite(copy);
         upgradeAccountSchema(*prepared);

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/failure_text.h"
 #include "db/pg_binary_values.h"
 #include "db/server_pipeline.h"
 #include "db/sqlite_statements.h"
@@ -51,7 +52,8 @@ public:
                    != SQLITE_OK) {
             sqlite3_finalize(m_st);
             m_st = nullptr;
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+            throw databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(db)), sql,
+                                  QString::number(sqlite3_extended_errcode(db)));
         }
         // Every placeholder is bound, those without a value to NULL, since a kept statement
         // still holds the values of its last read.
@@ -71,7 +73,9 @@ public:
                 rc = sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             }
             if (rc != SQLITE_OK) {
-                const DbError error(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+                const DbError error = databaseFailure(
+                    Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(db)), sql,
+                    QString::number(sqlite3_extended_errcode(db)));
                 m_kept->giveBack(std::move(m_text), m_st);
                 m_st = nullptr;
                 throw error;
@@ -94,7 +98,9 @@ public:
             return true;
         m_done = true;
         if (rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(m_text));
+            throw databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(m_db)),
+                                  QString::fromUtf8(m_text),
+                                  QString::number(sqlite3_extended_errcode(m_db)));
         return false;
     }
     bool isNull(int c) const override { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
@@ -186,8 +192,10 @@ protected:
             return;
         const QString message =
             QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_db));
+        const QString code =
+            r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
         PQclear(r);
-        throw DbError(message, m_sql);
+        throw serverFailure(m_db, message, m_sql, code);
     }
 
     PGconn *m_db;
@@ -202,8 +210,7 @@ private:
         for (int c = 0; c < n; ++c) {
             const pgbinary::Kind k = pgbinary::kindOf(PQftype(m_batch, c));
             if (k == pgbinary::Kind::Unsupported)
-                throw DbError(QStringLiteral("column %1 has a type the binary read does not know")
-                                  .arg(c + 1),
+                throw DbError(QStringLiteral("第 %1 列的类型不能按二进制读取。").arg(c + 1),
                               m_sql);
             m_kinds.push_back(k);
         }
@@ -360,7 +367,7 @@ RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &p
         m_impl = std::make_unique<PostgresStream>(conn, server, sql, params,
                                                   format == Format::Binary);
     else
-        throw DbError(QStringLiteral("the connection gives no handle of its database library"), sql);
+        throw DbError(QStringLiteral("连接没有提供数据库的句柄，不能读取。"), sql);
 }
 
 RowStream::~RowStream() = default;

@@ -38,7 +38,7 @@ const TableDef &tableDef(const QString &name)
 {
     const TableDef *def = findAccountTable(name);
     if (!def)
-        throw DbError(QStringLiteral("no table %1 in the account schema").arg(name));
+        throw DbError(QStringLiteral("帐套结构中没有表 %1。").arg(name));
     return *def;
 }
 
@@ -133,7 +133,7 @@ void rebuildSqliteTable(Connection &conn, const QString &name)
 void rebuildSqliteTable(Connection &conn, const TableDef &def)
 {
     if (conn.backend() != Backend::Sqlite)
-        throw DbError(QStringLiteral("rebuildSqliteTable on a server set"));
+        throw DbError(QStringLiteral("服务器上的帐套不能按本机帐套的方式重建表。"));
     const QString name = def.name;
     TableDef fresh = def;
     fresh.name = name + QStringLiteral("_upgrade");

@@ -3,6 +3,7 @@
 #include "db/backup_values.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "db/sqlite_functions.h"
 
 #include <QFile>
@@ -142,7 +143,8 @@ Statement prepare(sqlite3 *db, const QString &sql)
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+        throw databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(db)), sql,
+                              QString::number(sqlite3_extended_errcode(db)));
     }
     return Statement(s);
 }
@@ -167,7 +169,7 @@ void finishStatement(PGconn *conn, const QString &sql)
         }
     }
     if (!error.isEmpty())
-        throw DbError(error, sql, code);
+        throw databaseFailure(Backend::Postgres, error, sql, code);
 }
 
 // The key of the current row of `rows` (`columns` of `table`), as a message names it.
@@ -208,14 +210,14 @@ void startCopy(PGconn *conn, const QString &copy, ExecStatusType started)
     const QString error = QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed();
     const QString code = QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE));
     finishStatement(conn, copy);
-    throw DbError(error, copy, code);
+    throw databaseFailure(Backend::Postgres, error, copy, code);
 }
 
 // Runs `sql` on `conn` and reads its answers; throws its failure.
 void runOnServer(PGconn *conn, const QString &sql)
 {
     if (!PQsendQuery(conn, sql.toUtf8().constData()))
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), sql);
+        throw databaseFailure(Backend::Postgres, QString::fromUtf8(PQerrorMessage(conn)), sql);
     finishStatement(conn, sql);
 }
 
@@ -324,7 +326,7 @@ QString bindCopyField(sqlite3_stmt *insert, int at, Stored stored, const char *p
         qint64 value = 0;
         const auto [end, ec] = std::from_chars(p, p + n, value);
         if (ec != std::errc() || end != p + n)
-            return QStringLiteral("not a whole number: %1").arg(QString::fromUtf8(p, qsizetype(n)));
+            return QStringLiteral("“%1”不是整数").arg(QString::fromUtf8(p, qsizetype(n)));
         sqlite3_bind_int64(insert, at, value);
         return {};
     }
@@ -334,7 +336,7 @@ QString bindCopyField(sqlite3_stmt *insert, int at, Stored stored, const char *p
         double value = 0;
         const auto [end, ec] = std::from_chars(p, p + n, value);
         if (ec != std::errc() || end != p + n || !std::isfinite(value))
-            return QStringLiteral("not a finite number: %1").arg(QString::fromUtf8(p, qsizetype(n)));
+            return QStringLiteral("“%1”不是有效的数值").arg(QString::fromUtf8(p, qsizetype(n)));
         sqlite3_bind_double(insert, at, value);
         return {};
     }
@@ -449,8 +451,14 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
         if (rowsCopied && count % ReportEvery == 0)
             rowsCopied(count);
     }
-    if (failure.isEmpty() && rc != SQLITE_DONE)
+    // Where the failure came from: the server, or the backup file read.
+    Backend side = Backend::Postgres;
+    QString code;
+    if (failure.isEmpty() && rc != SQLITE_DONE) {
         failure = QString::fromUtf8(sqlite3_errmsg(src));
+        side = Backend::Sqlite;
+        code = QString::number(sqlite3_extended_errcode(src));
+    }
     send();
     // A failure ends the copy with an error of its own, so that the server keeps no row.
     const QByteArray why = failure.toUtf8();
@@ -463,7 +471,7 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
             throw;
     }
     if (!failure.isEmpty())
-        throw DbError(failure, copy);
+        throw databaseFailure(side, failure, copy, code);
     if (rowsCopied)
         rowsCopied(count);
     return count;
@@ -508,32 +516,36 @@ qint64 copyTableFromServer(PGconn *src, sqlite3 *dest, const TableDef &table,
         for (int c = 0; c < n && failure.isEmpty(); ++c) {
             const char *tab = static_cast<const char *>(std::memchr(p, '\t', std::size_t(end - p)));
             if (c + 1 < n ? !tab : tab != nullptr) {
-                failure = QStringLiteral("a row of %1 has not %2 values").arg(table.name).arg(n);
+                failure = QStringLiteral("表 %1 的一行不是 %2 个值").arg(table.name).arg(n);
                 break;
             }
             const char *fieldEnd = tab ? tab : end;
             const QString error = bindCopyField(insert.get(), c + 1, stored[c], p,
                                                 std::size_t(fieldEnd - p), scratch[std::size_t(c)]);
             if (!error.isEmpty())
-                failure = QStringLiteral("%1.%2: %3").arg(table.name, columns[c], error);
+                failure = QStringLiteral("表 %1 的列 %2：%3").arg(table.name, columns[c], error);
             p = fieldEnd + 1;
         }
-        if (failure.isEmpty() && sqlite3_step(insert.get()) != SQLITE_DONE)
+        QString code;
+        if (failure.isEmpty() && sqlite3_step(insert.get()) != SQLITE_DONE) {
+            // The backup file refused the row: its disk is full, say.
             failure = QString::fromUtf8(sqlite3_errmsg(dest));
+            code = QString::number(sqlite3_extended_errcode(dest));
+        }
         sqlite3_reset(insert.get());
         PQfreemem(line);
         if (!failure.isEmpty()) {
             abandonCopyOut(src);
-            throw DbError(failure, copy);
+            throw databaseFailure(Backend::Sqlite, failure, copy, code);
         }
         ++count;
         if (rowsCopied && count % ReportEvery == 0)
             rowsCopied(count);
     }
     if (size == -2) {
-        const QString error = QString::fromUtf8(PQerrorMessage(src)).trimmed();
+        const QString error = QString::fromUtf8(PQerrorMessage(src));
         abandonCopyOut(src);
-        throw DbError(error, copy);
+        throw databaseFailure(Backend::Postgres, error, copy);
     }
     finishStatement(src, copy);
     if (rowsCopied)
@@ -577,7 +589,8 @@ qint64 SqliteReader::rowCount(const QString &table) const
     // Names come from the program's schema, never from input.
     Statement s = prepare(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
     if (sqlite3_step(s.get()) != SQLITE_ROW)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(m_db)), {},
+                              QString::number(sqlite3_extended_errcode(m_db)));
     return sqlite3_column_int64(s.get(), 0);
 }
 
@@ -594,7 +607,7 @@ SqliteWriter::SqliteWriter(const QString &path)
     QFile made(path);
     if (!made.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
         || !made.setPermissions(ownerOnly))
-        throw DbError(QStringLiteral("cannot create %1: %2").arg(path, made.errorString()));
+        throw DbError(QStringLiteral("文件“%1”不能建立：%2").arg(path, made.errorString()));
     made.close();
     m_db = openSqliteFile(path, SQLITE_OPEN_READWRITE);
     registerSqliteFunctions(m_db);
@@ -617,7 +630,8 @@ void SqliteWriter::execute(const QString &sql)
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw DbError(message, sql);
+        throw databaseFailure(Backend::Sqlite, message, sql,
+                              QString::number(sqlite3_extended_errcode(m_db)));
     }
 }
 
@@ -647,8 +661,9 @@ QVector<SqliteWriter::Index> SqliteWriter::dropIndexes()
 void SqliteWriter::close()
 {
     if (sqlite3_close(m_db) != SQLITE_OK)
-        throw DbError(QStringLiteral("cannot close %1: %2")
-                          .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
+        throw databaseFailure(Backend::Sqlite,
+                              QStringLiteral("%1: %2").arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))),
+                              {}, QString::number(sqlite3_extended_errcode(m_db)));
     m_db = nullptr;
     const QByteArray name = QFile::encodeName(m_path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
@@ -656,7 +671,7 @@ void SqliteWriter::close()
     if (fd >= 0)
         ::close(fd);
     if (!synced)
-        throw DbError(QStringLiteral("cannot write %1 to disk").arg(m_path));
+        throw DbError(QStringLiteral("文件“%1”不能写到磁盘上，请检查磁盘。").arg(m_path));
 }
 
 } // namespace db

@@ -1,5 +1,7 @@
 #include "db/server_pipeline.h"
 
+#include "db/failure_text.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -272,6 +274,13 @@ QString errorText(PGconn *conn)
 
 } // namespace
 
+DbError serverFailure(pg_conn *conn, const QString &text, const QString &sql,
+                      const QString &code)
+{
+    const bool gone = code.isEmpty() && (!conn || PQstatus(conn) == CONNECTION_BAD);
+    return databaseFailure(Backend::Postgres, text, sql, gone ? QStringLiteral("08006") : code);
+}
+
 QString arrayParameter(const QVariantList &values)
 {
     std::string out = "{";
@@ -303,7 +312,8 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
         return rows;
     PGconn *conn = serverHandle(m_db);
     if (!conn)
-        throw DbError(QStringLiteral("no server connection for a pipeline"));
+        throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
+                      QStringLiteral("08003"));
     // The driver reads a finished result's end only when it runs its next statement: that
     // end is read here, as the driver would, so that the connection is idle.
     while (PQtransactionStatus(conn) == PQTRANS_ACTIVE && !PQisBusy(conn)) {
@@ -313,7 +323,7 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
         PQclear(left);
     }
     if (PQenterPipelineMode(conn) != 1)
-        throw DbError(errorText(conn));
+        throw serverFailure(conn, errorText(conn));
 
     // What is sent, in order: a statement's preparation (its first time) and its run.
     struct Sent
@@ -416,9 +426,9 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
     }
     PQexitPipelineMode(conn);
     if (!sendError.isEmpty())
-        throw DbError(sendError);
+        throw serverFailure(conn, sendError);
     if (!error.isEmpty())
-        throw DbError(error, errorSql, errorCode);
+        throw serverFailure(conn, error, errorSql, errorCode);
     return rows;
 }
 

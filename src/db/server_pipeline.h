@@ -18,6 +18,12 @@ namespace db {
 // The server library's connection behind a Qt PostgreSQL connection; nullptr for any other.
 pg_conn *serverHandle(const QSqlDatabase &database);
 
+// The failure of a statement on the server connection `conn` (db::databaseFailure): with the
+// server's SQLSTATE `code`, or, when there is none and the client library has found the
+// connection gone, the SQLSTATE of a lost connection.
+DbError serverFailure(pg_conn *conn, const QString &text, const QString &sql = {},
+                      const QString &code = {});
+
 // '?' placeholders as the server numbers them ($1, $2, ...); a '?' inside a quoted text or
 // name stays.
 QByteArray numberedPlaceholders(const QString &sql);

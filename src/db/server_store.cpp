@@ -1,6 +1,7 @@
 #include "db/server_store.h"
 
 #include "db/account_template.h"
+#include "db/failure_text.h"
 #include "db/planner_statistics.h"
 #include "db/schema.h"
 #include "db/server_copy.h"
@@ -141,7 +142,7 @@ void ServerStore::createDatabase(const QString &code)
         if (databaseExists(*a, name)) {
             // A database that no list row names is left over from an earlier set.
             if (sessionsOn(*a, name) > 0)
-                throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+                throw SetInUseError(setInUseMessage(code));
             a->execute(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)));
         }
         createServerDatabase(*a, name);
@@ -166,12 +167,12 @@ void ServerStore::dropDatabase(const QString &code)
     if (!databaseExists(*a, name))
         return;
     if (sessionsOn(*a, name) > 0)
-        throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+        throw SetInUseError(setInUseMessage(code));
     try {
         a->execute(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)));
     } catch (const DbError &e) {
         // Someone connected between the test and the drop.
-        throw SetInUseError(e.message());
+        throw SetInUseError(setInUseMessage(code), e.sql(), e.code());
     }
 }
 
@@ -194,8 +195,9 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
             out.execute(statement);
         out.execute(QStringLiteral("PRAGMA user_version = %1").arg(AccountSchemaVersion));
         const QVector<SqliteWriter::Index> indexes = out.dropIndexes();
-        // One snapshot of the whole set, however long the copy takes.
-        conn.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        // One snapshot of the whole set, however long the copy takes; the connection knows of
+        // it, so that a connection lost on the way is never made again under the copy.
+        const bool ownSnapshot = conn.beginReadSnapshot();
         qint64 allDone = 0;
         try {
             QVector<const TableDef *> tables;
@@ -216,16 +218,19 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
                     continue;
                 pg_conn *server = serverHandle(conn.database());
                 if (!server)
-                    throw DbError(QStringLiteral("no server connection for the backup"));
+                    throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
+                                  QStringLiteral("08003"));
                 allDone += copyTableFromServer(
                     server, out.handle(), *tables[i], cols,
                     rowReport(progress, tables[i]->name, rows[i], allDone, allTotal));
             }
-            conn.exec(QStringLiteral("COMMIT"));
         } catch (...) {
-            conn.exec(QStringLiteral("ROLLBACK"));
+            if (ownSnapshot)
+                conn.endReadSnapshot();
             throw;
         }
+        if (ownSnapshot)
+            conn.endReadSnapshot();
         for (int i = 0; i < indexes.size(); ++i) {
             if (progress && (i == 0 || indexes[i].table != indexes[i - 1].table)) {
                 CopyProgress p;
@@ -249,7 +254,7 @@ void ServerStore::restore(const QString &code, const QString &file,
     {
         auto a = admin();
         if (sessionsOn(*a, name) > 0)
-            throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
+            throw SetInUseError(setInUseMessage(code));
     }
     // A backup of an older version is brought up to date on a copy first, so that the rows
     // arrive as the upgrade would have left them in the set itself.
@@ -257,10 +262,10 @@ void ServerStore::restore(const QString &code, const QString &file,
     QString from = file;
     if (accountFileVersion(file) != AccountSchemaVersion) {
         if (!upgraded.isValid())
-            throw DbError(QStringLiteral("no temporary folder for the restore"));
+            throw DbError(NoRestoreFolderMessage);
         from = upgraded.filePath(QStringLiteral("restore"));
         if (!QFile::copy(file, from))
-            throw DbError(QStringLiteral("cannot copy %1").arg(file));
+            throw DbError(cannotCopyMessage(file));
         QFile::setPermissions(from, QFile::ReadOwner | QFile::WriteOwner);
         auto copy = Connection::openSqlite(from);
         upgradeAccountSchema(*copy);
@@ -313,7 +318,8 @@ void ServerStore::restore(const QString &code, const QString &file,
     dest->sendDeferred();
     pg_conn *server = serverHandle(dest->database());
     if (!server)
-        throw DbError(QStringLiteral("no server connection for the restore"));
+        throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
+                      QStringLiteral("08003"));
     qint64 allDone = 0;
     for (const Part &p : parts) {
         allDone += copyTableToServer(src.handle(), server, *p.table, p.columns, true,

@@ -17,7 +17,7 @@ void tightenOptionColumns(Connection &conn)
 {
     const TableDef *def = findAccountTable(QStringLiteral("xtpz"));
     if (!def)
-        throw DbError(QStringLiteral("no table xtpz in the account schema"));
+        throw DbError(QStringLiteral("帐套结构中没有表 xtpz。"));
     QVector<ColumnDef> numbers;
     for (const ColumnDef &c : def->columns) {
         if (c.notNull && !c.defaultValue.isEmpty() && !def->primaryKey.contains(c.name))

@@ -132,7 +132,7 @@ GoodsOpening lockGoods(db::Connection &conn, const QString &spbm)
     if (opening::lockRows(conn, QStringLiteral("spbm"), QStringLiteral("qckcsl"),
                           QStringLiteral("spbm = ?"), {spbm})
         == 0)
-        throw db::DbError(QStringLiteral("goods %1 not found").arg(spbm));
+        throw db::DbError(QStringLiteral("商品“%1”不存在，可能刚被其他工作站删除。").arg(spbm));
     const QVariantList r = opening::firstRow(
         conn, QStringLiteral("SELECT qckcsl, qckcje, qccbjj FROM spbm WHERE spbm = ?"), {spbm});
     return {roundQuantity(r.value(0).toDouble()), roundQuantity(r.value(1).toDouble()),

@@ -131,7 +131,7 @@ std::optional<int> PriceStore::applyFormula(const PriceFormula &formula,
     // The column names are the program's own and never typed text.
     if (!isOneOf(PriceFormula::targets(), formula.target)
         || !isOneOf(PriceFormula::sources(), formula.source))
-        throw db::DbError(QStringLiteral("unknown price column"));
+        throw db::DbError(QStringLiteral("调价公式中的价格列无效。"));
     if (formula.changesNothing())
         return 0;
 

@@ -53,7 +53,7 @@ InsertStatement buildInsert(const QString &table, const QVariantMap &record, Ins
 {
     const db::TableDef *def = db::findAccountTable(table);
     if (def == nullptr)
-        throw db::DbError(QStringLiteral("no table %1 in the account set").arg(table));
+        throw db::DbError(QStringLiteral("帐套中没有表 %1。").arg(table));
     // Field names as the record spells them, found without regard to case.
     QMap<QString, QVariant> byName;
     for (auto it = record.constBegin(); it != record.constEnd(); ++it)

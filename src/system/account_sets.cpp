@@ -25,6 +25,11 @@ void showError(const db::DbError &e)
 
 } // namespace
 
+QString connectFailedMessage(const QString &failure)
+{
+    return QStringLiteral("数据库连接失败！    ") + QLatin1Char('\n') + failure;
+}
+
 bool prepareAccountSetList(db::AccountSetStore &store)
 {
     try {
@@ -73,7 +78,7 @@ NewSetOutcome createAccountSet(db::AccountSetStore &store, const QString &typedC
     }
     try {
         if (code.size() > AccountSetCodeMaxLength)
-            throw db::DbError(QStringLiteral("account-set code %1 is too long").arg(code));
+            throw db::DbError(QStringLiteral("帐套代码“%1”太长。").arg(code));
         store.createDatabase(code);
     } catch (const db::DbError &) {
         ShowInfo(QStringLiteral("建立帐套出现错误，请重新输入一个新的帐套代码再试。   "));
@@ -83,8 +88,8 @@ NewSetOutcome createAccountSet(db::AccountSetStore &store, const QString &typedC
     store.addToList(code, typedName);
     try {
         store.openSet(code);
-    } catch (const db::DbError &) {
-        ShowInfo(QStringLiteral("数据库连接失败！    "));
+    } catch (const db::DbError &e) {
+        ShowInfo(connectFailedMessage(e.message()));
         return NewSetOutcome::ConnectFailed;
     }
     ShowInfo(QStringLiteral("成功完成！   "));
@@ -107,8 +112,8 @@ DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
         std::unique_ptr<db::Connection> conn;
         try {
             conn = store.openSet(code);
-        } catch (const db::DbError &) {
-            ShowInfo(QStringLiteral("数据库连接失败！    "));
+        } catch (const db::DbError &e) {
+            ShowInfo(connectFailedMessage(e.message()));
             return DeleteOutcome::ConnectFailed;
         }
         if (!administratorLogin(*conn))

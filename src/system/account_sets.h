@@ -19,6 +19,10 @@ class AccountSession;
 // The rules of the account-set windows. Each shows its own messages through the prompt
 // port, as the windows would, and returns how it ended.
 
+// "数据库连接失败！    " with why, `failure` (a db::DbError's message: the house's sentence
+// and the original text), on the lines below it.
+QString connectFailedMessage(const QString &failure);
+
 // Before the chooser is shown: creates the list when it is missing and the demo set
 // "YS888888" "演示数据库" whenever it is not listed (at the first start, and again after it
 // has been deleted). False when either failed; its message and the error have been shown.
@@ -31,7 +35,7 @@ enum class NewSetOutcome {
     BadCode, // the code rule's message, focus on the code
     CodeInUse, // "帐套代码已经使用。   "
     CreateFailed, // "建立帐套出现错误，请重新输入一个新的帐套代码再试。   ", dialog closes
-    ConnectFailed, // "数据库连接失败！    ", dialog closes; set and row stay
+    ConnectFailed, // "数据库连接失败！    " and why, dialog closes; set and row stay
     Created, // "成功完成！   ", dialog closes
 };
 NewSetOutcome createAccountSet(db::AccountSetStore &store, const QString &code,
@@ -44,7 +48,7 @@ NewSetOutcome createAccountSet(db::AccountSetStore &store, const QString &code,
 enum class DeleteOutcome {
     OpenSet, // "正在打开的帐套不能在这里删除！    "
     NotConfirmed, // "确实要删除吗?    " answered No
-    ConnectFailed, // "数据库连接失败！    "
+    ConnectFailed, // "数据库连接失败！    " and why
     NotAuthorised, // the administrator's login failed or was cancelled
     DropFailed, // "删除出错！    " (in use by another program or connection): row kept
     Deleted,

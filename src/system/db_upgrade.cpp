@@ -14,7 +14,7 @@ void createTable(db::Connection &conn, const QString &table)
 {
     const db::TableDef *def = db::findAccountTable(table);
     if (!def)
-        throw db::DbError(QStringLiteral("no table %1 in the account schema").arg(table));
+        throw db::DbError(QStringLiteral("帐套结构中没有表 %1。").arg(table));
     conn.executeScript(db::renderTable(*def, conn.dialect()));
 }
 

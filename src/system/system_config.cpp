@@ -37,7 +37,7 @@ bool LoadSystemConfig(db::Connection &conn, SharedState &state, const QDate &tod
 {
     db::Rows q = conn.exec(QStringLiteral("select * from xtpz "));
     if (!q.next())
-        throw db::DbError(QStringLiteral("xtpz: the settings row is missing"));
+        throw db::DbError(QStringLiteral("帐套的系统设置（表 xtpz）没有设置行。"));
     const QSqlRecord row = q.record();
     q.finish();
     state.loadConfig(row, today);
