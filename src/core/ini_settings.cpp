@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
 #include <QSysInfo>
@@ -52,6 +53,19 @@ QString modeText(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QStringLiteral("?");
     return QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+// Whether the reader has been told already, in this run, that the password file `path` is
+// not used: the start-up, the connection dialog and its 连接 each read the settings, and the
+// notice is one piece of news.
+bool toldOfWidePasswordFile(const QString &path)
+{
+    static QSet<QString> told;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (told.contains(key))
+        return true;
+    told.insert(key);
+    return false;
 }
 
 bool holdsLineBreak(const QString &s)
@@ -115,6 +129,8 @@ ServerSettings IniSettings::read(const QString &defaultName) const
         = ini.value(Section + QStringLiteral("sslrootcert"), QString()).toString().trimmed();
     moveIniPassword(ini, s.name, s.user);
     if (QFile::exists(m_passwordPath) && !privateFile(m_passwordPath)) {
+        if (toldOfWidePasswordFile(m_passwordPath))
+            return s;
         prompts().message(QStringLiteral("提示"),
                           QStringLiteral("密码文件“%1”的权限是%2，其他用户也能读取，程序不使用"
                                          "其中的密码。请把它的权限改为0600（只有本账户可以读写）。")

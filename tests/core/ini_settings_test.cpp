@@ -84,6 +84,10 @@ TEST_F(IniSettingsTest, PasswordFileReadableByOthersIsIgnored)
     QFile::setPermissions(pass(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     testsupport::ScriptedPrompts prompts;
     EXPECT_TRUE(s.readForStartup().password.isEmpty());
+    // The start-up, the connection dialog and its 连接 each read the settings again: the
+    // reader is told once.
+    EXPECT_TRUE(s.readForDialog().password.isEmpty());
+    EXPECT_TRUE(core::IniSettings(ini(), pass()).readForDialog().password.isEmpty());
     // The reader is told which file and why, not left to wonder why the login fails.
     EXPECT_EQ(prompts.texts(),
               QStringList{QStringLiteral("密码文件“%1”的权限是0604，其他用户也能读取，程序不使用"
