@@ -17,6 +17,7 @@
 #include "core/program_folder.h"
 #include "core/shared_state.h"
 #include "db/embedded_store.h"
+#include "db/failure_text.h"
 #include "ui/date_box.h"
 #include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
@@ -663,9 +664,15 @@ private Q_SLOTS:
         ini.write(QStringLiteral("no-such-server"), QStringLiteral("erp"),
                   QStringLiteral("secret"));
 
-        // Cancelled: the main window is asked to close.
+        // Cancelled: the main window is asked to close. The dialog says why the start-up
+        // could not connect.
         whenModal<core::forms::Tlogin>([](core::forms::Tlogin *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("设置数据库链接"));
+            QVERIFY(dialog->failureLabel()->isVisible());
+            const QStringList why = dialog->failureLabel()->text().split(QLatin1Char('\n'));
+            QCOMPARE(why.value(0), QStringLiteral("数据库连接失败！    "));
+            QCOMPARE(why.value(1),
+                     db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
             QCOMPARE(dialog->serverEdit()->text(), QStringLiteral("no-such-server"));
             QCOMPARE(dialog->userEdit()->text(), QStringLiteral("erp"));
             QCOMPARE(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
@@ -684,9 +691,44 @@ private Q_SLOTS:
             dialog->acceptButton()->click();
         });
         QVERIFY(!core::forms::runStartupStep());
-        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("数据库连接失败！    ")});
+        // Said in the house's words, with the library's own below them.
+        QCOMPARE(prompts.texts().size(), 1);
+        const QStringList said = prompts.texts().first().split(QLatin1Char('\n'));
+        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.at(0), QStringLiteral("数据库连接失败！    "));
+        QCOMPARE(said.at(1), db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
+        QVERIFY(said.at(2).contains(QStringLiteral("no-such-server")));
         QCOMPARE(core::IniSettings().readForStartup().name, QStringLiteral("(LOCAL)"));
         QVERIFY(session().store());
+    }
+
+    // The dialog connects as the start-up would, with the ini's TLS mode: a server that
+    // cannot give TLS is refused under "require", and said to be, never reached without it.
+    void connectionDialogKeepsTheTlsModeOfTheIni()
+    {
+        const db::ServerParams server = testsupport::testServer();
+        if (server.port <= 0)
+            QSKIP("no PostgreSQL test server configured");
+        testsupport::ScriptedPrompts prompts;
+        session().setStore(nullptr);
+        const QString name = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
+        core::IniSettings ini;
+        QVERIFY(ini.write(name, server.user, server.password));
+        {
+            QSettings settings(ini.iniPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("servers/sslmode"), QStringLiteral("require"));
+        }
+        core::forms::Tlogin dialog;
+        dialog.show();
+        QCOMPARE(dialog.serverEdit()->text(), name);
+        dialog.acceptButton()->click();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!session().store());
+        QCOMPARE(prompts.texts().size(), 1);
+        const QStringList said = prompts.texts().first().split(QLatin1Char('\n'));
+        QCOMPARE(said.value(0), QStringLiteral("数据库连接失败！    "));
+        QCOMPARE(said.value(1),
+                 db::failureSentence(db::FailureKind::TlsRefused, db::Backend::Postgres));
     }
 
     void connectionSettingsWindowWritesTheIniOnly()

@@ -5,7 +5,10 @@
 #include "core/shared_state.h"
 #include "db/account_set_store.h"
 #include "db/db_error.h"
+#include "system/account_sets.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -13,8 +16,16 @@ namespace core::forms {
 
 Tlogin::Tlogin(QWidget *parent)
     : ServerFieldsDialog(QStringLiteral("连接"), parent)
+    , m_failure(new QLabel(this))
 {
     setObjectName(QStringLiteral("Tlogin"));
+    m_failure->setObjectName(QStringLiteral("failure"));
+    m_failure->setWordWrap(true);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_failure->hide();
+    // Under the fields, above the buttons.
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(box->count() - 1, m_failure);
     setWindowTitle(QStringLiteral("设置数据库链接"));
     connect(acceptButton(), &QPushButton::clicked, this, &Tlogin::connectClicked);
     connect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
@@ -29,18 +40,25 @@ void Tlogin::showEvent(QShowEvent *event)
     ServerFieldsDialog::showEvent(event);
 }
 
+void Tlogin::showFailure(const QString &failure)
+{
+    m_failure->setText(connectFailedMessage(failure).trimmed());
+    m_failure->show();
+}
+
 void Tlogin::connectClicked()
 {
     const ServerSettings s = fields();
-    const QString provider = m_ini.readForDialog().provider;
     std::unique_ptr<db::AccountSetStore> store;
     try {
         store = openAccountSetStore(s);
-    } catch (const db::DbError &) {
-        ShowInfo(QStringLiteral("数据库连接失败！    "));
+    } catch (const db::DbError &e) {
+        showFailure(e.message());
+        ShowInfo(connectFailedMessage(e.message()));
         return;
     }
-    shared().ConnectBase = connectBaseText(provider, s);
+    shared().ConnectBase = connectBaseText(
+        s.provider.isEmpty() ? IniSettings::DefaultProvider : s.provider, s);
     AccountSession::instance().setStore(std::move(store));
     m_ini.write(s.name, s.user, s.password);
     shared().LoginResult = QStringLiteral("1");

@@ -45,7 +45,7 @@ ServerFieldsDialog::ServerFieldsDialog(const QString &acceptText, QWidget *paren
 
 ServerSettings ServerFieldsDialog::fields() const
 {
-    ServerSettings s;
+    ServerSettings s = m_read;
     s.name = m_server->text();
     s.user = m_user->text();
     s.password = m_password->text();
@@ -55,6 +55,7 @@ ServerSettings ServerFieldsDialog::fields() const
 void ServerFieldsDialog::fillFromIni()
 {
     const ServerSettings s = m_ini.readForDialog();
+    m_read = s;
     m_server->setText(s.name == IniSettings::LocalMarker ? IniSettings::localComputerName()
                                                          : s.name);
     m_user->setText(s.user);

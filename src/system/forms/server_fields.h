@@ -25,7 +25,8 @@ public:
     QPushButton *acceptButton() const { return m_accept; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    // The settings as the fields hold them.
+    // The settings as the fields hold them, with the provider and the TLS settings of the
+    // ini (which no field shows).
     ServerSettings fields() const;
 
 protected:
@@ -36,6 +37,7 @@ protected:
     IniSettings m_ini;
 
 private:
+    ServerSettings m_read;  // as last read from the ini
     QLineEdit *m_server;
     QLineEdit *m_user;
     QLineEdit *m_password;

@@ -51,9 +51,10 @@ bool startOnce(QWidget *mainWindow, bool *terminated)
         try {
             session.setStore(openAccountSetStore(server));
             state.LoginResult = QStringLiteral("1");
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
             state.LoginResult = QStringLiteral("0");
             Tlogin dialog(mainWindow);
+            dialog.showFailure(e.message());
             dialog.exec();
             if (state.LoginResult != QLatin1String("1"))
                 return false;
