@@ -3,7 +3,8 @@
 # and prints the environment that points the tests at it. Each call starts a fresh one.
 # Usage: eval "$(bash scripts/pg-test-server.sh)"; bash scripts/pg-test-server.sh --stop
 # JXC_PG_PORT and JXC_PG_DIR choose the port and folder, JXC_PG_MAX_CONNECTIONS how many
-# connections the server takes (200).
+# connections the server takes (200). --halt stops the server as an administrator's restart
+# does (its sessions are ended) and keeps its folder; --resume starts it again there.
 set -euo pipefail
 
 port="${JXC_PG_PORT:-54329}"
@@ -24,6 +25,25 @@ as_owner() {
     fi
 }
 
+start_server() {
+    # Durability is of no use for test data; turning it off keeps the tests quick.
+    as_owner "'$bindir/pg_ctl' -D '$root/data' -l '$root/server.log' -w -o \
+        \"-p $port -k '$root' -c listen_addresses=127.0.0.1 -c fsync=off \
+        -c synchronous_commit=off -c full_page_writes=off -c max_connections=$max_connections\" start" \
+        >/dev/null
+}
+
+case "${1:-}" in
+--halt)
+    as_owner "'$bindir/pg_ctl' -D '$root/data' -m fast -w stop" >/dev/null
+    exit 0
+    ;;
+--resume)
+    start_server
+    exit 0
+    ;;
+esac
+
 if [ -f "$root/data/postmaster.pid" ]; then
     as_owner "'$bindir/pg_ctl' -D '$root/data' -m immediate stop" >/dev/null 2>&1 || true
 fi
@@ -36,10 +56,6 @@ if [ "$(id -u)" -eq 0 ]; then chown postgres: "$root"; fi
 
 as_owner "'$bindir/initdb' -D '$root/data' -U postgres -A trust -E UTF8 --locale=C.UTF-8" \
     >"$root/initdb.log" 2>&1
-# Durability is of no use for test data; turning it off keeps the tests quick.
-as_owner "'$bindir/pg_ctl' -D '$root/data' -l '$root/server.log' -w -o \
-    \"-p $port -k '$root' -c listen_addresses=127.0.0.1 -c fsync=off \
-    -c synchronous_commit=off -c full_page_writes=off -c max_connections=$max_connections\" start" \
-    >/dev/null
+start_server
 
 echo "export JXC_PG_HOST=127.0.0.1 JXC_PG_PORT=$port JXC_PG_USER=postgres JXC_PG_PASSWORD="

@@ -1,20 +1,10 @@
 #include "document_fixture.h"
 #include "support/account_fixture.h"
+#include "support/own_server.h"
 
 #include "statistics/goods_sales_statistics.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,23 +14,6 @@
 #include <thread>
 
 namespace {
-
-// A port nobody listens on now.
-int freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t size = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
 
 // Threads that wait for each other: every workstation logged in before any starts work.
 class Gate
@@ -88,32 +61,21 @@ protected:
         if (testsupport::testBackend() != db::Backend::Postgres
             || !testsupport::testBackendAvailable())
             GTEST_SKIP() << "the connections of a server: PostgreSQL only";
-        m_dir = QDir::temp().filePath(
-            QStringLiteral("jxc-pg-small-%1").arg(QCoreApplication::applicationPid()));
-        m_port = freePort();
-        if (m_port == 0 || !serverScript({}).contains(QStringLiteral("JXC_PG_PORT=")))
+        m_server = std::make_unique<testsupport::OwnServer>(MaxConnections);
+        if (!m_server->available())
             GTEST_SKIP() << "no throw-away server could be started";
-        m_started = true;
         // The account set and every workstation below connect to it.
-        qputenv("JXC_PG_HOST", "127.0.0.1");
-        qputenv("JXC_PG_PORT", QByteArray::number(m_port));
-        qputenv("JXC_PG_USER", "postgres");
-        qputenv("JXC_PG_PASSWORD", "");
+        m_server->serveTheTests();
         DocumentTest::SetUp();
     }
     void TearDown() override
     {
         DocumentTest::TearDown();
-        if (m_started)
-            serverScript({QStringLiteral("--stop")});
+        m_server.reset();
     }
 
     // The server's log: what it refused.
-    QString serverLog() const
-    {
-        QFile f(QDir(m_dir).filePath(QStringLiteral("server.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString serverLog() const { return m_server->log(); }
 
     // The client connections to the account set's database now.
     int connectionsToTheSet()
@@ -127,24 +89,7 @@ protected:
     }
 
 private:
-    QString serverScript(const QStringList &args) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("JXC_PG_PORT"), QString::number(m_port));
-        env.insert(QStringLiteral("JXC_PG_DIR"), m_dir);
-        env.insert(QStringLiteral("JXC_PG_MAX_CONNECTIONS"), QString::number(MaxConnections));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("bash"),
-                QStringList{QStringLiteral(JXC_SOURCE_DIR "/scripts/pg-test-server.sh")} + args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    QString m_dir;
-    int m_port = 0;
-    bool m_started = false;
+    std::unique_ptr<testsupport::OwnServer> m_server;
 };
 
 // Ten workstations loop a year's sales by month while four save purchases and a colleague

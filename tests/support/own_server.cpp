@@ -1,0 +1,120 @@
+#include "support/own_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace testsupport {
+
+namespace {
+
+// A port of 127.0.0.1 that nothing listens on now.
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&address), size) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+} // namespace
+
+OwnServer::OwnServer(int maxConnections)
+    : m_maxConnections(maxConnections)
+{
+    static std::atomic<int> made{0};
+    m_dir = QDir::temp().filePath(QStringLiteral("jxc-pg-own-%1-%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(++made));
+    m_port = freePort();
+    if (m_port <= 0) {
+        m_why = QStringLiteral("no free port");
+        return;
+    }
+    m_made = true;
+    QString out;
+    m_running = script({}, &out) && out.contains(QStringLiteral("JXC_PG_PORT="));
+    if (!m_running && m_why.isEmpty())
+        m_why = QStringLiteral("no PostgreSQL server is installed");
+}
+
+OwnServer::~OwnServer()
+{
+    if (m_made)
+        script({QStringLiteral("--stop")});
+}
+
+db::ServerParams OwnServer::params() const
+{
+    db::ServerParams p;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = m_port;
+    p.user = QStringLiteral("postgres");
+    // It has no TLS to offer: a connection that would ask for it first waits for nothing.
+    p.sslMode = QStringLiteral("disable");
+    return p;
+}
+
+void OwnServer::serveTheTests() const
+{
+    qputenv("JXC_PG_HOST", "127.0.0.1");
+    qputenv("JXC_PG_PORT", QByteArray::number(m_port));
+    qputenv("JXC_PG_USER", "postgres");
+    qputenv("JXC_PG_PASSWORD", "");
+}
+
+QString OwnServer::log() const
+{
+    QFile f(QDir(m_dir).filePath(QStringLiteral("server.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool OwnServer::stop()
+{
+    m_running = !script({QStringLiteral("--halt")});
+    return !m_running;
+}
+
+bool OwnServer::start()
+{
+    m_running = script({QStringLiteral("--resume")});
+    return m_running;
+}
+
+bool OwnServer::script(const QStringList &arguments, QString *out)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("JXC_PG_PORT"), QString::number(m_port));
+    env.insert(QStringLiteral("JXC_PG_DIR"), m_dir);
+    env.insert(QStringLiteral("JXC_PG_MAX_CONNECTIONS"), QString::number(m_maxConnections));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(JXC_PG_SERVER_SCRIPT)} + arguments);
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        m_why = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return false;
+    }
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+} // namespace testsupport

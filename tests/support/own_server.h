@@ -1,0 +1,49 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// A throw-away PostgreSQL server of the test's own (scripts/pg-test-server.sh), on a free port
+// of 127.0.0.1 in a folder of its own, for what the shared test server cannot be put through
+// while every other test uses it: a server that takes few connections, one stopped and
+// started again under open connections. available() is false, with why(), where none can
+// be started. Removed with everything in it when this goes.
+class OwnServer
+{
+public:
+    explicit OwnServer(int maxConnections = 30);
+    ~OwnServer();
+    OwnServer(const OwnServer &) = delete;
+    OwnServer &operator=(const OwnServer &) = delete;
+
+    bool available() const { return m_running; }
+    QString why() const { return m_why; }
+    // Where the server is, as the program connects to it.
+    db::ServerParams params() const;
+    // Points the account sets the tests make (testsupport::AccountSet) at this server.
+    void serveTheTests() const;
+    // What the server wrote to its log.
+    QString log() const;
+
+    // Stops the server the way an administrator's restart does (its sessions are ended), and
+    // starts it again on the same folder and port; each waits until it is done.
+    bool stop();
+    bool start();
+
+private:
+    // Runs the script with `arguments`, its output into `out`; false when it failed.
+    bool script(const QStringList &arguments, QString *out = nullptr);
+
+    QString m_dir;
+    int m_port = 0;
+    int m_maxConnections;
+    bool m_made = false;
+    bool m_running = false;
+    QString m_why;
+};
+
+} // namespace testsupport
