@@ -1,4 +1,4 @@
-#include "pos/pos_data_file.h"
+#include "pos/exchange/pos_data_file.h"
 
 #include "core/document_types.h"
 #include "core/gbk.h"
@@ -8,9 +8,9 @@
 #include "db/planner_statistics.h"
 #include "db/row_stream.h"
 #include "db/schema.h"
-#include "pos/document_origins.h"
-#include "pos/received_checks.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/received_checks.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
