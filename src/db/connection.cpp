@@ -41,6 +41,10 @@ using namespace detail;
 
 namespace {
 
+// Statements kept per connection before the whole set is dropped and prepared again: far
+// more than the program's distinct statements, a bound for texts built from data.
+constexpr std::size_t MaxKeptStatements = 500;
+
 int columnCountOf(const Rows &rows)
 {
     return rows.record().count();
@@ -67,6 +71,29 @@ QVariantList takeFirstRow(CheckedRows &&rows)
 }
 
 } // namespace
+
+QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names)
+{
+    const QSqlRecord record = query.record();
+    QVector<int> numbers;
+    numbers.reserve(names.size());
+    for (const QString &name : names) {
+        int found = -1;
+        for (int i = 0; i < record.count() && found < 0; ++i) {
+            if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        if (found < 0)
+            throw DbError(QStringLiteral("the result has no column %1").arg(name));
+        numbers << found;
+    }
+    return numbers;
+}
+
+QVector<int> columnNumbers(const Rows &rows, const QStringList &names)
+{
+    return columnNumbers(rows.m_query, names);
+}
 
 QString dataBusyMessage()
 {
@@ -275,6 +302,29 @@ Rows Connection::exec(const QString &sql, const QVariantList &params)
     if (!q.exec())
         throw failure(q.lastError(), sql);
     return Rows(std::move(q), *this);
+}
+
+QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
+{
+    dropRowsReadAhead();
+    flushDeferred();
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        if (m_kept.size() >= MaxKeptStatements)
+            m_kept.clear();
+        auto q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throw failure(q->lastError(), sql);
+        it = m_kept.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery &q = *it->second;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, m_dialect->toDb(params.at(i)));
+    // A failed run leaves the statement prepared: the next call binds and runs it again.
+    if (!q.exec())
+        throw failure(q.lastError(), sql);
+    return q;
 }
 
 bool Rows::next()

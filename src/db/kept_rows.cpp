@@ -4,9 +4,6 @@
 #include "db/db_error.h"
 #include "db/sqlite_statements.h"
 
-#include <QSqlRecord>
-#include <QStringList>
-
 #include <sqlite3.h>
 
 namespace db {
@@ -15,9 +12,6 @@ using namespace detail;
 
 namespace {
 
-// Statements kept per connection before the whole set is dropped and prepared again: far
-// more than the program's distinct statements, a bound for texts built from data.
-constexpr std::size_t MaxKeptStatements = 500;
 // SQLite's kept statements, the least recently used let go beyond these: the statements of
 // a save and of a document's opening many times over, few enough to look up in a row.
 constexpr std::size_t MaxKeptSqliteStatements = 128;
@@ -45,52 +39,6 @@ bool boundAsNull(const QVariant &v)
 }
 
 } // namespace
-
-QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names)
-{
-    const QSqlRecord record = query.record();
-    QVector<int> numbers;
-    numbers.reserve(names.size());
-    for (const QString &name : names) {
-        int found = -1;
-        for (int i = 0; i < record.count() && found < 0; ++i) {
-            if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-                found = i;
-        }
-        if (found < 0)
-            throw DbError(QStringLiteral("the result has no column %1").arg(name));
-        numbers << found;
-    }
-    return numbers;
-}
-
-QVector<int> columnNumbers(const Rows &rows, const QStringList &names)
-{
-    return columnNumbers(rows.m_query, names);
-}
-
-QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
-{
-    dropRowsReadAhead();
-    flushDeferred();
-    auto it = m_kept.find(sql);
-    if (it == m_kept.end()) {
-        if (m_kept.size() >= MaxKeptStatements)
-            m_kept.clear();
-        auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql))
-            throw failure(q->lastError(), sql);
-        it = m_kept.emplace(sql, std::move(q)).first;
-    }
-    QSqlQuery &q = *it->second;
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, m_dialect->toDb(params.at(i)));
-    // A failed run leaves the statement prepared: the next call binds and runs it again.
-    if (!q.exec())
-        throw failure(q.lastError(), sql);
-    return q;
-}
 
 KeptRows Connection::rows(const QString &sql, const QVariantList &params)
 {
