@@ -26,20 +26,13 @@ QString errorText(const QSqlError &e)
     return text;
 }
 
-// SQLITE_BUSY and SQLITE_LOCKED with their extended codes: another connection held the
-// database longer than the busy time-out.
-bool isSqliteBusy(const QString &code)
-{
-    bool ok = false;
-    const int primary = code.toInt(&ok) & 0xff;
-    return ok && (primary == 5 || primary == 6);
-}
-
 } // namespace detail
 
 using namespace detail;
 
 namespace {
+
+const QString TransactionOpenMessage = QStringLiteral("已经有一个没有结束的事务。");
 
 // Statements kept per connection before the whole set is dropped and prepared again: far
 // more than the program's distinct statements, a bound for texts built from data.
@@ -84,7 +77,7 @@ QVector<int> columnNumbers(const QSqlQuery &query, const QStringList &names)
                 found = i;
         }
         if (found < 0)
-            throw DbError(QStringLiteral("the result has no column %1").arg(name));
+            throw DbError(QStringLiteral("查询结果中没有列 %1。").arg(name));
         numbers << found;
     }
     return numbers;
@@ -95,19 +88,16 @@ QVector<int> columnNumbers(const Rows &rows, const QStringList &names)
     return columnNumbers(rows.m_query, names);
 }
 
-QString dataBusyMessage()
-{
-    return QStringLiteral("数据正忙，请稍后再试。");
-}
-
 DbError Connection::failure(const QSqlError &error, const QString &sql)
 {
     if (m_inTransaction)
         m_transactionFailed = true;
-    const QString code = error.nativeErrorCode();
-    if (backend() == Backend::Sqlite && isSqliteBusy(code))
-        return DbError(dataBusyMessage(), sql, code);
-    return DbError(errorText(error), sql, code);
+    if (backend() == Backend::Sqlite)
+        return databaseFailure(Backend::Sqlite, errorText(error), sql, error.nativeErrorCode());
+    DbError e = serverFailure(serverHandle(m_db), errorText(error), sql, error.nativeErrorCode());
+    if (e.isConnectionLost())
+        m_lost = true;
+    return e;
 }
 
 void Connection::readAhead(std::vector<PipelinedStatement> statements)
@@ -156,9 +146,11 @@ std::vector<std::vector<QVariantList>> Connection::runPipeline(
 {
     try {
         return m_pipeline->run(statements, commandTags);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         if (m_inTransaction)
             m_transactionFailed = true;
+        if (e.isConnectionLost())
+            m_lost = true;
         throw;
     }
 }
@@ -177,7 +169,7 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
     const std::vector<PipelinedStatement> &statements)
 {
     if (!m_inTransaction)
-        throw DbError(QStringLiteral("runTogether outside a transaction"));
+        throw DbError(QStringLiteral("只有事务中的语句才能一起发送。"));
     if (!m_readAhead.empty()) {
         // Every statement read ahead already, in this order: no round trip.
         std::vector<std::vector<QVariantList>> kept(statements.size());
@@ -253,7 +245,18 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
 Connection::~Connection()
 {
     m_serverHelpers.reset();
-    m_kept.clear();
+    // A lost session's statements go with its driver, below: freeing each on the session
+    // would only fail, with a warning each.
+    if (!isLost())
+        m_kept.clear();
+    // The lost sessions' drivers go before their statements, which then have no server
+    // session left to free theirs on.
+    for (Retired &retired : m_retired) {
+        const QString name = retired.db.connectionName();
+        retired.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    m_retired.clear();
     // A statement left unfinalized keeps SQLite from closing the database.
     m_sqliteStatements.reset();
     m_sqliteKept.reset();
@@ -289,6 +292,11 @@ void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariant
 
 Rows Connection::exec(const QString &sql, const QVariantList &params)
 {
+    return retryIfLost([&] { return execOnce(sql, params); });
+}
+
+Rows Connection::execOnce(const QString &sql, const QVariantList &params)
+{
     dropRowsReadAhead();
     flushDeferred();
     QSqlQuery q(m_db);
@@ -305,6 +313,11 @@ Rows Connection::exec(const QString &sql, const QVariantList &params)
 }
 
 QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
+{
+    return retryIfLost([&]() -> QSqlQuery & { return runKeptOnce(sql, params); });
+}
+
+QSqlQuery &Connection::runKeptOnce(const QString &sql, const QVariantList &params)
 {
     dropRowsReadAhead();
     flushDeferred();
@@ -393,9 +406,16 @@ void Connection::beginWrite()
 {
     dropReadAhead();
     if (m_inTransaction)
-        throw DbError(QStringLiteral("transaction already open"));
+        throw DbError(TransactionOpenMessage);
     if (m_readDepth > 0)
-        throw DbError(QStringLiteral("a write inside a read snapshot"));
+        throw DbError(QStringLiteral("只读的快照中不能写入。"));
+    // The transaction's first statement goes with its first round trip: a session the
+    // server has ended since the last statement is found out and made again before, so
+    // that a save after a server's restart does not fail once for nothing.
+    if (backend() == Backend::Postgres) {
+        noticeHangUp();
+        reopenIfLost();
+    }
     m_transactionFailed = false;
     if (m_pipeline) {
         // Sent with the transaction's first statement.
@@ -413,7 +433,7 @@ void Connection::commit()
 {
     dropReadAhead();
     if (!m_inTransaction)
-        throw DbError(QStringLiteral("no transaction to commit"));
+        throw DbError(QStringLiteral("没有可以提交的事务。"));
     if (m_transactionFailed) {
         rollback();
         throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
@@ -449,10 +469,8 @@ void Connection::commit()
         // The driver reads the server's answer: a COMMIT that the server turned into a
         // ROLLBACK (a transaction it had aborted) fails here instead of passing silently.
         m_inTransaction = false;
-        if (!m_db.commit()) {
-            const QSqlError error = m_db.lastError();
-            throw DbError(errorText(error), QStringLiteral("COMMIT"), error.nativeErrorCode());
-        }
+        if (!m_db.commit())
+            throw failure(m_db.lastError(), QStringLiteral("COMMIT"));
         return;
     }
     try {
@@ -478,8 +496,12 @@ void Connection::rollback()
     if (nothingSent)
         return;
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("ROLLBACK")))
-        throw DbError(errorText(q.lastError()), QStringLiteral("ROLLBACK"));
+    if (!q.exec(QStringLiteral("ROLLBACK"))) {
+        const DbError error = failure(q.lastError(), QStringLiteral("ROLLBACK"));
+        // A lost session's transaction is undone with it: nothing is left to roll back.
+        if (!m_lost)
+            throw error;
+    }
 }
 
 bool Connection::beginReadSnapshot()
@@ -506,7 +528,7 @@ void Connection::endReadSnapshot() noexcept
 void Connection::lockTable(const QString &table)
 {
     if (!m_inTransaction)
-        throw DbError(QStringLiteral("lockTable outside a transaction"));
+        throw DbError(QStringLiteral("只有事务中才能锁定表。"));
     for (const QString &s : m_dialect->lockTableSql(table))
         defer(s);
 }
@@ -562,7 +584,7 @@ void Transaction::commit()
 bool runInWriteTransaction(Connection &conn, const std::function<bool()> &body, int attempts)
 {
     if (conn.inTransaction())
-        throw DbError(QStringLiteral("transaction already open"));
+        throw DbError(TransactionOpenMessage);
     for (int run = 1;; ++run) {
         try {
             Transaction tx(conn);

@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "db/dialect.h"
+#include "db/failure_text.h"
 #include "db/server_pipeline.h"
 
 #include <QSqlDatabase>
@@ -14,8 +15,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -130,7 +134,10 @@ struct ServerParams
 };
 
 // The libpq connection options of every connection to `server`, as "key=value" pairs: the
-// connect timeout and the TLS mode (with its root certificate when one is given). Throws
+// connect timeout, the keep-alive probes and the time a sent statement may stay
+// unacknowledged (so that a server host that has gone away is noticed in a minute, not after
+// the system's quarter of an hour), and the TLS mode (with its root certificate when one is
+// given). Throws
 // DbError for a mode libpq does not know and a root certificate path that an options text
 // cannot carry (a blank, ";", a quote or a backslash).
 QList<QPair<QString, QString>> serverConnectOptions(const ServerParams &server);
@@ -148,6 +155,18 @@ QList<QPair<QString, QString>> connectOptionsOf(const QSqlDatabase &db);
 // library's own, run without Qt's driver (which names every bound value anew and describes
 // every result's columns again at each run), and execute(), scalar() and firstRow() keep
 // the statements without parameters too (a save's BEGIN and COMMIT among them).
+//
+// A server connection that is lost (the server ended the session, was restarted, or cannot
+// be reached) is opened again by the connection itself, with the same settings, the next
+// time it is used outside a write transaction and a read snapshot: its session set up
+// again, its kept statements prepared anew, the extra connections of its reads dropped. A
+// statement that failed so outside a transaction and a snapshot is run once more on the
+// new session; a transaction or snapshot the loss cut fails as a whole (the server has
+// undone it), and the next one runs on a new session. Transactions and snapshots are begun
+// through beginWrite() and beginReadSnapshot() (or Transaction), never by a statement of
+// their text, so that the connection knows not to run a statement again in another one.
+// While the server stays away each use says so at once: an attempt that waited for a
+// server that did not answer is not repeated for ReopenPauseMs.
 class Connection
 {
 public:
@@ -248,6 +267,35 @@ public:
     // with this connection.
     std::shared_ptr<ServerHelpers> &serverHelpers() { return m_serverHelpers; }
 
+    // The time an attempt to open a lost connection again waits for the server (libpq takes
+    // no less than 2 seconds), and how long after an attempt that waited in vain every use
+    // is told at once that the server cannot be reached.
+    static constexpr int ReopenTimeoutSeconds = 3;
+    static constexpr int ReopenPauseMs = 5000;
+    // Server: whether the connection to the server was found gone.
+    bool isLost() const;
+    // Opens a lost server connection again, outside a write transaction and a read snapshot
+    // (inside one, the loss fails the transaction); throws DbError, in the house's words,
+    // when the server cannot be reached.
+    void reopenIfLost();
+    // Runs `run` (statements on this connection, on the driver's handle too) and, when it
+    // fails because the connection was lost outside a write transaction and a read
+    // snapshot, once more on the connection opened again.
+    template <typename Run>
+    decltype(auto) retryIfLost(Run &&run)
+    {
+        reopenIfLost();
+        if (!mayOpenAgain())
+            return run();
+        try {
+            return run();
+        } catch (const DbError &e) {
+            if (!openedAgainAfter(e))
+                throw;
+        }
+        return run();
+    }
+
     // Keeps `resource` (a lock, say) alive until this connection is closed.
     void holdUntilClosed(std::shared_ptr<void> resource) { m_held.push_back(std::move(resource)); }
     // SQLite: the statements RowStream keeps prepared on this connection.
@@ -256,6 +304,23 @@ public:
 private:
     friend class KeptRows;
     friend class Rows;
+    // The statements of exec() and runKept(), run once.
+    Rows execOnce(const QString &sql, const QVariantList &params);
+    QSqlQuery &runKeptOnce(const QString &sql, const QVariantList &params);
+    // Whether a lost connection may be opened again now: a server connection outside a
+    // write transaction and a read snapshot.
+    bool mayOpenAgain() const
+    {
+        return backend() == Backend::Postgres && !m_inTransaction && m_readDepth == 0;
+    }
+    // After `failure`: opens the connection again when the failure is its loss and that is
+    // allowed now; whether it did.
+    bool openedAgainAfter(const DbError &failure);
+    // Reads what the server has sent meanwhile, so that a session it has ended since the
+    // last statement shows as lost before a transaction begins on it.
+    void noticeHangUp();
+    // Opens the server connection again with the same settings; throws when it cannot.
+    void reopen();
     // Sends the deferred writes (one round trip); done before any other statement.
     void flushDeferred();
     std::vector<std::vector<QVariantList>> runPipeline(
@@ -295,6 +360,19 @@ private:
         QVariantList params;
         std::vector<QVariantList> rows;
     };
+    // Server: whether the connection was found lost; an attempt that waited in vain until
+    // when, and what it said.
+    bool m_lost = false;
+    std::chrono::steady_clock::time_point m_reopenPausedUntil;
+    std::optional<DbError> m_reopenRefusal;
+    // Lost sessions' driver connections with their kept statements, kept a while so that
+    // rows a caller still holds of them read to a failure rather than into freed memory.
+    struct Retired
+    {
+        QSqlDatabase db;
+        std::unordered_map<QString, std::unique_ptr<QSqlQuery>> kept;
+    };
+    std::deque<Retired> m_retired;
     std::vector<PipelinedStatement> m_readAheadPending;
     std::vector<ReadAhead> m_readAhead;
     std::size_t m_readAheadNext = 0;
@@ -324,12 +402,6 @@ private:
     Connection &m_conn;
     bool m_done = false;
 };
-
-// The message of a write that waited for another workstation longer than the busy time-out.
-QString dataBusyMessage();
-// The message for a server's refusal of a new connection, `serverText`: the house's words
-// with what to do when the server has no connection left for it, else the server's text.
-QString connectionRefusalMessage(const QString &serverText);
 
 // Begins a write transaction (SQLite: BEGIN IMMEDIATE), runs body, commits when body returns
 // true and rolls back when it returns false (a refusal); returns what body returned. On a

@@ -15,9 +15,8 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db);
 // The text of a driver's error: the database's, with the driver's own beside it.
 QString errorText(const QSqlError &e);
 
-// SQLITE_BUSY and SQLITE_LOCKED with their extended codes: another connection held the
-// database longer than the busy time-out.
-bool isSqliteBusy(const QString &code);
+// A name for a new Qt connection that no connection of the process holds.
+QString uniqueConnectionName();
 
 } // namespace db::detail
 

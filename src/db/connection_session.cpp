@@ -2,6 +2,7 @@
 
 #include "db/connection_driver.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "db/decimal_rounding.h"
 #include "db/sqlite_functions.h"
 
@@ -30,6 +31,18 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+QString uniqueConnectionName()
+{
+    // The sync library carries its own copy of this layer, and so its own counter: a name
+    // that the other copy holds already is skipped, so that neither closes the other's.
+    static QAtomicInt counter;
+    QString name;
+    do {
+        name = QStringLiteral("jxc_conn_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    } while (QSqlDatabase::contains(name));
+    return name;
 }
 
 } // namespace detail
@@ -81,29 +94,19 @@ void setBusyWait(const QSqlDatabase &db, int timeoutMs)
         sqlite3_busy_handler(h, busyWait, reinterpret_cast<void *>(std::intptr_t(timeoutMs)));
 }
 
-QString uniqueConnectionName()
-{
-    // The sync library carries its own copy of this layer, and so its own counter: a name
-    // that the other copy holds already is skipped, so that neither closes the other's.
-    static QAtomicInt counter;
-    QString name;
-    do {
-        name = QStringLiteral("jxc_conn_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-    } while (QSqlDatabase::contains(name));
-    return name;
-}
-
 } // namespace
 
 sqlite3 *openSqliteFile(const QString &path, int flags)
 {
     sqlite3 *handle = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &handle, flags, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
         const QString why =
             handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
         sqlite3_close(handle);
-        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, why));
+        throw databaseFailure(Backend::Sqlite, QStringLiteral("%1: %2").arg(path, why), {},
+                              QString::number(rc));
     }
     return handle;
 }
@@ -113,30 +116,8 @@ void registerSqliteFunctions(sqlite3 *handle)
     if (sqlite3_create_function_v2(handle, "jxc_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, sqlRound, nullptr, nullptr, nullptr)
         != SQLITE_OK)
-        throw DbError(QStringLiteral("cannot register jxc_round: %1")
+        throw DbError(QStringLiteral("数据库不能加上取舍函数 jxc_round：%1")
                           .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
-}
-
-QString connectionRefusalMessage(const QString &serverText)
-{
-    // The server's refusals for want of a connection (SQLSTATE 53300), which a connection
-    // refused does not carry: every slot taken, the rest reserved, or the login role's or
-    // the database's own limit reached.
-    static const char *const full[] = {
-        "remaining connection slots are reserved",
-        "too many clients already",
-        "too many connections for role",
-        "too many connections for database",
-    };
-    for (const char *text : full) {
-        if (serverText.contains(QLatin1String(text), Qt::CaseInsensitive)) {
-            return QStringLiteral(
-                "数据库服务器的连接已经用完，现在不能登录。请稍后再试；经常出现时，请服务器"
-                "管理员调大服务器的 max_connections：每台工作站一个，加上保留的连接，再加三个"
-                "（每台工作站四个时，各工作站都能分段同时读取统计）。");
-        }
-    }
-    return serverText;
 }
 
 bool createPrivateFile(const QString &path)
@@ -153,7 +134,8 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
 {
     if (mode == ReadWrite && path != QLatin1String(":memory:") && !path.isEmpty()
         && !createPrivateFile(path))
-        throw DbError(QStringLiteral("cannot create %1").arg(path));
+        throw DbError(QStringLiteral("帐套文件“%1”不能建立，请检查文件夹的权限和磁盘空间。")
+                          .arg(path));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueConnectionName());
     db.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
@@ -161,14 +143,18 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
     if (!db.open()) {
-        const QString msg = errorText(db.lastError());
+        const QSqlError error = db.lastError();
         const QString name = db.connectionName();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, msg));
+        throw databaseFailure(Backend::Sqlite,
+                              QStringLiteral("%1: %2").arg(path, errorText(error)), {},
+                              error.nativeErrorCode());
     }
     setBusyWait(db, busyTimeoutMs);
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Sqlite));
+    // The connection alone holds it: one that fails below is removed with nothing left on it.
+    db = QSqlDatabase();
     // Ledgers and statistics read a year of lines at a time: through the default 2 MB page
     // cache a large set is read again from the file by pread on every statement. A memory
     // map lets the reads share the system's file cache without a copy, and a 64 MB cache
@@ -212,15 +198,28 @@ QList<QPair<QString, QString>> serverConnectOptions(const ServerParams &server)
                                                             : server.sslMode.trimmed().toLower();
     // An unknown mode must not quietly become a weaker one.
     if (!modes.contains(mode))
-        throw DbError(QStringLiteral("unknown TLS mode \"%1\"").arg(server.sslMode));
-    QList<QPair<QString, QString>> options{{QStringLiteral("connect_timeout"), QStringLiteral("10")},
-                                           {QStringLiteral("sslmode"), mode}};
+        throw DbError(QStringLiteral("加密方式“%1”无效，可用的有：%2。")
+                          .arg(server.sslMode, modes.join(QStringLiteral("、"))));
+    QList<QPair<QString, QString>> options{
+        {QStringLiteral("connect_timeout"), QStringLiteral("10")},
+        // A server host that stops answering (switched off, its cable pulled) would leave a
+        // workstation waiting for the system's retransmissions, a quarter of an hour: an idle
+        // connection is probed after 30 s, every 10 s, three times; a statement sent stays
+        // unacknowledged for 30 s at most. A live server's system answers both at once,
+        // however long the statement runs.
+        {QStringLiteral("keepalives"), QStringLiteral("1")},
+        {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
+        {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+        {QStringLiteral("tcp_user_timeout"), QStringLiteral("30000")},
+        {QStringLiteral("sslmode"), mode}};
     const QString rootCert = server.sslRootCert.trimmed();
     if (!rootCert.isEmpty()) {
         for (const QChar c : rootCert) {
             if (c.isSpace() || c == QLatin1Char(';') || c == QLatin1Char('\'')
                 || c == QLatin1Char('\\'))
-                throw DbError(QStringLiteral("the root certificate path \"%1\" cannot be used")
+                throw DbError(QStringLiteral("根证书的路径“%1”不能用：其中不能有空格、分号、"
+                                             "引号或反斜杠。")
                                   .arg(rootCert));
         }
         options.append({QStringLiteral("sslrootcert"), rootCert});
@@ -257,12 +256,10 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
         const QString name = db.connectionName();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        const QString refusal = connectionRefusalMessage(msg);
-        if (refusal != msg)
-            throw DbError(refusal, {}, QStringLiteral("53300"));
-        throw DbError(QStringLiteral("cannot connect to %1 on %2: %3").arg(database, server.host, msg));
+        throw databaseFailure(Backend::Postgres, msg);
     }
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Postgres));
+    db = QSqlDatabase();
     conn->firstRow(serverSessionSql());
     return conn;
 }

@@ -165,12 +165,13 @@ QString failureSentence(FailureKind kind, Backend backend)
 {
     switch (kind) {
     case FailureKind::ServerGone:
-        return QStringLiteral("连接不上数据库服务器：服务器没有运行、网络不通，或者连接被服务器断开了。"
-                              "请检查后再试。");
+        return QStringLiteral("连接不上数据库服务器：服务器没有运行、网络不通，"
+                              "或者连接被服务器断开了。请检查后再试。");
     case FailureKind::LoginRefused:
         return QStringLiteral("数据库服务器拒绝登录：用户名或密码不对，请检查后重新输入。");
     case FailureKind::AccessRefused:
-        return QStringLiteral("数据库服务器不允许本工作站或这个用户登录，请服务器管理员检查访问设置。");
+        return QStringLiteral("数据库服务器不允许本工作站或这个用户登录，"
+                              "请服务器管理员检查访问设置。");
     case FailureKind::TlsRefused:
         return QStringLiteral("与数据库服务器的加密连接没有建立：加密方式或证书没有通过验证，"
                               "请检查加密方式（sslmode）和根证书的设置。");
@@ -179,7 +180,8 @@ QString failureSentence(FailureKind kind, Backend backend)
                    ? QStringLiteral("这个帐套的数据库文件不存在，请检查数据文件夹，或从备份恢复。")
                    : QStringLiteral("数据库服务器上没有这个帐套的数据库，请检查服务器和帐套。");
     case FailureKind::StatementTimeout:
-        return QStringLiteral("数据库执行的时间超过了服务器的限制，已被取消，操作没有完成。请稍后再试。");
+        return QStringLiteral("数据库执行的时间超过了服务器的限制，已被取消，操作没有完成。"
+                              "请稍后再试。");
     case FailureKind::DiskFull:
         return QStringLiteral("数据库所在的磁盘已满，操作没有完成。请清理出磁盘空间后再试。");
     case FailureKind::Damaged:
@@ -225,6 +227,17 @@ DbError databaseFailure(Backend backend, const QString &text, const QString &sql
     else if (known.isEmpty() && kind == FailureKind::OutOfConnections)
         known = QStringLiteral("53300");
     return DbError(failureMessage(backend, code, text), sql, known);
+}
+
+QString dataBusyMessage()
+{
+    return failureSentence(FailureKind::Busy, Backend::Sqlite);
+}
+
+QString connectionRefusalMessage(const QString &serverText)
+{
+    return textKind(serverText) == FailureKind::OutOfConnections ? outOfConnectionsSentence()
+                                                                   : serverText;
 }
 
 } // namespace db

@@ -45,4 +45,11 @@ QString failureMessage(Backend backend, const QString &code, const QString &text
 DbError databaseFailure(Backend backend, const QString &text, const QString &sql = {},
                         const QString &code = {});
 
+// The message of a write that waited for another workstation longer than the busy time-out
+// (the busy sentence).
+QString dataBusyMessage();
+// The sentence for a server's refusal of a new connection, `serverText`, when the server has
+// no connection left for it (FailureKind::OutOfConnections); else the server's text as it is.
+QString connectionRefusalMessage(const QString &serverText);
+
 } // namespace db

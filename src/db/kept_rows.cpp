@@ -2,6 +2,7 @@
 
 #include "db/connection_driver.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "db/sqlite_statements.h"
 
 #include <sqlite3.h>
@@ -51,11 +52,8 @@ DbError Connection::sqliteFailure(int rc, const QByteArray &sql)
 {
     if (m_inTransaction)
         m_transactionFailed = true;
-    const QString code = QString::number(rc);
-    if (isSqliteBusy(code))
-        return DbError(dataBusyMessage(), QString::fromUtf8(sql), code);
-    return DbError(QString::fromUtf8(sqlite3_errmsg(sqliteHandle(m_db))), QString::fromUtf8(sql),
-                   code);
+    return databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(sqliteHandle(m_db))),
+                           QString::fromUtf8(sql), QString::number(rc));
 }
 
 KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
@@ -83,12 +81,12 @@ KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
         // As Qt's driver: one statement at a time.
         if (!QByteArray(tail).trimmed().isEmpty()) {
             sqlite3_finalize(st);
-            throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
+            throw DbError(QStringLiteral("一次只能执行一条语句。"), sql);
         }
     }
     KeptRows rows(st, std::move(text), m_sqliteKept, *this);
     if (sqlite3_bind_parameter_count(st) != values.size())
-        throw DbError(QStringLiteral("Parameter count mismatch"), sql);
+        throw DbError(QStringLiteral("语句的参数个数与给出的值不符。"), sql);
     // Bound as Qt's driver binds them.
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);

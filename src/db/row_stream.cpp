@@ -358,16 +358,23 @@ RowStream &RowStream::operator=(RowStream &&) noexcept = default;
 RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &params,
                      Format format)
 {
+    if (conn.backend() == Backend::Postgres) {
+        // A session the server has ended is made again for the read, as for any statement
+        // outside a transaction: the read has begun nothing yet.
+        m_impl = conn.retryIfLost([&]() -> std::unique_ptr<Impl> {
+            PGconn *server = serverHandle(conn.database());
+            if (!server)
+                throw DbError(QStringLiteral("连接没有提供数据库的句柄，不能读取。"), sql);
+            return std::make_unique<PostgresStream>(conn, server, sql, params,
+                                                    format == Format::Binary);
+        });
+        return;
+    }
     const QVariant handle = conn.database().driver()->handle();
-    if (conn.backend() == Backend::Sqlite && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_impl = std::make_unique<SqliteStream>(
-            conn, *static_cast<sqlite3 *const *>(handle.constData()), sql, params);
-    else if (PGconn *server = conn.backend() == Backend::Postgres ? serverHandle(conn.database())
-                                                                  : nullptr)
-        m_impl = std::make_unique<PostgresStream>(conn, server, sql, params,
-                                                  format == Format::Binary);
-    else
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DbError(QStringLiteral("连接没有提供数据库的句柄，不能读取。"), sql);
+    m_impl = std::make_unique<SqliteStream>(
+        conn, *static_cast<sqlite3 *const *>(handle.constData()), sql, params);
 }
 
 RowStream::~RowStream() = default;

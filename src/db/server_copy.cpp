@@ -661,9 +661,10 @@ QVector<SqliteWriter::Index> SqliteWriter::dropIndexes()
 void SqliteWriter::close()
 {
     if (sqlite3_close(m_db) != SQLITE_OK)
-        throw databaseFailure(Backend::Sqlite,
-                              QStringLiteral("%1: %2").arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))),
-                              {}, QString::number(sqlite3_extended_errcode(m_db)));
+        throw databaseFailure(
+            Backend::Sqlite,
+            QStringLiteral("%1: %2").arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))), {},
+            QString::number(sqlite3_extended_errcode(m_db)));
     m_db = nullptr;
     const QByteArray name = QFile::encodeName(m_path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);

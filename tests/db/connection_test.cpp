@@ -432,7 +432,11 @@ TEST_F(ConnectionTest, ALoginTheServerHasNoConnectionForIsRefusedInTheHousesWord
         code = e.code();
     }
     conn().execute(QStringLiteral("DROP ROLE %1").arg(role));
-    EXPECT_EQ(refused, house);
+    // The server's own words follow on a line of their own, for the administrator.
+    const QStringList lines = refused.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), house);
+    EXPECT_TRUE(lines.value(1).contains(QStringLiteral("too many connections for role")))
+        << refused.toStdString();
     EXPECT_EQ(code, QStringLiteral("53300"));
 }
 

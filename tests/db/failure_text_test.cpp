@@ -1,10 +1,23 @@
+#include "db/connection.h"
 #include "db/db_error.h"
 #include "db/failure_text.h"
+#include "support/account_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -128,10 +141,9 @@ TEST(FailureText, EachFailureIsToldByItsKindsSentenceWithTheOriginalBelow)
         const QString message = db::failureMessage(c.backend, code, text);
         const QStringList lines = message.split(QLatin1Char('\n'));
         EXPECT_EQ(lines.first(), db::failureSentence(c.kind, c.backend));
-        if (c.kind == FailureKind::Busy)
-            EXPECT_EQ(lines.size(), 1);
-        else
-            EXPECT_EQ(lines.mid(1), QStringList{text.simplified()});
+        const QStringList below =
+            c.kind == FailureKind::Busy ? QStringList() : QStringList{text.simplified()};
+        EXPECT_EQ(lines.mid(1), below);
         EXPECT_EQ(db::failureMessage(c.backend, code, message), message);
         const db::DbError error = db::databaseFailure(c.backend, text, QStringLiteral("SELECT 1"),
                                                       code);
@@ -139,8 +151,8 @@ TEST(FailureText, EachFailureIsToldByItsKindsSentenceWithTheOriginalBelow)
         EXPECT_EQ(error.isConnectionLost(), c.kind == FailureKind::ServerGone);
     }
     // The program's own refusal passed on as a failure says it already.
-    const QString refusal = QStringLiteral("备份文件中表 spbm 的第 3 行的 spmc 有 61 个字，超过 60 个字，"
-                                           "不能恢复到服务器。帐套没有改变。");
+    const QString refusal = QStringLiteral("备份文件中表 spbm 的第 3 行的 spmc 有 61 个字，"
+                                           "超过 60 个字，不能恢复到服务器。帐套没有改变。");
     EXPECT_EQ(db::failureMessage(Backend::Postgres, {}, refusal), refusal);
 }
 
@@ -197,6 +209,118 @@ TEST(FailureText, NoErrorSaysNothing)
     }
     EXPECT_EQ(db::failureMessage(Backend::Postgres, {}, {}), db::GeneralFailureSentence);
     EXPECT_EQ(db::databaseFailure(Backend::Postgres, {}).message(), db::GeneralFailureSentence);
+}
+
+// An SQLite set file of `rows` rows of 200 characters, closed.
+QString setFile(const QString &path, int rows)
+{
+    auto c = db::Connection::openSqlite(path);
+    c->execute("CREATE TABLE t (x TEXT)");
+    c->execute("INSERT INTO t SELECT printf('%0200d', i) FROM (WITH RECURSIVE n(i) AS "
+               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) SELECT i FROM n)",
+               {rows});
+    return path;
+}
+
+// Writes `bytes` of 0xAB into `path` at `offset`.
+void scribble(const QString &path, qint64 offset, qint64 bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(QByteArray(bytes, char(0xAB))), bytes);
+}
+
+// A port of 127.0.0.1 that nothing listens on.
+int deadPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), size) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+// Failures met for real, on a damaged, a full and an unopenable set file and, with the
+// test server, on servers unreachable, refusing TLS, without the set's database and past a
+// time limit: each is told by its kind's sentence.
+TEST(FailureText, FailuresMetForRealAreToldByTheirKind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Real
+    {
+        const char *name;
+        Backend backend;
+        FailureKind kind;
+        std::function<void()> act;
+    };
+    std::vector<Real> cases{
+        {"damaged page", Backend::Sqlite, FailureKind::Damaged,
+         [&] {
+             const QString path = setFile(dir.filePath("damaged.db"), 3000);
+             scribble(path, 20 * 4096, 8 * 4096);
+             db::Connection::openSqlite(path)->scalar("SELECT sum(length(x)) FROM t");
+         }},
+        {"not a set file", Backend::Sqlite, FailureKind::Damaged,
+         [&] {
+             const QString path = dir.filePath("garbage.db");
+             scribble(path, 0, 8192);
+             db::Connection::openSqlite(path);
+         }},
+        {"disk full", Backend::Sqlite, FailureKind::DiskFull,
+         [&] {
+             auto c = db::Connection::openSqlite(setFile(dir.filePath("full.db"), 10));
+             c->scalar("PRAGMA max_page_count = 30");
+             c->execute("INSERT INTO t SELECT hex(randomblob(2000)) FROM t, t AS u");
+         }},
+        {"no such folder", Backend::Sqlite, FailureKind::FileUnusable,
+         [&] {
+             db::Connection::openSqlite(dir.filePath("gone/set.db"), 1000,
+                                        db::Connection::ReadOnly);
+         }},
+    };
+    if (testsupport::testBackend() == Backend::Postgres && testsupport::testBackendAvailable()) {
+        const db::ServerParams server = testsupport::testServer();
+        cases.push_back({"server unreachable", Backend::Postgres, FailureKind::ServerGone, [&] {
+                             db::ServerParams away = server;
+                             away.port = deadPort();
+                             db::Connection::openPostgres(away, QStringLiteral("postgres"));
+                         }});
+        cases.push_back({"TLS refused", Backend::Postgres, FailureKind::TlsRefused, [&] {
+                             db::ServerParams tls = server;
+                             tls.sslMode = QStringLiteral("require");
+                             db::Connection::openPostgres(tls, QStringLiteral("postgres"));
+                         }});
+        cases.push_back({"set's database missing", Backend::Postgres,
+                         FailureKind::DatabaseMissing, [&] {
+                             db::Connection::openPostgres(server, QStringLiteral("jxc_no_set"));
+                         }});
+        cases.push_back({"time limit", Backend::Postgres, FailureKind::StatementTimeout, [&] {
+                             auto c = db::Connection::openPostgres(server,
+                                                                   QStringLiteral("postgres"));
+                             c->scalar("SELECT set_config('statement_timeout', '50', false)");
+                             c->scalar("SELECT pg_sleep(5)");
+                         }});
+    }
+    for (const Real &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.act();
+            ADD_FAILURE() << "no failure";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.message().section(QLatin1Char('\n'), 0, 0),
+                      db::failureSentence(c.kind, c.backend))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().section(QLatin1Char('\n'), 1).isEmpty());
+        }
+    }
 }
 
 } // namespace

@@ -159,6 +159,23 @@ TEST_F(PosCheckout, PostsHeaderAndLinesToTheCent)
     EXPECT_FALSE(l.next());
 }
 
+// A till whose session the server ended while a customer's goods were scanned (a server
+// restarted between two of the day's sales) posts the sale on a session made again.
+TEST_F(PosCheckout, PostsTheScannedSaleAfterTheServerEndedTheTillsSession)
+{
+    if (conn().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "an embedded set has no server to lose";
+    scanSale();
+    const Snapshot before = snapshot();
+    ASSERT_TRUE(testsupport::endServerSession(dm().connection(), conn()));
+    const pos::PosPostResult r = checkout();
+    ASSERT_TRUE(r.posted) << r.message.toStdString();
+    const Snapshot moved = delta(before, snapshot());
+    EXPECT_EQ(moved.value(QStringLiteral("prindx")), 1);
+    EXPECT_EQ(moved.value(QStringLiteral("xsd")), 3);
+    EXPECT_DOUBLE_EQ(moved.value(QStringLiteral("cash ZH0001")), 38.67);
+}
+
 TEST_F(PosCheckout, BillDiscountIsSharedOutOverTheLines)
 {
     engine().AddByBarcode(QStringLiteral("690001"));  // 12.50

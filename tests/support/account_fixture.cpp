@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <chrono>
+#include <thread>
+
 namespace testsupport {
 
 const core::RightsCache &administratorRights()
@@ -182,6 +185,21 @@ std::unique_ptr<db::Connection> AccountSet::openAnother() const
     if (testBackend() == db::Backend::Postgres)
         return db::Connection::openPostgres(testServer(), m_path);
     return db::Connection::openSqlite(m_path);
+}
+
+bool endServerSession(db::Connection &victim, db::Connection &other)
+{
+    const qint64 pid = victim.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    other.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    for (int i = 0; i < 1000; ++i) {
+        if (other.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"),
+                         {pid})
+                .toInt()
+            == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 } // namespace testsupport

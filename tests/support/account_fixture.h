@@ -71,6 +71,11 @@ private:
     QString m_table;
 };
 
+// Ends the server session of `victim` from `other`, another connection to the same server,
+// as an administrator (or a server shutting down) does, and waits until it is gone. Returns
+// false when the session was still there after a few seconds.
+bool endServerSession(db::Connection &victim, db::Connection &other);
+
 // GoogleTest fixture owning one fresh account set per test.
 class AccountTest : public ::testing::Test
 {

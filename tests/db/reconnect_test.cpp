@@ -1,0 +1,320 @@
+#include "db/concurrent_reads.h"
+#include "db/failure_text.h"
+#include "db/row_stream.h"
+#include "support/account_fixture.h"
+#include "support/own_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testsupport::AccountTest;
+
+// The ways a computation reads, each answering the number of warehouses (three).
+struct Way
+{
+    const char *name;
+    std::function<qint64(db::Connection &)> read;
+};
+
+qint64 countRows(db::Rows rows)
+{
+    qint64 n = 0;
+    while (rows.next())
+        ++n;
+    return n;
+}
+
+const Way Ways[] = {
+    {"scalar", [](db::Connection &c) { return c.scalar("SELECT count(*) FROM ckbm").toLongLong(); }},
+    {"kept statement",
+     [](db::Connection &c) {
+         return c.scalar("SELECT count(*) FROM ckbm WHERE ckbm <> ?", {"-"}).toLongLong();
+     }},
+    {"kept rows",
+     [](db::Connection &c) {
+         db::KeptRows rows = c.rows("SELECT ckbm FROM ckbm WHERE ckbm <> ?", {"-"});
+         qint64 n = 0;
+         while (rows.next())
+             ++n;
+         return n;
+     }},
+    {"rows", [](db::Connection &c) { return countRows(c.exec("SELECT ckbm FROM ckbm")); }},
+    {"stream",
+     [](db::Connection &c) {
+         db::RowStream rows(c, "SELECT ckbm FROM ckbm");
+         qint64 n = 0;
+         while (rows.next())
+             ++n;
+         return n;
+     }},
+    {"reads at once",
+     [](db::Connection &c) {
+         db::ConcurrentReads reads(c, {{"SELECT count(*) FROM ckbm WHERE ckbm < ?", {"CK002"}},
+                                       {"SELECT count(*) FROM ckbm WHERE ckbm >= ?", {"CK002"}}});
+         qint64 n = 0;
+         for (int i = 0; i < reads.size(); ++i) {
+             db::RowStream rows = reads.rows(i);
+             while (rows.next())
+                 n += rows.toInt64(0);
+         }
+         return n;
+     }},
+    {"snapshot",
+     [](db::Connection &c) {
+         struct Snapshot
+         {
+             db::Connection &c;
+             bool begun;
+             ~Snapshot()
+             {
+                 if (begun)
+                     c.endReadSnapshot();
+             }
+         } snapshot{c, c.beginReadSnapshot()};
+         return c.scalar("SELECT count(*) FROM ckbm").toLongLong();
+     }},
+    {"write transaction",
+     [](db::Connection &c) {
+         // A save's round trips: the id lock with its read, then the answer; rolled back.
+         qint64 n = -1;
+         db::runInWriteTransaction(c, [&] {
+             c.lockTable("ckbm");
+             c.defer("UPDATE ckbm SET ckmc = ckmc WHERE ckbm = ?", {"CK001"});
+             const auto rows = c.runTogether({{"SELECT count(*) FROM ckbm", {}, true}});
+             n = rows.front().front().value(0).toLongLong();
+             return false;
+         });
+         return n;
+     }},
+};
+
+void addWarehouses(db::Connection &c)
+{
+    for (const char *code : {"CK001", "CK002", "CK003"})
+        c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {code, QStringLiteral("仓")});
+}
+
+qint64 backendOf(db::Connection &c)
+{
+    return c.scalar("SELECT pg_backend_pid()").toLongLong();
+}
+
+// The first line of what a failure says.
+QString said(const db::DbError &e)
+{
+    return e.message().section(QLatin1Char('\n'), 0, 0);
+}
+
+const QString ServerGone = db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres);
+
+class ReconnectTest : public AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (conn().backend() != db::Backend::Postgres)
+            GTEST_SKIP() << "an embedded set has no server to lose";
+        addWarehouses(conn());
+    }
+};
+
+// Whatever way a read goes, the session the server ended under it is made again, with the
+// session's settings and its statements prepared anew, and the read answers.
+TEST_F(ReconnectTest, ReadsAfterTheServerEndedTheSession)
+{
+    auto other = accountSet().openAnother();
+    for (const Way &way : Ways) {
+        SCOPED_TRACE(way.name);
+        // Each statement kept prepared on the session about to end.
+        for (const Way &before : Ways)
+            before.read(conn());
+        const qint64 ended = backendOf(conn());
+        ASSERT_TRUE(testsupport::endServerSession(conn(), *other));
+        EXPECT_EQ(way.read(conn()), 3);
+        EXPECT_NE(backendOf(conn()), ended);
+        EXPECT_EQ(conn().scalar("SELECT current_setting('work_mem')").toString(),
+                  QStringLiteral("32MB"));
+    }
+}
+
+// A session ended inside a read snapshot ends the snapshot's reads: each says so, in the
+// house's words, however many statements follow in the snapshot; the first read after the
+// snapshot connects again.
+TEST_F(ReconnectTest, ReadsCutInsideASnapshotSayWhy)
+{
+    auto other = accountSet().openAnother();
+    for (const Way &way : Ways) {
+        if (QByteArray(way.name) == "write transaction")
+            continue;  // no write inside a snapshot
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(conn().beginReadSnapshot());
+        ASSERT_TRUE(testsupport::endServerSession(conn(), *other));
+        for (int again = 0; again < 2; ++again) {
+            try {
+                way.read(conn());
+                ADD_FAILURE() << "a read of an ended snapshot answered";
+            } catch (const db::DbError &e) {
+                EXPECT_EQ(said(e), ServerGone) << e.message().toStdString();
+                EXPECT_TRUE(e.isConnectionLost()) << e.code().toStdString();
+            }
+        }
+        conn().endReadSnapshot();
+        EXPECT_EQ(way.read(conn()), 3);
+    }
+}
+
+// A server the test runs for itself.
+class OwnServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (testsupport::testBackend() != db::Backend::Postgres)
+            GTEST_SKIP() << "run with the server tests";
+        m_server = std::make_unique<testsupport::OwnServer>();
+        if (!m_server->available())
+            GTEST_SKIP() << m_server->why().toStdString();
+        m_conn = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
+        m_conn->execute("CREATE TABLE ckbm (ckbm varchar(20) PRIMARY KEY, ckmc varchar(40))");
+        addWarehouses(*m_conn);
+    }
+    void TearDown() override
+    {
+        m_conn.reset();
+        m_server.reset();
+    }
+
+    std::unique_ptr<testsupport::OwnServer> m_server;
+    std::unique_ptr<db::Connection> m_conn;
+};
+
+// While the server is down every way of reading says so, in the house's words and never with
+// nothing; after the server is back each reads again, on a new session.
+TEST_F(OwnServerTest, ConnectionOutlivesTheServersRestart)
+{
+    db::Connection &c = *m_conn;
+    for (const Way &way : Ways)
+        EXPECT_EQ(way.read(c), 3) << way.name;
+    ASSERT_TRUE(m_server->stop());
+    for (const Way &way : Ways) {
+        SCOPED_TRACE(way.name);
+        try {
+            way.read(c);
+            ADD_FAILURE() << "a read answered with the server down";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(said(e), ServerGone) << e.message().toStdString();
+            EXPECT_TRUE(e.isConnectionLost()) << e.code().toStdString();
+        }
+    }
+    ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
+    for (const Way &way : Ways)
+        EXPECT_EQ(way.read(c), 3) << way.name;
+}
+
+// A save cut by the server's stop is not saved and says why; tried again while the server
+// is down it is refused at once; once the server is back the same save is saved.
+TEST_F(OwnServerTest, SaveCutByTheStopSavesAfterTheRestart)
+{
+    db::Connection &c = *m_conn;
+    const auto save = [&] {
+        return db::runInWriteTransaction(c, [&] {
+            c.lockTable("ckbm");
+            c.defer("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK004", QStringLiteral("新仓")});
+            return c.runTogether({{"SELECT count(*) FROM ckbm", {}, true}})
+                       .front().front().value(0).toInt() == 4;
+        });
+    };
+    const auto refused = [&](const std::function<void()> &act) {
+        try {
+            act();
+            ADD_FAILURE() << "saved with the server down";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(said(e), ServerGone) << e.message().toStdString();
+        }
+    };
+    {
+        db::Transaction tx(c);
+        c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK004", QStringLiteral("新仓")});
+        ASSERT_TRUE(m_server->stop());
+        refused([&] { tx.commit(); });
+    }
+    EXPECT_FALSE(c.inTransaction());
+    refused([&] { save(); });
+    ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
+    EXPECT_TRUE(save());
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm").toInt(), 4);
+}
+
+// Listens on a port and never answers: a server host that has stopped answering.
+class SilentListener
+{
+public:
+    explicit SilentListener(int port)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int yes = 1;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(port));
+        m_listening = ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                      && ::listen(m_socket, 16) == 0;
+    }
+    ~SilentListener()
+    {
+        for (const int c : m_taken)
+            ::close(c);
+        ::close(m_socket);
+    }
+    bool listening() const { return m_listening; }
+    // The connections that knocked since the last call.
+    int knocks()
+    {
+        int n = 0;
+        for (int c; (c = ::accept(m_socket, nullptr, nullptr)) >= 0; ++n)
+            m_taken.push_back(c);
+        return n;
+    }
+
+private:
+    int m_socket = -1;
+    bool m_listening = false;
+    std::vector<int> m_taken;
+};
+
+// A server host that has stopped answering costs one wait for the connection's time-out;
+// the actions right after it are told at once, without knocking at the server again.
+TEST_F(OwnServerTest, AServerThatDoesNotAnswerIsNotWaitedForAgainAtOnce)
+{
+    db::Connection &c = *m_conn;
+    const int port = m_server->params().port;
+    ASSERT_TRUE(m_server->stop());
+    SilentListener silent(port);
+    ASSERT_TRUE(silent.listening());
+    for (int action = 0; action < 3; ++action) {
+        SCOPED_TRACE(action);
+        try {
+            c.scalar("SELECT count(*) FROM ckbm");
+            ADD_FAILURE() << "a read answered with the server down";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(said(e), ServerGone) << e.message().toStdString();
+        }
+        EXPECT_EQ(silent.knocks(), action == 0 ? 1 : 0);
+    }
+}
+
+} // namespace

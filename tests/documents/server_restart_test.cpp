@@ -1,0 +1,56 @@
+#include "document_fixture.h"
+
+#include "support/own_server.h"
+
+namespace {
+
+// An account set on a server of the test's own, which the test stops and starts again.
+class ServerRestart : public testsupport::DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        if (testsupport::testBackend() != db::Backend::Postgres
+            || !testsupport::testBackendAvailable())
+            GTEST_SKIP() << "a server's restart: PostgreSQL only";
+        m_server = std::make_unique<testsupport::OwnServer>();
+        if (!m_server->available())
+            GTEST_SKIP() << m_server->why().toStdString();
+        m_server->serveTheTests();
+        DocumentTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DocumentTest::TearDown();
+        m_server.reset();
+    }
+
+    testsupport::OwnServer &server() { return *m_server; }
+
+private:
+    std::unique_ptr<testsupport::OwnServer> m_server;
+};
+
+// A save that fails while the server is away leaves the document as it was entered, and the
+// next save of that same document, once the server is back, saves it once.
+TEST_F(ServerRestart, TheDocumentAWindowHoldsSavesOnceTheServerIsBack)
+{
+    documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
+    const documents::Document entered = sale;
+    ASSERT_TRUE(server().stop());
+    for (int again = 0; again < 2; ++again) {
+        const documents::SaveResult r = service().save(sale);
+        EXPECT_EQ(r.status, documents::SaveResult::Status::Failed);
+        EXPECT_EQ(r.message, documents::NotSavedMessage);
+        EXPECT_EQ(sale.header.id, entered.header.id);
+        EXPECT_EQ(sale.header.djbh, entered.header.djbh);
+        EXPECT_EQ(sale.lines.size(), entered.lines.size());
+    }
+    ASSERT_TRUE(server().start()) << server().why().toStdString();
+    const documents::SaveResult r = service().save(sale);
+    ASSERT_TRUE(r.saved()) << r.message.toStdString();
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = 4")), 1);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")), 97);
+}
+
+} // namespace
