@@ -29,7 +29,8 @@ start_server() {
     # Durability is of no use for test data; turning it off keeps the tests quick.
     as_owner "'$bindir/pg_ctl' -D '$root/data' -l '$root/server.log' -w -o \
         \"-p $port -k '$root' -c listen_addresses=127.0.0.1 -c fsync=off \
-        -c synchronous_commit=off -c full_page_writes=off -c max_connections=$max_connections\" start" \
+        -c synchronous_commit=off -c full_page_writes=off \
+        -c max_connections=$max_connections\" start" \
         >/dev/null
 }
 

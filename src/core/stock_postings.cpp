@@ -432,7 +432,8 @@ void postTogether(db::Connection &conn, const QVector<StockMove> &moves,
     for (std::size_t k = 0; k < posted.size(); ++k) {
         const StockMove &m = moves.at(posted[k].move);
         if (answers[k].empty())
-            throw db::DbError(QStringLiteral("商品“%1”不存在，可能刚被其他工作站删除。").arg(m.spbm));
+            throw db::DbError(
+                QStringLiteral("商品“%1”不存在，可能刚被其他工作站删除。").arg(m.spbm));
         const QVariantList &row = answers[k].front();
         const QString key = db::foldedKey(m.spbm);
         auto it = goodsIndex.find(key);

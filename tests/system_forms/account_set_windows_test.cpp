@@ -696,7 +696,8 @@ private Q_SLOTS:
         const QStringList said = prompts.texts().first().split(QLatin1Char('\n'));
         QCOMPARE(said.size(), 3);
         QCOMPARE(said.at(0), QStringLiteral("数据库连接失败！    "));
-        QCOMPARE(said.at(1), db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
+        QCOMPARE(said.at(1),
+                 db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
         QVERIFY(said.at(2).contains(QStringLiteral("no-such-server")));
         QCOMPARE(core::IniSettings().readForStartup().name, QStringLiteral("(LOCAL)"));
         QVERIFY(session().store());
