@@ -2,6 +2,7 @@
 #include "db/db_error.h"
 #include "db/failure_text.h"
 #include "support/account_fixture.h"
+#include "support/own_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -231,22 +227,6 @@ void scribble(const QString &path, qint64 offset, qint64 bytes)
     ASSERT_EQ(f.write(QByteArray(bytes, char(0xAB))), bytes);
 }
 
-// A port of 127.0.0.1 that nothing listens on.
-int deadPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&a), size) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
-
 // Failures met for real, on a damaged, a full and an unopenable set file and, with the
 // test server, on servers unreachable, refusing TLS, without the set's database and past a
 // time limit: each is told by its kind's sentence.
@@ -290,7 +270,7 @@ TEST(FailureText, FailuresMetForRealAreToldByTheirKind)
         const db::ServerParams server = testsupport::testServer();
         cases.push_back({"server unreachable", Backend::Postgres, FailureKind::ServerGone, [&] {
                              db::ServerParams away = server;
-                             away.port = deadPort();
+                             away.port = testsupport::freePort();
                              db::Connection::openPostgres(away, QStringLiteral("postgres"));
                          }});
         cases.push_back({"TLS refused", Backend::Postgres, FailureKind::TlsRefused, [&] {

@@ -15,9 +15,6 @@
 
 namespace testsupport {
 
-namespace {
-
-// A port of 127.0.0.1 that nothing listens on now.
 int freePort()
 {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -34,8 +31,6 @@ int freePort()
     ::close(s);
     return port;
 }
-
-} // namespace
 
 OwnServer::OwnServer(int maxConnections)
     : m_maxConnections(maxConnections)

@@ -7,6 +7,9 @@
 
 namespace testsupport {
 
+// A port of 127.0.0.1 that nothing listens on now.
+int freePort();
+
 // A throw-away PostgreSQL server of the test's own (scripts/pg-test-server.sh), on a free port
 // of 127.0.0.1 in a folder of its own, for what the shared test server cannot be put through
 // while every other test uses it: a server that takes few connections, one stopped and
