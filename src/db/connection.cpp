@@ -26,6 +26,15 @@ QString errorText(const QSqlError &e)
     return text;
 }
 
+bool setUpServerSession(const QSqlDatabase &db, QSqlError *error)
+{
+    QSqlQuery setup(db);
+    if (setup.exec(serverSessionSql()))
+        return true;
+    *error = setup.lastError();
+    return false;
+}
+
 } // namespace detail
 
 using namespace detail;

@@ -137,9 +137,8 @@ struct ServerParams
 // connect timeout, the keep-alive probes and the time a sent statement may stay
 // unacknowledged (so that a server host that has gone away is noticed in a minute, not after
 // the system's quarter of an hour), and the TLS mode (with its root certificate when one is
-// given). Throws
-// DbError for a mode libpq does not know and a root certificate path that an options text
-// cannot carry (a blank, ";", a quote or a backslash).
+// given). Throws DbError for a mode libpq does not know and a root certificate path that an
+// options text cannot carry (a blank, ";", a quote or a backslash).
 QList<QPair<QString, QString>> serverConnectOptions(const ServerParams &server);
 // The options a connection was opened with (QSqlDatabase::connectOptions), as pairs.
 QList<QPair<QString, QString>> connectOptionsOf(const QSqlDatabase &db);

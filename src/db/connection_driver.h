@@ -18,6 +18,10 @@ QString errorText(const QSqlError &e);
 // A name for a new Qt connection that no connection of the process holds.
 QString uniqueConnectionName();
 
+// Sets up the server session of `db` as every connection's is (serverSessionSql); false,
+// with the failure in `error`, when that failed.
+bool setUpServerSession(const QSqlDatabase &db, QSqlError *error);
+
 } // namespace db::detail
 
 // Drops the rows read ahead (inside members only); the reads still to be sent stay.

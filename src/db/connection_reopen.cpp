@@ -3,7 +3,7 @@
 #include "db/connection_driver.h"
 #include "db/failure_text.h"
 
-#include <QSqlQuery>
+#include <QSqlError>
 #include <QStringList>
 
 #include <libpq-fe.h>
@@ -85,15 +85,12 @@ void Connection::reopen()
     QSqlDatabase fresh = QSqlDatabase::cloneDatabase(m_db, name);
     fresh.setConnectOptions(withConnectTimeout(m_db.connectOptions(), ReopenTimeoutSeconds));
     const Clock::time_point started = Clock::now();
+    QSqlError error;
     bool ready = fresh.open();
-    QSqlError error = fresh.lastError();
-    if (ready) {
-        // The session set up as every connection's is.
-        QSqlQuery setup(fresh);
-        ready = setup.exec(serverSessionSql());
-        if (!ready)
-            error = setup.lastError();
-    }
+    if (!ready)
+        error = fresh.lastError();
+    else
+        ready = setUpServerSession(fresh, &error);  // as every connection's session is
     if (!ready) {
         fresh = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);

@@ -266,8 +266,8 @@ TEST(FailureText, FailuresMetForRealAreToldByTheirKind)
                                         db::Connection::ReadOnly);
          }},
     };
+    const db::ServerParams server = testsupport::testServer();
     if (testsupport::testBackend() == Backend::Postgres && testsupport::testBackendAvailable()) {
-        const db::ServerParams server = testsupport::testServer();
         cases.push_back({"server unreachable", Backend::Postgres, FailureKind::ServerGone, [&] {
                              db::ServerParams away = server;
                              away.port = testsupport::freePort();
