@@ -295,23 +295,7 @@ private Q_SLOTS:
     {
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
-        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
-                                                     core::shared()));
-        documents::Document doc = service.newDocument(4);
-        doc.header.dwbm = QStringLiteral("CT001");
-        doc.header.ckbm = QStringLiteral("CK001");
-        for (int i = 0; i < 2; ++i) {
-            documents::DocumentLine line;
-            line.spbm = QStringLiteral("SP01");
-            line.sl = 1 + i;
-            line.dj = 10;
-            line.zk = 1;
-            line.cbjj = 5;
-            documents::recalcLine(line, QStringLiteral("0.##"));
-            doc.lines << line;
-        }
-        QVERIFY(!service.check(doc));
-        const qint64 id = service.save(doc).id;
+        const qint64 id = salestest::onCredit(conn, 4, QList<double>{1, 2});
         QVERIFY(id > 0);
 
         const struct
@@ -363,23 +347,9 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         const QStringList start = balances(conn);
-        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
-                                                     core::shared()));
         qint64 ids[2] = {};
         for (int i = 0; i < 2; ++i) {
-            documents::Document doc = service.newDocument(4);
-            doc.header.dwbm = QStringLiteral("CT001");
-            doc.header.ckbm = QStringLiteral("CK001");
-            documents::DocumentLine line;
-            line.spbm = QStringLiteral("SP01");
-            line.sl = 2 + i;
-            line.dj = 10;
-            line.zk = 1;
-            line.cbjj = 5;
-            documents::recalcLine(line, QStringLiteral("0.##"));
-            doc.lines << line;
-            QVERIFY(!service.check(doc));
-            ids[i] = service.save(doc).id;
+            ids[i] = salestest::onCredit(conn, 4, 2.0 + i);
             QVERIFY(ids[i] > 0);
         }
         core::shared().RefreshKey.clear();
@@ -444,6 +414,8 @@ private Q_SLOTS:
         view.reverse();
         QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 3.0);
         view.close();
+        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
+                                                     core::shared()));
         QVERIFY(service.reverse(ids[1], testsupport::administratorRights()).saved());
         QCOMPARE(balances(conn), start);
     }

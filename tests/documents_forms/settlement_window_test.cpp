@@ -42,28 +42,6 @@ double ye(db::Connection &conn, qint64 id)
     return number(conn, "SELECT ye FROM prindx WHERE id = ?", {id});
 }
 
-// A trade document of `partner` on credit (nothing paid): `djlx` 1, 2, 4 or 5, SP01 at 10.
-qint64 onCredit(db::Connection &conn, int djlx, double quantity,
-                const QString &partner = QStringLiteral("CT001"))
-{
-    documents::DocumentService service(conn,
-                                       documents::DocumentSettings::fromShared(core::shared()));
-    documents::Document doc = service.newDocument(djlx);
-    doc.header.dwbm = partner;
-    doc.header.ckbm = QStringLiteral("CK001");
-    documents::DocumentLine line;
-    line.spbm = QStringLiteral("SP01");
-    line.sl = quantity;
-    line.dj = 10;
-    line.zk = 1;
-    line.cbjj = 5;
-    documents::recalcLine(line, QStringLiteral("0.##"));
-    doc.lines << line;
-    if (service.check(doc))
-        return 0;
-    return service.save(doc).id;
-}
-
 QString cell(const DocumentFrame &w, int row, const char *field)
 {
     const auto *m = w.lineModel();
