@@ -68,6 +68,9 @@ public:
     virtual QString round(const QString &expr, int decimals) const = 0;
     // Case-insensitive equality of two text expressions.
     virtual QString equalsIgnoreCase(const QString &a, const QString &b) const = 0;
+    // The text expression `expr` comparing with regard to case (text columns compare
+    // without it).
+    virtual QString caseSensitive(const QString &expr) const = 0;
     // Query listing the user tables of the connected database, one name per row.
     virtual QString tableListSql() const = 0;
 
