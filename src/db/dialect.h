@@ -92,6 +92,9 @@ QDate toDate(const QVariant &v);
 // The same for a date read as text ("yyyy-MM-dd" as both databases give it), without a
 // QString made for that shape.
 QDate dateFromText(QLatin1StringView text);
+// A date written "yyyy-MM-dd" and nothing else, read by hand (a file of years is read a date
+// per document); an invalid date for any other text.
+QDate writtenDate(QStringView text);
 QDateTime toDateTime(const QVariant &v);
 
 } // namespace db

@@ -19,21 +19,13 @@ namespace db {
 
 namespace {
 
-QStringList columnNames(const TableDef &t)
-{
-    QStringList names;
-    for (const ColumnDef &c : t.columns)
-        names << c.name;
-    return names;
-}
-
 // The columns of `table` that the set on the server has.
 QStringList serverColumns(Connection &conn, const TableDef &table)
 {
     db::Rows probe = conn.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
     const QSqlRecord rec = probe.record();
     QStringList cols;
-    for (const QString &c : columnNames(table)) {
+    for (const QString &c : table.columnNames()) {
         if (rec.indexOf(c) >= 0)
             cols << c;
     }

@@ -164,14 +164,6 @@ QVector<QByteArray> attributeOpenings(const db::TableDef &t)
     return names;
 }
 
-QString selectedColumns(const db::TableDef &t)
-{
-    QStringList names;
-    for (const db::ColumnDef &c : t.columns)
-        names << c.name;
-    return names.join(QLatin1String(", "));
-}
-
 void appendRow(QByteArray &out, const db::TableDef &t, const QVector<QByteArray> &openings,
                const db::RowStream &row)
 {
@@ -214,7 +206,7 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
     SnapshotScope snapshot(conn);
     db::RowStream headers(conn, QStringLiteral("SELECT %1 FROM prindx WHERE %2"
                                                " AND UpLoadFlag = 0 ORDER BY id")
-                                    .arg(selectedColumns(ht), transferTypesSql()));
+                                    .arg(ht.columnList(), transferTypesSql()));
     if (!headers.next())
         return result;
     db::RowStream origins(conn, QStringLiteral("SELECT id, zdbh, yid, ydjbh, ztid FROM djly"
@@ -232,7 +224,7 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
         Q_ASSERT(isTransferType(djlx));
         auto rows = std::make_unique<db::RowStream>(
             conn, QStringLiteral("SELECT %1 FROM %2 WHERE id IN (%3) ORDER BY id, hh")
-                      .arg(selectedColumns(lt), lineTableOf(djlx),
+                      .arg(lt.columnList(), lineTableOf(djlx),
                            unexported.arg(QStringLiteral("djlx = %1").arg(djlx))));
         const bool ahead = rows->next();
         lineStreams.push_back({djlx, std::move(rows), ahead});

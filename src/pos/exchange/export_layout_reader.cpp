@@ -81,7 +81,7 @@ public:
             (i < 3 ? m_relayedNames : m_setNames).emplace_back(' ' + origin.at(i).toLatin1() + "=\"");
         // What KnownOrigins::containsInvoice tells a document by, beside its origin.
         for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
-            m_toldColumns.append({columnIndex(headerTableDef(), name), QString::fromLatin1(name)});
+            m_toldColumns.append({headerTableDef().columnIndex(QString::fromLatin1(name)), QString::fromLatin1(name)});
         for (const db::ColumnDef &c : lineTableDef().columns)
             m_itemNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
