@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/copy_progress.h"
 #include "db/db_error.h"
+#include "db/file_replacement.h"
 
 #include <QString>
 #include <QVector>
@@ -105,17 +106,6 @@ public:
     static void requireBackupOf(const QString &file, const QString &code);
 };
 
-// Writes `file` through `write`, which fills a temporary file beside it, made empty and
-// readable by its owner only (0600) before `write` starts: the file is then replaced whole,
-// as private, and a failed write leaves the old file
-// and no temporary one. Temporary files of this naming that a killed process left in the
-// folder, untouched for half an hour, are removed first.
-void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write);
-// Copies the contents of `from` into `to`, made private (0600) first when it is missing;
-// false when either could not be read or written.
-bool copyPrivately(const QString &from, const QString &to);
-// Removes an SQLite database file with its write-ahead log and shared-memory files.
-void removeSqliteFiles(const QString &path);
 
 // Writes the identity of set `code` into a freshly created set, with a new set identity.
 void stampAccountSet(Connection &conn, const QString &code);

@@ -162,9 +162,8 @@ void EmbeddedStore::createDatabase(const QString &code)
     if (!lock)
         throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
     const QString templ = ensureTemplate(m_dataDir);
-    const QString path = setPath(code);
-    removeSqliteFiles(path);
-    replaceFileWith(path, [&](const QString &tmp) {
+    // A file that no list row names is replaced whole, never removed first.
+    replaceFileWith(setPath(code), [&](const QString &tmp) {
         if (!copyPrivately(templ, tmp))
             throw DbError(QStringLiteral("cannot copy the template to %1").arg(tmp));
         auto conn = Connection::openSqlite(tmp);

@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
+#include "db/account_store_fixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -28,80 +29,7 @@
 
 namespace {
 
-// The same account-set life on this computer's folder and on the test server.
-class AccountStoreTest : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    std::unique_ptr<db::AccountSetStore> store;
-    QString master;
-    QString prefix;
-
-    void SetUp() override
-    {
-        if (!testsupport::testBackendAvailable())
-            GTEST_SKIP() << "no PostgreSQL test server configured";
-        if (testsupport::testBackend() == db::Backend::Sqlite) {
-            store = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("data"));
-            return;
-        }
-        static int counter = 0;
-        const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
-        master = QStringLiteral("jxct_master_") + tag;
-        prefix = QStringLiteral("jxct_") + tag + QLatin1Char('_');
-        store = std::make_unique<db::ServerStore>(testsupport::testServer(), master, prefix);
-    }
-
-    void TearDown() override
-    {
-        store.reset();
-        if (master.isEmpty())
-            return;
-        auto admin = db::Connection::openPostgres(testsupport::testServer(), "postgres");
-        db::Rows q = admin->exec("SELECT datname FROM pg_database WHERE datname LIKE ? OR datname = ?",
-                                  {prefix + "%", master});
-        QStringList names;
-        while (q.next())
-            names << q.value(0).toString();
-        for (const QString &n : names)
-            admin->execute("DROP DATABASE IF EXISTS " + db::quotedIdentifier(n) + " WITH (FORCE)");
-    }
-    QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
-
-    void createListed(const QString &code, const QString &name)
-    {
-        store->createDatabase(code);
-        store->addToList(code, name);
-    }
-    // An embedded set ZT01 in a folder of its own beside the store, for a move between
-    // the backends; `fill` writes its rows before it is backed up into `bak`.
-    void backUpEmbeddedSet(const QString &bak, const std::function<void(db::Connection &)> &fill)
-    {
-        db::EmbeddedStore local(QDir(dir.path()).filePath("local"));
-        local.createList();
-        local.createDatabase("ZT01");
-        auto conn = local.openSet("ZT01");
-        fill(*conn);
-        local.backup(*conn, "ZT01", bak);
-    }
-    // A copy of backup `good` named `name` with `statements` applied.
-    QString changedCopy(const QString &good, const QString &name, const QStringList &statements)
-    {
-        const QString f = file(name);
-        EXPECT_TRUE(QFile::copy(good, f));
-        auto conn = db::Connection::openSqlite(f);
-        conn->executeScript(statements);
-        conn->scalar("PRAGMA journal_mode=DELETE");
-        return f;
-    }
-    // Lists set ZT01 in the store and restores `bak` over it.
-    void restoreListed(const QString &bak)
-    {
-        store->createList();
-        createListed("ZT01", "一");
-        store->restore("ZT01", bak);
-    }
-};
+using dbtest::AccountStoreTest;
 
 TEST_F(AccountStoreTest, FirstStartCreatesListAndDemoSet)
 {
@@ -479,16 +407,17 @@ TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
 }
 
 // Backups hold password hashes and all business data: only their owner reads them. A
-// backup killed halfway leaves its temporary file behind; the next one clears it away.
+// backup killed halfway leaves its working file behind; the next one clears it away at
+// once, however recent, but not the file of a writer still at work.
 TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)
 {
     store->createList();
     createListed("ZT01", "一");
     const QString uuid = "0123456789abcdef0123456789abcdef";
     const QString stale = file("ZT01-2008-3-4.bak." + uuid + ".tmp");
-    const QString fresh = file("ZT01-2008-3-5.bak." + QString(uuid).replace('0', 'f') + ".tmp");
+    const QString recent = file("ZT01-2008-3-5.bak." + QString(uuid).replace('0', 'f') + ".tmp");
     const QString foreign = file("notes.tmp");
-    for (const QString &f : {stale, stale + "-journal", fresh, foreign}) {
+    for (const QString &f : {stale, stale + "-journal", recent, foreign}) {
         QFile out(f);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("partial");
@@ -497,6 +426,7 @@ TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)
             out.setFileTime(QDateTime::currentDateTime().addDays(-1),
                             QFileDevice::FileModificationTime);
     }
+    const db::WorkingFile atWork(dir.path(), "ZT01-2008-3-5.bak");
 
     const QString bak = file("ZT01-2008-3-6.bak");
     {
@@ -508,7 +438,8 @@ TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)
     EXPECT_EQ(QFile::permissions(bak) & others, QFile::Permissions());
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_FALSE(QFile::exists(stale + "-journal"));
-    EXPECT_TRUE(QFile::exists(fresh)) << "a backup at work elsewhere";
+    EXPECT_FALSE(QFile::exists(recent));
+    EXPECT_TRUE(QFile::exists(atWork.path())) << "a backup at work elsewhere";
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
 }
