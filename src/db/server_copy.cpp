@@ -558,7 +558,7 @@ bool SqliteReader::hasTable(const QString &table) const
                                                "AND lower(name) = lower(?)"));
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(s.get()) == SQLITE_ROW;
+    return nextRow(s.get());
 }
 
 QStringList SqliteReader::columns(const QString &table) const
@@ -567,7 +567,7 @@ QStringList SqliteReader::columns(const QString &table) const
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     QStringList out;
-    while (sqlite3_step(s.get()) == SQLITE_ROW)
+    while (nextRow(s.get()))
         out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0))).toLower();
     return out;
 }
@@ -575,10 +575,27 @@ QStringList SqliteReader::columns(const QString &table) const
 qint64 SqliteReader::rowCount(const QString &table) const
 {
     // Names come from the program's schema, never from input.
-    Statement s = prepare(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
-    if (sqlite3_step(s.get()) != SQLITE_ROW)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    return sqlite3_column_int64(s.get(), 0);
+    return firstText(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+}
+
+bool nextRow(sqlite3_stmt *statement)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))),
+                  QString::fromUtf8(sqlite3_sql(statement)), QString::number(rc));
+}
+
+QString firstText(sqlite3 *db, const QString &sql)
+{
+    Statement s = prepare(db, sql);
+    if (!nextRow(s.get()))
+        return {};
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0));
+    return QString::fromUtf8(text ? text : "", sqlite3_column_bytes(s.get(), 0));
 }
 
 } // namespace db
@@ -630,7 +647,7 @@ QVector<SqliteWriter::Index> SqliteWriter::dropIndexes()
                                                    "WHERE type = 'index' AND sql IS NOT NULL "
                                                    "ORDER BY rowid"));
         QStringList names;
-        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        while (nextRow(s.get())) {
             const auto text = [&](int c) {
                 return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), c)));
             };

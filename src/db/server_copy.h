@@ -10,6 +10,7 @@
 
 struct pg_conn;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -40,6 +41,13 @@ qint64 copyTableToServer(sqlite3 *src, pg_conn *dest, const TableDef &table,
 qint64 copyTableFromServer(pg_conn *src, sqlite3 *dest, const TableDef &table,
                            const QStringList &columns,
                            const std::function<void(qint64)> &rowsCopied);
+
+// Steps `statement` on to its next row: true at a row, false at its end; throws DbError with
+// SQLite's reason when the step fails, so that a loop over the rows never takes a failure
+// for their end.
+bool nextRow(sqlite3_stmt *statement);
+// The first column of the first row of `sql` on `db` as text; empty when it has no row.
+QString firstText(sqlite3 *db, const QString &sql);
 
 // An SQLite database file opened read-only through the library itself, for reading fast.
 class SqliteReader
