@@ -36,6 +36,7 @@ enum class BackupCheck {
     NotABackup,    // not an account-set backup of this program
     OtherVersion,  // a backup of a schema version this program cannot restore
     OtherSet,      // a backup of another account set
+    BadValue,      // a value no set holds, found as the rows are copied (the message names it)
 };
 
 // A restore refused before anything was changed, with the reason.
@@ -50,6 +51,14 @@ public:
 
 private:
     BackupCheck m_reason;
+};
+
+// A backup refused before anything was written: its file is one of the data folder's own
+// (an account set's file, the list or the template), which a backup would replace.
+class BackupTargetError : public DbError
+{
+public:
+    using DbError::DbError;
 };
 
 // Where account sets live: the list `erp_ztmc`, one database per set made from the
@@ -87,7 +96,8 @@ public:
     // A new connection to set `code`, holding the set's shared use lock.
     virtual std::unique_ptr<Connection> openSet(const QString &code) = 0;
     // Writes a consistent copy of set `code`, as seen by `conn`, to `file`, replacing it.
-    // `progress` hears how far it has come while it works.
+    // `progress` hears how far it has come while it works. A file of the embedded data
+    // folder is refused (BackupTargetError).
     virtual void backup(Connection &conn, const QString &code, const QString &file,
                         const CopyProgressReport &progress = {}) = 0;
     // Replaces set `code` by the backup in `file`. Refuses a file that is not a backup of

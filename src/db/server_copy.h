@@ -24,8 +24,8 @@ void appendCopyText(std::string &row, const char *text, std::size_t size);
 // inside the transaction open there. `frozen`: the table was emptied in this transaction,
 // so its rows arrive already frozen. `rowsCopied` hears the rows sent so far every few
 // thousand rows. Returns the rows copied; throws DbError when the server refuses a row,
-// and, before it goes, when a value is one the server would refuse (refusedBackupValue),
-// with the house's message naming the table, the row and the column.
+// and BackupRefusedError, before it goes, when a value is one a set cannot hold
+// (refusedBackupRow), with the house's message naming the table, the row and the column.
 qint64 copyTableToServer(sqlite3 *src, pg_conn *dest, const TableDef &table,
                          const QStringList &columns, bool frozen,
                          const std::function<void(qint64)> &rowsCopied);
@@ -63,6 +63,8 @@ public:
     // The table's columns, lower case.
     QStringList columns(const QString &table) const;
     qint64 rowCount(const QString &table) const;
+    // Reads everything after this in one snapshot of the file.
+    void beginSnapshot();
 
 private:
     sqlite3 *m_db = nullptr;
@@ -82,6 +84,8 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     void execute(const QString &sql);
+    // Attaches the SQLite file `path` as `schema`, opened for reading only.
+    void attachReadOnly(const QString &path, const QString &schema);
 
     struct Index
     {

@@ -161,22 +161,25 @@ protected:
         conn->execute(QStringLiteral("DELETE FROM ckbm WHERE ckbm = 'CK01'"));
         conn->execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK01', ?)"), {mark});
     }
+    // Set ZT01, listed, marked `mark` and backed up into `bak`.
+    void backUpMarked(const QString &mark, const QString &bak)
+    {
+        store->createList();
+        createListed(QStringLiteral("ZT01"), QStringLiteral("一"));
+        setMark(QStringLiteral("ZT01"), mark);
+        auto conn = store->openSet(QStringLiteral("ZT01"));
+        store->backup(*conn, QStringLiteral("ZT01"), bak);
+    }
 };
 
 // A backup killed at any step leaves under its name the backup it replaces or the new one,
 // each whole; never no file. The new one is flushed before its rename and the folder after.
 TEST_F(InterruptedWritesTest, BackupKilledAtAnyStepLeavesTheOldOrTheNewBackup)
 {
-    store->createList();
-    createListed(QStringLiteral("ZT01"), QStringLiteral("一"));
     const QString folder = file(QStringLiteral("bak"));
     QDir().mkpath(folder);
     const QString bak = QDir(folder).filePath(QStringLiteral("ZT01-2024-3-5.bak"));
-    setMark(QStringLiteral("ZT01"), QStringLiteral("旧备份"));
-    {
-        auto conn = store->openSet(QStringLiteral("ZT01"));
-        store->backup(*conn, QStringLiteral("ZT01"), bak);
-    }
+    backUpMarked(QStringLiteral("旧备份"), bak);
     setMark(QStringLiteral("ZT01"), QStringLiteral("新备份"));
     const QStringList args{QStringLiteral("backup"), storeSpec(), QStringLiteral("ZT01"), bak};
     QSet<QString> seen;
@@ -287,6 +290,90 @@ TEST_F(InterruptedWritesTest, SetsTemplateAndExportsAreReplacedWhole)
                       .toStdString(),
                   "");
     }
+}
+
+// A restore killed midway, in the rows or on the way into place, leaves the set as it was
+// or as the backup has it, whole; and the next start leaves no working copy of it behind,
+// of a backup of this version or of one brought up to date first.
+TEST_F(InterruptedWritesTest, RestoreKilledMidwayLeavesNoWorkingCopyAfterTheNextStart)
+{
+    const QString bak = file(QStringLiteral("ZT01.bak"));
+    backUpMarked(QStringLiteral("备份时"), bak);
+    // A backup of the version before, which the restore brings up to date on a copy first.
+    const QString older = file(QStringLiteral("older.bak"));
+    ASSERT_TRUE(QFile::copy(bak, older));
+    {
+        auto conn = db::Connection::openSqlite(older);
+        conn->execute(QStringLiteral("PRAGMA user_version = %1").arg(db::AccountSchemaVersion - 1));
+        conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    // Where the working copies may be: the data folder, and the temporary folder of the
+    // child processes.
+    const QString data = file(QStringLiteral("data"));
+    const QString temp = file(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    const QMap<QString, QString> env{{QStringLiteral("TMPDIR"), temp}};
+    const QString watched
+        = testsupport::testBackend() == db::Backend::Sqlite ? data : temp;
+    for (const QString &backup : {bak, older}) {
+        SCOPED_TRACE(backup.toStdString());
+        setMark(QStringLiteral("ZT01"), QStringLiteral("恢复前"));
+        const QStringList args{QStringLiteral("restore"), storeSpec(), QStringLiteral("ZT01"),
+                               backup};
+        const auto afterAStart = [&] {
+            const ChildRun start = runChild({QStringLiteral("start"), storeSpec()}, env);
+            ASSERT_EQ(start.exitCode, 0) << start.errors.toStdString();
+            if (testsupport::testBackend() == db::Backend::Sqlite) {
+                EXPECT_EQ(leftIn(data), "");
+            }
+            // The child processes' own temporary folder: nothing there stays.
+            EXPECT_EQ(QDir(temp)
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                          .join(QLatin1Char(' '))
+                          .toStdString(),
+                      "");
+            auto conn = store->openSet(QStringLiteral("ZT01"));
+            const QString mark = markOf(*conn);
+            EXPECT_TRUE(mark == QStringLiteral("恢复前") || mark == QStringLiteral("备份时"))
+                << mark.toStdString();
+            EXPECT_EQ(db::storedSchemaVersion(*conn), db::AccountSchemaVersion);
+        };
+        // Killed in the rows: at the first reports of the copy's progress.
+        for (int report : {1, 2, 5}) {
+            SCOPED_TRACE("killed at report " + std::to_string(report));
+            QMap<QString, QString> e = env;
+            e.insert(QStringLiteral("JXC_KILL_AT_REPORT"), QString::number(report));
+            const ChildRun run = runChild(args, e);
+            EXPECT_TRUE(run.killed) << run.exitCode << " " << run.errors.toStdString();
+            afterAStart();
+        }
+        // Killed at each step by which files are made, flushed, renamed or removed.
+        killAtEveryStep(args, watched, [&](int) { afterAStart(); }, env);
+        auto conn = store->openSet(QStringLiteral("ZT01"));
+        EXPECT_EQ(markOf(*conn), QStringLiteral("备份时"));
+    }
+}
+
+// A set whose last program was killed before it folded its log into the file is restored
+// whole: the restored set is the backup's, not the backup's read through the old log.
+TEST_F(InterruptedWritesTest, RestoreOverASetWithTheLogOfAKilledProgram)
+{
+    if (testsupport::testBackend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "the log of a set file";
+    const QString bak = file(QStringLiteral("ZT01.bak"));
+    backUpMarked(QStringLiteral("备份时"), bak);
+    const ChildRun killed
+        = runChild({QStringLiteral("write-and-die"), storeSpec(), QStringLiteral("ZT01")}, {});
+    ASSERT_TRUE(killed.killed) << killed.errors.toStdString();
+    const QString set = QDir(file(QStringLiteral("data"))).filePath(QStringLiteral("ZT01.db"));
+    ASSERT_TRUE(QFileInfo::exists(set + QStringLiteral("-wal")));
+
+    store->restore(QStringLiteral("ZT01"), bak);
+    auto conn = store->openSet(QStringLiteral("ZT01"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+    EXPECT_EQ(markOf(*conn), QStringLiteral("备份时"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM ckbm WHERE ckbm = 'KILLED'")).toInt(),
+              0);
 }
 
 } // namespace

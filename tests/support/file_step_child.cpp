@@ -26,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 extern "C" void jxc_arm_file_calls(void);
 
@@ -49,8 +50,10 @@ db::CopyProgressReport killingReport()
     const int killAt = qEnvironmentVariableIntValue("JXC_KILL_AT_REPORT");
     if (killAt <= 0)
         return {};
-    return [killAt, reports = 0](const db::CopyProgress &) mutable {
-        if (++reports == killAt)
+    // Counted across the copies of the report that the copy hands on.
+    auto reports = std::make_shared<int>(0);
+    return [killAt, reports](const db::CopyProgress &) {
+        if (++*reports == killAt)
             std::raise(SIGKILL);
     };
 }
