@@ -201,7 +201,8 @@ TEST_F(InterruptedWritesTest, BackupKilledAtAnyStepLeavesTheOldOrTheNewBackup)
 }
 
 // Every other file the program replaces goes in place the same way: a set made from the
-// template over a file no list row names, the template itself, and the exports.
+// template over a file no list row names, the template itself, and the exports (a grid's,
+// a print template's).
 TEST_F(InterruptedWritesTest, SetsTemplateAndExportsAreReplacedWhole)
 {
     if (testsupport::testBackend() != db::Backend::Sqlite)
@@ -231,6 +232,7 @@ TEST_F(InterruptedWritesTest, SetsTemplateAndExportsAreReplacedWhole)
         std::function<bool()> isNew;
     };
     const QString text = QDir(out).filePath(QStringLiteral("list.txt"));
+    const QString report = QDir(out).filePath(QStringLiteral("list.rep"));
     const QString book = QDir(out).filePath(QStringLiteral("list.xlsx"));
     const QByteArray oldBytes("前一次导出的文件");
     const auto writeOld = [oldBytes](const QString &path) {
@@ -266,6 +268,9 @@ TEST_F(InterruptedWritesTest, SetsTemplateAndExportsAreReplacedWhole)
         {"a text export", {QStringLiteral("export-text"), text}, text, writeOld(text),
          [&] { return contents(text) == oldBytes; },
          [&] { return contents(text).contains("\xe7\x94\xb2"); }},  // 甲
+        {"a print template exported", {QStringLiteral("export-report"), report}, report,
+         writeOld(report), [&] { return contents(report) == oldBytes; },
+         [&] { return contents(report) == QByteArray("{\"report\": \"导出的模板\"}"); }},
         {"an Excel export", {QStringLiteral("export-xlsx"), book}, book, writeOld(book),
          [&] { return contents(book) == oldBytes; },
          [&] {

@@ -9,6 +9,7 @@
 //     file_step_child template <file>                   build the template into <file>
 //     file_step_child export-text <file> | export-xlsx <file>
 //                                                       a grid of two rows exported to <file>
+//     file_step_child export-report <file>              a print template exported to <file>
 //     file_step_child start <store>                     open the store, as a start does
 //     file_step_child write-and-die <store> <code>      a sale written, then killed at once
 //
@@ -20,6 +21,7 @@
 #include "db/account_template.h"
 #include "db/embedded_store.h"
 #include "db/server_store.h"
+#include "ui/report_store.h"
 
 #include <QCoreApplication>
 #include <QStringListModel>
@@ -31,6 +33,9 @@
 extern "C" void jxc_arm_file_calls(void);
 
 namespace {
+
+// The print template the report job exports: its bytes are what the file holds after it.
+const QByteArray ReportBytes("{\"report\": \"导出的模板\"}");
 
 std::unique_ptr<db::AccountSetStore> openStore(const QString &spec)
 {
@@ -81,6 +86,14 @@ int run(const QStringList &args)
         return exportGrid(args.value(2), core::ExportFormat::Text) ? 0 : 2;
     if (job == QLatin1String("export-xlsx"))
         return exportGrid(args.value(2), core::ExportFormat::Excel) ? 0 : 2;
+    if (job == QLatin1String("export-report")) {
+        QString error;
+        jxc_arm_file_calls();
+        if (!ui::ReportTemplateList::writeFile(args.value(2), ReportBytes, &error).isEmpty())
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
     const std::unique_ptr<db::AccountSetStore> store = openStore(args.value(2));
     const QString code = args.value(3);
     if (job == QLatin1String("start"))
