@@ -57,7 +57,7 @@ protected:
     }
     QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
     // The store as a child process opens it (support/file_step_child.cpp).
-    QString storeSpec() const
+    QString childStore() const
     {
         return master.isEmpty() ? QStringLiteral("embedded:") + file(QStringLiteral("data"))
                                 : QStringLiteral("server:%1:%2").arg(master, prefix);

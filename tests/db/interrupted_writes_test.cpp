@@ -181,7 +181,7 @@ TEST_F(InterruptedWritesTest, BackupKilledAtAnyStepLeavesTheOldOrTheNewBackup)
     const QString bak = QDir(folder).filePath(QStringLiteral("ZT01-2024-3-5.bak"));
     backUpMarked(QStringLiteral("旧备份"), bak);
     setMark(QStringLiteral("ZT01"), QStringLiteral("新备份"));
-    const QStringList args{QStringLiteral("backup"), storeSpec(), QStringLiteral("ZT01"), bak};
+    const QStringList args{QStringLiteral("backup"), childStore(), QStringLiteral("ZT01"), bak};
     QSet<QString> seen;
     const int kills = killAtEveryStep(args, folder, [&](int) {
         ASSERT_EQ(db::AccountSetStore::checkBackup(bak, QStringLiteral("ZT01")),
@@ -244,7 +244,7 @@ TEST_F(InterruptedWritesTest, SetsTemplateAndExportsAreReplacedWhole)
     };
     const Case cases[] = {
         {"a set over a stale file",
-         {QStringLiteral("create"), storeSpec(), QStringLiteral("ZT09")},
+         {QStringLiteral("create"), childStore(), QStringLiteral("ZT09")},
          stale,
          [&] {
              db::removeSqliteFiles(stale);
@@ -323,10 +323,10 @@ TEST_F(InterruptedWritesTest, RestoreKilledMidwayLeavesNoWorkingCopyAfterTheNext
     for (const QString &backup : {bak, older}) {
         SCOPED_TRACE(backup.toStdString());
         setMark(QStringLiteral("ZT01"), QStringLiteral("恢复前"));
-        const QStringList args{QStringLiteral("restore"), storeSpec(), QStringLiteral("ZT01"),
+        const QStringList args{QStringLiteral("restore"), childStore(), QStringLiteral("ZT01"),
                                backup};
         const auto afterAStart = [&] {
-            const ChildRun start = runChild({QStringLiteral("start"), storeSpec()}, env);
+            const ChildRun start = runChild({QStringLiteral("start"), childStore()}, env);
             ASSERT_EQ(start.exitCode, 0) << start.errors.toStdString();
             if (testsupport::testBackend() == db::Backend::Sqlite) {
                 EXPECT_EQ(leftIn(data), "");
@@ -368,7 +368,7 @@ TEST_F(InterruptedWritesTest, RestoreOverASetWithTheLogOfAKilledProgram)
     const QString bak = file(QStringLiteral("ZT01.bak"));
     backUpMarked(QStringLiteral("备份时"), bak);
     const ChildRun killed
-        = runChild({QStringLiteral("write-and-die"), storeSpec(), QStringLiteral("ZT01")}, {});
+        = runChild({QStringLiteral("write-and-die"), childStore(), QStringLiteral("ZT01")}, {});
     ASSERT_TRUE(killed.killed) << killed.errors.toStdString();
     const QString set = QDir(file(QStringLiteral("data"))).filePath(QStringLiteral("ZT01.db"));
     ASSERT_TRUE(QFileInfo::exists(set + QStringLiteral("-wal")));

@@ -37,11 +37,11 @@ namespace {
 // The print template the report job exports: its bytes are what the file holds after it.
 const QByteArray ReportBytes("{\"report\": \"导出的模板\"}");
 
-std::unique_ptr<db::AccountSetStore> openStore(const QString &spec)
+std::unique_ptr<db::AccountSetStore> openStore(const QString &named)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = named.split(QLatin1Char(':'));
     if (parts.value(0) == QLatin1String("embedded"))
-        return std::make_unique<db::EmbeddedStore>(spec.section(QLatin1Char(':'), 1));
+        return std::make_unique<db::EmbeddedStore>(named.section(QLatin1Char(':'), 1));
     db::ServerParams server;
     server.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
     server.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
