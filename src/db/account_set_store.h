@@ -100,9 +100,10 @@ public:
     // folder is refused (BackupTargetError).
     virtual void backup(Connection &conn, const QString &code, const QString &file,
                         const CopyProgressReport &progress = {}) = 0;
-    // Replaces set `code` by the backup in `file`. Refuses a file that is not a backup of
-    // this very set (BackupRefusedError) and a set that anyone still uses (SetInUseError);
-    // the set is then unchanged. `progress` hears how far it has come while it works.
+    // Replaces set `code` by the rows of the backup in `file`, in a set of the program's own
+    // schema. Refuses a file that is not a backup of this very set or holds a value no set
+    // holds (BackupRefusedError) and a set that anyone still uses (SetInUseError); the set
+    // is then unchanged. `progress` hears how far it has come while it works.
     virtual void restore(const QString &code, const QString &file,
                          const CopyProgressReport &progress = {}) = 0;
     // Whether `file` is a readable account-set backup taken from set `code`: of a schema
