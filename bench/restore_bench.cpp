@@ -1,3 +1,8 @@
+// What a restore on this computer costs: the generated shop (JXC_BENCH_SQLITE=<file>) restored
+// into an embedded set through the program's restore, beside its limit: a new file of the
+// schema's tables with the backup attached, each table's rows copied by SQLite itself
+// (INSERT ... SELECT), then the schema's indexes, in one run. Prints
+//     restore sqlite: <rows> rows, program <s> s, raw copy <s> s, ratio <r>, load <loadavg>
 // What a restore onto the server and a backup from it cost: a generated shop
 // (JXC_BENCH_SQLITE=<file>, made by tests/generator's generate_shop) restored into a set on
 // the server named by JXC_PG_PORT (and JXC_PG_HOST, JXC_PG_USER, JXC_PG_PASSWORD) through the
@@ -13,9 +18,11 @@
 //         indexes <s> s), ratio <r>, ratio without the indexes <r>, load <loadavg>
 // with the best of the repetitions of each.
 #include "db/account_set_store.h"
+#include "db/backup_values.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/dialect.h"
+#include "db/embedded_store.h"
 #include "db/server_copy.h"
 #include "db/server_pipeline.h"
 #include "db/server_store.h"
@@ -71,6 +78,23 @@ std::string copyOut(PGconn *pg, const db::TableDef &table, qint64 *rows)
     return data;
 }
 
+// A copy of the shop in `dir`, stamped as a backup of set BENCH.
+QString shopBackup(const QTemporaryDir &dir)
+{
+    const QString shop = qEnvironmentVariable("JXC_BENCH_SQLITE");
+    if (shop.isEmpty())
+        throw std::runtime_error("JXC_BENCH_SQLITE names no generated shop");
+    const QString backup = dir.filePath(QStringLiteral("shop.bak"));
+    if (!QFile::copy(shop, backup))
+        throw std::runtime_error("cannot copy the shop");
+    QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
+    auto conn = db::Connection::openSqlite(backup);
+    db::stampAccountSet(*conn, Code);
+    conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    return backup;
+}
+
 // The shop as a backup of set BENCH, and that set on the server.
 struct Fixture
 {
@@ -83,19 +107,7 @@ struct Fixture
 
     Fixture()
     {
-        const QString shop = qEnvironmentVariable("JXC_BENCH_SQLITE");
-        if (shop.isEmpty())
-            throw std::runtime_error("JXC_BENCH_SQLITE names no generated shop");
-        backup = dir.filePath(QStringLiteral("shop.bak"));
-        if (!QFile::copy(shop, backup))
-            throw std::runtime_error("cannot copy the shop");
-        QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            auto conn = db::Connection::openSqlite(backup);
-            db::stampAccountSet(*conn, Code);
-            conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        }
+        backup = shopBackup(dir);
         store = std::make_unique<db::ServerStore>(bench::benchServer(),
                                                   QStringLiteral("jxcbench_master"),
                                                   QStringLiteral("jxcbench_"));
@@ -248,6 +260,37 @@ sqlite3_stmt *sqlitePrepare(sqlite3 *db, const std::string &sql)
     return s;
 }
 
+// A new SQLite file `file` (made anew) written as the program writes a copy: without a
+// journal or syncs, locked for this connection alone, in the program's page cache.
+sqlite3 *newRawFile(const QString &file)
+{
+    QFile::remove(file);
+    sqlite3 *out = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &out,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error("cannot create " + file.toStdString());
+    sqliteRun(out, "PRAGMA journal_mode=OFF");
+    sqliteRun(out, "PRAGMA synchronous=OFF");
+    sqliteRun(out, "PRAGMA locking_mode=EXCLUSIVE");
+    sqliteRun(out, "PRAGMA cache_size=" + std::to_string(db::Connection::SqliteCacheKib));
+    return out;
+}
+
+// The schema's tables made in `out`; returns the statements that make their indexes.
+std::vector<std::string> createTables(sqlite3 *out)
+{
+    const auto sqlite = db::makeDialect(db::Backend::Sqlite);
+    std::vector<std::string> indexSql;
+    for (const db::TableDef &t : db::accountTables()) {
+        const QStringList ddl = db::renderTable(t, *sqlite);
+        sqliteRun(out, ddl.first().toStdString());
+        for (int i = 1; i < ddl.size(); ++i)
+            indexSql.push_back(ddl.at(i).toStdString());
+    }
+    return indexSql;
+}
+
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
@@ -258,7 +301,6 @@ void backupRaw(benchmark::State &state)
 {
     Fixture &f = fixture();
     f.restoreOnce();
-    const auto sqlite = db::makeDialect(db::Backend::Sqlite);
     const QString file = f.dir.filePath(QStringLiteral("raw.bak"));
     db::SqliteReader shop(f.backup);
     double copyTo = 0;
@@ -284,41 +326,19 @@ void backupRaw(benchmark::State &state)
 
         // The same rows into a new file's tables, then its indexes.
         start = Clock::now();
-        QFile::remove(file);
-        sqlite3 *out = nullptr;
-        if (sqlite3_open_v2(file.toUtf8().constData(), &out,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            != SQLITE_OK)
-            throw std::runtime_error("cannot create the raw backup");
-        sqliteRun(out, "PRAGMA journal_mode=OFF");
-        sqliteRun(out, "PRAGMA synchronous=OFF");
-        sqliteRun(out, "PRAGMA locking_mode=EXCLUSIVE");
-        sqliteRun(out, "PRAGMA cache_size=" + std::to_string(db::Connection::SqliteCacheKib));
+        sqlite3 *out = newRawFile(file);
         sqliteRun(out, "BEGIN");
-        std::vector<std::string> indexSql;
-        for (const db::TableDef &t : db::accountTables()) {
-            const QStringList ddl = db::renderTable(t, *sqlite);
-            sqliteRun(out, ddl.first().toStdString());
-            for (int i = 1; i < ddl.size(); ++i)
-                indexSql.push_back(ddl.at(i).toStdString());
-            if (db::isDerivedTable(t.name) || !shop.hasTable(t.name))
-                continue;
-            const QStringList present = shop.columns(t.name);
-            QStringList cols;
-            QStringList marks;
-            for (const db::ColumnDef &c : t.columns) {
-                if (present.contains(c.name.toLower())) {
-                    cols << c.name;
-                    marks << QStringLiteral("?");
-                }
-            }
-            const std::string list = cols.join(',').toStdString();
-            sqlite3_stmt *from = sqlitePrepare(shop.handle(), "SELECT " + list + " FROM "
-                                                                  + t.name.toStdString());
-            sqlite3_stmt *to = sqlitePrepare(out, "INSERT INTO " + t.name.toStdString() + " ("
-                                                      + list + ") VALUES ("
-                                                      + marks.join(',').toStdString() + ")");
-            const int n = int(cols.size());
+        const std::vector<std::string> indexSql = createTables(out);
+        for (const db::BackupTable &b : db::backupTables(shop, false)) {
+            const std::string list = b.columns.join(',').toStdString();
+            const std::string marks = QStringList(b.columns.size(), QStringLiteral("?"))
+                                          .join(',')
+                                          .toStdString();
+            const std::string table = b.table->name.toStdString();
+            sqlite3_stmt *from = sqlitePrepare(shop.handle(), "SELECT " + list + " FROM " + table);
+            sqlite3_stmt *to = sqlitePrepare(out, "INSERT INTO " + table + " (" + list
+                                                      + ") VALUES (" + marks + ")");
+            const int n = int(b.columns.size());
             while (sqlite3_step(from) == SQLITE_ROW) {
                 for (int c = 0; c < n; ++c)
                     sqlite3_bind_value(to, c + 1, sqlite3_column_value(from, c));
@@ -347,6 +367,68 @@ void backupRaw(benchmark::State &state)
     state.counters["indexes_s"] = indexes;
 }
 
+// The shop as a backup of set BENCH, and that set on this computer.
+struct EmbeddedFixture
+{
+    QTemporaryDir dir;
+    QString backup;
+    std::unique_ptr<db::EmbeddedStore> store;
+
+    EmbeddedFixture()
+    {
+        backup = shopBackup(dir);
+        store = std::make_unique<db::EmbeddedStore>(dir.filePath(QStringLiteral("data")));
+        store->createList();
+        store->createDatabase(Code);
+        store->addToList(Code, QStringLiteral("bench"));
+    }
+};
+
+EmbeddedFixture &embeddedFixture()
+{
+    static EmbeddedFixture f;
+    return f;
+}
+
+void embeddedProgram(benchmark::State &state)
+{
+    EmbeddedFixture &f = embeddedFixture();
+    for (auto _ : state)
+        f.store->restore(Code, f.backup);
+}
+
+// The limit of a restore on this computer: a new file of the schema's tables, the backup
+// attached and each table's rows copied by SQLite itself (INSERT ... SELECT of the schema's
+// columns), then the schema's indexes, in one transaction without a journal.
+void embeddedRaw(benchmark::State &state)
+{
+    EmbeddedFixture &f = embeddedFixture();
+    const QString file = f.dir.filePath(QStringLiteral("raw.db"));
+    db::SqliteReader shop(f.backup);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        sqlite3 *out = newRawFile(file);
+        sqliteRun(out, "ATTACH DATABASE 'file:" + f.backup.toStdString() + "?mode=ro' AS bak");
+        sqliteRun(out, "BEGIN");
+        const std::vector<std::string> indexSql = createTables(out);
+        rows = 0;
+        for (const db::BackupTable &b : db::backupTables(shop, false)) {
+            const std::string list = b.columns.join(',').toStdString();
+            const std::string table = b.table->name.toStdString();
+            sqliteRun(out, "INSERT INTO main." + table + " (" + list + ") SELECT " + list
+                               + " FROM bak." + table);
+            rows += sqlite3_changes(out);
+        }
+        for (const std::string &sql : indexSql)
+            sqliteRun(out, sql);
+        sqliteRun(out, "COMMIT");
+        sqlite3_close(out);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+BENCHMARK(embeddedProgram)->Name("restore_sqlite/program")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(embeddedRaw)->Name("restore_sqlite/raw_copy")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(program)->Name("restore/program")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(rawCopy)->Name("restore/raw_copy")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(backupProgram)->Name("backup/program")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
@@ -381,6 +463,13 @@ public:
 
     void printSummary() const
     {
+        const auto embedded = m_best.find("restore_sqlite/program");
+        const auto embeddedRaw = m_best.find("restore_sqlite/raw_copy");
+        if (embedded != m_best.end() && embeddedRaw != m_best.end())
+            std::printf("restore sqlite: %.0f rows, program %.2f s, raw copy %.2f s, "
+                        "ratio %.2f, load %s\n",
+                        m_rows.at("restore_sqlite"), embedded->second, embeddedRaw->second,
+                        embedded->second / embeddedRaw->second, qPrintable(loadAverage()));
         const auto program = m_best.find("restore/program");
         const auto raw = m_best.find("restore/raw_copy");
         if (program != m_best.end() && raw != m_best.end())

@@ -141,7 +141,7 @@ public:
             return false;
         const QByteArray code = ScrambleAndEncode(m_md5.result().toHex(), m_key);
         return code.size() == CodeLength && m_file.seek(m_codeAt)
-               && m_file.write(code) == code.size() && m_file.commit();
+               && m_file.write(code) == code.size() && db::commitReplacement(m_file);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "pos/exchange/data_file_raw.h"
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
+#include "db/file_replacement.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -118,7 +119,7 @@ std::optional<QString> TPosDataInExport::stampBytes(bool completed)
     bool written = true;
     for (; !bytes.isEmpty() && written; bytes = in.read(1 << 20))
         written = out.write(bytes) == bytes.size();
-    if (!written || !out.commit())
+    if (!written || !db::commitReplacement(out))
         return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
     return QString();
 }
@@ -133,7 +134,7 @@ QString TPosDataInExport::stampFile(bool completed)
             return QStringLiteral("文件在导入期间被修改");
         if (!problem.isEmpty())
             return problem;
-        return out.commit() ? QString()
+        return db::commitReplacement(out) ? QString()
                             : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
     }
     // On its bytes when it is laid out as the export writes it: two quick readings.
@@ -166,7 +167,7 @@ QString TPosDataInExport::stampFile(bool completed)
         writer.finish();
         if (pass == 0) {
             code = ScrambleAndEncode(md5.result().toHex(), m_key);
-        } else if (!written || !out.commit()) {
+        } else if (!written || !db::commitReplacement(out)) {
             return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
         }
     }

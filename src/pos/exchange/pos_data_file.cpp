@@ -1,6 +1,7 @@
 #include "pos/exchange/pos_data_file.h"
 
 #include "db/connection.h"
+#include "db/file_replacement.h"
 #include "db/planner_statistics.h"
 #include "pos/exchange/data_file_raw.h"
 #include "pos/exchange/data_file_scan.h"
@@ -299,7 +300,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         db::refreshPlannerStatistics(conn);
     // Marked only with every document in: a file cut short stays importable.
     if (result.refused.isEmpty() && stamped)
-        result.stampError = stamped->commit()
+        result.stampError = db::commitReplacement(*stamped)
                                 ? QString()
                                 : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, stamped->errorString());
     else if (result.refused.isEmpty())
