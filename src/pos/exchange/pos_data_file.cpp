@@ -1,4 +1,5 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/connection.h"
 #include "db/planner_statistics.h"
@@ -84,7 +85,7 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     }
     if (!f.seek(0))
         return BadStructure;
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    Md5 md5;
     XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
     FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
     bool utf8 = false;
