@@ -73,6 +73,22 @@ int importChild(const QString &file, const QString &report)
     return r.inserted > 0 && r.stampError.isEmpty() ? 0 : 3;
 }
 
+// This program again with `flag`, the file and the report's file; its wait status, or -1
+// when it could not be started.
+int runChild(const char *flag, const QByteArray &file, const QByteArray &report)
+{
+    char self[] = "/proc/self/exe";
+    QByteArray flagText(flag);
+    char *argv[] = {self, flagText.data(), const_cast<char *>(file.constData()),
+                    const_cast<char *>(report.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 void BM_ImportPeakMemory(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -86,17 +102,11 @@ void BM_ImportPeakMemory(benchmark::State &state)
     const QString reportFile = dir.filePath(QStringLiteral("peak.txt"));
     const QByteArray report = reportFile.toLocal8Bit();
     for (auto _ : state) {
-        char self[] = "/proc/self/exe";
-        char flag[] = "--import-child";
-        char *argv[] = {self, flag, const_cast<char *>(path.constData()),
-                        const_cast<char *>(report.constData()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
+        const int status = runChild("--import-child", path, report);
+        if (status < 0) {
             state.SkipWithError("cannot start the importing process");
             return;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fprintf(stderr, "status %d\n", status);
             state.SkipWithError("the import failed");
@@ -280,17 +290,11 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         QFile::remove(file);
         QFile::copy(pristine, file);
         const QByteArray path = file.toLocal8Bit(), report = reportFile.toLocal8Bit();
-        char self[] = "/proc/self/exe";
-        char flag[] = "--import-new-child";
-        char *argv[] = {self, flag, const_cast<char *>(path.constData()),
-                        const_cast<char *>(report.constData()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
+        const int status = runChild("--import-new-child", path, report);
+        if (status < 0) {
             state.SkipWithError("cannot start the importing process");
             return;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
         QFile reported(reportFile);
         reported.open(QIODevice::ReadOnly);
         const QList<QByteArray> values = reported.readAll().split(' ');
