@@ -242,6 +242,7 @@ int importNewChild(const QString &file, const QString &report)
     testsupport::AccountSet set;
     bench::insertTillMasters(set.conn());
     QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds();
     timer.start();
     pos::TPosDataInExport importer(file);
     importer.setReceivingSet(&set.conn());
@@ -259,7 +260,8 @@ int importNewChild(const QString &file, const QString &report)
     QFile out(report);
     if (out.open(QIODevice::WriteOnly))
         out.write(QByteArray::number(seconds) + ' ' + QByteArray::number(qlonglong(peakResidentKb()))
-                  + ' ' + QByteArray::number(imported.inserted));
+                  + ' ' + QByteArray::number(imported.inserted) + ' '
+                  + QByteArray::number(cpuSeconds() - cpuBefore));
     return 0;
 }
 
@@ -298,7 +300,7 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         QFile reported(reportFile);
         reported.open(QIODevice::ReadOnly);
         const QList<QByteArray> values = reported.readAll().split(' ');
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || values.size() != 3
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || values.size() != 4
             || values.at(2).toLongLong() != total) {
             state.SkipWithError("the import failed");
             return;
@@ -338,11 +340,12 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         state.counters["raw_store_s"] = storeSeconds;
         state.counters["ratio"] = ratio;
         state.counters["load"] = load;
-        fprintf(stderr, "all-new/%s: %lld sales, import %.2f s (peak %.0f MB), raw read %.2f s,"
-                        " raw store %.2f s, ratio %.2f, load %.1f\n",
+        state.counters["import_cpu_s"] = values.at(3).toDouble();
+        fprintf(stderr, "all-new/%s: %lld sales, import %.2f s (%.2f s of processor, peak %.0f MB),"
+                        " raw read %.2f s, raw store %.2f s, ratio %.2f, load %.1f\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite", qlonglong(total),
-                importSeconds, values.at(1).toDouble() / 1024, readSeconds, storeSeconds, ratio,
-                load);
+                importSeconds, values.at(3).toDouble(), values.at(1).toDouble() / 1024, readSeconds,
+                storeSeconds, ratio, load);
     }
 }
 BENCHMARK_CAPTURE(BM_TillFileAllNew, sqlite, db::Backend::Sqlite)

@@ -463,7 +463,8 @@ QStringList tableRows(db::Connection &conn, const QString &table, const QString 
 // what each look-up read ahead must still answer as the database would: numbers held ahead
 // of the day's count, two days, a return, a document held already, a conflict, a reversal
 // whose original comes earlier in the same chunk and one without its original, documents
-// relayed from another set (one of a site in Chinese), and a document twice.
+// relayed from another set (one of a site in Chinese, one held already under an id no double
+// holds exactly), and a document twice.
 TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
 {
     testsupport::AccountSet till;
@@ -483,6 +484,10 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
     relayed.origin = documents::DocumentOrigin{QStringLiteral("门店九"), 78,
                                                QStringLiteral("XS-2026-11-30-4"), QString()};
     docs << relayed;
+    // Relayed before under an id past a double's whole numbers: found held again.
+    pos::TransferDocument large = docs.at(12);
+    large.origin->id = (qint64(1) << 53) + 1;
+    docs << large;
     docs << docs.at(2);
     // Under the origin of the till's sale 3, another document: the till's sale 3 conflicts.
     pos::TransferDocument other = docs.at(2);
@@ -503,7 +508,7 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
                          {QString::fromLatin1(number), id});
         }
         documents::runReceiving(conn, [&] {
-            pos::insertByOrigin(conn, QStringLiteral("MD01"), {docs.at(4), other});
+            pos::insertByOrigin(conn, QStringLiteral("MD01"), {docs.at(4), other, large});
             return true;
         });
     };
@@ -534,7 +539,7 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
     });
     // What the chunk must get right is there to get right.
     ASSERT_EQ(expected.inserted, 13);
-    ASSERT_EQ(expected.present, 2);
+    ASSERT_EQ(expected.present, 3);
     ASSERT_EQ(expected.conflicts.size(), 1);
     ASSERT_EQ(expected.unmatchedReversals.size(), 1);
     ASSERT_GE(expected.renumbered.size(), 8);
