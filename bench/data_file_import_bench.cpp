@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,22 @@ int importChild(const QString &file, const QString &report)
     return r.inserted > 0 && r.stampError.isEmpty() ? 0 : 3;
 }
 
+// This program again with `flag`, the file and the report's file; its wait status, or -1
+// when it could not be started.
+int runChild(const char *flag, const QByteArray &file, const QByteArray &report)
+{
+    char self[] = "/proc/self/exe";
+    QByteArray flagText(flag);
+    char *argv[] = {self, flagText.data(), const_cast<char *>(file.constData()),
+                    const_cast<char *>(report.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 void BM_ImportPeakMemory(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -85,17 +102,11 @@ void BM_ImportPeakMemory(benchmark::State &state)
     const QString reportFile = dir.filePath(QStringLiteral("peak.txt"));
     const QByteArray report = reportFile.toLocal8Bit();
     for (auto _ : state) {
-        char self[] = "/proc/self/exe";
-        char flag[] = "--import-child";
-        char *argv[] = {self, flag, const_cast<char *>(path.constData()),
-                        const_cast<char *>(report.constData()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
+        const int status = runChild("--import-child", path, report);
+        if (status < 0) {
             state.SkipWithError("cannot start the importing process");
             return;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fprintf(stderr, "status %d\n", status);
             state.SkipWithError("the import failed");
@@ -124,27 +135,32 @@ double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
-// The 500 sales stored by hand: header, three lines and origin each, one transaction.
-void rawStore(db::Connection &conn, qint64 firstId, int count)
+// Sales stored by hand: header, three lines and origin each, a transaction per `chunk` sales
+// (0: all in one).
+void rawStore(db::Connection &conn, qint64 firstId, qint64 count, qint64 chunk = 0)
 {
-    db::runInWriteTransaction(conn, [&] {
-        for (qint64 id = firstId; id < firstId + count; ++id) {
-            const QString number = QStringLiteral("XS-2026-12-01-%1").arg(id);
-            conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr,"
-                                        " zy, je, sfje, xjyhbm, zdr, djgs) VALUES"
-                                        " (?, 4, ?, ?, 'C01', '01', 'E1', ?, 31.5, 31.5, 'A1', ?, ?)"),
-                         {id, number, QDate(2026, 12, 1), QStringLiteral("门店零售"),
-                          QStringLiteral("收银员"), QStringLiteral("自定义")});
-            for (int hh = 1; hh <= 3; ++hh)
-                conn.execute(QStringLiteral("INSERT INTO xsd (id, hh, spbm, sl, dj, je, zk, zkdj,"
-                                            " zkje, hsdj, hsje, cbjj) VALUES"
-                                            " (?, ?, ?, 3, 3.5, 10.5, 1, 3.5, 10.5, 3.5, 10.5, 2.25)"),
-                             {id, hh, QStringLiteral("G%1").arg(hh)});
-            conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
-                         {QStringLiteral("MD01"), id, id, number});
-        }
-        return true;
-    });
+    const qint64 end = firstId + count;
+    const qint64 step = chunk > 0 ? chunk : count;
+    for (qint64 from = firstId; from < end; from += step) {
+        db::runInWriteTransaction(conn, [&] {
+            for (qint64 id = from; id < qMin(end, from + step); ++id) {
+                const QString number = QStringLiteral("XS-2026-12-01-%1").arg(id);
+                conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr,"
+                                            " zy, je, sfje, xjyhbm, zdr, djgs) VALUES"
+                                            " (?, 4, ?, ?, 'C01', '01', 'E1', ?, 31.5, 31.5, 'A1', ?, ?)"),
+                             {id, number, QDate(2026, 12, 1), QStringLiteral("门店零售"),
+                              QStringLiteral("收银员"), QStringLiteral("自定义")});
+                for (int hh = 1; hh <= 3; ++hh)
+                    conn.execute(QStringLiteral("INSERT INTO xsd (id, hh, spbm, sl, dj, je, zk, zkdj,"
+                                                " zkje, hsdj, hsje, cbjj) VALUES"
+                                                " (?, ?, ?, 3, 3.5, 10.5, 1, 3.5, 10.5, 3.5, 10.5, 2.25)"),
+                                 {id, hh, QStringLiteral("G%1").arg(hh)});
+                conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
+                             {QStringLiteral("MD01"), id, id, number});
+            }
+            return true;
+        });
+    }
 }
 
 void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
@@ -219,6 +235,124 @@ BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite, db::Backend::Sqlite)
 BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres, db::Backend::Postgres)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The child of the all-new case: verifies `file` on a fresh set stocked with the masters and
+// imports it, as the sync dialog does, and writes "seconds peak-kB inserted" to `report`.
+int importNewChild(const QString &file, const QString &report)
+{
+    testsupport::AccountSet set;
+    bench::insertTillMasters(set.conn());
+    QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds();
+    timer.start();
+    pos::TPosDataInExport importer(file);
+    importer.setReceivingSet(&set.conn());
+    const auto verified = importer.VerifyDataFile();
+    if (!verified.passed) {
+        fprintf(stderr, "%s\n", qPrintable(verified.message));
+        return 2;
+    }
+    const auto imported = importer.ImportInvoices(set.conn());
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!imported.refused.isEmpty() || !imported.stampError.isEmpty()) {
+        fprintf(stderr, "%s%s\n", qPrintable(imported.refused), qPrintable(imported.stampError));
+        return 3;
+    }
+    QFile out(report);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::number(seconds) + ' ' + QByteArray::number(qlonglong(peakResidentKb()))
+                  + ' ' + QByteArray::number(imported.inserted) + ' '
+                  + QByteArray::number(cpuSeconds() - cpuBefore));
+    return 0;
+}
+
+// A till's whole history new to the receiving set (JXC_BENCH_TILL_DOCUMENTS sales, 200,000 by
+// default, 3 lines each): verified and imported by a child process of its own, whose peak
+// resident size it reports, against the raw work in the same run: the file's bytes read once
+// with their MD5, and the sales stored with plain INSERT statements, a transaction per 250.
+void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
+{
+    const qint64 total = qEnvironmentVariableIsSet("JXC_BENCH_TILL_DOCUMENTS")
+                             ? qEnvironmentVariableIntValue("JXC_BENCH_TILL_DOCUMENTS")
+                             : 200000;
+    if (!bench::useBackend(backend)) {
+        state.SkipWithError("no PostgreSQL server (JXC_PG_PORT)");
+        return;
+    }
+    const double load = loadAverage();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.xml"));
+    const QString pristine = dir.filePath(QStringLiteral("pristine.xml"));
+    if (!testsupport::writeTillFile(pristine, QStringLiteral("MD01"), 1, total, 3)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    const QString reportFile = dir.filePath(QStringLiteral("report.txt"));
+    for (auto _ : state) {
+        // The import stamps the file: each run starts from the file as the till wrote it.
+        QFile::remove(file);
+        QFile::copy(pristine, file);
+        const QByteArray path = file.toLocal8Bit(), report = reportFile.toLocal8Bit();
+        const int status = runChild("--import-new-child", path, report);
+        if (status < 0) {
+            state.SkipWithError("cannot start the importing process");
+            return;
+        }
+        QFile reported(reportFile);
+        reported.open(QIODevice::ReadOnly);
+        const QList<QByteArray> values = reported.readAll().split(' ');
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || values.size() != 4
+            || values.at(2).toLongLong() != total) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+        const double importSeconds = values.at(0).toDouble();
+
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QFile f(pristine);
+            f.open(QIODevice::ReadOnly);
+            EVP_MD_CTX *md5 = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+            while (!f.atEnd()) {
+                const QByteArray piece = f.read(1 << 20);
+                EVP_DigestUpdate(md5, piece.constData(), size_t(piece.size()));
+            }
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            EVP_DigestFinal_ex(md5, digest, &size);
+            EVP_MD_CTX_free(md5);
+            benchmark::DoNotOptimize(digest);
+        }
+        const double readSeconds = timer.nsecsElapsed() / 1e9;
+        testsupport::AccountSet rawSet;
+        bench::insertTillMasters(rawSet.conn());
+        timer.restart();
+        rawStore(rawSet.conn(), 1, total, 250);
+        const double storeSeconds = timer.nsecsElapsed() / 1e9;
+
+        const double ratio = importSeconds / (readSeconds + storeSeconds);
+        state.SetIterationTime(importSeconds);
+        state.counters["file_MB"] = double(QFile(pristine).size()) / (1024 * 1024);
+        state.counters["peak_MB"] = values.at(1).toDouble() / 1024;
+        state.counters["import_s"] = importSeconds;
+        state.counters["raw_read_s"] = readSeconds;
+        state.counters["raw_store_s"] = storeSeconds;
+        state.counters["ratio"] = ratio;
+        state.counters["load"] = load;
+        state.counters["import_cpu_s"] = values.at(3).toDouble();
+        fprintf(stderr, "all-new/%s: %lld sales, import %.2f s (%.2f s of processor, peak %.0f MB),"
+                        " raw read %.2f s, raw store %.2f s, ratio %.2f, load %.1f\n",
+                backend == db::Backend::Postgres ? "postgres" : "sqlite", qlonglong(total),
+                importSeconds, values.at(3).toDouble(), values.at(1).toDouble() / 1024, readSeconds,
+                storeSeconds, ratio, load);
+    }
+}
+BENCHMARK_CAPTURE(BM_TillFileAllNew, sqlite, db::Backend::Sqlite)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileAllNew, postgres, db::Backend::Postgres)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,6 +366,8 @@ int main(int argc, char **argv)
     }
     if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0)
         return importChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--import-new-child") == 0)
+        return importNewChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

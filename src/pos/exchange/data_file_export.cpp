@@ -1,4 +1,5 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/account_set_store.h"
 #include "db/connection.h"
@@ -8,7 +9,6 @@
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/transfer_documents.h"
 
-#include <QCryptographicHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -149,7 +149,7 @@ private:
     static constexpr int CodeLength = 43;
     QSaveFile m_file;
     quint16 m_key;
-    QCryptographicHash m_md5{QCryptographicHash::Md5};
+    Md5 m_md5;
     QByteArray m_bytes;
     qint64 m_codeAt = 0;
     bool m_written = false;

@@ -1,11 +1,11 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "pos/exchange/data_file_raw.h"
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
 #include "db/file_replacement.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 
@@ -48,8 +48,8 @@ std::optional<RawLayout> rawLayout(const QByteArray &head)
 std::pair<QByteArray, QByteArray> rawDigests(QIODevice &in, const RawLayout &l,
                                              const QByteArray &stamp)
 {
-    QCryptographicHash plain(QCryptographicHash::Md5);
-    QCryptographicHash stamped(QCryptographicHash::Md5);
+    Md5 plain;
+    Md5 stamped;
     in.seek(0);
     const QByteArray head = in.read(l.haseLineTo);
     plain.addData(head.left(l.haseLineFrom));
@@ -146,7 +146,7 @@ QString TPosDataInExport::stampFile(bool completed)
         QFile in(m_fileName);
         if (!in.open(QIODevice::ReadOnly))
             return QStringLiteral("无法读取文件 \"%1\": %2").arg(m_fileName, in.errorString());
-        QCryptographicHash md5(QCryptographicHash::Md5);
+        Md5 md5;
         QSaveFile out(m_fileName);
         bool written = true;
         if (pass == 1 && !out.open(QIODevice::WriteOnly))

@@ -88,7 +88,7 @@ qint64 OriginInserter::present(const TransferDocument &d)
         // A file of an older program names no set: the site tells the set's own.
         localId = origin.id;
     } else {
-        m_last = documents::heldOrigin(m_conn, origin, facts);
+        m_last = m_batch ? m_batch->held(origin, facts) : documents::heldOrigin(m_conn, origin, facts);
         localId = m_last.id;
         if (localId == 0 && m_last.otherId == 0 && origin.id <= m_legacyBound) {
             // Imports from before origins were kept stored each document under its id there.
@@ -108,6 +108,16 @@ qint64 OriginInserter::present(const TransferDocument &d)
     return localId;
 }
 
+void OriginInserter::readAhead(const QVector<TransferDocument> &docs)
+{
+    m_batch = std::make_unique<documents::ReceivingBatch>(m_conn, int(docs.size()));
+    QVector<documents::DocumentOrigin> origins;
+    origins.reserve(docs.size());
+    for (const TransferDocument &d : docs)
+        origins << firstOriginOf(d, m_site);
+    m_batch->readAhead(origins);
+}
+
 qint64 OriginInserter::insert(const TransferDocument &d)
 {
     const QString djbh = d.djbh();
@@ -125,8 +135,10 @@ qint64 OriginInserter::insert(const TransferDocument &d)
             static const int hcd = headerTableDef().columnIndex(u"hcd");
             if (d.header.at(hcd).toLongLong() != 0)
                 return djbh;
-            return core::FreeBillNo(m_conn, d.djlx(), rq);
-        });
+            return m_batch ? m_batch->numbers().next(d.djlx(), rq)
+                           : core::FreeBillNo(m_conn, d.djlx(), rq);
+        },
+        m_batch.get());
     if (stored.djbh != djbh)
         m_result.renumbered << djbh + QStringLiteral(" → ") + stored.djbh;
     // Told to a person, in the summary and the operation log: two documents claim one
@@ -197,6 +209,8 @@ QString ChunkedOriginStore::storeChunk()
     documents::runReceiving(m_conn, [&] {
         problem.clear();
         OriginInserter inserter(m_conn, m_site, m_ownSite);
+        // Each document's look-ups read once for the chunk, its rows sent with the next.
+        inserter.readAhead(m_chunk);
         const Check check = m_makeCheck ? m_makeCheck() : Check();
         for (int i = 0; i < m_chunk.size(); ++i) {
             // A copy: a run the database layer repeats starts from the document as handed.

@@ -1,4 +1,5 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/schema.h"
 #include "pos/exchange/data_file_raw.h"
@@ -9,7 +10,6 @@
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <condition_variable>
@@ -209,7 +209,7 @@ private:
     }
     using Pending = std::deque<std::shared_future<void>>;
     // Adds `bytes` from `from` on to `digest` once the pieces before them are in.
-    static void digestLater(QCryptographicHash &digest, Pending &pending, QByteArray bytes,
+    static void digestLater(Md5 &digest, Pending &pending, QByteArray bytes,
                             qsizetype from)
     {
         std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
@@ -515,8 +515,8 @@ private:
     std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
     QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     Fingerprint m_fingerprint;
-    QCryptographicHash m_plain{QCryptographicHash::Md5};
-    QCryptographicHash m_stamped{QCryptographicHash::Md5};
+    Md5 m_plain;
+    Md5 m_stamped;
     // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
     static constexpr size_t MaxPendingPieces = 16;
     Pending m_digests[2];

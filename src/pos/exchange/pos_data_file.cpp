@@ -1,4 +1,5 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/connection.h"
 #include "db/file_replacement.h"
@@ -48,6 +49,51 @@ recogniser(KnownOrigins &known)
     };
 }
 
+// The check of the documents a first reading finds, before anything is stored, a chunk at a
+// time: each chunk's origins read together (OriginInserter::readAhead), each document then
+// judged in its turn. What is to be stored is handed to `keep`, in the file's order.
+class ChunkCheck
+{
+public:
+    ChunkCheck(db::Connection &conn, OriginInserter &inserter, int chunk,
+               std::function<void(TransferDocument &&)> keep)
+        : m_conn(conn), m_inserter(inserter), m_chunk(chunk < 1 ? 1 : chunk), m_keep(std::move(keep))
+    {
+    }
+    // Why the file is refused, or empty.
+    QString add(TransferDocument &&d)
+    {
+        m_docs << std::move(d);
+        return m_docs.size() >= m_chunk ? finish() : QString();
+    }
+    QString finish()
+    {
+        m_inserter.readAhead(m_docs);
+        for (TransferDocument &d : m_docs) {
+            if (m_inserter.present(d) != 0) {
+                ++present;
+                continue;
+            }
+            if (!m_inserter.refusal().isEmpty())
+                return m_inserter.refusal();
+            if (const QString problem = codesProblem(m_conn, d, m_codes); !problem.isEmpty())
+                return problem;
+            m_keep(std::move(d));
+        }
+        m_docs.clear();
+        return {};
+    }
+    int present = 0;  // documents the set holds
+
+private:
+    db::Connection &m_conn;
+    OriginInserter &m_inserter;
+    int m_chunk;
+    std::function<void(TransferDocument &&)> m_keep;
+    KnownCodes m_codes;
+    QVector<TransferDocument> m_docs;
+};
+
 } // namespace
 
 TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
@@ -85,7 +131,7 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     }
     if (!f.seek(0))
         return BadStructure;
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    Md5 md5;
     XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
     FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
     bool utf8 = false;
@@ -199,48 +245,39 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         // checked here as the first reading checks them.
         result.skipped = m_heldRecognised;
         OriginInserter inserter(conn, m_site, m_ownSite);
-        KnownCodes codes;
+        ChunkCheck check(conn, inserter, m_chunkDocuments,
+                         [&](TransferDocument &&d) { held << std::move(d); });
         for (TransferDocument &d : m_held) {
-            if (inserter.present(d) != 0) {
-                ++presentBefore;
-                continue;
-            }
-            if (!inserter.refusal().isEmpty()) {
-                result.refused = inserter.refusal();
+            result.refused = check.add(std::move(d));
+            if (!result.refused.isEmpty())
                 return result;
-            }
-            if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
-                result.refused = problem;
-                return result;
-            }
-            held << std::move(d);
         }
+        result.refused = check.finish();
+        if (!result.refused.isEmpty())
+            return result;
+        presentBefore = check.present;
         m_held.clear();
         m_heldAll = false;
     } else {
         OriginInserter inserter(conn, m_site, m_ownSite);
-        KnownCodes codes;
+        ChunkCheck check(conn, inserter, m_chunkDocuments, [&](TransferDocument &&d) {
+            if (allHeld && held.size() < MaxHeldDocuments) {
+                held << std::move(d);
+            } else {
+                allHeld = false;
+                held.clear();
+            }
+        });
         ScanOutcome outcome;
         result.refused = scanFile(
             [&](TransferDocument &d) -> QString {
                 checked << documentDigest(d);
-                if (inserter.present(d) != 0) {
-                    ++presentBefore;
-                    return {};
-                }
-                if (!inserter.refusal().isEmpty())
-                    return inserter.refusal();
-                if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
-                    return problem;
-                if (allHeld && held.size() < MaxHeldDocuments) {
-                    held << d;
-                } else {
-                    allHeld = false;
-                    held.clear();
-                }
-                return {};
+                return check.add(std::move(d));
             },
             &outcome, recognise);
+        if (result.refused.isEmpty())
+            result.refused = check.finish();
+        presentBefore = check.present;
         // Changed since it was verified: no longer the file that was asked about.
         if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
