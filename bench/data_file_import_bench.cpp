@@ -12,6 +12,7 @@
 #include "bench_shop.h"
 #include "db/connection.h"
 #include "pos/exchange/pos_data_file.h"
+#include "raw_server.h"
 #include "support/account_fixture.h"
 #include "support/till_file.h"
 #include "till_data_file.h"
@@ -215,14 +216,7 @@ void rawStoreSqlite(const QString &file, qint64 firstId, int count)
 // to COMMIT sent in pipeline mode and its results read back once.
 void rawStorePostgres(const QString &database, qint64 firstId, int count)
 {
-    const db::ServerParams server = testsupport::testServer();
-    const std::string info = "host=" + server.host.toStdString() + " port="
-        + std::to_string(server.port) + " user=" + server.user.toStdString() + " dbname="
-        + database.toStdString()
-        + (server.password.isEmpty() ? std::string() : " password=" + server.password.toStdString());
-    PGconn *pg = PQconnectdb(info.c_str());
-    if (PQstatus(pg) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(pg));
+    PGconn *pg = bench::connectRaw(database);
     const auto fail = [pg] { throw std::runtime_error(PQerrorMessage(pg)); };
     if (PQenterPipelineMode(pg) != 1)
         fail();

@@ -20,6 +20,7 @@
 #include "db/server_pipeline.h"
 #include "db/server_store.h"
 #include "generated_sets.h"
+#include "raw_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,19 +206,6 @@ void rawCopy(benchmark::State &state)
     state.counters["rows"] = double(f.rows);
 }
 
-PGconn *connectRaw(const QString &database)
-{
-    const db::ServerParams server = bench::benchServer();
-    const std::string info = "host=" + server.host.toStdString() + " port="
-        + std::to_string(server.port) + " user=" + server.user.toStdString() + " dbname="
-        + database.toStdString()
-        + (server.password.isEmpty() ? std::string() : " password=" + server.password.toStdString());
-    PGconn *pg = PQconnectdb(info.c_str());
-    if (PQstatus(pg) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(pg));
-    return pg;
-}
-
 void backupProgram(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -336,7 +324,7 @@ void backupRaw(benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
-        PGconn *pg = connectRaw(f.store->databaseName(Code));
+        PGconn *pg = bench::connectRaw(f.store->databaseName(Code));
         exec(pg, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         exec(pg, "SET DateStyle = ISO; SET bytea_output = hex; SET extra_float_digits = 3");
         QFile::remove(file);
