@@ -7,6 +7,7 @@
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
@@ -560,7 +561,8 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
         return recognise && recognise(scan.siteId.value_or(QString()).trimmed(), told);
     });
     bool utf8 = false;
-    const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
+    TickingDevice ticking(reader, m_readTick);
+    const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
     reader.finish();
     if (limited.exceeded())
         return Tampered;

@@ -8,6 +8,7 @@
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
+#include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
@@ -16,6 +17,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -108,6 +112,16 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return BadStructure;
+    const qint64 fileSize = f.size();
+    const std::function<void()> tickBefore = m_readTick;
+    if (m_progress && m_tellsReading) {
+        m_readTick = [this, &f, fileSize] {
+            m_progress({Progress::Stage::Reading, bytesReadOf(f), fileSize});
+        };
+    } else {
+        m_readTick = nullptr;
+    }
+    const auto restoreTick = qScopeGuard([&] { m_readTick = tickBefore; });
     // In the export's own layout the documents the set holds are passed over by their
     // origin, unread by the XML reader.
     if (m_layout != Layout::Other) {
@@ -139,7 +153,8 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     // changed, and is refused whole; a value longer than any the file carries is refused
     // where it is met.
     LimitedDevice limited(&f, f.size(), true);
-    const XmlReadStatus status = readXmlStream(limited, scan, &utf8);
+    TickingDevice ticking(limited, m_readTick);
+    const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
     if (limited.exceeded())
         return Tampered;
     if (limited.valueTooLong() && status != XmlReadStatus::NotGbk)
@@ -297,7 +312,15 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         auto known = std::make_shared<KnownCodes>();
         return [&conn, known](TransferDocument &d) { return codesProblem(conn, d, *known); };
     });
-    store.setAfterChunk([this](const QVector<TransferDocument> &, int chunks) {
+    // What the first reading found new, some of which another may have stored meanwhile.
+    const qint64 toStore = allHeld ? held.size() : checked.size() - presentBefore;
+    const auto tellStored = [this, toStore](qint64 stored) {
+        if (m_progress)
+            m_progress({Progress::Stage::Storing, std::min(stored, toStore), toStore});
+    };
+    tellStored(0);
+    store.setAfterChunk([this, tellStored](const QVector<TransferDocument> &, int chunks) {
+        tellStored(qint64(chunks) * m_chunkDocuments);
         if (m_afterChunk)
             m_afterChunk(chunks);
     });
@@ -310,7 +333,9 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         }
         held.clear();
     } else {
-        // Second reading, of what was not held.
+        // Second reading, of what was not held: it tells the documents it stored.
+        m_tellsReading = false;
+        const auto tellAgain = qScopeGuard([this] { m_tellsReading = true; });
         int position = 0;
         ScanOutcome outcome;
         result.refused = scanFile(
@@ -326,6 +351,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     }
     if (result.refused.isEmpty())
         result.refused = store.finish();
+    if (result.refused.isEmpty())
+        tellStored(toStore);
     result.inserted = store.result().inserted;
     result.skipped += store.result().present;
     result.renumbered = store.result().renumbered;
