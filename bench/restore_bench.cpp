@@ -360,6 +360,7 @@ void backupRaw(benchmark::State &state)
 {
     Fixture &f = fixture();
     f.restoreOnce();
+    const auto sqlite = db::makeDialect(db::Backend::Sqlite);
     const QString file = f.dir.filePath(QStringLiteral("raw.bak"));
     double streamed = 0;
     double indexes = 0;
