@@ -6,6 +6,7 @@
 #include "stockdocs/stock_texts.h"
 #include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
+#include "support/answered_boxes.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
 #include "../ui/window_test_support.h"
@@ -163,6 +164,37 @@ private Q_SLOTS:
         typeText(QStringLiteral("1.5"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(editor.draft().lines.at(0).sl, 1.5);
+    }
+
+    // The quantity's refusal in the program's real message box, answered by Enter or by a
+    // click on 确定: the program runs on and the cell's editor holds what was typed.
+    void quantityRefusedInTheRealBox()
+    {
+        using Answer = testsupport::AnsweredBoxes::Answer;
+        for (const Answer answer : {Answer::Enter, Answer::Click}) {
+            testsupport::AnsweredBoxes boxes(answer);
+            core::shared().OpenMode = 1;
+            ScriptedEditor editor(conn());
+            editor.show();
+            editor.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            QTableWidget *grid = editor.grid();
+            grid->setFocus();
+            grid->setCurrentCell(0, Tbom1::CodeColumn);
+            typeText(QStringLiteral("690001"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
+            typeText(QStringLiteral("1,5"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("请输入数字。")});
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget())
+                        && grid->isAncestorOf(QApplication::focusWidget()));
+            QCOMPARE(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(),
+                     QStringLiteral("1,5"));
+            QCOMPARE(editor.draft().lines.at(0).sl, 1.0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCOMPARE(boxes.texts().size(), 1);
+        }
     }
 
     // Enter only: from the name into the grid, the flag of a new row chosen in its pick
