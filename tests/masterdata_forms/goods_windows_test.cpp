@@ -1,3 +1,4 @@
+#include "core/grid_export.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/goods_editor.h"
@@ -16,9 +17,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace masterdata::forms;
@@ -275,6 +281,55 @@ private Q_SLOTS:
         Tspbm again(conn);
         again.show();
         QCOMPARE(again.grid()->shownRowCount(), 4);
+    }
+
+    // 导出 offers the shared export's formats and writes the format a typed extension
+    // names: "goods.csv" under the first entry is a comma-separated file of the list as
+    // shown.
+    void exportOffersTheSharedFormatsAndFollowsATypedExtension()
+    {
+        MD_OPEN_SET(conn)
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01");
+        addGoods(conn, "SP00002", "灯泡", "02");
+        Tspbm list(conn);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTemporaryDir dir;
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            offered = dialog->nameFilters();
+            dialog->selectNameFilter(offered.value(0));
+            dialog->setDirectory(dir.path());
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("goods.csv"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(list.button(QStringLiteral("导出")), Qt::LeftButton);
+        QCOMPARE(offered, core::exportFilters());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("goods.csv.rtf"))));
+        QFile csv(dir.filePath(QStringLiteral("goods.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(csv.readAll().mid(3)).split(QStringLiteral("\r\n"));
+        const ui::DataGrid *grid = list.grid();
+        const QHeaderView *header = grid->view()->horizontalHeader();
+        QStringList captions;
+        for (int v = 0; v < header->count(); ++v) {
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                captions << grid->gridModel()->caption(header->logicalIndex(v));
+        }
+        QCOMPARE(lines.value(0), captions.join(QLatin1Char(',')));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("SP00001,螺丝")),
+                 qPrintable(lines.value(1)));
     }
 
     void pickerFindsByBarcodeShowsWarehouseStockAndKeepsItsSearch()
