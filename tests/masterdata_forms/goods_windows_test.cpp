@@ -10,6 +10,7 @@
 #include "masterdata/goods_partner_texts.h"
 #include "masterdata/goods_store.h"
 #include "masterdata/master_texts.h"
+#include "support/export_dialog.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
@@ -18,13 +19,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace masterdata::forms;
@@ -297,22 +296,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QTemporaryDir dir;
         QStringList offered;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            offered = dialog->nameFilters();
-            dialog->selectNameFilter(offered.value(0));
-            dialog->setDirectory(dir.path());
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!name) {
-                dialog->reject();
-                return;
-            }
-            name->selectAll();
-            QTest::keyClicks(name, QStringLiteral("goods.csv"));
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        testsupport::answerNextExportDialog(dir.path(), QStringLiteral("goods.csv"), &offered);
         QTest::mouseClick(list.button(QStringLiteral("导出")), Qt::LeftButton);
         QCOMPARE(offered, core::exportFilters());
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("goods.csv.rtf"))));

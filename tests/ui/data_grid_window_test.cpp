@@ -1,3 +1,4 @@
+#include "support/export_dialog.h"
 #include "support/qt_test_registry.h"
 #include "window_test_support.h"
 
@@ -525,26 +526,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QTemporaryDir dir;
         auto exportAs = [&](const QString &typed) {
-            bool seen = false;
-            QTimer::singleShot(0, [&] {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                seen = true;
-                dialog->selectNameFilter(core::exportFilters().constFirst());
-                dialog->setDirectory(dir.path());
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!name) {
-                    dialog->reject();
-                    return;
-                }
-                name->selectAll();
-                for (const QChar ch : typed)
-                    QTest::keyClick(name, ch.toLatin1());
-                QTest::keyClick(name, Qt::Key_Return);
-            });
+            QStringList offered;
+            testsupport::answerNextExportDialog(dir.path(), typed, &offered);
             grid.exportGrid();
-            return seen;
+            return offered == core::exportFilters();
         };
         QVERIFY(exportAs(QStringLiteral("sales.csv")));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("sales.csv"))));
