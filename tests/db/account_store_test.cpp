@@ -350,8 +350,9 @@ TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString f = file(QString::fromLatin1(c.name) + ".bak");
-        if (c.fromGood)
+        if (c.fromGood) {
             ASSERT_TRUE(QFile::copy(good, f));
+        }
         {
             auto conn = db::Connection::openSqlite(f);
             conn->executeScript(c.statements);
@@ -821,8 +822,9 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
         const std::vector<std::string> expected = tableRows(*backup, t);
-        if (!db::isDerivedTable(t.name) && t.name != "ztxx")
+        if (!db::isDerivedTable(t.name) && t.name != "ztxx") {
             EXPECT_GE(expected.size(), 2u);
+        }
         EXPECT_EQ(tableRows(*restored, t), expected);
     }
     for (const db::TableDef &t : db::accountTables()) {
