@@ -857,8 +857,9 @@ TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
     std::optional<QVector<pos::TransferDocument>> expected;
     for (const auto &[what, bytes] : layouts) {
         SCOPED_TRACE(what);
-        if (std::string(what) != "the export's")
+        if (std::string(what) != "the export's") {
             ASSERT_NE(bytes, good);
+        }
         testsupport::AccountSet target;
         postest::insertMasters(target.conn());
         TPosDataInExport before(first);
