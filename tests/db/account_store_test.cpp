@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -255,6 +256,7 @@ TEST_F(AccountStoreTest, SetsBackupsAndTheirTemporariesArePrivate)
     if (testsupport::testBackend() != db::Backend::Sqlite)
         GTEST_SKIP() << "files of the embedded database";
     const mode_t oldMask = ::umask(022);
+    const auto putMaskBack = qScopeGuard([oldMask] { ::umask(oldMask); });
     const auto mode = [](const QString &path) {
         struct stat st{};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777)
@@ -291,7 +293,6 @@ TEST_F(AccountStoreTest, SetsBackupsAndTheirTemporariesArePrivate)
         look(data);
     });
     look(bakFolder);
-    ::umask(oldMask);
     EXPECT_GT(restoring, 0);
     EXPECT_EQ(open, QStringList());
     EXPECT_EQ(mode(data), 0700);
