@@ -21,6 +21,9 @@ int runQtTests(int argc, char **argv)
     // test functions of one class can be named on the command line.
     const QString only = qEnvironmentVariable("JXC_QTEST_CLASS");
     int failed = 0;
+    // QtTest marks the process as running tests at its first run and leaves the mark: made
+    // before the first class, which would else be taken for having changed the environment.
+    qputenv("QT_QTESTLIB_RUNNING", "1");
     for (const QtTestFactory &make : qtTestRegistry()) {
         std::unique_ptr<QObject> test(make());
         if (!only.isEmpty() && !QString::fromLatin1(test->metaObject()->className()).contains(only))
