@@ -70,7 +70,7 @@ bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QStrin
     // The footer's line over the rows written: the whole list's as the screen shows it, or
     // the chosen rows' own.
     QList<core::ExportCell> footer;
-    if (!m_footers.isEmpty()) {
+    if (!m_footers.isEmpty() && !m_unread) {
         const QVector<FooterCell> cells = footerCells(rows);
         for (const core::ExportColumn &c : std::as_const(columns)) {
             const FooterCell &cell = cells.at(c.column);

@@ -358,7 +358,7 @@ private Q_SLOTS:
             editor->selectAll();
             ledgertest::typeText(editor, QStringLiteral("45"));
             QTest::keyClick(editor, Qt::Key_Return);
-            QCOMPARE(b->item(0, 0)->text(), QStringLiteral("1至45天"));
+            QTRY_COMPARE(b->item(0, 0)->text(), QStringLiteral("1至45天"));
             QCOMPARE(w.buckets().front().ts, 45);
             prompts.clear();
             w.okButton()->setFocus();
