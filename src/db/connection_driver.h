@@ -5,6 +5,8 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_stmt;
+class QVariant;
 
 // What the connection's own sources share about the driver under it.
 namespace db::detail {
@@ -21,6 +23,13 @@ QString uniqueConnectionName();
 // Sets up the server session of `db` as every connection's is (serverSessionSql); false,
 // with the failure in `error`, when that failed.
 bool setUpServerSession(const QSqlDatabase &db, QSqlError *error);
+
+// Whether Qt's drivers bind `v` as NULL: a null value, and a null text or bytes or an
+// invalid date or time inside a value.
+bool boundAsNull(const QVariant &v);
+
+// Binds `v` to placeholder `index` (from 1) as Qt's SQLite driver would; SQLite's result.
+int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &v);
 
 } // namespace db::detail
 

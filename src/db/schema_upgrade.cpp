@@ -138,10 +138,7 @@ void rebuildSqliteTable(Connection &conn, const TableDef &def)
     TableDef fresh = def;
     fresh.name = name + QStringLiteral("_upgrade");
     fresh.indexes.clear();
-    QStringList columns;
-    for (const ColumnDef &c : def.columns)
-        columns << c.name;
-    const QString list = columns.join(QStringLiteral(", "));
+    const QString list = def.columnList();
     const QVariant counter = conn.scalar(
         QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name});
     conn.executeScript(renderTable(fresh, conn.dialect()));

@@ -1,6 +1,7 @@
 #include "pos/gbk_ini_file.h"
 
 #include "core/gbk.h"
+#include "db/file_replacement.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -129,10 +130,16 @@ bool GbkIniFile::save(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The till's settings hold the data files' integrity key: private before a single
+    // byte is written, and a file others could read is replaced by a private one.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size())
         return false;
-    return file.commit();
+    return db::commitReplacement(file);
 }
 
 QByteArray GbkIniFile::toBytes() const

@@ -73,9 +73,14 @@ public:
     GridFooter *footer() const { return m_footer; }
 
     // Replaces the rows with a query's result (captions, formats, footers, hidden
-    // columns and filters by field name stay).
+    // columns and filters by field name stay). A read that fails throws its error and
+    // leaves the rows emptied (emptyRows).
     void load(db::Rows &query);
     void load(db::Connection &conn, const QString &sql, const QVariantList &params = {});
+    // After a read that failed: no rows, neither those shown before nor part of the new
+    // answer, and no sums or counts in the footer, which would read as current figures,
+    // until rows are handed again. The columns stay as they are.
+    void emptyRows();
 
     void setCaption(const QString &field, const QString &caption);
     void setCaptions(const QList<QPair<QString, QString>> &captions);
@@ -126,7 +131,8 @@ public:
 
     // The export command: asks for a file and a format (the five entries of the export
     // dialog) and writes the shown columns of the selected rows, or of every shown row
-    // when none is selected. Nothing when no row is shown.
+    // when none is selected, with their captions, a pick list's texts rather than its
+    // codes, and the footer's 合计 over the rows written. Nothing when no row is shown.
     void exportGrid();
     // The export without the dialog: `format` is the dialog's entry, overruled by an offered
     // format's extension typed in `chosen`; `chosen` gets the format's extension unless it
@@ -167,6 +173,16 @@ private:
         bool any = false;
     };
 
+    // What the footer shows under each column (by model column) over the shown rows
+    // `shownRows`, or over every shown row when it is empty.
+    struct FooterCell
+    {
+        Footer kind = Footer::None;
+        QString text;
+        double value = 0;  // the count or the sum
+    };
+    QVector<FooterCell> footerCells(const QList<int> &shownRows) const;
+
     void reapplyColumnState();
     void applyKeptWidths();
     void measureNumbers();
@@ -191,6 +207,8 @@ private:
     // numbers); empty for the others.
     QVector<QString> m_widest;
     QStringList m_wholeTexts{QStringLiteral("djbh")};
+    // The rows were emptied by a read that failed (emptyRows): the footer has no figures.
+    bool m_unread = false;
 };
 
 } // namespace ui

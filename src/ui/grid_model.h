@@ -25,6 +25,10 @@ enum GridRole {
     RawValueRole,
     // headerData: the number pattern the column is shown with (empty: the default).
     DisplayFormatRole,
+    // headerData of a model that is no grid's but has a footer of its own: what the footer
+    // shows under the column (int of DataGrid::Footer) and, for a text, the text.
+    FooterKindRole,
+    FooterTextRole,
 };
 
 // Rows a window keeps in its own shape (a ledger's rows with their running balances): the
@@ -86,6 +90,10 @@ public:
     // The window changed the values of `column` in the rows it keeps (running balances).
     void valuesChanged(int column);
     void clear();
+    // Drops every row and keeps the columns (fields, types, captions and formats): rows
+    // removed, not a new table, so that a view keeps its columns' order, widths and hidden
+    // state.
+    void clearRows();
     // Adds rows below the loaded ones, keeping the columns and their types (blank rows a
     // list is filled up with); a short row is padded with nulls.
     void appendRows(std::vector<Row> rows);

@@ -1,4 +1,6 @@
+#include "core/grid_export.h"
 #include "core/prompt_port.h"
+#include "core/row_changes.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/goods_editor.h"
 #include "masterdata/forms/goods_filter_dialog.h"
@@ -9,6 +11,7 @@
 #include "masterdata/goods_partner_texts.h"
 #include "masterdata/goods_store.h"
 #include "masterdata/master_texts.h"
+#include "support/export_dialog.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
@@ -16,8 +19,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -153,6 +159,55 @@ private Q_SLOTS:
                  1);
     }
 
+    // Another workstation changes the item while the editor is open: the save that would
+    // undo its change is refused with the house's question, nothing typed is lost, and
+    // reading again shows the other change beside what was typed.
+    void editorRefusesToUndoAChangeMadeMeanwhile()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        addCategories(conn);
+        addGoods(conn, "SP00001", "可乐", "01");
+        conn.execute(QStringLiteral("update spbm set lsj = 3.5 where spbm = 'SP00001'"));
+        core::SharedState &s = core::shared();
+        s.OpenMode = 2;
+        s.Param1 = QStringLiteral("SP00001");
+        GoodsEditor editor(conn);
+        editor.show();
+        const auto other = connHolder->openAnother();
+        other->execute(QStringLiteral("update spbm set lsj = 3.8, spjc = '可口' "
+                                      "where spbm = 'SP00001'"));
+        const auto stored = [&conn](const char *column) {
+            return conn.scalar(QStringLiteral("select %1 from spbm where spbm = 'SP00001'")
+                                   .arg(QLatin1String(column)));
+        };
+
+        NumberBox *retail = editor.numberBox(QStringLiteral("lsj"));
+        retail->setFocus();
+        retail->selectAll();
+        QTest::keyClicks(retail, QStringLiteral("4.2"));
+        auto *shortName = qobject_cast<QLineEdit *>(editor.box(QStringLiteral("spjc")));
+        for (const bool reread : {false, true}) {
+            prompts.clear();
+            prompts.answer(reread);
+            QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+            QVERIFY(editor.isVisible());
+            QCOMPARE(prompts.texts(), QStringList{core::RowChangedMeanwhileQuestion});
+            QCOMPARE(stored("lsj").toDouble(), 3.8);
+            QCOMPARE(retail->value(), 4.2);
+            QCOMPARE(shortName->text(), reread ? QStringLiteral("可口") : QString());
+            QVERIFY(editor.isModified());
+        }
+        // Read again, the operator's price goes in over the other's and the other's short
+        // name stays.
+        prompts.clear();
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QVERIFY(!editor.isVisible());
+        QVERIFY(prompts.texts().isEmpty());
+        QCOMPARE(stored("lsj").toDouble(), 4.2);
+        QCOMPARE(stored("spjc").toString(), QStringLiteral("可口"));
+    }
+
     void editorLocksCostMethodCodeAndKindAndViewsReadOnly()
     {
         MD_OPEN_SET(conn)
@@ -275,6 +330,40 @@ private Q_SLOTS:
         Tspbm again(conn);
         again.show();
         QCOMPARE(again.grid()->shownRowCount(), 4);
+    }
+
+    // 导出 offers the shared export's formats and writes the format a typed extension
+    // names: "goods.csv" under the first entry is a comma-separated file of the list as
+    // shown.
+    void exportOffersTheSharedFormatsAndFollowsATypedExtension()
+    {
+        MD_OPEN_SET(conn)
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01");
+        addGoods(conn, "SP00002", "灯泡", "02");
+        Tspbm list(conn);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTemporaryDir dir;
+        QStringList offered;
+        testsupport::answerNextExportDialog(dir.path(), QStringLiteral("goods.csv"), &offered);
+        QTest::mouseClick(list.button(QStringLiteral("导出")), Qt::LeftButton);
+        QCOMPARE(offered, core::exportFilters());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("goods.csv.rtf"))));
+        QFile csv(dir.filePath(QStringLiteral("goods.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(csv.readAll().mid(3)).split(QStringLiteral("\r\n"));
+        const ui::DataGrid *grid = list.grid();
+        const QHeaderView *header = grid->view()->horizontalHeader();
+        QStringList captions;
+        for (int v = 0; v < header->count(); ++v) {
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                captions << grid->gridModel()->caption(header->logicalIndex(v));
+        }
+        QCOMPARE(lines.value(0), captions.join(QLatin1Char(',')));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("SP00001,螺丝")),
+                 qPrintable(lines.value(1)));
     }
 
     void pickerFindsByBarcodeShowsWarehouseStockAndKeepsItsSearch()

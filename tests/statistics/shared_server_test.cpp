@@ -64,7 +64,8 @@ protected:
         m_server = std::make_unique<testsupport::OwnServer>(MaxConnections);
         if (!m_server->available())
             GTEST_SKIP() << "no throw-away server could be started";
-        // The account set and every workstation below connect to it.
+        // The account set and every workstation below connect to it, until the tests after
+        // this one go back to the shared server.
         m_server->serveTheTests();
         DocumentTest::SetUp();
     }

@@ -68,12 +68,12 @@ db::ServerParams OwnServer::params() const
     return p;
 }
 
-void OwnServer::serveTheTests() const
+void OwnServer::serveTheTests()
 {
-    qputenv("JXC_PG_HOST", "127.0.0.1");
-    qputenv("JXC_PG_PORT", QByteArray::number(m_port));
-    qputenv("JXC_PG_USER", "postgres");
-    qputenv("JXC_PG_PASSWORD", "");
+    m_environment.set("JXC_PG_HOST", "127.0.0.1");
+    m_environment.set("JXC_PG_PORT", QByteArray::number(m_port));
+    m_environment.set("JXC_PG_USER", "postgres");
+    m_environment.set("JXC_PG_PASSWORD", "");
 }
 
 QString OwnServer::log() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "support/process_state.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,9 @@ public:
     QString why() const { return m_why; }
     // Where the server is, as the program connects to it.
     db::ServerParams params() const;
-    // Points the account sets the tests make (testsupport::AccountSet) at this server.
-    void serveTheTests() const;
+    // Points the account sets the tests make (testsupport::AccountSet) at this server, until
+    // this goes.
+    void serveTheTests();
     // What the server wrote to its log.
     QString log() const;
 
@@ -47,6 +49,7 @@ private:
     bool m_made = false;
     bool m_running = false;
     QString m_why;
+    EnvironmentChange m_environment;
 };
 
 } // namespace testsupport

@@ -1,8 +1,11 @@
+#include "support/export_dialog.h"
 #include "support/qt_test_registry.h"
 #include "window_test_support.h"
 
 #include "db/connection.h"
+#include "db/db_error.h"
 #include "core/grid_export.h"
+#include "core/formats.h"
 #include "ui/data_grid.h"
 #include "ui/grid_footer.h"
 #include "ui/grid_header.h"
@@ -228,6 +231,53 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("10.00"));
     }
 
+    // A load whose read fails, at once or midway, leaves neither the rows loaded before nor
+    // a part of its own, and no sums or counts in the footer that would read as current
+    // figures; the columns stay as they were. The next load shows rows and sums again.
+    void aFailedLoadLeavesNoRowsAndNoSums()
+    {
+        ui::DataGrid grid;
+        grid.setFooter(QStringLiteral("spbm"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
+        grid.setFooter(QStringLiteral("spmc"), ui::DataGrid::Footer::Count);
+        grid.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        loadGoods(grid);
+        grid.setColumnVisible(QStringLiteral("rq"), false);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("121.75"));
+        const QString whole = QStringLiteral("select spbm, spmc, sl, je, rq from t_grid");
+        const struct
+        {
+            const char *name;
+            QString sql;
+        } cases[] = {
+            {"at once", QStringLiteral("select spbm, spmc, sl, je, rq from no_such_table")},
+            // The third row's last value cannot be computed.
+            {"midway", QStringLiteral("select spbm, spmc, sl, je, rq, CASE WHEN spbm = 'SP003' "
+                                      "THEN abs(length(spbm) * 0 - 9223372036854775807 - 1) "
+                                      "ELSE 0 END AS x from t_grid")},
+        };
+        for (const auto &c : cases) {
+            bool failed = false;
+            try {
+                grid.load(m_db.conn(), c.sql);
+            } catch (const db::DbError &) {
+                failed = true;
+            }
+            QVERIFY2(failed, c.name);
+            QVERIFY2(grid.shownRowCount() == 0, c.name);
+            QVERIFY2(grid.footerText(QStringLiteral("je")).isEmpty(), c.name);
+            QVERIFY2(grid.footerText(QStringLiteral("spmc")).isEmpty(), c.name);
+            QCOMPARE(grid.footerText(QStringLiteral("spbm")), QStringLiteral("合计"));
+            QCOMPARE(grid.gridModel()->caption(1), QStringLiteral("商品名称"));
+            QVERIFY2(!grid.isColumnVisible(QStringLiteral("rq")), c.name);
+            grid.load(m_db.conn(), whole);
+            QCOMPARE(grid.shownRowCount(), 4);
+            QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("121.75"));
+            QCOMPARE(grid.footerText(QStringLiteral("spmc")), QStringLiteral("4"));
+        }
+    }
+
     void closingTheFilterRowEndsItsFiltering()
     {
         ui::DataGrid grid;
@@ -420,6 +470,60 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1), QStringLiteral("SP002\t香蕉\t10\t3.25"));
     }
 
+    // Every format of an export says what the screen says: a pick list's text for its code,
+    // a zero shown as nothing as nothing, and the footer's 合计 last, over the rows written.
+    void exportSaysWhatTheScreenSays()
+    {
+        ui::DataGrid grid;
+        grid.setCaptions({{QStringLiteral("djlx"), QStringLiteral("类型")},
+                          {QStringLiteral("djbh"), QStringLiteral("编号")},
+                          {QStringLiteral("je"), QStringLiteral("金额")}});
+        grid.setDisplayFormat(QStringLiteral("je"), core::FormatAmount);
+        grid.gridModel()->setValueText(QStringLiteral("djlx"), [](const QVariant &v) {
+            return v.toInt() == 4 ? QStringLiteral("销售单") : QStringLiteral("委托结算单");
+        });
+        grid.setFooter(QStringLiteral("djlx"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
+        grid.setFooter(QStringLiteral("djbh"), ui::DataGrid::Footer::Count);
+        grid.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        grid.gridModel()->setData({QStringLiteral("djlx"), QStringLiteral("djbh"),
+                                   QStringLiteral("je")},
+                                  {{4, QStringLiteral("XS-1"), 0.0},
+                                   {29, QStringLiteral("WJ-1"), 12.345},
+                                   {4, QStringLiteral("XS-2"), 7.5}});
+        QTemporaryDir dir;
+        const auto exported = [&](core::ExportFormat format) {
+            QString written;
+            if (!grid.exportTo(dir.filePath(QStringLiteral("list")), format, &written))
+                return QStringList();
+            QFile f(written);
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringList();
+            return QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"),
+                                                                Qt::SkipEmptyParts);
+        };
+        QCOMPARE(exported(core::ExportFormat::Text),
+                 (QStringList{"类型\t编号\t金额", "销售单\tXS-1\t", "委托结算单\tWJ-1\t12.35",
+                              "销售单\tXS-2\t7.5", "合计\t3\t19.85"}));
+        QCOMPARE(exported(core::ExportFormat::Csv),
+                 (QStringList{"类型,编号,金额", "销售单,XS-1,", "委托结算单,WJ-1,12.35",
+                              "销售单,XS-2,7.5", "合计,3,19.85"}));
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("19.85"));
+
+        // The rows chosen with Ctrl: the footer's line adds up those.
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto rowPoint = [&](int row) {
+            return grid.view()->visualRect(grid.shownModel()->index(row, 1)).center();
+        };
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          rowPoint(0));
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          rowPoint(1));
+        QCOMPARE(exported(core::ExportFormat::Csv).mid(1),
+                 (QStringList{"销售单,XS-1,", "委托结算单,WJ-1,12.35", "合计,2,12.35"}));
+    }
+
     // A plain click, the arrow keys and the program placing the cursor after a load make a
     // row current without choosing it: the export keeps every shown row.
     void exportIgnoresTheCurrentRowAlone()
@@ -470,26 +574,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QTemporaryDir dir;
         auto exportAs = [&](const QString &typed) {
-            bool seen = false;
-            QTimer::singleShot(0, [&] {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                seen = true;
-                dialog->selectNameFilter(core::exportFilters().constFirst());
-                dialog->setDirectory(dir.path());
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!name) {
-                    dialog->reject();
-                    return;
-                }
-                name->selectAll();
-                for (const QChar ch : typed)
-                    QTest::keyClick(name, ch.toLatin1());
-                QTest::keyClick(name, Qt::Key_Return);
-            });
+            QStringList offered;
+            testsupport::answerNextExportDialog(dir.path(), typed, &offered);
             grid.exportGrid();
-            return seen;
+            return offered == core::exportFilters();
         };
         QVERIFY(exportAs(QStringLiteral("sales.csv")));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("sales.csv"))));
@@ -573,8 +661,12 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QStringList exported = exportedLines(grid, dir.filePath(QStringLiteral("all")));
-        QCOMPARE(exported.size(), count + 1);
+        QCOMPARE(exported.size(), count + 2);
         QVERIFY(exported.contains(QStringLiteral("2024-06-14\tXS-2024-12-31-00000001\t2\t1.00")));
+        // The footer's line last, as the screen shows it.
+        QCOMPARE(exported.last(), QStringLiteral("合计\t%1\t\t%2")
+                                      .arg(grid.footerText(QStringLiteral("djbh")),
+                                           grid.footerText(QStringLiteral("je"))));
     }
 
     void presentationSetAfterTheRowsRepaintsThem_data()

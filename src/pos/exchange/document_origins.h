@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,9 +63,14 @@ public:
     // Stores a document that is not present; the id it is kept under.
     qint64 insert(const TransferDocument &d);
     const OriginImport &result() const { return m_result; }
+    // Inside the receiving transaction, before `docs` are asked about and stored one after
+    // another: what each would read (their origins, the next id, each day's count) read once
+    // for them all (documents::ReceivingBatch). Answers and stores as without it.
+    void readAhead(const QVector<TransferDocument> &docs);
 
 private:
     db::Connection &m_conn;
+    std::unique_ptr<documents::ReceivingBatch> m_batch;
     QString m_site;
     QString m_ownSite;
     QString m_ownSet;

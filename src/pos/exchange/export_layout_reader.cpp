@@ -1,4 +1,5 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/schema.h"
 #include "pos/exchange/data_file_raw.h"
@@ -6,10 +7,10 @@
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <condition_variable>
@@ -81,7 +82,7 @@ public:
             (i < 3 ? m_relayedNames : m_setNames).emplace_back(' ' + origin.at(i).toLatin1() + "=\"");
         // What KnownOrigins::containsInvoice tells a document by, beside its origin.
         for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
-            m_toldColumns.append({columnIndex(headerTableDef(), name), QString::fromLatin1(name)});
+            m_toldColumns.append({headerTableDef().columnIndex(QString::fromLatin1(name)), QString::fromLatin1(name)});
         for (const db::ColumnDef &c : lineTableDef().columns)
             m_itemNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -209,7 +210,7 @@ private:
     }
     using Pending = std::deque<std::shared_future<void>>;
     // Adds `bytes` from `from` on to `digest` once the pieces before them are in.
-    static void digestLater(QCryptographicHash &digest, Pending &pending, QByteArray bytes,
+    static void digestLater(Md5 &digest, Pending &pending, QByteArray bytes,
                             qsizetype from)
     {
         std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
@@ -515,8 +516,8 @@ private:
     std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
     QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     Fingerprint m_fingerprint;
-    QCryptographicHash m_plain{QCryptographicHash::Md5};
-    QCryptographicHash m_stamped{QCryptographicHash::Md5};
+    Md5 m_plain;
+    Md5 m_stamped;
     // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
     static constexpr size_t MaxPendingPieces = 16;
     Pending m_digests[2];
@@ -560,7 +561,8 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
         return recognise && recognise(scan.siteId.value_or(QString()).trimmed(), told);
     });
     bool utf8 = false;
-    const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
+    TickingDevice ticking(reader, m_readTick);
+    const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
     reader.finish();
     if (limited.exceeded())
         return Tampered;

@@ -25,9 +25,6 @@ namespace pos {
 // "无法导入, <type> <number> 的数据不符合要求: <what>". Nothing here is thrown for what a
 // document holds.
 
-// Position of a column in `table` (any case), -1 when it has none.
-int columnIndex(const db::TableDef &table, const char *name);
-
 // A document as a refusal names it: its type and number as the clerk at the till sees
 // them, or its id in the file when it has no number.
 QString documentName(int djlx, const QString &djbh, const QString &idText);

@@ -72,22 +72,14 @@ documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString
 
 documents::OriginFacts originFactsOf(const TransferDocument &d)
 {
-    static const int rq = columnIndex(headerTableDef(), "rq");
-    static const int dwbm = columnIndex(headerTableDef(), "dwbm");
-    static const int je = columnIndex(headerTableDef(), "je");
+    static const int rq = headerTableDef().columnIndex(u"rq");
+    static const int dwbm = headerTableDef().columnIndex(u"dwbm");
+    static const int je = headerTableDef().columnIndex(u"je");
     return {d.djlx(), d.header.value(rq).toDate(), d.header.value(dwbm).toString(),
             d.header.value(je).toDouble()};
 }
 
 namespace {
-
-QString columnList(const db::TableDef &t, const QString &prefix = {})
-{
-    QStringList names;
-    for (const db::ColumnDef &c : t.columns)
-        names << prefix + c.name;
-    return names.join(QLatin1String(", "));
-}
 
 QVariantList readRow(const db::Rows &q, const db::TableDef &t)
 {
@@ -292,7 +284,7 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     {
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM prindx WHERE %3 AND (%2)"
                                                " ORDER BY id")
-                                    .arg(columnList(ht), where, transferTypesSql()),
+                                    .arg(ht.columnList(), where, transferTypesSql()),
                                 params);
         while (q.next())
             docs.append({readRow(q, ht), {}});
@@ -317,7 +309,7 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
         else
             d.senderSet = identity;
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
-                                    .arg(columnList(lt), lineTableOf(d.djlx())),
+                                    .arg(lt.columnList(), lineTableOf(d.djlx())),
                                 {d.id()});
         while (q.next())
             d.lines.append(readRow(q, lt));
@@ -338,7 +330,7 @@ int queueSalesForUpload(db::Connection &conn)
         conn.execute(QStringLiteral("INSERT INTO xiaoshouzb (%1) SELECT %2 FROM prindx p"
                                     " WHERE %3 AND NOT EXISTS"
                                     " (SELECT 1 FROM xiaoshouzb x WHERE x.id = p.id)")
-                         .arg(columnList(queue), selected.join(QLatin1String(", ")),
+                         .arg(queue.columnList(), selected.join(QLatin1String(", ")),
                               transferTypesSql(QStringLiteral("p.djlx"))));
         unsent = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0"))
                      .toInt();
