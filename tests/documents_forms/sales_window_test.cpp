@@ -15,6 +15,7 @@
 #include "support/qt_test_registry.h"
 #include "ui/grid_footer.h"
 #include "support/answered_boxes.h"
+#include "support/own_server.h"
 #include "support/scripted_prompts.h"
 #include "../ui/window_test_support.h"
 
@@ -324,6 +325,56 @@ private Q_SLOTS:
         QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
         QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
         QVERIFY(shown.size() == 1);
+    }
+
+    // 保存 while the server is away tells that nothing was saved and keeps the sale as typed,
+    // however often it is pressed; once the server is back the same 保存 saves it, once.
+    void saveFailedWhileTheServerWasAwaySavesOnceItIsBack()
+    {
+        if (testsupport::testBackend() != db::Backend::Postgres
+            || !testsupport::testBackendAvailable())
+            QSKIP("a server's restart: PostgreSQL only");
+        testsupport::OwnServer server;
+        if (!server.available())
+            QSKIP(qPrintable(server.why()));
+        server.serveTheTests();
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        openNew(4);
+        Txsd w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
+        w.grid()->setFocus();
+        type(QStringLiteral("SP01"));
+        enter();
+        type(QStringLiteral("3"));
+        enter();
+        const QString typedNumber = w.numberEdit()->text();
+
+        QVERIFY(server.stop());
+        for (int again = 0; again < 2; ++again) {
+            prompts.clear();
+            prompts.answer(true);
+            w.button(QStringLiteral("save"))->click();
+            QCOMPARE(prompts.lastText(), documents::NotSavedMessage);
+            QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
+            QCOMPARE(w.document().lines[0].sl, 3.0);
+            QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+            QCOMPARE(w.numberEdit()->text(), typedNumber);
+        }
+
+        QVERIFY2(server.start(), qPrintable(server.why()));
+        prompts.clear();
+        prompts.answer(true);
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 1.0);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), typedNumber);
+        QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"), 97.0);
+        QVERIFY(w.document().lines.at(0).isBlank());
+        QVERIFY(shown.isEmpty());
     }
 
     // 打开 of a sale that cannot be shown (its lines fail midway, or it is gone) tells why and

@@ -392,6 +392,39 @@ TEST_F(PosSyncTest, TheLibraryConnectsWithTheProgramsTlsMode)
     }
 }
 
+// Each operation right after the server ended the library's session to the central set
+// goes on on a session made again: none fails for the session lost between two of them.
+TEST_F(PosSyncTest, EachOperationGoesOnAfterTheServerEndedTheLibrarysSession)
+{
+    if (central().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "server only";
+    postest::insertMasters(central());
+    postest::insertSale(site(), 1);
+    EXPECT_EQ(pos::queueSalesForUpload(site()), 1);
+    auto lib = library();
+    lib->connect();
+    ASSERT_TRUE(lib->connected()) << lib->lastError().toStdString();
+    const struct
+    {
+        const char *name;
+        bool (pos::SyncLibrary::*run)(const pos::SyncLibrary::Progress &);
+    } operations[] = {
+        {"goods", &pos::SyncLibrary::downloadGoods},
+        {"employees", &pos::SyncLibrary::downloadEmployees},
+        {"members", &pos::SyncLibrary::downloadMembers},
+        {"sales", &pos::SyncLibrary::uploadSales},
+    };
+    for (const auto &o : operations) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(testsupport::endOtherServerSessions(central()));
+        EXPECT_TRUE(((*lib).*o.run)({})) << lib->lastError().toStdString();
+    }
+    EXPECT_EQ(postest::rowCount(site(), QStringLiteral("spbm")),
+              postest::rowCount(central(), QStringLiteral("spbm")));
+    EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 1);
+    EXPECT_EQ(unsent(), 0);
+}
+
 TEST(PosSyncLibrary, MissingLibraryOrFactoryIsAClearRefusal)
 {
     QTemporaryDir empty;

@@ -187,19 +187,42 @@ std::unique_ptr<db::Connection> AccountSet::openAnother() const
     return db::Connection::openSqlite(m_path);
 }
 
-bool endServerSession(db::Connection &victim, db::Connection &other)
+namespace {
+
+// Ends the client sessions that `sessions` (a condition on pg_stat_activity) names, from
+// `other`, and waits until they are gone.
+bool endSessions(db::Connection &other, const QString &sessions, const QVariantList &params)
 {
-    const qint64 pid = victim.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    other.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    other.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                "WHERE ")
+                     + sessions,
+                 params);
     for (int i = 0; i < 1000; ++i) {
-        if (other.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"),
-                         {pid})
+        if (other.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE ")
+                             + sessions,
+                         params)
                 .toInt()
             == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+} // namespace
+
+bool endServerSession(db::Connection &victim, db::Connection &other)
+{
+    const qint64 pid = victim.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    return endSessions(other, QStringLiteral("pid = ?"), {pid});
+}
+
+bool endOtherServerSessions(db::Connection &own)
+{
+    return endSessions(own,
+                       QStringLiteral("datname = current_database() AND pid <> pg_backend_pid() "
+                                      "AND backend_type = 'client backend'"),
+                       {});
 }
 
 } // namespace testsupport

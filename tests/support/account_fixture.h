@@ -75,6 +75,9 @@ private:
 // as an administrator (or a server shutting down) does, and waits until it is gone. Returns
 // false when the session was still there after a few seconds.
 bool endServerSession(db::Connection &victim, db::Connection &other);
+// The same for every other session on the database of `own` (those of a library that keeps
+// its connections to itself, say).
+bool endOtherServerSessions(db::Connection &own);
 
 // GoogleTest fixture owning one fresh account set per test.
 class AccountTest : public ::testing::Test
