@@ -151,16 +151,43 @@ void Connection::defer(const QString &sql, const QVariantList &params)
 }
 
 std::vector<std::vector<QVariantList>> Connection::runPipeline(
-    const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags)
+    const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags,
+    const std::function<void()> &afterSend)
 {
-    try {
-        return m_pipeline->run(statements, commandTags);
-    } catch (const DbError &e) {
-        if (m_inTransaction)
-            m_transactionFailed = true;
-        if (e.isConnectionLost())
-            m_lost = true;
-        throw;
+    // The round trip that carries the BEGIN, with the read of the transaction's id second.
+    const bool opening = m_transactionIdUnread && statements.size() > 1
+                         && statements[1].sql == TransactionIdSql;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            std::vector<std::vector<QVariantList>> rows
+                = m_pipeline->run(statements, commandTags, afterSend);
+            if (opening) {
+                m_transactionIdUnread = false;
+                if (!rows[1].empty() && !rows[1].front().isEmpty())
+                    m_transactionId = rows[1].front().front().toLongLong();
+            }
+            return rows;
+        } catch (const DbError &e) {
+            if (e.isConnectionLost())
+                m_lost = true;
+            // A session the server ended while it was idle may be found gone only here, at
+            // the transaction's first round trip: nothing of the transaction is left on the
+            // server, and it begins again on a new session. Not with its COMMIT: what that
+            // round trip did is for the server to say.
+            if (e.isConnectionLost() && opening && attempt == 0 && m_readDepth == 0
+                && statements.back().sql != QLatin1String("COMMIT")) {
+                try {
+                    reopen();
+                    continue;
+                } catch (const DbError &) {
+                    m_transactionFailed = true;
+                    throw;
+                }
+            }
+            if (m_inTransaction)
+                m_transactionFailed = true;
+            throw;
+        }
     }
 }
 
@@ -426,10 +453,15 @@ void Connection::beginWrite()
         reopenIfLost();
     }
     m_transactionFailed = false;
+    m_transactionId = 0;
+    m_transactionIdUnread = false;
     if (m_pipeline) {
-        // Sent with the transaction's first statement.
+        // Sent with the transaction's first statement, and with it the read of the
+        // transaction's id, by which a COMMIT cut off with the connection is asked about.
         flushDeferred();
         m_deferred.push_back({m_dialect->beginWriteSql(), {}, false});
+        m_deferred.push_back({TransactionIdSql, {}, true});
+        m_transactionIdUnread = true;
         m_beginDeferred = true;
         m_inTransaction = true;
         return;
@@ -448,25 +480,37 @@ void Connection::commit()
         throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
                       QStringLiteral("COMMIT"));
     }
-    if (m_pipeline && m_beginDeferred && m_deferred.size() == 1) {
+    if (m_pipeline && m_beginDeferred && m_deferred.size() == (m_transactionIdUnread ? 2 : 1)) {
         // Nothing but the BEGIN waits: nothing to commit.
         m_deferred.clear();
         m_beginDeferred = false;
+        m_transactionIdUnread = false;
         m_inTransaction = false;
         return;
     }
-    if (m_pipeline && !m_deferred.empty()) {
+    if (m_pipeline) {
         // The last writes and the COMMIT in one round trip. A COMMIT that the server turned
         // into a ROLLBACK (a transaction it had aborted) answers "ROLLBACK".
         std::vector<PipelinedStatement> statements = std::move(m_deferred);
         m_deferred.clear();
+        m_beginDeferred = false;
         statements.push_back({QStringLiteral("COMMIT"), {}, false});
         std::vector<QByteArray> tags;
+        const int session = serverSession();
+        std::function<void()> afterSend;
+        if (m_commitHook) {
+            m_commitHook(CommitStage::BeforeSend);
+            afterSend = [this] { m_commitHook(CommitStage::AfterSend); };
+        }
         try {
-            runPipeline(statements, &tags);
-        } catch (const DbError &) {
+            runPipeline(statements, &tags, afterSend);
+        } catch (const DbError &e) {
             rollback();
-            throw;
+            if (!e.isConnectionLost())
+                throw;
+            // The server may have committed before the connection went.
+            settleCutCommit(e, session);
+            return;
         }
         m_inTransaction = false;
         if (tags.back() != "COMMIT")
@@ -499,6 +543,7 @@ void Connection::rollback()
         return;
     m_inTransaction = false;
     m_transactionFailed = false;
+    m_transactionIdUnread = false;
     const bool nothingSent = m_beginDeferred;
     m_deferred.clear();
     m_beginDeferred = false;

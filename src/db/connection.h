@@ -120,6 +120,28 @@ bool createPrivateFile(const QString &path);
 // The statement that sets up a server session as every connection of the program reads.
 QString serverSessionSql();
 
+// How a server transaction whose COMMIT was cut off with the connection ended, as the
+// server tells once it is reached again.
+enum class CommitOutcome {
+    Committed,   // the server committed it
+    RolledBack,  // the server undid it
+    Unknown,     // the server cannot be asked now, or no longer knows
+};
+
+// A COMMIT cut off with the connection to the server, whose outcome could not be found out:
+// the server may have committed the transaction or undone it. transaction() is the
+// transaction's id on the server, to ask about later (Connection::commitOutcome), 0 when
+// none was read.
+class CommitUnresolvedError : public DbError
+{
+public:
+    CommitUnresolvedError(qint64 transaction, const DbError &lost);
+    qint64 transaction() const { return m_transaction; }
+
+private:
+    qint64 m_transaction;
+};
+
 // Where a PostgreSQL server is and who connects to it.
 struct ServerParams
 {
@@ -229,6 +251,16 @@ public:
 
     // Whether a write transaction is open (a read snapshot is not one).
     bool inTransaction() const { return m_inTransaction; }
+    // Server: the id of the open write transaction, read with its first round trip; 0
+    // before that and on SQLite.
+    qint64 transactionId() const { return m_transactionId; }
+    // Server: how transaction `transactionId` ended, asked on this connection (opened again
+    // when lost); a transaction still running is waited for a few seconds.
+    CommitOutcome commitOutcome(qint64 transactionId);
+    // For tests: runs `hook` at each server COMMIT, before its round trip is sent and
+    // again after it was sent, before the answer is read.
+    enum class CommitStage { BeforeSend, AfterSend };
+    void setCommitHook(std::function<void(CommitStage)> hook) { m_commitHook = std::move(hook); }
     // Refused (DbError) while a read snapshot is open: a snapshot that only reads cannot
     // write, and on SQLite a write from an older snapshot fails anyway.
     void beginWrite();
@@ -236,6 +268,12 @@ public:
     // if its caller caught that failure: PostgreSQL has then discarded the whole
     // transaction, and on SQLite its work is incomplete. A save that did not happen is
     // never reported as done.
+    //
+    // Server: a COMMIT cut off with the connection may have been committed all the same.
+    // The connection is then opened again and the server asked how the transaction ended
+    // (its session, when it still lingers, is ended first): a committed one returns as any
+    // commit does, an undone one throws the loss; when the server cannot be asked,
+    // CommitUnresolvedError is thrown, never a guess.
     void commit();
     void rollback();
     // A read-only transaction whose statements all see one snapshot of the database (see
@@ -324,7 +362,19 @@ private:
     void flushDeferred();
     std::vector<std::vector<QVariantList>> runPipeline(
         const std::vector<PipelinedStatement> &statements,
-        std::vector<QByteArray> *commandTags = nullptr);
+        std::vector<QByteArray> *commandTags = nullptr,
+        const std::function<void()> &afterSend = {});
+    // After a COMMIT cut off with the connection (`lost`): returns when the server committed
+    // the transaction, else throws `lost` (undone) or CommitUnresolvedError.
+    // `session` is the lost session's process id on the server (serverSession()).
+    void settleCutCommit(const DbError &lost, int session);
+    // Server: the process id of the connection's session; 0 once the connection is lost.
+    int serverSession() const;
+    // commitOutcome(), ending first the lost session `session` (its process id on the
+    // server; 0 none) while it still runs the transaction.
+    CommitOutcome outcomeAfterLoss(qint64 transactionId, int session);
+    // The statement that reads a write transaction's id on the server.
+    static inline const QString TransactionIdSql = QStringLiteral("SELECT txid_current()");
     void prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params);
     // Runs `sql` on its kept statement; the caller reads what it needs and finishes it.
     QSqlQuery &runKept(const QString &sql, const QVariantList &params);
@@ -339,6 +389,11 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
+    // Server: the open write transaction's id, and whether it is still to be read from the
+    // answer of the round trip that carries the BEGIN (the second statement there).
+    qint64 m_transactionId = 0;
+    bool m_transactionIdUnread = false;
+    std::function<void(CommitStage)> m_commitHook;
     int m_readDepth = 0;
     std::vector<std::shared_ptr<void>> m_held;
     std::shared_ptr<SqliteStatements> m_sqliteStatements;

@@ -8,6 +8,8 @@
 
 #include <libpq-fe.h>
 
+#include <thread>
+
 namespace db {
 
 using namespace detail;
@@ -35,7 +37,85 @@ QString withConnectTimeout(const QString &options, int seconds)
     return items.join(QLatin1Char(';'));
 }
 
+// How long a transaction whose session was cut is waited for to end on the server, in
+// pauses of OutcomePauseMs.
+constexpr int OutcomeChecks = 60;
+constexpr int OutcomePauseMs = 50;
+
 } // namespace
+
+CommitUnresolvedError::CommitUnresolvedError(qint64 transaction, const DbError &lost)
+    : DbError(QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。")
+                  + QLatin1Char('\n') + lost.message().section(QLatin1Char('\n'), -1),
+              lost.sql(), QStringLiteral("08007"))
+    , m_transaction(transaction)
+{}
+
+int Connection::serverSession() const
+{
+    pg_conn *h = serverHandle(m_db);
+    return h ? PQbackendPID(h) : 0;
+}
+
+void Connection::settleCutCommit(const DbError &lost, int session)
+{
+    const qint64 transaction = m_transactionId;
+    m_transactionId = 0;
+    switch (outcomeAfterLoss(transaction, session)) {
+    case CommitOutcome::Committed:
+        return;
+    case CommitOutcome::RolledBack:
+        throw lost;
+    case CommitOutcome::Unknown:
+        break;
+    }
+    throw CommitUnresolvedError(transaction, lost);
+}
+
+CommitOutcome Connection::commitOutcome(qint64 transactionId)
+{
+    return outcomeAfterLoss(transactionId, 0);
+}
+
+CommitOutcome Connection::outcomeAfterLoss(qint64 transactionId, int session)
+{
+    if (backend() != Backend::Postgres || transactionId <= 0 || !mayOpenAgain())
+        return CommitOutcome::Unknown;
+    try {
+        reopenIfLost();
+        if (session > 0) {
+            // The cut session may still hold the transaction open, waiting for a COMMIT that
+            // never reached it, until the server notices the connection gone: it is ended,
+            // so that the transaction ends one way or the other now. Only while it still
+            // runs this very transaction: its process id may be another session's later.
+            try {
+                scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) "
+                                      "FROM pg_stat_activity "
+                                      "WHERE pid = ? AND backend_xid::text = ?"),
+                       {session, QString::number(transactionId & 0xFFFFFFFFLL)});
+            } catch (const DbError &e) {
+                if (e.isConnectionLost())
+                    throw;
+                // Not allowed to end it: it ends when the server notices.
+            }
+        }
+        for (int check = 0; check < OutcomeChecks; ++check) {
+            // Null when the server no longer keeps the outcome of so old a transaction.
+            const QVariant status
+                = scalar(QStringLiteral("SELECT txid_status(?)"), {transactionId});
+            if (status.isNull())
+                break;
+            if (status.toString() == QLatin1String("committed"))
+                return CommitOutcome::Committed;
+            if (status.toString() == QLatin1String("aborted"))
+                return CommitOutcome::RolledBack;
+            std::this_thread::sleep_for(std::chrono::milliseconds(OutcomePauseMs));
+        }
+    } catch (const DbError &) {
+        // The server cannot be asked now.
+    }
+    return CommitOutcome::Unknown;
+}
 
 bool Connection::isLost() const
 {

@@ -303,7 +303,8 @@ ServerPipeline::ServerPipeline(const QSqlDatabase &database)
 {}
 
 std::vector<std::vector<QVariantList>> ServerPipeline::run(
-    const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags)
+    const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags,
+    const std::function<void()> &afterSend)
 {
     std::vector<std::vector<QVariantList>> rows(statements.size());
     if (commandTags)
@@ -369,6 +370,8 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
     }
     if (sendError.isEmpty() && !PQpipelineSync(conn))
         sendError = errorText(conn);
+    if (afterSend)
+        afterSend();
 
     // Every answer is read, up to the end of the pipeline, whatever failed on the way.
     QString error;

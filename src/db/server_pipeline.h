@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -69,8 +70,10 @@ public:
 
     // Runs the statements; for each, the rows it returned (empty unless wantsRows).
     // `commandTags` receives each statement's command tag ("COMMIT", "ROLLBACK", ...).
+    // `afterSend` runs once everything is sent, before the first answer is read.
     std::vector<std::vector<QVariantList>> run(const std::vector<PipelinedStatement> &statements,
-                                               std::vector<QByteArray> *commandTags = nullptr);
+                                               std::vector<QByteArray> *commandTags = nullptr,
+                                               const std::function<void()> &afterSend = {});
 
     // Forgets the statements prepared so far (the server has dropped them: reconnected).
     void forgetPrepared() { m_prepared.clear(); }

@@ -10,6 +10,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <memory>
+
 namespace core {
 class SharedState;
 }
@@ -112,11 +114,25 @@ private:
     QHash<QString, GoodsInfo> m_rows;
 };
 
+struct UnsettledSave;
+
 struct Document
 {
     DocumentHeader header;
     QVector<DocumentLine> lines;
     GoodsCache goods;
+    // A save of this document whose COMMIT was cut off with the server connection, so that
+    // whether it was saved is not known yet: the next save asks the server first.
+    std::shared_ptr<const UnsettledSave> unsettled;
+};
+
+// The save that may have been committed: its transaction on the server, and the header and
+// lines it wrote.
+struct UnsettledSave
+{
+    qint64 transaction = 0;
+    DocumentHeader header;
+    QVector<DocumentLine> lines;
 };
 
 // The control a refused check sends the operator to.

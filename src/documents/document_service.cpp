@@ -48,12 +48,18 @@ SaveResult takeSaved(Document &doc, const Document &saved)
 // Runs a saving transaction. Nothing when it committed; otherwise how it ended: `refusal`
 // (filled in by the body) when the body refused, or a failure for a value that cannot be
 // stored or a database error.
+// `unsettled`, when given, receives the server's transaction of a COMMIT cut off with the
+// connection whose outcome could not be found out (0 otherwise).
 std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bool()> &body,
-                                    const SaveResult &refusal)
+                                    const SaveResult &refusal, qint64 *unsettled = nullptr)
 {
     try {
         if (!db::runInWriteTransaction(conn, body))
             return refusal;
+    } catch (const db::CommitUnresolvedError &e) {
+        if (unsettled)
+            *unsettled = e.transaction();
+        return failed(UnsettledSaveMessage);
     } catch (const PostingRefused &e) {
         return refused(e.message());
     } catch (const BadValueError &) {
@@ -308,6 +314,23 @@ SaveResult DocumentService::save(Document &doc)
 SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy)
 {
     const DocumentPolicy *policy = &typePolicy;
+    if (doc.unsettled) {
+        // An earlier save of this document may have been committed: the server says.
+        switch (m_conn.commitOutcome(doc.unsettled->transaction)) {
+        case db::CommitOutcome::Committed: {
+            Document saved;
+            saved.header = doc.unsettled->header;
+            saved.lines = doc.unsettled->lines;
+            doc.unsettled.reset();
+            return takeSaved(doc, saved);
+        }
+        case db::CommitOutcome::RolledBack:
+            doc.unsettled.reset();
+            break;
+        case db::CommitOutcome::Unknown:
+            return failed(UnsettledSaveMessage);
+        }
+    }
     // The save trusts no caller: the rules that need no question are applied again and
     // every derived value is computed anew, on a copy, so that a refusal leaves the
     // document as it was.
@@ -369,8 +392,13 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
         db::addDocumentToSummary(m_conn, lineTable, h.id, h.rq, +1);
         return true;
     };
-    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
+    qint64 unsettled = 0;
+    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result, &unsettled)) {
+        if (unsettled > 0)
+            doc.unsettled = std::make_shared<const UnsettledSave>(
+                UnsettledSave{unsettled, work.header, work.lines});
         return *ended;
+    }
     return takeSaved(doc, work);
 }
 

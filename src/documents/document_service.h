@@ -37,6 +37,9 @@ struct SaveResult
 // Our texts for what the layer refuses beyond the checks.
 inline const QString NotSavedMessage =
     QStringLiteral("数据库出错，单据没有保存，请检查后重新保存。");
+inline const QString UnsettledSaveMessage =
+    QStringLiteral("保存时与数据库服务器的连接中断，无法确定单据是否已经保存。"
+                   "服务器恢复后请再按保存：先查明这张单据是否已经保存，不会重复保存。");
 inline const QString BadNumberMessage =
     QStringLiteral("单据中有无法保存的数值（超出范围），单据没有保存。");
 inline const QString AlreadyReversedMessage =
@@ -91,6 +94,12 @@ public:
 
     // Saves a checked document. On success the document holds its id and final number and
     // only its lines with goods, numbered 1..n; otherwise it is left as it was.
+    //
+    // A save whose COMMIT was cut off with the server connection, with the server not to be
+    // asked how it ended, fails with UnsettledSaveMessage and leaves the document marked
+    // (Document::unsettled). The next save of the marked document asks the server first:
+    // a committed save is reported saved as it was written, without saving again; an undone
+    // one is saved anew; while the server cannot tell, nothing is saved.
     SaveResult save(Document &doc);
 
     // check and save by a policy of the caller's own for the document's type: a desk that

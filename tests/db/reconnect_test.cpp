@@ -176,6 +176,93 @@ TEST_F(ReconnectTest, ReadsCutInsideASnapshotSayWhy)
     }
 }
 
+using Stage = db::Connection::CommitStage;
+
+// The transaction's outcome as another connection sees it.
+QString statusOf(db::Connection &other, qint64 transaction)
+{
+    return other.scalar("SELECT txid_status(?)", {transaction}).toString();
+}
+
+// Waits until the server has committed `transaction`.
+bool committed(db::Connection &other, qint64 transaction)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (statusOf(other, transaction) == QLatin1String("committed"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Adds warehouse `code` in a transaction of its own: whether the commit said it was saved;
+// a failure's text in `said`.
+bool addWarehouse(db::Connection &c, const QString &code, QString *failure = nullptr,
+                  qint64 *unresolved = nullptr)
+{
+    try {
+        db::Transaction tx(c);
+        c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {code, QStringLiteral("新仓")});
+        tx.commit();
+        return true;
+    } catch (const db::CommitUnresolvedError &e) {
+        if (unresolved)
+            *unresolved = e.transaction();
+        if (failure)
+            *failure = e.message();
+    } catch (const db::DbError &e) {
+        if (failure)
+            *failure = e.message();
+    }
+    return false;
+}
+
+// A COMMIT cut off with the connection says how it ended: cut before it was sent, the
+// server undid the transaction; cut after the server committed, the commit stands. The
+// next statement runs on a new session either way.
+TEST_F(ReconnectTest, ACommitCutOffWithTheConnectionSaysWhetherItWasSaved)
+{
+    auto other = accountSet().openAnother();
+    const struct
+    {
+        const char *name;
+        Stage stage;
+        bool saved;
+    } cases[] = {
+        {"session ended before the COMMIT was sent", Stage::BeforeSend, false},
+        {"connection cut after the server committed", Stage::AfterSend, true},
+    };
+    int warehouses = 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("CK9%1").arg(int(c.stage));
+        const qint64 session = backendOf(conn());
+        bool cut = false;
+        conn().setCommitHook([&](Stage stage) {
+            if (stage != c.stage || cut)
+                return;
+            cut = true;
+            if (stage == Stage::BeforeSend) {
+                EXPECT_TRUE(testsupport::endServerSession(session, *other));
+            } else {
+                EXPECT_TRUE(committed(*other, conn().transactionId()));
+                testsupport::cutClientConnection(conn());
+            }
+        });
+        QString failure;
+        EXPECT_EQ(addWarehouse(conn(), code, &failure), c.saved) << failure.toStdString();
+        conn().setCommitHook({});
+        EXPECT_TRUE(cut);
+        if (!c.saved)
+            EXPECT_EQ(said(db::DbError(failure)), ServerGone) << failure.toStdString();
+        warehouses += c.saved ? 1 : 0;
+        EXPECT_EQ(other->scalar("SELECT count(*) FROM ckbm WHERE ckbm = ?", {code}).toInt(),
+                  c.saved ? 1 : 0);
+        EXPECT_EQ(conn().scalar("SELECT count(*) FROM ckbm").toInt(), warehouses);
+        EXPECT_NE(backendOf(conn()), session);
+    }
+}
+
 // A server the test runs for itself.
 class OwnServerTest : public ::testing::Test
 {
@@ -224,8 +311,8 @@ TEST_F(OwnServerTest, ConnectionOutlivesTheServersRestart)
         EXPECT_EQ(way.read(c), 3) << way.name;
 }
 
-// A save cut by the server's stop is not saved and says why; tried again while the server
-// is down it is refused at once; once the server is back the same save is saved.
+// A save cut by the server's stop is not taken for saved and says why; tried again while the
+// server is down it is refused at once; once the server is back the same save is saved.
 TEST_F(OwnServerTest, SaveCutByTheStopSavesAfterTheRestart)
 {
     db::Connection &c = *m_conn;
@@ -237,25 +324,75 @@ TEST_F(OwnServerTest, SaveCutByTheStopSavesAfterTheRestart)
                        .front().front().value(0).toInt() == 4;
         });
     };
-    const auto refused = [&](const std::function<void()> &act) {
+    const auto refused = [&](const std::function<void()> &act, const QString &sentence) {
         try {
             act();
             ADD_FAILURE() << "saved with the server down";
         } catch (const db::DbError &e) {
-            EXPECT_EQ(said(e), ServerGone) << e.message().toStdString();
+            EXPECT_EQ(said(e), sentence) << e.message().toStdString();
         }
     };
     {
         db::Transaction tx(c);
         c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK004", QStringLiteral("新仓")});
         ASSERT_TRUE(m_server->stop());
-        refused([&] { tx.commit(); });
+        // Whether the server took the COMMIT before it stopped is for it to say, later.
+        refused([&] { tx.commit(); },
+                QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"));
     }
     EXPECT_FALSE(c.inTransaction());
-    refused([&] { save(); });
+    refused([&] { save(); }, ServerGone);
     ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
     EXPECT_TRUE(save());
     EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm").toInt(), 4);
+}
+
+// A COMMIT cut off by the server's stop, with the server away, cannot be said saved or not:
+// the commit says so, and once the server is back it tells how the transaction ended, as
+// it did, committed or undone.
+TEST_F(OwnServerTest, ACommitCutByTheStopIsToldOnceTheServerIsBack)
+{
+    db::Connection &c = *m_conn;
+    const struct
+    {
+        const char *name;
+        Stage stage;
+        db::CommitOutcome outcome;
+    } cases[] = {
+        {"stopped after the server committed", Stage::AfterSend, db::CommitOutcome::Committed},
+        {"stopped before the COMMIT was sent", Stage::BeforeSend, db::CommitOutcome::RolledBack},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString code = QStringLiteral("CK9%1").arg(int(k.stage));
+        auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
+        bool cut = false;
+        c.setCommitHook([&](Stage stage) {
+            if (stage != k.stage || cut)
+                return;
+            cut = true;
+            if (stage == Stage::AfterSend) {
+                // Its answer is never read: the connection went first.
+                EXPECT_TRUE(committed(*other, c.transactionId()));
+                testsupport::cutClientConnection(c);
+            }
+            EXPECT_TRUE(m_server->stop());
+        });
+        QString failure;
+        qint64 transaction = 0;
+        EXPECT_FALSE(addWarehouse(c, code, &failure, &transaction));
+        c.setCommitHook({});
+        EXPECT_TRUE(cut);
+        ASSERT_GT(transaction, 0) << failure.toStdString();
+        EXPECT_EQ(said(db::DbError(failure)),
+                  QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"));
+        EXPECT_FALSE(failure.section(QLatin1Char('\n'), 1).isEmpty());
+        EXPECT_EQ(c.commitOutcome(transaction), db::CommitOutcome::Unknown);
+        ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
+        EXPECT_EQ(c.commitOutcome(transaction), k.outcome);
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm WHERE ckbm = ?", {code}).toInt(),
+                  k.outcome == db::CommitOutcome::Committed ? 1 : 0);
+    }
 }
 
 // Listens on a port and never answers: a server host that has stopped answering.

@@ -377,6 +377,71 @@ private Q_SLOTS:
         QVERIFY(shown.isEmpty());
     }
 
+    // 保存 whose COMMIT reached the server just before the server stopped tells that it cannot
+    // be known whether the sale was saved and keeps it; pressed again once the server is
+    // back, it finds the sale saved and saves nothing twice.
+    void saveCutAtItsCommitIsNotSavedTwice()
+    {
+        if (testsupport::testBackend() != db::Backend::Postgres
+            || !testsupport::testBackendAvailable())
+            QSKIP("a server's restart: PostgreSQL only");
+        testsupport::OwnServer server;
+        if (!server.available())
+            QSKIP(qPrintable(server.why()));
+        server.serveTheTests();
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        openNew(4);
+        Txsd w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
+        w.grid()->setFocus();
+        type(QStringLiteral("SP01"));
+        enter();
+        type(QStringLiteral("3"));
+        enter();
+
+        auto other = connHolder->openAnother();
+        bool cut = false;
+        conn.setCommitHook([&](db::Connection::CommitStage stage) {
+            if (stage != db::Connection::CommitStage::AfterSend || cut)
+                return;
+            cut = true;
+            const qint64 transaction = conn.transactionId();
+            for (int i = 0; i < 1000
+                            && other->scalar(QStringLiteral("SELECT txid_status(?)"),
+                                             {transaction})
+                                   != QStringLiteral("committed");
+                 ++i)
+                QTest::qWait(5);
+            testsupport::cutClientConnection(conn);
+            QVERIFY(server.stop());
+        });
+        for (int again = 0; again < 2; ++again) {
+            prompts.clear();
+            prompts.answer(true);
+            w.button(QStringLiteral("save"))->click();
+            QCOMPARE(prompts.lastText(), documents::UnsettledSaveMessage);
+            QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
+            QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+        }
+        conn.setCommitHook({});
+        QVERIFY(cut);
+
+        QVERIFY2(server.start(), qPrintable(server.why()));
+        prompts.clear();
+        prompts.answer(true);
+        w.button(QStringLiteral("save"))->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
+        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 1.0);
+        QCOMPARE(number(conn, "SELECT count(*) FROM xsd"), 1.0);
+        QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"), 97.0);
+        QVERIFY(w.document().lines.at(0).isBlank());
+        QVERIFY(shown.isEmpty());
+    }
+
     // 打开 of a sale that cannot be shown (its lines fail midway, or it is gone) tells why and
     // opens no window, neither as the registry opens it nor shown directly: a blank or half
     // read sale would pass for the sale. Readable again, it opens as ever.

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "db/account_template.h"
+#include "db/server_pipeline.h"
 #include "db/server_store.h"
 
 #include <QAtomicInt>
@@ -9,6 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
+
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -213,8 +219,25 @@ bool endSessions(db::Connection &other, const QString &sessions, const QVariantL
 
 bool endServerSession(db::Connection &victim, db::Connection &other)
 {
-    const qint64 pid = victim.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    return endServerSession(victim.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(),
+                            other);
+}
+
+bool endServerSession(qint64 pid, db::Connection &other)
+{
     return endSessions(other, QStringLiteral("pid = ?"), {pid});
+}
+
+void cutClientConnection(db::Connection &conn)
+{
+    // The socket is put out of use under the client library: the connection's socket is
+    // closed (the server sees it gone) and its number now names one that never connected.
+    PGconn *h = db::serverHandle(conn.database());
+    if (!h || PQsocket(h) < 0)
+        return;
+    const int unconnected = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::dup2(unconnected, PQsocket(h));
+    ::close(unconnected);
 }
 
 bool endOtherServerSessions(db::Connection &own)

@@ -75,6 +75,11 @@ private:
 // as an administrator (or a server shutting down) does, and waits until it is gone. Returns
 // false when the session was still there after a few seconds.
 bool endServerSession(db::Connection &victim, db::Connection &other);
+// The same for the session of process `pid` on the server.
+bool endServerSession(qint64 pid, db::Connection &other);
+// Cuts the connection of `conn` to the server on the workstation's side, as a network that
+// fails does: the server's session goes on until it notices, what it sends is never read.
+void cutClientConnection(db::Connection &conn);
 // The same for every other session on the database of `own` (those of a library that keeps
 // its connections to itself, say).
 bool endOtherServerSessions(db::Connection &own);

@@ -43,7 +43,8 @@ std::optional<Document> DocumentFrame::runCheck()
         else
             failure = own ? service.check(draft, *own) : service.check(draft);
     } catch (const db::DbError &) {
-        core::ShowInfo(NotSavedMessage);
+        // Of a document an earlier save may have saved, that is still the word.
+        core::ShowInfo(m_doc.unsettled ? UnsettledSaveMessage : NotSavedMessage);
         return std::nullopt;
     }
     if (failure) {
@@ -64,7 +65,9 @@ bool DocumentFrame::runSave(Document &draft)
                                              : service.save(draft);
     savedOrRefused(result);
     if (!result.saved()) {
-        // Whatever went wrong, the operator is told that nothing was saved; the entries stay.
+        // Whatever went wrong, the operator is told that nothing was saved; the entries stay,
+        // and with them what the next save must ask the server first.
+        m_doc.unsettled = draft.unsettled;
         core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
         if (result.line >= 0)
             focusField(Field::Lines, result.line);
