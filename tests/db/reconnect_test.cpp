@@ -178,23 +178,6 @@ TEST_F(ReconnectTest, ReadsCutInsideASnapshotSayWhy)
 
 using Stage = db::Connection::CommitStage;
 
-// The transaction's outcome as another connection sees it.
-QString statusOf(db::Connection &other, qint64 transaction)
-{
-    return other.scalar("SELECT txid_status(?)", {transaction}).toString();
-}
-
-// Waits until the server has committed `transaction`.
-bool committed(db::Connection &other, qint64 transaction)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (statusOf(other, transaction) == QLatin1String("committed"))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // Adds warehouse `code` in a transaction of its own: whether the commit said it was saved;
 // a failure's text in `said`.
 bool addWarehouse(db::Connection &c, const QString &code, QString *failure = nullptr,
@@ -245,7 +228,7 @@ TEST_F(ReconnectTest, ACommitCutOffWithTheConnectionSaysWhetherItWasSaved)
             if (stage == Stage::BeforeSend) {
                 EXPECT_TRUE(testsupport::endServerSession(session, *other));
             } else {
-                EXPECT_TRUE(committed(*other, conn().transactionId()));
+                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().transactionId()));
                 testsupport::cutClientConnection(conn());
             }
         });
@@ -373,7 +356,7 @@ TEST_F(OwnServerTest, ACommitCutByTheStopIsToldOnceTheServerIsBack)
             cut = true;
             if (stage == Stage::AfterSend) {
                 // Its answer is never read: the connection went first.
-                EXPECT_TRUE(committed(*other, c.transactionId()));
+                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.transactionId()));
                 testsupport::cutClientConnection(c);
             }
             EXPECT_TRUE(m_server->stop());

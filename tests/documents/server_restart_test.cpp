@@ -2,9 +2,6 @@
 
 #include "support/own_server.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 // An account set on a server of the test's own, which the test stops and starts again.
@@ -30,6 +27,21 @@ protected:
 
     testsupport::OwnServer &server() { return *m_server; }
 
+    // Saves `sale` twice, each failing with `message` and leaving the document as `entered`.
+    void failsTwice(documents::Document &sale, const documents::Document &entered,
+                    const QString &message)
+    {
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(again);
+            const documents::SaveResult r = service().save(sale);
+            EXPECT_EQ(r.status, documents::SaveResult::Status::Failed);
+            EXPECT_EQ(r.message, message);
+            EXPECT_EQ(sale.header.id, entered.header.id);
+            EXPECT_EQ(sale.header.djbh, entered.header.djbh);
+            EXPECT_EQ(sale.lines.size(), entered.lines.size());
+        }
+    }
+
 private:
     std::unique_ptr<testsupport::OwnServer> m_server;
 };
@@ -41,14 +53,7 @@ TEST_F(ServerRestart, TheDocumentAWindowHoldsSavesOnceTheServerIsBack)
     documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
     const documents::Document entered = sale;
     ASSERT_TRUE(server().stop());
-    for (int again = 0; again < 2; ++again) {
-        const documents::SaveResult r = service().save(sale);
-        EXPECT_EQ(r.status, documents::SaveResult::Status::Failed);
-        EXPECT_EQ(r.message, documents::NotSavedMessage);
-        EXPECT_EQ(sale.header.id, entered.header.id);
-        EXPECT_EQ(sale.header.djbh, entered.header.djbh);
-        EXPECT_EQ(sale.lines.size(), entered.lines.size());
-    }
+    failsTwice(sale, entered, documents::NotSavedMessage);
     ASSERT_TRUE(server().start()) << server().why().toStdString();
     const documents::SaveResult r = service().save(sale);
     ASSERT_TRUE(r.saved()) << r.message.toStdString();
@@ -83,25 +88,12 @@ TEST_F(ServerRestart, ASaveCutAtItsCommitIsSavedOnceWhateverTheServerDidWithIt)
                 return;
             cut = true;
             if (stage == Stage::AfterSend) {
-                const qint64 transaction = conn().transactionId();
-                for (int i = 0; i < 1000
-                                && other->scalar(QStringLiteral("SELECT txid_status(?)"),
-                                                 {transaction})
-                                       != QStringLiteral("committed");
-                     ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().transactionId()));
                 testsupport::cutClientConnection(conn());
             }
             EXPECT_TRUE(server().stop());
         });
-        for (int again = 0; again < 2; ++again) {
-            const documents::SaveResult r = service().save(sale);
-            EXPECT_EQ(r.status, documents::SaveResult::Status::Failed);
-            EXPECT_EQ(r.message, documents::UnsettledSaveMessage);
-            EXPECT_EQ(sale.header.id, entered.header.id);
-            EXPECT_EQ(sale.header.djbh, entered.header.djbh);
-            EXPECT_EQ(sale.lines.size(), entered.lines.size());
-        }
+        failsTwice(sale, entered, documents::UnsettledSaveMessage);
         conn().setCommitHook({});
         EXPECT_TRUE(cut);
         ASSERT_TRUE(server().start()) << server().why().toStdString();

@@ -29,6 +29,8 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <functional>
+
 using documents::forms::DocumentFrame;
 using documents::forms::FrameDialogs;
 using documents::forms::HeaderSlot;
@@ -114,6 +116,73 @@ QString cell(const DocumentFrame &w, int row, const QString &field)
     return m->data(m->index(row, m->columnOf(field))).toString();
 }
 
+
+// Presses 保存 of `w`, answering its question Yes: the operator is told `told` last. A save
+// that failed leaves the sale as it was typed.
+void pressSave(testsupport::ScriptedPrompts &prompts, Txsd &w, const QString &told)
+{
+    prompts.clear();
+    prompts.answer(true);
+    w.button(QStringLiteral("save"))->click();
+    QCOMPARE(prompts.lastText(), told);
+    if (told != documents::SaveQuestion) {
+        QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+    }
+}
+
+// A new sale window on an account set of a server of the test's own, a sale of 3 SP01 to
+// CT001 typed in.
+struct ServerAway
+{
+    db::Connection &conn;
+    testsupport::AccountSet &set;
+    testsupport::OwnServer &server;
+    testsupport::ScriptedPrompts &prompts;
+    Txsd &w;
+};
+
+// Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
+// again and checks that 保存 then saves the sale, under the number it showed, once, and
+// that the window goes on to a new sale. PostgreSQL only.
+void saleOnOwnServer(const std::function<void(ServerAway &)> &away)
+{
+    if (testsupport::testBackend() != db::Backend::Postgres
+        || !testsupport::testBackendAvailable())
+        QSKIP("a server's restart: PostgreSQL only");
+    testsupport::OwnServer server;
+    if (!server.available())
+        QSKIP(qPrintable(server.why()));
+    server.serveTheTests();
+    OPEN_SALES_SET(conn)
+    testsupport::ScriptedPrompts prompts;
+    QStringList shown;
+    openNew(4);
+    Txsd w(conn);
+    w.setDialogs(refusingDialogs(&shown));
+    QVERIFY(showActive(w));
+    w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
+    w.grid()->setFocus();
+    type(QStringLiteral("SP01"));
+    enter();
+    type(QStringLiteral("3"));
+    enter();
+    const QString typedNumber = w.numberEdit()->text();
+
+    ServerAway a{conn, *connHolder, server, prompts, w};
+    away(a);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    pressSave(prompts, w, documents::SaveQuestion);
+    QCOMPARE(prompts.texts(), QStringList{documents::SaveQuestion});
+    QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 1.0);
+    QCOMPARE(number(conn, "SELECT count(*) FROM xsd"), 1.0);
+    QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), typedNumber);
+    QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"), 97.0);
+    QVERIFY(w.document().lines.at(0).isBlank());
+    QVERIFY(shown.isEmpty());
+}
 } // namespace
 
 class SalesWindowTest : public QObject
@@ -331,50 +400,15 @@ private Q_SLOTS:
     // however often it is pressed; once the server is back the same 保存 saves it, once.
     void saveFailedWhileTheServerWasAwaySavesOnceItIsBack()
     {
-        if (testsupport::testBackend() != db::Backend::Postgres
-            || !testsupport::testBackendAvailable())
-            QSKIP("a server's restart: PostgreSQL only");
-        testsupport::OwnServer server;
-        if (!server.available())
-            QSKIP(qPrintable(server.why()));
-        server.serveTheTests();
-        OPEN_SALES_SET(conn)
-        testsupport::ScriptedPrompts prompts;
-        QStringList shown;
-        openNew(4);
-        Txsd w(conn);
-        w.setDialogs(refusingDialogs(&shown));
-        QVERIFY(showActive(w));
-        w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
-        w.grid()->setFocus();
-        type(QStringLiteral("SP01"));
-        enter();
-        type(QStringLiteral("3"));
-        enter();
-        const QString typedNumber = w.numberEdit()->text();
-
-        QVERIFY(server.stop());
-        for (int again = 0; again < 2; ++again) {
-            prompts.clear();
-            prompts.answer(true);
-            w.button(QStringLiteral("save"))->click();
-            QCOMPARE(prompts.lastText(), documents::NotSavedMessage);
-            QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
-            QCOMPARE(w.document().lines[0].sl, 3.0);
-            QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
-            QCOMPARE(w.numberEdit()->text(), typedNumber);
-        }
-
-        QVERIFY2(server.start(), qPrintable(server.why()));
-        prompts.clear();
-        prompts.answer(true);
-        w.button(QStringLiteral("save"))->click();
-        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
-        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 1.0);
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), typedNumber);
-        QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"), 97.0);
-        QVERIFY(w.document().lines.at(0).isBlank());
-        QVERIFY(shown.isEmpty());
+        saleOnOwnServer([&](ServerAway &a) {
+            const QString typedNumber = a.w.numberEdit()->text();
+            QVERIFY(a.server.stop());
+            for (int again = 0; again < 2; ++again) {
+                pressSave(a.prompts, a.w, documents::NotSavedMessage);
+                QCOMPARE(a.w.document().lines[0].sl, 3.0);
+                QCOMPARE(a.w.numberEdit()->text(), typedNumber);
+            }
+        });
     }
 
     // 保存 whose COMMIT reached the server just before the server stopped tells that it cannot
@@ -382,64 +416,22 @@ private Q_SLOTS:
     // back, it finds the sale saved and saves nothing twice.
     void saveCutAtItsCommitIsNotSavedTwice()
     {
-        if (testsupport::testBackend() != db::Backend::Postgres
-            || !testsupport::testBackendAvailable())
-            QSKIP("a server's restart: PostgreSQL only");
-        testsupport::OwnServer server;
-        if (!server.available())
-            QSKIP(qPrintable(server.why()));
-        server.serveTheTests();
-        OPEN_SALES_SET(conn)
-        testsupport::ScriptedPrompts prompts;
-        QStringList shown;
-        openNew(4);
-        Txsd w(conn);
-        w.setDialogs(refusingDialogs(&shown));
-        QVERIFY(showActive(w));
-        w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
-        w.grid()->setFocus();
-        type(QStringLiteral("SP01"));
-        enter();
-        type(QStringLiteral("3"));
-        enter();
-
-        auto other = connHolder->openAnother();
-        bool cut = false;
-        conn.setCommitHook([&](db::Connection::CommitStage stage) {
-            if (stage != db::Connection::CommitStage::AfterSend || cut)
-                return;
-            cut = true;
-            const qint64 transaction = conn.transactionId();
-            for (int i = 0; i < 1000
-                            && other->scalar(QStringLiteral("SELECT txid_status(?)"),
-                                             {transaction})
-                                   != QStringLiteral("committed");
-                 ++i)
-                QTest::qWait(5);
-            testsupport::cutClientConnection(conn);
-            QVERIFY(server.stop());
+        saleOnOwnServer([&](ServerAway &a) {
+            auto other = a.set.openAnother();
+            bool cut = false;
+            a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
+                if (stage != db::Connection::CommitStage::AfterSend || cut)
+                    return;
+                cut = true;
+                QVERIFY(testsupport::waitUntilCommitted(*other, a.conn.transactionId()));
+                testsupport::cutClientConnection(a.conn);
+                QVERIFY(a.server.stop());
+            });
+            for (int again = 0; again < 2; ++again)
+                pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
+            a.conn.setCommitHook({});
+            QVERIFY(cut);
         });
-        for (int again = 0; again < 2; ++again) {
-            prompts.clear();
-            prompts.answer(true);
-            w.button(QStringLiteral("save"))->click();
-            QCOMPARE(prompts.lastText(), documents::UnsettledSaveMessage);
-            QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
-            QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
-        }
-        conn.setCommitHook({});
-        QVERIFY(cut);
-
-        QVERIFY2(server.start(), qPrintable(server.why()));
-        prompts.clear();
-        prompts.answer(true);
-        w.button(QStringLiteral("save"))->click();
-        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("     确认保存  ?   ")});
-        QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 1.0);
-        QCOMPARE(number(conn, "SELECT count(*) FROM xsd"), 1.0);
-        QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"), 97.0);
-        QVERIFY(w.document().lines.at(0).isBlank());
-        QVERIFY(shown.isEmpty());
     }
 
     // 打开 of a sale that cannot be shown (its lines fail midway, or it is gone) tells why and

@@ -228,6 +228,17 @@ bool endServerSession(qint64 pid, db::Connection &other)
     return endSessions(other, QStringLiteral("pid = ?"), {pid});
 }
 
+bool waitUntilCommitted(db::Connection &other, qint64 transaction)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (other.scalar(QStringLiteral("SELECT txid_status(?)"), {transaction}).toString()
+            == QLatin1String("committed"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 void cutClientConnection(db::Connection &conn)
 {
     // The socket is put out of use under the client library: the connection's socket is
