@@ -252,6 +252,9 @@ void EmbeddedStore::restore(const QString &code, const QString &file,
         auto prepared = Connection::openSqlite(copy);
         upgradeAccountSchema(*prepared);
         renewTriggers(*prepared);
+        // A life of its own from here: what it makes now never passes for what was made
+        // after the backup, nor for what another set restored from it makes.
+        renewAccountSetIdentity(*prepared);
         prepared->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         prepared->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }

@@ -81,6 +81,9 @@ const QVector<UpgradeStep> &upgradeSteps()
         {18, {QStringLiteral("kcymjc")}, addMonthEndBalances},
         {19, {}, addOriginSets},
         {20, {}, addListPrintTemplates},
+        {21, {QStringLiteral("ztbs")}, addSetLives},
+        {22, {}, addOriginLineDigests},
+        {23, {QStringLiteral("zdzt")}, addSiteSets},
     };
     return steps;
 }
@@ -138,9 +141,13 @@ void rebuildSqliteTable(Connection &conn, const TableDef &def)
     TableDef fresh = def;
     fresh.name = name + QStringLiteral("_upgrade");
     fresh.indexes.clear();
+    // The columns the table has: a later step's column that an earlier step's rebuild
+    // meets missing comes with its default, as its own step would add it.
     QStringList columns;
-    for (const ColumnDef &c : def.columns)
-        columns << c.name;
+    for (const ColumnDef &c : def.columns) {
+        if (hasColumn(conn, name, c.name))
+            columns << c.name;
+    }
     const QString list = columns.join(QStringLiteral(", "));
     const QVariant counter = conn.scalar(
         QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name});

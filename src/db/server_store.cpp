@@ -336,6 +336,9 @@ void ServerStore::restore(const QString &code, const QString &file,
         // The statements that create the table's indexes, as a new set has them.
         dest->executeScript(renderTable(*t, dest->dialect()).mid(1));
     }
+    // A life of its own from here: what it makes now never passes for what was made after
+    // the backup, nor for what another set restored from it makes.
+    renewAccountSetIdentity(*dest);
     if (progress) {
         CopyProgress p;
         p.step = CopyProgress::Step::Statistics;

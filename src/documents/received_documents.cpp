@@ -1,10 +1,13 @@
 #include "documents/received_documents.h"
 
 #include "core/bill_numbering.h"
+#include "core/numeric.h"
 #include "db/connection.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -33,12 +36,37 @@ QVariant headerValue(const ReceivedDocument &doc, const char *column)
 // there, and those recorded before sets had identities under its site and id; every row of
 // its site and id when it names no set (a file of an older program). Each branch is one
 // index's.
+// Beside them, those of its site, id and number there recorded under another set.
 std::pair<QString, QVariantList> originRows(const DocumentOrigin &origin)
 {
     if (origin.set.isEmpty())
         return {QStringLiteral("o.zdbh = ? AND o.yid = ?"), {siteKey(origin), origin.id}};
-    return {QStringLiteral("((o.ztid = ? AND o.yid = ?) OR (o.ztid = '' AND o.zdbh = ? AND o.yid = ?))"),
-            {origin.set, origin.id, siteKey(origin), origin.id}};
+    if (origin.number.isEmpty())
+        return {QStringLiteral("((o.ztid = ? AND o.yid = ?) OR (o.ztid = '' AND o.zdbh = ? AND o.yid = ?))"),
+                {origin.set, origin.id, siteKey(origin), origin.id}};
+    return {QStringLiteral("((o.ztid = ? AND o.yid = ?) OR (o.zdbh = ? AND o.yid = ? "
+                           "AND (o.ztid = '' OR o.ydjbh = ?)))"),
+            {origin.set, origin.id, siteKey(origin), origin.id, origin.number}};
+}
+
+// The digest of the lines of a received document, from its line columns.
+QString linesDigestOf(const ReceivedDocument &doc)
+{
+    int at[4] = {-1, -1, -1, -1};
+    const char *names[4] = {"spbm", "sl", "dj", "je"};
+    for (int i = 0; i < doc.lineColumns.size(); ++i) {
+        for (int n = 0; n < 4; ++n) {
+            if (doc.lineColumns.at(i).compare(QLatin1String(names[n]), Qt::CaseInsensitive) == 0)
+                at[n] = i;
+        }
+    }
+    LinesDigest digest;
+    for (const QVariantList &line : doc.lines) {
+        const auto value = [&line](int i) { return i < 0 ? QVariant() : line.value(i); };
+        digest.add(value(at[0]).toString(), value(at[1]).toDouble(), value(at[2]).toDouble(),
+                   value(at[3]).toDouble());
+    }
+    return digest.result();
 }
 
 // The document a received reversal reverses: the set's copy of the document made at the
@@ -81,13 +109,41 @@ bool runReceiving(db::Connection &conn, const std::function<bool()> &body)
     });
 }
 
+void LinesDigest::add(const QString &spbm, double sl, double dj, double je)
+{
+    // Each number in the decimals it is kept to, a rounded nought without its sign.
+    const auto text = [](double v, int decimals) {
+        return QByteArray::number(core::roundTo(v, decimals) + 0.0, 'f', decimals);
+    };
+    QByteArray line = spbm.trimmed().toCaseFolded().toUtf8();
+    line += '\x1f' + text(sl, core::QuantityDecimals) + '\x1f' + text(dj, core::QuantityDecimals)
+            + '\x1f' + text(je, core::AmountDecimals);
+    m_lines.push_back(std::move(line));
+}
+
+QString LinesDigest::result() const
+{
+    std::vector<QByteArray> lines = m_lines;
+    std::sort(lines.begin(), lines.end());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray &line : lines) {
+        const quint32 size = quint32(line.size());
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+        hash.addData(line);
+    }
+    return QString::fromLatin1(hash.result().left(16).toHex());
+}
+
 bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,
                   const DocumentOrigin &origin, const OriginFacts &facts)
 {
     if (!recorded.set.isEmpty() && !origin.set.isEmpty() && recorded.set != origin.set)
         return false;
-    // A number not recorded (origins of older programs) tells nothing.
+    // A number not recorded (origins of older programs) tells nothing, nor do lines whose
+    // digest was not kept (origins recorded before lines were compared).
     if (!recorded.number.isEmpty() && !origin.number.isEmpty() && recorded.number != origin.number)
+        return false;
+    if (!held.lines.isEmpty() && !facts.lines.isEmpty() && held.lines != facts.lines)
         return false;
     return held.djlx == facts.djlx && held.rq == facts.rq
            && held.dwbm.trimmed().compare(facts.dwbm.trimmed(), Qt::CaseInsensitive) == 0
@@ -103,15 +159,15 @@ HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
     // (when it is checked and when it is stored), where preparing it anew would cost a server
     // three round trips each time.
     db::KeptRows q = conn.rows(
-        QStringLiteral("SELECT o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh "
-                       "FROM djly o JOIN prindx p ON p.id = o.id WHERE %1 ORDER BY o.id")
+        QStringLiteral("SELECT o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh, "
+                       "o.mxzy FROM djly o JOIN prindx p ON p.id = o.id WHERE %1 ORDER BY o.id")
             .arg(rows),
         params);
     while (q.next()) {
         const DocumentOrigin recorded{origin.site, origin.id, q.value(1).toString(),
                                       q.value(2).toString()};
         const OriginFacts copy{q.value(3).toInt(), db::toDate(q.value(4)), q.value(5).toString(),
-                               q.value(6).toDouble()};
+                               q.value(6).toDouble(), q.value(8).toString()};
         if (sameDocument(recorded, copy, origin, facts)) {
             held.id = q.value(0).toLongLong();
             return held;
@@ -141,13 +197,28 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     const QVariant originNumber = origin.number.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(origin.number);
     // Sent with the next round trip, as the document's own rows are.
-    conn.defer(
-        QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid) VALUES (?, ?, ?, ?, ?)"),
-        {siteKey(origin), origin.id, stored.id, originNumber,
-         origin.set.isEmpty() ? QStringLiteral("") : origin.set});
+    conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy) "
+                              "VALUES (?, ?, ?, ?, ?, ?)"),
+               {siteKey(origin), origin.id, stored.id, originNumber,
+                origin.set.isEmpty() ? QStringLiteral("") : origin.set, linesDigestOf(doc)});
     if (original)
         markReversed(conn, original->first);
     return stored;
+}
+
+bool siteUnderAnotherSet(db::Connection &conn, const DocumentOrigin &origin)
+{
+    if (origin.set.isEmpty())
+        return false;
+    const QVariantList pair{siteKey(origin), origin.set};
+    if (!conn.firstRow(QStringLiteral("SELECT 1 FROM zdzt WHERE zdbh = ? AND ztid = ?"), pair)
+             .isEmpty())
+        return false;
+    const bool another =
+        !conn.firstRow(QStringLiteral("SELECT 1 FROM zdzt WHERE zdbh = ? AND ztid <> ?"), pair)
+             .isEmpty();
+    conn.execute(QStringLiteral("INSERT INTO zdzt (zdbh, ztid) VALUES (?, ?)"), pair);
+    return another;
 }
 
 } // namespace documents

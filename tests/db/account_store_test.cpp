@@ -818,12 +818,32 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     restoreListed(bak);
     auto backup = db::Connection::openSqlite(bak, 1000, db::Connection::ReadOnly);
     auto restored = store->openSet("ZT01");
+    // The restore begins a new life of the set: its identity is new, and that life is added
+    // to those the backup holds. The rest is the backup's.
+    const std::string before = db::accountSetIdentity(*backup).toStdString();
+    const std::string renewed = db::accountSetIdentity(*restored).toStdString();
+    EXPECT_NE(renewed, before);
+    const auto beforeTheNewLife = [&](const db::TableDef &t, std::vector<std::string> rows) {
+        const std::string life = " | " + renewed;
+        for (auto it = rows.begin(); it != rows.end();) {
+            const bool ofTheLife = it->size() > life.size()
+                                   && it->compare(it->size() - life.size(), life.size(), life) == 0;
+            if (ofTheLife && t.name == "ztbs") {
+                it = rows.erase(it);
+                continue;
+            }
+            if (ofTheLife)
+                it->replace(it->size() - renewed.size(), renewed.size(), before);
+            ++it;
+        }
+        return rows;
+    };
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
         const std::vector<std::string> expected = tableRows(*backup, t);
         if (!db::isDerivedTable(t.name) && t.name != "ztxx")
             EXPECT_GE(expected.size(), 2u);
-        EXPECT_EQ(tableRows(*restored, t), expected);
+        EXPECT_EQ(beforeTheNewLife(t, tableRows(*restored, t)), expected);
     }
     for (const db::TableDef &t : db::accountTables()) {
         for (const db::IndexDef &i : t.indexes) {
@@ -842,7 +862,7 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     auto second = db::Connection::openSqlite(again, 1000, db::Connection::ReadOnly);
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
-        EXPECT_EQ(tableRows(*second, t), tableRows(*backup, t));
+        EXPECT_EQ(beforeTheNewLife(t, tableRows(*second, t)), tableRows(*backup, t));
     }
     EXPECT_EQ(schemaObjects(*second), schemaObjects(*backup));
     // The document ids continue above the restored ones.

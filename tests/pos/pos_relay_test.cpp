@@ -580,9 +580,12 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
         EXPECT_EQ(scanned.refused.toStdString(), "");
         EXPECT_EQ(scanned.inserted, 4);
         EXPECT_EQ(scanned.skipped, 3);
+        // B1's site, id and number under another set name another document.
         EXPECT_EQ(scanned.conflicts.join(QLatin1Char('\n')).toStdString(),
                   "站点 MD0B 的单据 XS-2026-12-01-3 与本账套已有的 XS-2026-12-01-4 不是同一张单据, "
-                  "已另存为 XS-2026-12-01-6");
+                  "已另存为 XS-2026-12-01-6\n"
+                  "站点 MD0B 的单据 XS-2026-12-01-1 与本账套已有的 XS-2026-12-01-2 不是同一张单据, "
+                  "已另存为 XS-2026-12-01-7");
         EXPECT_EQ(scanned.held,
                   QStringList({QStringLiteral("A的销售 ×1"), QStringLiteral("B1 ×1"),
                                QStringLiteral("B1 重置后 ×1"), QStringLiteral("B2 ×1"),
