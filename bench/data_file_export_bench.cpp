@@ -9,10 +9,10 @@
 #include "bench_shop.h"
 #include "db/connection.h"
 #include "db/schema.h"
-#include "pos/data_file_xml.h"
-#include "pos/integrity_code.h"
-#include "pos/pos_data_file.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/data_file_xml.h"
+#include "pos/exchange/integrity_code.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/transfer_documents.h"
 #include "support/account_fixture.h"
 
 #include <QCoreApplication>

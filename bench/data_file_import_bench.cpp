@@ -10,7 +10,7 @@
 // and the machine's load.
 #include "bench_shop.h"
 #include "db/connection.h"
-#include "pos/pos_data_file.h"
+#include "pos/exchange/pos_data_file.h"
 #include "support/account_fixture.h"
 #include "support/till_file.h"
 #include "till_data_file.h"

@@ -3,8 +3,8 @@
 // Large till data files for the import benchmarks: cash sales of a till, as its export
 // writes them, and the masters of the receiving set that they name.
 #include "db/connection.h"
-#include "pos/data_file_xml.h"
-#include "pos/integrity_code.h"
+#include "pos/exchange/data_file_xml.h"
+#include "pos/exchange/integrity_code.h"
 #include "support/till_file.h"
 
 #include <QByteArray>

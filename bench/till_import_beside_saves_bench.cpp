@@ -11,7 +11,7 @@
 // documents is JXC_BENCH_TILL_DOCUMENTS (60000 by default).
 #include "bench_shop.h"
 #include "db/db_error.h"
-#include "pos/pos_data_file.h"
+#include "pos/exchange/pos_data_file.h"
 #include "till_data_file.h"
 
 #include <QCoreApplication>

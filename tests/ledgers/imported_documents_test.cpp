@@ -9,8 +9,8 @@
 #include "ledgers/partner_ledger.h"
 #include "ledgers/receivable_ageing.h"
 #include "ledgers/stock_ledger.h"
-#include "pos/document_origins.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <gtest/gtest.h>
 

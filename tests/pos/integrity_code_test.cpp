@@ -1,4 +1,4 @@
-#include "pos/integrity_code.h"
+#include "pos/exchange/integrity_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "pos/pos_data_file.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include "pos_test_documents.h"
 #include "db/account_set_store.h"

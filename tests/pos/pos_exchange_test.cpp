@@ -1,8 +1,8 @@
 #include "pos/checkout_amounts.h"
-#include "pos/pos_data_file.h"
-#include "pos/sync_library.h"
-#include "pos/sync_settings.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/sync_library.h"
+#include "pos/exchange/sync_settings.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include "pos_fixture.h"
 #include "pos_test_documents.h"

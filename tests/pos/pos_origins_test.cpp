@@ -1,6 +1,6 @@
-#include "pos/document_origins.h"
-#include "pos/pos_data_file.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include "core/bill_numbering.h"
 #include "documents/document_query.h"

@@ -1,8 +1,8 @@
-#include "pos/document_origins.h"
-#include "pos/pos_data_file.h"
-#include "pos/sync_library.h"
-#include "pos/sync_settings.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/sync_library.h"
+#include "pos/exchange/sync_settings.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include "core/bill_numbering.h"
 #include "db/account_set_store.h"

@@ -1,7 +1,7 @@
-#include "pos/pos_data_file.h"
-#include "pos/sync_library.h"
-#include "pos/sync_settings.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/sync_library.h"
+#include "pos/exchange/sync_settings.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include "core/bill_numbering.h"
 #include "db/account_template.h"

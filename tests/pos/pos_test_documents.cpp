@@ -1,7 +1,7 @@
 #include "pos_test_documents.h"
 
 #include "core/bill_numbering.h"
-#include "pos/integrity_code.h"
+#include "pos/exchange/integrity_code.h"
 
 #include <QDate>
 #include <QPair>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <ostream>
 

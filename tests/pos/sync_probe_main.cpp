@@ -1,7 +1,7 @@
 // Runs one sales upload through the sync library and kills itself, without any chance to
 // clean up, when the library reports a text that begins with the given one: a till that
 // loses its power in the middle of an upload.
-#include "pos/sync_library.h"
+#include "pos/exchange/sync_library.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "pos/sync_settings.h"
+#include "pos/exchange/sync_settings.h"
 
 #include <QHash>
 

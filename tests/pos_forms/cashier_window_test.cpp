@@ -7,7 +7,7 @@
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "documents/invariant_checker.h"
-#include "pos/pos_data_file.h"
+#include "pos/exchange/pos_data_file.h"
 #include "pos/pos_data_module.h"
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"

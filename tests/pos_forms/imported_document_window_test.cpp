@@ -7,7 +7,7 @@
 #include "documents/forms/trade_document_window.h"
 #include "documents/line_arithmetic.h"
 #include "masterdata/forms/number_box.h"
-#include "pos/pos_data_file.h"
+#include "pos/exchange/pos_data_file.h"
 #include "pos_test_documents.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"

@@ -1,6 +1,6 @@
 #include "pos/forms/sync_dialog.h"
-#include "pos/pos_data_file.h"
-#include "pos/sync_settings.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/sync_settings.h"
 
 #include "core/window_registry.h"
 #include "pos_test_documents.h"

@@ -5,9 +5,9 @@
 // that a file of hundreds of thousands of sales takes a moment and no memory to speak of.
 #include "db/connection.h"
 #include "db/schema.h"
-#include "pos/data_file_xml.h"
-#include "pos/integrity_code.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/data_file_xml.h"
+#include "pos/exchange/integrity_code.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -2,10 +2,10 @@
 
 #include "core/prompt_port.h"
 #include "db/db_error.h"
-#include "pos/document_origins.h"
-#include "pos/pos_data_file.h"
-#include "pos/sync_library.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/sync_library.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <QAction>
 #include <QElapsedTimer>

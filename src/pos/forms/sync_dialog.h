@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/integrity_code.h"
+#include "pos/exchange/integrity_code.h"
 
 #include <QDialog>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "pos/gbk_ini_file.h"
 #include "pos/pos_data_module.h"
 #include "pos/pos_settings.h"
-#include "pos/sync_settings.h"
+#include "pos/exchange/sync_settings.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "pos/data_file_xml.h"
+#include "pos/exchange/data_file_xml.h"
 
 #include "core/gbk.h"
 

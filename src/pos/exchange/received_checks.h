@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/transfer_documents.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <QHash>
 #include <QString>

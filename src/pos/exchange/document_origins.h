@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pos/data_file_xml.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/data_file_xml.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <QHash>
 #include <QString>

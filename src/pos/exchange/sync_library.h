@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/sync/pos_sync_api.h"
+#include "pos/exchange/sync/pos_sync_api.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "pos/sync_library.h"
+#include "pos/exchange/sync_library.h"
 
 #include <QDir>
 #include <QFileInfo>

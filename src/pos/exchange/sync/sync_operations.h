@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/document_origins.h"
+#include "pos/exchange/document_origins.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "pos/sync/sync_operations.h"
+#include "pos/exchange/sync/sync_operations.h"
 
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/schema.h"
-#include "pos/document_origins.h"
-#include "pos/received_checks.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/received_checks.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "pos/document_origins.h"
+#include "pos/exchange/document_origins.h"
 
 #include "core/bill_numbering.h"
 #include "core/operation_log.h"
@@ -7,7 +7,7 @@
 #include "db/row_stream.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
-#include "pos/received_checks.h"
+#include "pos/exchange/received_checks.h"
 
 #include <QHash>
 #include <QSqlQuery>

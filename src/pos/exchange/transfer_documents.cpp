@@ -1,10 +1,10 @@
-#include "pos/transfer_documents.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/account_set_store.h"
 #include "db/schema.h"
-#include "pos/received_checks.h"
+#include "pos/exchange/received_checks.h"
 
 #include <QHash>
 #include <QLocale>

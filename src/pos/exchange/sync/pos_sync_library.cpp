@@ -1,7 +1,7 @@
 // The POS sync library: the factory export and the operations of a sync object, over two
 // account sets named in the settings text, the POS site's and the central one.
-#include "pos/sync/pos_sync_api.h"
-#include "pos/sync/sync_operations.h"
+#include "pos/exchange/sync/pos_sync_api.h"
+#include "pos/exchange/sync/sync_operations.h"
 
 #include "db/connection.h"
 #include "db/db_error.h"

@@ -1,4 +1,4 @@
-#include "pos/received_checks.h"
+#include "pos/exchange/received_checks.h"
 
 #include "core/document_types.h"
 #include "core/numeric.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pos/data_file_xml.h"
-#include "pos/document_origins.h"
-#include "pos/integrity_code.h"
-#include "pos/transfer_documents.h"
+#include "pos/exchange/data_file_xml.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/integrity_code.h"
+#include "pos/exchange/transfer_documents.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "pos/received_checks.h"
+#include "pos/exchange/received_checks.h"
 
 #include "db/connection.h"
 #include "db/schema.h"

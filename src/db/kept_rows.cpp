@@ -1,0 +1,187 @@
+#include "db/connection.h"
+
+#include "db/connection_driver.h"
+#include "db/db_error.h"
+#include "db/sqlite_statements.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+
+// SQLite's kept statements, the least recently used let go beyond these: the statements of
+// a save and of a document's opening many times over, few enough to look up in a row.
+constexpr std::size_t MaxKeptSqliteStatements = 128;
+
+// Whether Qt's drivers bind `v` as NULL: a null value, and a null text or bytes or an
+// invalid date or time inside a value.
+bool boundAsNull(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return !static_cast<const QDate *>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(v.constData())->isValid();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+KeptRows Connection::rows(const QString &sql, const QVariantList &params)
+{
+    if (backend() == Backend::Sqlite)
+        return sqliteRows(sql, params);
+    return KeptRows(runKept(sql, params), *this);
+}
+
+DbError Connection::sqliteFailure(int rc, const QByteArray &sql)
+{
+    if (m_inTransaction)
+        m_transactionFailed = true;
+    const QString code = QString::number(rc);
+    if (isSqliteBusy(code))
+        return DbError(dataBusyMessage(), QString::fromUtf8(sql), code);
+    return DbError(QString::fromUtf8(sqlite3_errmsg(sqliteHandle(m_db))), QString::fromUtf8(sql),
+                   code);
+}
+
+KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
+{
+    // The values first, which may refuse one, before a statement is taken.
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant &p : params)
+        values << m_dialect->toDb(p);
+    dropRowsReadAhead();
+    flushDeferred();
+    sqlite3 *db = sqliteHandle(m_db);
+    QByteArray text = sql.toUtf8();
+    if (!m_sqliteKept)
+        m_sqliteKept = std::make_shared<SqliteStatements>(MaxKeptSqliteStatements);
+    sqlite3_stmt *st = m_sqliteKept->take(text);
+    if (!st) {
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw sqliteFailure(rc, text);
+        }
+        // As Qt's driver: one statement at a time.
+        if (!QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
+        }
+    }
+    KeptRows rows(st, std::move(text), m_sqliteKept, *this);
+    if (sqlite3_bind_parameter_count(st) != values.size())
+        throw DbError(QStringLiteral("Parameter count mismatch"), sql);
+    // Bound as Qt's driver binds them.
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        int rc;
+        if (boundAsNull(v)) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            default: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw sqliteFailure(rc, sql.toUtf8());
+    }
+    return rows;
+}
+
+KeptRows::~KeptRows()
+{
+    if (m_query)
+        m_query->finish();
+    if (m_statement)
+        m_kept->giveBack(std::move(m_sql), m_statement);
+}
+
+int KeptRows::columnCount() const
+{
+    return m_statement ? sqlite3_column_count(m_statement) : m_query->record().count();
+}
+
+bool KeptRows::next()
+{
+    if (m_statement) {
+        // A statement stepped past its end would start over.
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            throw m_conn->sqliteFailure(rc, m_sql);
+        return false;
+    }
+    if (m_query->next())
+        return true;
+    const QSqlError error = m_query->lastError();
+    if (error.isValid())
+        throw m_conn->failure(error, m_query->lastQuery());
+    return false;
+}
+
+QVariant KeptRows::value(int column) const
+{
+    if (!m_statement)
+        return m_query->value(column);
+    if (column < 0 || column >= sqlite3_column_count(m_statement))
+        return {};
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column));
+    default:
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+            sqlite3_column_bytes(m_statement, column));
+    }
+}
+
+} // namespace db

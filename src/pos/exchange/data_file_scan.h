@@ -1,0 +1,100 @@
+#pragma once
+
+#include "pos/exchange/data_file_xml.h"
+#include "pos/exchange/transfer_documents.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pos::detail {
+
+QDateTime parseCreateDate(const QString &text);
+
+// One reading of a data file, a piece at a time: the integrity code of its document without
+// the code, the values of its Info, and its documents one at a time, each checked as a whole
+// and handed to `take` (which may refuse it). A stamp sets "Completed" as the stamp of the
+// loaded tree does; `writeCode` adds that code as the Info's last element.
+class FileScan : public XmlEvents
+{
+public:
+    using Take = std::function<QString(TransferDocument &)>;
+
+    // True for a document the set holds already, told from the file's site and its header's
+    // attributes.
+    using Recognise =
+        std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>;
+
+    // `out` gets the document as the export would write it (nullptr: nobody needs it).
+    FileScan(XmlDocumentWriter *out, bool readDocuments, Take take = {},
+             Recognise recognise = {})
+        : m_out(out), m_readDocuments(readDocuments), m_take(std::move(take)),
+          m_recognise(std::move(recognise))
+    {
+    }
+    void stampCompleted(bool completed) { m_stamp = completed; }
+    void writeCode(const QByteArray &code) { m_code = code; }
+
+    QString rootName;
+    bool haveInfo = false;
+    bool haveContents = false;
+    std::optional<QString> hase, createDate, siteId, completed;
+    QString documentProblem;  // the first document that is not whole, or the first refused
+    int recognised = 0;       // documents passed over as held already
+
+    void start(int depth, const QString &name,
+               const QVector<XmlElement::Attribute> &attributes) override;
+    void end(int depth, const QString &text) override;
+
+    bool stopped() const override { return m_stop; }
+
+private:
+    static QString flagText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+
+    void startDocumentPart(int depth, const QString &name,
+                           const QVector<XmlElement::Attribute> &attributes);
+    void finishDocument();
+
+    XmlDocumentWriter *m_out;
+    bool m_readDocuments;
+    Take m_take;
+    Recognise m_recognise;
+    std::optional<bool> m_stamp;
+    QByteArray m_code;
+    std::vector<QString> m_names;
+    int m_skipFrom = -1;
+    bool m_inInfo = false;
+    bool m_inContents = false;
+    bool m_completedSeen = false;
+    bool m_replaceCompleted = false;
+    bool m_inDocument = false;
+    bool m_stop = false;
+    TransferDocument m_doc;
+    QString m_name;  // the document being read, as a refusal names it
+    static constexpr const char *idTypeNumber[3] = {"id", "djlx", "djbh"};
+    QSet<qint64> m_ids;
+};
+
+// The file's verdict once read whole: empty when it passed.
+QString verdict(XmlReadStatus status, bool readsAsUtf8, const FileScan &scan,
+                const QByteArray &code);
+
+// What a reading that passed found: the Info's values, the code, the documents held.
+template<typename Outcome>
+void takeOutcome(Outcome *outcome, const FileScan &scan, const QByteArray &code, int recognised)
+{
+    outcome->exportTime = parseCreateDate(*scan.createDate);
+    outcome->siteId = *scan.siteId;
+    const QString flag = scan.completed->left(1).toUpper();
+    outcome->completed = flag == QLatin1String("T") || flag == QLatin1String("Y");
+    outcome->code = code;
+    outcome->recognised = recognised;
+}
+
+} // namespace pos::detail

@@ -1,0 +1,585 @@
+#include "pos/exchange/pos_data_file.h"
+
+#include "db/schema.h"
+#include "pos/exchange/data_file_raw.h"
+#include "pos/exchange/data_file_scan.h"
+#include "pos/exchange/data_file_value_guard.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/received_checks.h"
+#include "pos/exchange/transfer_documents.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace pos {
+
+using namespace detail;
+
+namespace {
+
+// ` name="` as it opens an attribute of the export's, told at a line's place by two words'
+// comparisons: a file of years has tens of millions of them.
+class AttributeName
+{
+public:
+    explicit AttributeName(const QByteArray &text) : m_text(text)
+    {
+        char bytes[16] = {}, mask[16] = {};
+        for (qsizetype i = 0; i < text.size() && i < 16; ++i) {
+            bytes[i] = text.at(i);
+            mask[i] = char(0xFF);
+        }
+        std::memcpy(m_words, bytes, sizeof m_words);
+        std::memcpy(m_masks, mask, sizeof m_masks);
+    }
+    qsizetype size() const { return m_text.size(); }
+    // Whether the bytes from `p` on (up to `end`) begin with the name.
+    bool at(const char *p, const char *end) const
+    {
+        if (end - p < size())
+            return false;
+        if (end - p < 16 || size() > 16)
+            return std::memcmp(p, m_text.constData(), size_t(size())) == 0;
+        quint64 w[2];
+        std::memcpy(w, p, sizeof w);
+        return ((w[0] & m_masks[0]) == m_words[0]) & ((w[1] & m_masks[1]) == m_words[1]);
+    }
+
+private:
+    QByteArray m_text;
+    quint64 m_words[2], m_masks[2];
+};
+
+// A data file read as the export lays it out, line by line, the Invoices the set holds
+// passed over by their origin found with a byte scan: what it hands on to the XML reader is
+// the file without them. Every byte is taken into the integrity code's digest, and into the
+// digest of the file marked imported. Whatever is not laid out exactly as the export writes
+// it (attributes in another order, an element over more lines, anything more) ends the
+// reading as failed(): such a file is read whole as any other.
+class ExportLayoutReader : public QIODevice
+{
+public:
+    // Whether a document the set holds, from the attributes of its Invoice that tell it.
+    using Held = std::function<bool(const QVector<XmlElement::Attribute> &)>;
+
+    ExportLayoutReader(QIODevice &in, Held held) : m_in(in), m_held(std::move(held))
+    {
+        for (const db::ColumnDef &c : headerTableDef().columns)
+            m_invoiceNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
+        const QStringList &origin = originAttributeNames();
+        for (int i = 0; i < origin.size(); ++i)
+            (i < 3 ? m_relayedNames : m_setNames).emplace_back(' ' + origin.at(i).toLatin1() + "=\"");
+        // What KnownOrigins::containsInvoice tells a document by, beside its origin.
+        for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
+            m_toldColumns.append({columnIndex(headerTableDef(), name), QString::fromLatin1(name)});
+        for (const db::ColumnDef &c : lineTableDef().columns)
+            m_itemNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~ExportLayoutReader() override
+    {
+        finish();
+        waitForDigests();
+    }
+    // Ends the scanning of the bytes, wherever it is: called once the reader has read what
+    // it wants, before anything else looks at the device read.
+    void finish()
+    {
+        if (!m_scanner.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_scanner.join();
+    }
+    bool failed() const { return m_failed; }
+    // Whether the reader took every line, up to the end of the file.
+    bool complete() const { return m_done; }
+    int recognised() const { return m_recognised; }
+    // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported.
+    QByteArray plainDigest()
+    {
+        finish();
+        waitForDigests();
+        return m_plain.result().toHex();
+    }
+    QByteArray stampedDigest()
+    {
+        finish();
+        waitForDigests();
+        return m_stamped.result().toHex();
+    }
+    quint64 fingerprint()
+    {
+        finish();
+        return m_fingerprint.value();
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_started) {
+            // The head alone first: the reader knows the file's site before any document.
+            m_started = true;
+            head();
+            try {
+                if (!m_failed)
+                    m_scanner = std::thread([this] { scan(); });
+            } catch (const std::system_error &) {
+                m_failed = true;  // no thread to be had: the whole reading instead
+            }
+        } else {
+            while (m_out.size() - m_outFrom < maxSize && !m_done && !m_failed)
+                take();
+        }
+        if (m_failed)
+            return 0;
+        const qint64 n = qMin<qint64>(maxSize, m_out.size() - m_outFrom);
+        std::memcpy(data, m_out.constData() + m_outFrom, size_t(n));
+        m_outFrom += n;
+        if (m_outFrom == m_out.size()) {
+            m_out.clear();
+            m_outFrom = 0;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    enum class State { Contents, Document, Tail, Done };
+    // Longer lines are not the export's: no document's header or line comes near.
+    static constexpr qsizetype MaxLine = 1 << 20;
+
+    // The bytes are read and their layout checked on a thread of their own, a piece ahead
+    // of the reader, who tells the documents the set holds: so that reading a year's origins
+    // and telling each document by them go on while the lines are checked. A piece's lines
+    // are handed over whole.
+    struct Line
+    {
+        enum Kind { Invoice, OfDocument, Always };
+        qsizetype from, to;  // in the piece's bytes, its CR LF included
+        Kind kind;
+        // An Invoice: where its values are among the piece's and how many, which of them is
+        // its origin's first, and whether a received document's origin is among them.
+        int values = 0, count = 0, origin = 0;
+        bool received = false;
+    };
+    struct Piece
+    {
+        QByteArray bytes;
+        std::vector<Line> lines;
+        std::vector<std::pair<qsizetype, qsizetype>> values;  // Invoices' values in bytes
+        bool failed = false;  // the layout is not the export's after the last line
+        bool done = false;    // the root's end was the last line
+    };
+    // Pieces checked but not yet taken by the reader, at most this many.
+    static constexpr size_t MaxPieces = 32;
+
+    // Reads the next piece of the file after the bytes not yet looked at, straight into
+    // the bytes the piece handed over will keep: no copy of it is made.
+    bool more()
+    {
+        constexpr qsizetype PieceBytes = 1 << 20;
+        const qsizetype kept = m_buffer.size();
+        QByteArray bytes(kept + PieceBytes, Qt::Uninitialized);
+        std::memcpy(bytes.data(), m_buffer.constData(), size_t(kept));
+        const qint64 n = qMax<qint64>(0, m_in.read(bytes.data() + kept, PieceBytes));
+        bytes.truncate(kept + n);
+        m_buffer = bytes;
+        if (n == 0)
+            return false;
+        // The two digests are taken beside the reading, a few pieces behind it at most.
+        digestLater(m_plain, m_digests[0], bytes, kept);
+        digestLater(m_stamped, m_digests[1], bytes, kept);
+        m_fingerprint.add(QByteArrayView(bytes).sliced(kept));
+        return true;
+    }
+    using Pending = std::deque<std::shared_future<void>>;
+    // Adds `bytes` from `from` on to `digest` once the pieces before them are in.
+    static void digestLater(QCryptographicHash &digest, Pending &pending, QByteArray bytes,
+                            qsizetype from)
+    {
+        std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
+        pending.push_back(std::async(std::launch::async, [&digest, before, piece = std::move(bytes),
+                                                          from]() mutable {
+                              if (before.valid())
+                                  before.wait();
+                              digest.addData(QByteArrayView(piece).sliced(from));
+                              // Nothing held once done: the tasks before and the piece go.
+                              before = {};
+                              piece = {};
+                          }).share());
+        while (pending.size() > MaxPendingPieces) {
+            pending.front().wait();
+            pending.pop_front();
+        }
+    }
+    void waitForDigests()
+    {
+        for (Pending &pending : m_digests) {
+            for (; !pending.empty(); pending.pop_front())
+                pending.front().wait();
+        }
+    }
+
+    void head()
+    {
+        m_buffer = m_in.read(64 * 1024);
+        m_fingerprint.add(m_buffer);
+        const std::optional<RawLayout> l = rawLayout(m_buffer);
+        const QByteArray infoEnd = "    </Info>\r\n    <Contents>\r\n";
+        if (!l || m_buffer.indexOf(infoEnd, l->haseLineTo) != l->haseLineTo) {
+            m_failed = true;
+            return;
+        }
+        const qsizetype end = l->haseLineTo + infoEnd.size();
+        m_plain.addData(QByteArrayView(m_buffer).first(l->haseLineFrom));
+        m_stamped.addData(QByteArrayView(m_buffer).first(l->completedFrom));
+        m_stamped.addData("True");
+        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->completedTo, l->haseLineFrom - l->completedTo));
+        m_plain.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
+        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
+        m_out = m_buffer.left(end);
+        m_from = end;
+        m_state = State::Contents;
+    }
+
+    // Where the line from `from` on ends (its CR LF), or -1.
+    qsizetype lineEnd(qsizetype from) const
+    {
+        const char *begin = m_buffer.constData();
+        const char *end = begin + m_buffer.size();
+        for (const char *p = begin + from; p < end;) {
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+            if (!cr || cr + 1 == end)
+                return -1;
+            if (cr[1] == '\n')
+                return cr - begin;
+            p = cr + 1;
+        }
+        return -1;
+    }
+
+    // The scanning thread: the bytes after the head a line at a time, handed over a piece of
+    // whole lines at a time, until the end, a line not laid out as the export writes it, or
+    // the reader's finish().
+    void scan()
+    {
+        Piece piece;
+        // Hands over the lines checked so far; false once the reader wants no more.
+        const auto handOver = [&]() {
+            // The piece keeps the bytes read, where its lines are placed; what is left of
+            // them, a line begun, starts the bytes to come.
+            piece.bytes = std::exchange(m_buffer, m_buffer.sliced(m_from));
+            const bool wanted = put(std::exchange(piece, Piece()));
+            m_from = 0;
+            return wanted;
+        };
+        try {
+            for (;;) {
+                const qsizetype eol = lineEnd(m_from);
+                if (eol < 0) {
+                    if (!handOver())
+                        return;
+                    if (m_buffer.size() > MaxLine) {
+                        piece.failed = true;
+                        handOver();
+                        return;
+                    }
+                    if (!more()) {
+                        // The end of the file: right after the root's end, or not the export's.
+                        if (m_state == State::Tail && m_buffer.isEmpty())
+                            piece.done = true;
+                        else
+                            piece.failed = true;
+                        handOver();
+                        return;
+                    }
+                    continue;
+                }
+                if (!line(piece, m_from, eol, m_buffer.constData() + m_from,
+                          m_buffer.constData() + eol)) {
+                    piece.failed = true;
+                    handOver();
+                    return;
+                }
+                m_from = eol + 2;
+                if (m_state == State::Done) {
+                    if (m_from < m_buffer.size() || more())
+                        piece.failed = true;  // more after the root
+                    else
+                        piece.done = true;
+                    handOver();
+                    return;
+                }
+            }
+        } catch (...) {
+            // Out of memory, say: the file is read the whole way instead, which says why.
+            piece = Piece();
+            piece.failed = true;
+            put(std::move(piece));
+        }
+    }
+
+    // The line [p, end) at `from` in the piece: noted in it, false when it is not the
+    // export's.
+    bool line(Piece &piece, qsizetype from, qsizetype to, const char *p, const char *end)
+    {
+        Line::Kind kind = Line::Always;
+        switch (m_state) {
+        case State::Contents:
+            if (QByteArrayView(p, end) == "    </Contents>") {
+                m_state = State::Tail;
+            } else {
+                kind = Line::Invoice;
+                if (!invoice(piece, p, end))
+                    return false;
+            }
+            break;
+        case State::Document:
+            kind = Line::OfDocument;
+            if (QByteArrayView(p, end) == "        </Invoice>")
+                m_state = State::Contents;
+            else if (!row(p, end, "            <Item", m_itemNames, "></Item>", nullptr))
+                return false;
+            break;
+        case State::Tail:
+            if (QByteArrayView(p, end) != "</POSDATA>")
+                return false;
+            m_state = State::Done;
+            break;
+        default:
+            return false;
+        }
+        if (kind == Line::Invoice) {
+            piece.lines.back().from = from;
+            piece.lines.back().to = to + 2;
+        } else {
+            piece.lines.push_back({from, to + 2, kind});
+        }
+        return true;
+    }
+
+    // Hands a piece to the reader, waiting while it has enough; false once it wants no more.
+    bool put(Piece &&piece)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || m_pieces.size() < MaxPieces; });
+        if (m_stop)
+            return false;
+        m_pieces.push_back(std::move(piece));
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+    // The reader's side: the next piece's lines, the documents the set holds left out.
+    void take()
+    {
+        Piece piece;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_pieces.empty(); });
+            piece = std::move(m_pieces.front());
+            m_pieces.pop_front();
+        }
+        m_changed.notify_all();
+        // The reader takes less than a piece at a time: what it took already goes before
+        // more is added, so that what waits for it stays about a piece long.
+        m_out.remove(0, m_outFrom);
+        m_outFrom = 0;
+        for (const Line &l : piece.lines) {
+            bool pass = true;
+            if (l.kind == Line::Invoice)
+                pass = m_passDocument = !held(piece, l);
+            else if (l.kind == Line::OfDocument)
+                pass = m_passDocument;
+            if (pass)
+                m_out.append(piece.bytes.constData() + l.from, l.to - l.from);
+        }
+        m_failed = piece.failed;
+        m_done = piece.done;
+    }
+
+    // ` name="value"` for each of `names` in order from `p` on; the values' bounds into
+    // `values` (when given). False for anything else.
+    static bool attributes(const char *&p, const char *end, const std::vector<AttributeName> &names,
+                           std::vector<std::pair<const char *, const char *>> *values)
+    {
+        for (const AttributeName &name : names) {
+            if (!name.at(p, end))
+                return false;
+            p += name.size();
+            const char *close = valueEnd(p, end);
+            if (!close)
+                return false;
+            if (values)
+                values->emplace_back(p, close);
+            p = close + 1;
+        }
+        return true;
+    }
+
+    // A line `start`, the attributes `names`, and `close`.
+    static bool row(const char *p, const char *end, QByteArrayView start,
+                    const std::vector<AttributeName> &names, QByteArrayView close,
+                    std::vector<std::pair<const char *, const char *>> *values)
+    {
+        if (!QByteArrayView(p, end).startsWith(start))
+            return false;
+        p += start.size();
+        return attributes(p, end, names, values) && QByteArrayView(p, end) == close;
+    }
+
+    // An Invoice's line, its values noted in the piece for the reader.
+    bool invoice(Piece &piece, const char *p, const char *end)
+    {
+        const char *const line = p;
+        const QByteArrayView start = "        <Invoice";
+        if (!QByteArrayView(p, end).startsWith(start))
+            return false;
+        p += start.size();
+        m_values.clear();
+        if (!attributes(p, end, m_invoiceNames, &m_values))
+            return false;
+        // The origin's attributes: those of a received document all or none, then the set
+        // it was first made in, where that is known.
+        const size_t origin = m_values.size();
+        const bool received = m_relayedNames.front().at(p, end);
+        if (received && !attributes(p, end, m_relayedNames, &m_values))
+            return false;
+        const bool set = m_setNames.front().at(p, end);
+        if (set && !attributes(p, end, m_setNames, &m_values))
+            return false;
+        const QByteArrayView rest(p, end);
+        const bool whole = rest == "></Invoice>";
+        if (!whole && rest != ">")
+            return false;
+        Line l{0, 0, Line::Invoice};
+        l.values = int(piece.values.size());
+        l.count = int(m_values.size());
+        l.origin = int(origin);
+        l.received = received;
+        // By their place in the line.
+        for (const auto &[from, to] : m_values)
+            piece.values.emplace_back(from - line, to - line);
+        piece.lines.push_back(l);
+        if (!whole)
+            m_state = State::Document;
+        return true;
+    }
+
+    // Whether the set holds the document whose Invoice is `l`.
+    bool held(const Piece &piece, const Line &l)
+    {
+        // What tells the document: where it was first made, and what it holds.
+        // Each value is read into the string the Invoice before left there, whose room it
+        // reuses: a file of years is passed over without a string made per value.
+        const char *const line = piece.bytes.constData() + l.from;
+        qsizetype told = 0;
+        const auto tell = [&](const QString &name, int i) {
+            if (m_told.size() == told)
+                m_told.append({name, QString()});
+            XmlElement::Attribute &a = m_told[told++];
+            if (a.name.constData() != name.constData())
+                a.name = name;
+            const auto &[from, to] = piece.values[size_t(l.values + i)];
+            readValueText(line + from, line + to, a.value);
+        };
+        for (const auto &[column, name] : m_toldColumns)
+            tell(name, column);
+        const QStringList &names = originAttributeNames();
+        for (int i = l.origin; i < l.count; ++i)
+            tell(names.at(i - l.origin + (l.received ? 0 : 3)), i);
+        m_told.resize(told);
+        const bool held = m_held(m_told);
+        m_recognised += held ? 1 : 0;
+        return held;
+    }
+
+    QIODevice &m_in;
+    Held m_held;
+    std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
+    QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
+    Fingerprint m_fingerprint;
+    QCryptographicHash m_plain{QCryptographicHash::Md5};
+    QCryptographicHash m_stamped{QCryptographicHash::Md5};
+    // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
+    static constexpr size_t MaxPendingPieces = 16;
+    Pending m_digests[2];
+
+    // The scanning thread's, once it runs.
+    std::thread m_scanner;
+    QByteArray m_buffer;  // read, from m_from on not yet looked at
+    qsizetype m_from = 0;
+    State m_state = State::Contents;
+    std::vector<std::pair<const char *, const char *>> m_values;
+
+    // Between the two.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_pieces;
+    bool m_stop = false;
+
+    // The reader's.
+    bool m_started = false;
+    QByteArray m_out;  // for the reader, from m_outFrom on
+    qsizetype m_outFrom = 0;
+    QVector<XmlElement::Attribute> m_told;
+    bool m_passDocument = true;
+    bool m_failed = false;
+    bool m_done = false;
+    int m_recognised = 0;
+};
+
+} // namespace
+
+std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &take,
+                                                          ScanOutcome *outcome,
+                                                          const Recognise &recognise)
+{
+    LimitedDevice limited(&f, f.size());
+    // Only the documents the set does not hold reach the scan.
+    FileScan scan(nullptr, true, take);
+    ExportLayoutReader reader(limited, [&](const QVector<XmlElement::Attribute> &told) {
+        // The reader hands on the head, and the scan takes the file's site from it, before
+        // the first document is looked at.
+        return recognise && recognise(scan.siteId.value_or(QString()).trimmed(), told);
+    });
+    bool utf8 = false;
+    const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
+    reader.finish();
+    if (limited.exceeded())
+        return Tampered;
+    if (scan.stopped())
+        return scan.documentProblem;
+    const QByteArray code = ScrambleAndEncode(reader.plainDigest(), m_key);
+    // Not laid out as the export writes it, or its code does not check out: the whole
+    // reading tells why.
+    if (reader.failed() || !reader.complete() || !scan.hase
+        || QString::fromLatin1(code) != *scan.hase)
+        return std::nullopt;
+    const QString problem = verdict(status, utf8, scan, code);
+    if (problem.isEmpty() && outcome) {
+        takeOutcome(outcome, scan, code, reader.recognised());
+        outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
+        outcome->fingerprint = reader.fingerprint();
+        outcome->exportLayout = true;
+    }
+    return problem;
+}
+
+} // namespace pos

@@ -1,0 +1,310 @@
+#include "pos/exchange/pos_data_file.h"
+
+#include "db/connection.h"
+#include "db/planner_statistics.h"
+#include "pos/exchange/data_file_raw.h"
+#include "pos/exchange/data_file_scan.h"
+#include "pos/exchange/data_file_value_guard.h"
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/received_checks.h"
+#include "pos/exchange/transfer_documents.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+#include <memory>
+#include <optional>
+
+namespace pos {
+
+using namespace detail;
+
+namespace {
+
+// What a document of the file holds, as one short value: the two readings of an import
+// compare their documents by it.
+QByteArray documentDigest(const TransferDocument &d)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << d.header << qint32(d.lines.size());
+    for (const QVariantList &line : d.lines)
+        stream << line;
+    if (d.origin)
+        stream << d.origin->site << d.origin->id << d.origin->number << d.origin->set;
+    stream << d.senderSet;
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Tells a document the set holds from the file's site and the attributes of its header.
+std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>
+recogniser(KnownOrigins &known)
+{
+    return [&known](const QString &fileSite, const QVector<XmlElement::Attribute> &attributes) {
+        return known.containsInvoice(fileSite, attributes);
+    };
+}
+
+} // namespace
+
+TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
+    : m_fileName(std::move(fileName)), m_key(integrityKey)
+{
+}
+
+QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
+                                   const Recognise &recognise,
+                                   const std::function<void()> &restart)
+{
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return BadStructure;
+    // In the export's own layout the documents the set holds are passed over by their
+    // origin, unread by the XML reader.
+    if (m_layout != Layout::Other) {
+        if (const std::optional<QString> done = scanExportLayout(f, take, outcome, recognise))
+            return *done;
+        // The verification read it in that layout: it changed since.
+        if (m_layout == Layout::Export)
+            return Tampered;
+        if (restart)
+            restart();
+        if (!f.seek(0))
+            return BadStructure;
+    }
+    // A file laid out as the export writes it carries the code of its own bytes: checked on
+    // them at once, its reading need not write the document out again to check it.
+    std::optional<QByteArray> rawCode;
+    if (const std::optional<RawLayout> layout = rawLayout(f.read(64 * 1024))) {
+        const QByteArray code = ScrambleAndEncode(rawDigests(f, *layout, {}).first, m_key);
+        if (code == layout->hase)
+            rawCode = code;
+    }
+    if (!f.seek(0))
+        return BadStructure;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
+    FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
+    bool utf8 = false;
+    // Any size is read, a piece at a time; a file that grows while it is read is being
+    // changed, and is refused whole; a value longer than any the file carries is refused
+    // where it is met.
+    LimitedDevice limited(&f, f.size(), true);
+    const XmlReadStatus status = readXmlStream(limited, scan, &utf8);
+    if (limited.exceeded())
+        return Tampered;
+    if (limited.valueTooLong() && status != XmlReadStatus::NotGbk)
+        return BadStructure;
+    hashed.finish();
+    if (scan.stopped())
+        return scan.documentProblem;
+    const QByteArray code = rawCode ? *rawCode : ScrambleAndEncode(md5.result().toHex(), m_key);
+    const QString problem = verdict(status, utf8, scan, code);
+    if (problem.isEmpty() && outcome)
+        takeOutcome(outcome, scan, code, scan.recognised);
+    return problem;
+}
+
+TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
+{
+    Verification v;
+    m_verified = false;
+    m_layout = Layout::Unknown;
+    ScanOutcome outcome;
+    std::optional<KnownOrigins> known;
+    m_held.clear();
+    m_heldAll = false;
+    bool allHeld = true;
+    Take hold;
+    if (m_receiving) {
+        known.emplace(*m_receiving);
+        // The documents the set does not hold, kept while they are few: the import then
+        // need not read the file for them again.
+        hold = [this, &allHeld](TransferDocument &d) {
+            if (allHeld && m_held.size() < MaxHeldDocuments) {
+                m_held << d;
+            } else {
+                allHeld = false;
+                m_held.clear();
+            }
+            return QString();
+        };
+    }
+    v.message = scanFile(hold, &outcome, known ? recogniser(*known) : Recognise(), [&] {
+        m_held.clear();
+        allHeld = true;
+    });
+    if (!v.message.isEmpty()) {
+        m_held.clear();
+        return v;
+    }
+    m_heldAll = m_receiving && allHeld && outcome.exportLayout;
+    m_heldRecognised = outcome.recognised;
+    v.passed = true;
+    v.exportTime = outcome.exportTime;
+    v.siteId = outcome.siteId;
+    v.completed = outcome.completed;
+    m_site = outcome.siteId.trimmed();
+    m_code = outcome.code;
+    m_stampedCode = outcome.stampedCode;
+    m_fingerprint = outcome.fingerprint;
+    m_layout = outcome.exportLayout ? Layout::Export : Layout::Other;
+    m_verified = true;
+    return v;
+}
+
+TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &conn)
+{
+    if (!m_verified)
+        throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
+    ImportResult result;
+    // The origins of the sending site the set holds, read once: a till that exchanges only by
+    // file sends everything it has not uploaded each time, so most of a large file came in
+    // before. Those documents are passed over unread in both readings.
+    KnownOrigins known(conn);
+    const auto recognise = recogniser(known);
+
+    // First reading: every other document checked, nothing stored and no transaction held,
+    // so that every refusal comes before anything is in. What each document was is kept as
+    // a digest: a second reading stores only documents that are what was checked. The new
+    // documents themselves are kept too while they are few, and then stored from here
+    // without a second reading.
+    QVector<QByteArray> checked;
+    QVector<TransferDocument> held;
+    bool allHeld = true;
+    int presentBefore = 0;
+    // The file marked imported, made before anything is stored when the verification kept
+    // the documents: its copy is what tells that the file is still the one verified.
+    std::optional<QSaveFile> stamped;
+    bool fromHeld = m_heldAll && &conn == m_receiving;
+    if (fromHeld) {
+        stamped.emplace(m_fileName);
+        const QString problem = writeStamped(*stamped);
+        if (problem == Tampered) {
+            result.refused = Tampered;
+            return result;
+        }
+        if (!problem.isEmpty()) {
+            // No copy to tell it: the file is read again below.
+            stamped.reset();
+            fromHeld = false;
+        }
+    }
+    if (fromHeld) {
+        // Verified on this set a moment ago and unchanged since (its bytes give the code they
+        // gave then): that reading kept the documents the set did not hold, which are
+        // checked here as the first reading checks them.
+        result.skipped = m_heldRecognised;
+        OriginInserter inserter(conn, m_site, m_ownSite);
+        KnownCodes codes;
+        for (TransferDocument &d : m_held) {
+            if (inserter.present(d) != 0) {
+                ++presentBefore;
+                continue;
+            }
+            if (!inserter.refusal().isEmpty()) {
+                result.refused = inserter.refusal();
+                return result;
+            }
+            if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
+                result.refused = problem;
+                return result;
+            }
+            held << std::move(d);
+        }
+        m_held.clear();
+        m_heldAll = false;
+    } else {
+        OriginInserter inserter(conn, m_site, m_ownSite);
+        KnownCodes codes;
+        ScanOutcome outcome;
+        result.refused = scanFile(
+            [&](TransferDocument &d) -> QString {
+                checked << documentDigest(d);
+                if (inserter.present(d) != 0) {
+                    ++presentBefore;
+                    return {};
+                }
+                if (!inserter.refusal().isEmpty())
+                    return inserter.refusal();
+                if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
+                    return problem;
+                if (allHeld && held.size() < MaxHeldDocuments) {
+                    held << d;
+                } else {
+                    allHeld = false;
+                    held.clear();
+                }
+                return {};
+            },
+            &outcome, recognise);
+        // Changed since it was verified: no longer the file that was asked about.
+        if (result.refused.isEmpty() && outcome.code != m_code)
+            result.refused = Tampered;
+        if (!result.refused.isEmpty())
+            return result;
+        result.skipped = outcome.recognised;
+    }
+
+    // Stored a chunk at a time, each chunk its own short transaction, so that the
+    // workstations' saves wait for one chunk at most. A document whose origin is recorded is
+    // skipped: an import cut short (a failure, a kill) is completed by importing the same
+    // file again, which adds exactly what is missing.
+    ChunkedOriginStore store(conn, m_site, m_chunkDocuments, m_ownSite);
+    store.setCheck([&]() -> ChunkedOriginStore::Check {
+        // Looked up afresh: a code deleted since the first reading is refused, never stored
+        // dangling.
+        auto known = std::make_shared<KnownCodes>();
+        return [&conn, known](TransferDocument &d) { return codesProblem(conn, d, *known); };
+    });
+    store.setAfterChunk([this](const QVector<TransferDocument> &, int chunks) {
+        if (m_afterChunk)
+            m_afterChunk(chunks);
+    });
+    if (allHeld) {
+        result.skipped += presentBefore;
+        for (TransferDocument &d : held) {
+            result.refused = store.add(std::move(d));
+            if (!result.refused.isEmpty())
+                break;
+        }
+        held.clear();
+    } else {
+        // Second reading, of what was not held.
+        int position = 0;
+        ScanOutcome outcome;
+        result.refused = scanFile(
+            [&](TransferDocument &d) -> QString {
+                if (position >= checked.size() || documentDigest(d) != checked.at(position))
+                    return Tampered;
+                ++position;
+                return store.add(std::move(d));
+            },
+            &outcome, recognise);
+        if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
+            result.refused = Tampered;
+    }
+    if (result.refused.isEmpty())
+        result.refused = store.finish();
+    result.inserted = store.result().inserted;
+    result.skipped += store.result().present;
+    result.renumbered = store.result().renumbered;
+    result.conflicts = store.result().conflicts;
+    result.unmatchedReversals = store.result().unmatchedReversals;
+    // A file of many documents grows the line tables at once, faster than the server's own
+    // analysis notices: the next reports plan on the tables as they are now.
+    if (result.inserted >= LargeImportDocuments)
+        db::refreshPlannerStatistics(conn);
+    // Marked only with every document in: a file cut short stays importable.
+    if (result.refused.isEmpty() && stamped)
+        result.stampError = stamped->commit()
+                                ? QString()
+                                : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, stamped->errorString());
+    else if (result.refused.isEmpty())
+        result.stampError = stampFile(true);
+    return result;
+}
+
+} // namespace pos
