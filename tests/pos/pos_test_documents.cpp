@@ -1,6 +1,7 @@
 #include "pos_test_documents.h"
 
 #include "core/bill_numbering.h"
+#include "db/set_identity.h"
 #include "pos/exchange/integrity_code.h"
 
 #include <QDate>
@@ -84,6 +85,13 @@ QStringList numberFaults(db::Connection &conn)
             faults << QStringLiteral("next number %1 taken").arg(next);
     }
     return faults;
+}
+
+void setIdentity(db::Connection &conn, const QString &identity)
+{
+    db::accountSetIdentity(conn);
+    conn.execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {identity});
+    conn.execute(QStringLiteral("UPDATE ztbs SET ztid = ?"), {identity});
 }
 
 QByteArray resignedBytes(QByteArray bytes)

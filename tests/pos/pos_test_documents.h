@@ -23,6 +23,11 @@ void insertMasters(db::Connection &conn);
 
 int rowCount(db::Connection &conn, const QString &table);
 
+// Gives a set of one life so far the identity `identity` (32 hexadecimal digits) for every
+// document it holds and makes, as though it had been made with it: two sets given one are
+// one set's copies.
+void setIdentity(db::Connection &conn, const QString &identity);
+
 // Numbers as the set's numbering needs them: unique per type and day among the documents
 // that are no red reversals, the day's counter equal to their count, and the next number
 // the numbering gives free. Empty when sound, else what is wrong.

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 namespace testsupport {
@@ -161,6 +162,56 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
               && f.seek(coded.head.indexOf("<Hase>" + placeholder) + 6)
               && f.write(code) == code.size();
     return written;
+}
+
+// Writes till `site`'s data file, as its export writes one, of one cash sale (id 1, dated
+// 2026-12-01, numbered "XS-2026-12-01-1") of `lines` lines, each the same line of goods G1
+// sold 3 at 3.50: no till writes such a document, whose lines repeat their number, but a
+// file of any size is written in a moment. False when the file cannot be written.
+inline bool writeManyLinesFile(const QString &path, const QString &site, qint64 lines)
+{
+    const QString day = QStringLiteral("2026-12-01");
+    const auto tree = [&](const QByteArray &code) {
+        pos::XmlElement root(QStringLiteral("POSDATA"));
+        pos::XmlElement &info = root.add(QStringLiteral("Info"));
+        info.add(QStringLiteral("CreateDate"), day);
+        info.add(QStringLiteral("SiteID"), site);
+        info.add(QStringLiteral("Completed"), QStringLiteral("False"));
+        if (!code.isEmpty())
+            info.add(QStringLiteral("Hase"), QString::fromLatin1(code));
+        addTillSale(root.add(QStringLiteral("Contents")), QStringLiteral("1"), day, 1,
+                    QStringLiteral("门店零售"));
+        return pos::writeXmlDocument(root);
+    };
+    // The bytes before the line, the line, and the bytes after it.
+    const auto split = [](const QByteArray &bytes) {
+        const qsizetype at = bytes.indexOf("            <Item ");
+        const qsizetype end = bytes.indexOf("\r\n", at) + 2;
+        return std::array<QByteArray, 3>{bytes.left(at), bytes.mid(at, end - at), bytes.mid(end)};
+    };
+    const auto plain = split(tree({}));
+    const QByteArray placeholder(43, 'A');
+    const auto coded = split(tree(placeholder));
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    md5.addData(plain[0]);
+    bool written = f.write(coded[0]) == coded[0].size();
+    QByteArray buffer;
+    for (qint64 i = 0; i < lines && written; ++i) {
+        buffer += coded[1];
+        if (buffer.size() >= 1 << 20 || i + 1 == lines) {
+            md5.addData(buffer);
+            written = f.write(buffer) == buffer.size();
+            buffer.clear();
+        }
+    }
+    md5.addData(plain[2]);
+    written = written && f.write(coded[2]) == coded[2].size();
+    const QByteArray code = pos::ScrambleAndEncode(md5.result().toHex(), pos::DefaultIntegrityKey);
+    return written && code.size() == placeholder.size()
+           && f.seek(coded[0].indexOf("<Hase>" + placeholder) + 6) && f.write(code) == code.size();
 }
 
 // What a set holds after importing the first `count` sales of such a till file of `lines`

@@ -17,6 +17,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -61,7 +62,8 @@ private:
 };
 
 // A data file read as the export lays it out, line by line, the Invoices the set holds
-// passed over by their origin found with a byte scan: what it hands on to the XML reader is
+// passed over by their origin found with a byte scan (and, where the set holds copies of
+// their header only, by the digest of their lines): what it hands on to the XML reader is
 // the file without them. Every byte is taken into the integrity code's digest, and into the
 // digest of the file marked imported. Whatever is not laid out exactly as the export writes
 // it (attributes in another order, an element over more lines, anything more) ends the
@@ -69,10 +71,10 @@ private:
 class ExportLayoutReader : public QIODevice
 {
 public:
-    // Whether a document the set holds, from the attributes of its Invoice that tell it.
-    using Held = std::function<bool(const QVector<XmlElement::Attribute> &)>;
-
-    ExportLayoutReader(QIODevice &in, Held held) : m_in(in), m_held(std::move(held))
+    // `known` tells the documents the set holds (nullptr: none) of the file's site, which
+    // `site` gives once the head is read.
+    ExportLayoutReader(QIODevice &in, KnownOrigins *known, std::function<QString()> site)
+        : m_in(in), m_known(known), m_site(std::move(site))
     {
         for (const db::ColumnDef &c : headerTableDef().columns)
             m_invoiceNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
@@ -84,6 +86,9 @@ public:
             m_toldColumns.append({columnIndex(headerTableDef(), name), QString::fromLatin1(name)});
         for (const db::ColumnDef &c : lineTableDef().columns)
             m_itemNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
+        // What the digest of a document's lines is made of.
+        for (const char *name : {"spbm", "sl", "dj", "je"})
+            m_digestColumns.push_back(columnIndex(lineTableDef(), name));
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~ExportLayoutReader() override
@@ -173,15 +178,20 @@ private:
         qsizetype from, to;  // in the piece's bytes, its CR LF included
         Kind kind;
         // An Invoice: where its values are among the piece's and how many, which of them is
-        // its origin's first, and whether a received document's origin is among them.
+        // its origin's first, whether a received document's origin is among them, and
+        // whether it closes on its own line (a document without lines). An Item: where its
+        // goods, quantity, price and amount are among the piece's values.
         int values = 0, count = 0, origin = 0;
         bool received = false;
+        bool whole = false;
+        bool closes = false;  // the end of an Invoice
     };
     struct Piece
     {
         QByteArray bytes;
         std::vector<Line> lines;
-        std::vector<std::pair<qsizetype, qsizetype>> values;  // Invoices' values in bytes
+        // Invoices' and Items' values in bytes
+        std::vector<std::pair<qsizetype, qsizetype>> values;
         bool failed = false;  // the layout is not the export's after the last line
         bool done = false;    // the root's end was the last line
     };
@@ -351,11 +361,17 @@ private:
             break;
         case State::Document:
             kind = Line::OfDocument;
-            if (QByteArrayView(p, end) == "        </Invoice>")
+            if (QByteArrayView(p, end) == "        </Invoice>") {
                 m_state = State::Contents;
-            else if (!row(p, end, "            <Item", m_itemNames, "></Item>", nullptr))
+                piece.lines.push_back({from, to + 2, kind});
+                piece.lines.back().closes = true;
+                return true;
+            }
+            if (!item(piece, p, end))
                 return false;
-            break;
+            piece.lines.back().from = from;
+            piece.lines.back().to = to + 2;
+            return true;
         case State::Tail:
             if (QByteArrayView(p, end) != "</POSDATA>")
                 return false;
@@ -403,10 +419,21 @@ private:
         m_outFrom = 0;
         for (const Line &l : piece.lines) {
             bool pass = true;
-            if (l.kind == Line::Invoice)
-                pass = m_passDocument = !held(piece, l);
-            else if (l.kind == Line::OfDocument)
+            if (l.kind == Line::Invoice) {
+                const KnownOrigins::Held h = held(piece, l);
+                m_recognised += h == KnownOrigins::Held::Yes ? 1 : 0;
+                pass = m_passDocument = h != KnownOrigins::Held::Yes;
+                if (h == KnownOrigins::Held::IfLines) {
+                    keepBack(piece, l);
+                    continue;
+                }
+            } else if (l.kind == Line::OfDocument) {
                 pass = m_passDocument;
+                if (pass && m_keptBack) {
+                    keepBack(piece, l);
+                    continue;
+                }
+            }
             if (pass)
                 m_out.append(piece.bytes.constData() + l.from, l.to - l.from);
         }
@@ -473,6 +500,7 @@ private:
         l.count = int(m_values.size());
         l.origin = int(origin);
         l.received = received;
+        l.whole = whole;
         // By their place in the line.
         for (const auto &[from, to] : m_values)
             piece.values.emplace_back(from - line, to - line);
@@ -482,8 +510,23 @@ private:
         return true;
     }
 
-    // Whether the set holds the document whose Invoice is `l`.
-    bool held(const Piece &piece, const Line &l)
+    // An Item's line, the values of its digest noted in the piece for the reader.
+    bool item(Piece &piece, const char *p, const char *end)
+    {
+        m_values.clear();
+        if (!row(p, end, "            <Item", m_itemNames, "></Item>", &m_values))
+            return false;
+        Line l{0, 0, Line::OfDocument};
+        l.values = int(piece.values.size());
+        for (const int column : m_digestColumns)
+            piece.values.emplace_back(m_values[size_t(column)].first - p,
+                                      m_values[size_t(column)].second - p);
+        piece.lines.push_back(l);
+        return true;
+    }
+
+    // How the set holds the document whose Invoice is `l`.
+    KnownOrigins::Held held(const Piece &piece, const Line &l)
     {
         // What tells the document: where it was first made, and what it holds.
         // Each value is read into the string the Invoice before left there, whose room it
@@ -505,13 +548,55 @@ private:
         for (int i = l.origin; i < l.count; ++i)
             tell(names.at(i - l.origin + (l.received ? 0 : 3)), i);
         m_told.resize(told);
-        const bool held = m_held(m_told);
-        m_recognised += held ? 1 : 0;
-        return held;
+        return m_known ? m_known->invoiceHeld(m_site(), m_told) : KnownOrigins::Held::No;
+    }
+
+    // The reader's side of a document whose header the set holds with lines of their own:
+    // kept back while its lines are read, then passed over or handed on.
+    // Whatever no document the set holds could be, more lines than a document may have or
+    // more bytes than they come to, is handed on to be read in full.
+    static constexpr qsizetype MaxKeptBack = 64 << 20;
+    void keepBack(const Piece &piece, const Line &l)
+    {
+        const QByteArrayView bytes(piece.bytes.constData() + l.from, l.to - l.from);
+        if (l.kind == Line::Invoice) {
+            m_keptBack = bytes.toByteArray();
+            m_keptLines.emplace();
+            m_keptCount = 0;
+        } else {
+            m_keptBack->append(bytes);
+        }
+        if (l.kind == Line::Invoice ? l.whole : l.closes) {
+            // Its lines tell.
+            if (m_keptLines && m_known->linesHeld(m_keptLines->result())) {
+                m_passDocument = false;
+                ++m_recognised;
+            } else {
+                m_out.append(*m_keptBack);
+            }
+            m_keptBack.reset();
+            return;
+        }
+        if (l.kind != Line::Invoice && m_keptLines) {
+            QString texts[4];
+            const char *const line = piece.bytes.constData() + l.from;
+            for (int i = 0; i < 4; ++i) {
+                const auto &[from, to] = piece.values[size_t(l.values + i)];
+                readValueText(line + from, line + to, texts[i]);
+            }
+            if (!addLineTexts(*m_keptLines, texts[0], texts[1], texts[2], texts[3]))
+                m_keptLines.reset();
+        }
+        if (++m_keptCount > MaxDocumentLines || m_keptBack->size() > MaxKeptBack) {
+            m_out.append(*m_keptBack);
+            m_keptBack.reset();
+        }
     }
 
     QIODevice &m_in;
-    Held m_held;
+    KnownOrigins *m_known;
+    std::function<QString()> m_site;
+    std::vector<int> m_digestColumns;
     std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
     QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     Fingerprint m_fingerprint;
@@ -540,6 +625,9 @@ private:
     qsizetype m_outFrom = 0;
     QVector<XmlElement::Attribute> m_told;
     bool m_passDocument = true;
+    std::optional<QByteArray> m_keptBack;  // the document kept back, while it is
+    std::optional<documents::LinesDigest> m_keptLines;  // its lines' digest, while they read
+    int m_keptCount = 0;                                // its lines so far
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;
@@ -549,16 +637,15 @@ private:
 
 std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &take,
                                                           ScanOutcome *outcome,
-                                                          const Recognise &recognise)
+                                                          KnownOrigins *known)
 {
     LimitedDevice limited(&f, f.size());
     // Only the documents the set does not hold reach the scan.
     FileScan scan(nullptr, true, take);
-    ExportLayoutReader reader(limited, [&](const QVector<XmlElement::Attribute> &told) {
-        // The reader hands on the head, and the scan takes the file's site from it, before
-        // the first document is looked at.
-        return recognise && recognise(scan.siteId.value_or(QString()).trimmed(), told);
-    });
+    // The reader hands on the head, and the scan takes the file's site from it, before the
+    // first document is looked at.
+    ExportLayoutReader reader(limited, known,
+                              [&scan] { return scan.siteId.value_or(QString()).trimmed(); });
     bool utf8 = false;
     const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
     reader.finish();

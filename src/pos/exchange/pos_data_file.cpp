@@ -38,15 +38,6 @@ QByteArray documentDigest(const TransferDocument &d)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-// Tells a document the set holds from the file's site and the attributes of its header.
-std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>
-recogniser(KnownOrigins &known)
-{
-    return [&known](const QString &fileSite, const QVector<XmlElement::Attribute> &attributes) {
-        return known.containsInvoice(fileSite, attributes);
-    };
-}
-
 } // namespace
 
 TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
@@ -55,7 +46,7 @@ TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
 }
 
 QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
-                                   const Recognise &recognise,
+                                   KnownOrigins *known,
                                    const std::function<void()> &restart)
 {
     QFile f(m_fileName);
@@ -64,7 +55,7 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     // In the export's own layout the documents the set holds are passed over by their
     // origin, unread by the XML reader.
     if (m_layout != Layout::Other) {
-        if (const std::optional<QString> done = scanExportLayout(f, take, outcome, recognise))
+        if (const std::optional<QString> done = scanExportLayout(f, take, outcome, known))
             return *done;
         // The verification read it in that layout: it changed since.
         if (m_layout == Layout::Export)
@@ -86,7 +77,7 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
         return BadStructure;
     QCryptographicHash md5(QCryptographicHash::Md5);
     XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
-    FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
+    FileScan scan(rawCode ? nullptr : &hashed, true, take, known);
     bool utf8 = false;
     // Any size is read, a piece at a time; a file that grows while it is read is being
     // changed, and is refused whole; a value longer than any the file carries is refused
@@ -132,7 +123,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
             return QString();
         };
     }
-    v.message = scanFile(hold, &outcome, known ? recogniser(*known) : Recognise(), [&] {
+    v.message = scanFile(hold, &outcome, known ? &*known : nullptr, [&] {
         m_held.clear();
         allHeld = true;
     });
@@ -164,7 +155,6 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // file sends everything it has not uploaded each time, so most of a large file came in
     // before. Those documents are passed over unread in both readings.
     KnownOrigins known(conn);
-    const auto recognise = recogniser(known);
 
     // First reading: every other document checked, nothing stored and no transaction held,
     // so that every refusal comes before anything is in. What each document was is kept as
@@ -204,13 +194,12 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 ++presentBefore;
                 continue;
             }
-            if (!inserter.refusal().isEmpty()) {
-                result.refused = inserter.refusal();
-                return result;
-            }
-            if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
-                result.refused = problem;
-                return result;
+            // One naming this set falsely is passed over where it is stored: unchecked.
+            if (!inserter.passedOver()) {
+                if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
+                    result.refused = problem;
+                    return result;
+                }
             }
             held << std::move(d);
         }
@@ -227,10 +216,11 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                     ++presentBefore;
                     return {};
                 }
-                if (!inserter.refusal().isEmpty())
-                    return inserter.refusal();
-                if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
-                    return problem;
+                // One naming this set falsely is passed over where it is stored: unchecked.
+                if (!inserter.passedOver()) {
+                    if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
+                        return problem;
+                }
                 if (allHeld && held.size() < MaxHeldDocuments) {
                     held << d;
                 } else {
@@ -239,7 +229,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 }
                 return {};
             },
-            &outcome, recognise);
+            &outcome, &known);
         // Changed since it was verified: no longer the file that was asked about.
         if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
@@ -282,7 +272,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 ++position;
                 return store.add(std::move(d));
             },
-            &outcome, recognise);
+            &outcome, &known);
         if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
             result.refused = Tampered;
     }
@@ -293,6 +283,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     result.renumbered = store.result().renumbered;
     result.conflicts = store.result().conflicts;
     result.unmatchedReversals = store.result().unmatchedReversals;
+    result.passedOver = store.result().passedOver;
+    result.otherSets = store.result().otherSets;
     // A file of many documents grows the line tables at once, faster than the server's own
     // analysis notices: the next reports plan on the tables as they are now.
     if (result.inserted >= LargeImportDocuments)

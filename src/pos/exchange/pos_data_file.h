@@ -97,6 +97,10 @@ public:
         // without their original: for a person to look at (OriginImport).
         QStringList conflicts;
         QStringList unmatchedReversals;
+        // Documents naming this set falsely, passed over, and sites under another set than
+        // before: for a person to look at too (OriginImport).
+        QStringList passedOver;
+        QStringList otherSets;
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };
@@ -146,17 +150,16 @@ private:
         bool exportLayout = false;  // read in the export's own layout
     };
     using Take = std::function<QString(TransferDocument &)>;
-    using Recognise = std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>;
     // Reads the file once, handing each whole document to `take` (which may refuse it), but
-    // those `recognise` tells by their header as held already; why the file is refused, or
+    // those `known` tells as held already (nullptr: none); why the file is refused, or
     // empty. A file the verification has not read yet is tried in the export's own layout
     // first; found in another, `restart` is called and it is read whole.
-    QString scanFile(const Take &take, ScanOutcome *outcome, const Recognise &recognise = {},
+    QString scanFile(const Take &take, ScanOutcome *outcome, KnownOrigins *known = nullptr,
                      const std::function<void()> &restart = {});
     // The reading of a file in the export's layout; nothing when it is not in that layout or
     // its code does not check out.
     std::optional<QString> scanExportLayout(QFile &f, const Take &take, ScanOutcome *outcome,
-                                            const Recognise &recognise);
+                                            KnownOrigins *known);
     // The file marked imported written to `out` (not committed) from the file as it is,
     // which must be the file verified in the export's layout: Tampered when it is not, an
     // error text when it cannot be written, else empty.

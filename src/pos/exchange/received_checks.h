@@ -25,6 +25,9 @@ namespace pos {
 // "无法导入, <type> <number> 的数据不符合要求: <what>". Nothing here is thrown for what a
 // document holds.
 
+// The most lines a document may have: a line number (hh) is a small integer.
+constexpr int MaxDocumentLines = 32767;
+
 // Position of a column in `table` (any case), -1 when it has none.
 int columnIndex(const db::TableDef &table, const char *name);
 

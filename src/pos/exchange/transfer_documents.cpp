@@ -75,8 +75,36 @@ documents::OriginFacts originFactsOf(const TransferDocument &d)
     static const int rq = columnIndex(headerTableDef(), "rq");
     static const int dwbm = columnIndex(headerTableDef(), "dwbm");
     static const int je = columnIndex(headerTableDef(), "je");
+    static const int lineSpbm = columnIndex(lineTableDef(), "spbm");
+    static const int lineSl = columnIndex(lineTableDef(), "sl");
+    static const int lineDj = columnIndex(lineTableDef(), "dj");
+    static const int lineJe = columnIndex(lineTableDef(), "je");
+    documents::LinesDigest lines;
+    for (const QVariantList &l : d.lines)
+        lines.add(l.value(lineSpbm).toString(), l.value(lineSl).toDouble(),
+                  l.value(lineDj).toDouble(), l.value(lineJe).toDouble());
     return {d.djlx(), d.header.value(rq).toDate(), d.header.value(dwbm).toString(),
-            d.header.value(je).toDouble()};
+            d.header.value(je).toDouble(), lines.result()};
+}
+
+bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QString &sl,
+                  const QString &dj, const QString &je)
+{
+    const db::TableDef &t = lineTableDef();
+    static const db::ColumnDef &spbmColumn = t.columns.at(columnIndex(t, "spbm"));
+    static const db::ColumnDef &slColumn = t.columns.at(columnIndex(t, "sl"));
+    static const db::ColumnDef &djColumn = t.columns.at(columnIndex(t, "dj"));
+    static const db::ColumnDef &jeColumn = t.columns.at(columnIndex(t, "je"));
+    const std::optional<QVariant> values[4] = {
+        columnValue(spbmColumn, spbm), columnValue(slColumn, sl), columnValue(djColumn, dj),
+        columnValue(jeColumn, je)};
+    for (const std::optional<QVariant> &v : values) {
+        if (!v)
+            return false;
+    }
+    digest.add(values[0]->toString(), values[1]->toDouble(), values[2]->toDouble(),
+               values[3]->toDouble());
+    return true;
 }
 
 namespace {
@@ -310,12 +338,14 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
                            {q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString(),
                             q.value(4).toString()});
     }
-    const QString identity = docs.isEmpty() ? QString() : db::accountSetIdentity(conn);
+    if (!docs.isEmpty())
+        db::accountSetIdentity(conn);  // made first if the set has none yet
+    const db::SetIdentities identities(conn);
     for (TransferDocument &d : docs) {
         if (const auto o = origins.constFind(d.id()); o != origins.constEnd())
             d.origin = *o;
         else
-            d.senderSet = identity;
+            d.senderSet = identities.of(d.id());
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
                                     .arg(columnList(lt), lineTableOf(d.djlx())),
                                 {d.id()});
