@@ -147,7 +147,9 @@ void rawStore(db::Connection &conn, qint64 firstId, int count)
     });
 }
 
-void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
+// `linesKept`: the set's origins keep the digests of their lines, as this program records
+// them, and the held sales are told by their lines too; else as origins recorded before.
+void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool linesKept)
 {
     constexpr qint64 Total = 200000;
     constexpr int Fresh = 500;
@@ -165,7 +167,8 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
     for (auto _ : state) {
         testsupport::AccountSet set;
         bench::insertTillMasters(set.conn());
-        testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh, 3);
+        testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh, 3,
+                                         QDate(2026, 12, 1), linesKept);
         testsupport::AccountSet rawSet;
         bench::insertTillMasters(rawSet.conn());
         testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh, 3);
@@ -208,15 +211,20 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend)
         state.counters["ratio"] = importSeconds / (readSeconds + storeSeconds);
         state.counters["import_cpu_s"] = importCpu;
         state.counters["load"] = load;
-        fprintf(stderr, "years/%s: import %.2f s (%.2f s of processor), raw read %.2f s, raw store %.2f s,"
-                        " ratio %.1f, load %.1f\n",
-                backend == db::Backend::Postgres ? "postgres" : "sqlite", importSeconds, importCpu,
+        fprintf(stderr, "years/%s%s: import %.2f s (%.2f s of processor), raw read %.2f s,"
+                        " raw store %.2f s, ratio %.1f, load %.1f\n",
+                backend == db::Backend::Postgres ? "postgres" : "sqlite",
+                linesKept ? " (lines kept)" : "", importSeconds, importCpu,
                 readSeconds, storeSeconds, importSeconds / (readSeconds + storeSeconds), load);
     }
 }
-BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite, db::Backend::Sqlite)
+BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite, db::Backend::Sqlite, false)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres, db::Backend::Postgres)
+BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres, db::Backend::Postgres, false)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite_lines_kept, db::Backend::Sqlite, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres_lines_kept, db::Backend::Postgres, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -111,13 +111,22 @@ bool runReceiving(db::Connection &conn, const std::function<bool()> &body)
 
 void LinesDigest::add(const QString &spbm, double sl, double dj, double je)
 {
-    // Each number in the decimals it is kept to, a rounded nought without its sign.
+    // Each number as the whole count of the smallest unit it is kept to (a rounded nought
+    // without its sign); beyond what a column holds, in full.
     const auto text = [](double v, int decimals) {
-        return QByteArray::number(core::roundTo(v, decimals) + 0.0, 'f', decimals);
+        static constexpr double units[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+        const double scaled = std::round(core::roundTo(v, decimals) * units[decimals]);
+        return std::fabs(scaled) < 9e18 ? QByteArray::number(qint64(scaled))
+                                        : QByteArray::number(v, 'g', 17);
     };
     QByteArray line = spbm.trimmed().toCaseFolded().toUtf8();
-    line += '\x1f' + text(sl, core::QuantityDecimals) + '\x1f' + text(dj, core::QuantityDecimals)
-            + '\x1f' + text(je, core::AmountDecimals);
+    line.reserve(line.size() + 64);
+    for (const auto &[value, decimals] : {std::pair{sl, core::QuantityDecimals},
+                                          std::pair{dj, core::QuantityDecimals},
+                                          std::pair{je, core::AmountDecimals}}) {
+        line += '\x1f';
+        line += text(value, decimals);
+    }
     m_lines.push_back(std::move(line));
 }
 

@@ -887,6 +887,36 @@ TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
     }
 }
 
+// Verifies `path` in a child process that may map 256 MB more than it maps when it starts:
+// expects the verification to refuse the file with `message`.
+void expectRefusedInBoundedMemory(const QString &path, const QString &message)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process maps now, and 256 MB more.
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        qint64 mappedKb = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                mappedKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+        }
+        const rlimit limit{rlim_t(mappedKb + 256 * 1024) * 1024, rlim_t(mappedKb + 256 * 1024) * 1024};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            const auto v = TPosDataInExport(path).VerifyDataFile();
+            _exit(!v.passed && v.message == message ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
 // A file with one enormous value is refused where the reader meets it: its reading never
 // holds the value, so that it runs in a few hundred megabytes of address space.
 TEST(PosDataFileSize, EnormousValueIsRefusedInBoundedMemory)
@@ -913,30 +943,7 @@ TEST(PosDataFileSize, EnormousValueIsRefusedInBoundedMemory)
             f.write(enormous);
             f.write(around.second);
         }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // What the process maps now, and 256 MB more.
-            QFile status(QStringLiteral("/proc/self/status"));
-            status.open(QIODevice::ReadOnly);
-            qint64 mappedKb = 0;
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("VmSize:"))
-                    mappedKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
-            }
-            const rlimit limit{rlim_t(mappedKb + 256 * 1024) * 1024, rlim_t(mappedKb + 256 * 1024) * 1024};
-            setrlimit(RLIMIT_AS, &limit);
-            try {
-                const auto v = TPosDataInExport(path).VerifyDataFile();
-                _exit(!v.passed && v.message == TPosDataInExport::BadStructure ? 0 : 1);
-            } catch (...) {
-                _exit(2);
-            }
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        expectRefusedInBoundedMemory(path, TPosDataInExport::BadStructure);
     }
 }
 
@@ -949,33 +956,8 @@ TEST(PosDataFileSize, DocumentOfMoreLinesThanALineNumberHoldsIsRefusedInBoundedM
     const QString path = dir.filePath(QStringLiteral("lines.xml"));
     ASSERT_TRUE(testsupport::writeManyLinesFile(path, QStringLiteral("S01"), 550000));
     ASSERT_GT(QFile(path).size(), 100LL * 1024 * 1024);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // What the process maps now, and 256 MB more.
-        QFile status(QStringLiteral("/proc/self/status"));
-        status.open(QIODevice::ReadOnly);
-        qint64 mappedKb = 0;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmSize:"))
-                mappedKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
-        }
-        const rlimit limit{rlim_t(mappedKb + 256 * 1024) * 1024, rlim_t(mappedKb + 256 * 1024) * 1024};
-        setrlimit(RLIMIT_AS, &limit);
-        try {
-            const auto v = TPosDataInExport(path).VerifyDataFile();
-            _exit(!v.passed && v.message == QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据"
-                                                           "不符合要求: 行数超过 32767 行")
-                      ? 0
-                      : 1);
-        } catch (...) {
-            _exit(2);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    expectRefusedInBoundedMemory(path, QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据"
+                                                      "不符合要求: 行数超过 32767 行"));
 }
 
 // A file that declares a document type is refused as no data file's structure whichever

@@ -5,7 +5,6 @@
 #include "pos/exchange/sync_library.h"
 #include "pos/exchange/sync_settings.h"
 
-#include "core/bill_numbering.h"
 #include "documents/received_documents.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
@@ -191,17 +190,6 @@ protected:
         return rows;
     }
 
-    // A sale of the set's own, numbered as a save numbers it.
-    static void localSale(db::Connection &conn, const QString &zy)
-    {
-        db::runInWriteTransaction(conn, [&] {
-            const qint64 id = core::NextBillId(conn);
-            const QString number = core::NewBillNo(conn, 4, QDate(2026, 12, 1));
-            postest::insertSale(conn, id, 4, 1, zy);
-            conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"), {number, id});
-            return true;
-        });
-    }
 
     QTemporaryDir m_dir;
     int m_files = 0;

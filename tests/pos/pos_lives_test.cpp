@@ -127,14 +127,14 @@ TEST_F(PosLives, SetThatLostASaleItSentHasItPassedOverAndTheRestStored)
         SCOPED_TRACE(byUpload ? "by upload" : "by file");
         testsupport::StoredSets sets;
         auto central = storedSet(sets, QStringLiteral("ZT01"));
-        localSale(*central, QStringLiteral("C1"));
+        postest::localSale(*central, QStringLiteral("C1"));
         const QString backup = sets.backup(*central, QStringLiteral("ZT01"));
-        localSale(*central, QStringLiteral("C2 丢失"));
+        postest::localSale(*central, QStringLiteral("C2 丢失"));
         auto shop = newSet();
         importInto(shop->conn(), QStringLiteral("MD0A"), exportFrom(*central, QStringLiteral("BG01")));
 
         central = sets.restore(std::move(central), QStringLiteral("ZT01"), backup);
-        localSale(*central, QStringLiteral("C2 恢复后"));
+        postest::localSale(*central, QStringLiteral("C2 恢复后"));
         postest::insertSale(shop->conn(), 100, 4, 1, QStringLiteral("A的销售"));
         const QString passedOver = QStringLiteral("销售单 XS-2026-12-01-2 (2026-12-01) "
                                                   "注明产生于本账套, 但本账套没有这张单据, 未导入");

@@ -191,7 +191,7 @@ TEST_F(PosRelay, LateReversalMarksItsOriginal)
         auto other = newSet();
         // There first: the office's own sale and another till's under the number the till
         // gives its sale (XS-2026-12-01-1).
-        localSale(office->conn(), QStringLiteral("本店"));
+        postest::localSale(office->conn(), QStringLiteral("本店"));
         postest::insertSale(other->conn(), 1, 4, 1, QStringLiteral("另一台的销售"));
         importInto(office->conn(), QStringLiteral("BG01"),
                    exportFrom(other->conn(), QStringLiteral("MD0D")));
@@ -263,7 +263,7 @@ TEST_F(PosRelay, ResetSetTakesItsOwnNewSaleForItsOwn)
 
     core::resetAccountSet(conn(), testsupport::administratorRights());
     EXPECT_NE(db::accountSetIdentity(conn()), identity);
-    localSale(conn(), QStringLiteral("0 本店"));
+    postest::localSale(conn(), QStringLiteral("0 本店"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx p WHERE ")
                             + documents::importedDocument(QStringLiteral("p.id")))
                   .toInt(),
@@ -368,7 +368,7 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
     const auto receiving = [&](bool withTillSales = true) {
         auto set = newSet();
         postest::setIdentity(set->conn(), central);
-        localSale(set->conn(), QStringLiteral("C本店"));
+        postest::localSale(set->conn(), QStringLiteral("C本店"));
         if (!withTillSales)
             return set;
         const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("till-%1.xml").arg(++m_files));
@@ -403,7 +403,7 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
     shop->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
                                         " VALUES ('MD0B', 1, 101, 'XS-2026-12-01-1', ?)"),
                          {QStringLiteral("fedcba9876543210fedcba9876543210")});
-    localSale(shop->conn(), QStringLiteral("A的销售"));
+    postest::localSale(shop->conn(), QStringLiteral("A的销售"));
     const QString mixed = exportFrom(shop->conn(), QStringLiteral("MD0A"));
     // A document naming the receiving set that it does not hold.
     const QString claiming = exportFrom(
@@ -546,7 +546,7 @@ TEST_F(PosRelay, OwnSaleRelayedBackByUploadIsNotStoredAgain)
 {
     auto central = newSet();
     auto shop = newSet();
-    localSale(central->conn(), QStringLiteral("C的销售"));
+    postest::localSale(central->conn(), QStringLiteral("C的销售"));
     importInto(shop->conn(), QStringLiteral("MD0A"), exportFrom(central->conn(), QStringLiteral("BG01")));
     postest::insertSale(shop->conn(), 5, 4, 1, QStringLiteral("A的销售"));
     const QString said = upload(shop->conn(), QStringLiteral("MD0A"), central->conn());

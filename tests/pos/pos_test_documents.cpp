@@ -37,6 +37,17 @@ void insertSale(db::Connection &conn, qint64 id, int djlx, int lines, const QStr
     }
 }
 
+void localSale(db::Connection &conn, const QString &zy)
+{
+    db::runInWriteTransaction(conn, [&] {
+        const qint64 id = core::NextBillId(conn);
+        const QString number = core::NewBillNo(conn, 4, QDate(2026, 12, 1));
+        insertSale(conn, id, 4, 1, zy);
+        conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"), {number, id});
+        return true;
+    });
+}
+
 void insertMasters(db::Connection &conn)
 {
     for (const char *sql : {"INSERT INTO wldwbm (dwbm, dwmc) VALUES ('C01', '零售客户')",

@@ -17,6 +17,9 @@ namespace postest {
 void insertSale(db::Connection &conn, qint64 id, int djlx = 4, int lines = 2,
                 const QString &zy = QStringLiteral("零售"));
 
+// A sale of the set's own (one line), numbered as a save numbers it, dated 2026-12-01.
+void localSale(db::Connection &conn, const QString &zy);
+
 // The partner, warehouse, handler, account and goods (G1 to G3) that insertSale's documents
 // name, for a set that receives them.
 void insertMasters(db::Connection &conn);

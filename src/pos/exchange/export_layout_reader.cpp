@@ -81,7 +81,7 @@ public:
         const QStringList &origin = originAttributeNames();
         for (int i = 0; i < origin.size(); ++i)
             (i < 3 ? m_relayedNames : m_setNames).emplace_back(' ' + origin.at(i).toLatin1() + "=\"");
-        // What KnownOrigins::containsInvoice tells a document by, beside its origin.
+        // What KnownOrigins::invoiceHeld tells a document by, beside its origin.
         for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
             m_toldColumns.append({columnIndex(headerTableDef(), name), QString::fromLatin1(name)});
         for (const db::ColumnDef &c : lineTableDef().columns)
@@ -429,7 +429,7 @@ private:
                 }
             } else if (l.kind == Line::OfDocument) {
                 pass = m_passDocument;
-                if (pass && m_keptBack) {
+                if (pass && m_keeping) {
                     keepBack(piece, l);
                     continue;
                 }
@@ -558,27 +558,30 @@ private:
     static constexpr qsizetype MaxKeptBack = 64 << 20;
     void keepBack(const Piece &piece, const Line &l)
     {
-        const QByteArrayView bytes(piece.bytes.constData() + l.from, l.to - l.from);
         if (l.kind == Line::Invoice) {
-            m_keptBack = bytes.toByteArray();
+            m_keeping = true;
             m_keptLines.emplace();
             m_keptCount = 0;
-        } else {
-            m_keptBack->append(bytes);
+            m_keptBytes = 0;
         }
+        // Where the line is among the bytes read: a piece is shared, not copied.
+        m_kept.push_back({piece.bytes, l.from, l.to});
+        m_keptBytes += l.to - l.from;
         if (l.kind == Line::Invoice ? l.whole : l.closes) {
             // Its lines tell.
             if (m_keptLines && m_known->linesHeld(m_keptLines->result())) {
                 m_passDocument = false;
                 ++m_recognised;
+                m_kept.clear();
+                m_keeping = false;
             } else {
-                m_out.append(*m_keptBack);
+                handOnKept();
             }
-            m_keptBack.reset();
             return;
         }
         if (l.kind != Line::Invoice && m_keptLines) {
-            QString texts[4];
+            // Into the strings the line before left, whose room they reuse.
+            QString *texts = m_lineTexts;
             const char *const line = piece.bytes.constData() + l.from;
             for (int i = 0; i < 4; ++i) {
                 const auto &[from, to] = piece.values[size_t(l.values + i)];
@@ -587,10 +590,16 @@ private:
             if (!addLineTexts(*m_keptLines, texts[0], texts[1], texts[2], texts[3]))
                 m_keptLines.reset();
         }
-        if (++m_keptCount > MaxDocumentLines || m_keptBack->size() > MaxKeptBack) {
-            m_out.append(*m_keptBack);
-            m_keptBack.reset();
-        }
+        if (++m_keptCount > MaxDocumentLines || m_keptBytes > MaxKeptBack)
+            handOnKept();
+    }
+    // The document kept back goes on to be read in full.
+    void handOnKept()
+    {
+        for (const KeptLine &k : m_kept)
+            m_out.append(k.bytes.constData() + k.from, k.to - k.from);
+        m_kept.clear();
+        m_keeping = false;
     }
 
     QIODevice &m_in;
@@ -625,9 +634,18 @@ private:
     qsizetype m_outFrom = 0;
     QVector<XmlElement::Attribute> m_told;
     bool m_passDocument = true;
-    std::optional<QByteArray> m_keptBack;  // the document kept back, while it is
+    // The document kept back, while it is: its lines where the pieces read hold them.
+    struct KeptLine
+    {
+        QByteArray bytes;
+        qsizetype from, to;
+    };
+    bool m_keeping = false;
+    std::vector<KeptLine> m_kept;
+    qsizetype m_keptBytes = 0;
     std::optional<documents::LinesDigest> m_keptLines;  // its lines' digest, while they read
     int m_keptCount = 0;                                // its lines so far
+    QString m_lineTexts[4];  // the values of its line at hand the digest takes
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;

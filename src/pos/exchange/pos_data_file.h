@@ -107,8 +107,10 @@ public:
     // After VerifyDataFile passed: reads the file again (unless it was verified on this set,
     // see setReceivingSet, and its bytes are as they were) and checks every document whose
     // first origin the set does not hold yet, storing nothing; the documents it holds are told
-    // apart by their origin alone and passed over unread, so that a till's file that repeats
-    // everything it sent before costs little more than reading it. A document whose codes
+    // apart by their origin and the digest of their lines and passed over unchecked, so that a
+    // till's file that repeats everything it sent before costs little more than reading it. A
+    // document naming this set as where it was made that the set does not hold is passed over
+    // unchecked too, and named (`passedOver`). A document whose codes
     // name no partner, warehouse, handler, department, account or goods of this set, or a
     // file changed since it was verified, is refused (`refused`) with nothing imported. Then
     // (from what the first reading kept while the new documents are at most
