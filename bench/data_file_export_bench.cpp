@@ -7,6 +7,7 @@
 //
 // Reported: export/sqlite: program s and MB, plain s and MB, time ratio, and the load.
 #include "bench_shop.h"
+#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "pos/exchange/data_file_xml.h"
@@ -66,6 +67,8 @@ void fillTill(db::Connection &conn, qint64 count)
                                         " i + 1000000, i, 'XS-远-' || i FROM n WHERE i % 100 = 1"));
         return true;
     });
+    // Made here, not by the first export, so that the plain writer (read-only) finds it too.
+    db::accountSetIdentity(conn);
 }
 
 // The plain writer's reading of one table: a statement stepped by hand.
@@ -138,7 +141,11 @@ bool plainExport(const QString &dbFile, const QString &outFile)
     };
     Rows headers(db, "SELECT " + columns(ht)
                          + " FROM prindx WHERE djlx IN (4, 5) AND UpLoadFlag = 0 ORDER BY id");
-    Rows origins(db, "SELECT id, zdbh, yid, ydjbh FROM djly WHERE yid > 0 AND id IN (SELECT id FROM"
+    // The set's own documents carry its identity, the received ones their first set's.
+    Rows identity(db, "SELECT max(ztid) FROM ztxx");
+    const QByteArray ownSet(reinterpret_cast<const char *>(sqlite3_column_text(identity.st, 0)),
+                            sqlite3_column_bytes(identity.st, 0));
+    Rows origins(db, "SELECT id, zdbh, yid, ydjbh, ztid FROM djly WHERE yid > 0 AND id IN (SELECT id FROM"
                      " prindx WHERE djlx IN (4, 5) AND UpLoadFlag = 0) ORDER BY id");
     const auto lines = [&](const char *table, int djlx) {
         return "SELECT " + columns(lt) + " FROM " + table
@@ -164,15 +171,27 @@ bool plainExport(const QString &dbFile, const QString &outFile)
         const qint64 id = headers.id();
         out += "        <Invoice";
         plainRow(out, ht, headers.st);
+        bool received = false;
         for (; origins.ahead && origins.id() <= id; origins.next()) {
             if (origins.id() < id)
                 continue;
-            for (int i = 1; i <= 3; ++i) {
-                out += i == 1 ? " OriginSiteID=\"" : i == 2 ? " OriginID=\"" : " OriginBillNo=\"";
+            received = true;
+            for (int i = 1; i <= 4; ++i) {
+                if (i == 4 && sqlite3_column_bytes(origins.st, i) == 0)
+                    break;
+                out += i == 1   ? " OriginSiteID=\""
+                       : i == 2 ? " OriginID=\""
+                       : i == 3 ? " OriginBillNo=\""
+                                : " OriginSetID=\"";
                 pos::appendXmlTextUtf8(out, reinterpret_cast<const char *>(sqlite3_column_text(origins.st, i)),
                                        sqlite3_column_bytes(origins.st, i));
                 out += '"';
             }
+        }
+        if (!received && !ownSet.isEmpty()) {
+            out += " OriginSetID=\"";
+            pos::appendXmlTextUtf8(out, ownSet.constData(), int(ownSet.size()));
+            out += '"';
         }
         out += '>';
         Rows &l = sqlite3_column_int(headers.st, 1) == 5 ? returns : sales;

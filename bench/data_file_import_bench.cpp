@@ -5,12 +5,14 @@
 // And what a till that exchanges only by file costs each day after years: its file of 200,000
 // sales (3 lines each) of which the set holds all but 500, verified and imported, on SQLite
 // and PostgreSQL (JXC_PG_PORT), against the raw work in the same run: reading the file's
-// bytes once with their MD5, and storing the 500 sales with plain INSERT statements in one
-// transaction. Reported per run: years/<backend>: import s, raw read s, raw store s, ratio,
-// and the machine's load.
+// bytes once with their MD5, and storing the 500 sales with INSERT statements prepared once
+// in one transaction through the database's own C library (libpq in pipeline mode on a
+// server). Reported per run: years/<backend>: import s, raw read s, raw store s, ratio, and
+// the machine's load. JXC_BENCH_TILL_DOCUMENTS sets the files' sales instead.
 #include "bench_shop.h"
 #include "db/connection.h"
 #include "pos/exchange/pos_data_file.h"
+#include "raw_server.h"
 #include "support/account_fixture.h"
 #include "support/till_file.h"
 #include "till_data_file.h"
@@ -23,9 +25,16 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,6 +44,12 @@ extern char **environ;
 namespace {
 
 constexpr qint64 TargetBytes = 50LL * 1024 * 1024;
+
+// JXC_BENCH_TILL_DOCUMENTS: how many sales the files hold instead (0 when unset).
+qint64 tillDocuments()
+{
+    return std::max(0, qEnvironmentVariableIntValue("JXC_BENCH_TILL_DOCUMENTS"));
+}
 
 // The largest resident size of this process since it started, in kB, as the kernel keeps
 // it for its own memory (the parent's size at the spawn does not count here, unlike in the
@@ -72,6 +87,22 @@ int importChild(const QString &file, const QString &report)
     return r.inserted > 0 && r.stampError.isEmpty() ? 0 : 3;
 }
 
+// This program again with `flag`, the file and the report's file; its wait status, or -1
+// when it could not be started.
+int runChild(const char *flag, const QByteArray &file, const QByteArray &report)
+{
+    char self[] = "/proc/self/exe";
+    QByteArray flagText(flag);
+    char *argv[] = {self, flagText.data(), const_cast<char *>(file.constData()),
+                    const_cast<char *>(report.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 void BM_ImportPeakMemory(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -79,23 +110,17 @@ void BM_ImportPeakMemory(benchmark::State &state)
     {
         QFile f(file);
         f.open(QIODevice::WriteOnly);
-        f.write(bench::tillDataFile(TargetBytes));
+        f.write(bench::tillDataFile(TargetBytes, tillDocuments()));
     }
     const QByteArray path = file.toLocal8Bit();
     const QString reportFile = dir.filePath(QStringLiteral("peak.txt"));
     const QByteArray report = reportFile.toLocal8Bit();
     for (auto _ : state) {
-        char self[] = "/proc/self/exe";
-        char flag[] = "--import-child";
-        char *argv[] = {self, flag, const_cast<char *>(path.constData()),
-                        const_cast<char *>(report.constData()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
+        const int status = runChild("--import-child", path, report);
+        if (status < 0) {
             state.SkipWithError("cannot start the importing process");
             return;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fprintf(stderr, "status %d\n", status);
             state.SkipWithError("the import failed");
@@ -124,35 +149,142 @@ double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
-// The 500 sales stored by hand: header, three lines and origin each, one transaction.
-void rawStore(db::Connection &conn, qint64 firstId, int count)
+// The sales' rows stored by hand: header, three lines and origin each.
+const char *const RawHeader = "INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr, zy, je, sfje,"
+                              " xjyhbm, zdr, djgs) VALUES ($1, 4, $2, $3, 'C01', '01', 'E1', $4,"
+                              " 31.5, 31.5, 'A1', $5, $6)";
+const char *const RawLine = "INSERT INTO xsd (id, hh, spbm, sl, dj, je, zk, zkdj, zkje, hsdj, hsje,"
+                            " cbjj) VALUES ($1, $2, $3, 3, 3.5, 10.5, 1, 3.5, 10.5, 3.5, 10.5, 2.25)";
+const char *const RawOrigin = "INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES ('MD01', $1, $1, $2)";
+
+// The values of sale `id`'s rows, as text.
+struct RawSaleValues
 {
-    db::runInWriteTransaction(conn, [&] {
-        for (qint64 id = firstId; id < firstId + count; ++id) {
-            const QString number = QStringLiteral("XS-2026-12-01-%1").arg(id);
-            conn.execute(QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr,"
-                                        " zy, je, sfje, xjyhbm, zdr, djgs) VALUES"
-                                        " (?, 4, ?, ?, 'C01', '01', 'E1', ?, 31.5, 31.5, 'A1', ?, ?)"),
-                         {id, number, QDate(2026, 12, 1), QStringLiteral("门店零售"),
-                          QStringLiteral("收银员"), QStringLiteral("自定义")});
-            for (int hh = 1; hh <= 3; ++hh)
-                conn.execute(QStringLiteral("INSERT INTO xsd (id, hh, spbm, sl, dj, je, zk, zkdj,"
-                                            " zkje, hsdj, hsje, cbjj) VALUES"
-                                            " (?, ?, ?, 3, 3.5, 10.5, 1, 3.5, 10.5, 3.5, 10.5, 2.25)"),
-                             {id, hh, QStringLiteral("G%1").arg(hh)});
-            conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES (?, ?, ?, ?)"),
-                         {QStringLiteral("MD01"), id, id, number});
+    std::string id, number;
+    std::string goods[3];
+    RawSaleValues(qint64 sale)
+        : id(std::to_string(sale)), number("XS-2026-12-01-" + id)
+    {
+        for (int hh = 1; hh <= 3; ++hh)
+            goods[hh - 1] = "G" + std::to_string(hh);
+    }
+};
+
+// Through SQLite's C library on the set's file: one transaction, statements prepared once.
+void rawStoreSqlite(const QString &file, qint64 firstId, int count)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the raw set");
+    sqlite3_busy_timeout(db, 10000);
+    const auto run = [db](const char *sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    const auto prepare = [db](const char *sql) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        return s;
+    };
+    const auto step = [db](sqlite3_stmt *s) {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(s);
+    };
+    run("PRAGMA synchronous=FULL");
+    sqlite3_stmt *header = prepare(RawHeader);
+    sqlite3_stmt *line = prepare(RawLine);
+    sqlite3_stmt *origin = prepare(RawOrigin);
+    const std::string memo = "门店零售", clerk = "收银员", format = "自定义";
+    run("BEGIN IMMEDIATE");
+    for (qint64 id = firstId; id < firstId + count; ++id) {
+        const RawSaleValues v(id);
+        sqlite3_bind_int64(header, 1, id);
+        sqlite3_bind_text(header, 2, v.number.c_str(), int(v.number.size()), SQLITE_STATIC);
+        sqlite3_bind_text(header, 3, "2026-12-01", -1, SQLITE_STATIC);
+        sqlite3_bind_text(header, 4, memo.c_str(), int(memo.size()), SQLITE_STATIC);
+        sqlite3_bind_text(header, 5, clerk.c_str(), int(clerk.size()), SQLITE_STATIC);
+        sqlite3_bind_text(header, 6, format.c_str(), int(format.size()), SQLITE_STATIC);
+        step(header);
+        for (int hh = 1; hh <= 3; ++hh) {
+            sqlite3_bind_int64(line, 1, id);
+            sqlite3_bind_int(line, 2, hh);
+            sqlite3_bind_text(line, 3, v.goods[hh - 1].c_str(), -1, SQLITE_STATIC);
+            step(line);
         }
-        return true;
-    });
+        sqlite3_bind_int64(origin, 1, id);
+        sqlite3_bind_text(origin, 2, v.number.c_str(), int(v.number.size()), SQLITE_STATIC);
+        step(origin);
+    }
+    run("COMMIT");
+    for (sqlite3_stmt *s : {header, line, origin})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+// Through libpq on a connection of its own: statements prepared once, everything from BEGIN
+// to COMMIT sent in pipeline mode and its results read back once.
+void rawStorePostgres(const QString &database, qint64 firstId, int count)
+{
+    PGconn *pg = bench::connectRaw(database);
+    const auto fail = [pg] { throw std::runtime_error(PQerrorMessage(pg)); };
+    if (PQenterPipelineMode(pg) != 1)
+        fail();
+    int expected = 0;
+    const auto text = [&](const char *sql) {
+        if (!PQsendQueryParams(pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
+            fail();
+        ++expected;
+    };
+    const auto prepared = [&](const char *name, std::initializer_list<const char *> values) {
+        const std::vector<const char *> v(values);
+        if (!PQsendQueryPrepared(pg, name, int(v.size()), v.data(), nullptr, nullptr, 0))
+            fail();
+        ++expected;
+    };
+    for (const auto &[name, sql] : {std::pair{"h", RawHeader}, {"l", RawLine}, {"o", RawOrigin}}) {
+        if (!PQsendPrepare(pg, name, sql, 0, nullptr))
+            fail();
+        ++expected;
+    }
+    text("BEGIN");
+    for (qint64 id = firstId; id < firstId + count; ++id) {
+        const RawSaleValues v(id);
+        prepared("h", {v.id.c_str(), v.number.c_str(), "2026-12-01", "门店零售", "收银员", "自定义"});
+        for (int hh = 1; hh <= 3; ++hh)
+            prepared("l", {v.id.c_str(), std::to_string(hh).c_str(), v.goods[hh - 1].c_str()});
+        prepared("o", {v.id.c_str(), v.number.c_str()});
+    }
+    text("COMMIT");
+    if (PQpipelineSync(pg) != 1)
+        fail();
+    // Each statement's result, then the end of its results; the sync's own at the end.
+    for (int i = 0; i < expected; ++i) {
+        PGresult *r = PQgetResult(pg);
+        const ExecStatusType status = PQresultStatus(r);
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK)
+            throw std::runtime_error(error);
+        if (PQgetResult(pg) != nullptr)
+            throw std::runtime_error("a statement gave more than one result");
+    }
+    PGresult *sync = PQgetResult(pg);
+    const bool synced = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    PQclear(sync);
+    if (!synced)
+        throw std::runtime_error("the pipeline did not end");
+    PQexitPipelineMode(pg);
+    PQfinish(pg);
 }
 
 // `linesKept`: the set's origins keep the digests of their lines, as this program records
 // them, and the held sales are told by their lines too; else as origins recorded before.
 void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool linesKept)
 {
-    constexpr qint64 Total = 200000;
-    constexpr int Fresh = 500;
+    const qint64 Total = tillDocuments() > 0 ? tillDocuments() : 200000;
+    const int Fresh = int(std::min<qint64>(500, Total / 2));
     if (!bench::useBackend(backend)) {
         state.SkipWithError("no PostgreSQL server (JXC_PG_PORT)");
         return;
@@ -200,7 +332,10 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         }
         const double readSeconds = timer.nsecsElapsed() / 1e9;
         timer.restart();
-        rawStore(rawSet.conn(), Total - Fresh + 1, Fresh);
+        if (backend == db::Backend::Postgres)
+            rawStorePostgres(rawSet.path(), Total - Fresh + 1, Fresh);
+        else
+            rawStoreSqlite(rawSet.path(), Total - Fresh + 1, Fresh);
         const double storeSeconds = timer.nsecsElapsed() / 1e9;
 
         state.SetIterationTime(importSeconds);
@@ -227,6 +362,127 @@ BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite_lines_kept, db::Backend::Sqlite, tr
 BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres_lines_kept, db::Backend::Postgres, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The child of the all-new case: verifies `file` on a fresh set stocked with the masters and
+// imports it, as the sync dialog does, and writes "seconds peak-kB inserted" to `report`.
+int importNewChild(const QString &file, const QString &report)
+{
+    testsupport::AccountSet set;
+    bench::insertTillMasters(set.conn());
+    QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds();
+    timer.start();
+    pos::TPosDataInExport importer(file);
+    importer.setReceivingSet(&set.conn());
+    const auto verified = importer.VerifyDataFile();
+    if (!verified.passed) {
+        fprintf(stderr, "%s\n", qPrintable(verified.message));
+        return 2;
+    }
+    const auto imported = importer.ImportInvoices(set.conn());
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!imported.refused.isEmpty() || !imported.stampError.isEmpty()) {
+        fprintf(stderr, "%s%s\n", qPrintable(imported.refused), qPrintable(imported.stampError));
+        return 3;
+    }
+    QFile out(report);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::number(seconds) + ' ' + QByteArray::number(qlonglong(peakResidentKb()))
+                  + ' ' + QByteArray::number(imported.inserted) + ' '
+                  + QByteArray::number(cpuSeconds() - cpuBefore));
+    return 0;
+}
+
+// A till's whole history new to the receiving set (JXC_BENCH_TILL_DOCUMENTS sales, 200,000 by
+// default, 3 lines each): verified and imported by a child process of its own, whose peak
+// resident size it reports, against the raw work in the same run: the file's bytes read once
+// with their MD5, and the sales stored with plain INSERT statements through the C libraries.
+void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
+{
+    const qint64 total = qEnvironmentVariableIsSet("JXC_BENCH_TILL_DOCUMENTS")
+                             ? qEnvironmentVariableIntValue("JXC_BENCH_TILL_DOCUMENTS")
+                             : 200000;
+    if (!bench::useBackend(backend)) {
+        state.SkipWithError("no PostgreSQL server (JXC_PG_PORT)");
+        return;
+    }
+    const double load = loadAverage();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.xml"));
+    const QString pristine = dir.filePath(QStringLiteral("pristine.xml"));
+    if (!testsupport::writeTillFile(pristine, QStringLiteral("MD01"), 1, total, 3)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    const QString reportFile = dir.filePath(QStringLiteral("report.txt"));
+    for (auto _ : state) {
+        // The import stamps the file: each run starts from the file as the till wrote it.
+        QFile::remove(file);
+        QFile::copy(pristine, file);
+        const QByteArray path = file.toLocal8Bit(), report = reportFile.toLocal8Bit();
+        const int status = runChild("--import-new-child", path, report);
+        if (status < 0) {
+            state.SkipWithError("cannot start the importing process");
+            return;
+        }
+        QFile reported(reportFile);
+        reported.open(QIODevice::ReadOnly);
+        const QList<QByteArray> values = reported.readAll().split(' ');
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || values.size() != 4
+            || values.at(2).toLongLong() != total) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+        const double importSeconds = values.at(0).toDouble();
+
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QFile f(pristine);
+            f.open(QIODevice::ReadOnly);
+            EVP_MD_CTX *md5 = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+            while (!f.atEnd()) {
+                const QByteArray piece = f.read(1 << 20);
+                EVP_DigestUpdate(md5, piece.constData(), size_t(piece.size()));
+            }
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            EVP_DigestFinal_ex(md5, digest, &size);
+            EVP_MD_CTX_free(md5);
+            benchmark::DoNotOptimize(digest);
+        }
+        const double readSeconds = timer.nsecsElapsed() / 1e9;
+        testsupport::AccountSet rawSet;
+        bench::insertTillMasters(rawSet.conn());
+        timer.restart();
+        if (backend == db::Backend::Postgres)
+            rawStorePostgres(rawSet.path(), 1, int(total));
+        else
+            rawStoreSqlite(rawSet.path(), 1, int(total));
+        const double storeSeconds = timer.nsecsElapsed() / 1e9;
+
+        const double ratio = importSeconds / (readSeconds + storeSeconds);
+        state.SetIterationTime(importSeconds);
+        state.counters["file_MB"] = double(QFile(pristine).size()) / (1024 * 1024);
+        state.counters["peak_MB"] = values.at(1).toDouble() / 1024;
+        state.counters["import_s"] = importSeconds;
+        state.counters["raw_read_s"] = readSeconds;
+        state.counters["raw_store_s"] = storeSeconds;
+        state.counters["ratio"] = ratio;
+        state.counters["load"] = load;
+        state.counters["import_cpu_s"] = values.at(3).toDouble();
+        fprintf(stderr, "all-new/%s: %lld sales, import %.2f s (%.2f s of processor, peak %.0f MB),"
+                        " raw read %.2f s, raw store %.2f s, ratio %.2f, load %.1f\n",
+                backend == db::Backend::Postgres ? "postgres" : "sqlite", qlonglong(total),
+                importSeconds, values.at(3).toDouble(), values.at(1).toDouble() / 1024, readSeconds,
+                storeSeconds, ratio, load);
+    }
+}
+BENCHMARK_CAPTURE(BM_TillFileAllNew, sqlite, db::Backend::Sqlite)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileAllNew, postgres, db::Backend::Postgres)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -240,6 +496,8 @@ int main(int argc, char **argv)
     }
     if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0)
         return importChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--import-new-child") == 0)
+        return importNewChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -52,6 +52,19 @@ void registerGeneratedSets(Register registerSet)
     });
 }
 
+// Whether each bench runs once only (JXC_BENCH_ONCE set), as the test suite runs them at a
+// small size to see that each still matches the program.
+inline bool runOnce()
+{
+    return qEnvironmentVariableIsSet("JXC_BENCH_ONCE");
+}
+
+// `b` timed for at least `seconds`, or once only.
+inline benchmark::internal::Benchmark *minTime(benchmark::internal::Benchmark *b, double seconds)
+{
+    return runOnce() ? b->Iterations(1) : b->MinTime(seconds);
+}
+
 // Registers `run` on a generated set as "<what>/<set name>": milliseconds of wall time with
 // the whole process's CPU time beside it (the server's work shows as the difference), for
 // at least `minSeconds`. Returned for a bench to add to.
@@ -59,11 +72,11 @@ template <typename Run>
 benchmark::internal::Benchmark *addTimed(const std::string &what, const QString &set,
                                          double minSeconds, Run run)
 {
-    return benchmark::RegisterBenchmark((what + "/" + set.toStdString()).c_str(), run)
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime()
-        ->UseRealTime()
-        ->MinTime(minSeconds);
+    return minTime(benchmark::RegisterBenchmark((what + "/" + set.toStdString()).c_str(), run)
+                       ->Unit(benchmark::kMillisecond)
+                       ->MeasureProcessCPUTime()
+                       ->UseRealTime(),
+                   minSeconds);
 }
 
 } // namespace bench

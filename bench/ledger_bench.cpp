@@ -413,9 +413,9 @@ void registerSet(std::unique_ptr<Set> set)
     Set *s = set.get();
     const std::string n = s->name.toStdString();
     auto add = [&](const std::string &what, auto fn) {
-        benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2);
+        bench::minTime(benchmark::RegisterBenchmark((what + "/" + n).c_str(), fn)
+                           ->Unit(benchmark::kMillisecond),
+                       2);
     };
     add("Tyhmxz", [s](benchmark::State &st) { accountLedger(st, s); });
     add("GoodsLedger/median", [s](benchmark::State &st) { goodsLedger(st, s, false); });

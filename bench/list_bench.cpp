@@ -7,6 +7,7 @@
 //     list <backend>: <n> rows in <ms> ms
 #include "db/connection.h"
 #include "documents/document_query.h"
+#include "generated_sets.h"
 #include "support/account_fixture.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ documents::DocumentCriteria hundredThousand(db::Connection &conn)
     documents::DocumentCriteria c;
     c.start = db::toDate(conn.scalar(QStringLiteral("SELECT min(rq) FROM prindx")));
     c.end = db::toDate(conn.scalar(
-        QStringLiteral("SELECT rq FROM prindx ORDER BY rq LIMIT 1 OFFSET 99999")));
+        QStringLiteral("SELECT max(rq) FROM (SELECT rq FROM prindx ORDER BY rq LIMIT 100000) f")));
     return c;
 }
 
@@ -117,8 +118,15 @@ void list(benchmark::State &state, bool server)
 
 // Several reads each (a single one of about a second would be the whole measure, and the
 // first reads after a larger one also pay for the memory the allocator has given back).
-BENCHMARK_CAPTURE(list, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK_CAPTURE(list, postgres, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+void registerLists()
+{
+    for (const bool server : {false, true}) {
+        bench::minTime(benchmark::RegisterBenchmark(server ? "list/postgres" : "list/sqlite", list, server)
+                           ->Unit(benchmark::kMillisecond)
+                           ->UseRealTime(),
+                       3);
+    }
+}
 
 // Console output as usual; the time of each backend kept for the summary lines.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -155,6 +163,7 @@ public:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    registerLists();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,5 +1,7 @@
-// What a sale costs to save (and a till checkout of 3 lines, and opening a saved sale): a sale of 10 goods lines (nine costed by moving average, one
-// by batch; partner on credit, part paid in cash) saved through the document service with
+// What a sale costs to save (and a till checkout of 3 lines, and opening a saved sale of 30
+// lines beside its header and its lines joined with their goods read raw): a sale of 10
+// goods lines (nine costed by moving average, one by batch; partner on credit, part paid
+// in cash) saved through the document service with
 // every posting, beside the limit: the same header and line rows inserted and the same
 // balance rows moved (the stock summary and the month-end balances among them, each line's
 // row by its own statement) in one transaction through the database's own C library, statements
@@ -81,11 +83,11 @@ RawSale rawSale(const documents::Document &doc)
 struct Statements
 {
     std::string nextId, header, line, goods, warehouse, batch, partner, cash, summary, monthEnd;
-    // Opening a saved document: its header, its lines, and each line's goods once.
+    // Opening a saved document: its header, and its lines joined with their goods.
     std::string openHeader = "SELECT * FROM prindx WHERE id = ?";
-    std::string openLines = "SELECT * FROM xsd WHERE id = ? ORDER BY hh";
-    std::string openGoods =
-        "SELECT spbm, spmc, spgg, spxh, spcd, jbdw, zdsj FROM spbm WHERE spbm = ?";
+    std::string openLines = "SELECT l.*, g.spbm, g.spmc, g.spgg, g.spxh, g.spcd, g.jbdw, g.zdsj"
+                            " FROM xsd l LEFT JOIN spbm g ON g.spbm = l.spbm WHERE l.id = ?"
+                            " ORDER BY l.hh";
 
     explicit Statements(db::Backend backend)
     {
@@ -118,8 +120,7 @@ struct Statements
     std::vector<const std::string *> all() const
     {
         return {&nextId,  &header,     &line,      &goods,     &warehouse, &batch,
-                &partner, &cash,       &summary,   &monthEnd,  &openHeader, &openLines,
-                &openGoods};
+                &partner, &cash,       &summary,   &monthEnd,  &openHeader, &openLines};
     }
 };
 
@@ -201,12 +202,10 @@ public:
     }
 
     // Reads every column of every row, as a program showing the document would.
-    void open(const std::string &id, const std::vector<std::string> &goods)
+    void open(const std::string &id)
     {
         step(m_sql.openHeader, {id});
         step(m_sql.openLines, {id});
-        for (const std::string &spbm : goods)
-            step(m_sql.openGoods, {spbm});
     }
 
 private:
@@ -333,12 +332,10 @@ public:
         PQexitPipelineMode(m_conn);
     }
 
-    void open(const std::string &id, const std::vector<std::string> &goods)
+    void open(const std::string &id)
     {
         readAll(exec(m_sql.openHeader, {id}, PGRES_TUPLES_OK));
         readAll(exec(m_sql.openLines, {id}, PGRES_TUPLES_OK));
-        for (const std::string &spbm : goods)
-            readAll(exec(m_sql.openGoods, {spbm}, PGRES_TUPLES_OK));
     }
 
 private:
@@ -427,11 +424,21 @@ private:
 // --- the benchmarks -------------------------------------------------------------------
 
 // What is measured: a 10-line sale saved through the document service, a 3-line till
-// checkout saved through the till's rules, a saved 10-line sale opened.
+// checkout saved through the till's rules, a saved 30-line sale opened.
 enum class Work { Save, PosCheckout, Open, SavePipelined };
 
 documents::Document saleFor(Shop &shop, Work work)
 {
+    if (work == Work::Open) {
+        // 30 lines: the sale's goods lines three times over (its batch line once, last).
+        documents::Document sale = shop.checkedSale();
+        const QVector<documents::DocumentLine> goods = sale.lines.mid(0, sale.lines.size() - 1);
+        for (int i = 0; sale.lines.size() < 30; ++i)
+            sale.lines.insert(sale.lines.size() - 1, goods.at(i % goods.size()));
+        if (const auto failure = shop.service().check(sale))
+            throw std::runtime_error("check refused: " + failure->message.toStdString());
+        return sale;
+    }
     return work == Work::PosCheckout ? testsupport::drillDocument(shop.service(), 4, 3, 12)
                                      : shop.checkedSale();
 }
@@ -496,11 +503,8 @@ void runRaw(benchmark::State &state, Raw &raw, Shop &shop, const documents::Docu
     }
     documents::Document doc = sale;
     const std::string id = std::to_string(shop.service().save(doc).id);
-    std::vector<std::string> goods;
-    for (const documents::DocumentLine &l : sale.lines)
-        goods.push_back(l.spbm.toStdString());
     for (auto _ : state)
-        raw.open(id, goods);
+        raw.open(id);
 }
 
 void raw(benchmark::State &state, db::Backend backend, Work work)

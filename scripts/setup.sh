@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libqt6sql6-sqlite libqt6sql6-psql
-    libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libcups2-dev cups
+    libsqlite3-dev libpq-dev libssl-dev libxlsxwriter-dev zlib1g-dev libcups2-dev cups
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-wqy-microhei xvfb xauth poppler-utils
     postgresql

@@ -189,7 +189,9 @@ void registerSet(std::unique_ptr<Set> set)
     Set *s = set.get();
     auto add = [&](const std::string &what, auto fn) {
         // The first read of a process meets cold caches and plans: not measured.
-        bench::addTimed(what, s->name, 1, fn)->MinWarmUpTime(0.5);
+        benchmark::internal::Benchmark *b = bench::addTimed(what, s->name, 1, fn);
+        if (!bench::runOnce())
+            b->MinWarmUpTime(0.5);
     };
     using ledgers::CollectionPerson;
     using ledgers::PerformanceBy;

@@ -306,9 +306,9 @@ void split(benchmark::State &state, WriteSet *w)
 void add(const std::string &what, const std::string &set, std::function<void(benchmark::State &)> fn,
          double minTime = 2)
 {
-    benchmark::RegisterBenchmark((what + "/" + set).c_str(), std::move(fn))
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(minTime);
+    bench::minTime(benchmark::RegisterBenchmark((what + "/" + set).c_str(), std::move(fn))
+                       ->Unit(benchmark::kMillisecond),
+                   minTime);
 }
 
 void registerSet(std::unique_ptr<Set> set)

@@ -339,7 +339,8 @@ void registerSet(std::unique_ptr<Set> set)
     add("limit/stockLedgerPeriod/busiest", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitStockLedgerPeriod(*s->conn, s->busiestGoods, Year); });
     });
-    add("Tkcmxz/busiest/sqliteCache", [s](benchmark::State &st) { stockLedgerDefaultCache(st, s); });
+    if (s->conn->backend() == db::Backend::Sqlite)
+        add("Tkcmxz/busiest/sqliteCache", [s](benchmark::State &st) { stockLedgerDefaultCache(st, s); });
     add("Tkcmxz/lines/busiest/orderedByDatabase",
         [s](benchmark::State &st) { periodLinesOrder(st, s, true); });
     add("Tkcmxz/lines/busiest/sortedInProgram",

@@ -64,6 +64,12 @@ bool CommandSet::rightAllows(const QString &id) const
     return it != m_items.constEnd() && it->allowed;
 }
 
+bool CommandSet::runsWithoutSet(const QString &id) const
+{
+    const auto it = m_items.constFind(id);
+    return it != m_items.constEnd() && it->spec->withoutSet;
+}
+
 bool CommandSet::isAvailable(const QString &id) const
 {
     const auto it = m_items.constFind(id);
@@ -96,6 +102,15 @@ void CommandSet::applyRights(const std::function<bool(const QString &)> &hasRigh
         item.allowed = item.spec->right.isEmpty() || hasRight(item.spec->right);
         updateEnabled(item);
     }
+    takeSetOpen(true);
+}
+
+void CommandSet::takeSetOpen(bool open)
+{
+    if (open == m_setOpen)
+        return;
+    m_setOpen = open;
+    Q_EMIT setOpenChanged(open);
 }
 
 void CommandSet::takeOperatorRights()
@@ -109,6 +124,7 @@ void CommandSet::takeOperatorRights()
                        && (item.spec->right.isEmpty() || (check && check(item.spec->right, false)));
         updateEnabled(item);
     }
+    takeSetOpen(setOpen);
 }
 
 bool CommandSet::click(const QString &id)

@@ -31,6 +31,12 @@ public:
     // Whether the rights of the last login allow the item (true for items no right guards,
     // once an operator has logged in; false for every item before).
     bool rightAllows(const QString &id) const;
+    // Whether a set is open to work on: false once the operator's rights were taken with
+    // none open (a change of set that could not go back to the set before), true again at
+    // the next login. Only the items that need no set run meanwhile.
+    bool setOpen() const { return m_setOpen; }
+    // Whether the item runs with no set open (the choice of another set, the help).
+    bool runsWithoutSet(const QString &id) const;
 
     // A click on the item: runs its action when it is enabled, else does nothing.
     // Returns whether it ran. Errors inside the action are shown in the error box.
@@ -50,6 +56,8 @@ public:
 Q_SIGNALS:
     // A window was registered or removed: isAvailable may have changed.
     void availabilityChanged();
+    // setOpen() changed.
+    void setOpenChanged(bool open);
 
 private:
     struct Item
@@ -64,10 +72,12 @@ private:
     void run(const CommandSpec &spec, int entry);
     void runForward(const CommandSpec &spec, int entry);
     void setOpeningState(const CommandSpec &spec);
+    void takeSetOpen(bool open);
 
     QHash<QString, Item> m_items;
     QList<QAction *> m_order;
     std::function<void()> m_navigator;
+    bool m_setOpen = true;
 };
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "system/login.h"
 #include "core/message_boxes.h"
 #include "core/prompt_port.h"
+#include "core/shared_state.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -75,6 +76,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(&m_timer, &QTimer::timeout, this, &MainWindow::runStartupStep);
 
     core::setStatusBarTarget(this);
+    connect(m_commands, &CommandSet::setOpenChanged, this, [] { core::RefreshStatusBar(); });
     core::setCommandRightsUpdater([this] { m_commands->takeOperatorRights(); });
 }
 
@@ -92,11 +94,18 @@ QLabel *MainWindow::statusPanel(int index) const
 void MainWindow::showStatus(const core::StatusBarTexts &texts)
 {
     setWindowTitle(resources().title());
-    m_panels[0]->setText(texts.accountSet);
-    m_panels[1]->setText(texts.date);
-    m_panels[2]->setText(texts.operatorName);
-    m_panels[3]->setText(texts.company);
-    m_navigation->setCompanyName(texts.company);
+    // With no set open (a change of set that could not go back) no set, operator or
+    // company of the set that is gone is named.
+    core::StatusBarTexts shown = texts;
+    if (!m_commands->setOpen()) {
+        shown = core::statusBarTexts(core::SharedState());
+        shown.date = texts.date;
+    }
+    m_panels[0]->setText(shown.accountSet);
+    m_panels[1]->setText(shown.date);
+    m_panels[2]->setText(shown.operatorName);
+    m_panels[3]->setText(shown.company);
+    m_navigation->setCompanyName(shown.company);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

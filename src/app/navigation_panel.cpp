@@ -125,6 +125,28 @@ private:
     std::vector<std::pair<QWidget *, QWidget *>> m_arrows;
 };
 
+// Whether what a button does works on the open set (the commands say so themselves): the
+// launchers' items, the orders, the report centre and the upgrade of the set's database.
+bool worksOnTheSet(NavKind kind)
+{
+    switch (kind) {
+    case NavKind::Launcher:
+    case NavKind::PurchaseOrder:
+    case NavKind::SalesOrder:
+    case NavKind::ReportCentre:
+    case NavKind::DbUpgrade:
+        return true;
+    case NavKind::Menu:
+    case NavKind::Quit:
+    case NavKind::Page:
+    case NavKind::Calculator:
+    case NavKind::Inquiry:
+    case NavKind::Notepad:
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 NavigationPanel::NavigationPanel(CommandSet &commands, QWidget *parent)
@@ -343,16 +365,26 @@ void NavigationPanel::connectTarget(QAbstractButton *button, const NavTarget &ta
     connect(button, &QAbstractButton::clicked, this, [this, target] { perform(target); });
     if (target.kind == NavKind::Menu)
         followAvailability(button, target.key);
+    else if (worksOnTheSet(target.kind))
+        followSetOpen(button);
 }
 
 void NavigationPanel::followAvailability(QAbstractButton *button, const QString &commandId)
 {
     // A launcher whose window is not built yet stays greyed until the window registers.
     auto update = [this, button, commandId] {
-        button->setEnabled(m_commands.isAvailable(commandId));
+        button->setEnabled(m_commands.isAvailable(commandId)
+                           && (m_commands.setOpen() || m_commands.runsWithoutSet(commandId)));
     };
     update();
     connect(&m_commands, &CommandSet::availabilityChanged, button, update);
+    connect(&m_commands, &CommandSet::setOpenChanged, button, update);
+}
+
+void NavigationPanel::followSetOpen(QAbstractButton *button)
+{
+    button->setEnabled(m_commands.setOpen());
+    connect(&m_commands, &CommandSet::setOpenChanged, button, &QAbstractButton::setEnabled);
 }
 
 void NavigationPanel::runGuarded(const std::function<void()> &action)
@@ -378,6 +410,8 @@ void NavigationPanel::RunMenuItemIfAllowed(const QString &commandId)
 
 void NavigationPanel::perform(const NavTarget &target)
 {
+    if (worksOnTheSet(target.kind) && !m_commands.setOpen())
+        return;
     switch (target.kind) {
     case NavKind::Menu:
         RunMenuItemIfAllowed(target.key);

@@ -25,7 +25,8 @@ public:
 
     // Fires the command item when it is enabled; otherwise says that the operator may not.
     void RunMenuItemIfAllowed(const QString &commandId);
-    // Keeps `button` enabled exactly while the windows of command `commandId` are built.
+    // Keeps `button` enabled exactly while the windows of command `commandId` are built
+    // and, unless the command runs without one, a set is open.
     void followAvailability(QAbstractButton *button, const QString &commandId);
     // What a button of the panel does.
     void perform(const NavTarget &target);
@@ -57,6 +58,8 @@ private:
     QWidget *buildPage(const NavPage &page);
     QAbstractButton *makeSkinButton(const NavButton &spec, QWidget *parent);
     void connectTarget(QAbstractButton *button, const NavTarget &target);
+    // Keeps `button` enabled exactly while a set is open.
+    void followSetOpen(QAbstractButton *button);
     void runGuarded(const std::function<void()> &action);
 
     CommandSet &m_commands;

@@ -4,9 +4,11 @@
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/value_list.h"
 
 #include <QSqlQuery>
 
+#include <tuple>
 #include <utility>
 
 namespace core {
@@ -81,6 +83,55 @@ QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date)
                         {djlx, number})
                 .isNull())
             return number;
+    }
+}
+
+FreeBillNumbers::FreeBillNumbers(db::Connection &conn, int ahead)
+    : m_conn(conn), m_ahead(ahead < 1 ? 1 : ahead)
+{
+}
+
+QString FreeBillNumbers::next(int djlx, const QDate &date)
+{
+    const std::pair<int, QDate> key{djlx, date};
+    auto found = m_days.find(key);
+    if (found == m_days.end()) {
+        Day day;
+        std::tie(day.prefix, day.count) = countOfDay(m_conn, djlx, date);
+        day.checkedTo = day.count;
+        found = m_days.insert(key, day);
+    }
+    Day &day = *found;
+    for (qint64 count = day.count;; ++count) {
+        if (count >= day.checkedTo) {
+            // The next numbers asked about together, as FreeBillNo asks about each.
+            QVariantList numbers;
+            for (qint64 c = day.checkedTo; c < day.checkedTo + m_ahead; ++c)
+                numbers << numberOf(day.prefix, date, c);
+            const auto [among, list] = db::oneOf(m_conn, QStringLiteral("djbh"), numbers,
+                                                 QStringLiteral("citext"));
+            db::Rows q = m_conn.exec(
+                QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1").arg(among),
+                {djlx, list});
+            while (q.next())
+                day.held.insert(q.value(0).toString().toLower());
+            day.checkedTo += m_ahead;
+        }
+        const QString number = numberOf(day.prefix, date, count);
+        if (!day.held.contains(number.toLower()))
+            return number;
+    }
+}
+
+void FreeBillNumbers::stored(int djlx, const QDate &date, qint64 hcd, const QString &djbh)
+{
+    for (auto it = m_days.begin(); it != m_days.end(); ++it) {
+        if (it.key().first != djlx)
+            continue;
+        if (hcd == 0)
+            it->held.insert(djbh.toLower());
+        if (hcd != 1 && it.key().second == date && date.isValid())
+            ++it->count;
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,6 +35,34 @@ db::PipelinedStatement billCountRead(int djlx, const QDate &date);
 // already (one that came from another site under it): then the next count that is free.
 // Inside the caller's write transaction, after its id lock, so that the number stays free.
 QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date);
+
+// FreeBillNo for many headers inserted one after another in one write transaction, after
+// its id lock: each type and day's count read once, and whether the numbers after it are
+// held asked for `ahead` numbers at once, where FreeBillNo asks once or more per document.
+// Told of every header inserted meanwhile (stored()), it gives what FreeBillNo would give
+// at that point of the transaction.
+class FreeBillNumbers
+{
+public:
+    FreeBillNumbers(db::Connection &conn, int ahead);
+    QString next(int djlx, const QDate &date);
+    // A header of type `djlx` dated `date` with red-reversal flag `hcd` was inserted under
+    // `djbh`: it counts towards its day (as the counter's triggers count it) and holds its
+    // number.
+    void stored(int djlx, const QDate &date, qint64 hcd, const QString &djbh);
+
+private:
+    struct Day
+    {
+        QString prefix;
+        qint64 count = 0;      // the day's count as the counter holds it now
+        qint64 checkedTo = 0;  // counts up to which `held` says which numbers are held
+        QSet<QString> held;    // in lower case
+    };
+    db::Connection &m_conn;
+    int m_ahead;
+    QHash<std::pair<int, QDate>, Day> m_days;
+};
 
 // The number of a new order of kind `djlx` (1 purchase "JHD-", 2 sales "XSD-"), counted
 // like NewBillNo over the day's orders of the kind. Throws db::DbError for another kind and

@@ -1,4 +1,5 @@
 #include "core/grid_export.h"
+#include "db/file_replacement.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -311,7 +312,7 @@ QByteArray toRtf(const ExportTable &t)
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !db::commitReplacement(file)) {
         if (error)
             *error = file.errorString();
         return false;

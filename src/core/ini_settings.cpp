@@ -2,6 +2,7 @@
 
 #include "core/program_folder.h"
 #include "core/prompt_port.h"
+#include "db/file_replacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -216,7 +217,7 @@ bool IniSettings::writePassword(const QString &server, const QString &user,
     for (const QString &l : lines)
         ts << l << '\n';
     ts.flush();
-    return out.commit();
+    return db::commitReplacement(out);
 }
 
 bool IniSettings::write(const QString &name, const QString &user, const QString &password)

@@ -1,10 +1,10 @@
 // The Excel export of grid_export.h, written with libxlsxwriter.
 #include "core/grid_export.h"
 
-#include <QDir>
+#include "db/db_error.h"
+#include "db/file_replacement.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
@@ -121,20 +121,16 @@ bool writeBook(const ExportTable &table, const QString &path, QString *error)
 
 bool writeXlsx(const ExportTable &table, const QString &path, QString *error)
 {
-    // Written beside the target first, so that a failure leaves an existing file intact.
-    const QFileInfo target(path);
-    const QString partPath = target.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.part")
-            .arg(target.fileName())
-            .arg(QRandomGenerator::global()->generate64(), 0, 16));
-    if (!writeBook(table, partPath, error)) {
-        QFile::remove(partPath);
-        return false;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(partPath, path)) {
-        QFile::remove(partPath);
-        return fail(error, QStringLiteral("cannot write %1").arg(path));
+    // Written beside the target first, so that a failure or a kill leaves an existing file
+    // intact.
+    try {
+        db::replaceFileWith(path, [&](const QString &partPath) {
+            QString why;
+            if (!writeBook(table, partPath, &why))
+                throw db::DbError(why);
+        });
+    } catch (const db::DbError &e) {
+        return fail(error, e.message());
     }
     return true;
 }

@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUuid>
 
 namespace db {
 
@@ -205,84 +204,6 @@ void stampAccountSet(Connection &conn, const QString &code)
     conn.execute(QStringLiteral("INSERT INTO ztxx (code) VALUES (?)"), {code});
     renewAccountSetIdentity(conn);
     tx.commit();
-}
-
-void removeSqliteFiles(const QString &path)
-{
-    QFile::remove(path + QStringLiteral("-journal"));
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path);
-}
-
-namespace {
-
-const QString TempSuffix = QStringLiteral(".tmp");
-
-// Removes what killed writers left in `folder`: files named "<name>.<32 hex digits>.tmp"
-// with their SQLite companions, when none of them changed for half an hour (a writer at
-// work keeps touching its file or its log).
-void removeStaleTemporaries(const QDir &folder)
-{
-    static const QRegularExpression own(QStringLiteral("^.+\\.[0-9a-f]{32}\\.tmp$"));
-    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-30 * 60);
-    const QStringList companions{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                 QStringLiteral("-journal")};
-    const QStringList names
-        = folder.entryList({QStringLiteral("*") + TempSuffix + QLatin1Char('*')}, QDir::Files);
-    for (const QString &name : names) {
-        if (!own.match(name).hasMatch())
-            continue;
-        const QString base = folder.filePath(name);
-        bool stale = true;
-        for (const QString &c : companions) {
-            const QFileInfo info(base + c);
-            if (info.exists() && info.lastModified().toUTC() >= staleBefore)
-                stale = false;
-        }
-        if (stale)
-            removeSqliteFiles(base);
-    }
-}
-
-} // namespace
-
-void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write)
-{
-    removeStaleTemporaries(QFileInfo(file).absoluteDir());
-    const QString tmp = file + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128)
-        + TempSuffix;
-    // Account sets and backups hold password hashes and all business data: the temporary
-    // file is private before a byte is written into it.
-    if (!createPrivateFile(tmp))
-        throw DbError(QStringLiteral("cannot write %1").arg(tmp));
-    try {
-        write(tmp);
-        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(file);
-        if (!QFile::rename(tmp, file))
-            throw DbError(QStringLiteral("cannot write %1").arg(file));
-    } catch (...) {
-        removeSqliteFiles(tmp);
-        throw;
-    }
-}
-
-bool copyPrivately(const QString &from, const QString &to)
-{
-    QFile in(from);
-    if (!createPrivateFile(to) || !in.open(QIODevice::ReadOnly))
-        return false;
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray chunk;
-    do {
-        chunk = in.read(1 << 20);
-        if (out.write(chunk) != chunk.size())
-            return false;
-    } while (!chunk.isEmpty());
-    return in.error() == QFileDevice::NoError && out.flush();
 }
 
 QString proposedBackupName(const QString &code, const QDate &date)

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/copy_progress.h"
 #include "db/db_error.h"
+#include "db/file_replacement.h"
 #include "db/set_identity.h"
 
 #include <QString>
@@ -36,6 +37,7 @@ enum class BackupCheck {
     NotABackup,    // not an account-set backup of this program
     OtherVersion,  // a backup of a schema version this program cannot restore
     OtherSet,      // a backup of another account set
+    BadValue,      // a value no set holds, found as the rows are copied (the message names it)
 };
 
 // A restore refused before anything was changed, with the reason.
@@ -50,6 +52,14 @@ public:
 
 private:
     BackupCheck m_reason;
+};
+
+// A backup refused before anything was written: its file is one of the data folder's own
+// (an account set's file, the list or the template), which a backup would replace.
+class BackupTargetError : public DbError
+{
+public:
+    using DbError::DbError;
 };
 
 // Where account sets live: the list `erp_ztmc`, one database per set made from the
@@ -87,12 +97,14 @@ public:
     // A new connection to set `code`, holding the set's shared use lock.
     virtual std::unique_ptr<Connection> openSet(const QString &code) = 0;
     // Writes a consistent copy of set `code`, as seen by `conn`, to `file`, replacing it.
-    // `progress` hears how far it has come while it works.
+    // `progress` hears how far it has come while it works. A file of the embedded data
+    // folder is refused (BackupTargetError).
     virtual void backup(Connection &conn, const QString &code, const QString &file,
                         const CopyProgressReport &progress = {}) = 0;
-    // Replaces set `code` by the backup in `file`. Refuses a file that is not a backup of
-    // this very set (BackupRefusedError) and a set that anyone still uses (SetInUseError);
-    // the set is then unchanged. `progress` hears how far it has come while it works.
+    // Replaces set `code` by the rows of the backup in `file`, in a set of the program's own
+    // schema. Refuses a file that is not a backup of this very set or holds a value no set
+    // holds (BackupRefusedError) and a set that anyone still uses (SetInUseError); the set
+    // is then unchanged. `progress` hears how far it has come while it works.
     virtual void restore(const QString &code, const QString &file,
                          const CopyProgressReport &progress = {}) = 0;
     // Whether `file` is a readable account-set backup taken from set `code`: of a schema
@@ -106,17 +118,6 @@ public:
     static void requireBackupOf(const QString &file, const QString &code);
 };
 
-// Writes `file` through `write`, which fills a temporary file beside it, made empty and
-// readable by its owner only (0600) before `write` starts: the file is then replaced whole,
-// as private, and a failed write leaves the old file
-// and no temporary one. Temporary files of this naming that a killed process left in the
-// folder, untouched for half an hour, are removed first.
-void replaceFileWith(const QString &file, const std::function<void(const QString &tmp)> &write);
-// Copies the contents of `from` into `to`, made private (0600) first when it is missing;
-// false when either could not be read or written.
-bool copyPrivately(const QString &from, const QString &to);
-// Removes an SQLite database file with its write-ahead log and shared-memory files.
-void removeSqliteFiles(const QString &path);
 
 // Writes the identity of set `code` into a freshly created set, with a new set identity.
 void stampAccountSet(Connection &conn, const QString &code);

@@ -1,5 +1,7 @@
 #include "db/backup_values.h"
 
+#include "db/server_copy.h"
+
 #include <QByteArray>
 #include <QDate>
 
@@ -21,10 +23,10 @@ QString shown(const QByteArray &text)
     return s.size() > Most ? s.left(Most) + QStringLiteral("…") : s;
 }
 
-QByteArray textOf(sqlite3_stmt *row, int column)
+QByteArray textOf(sqlite3_value *value)
 {
-    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
-    return QByteArray(text ? text : "", sqlite3_column_bytes(row, column));
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return QByteArray(text ? text : "", sqlite3_value_bytes(value));
 }
 
 // The characters of a text as the server holds it: up to a NUL, malformed sequences made
@@ -112,20 +114,20 @@ bool isWhole(ColumnKind kind)
         || kind == ColumnKind::BigInt;
 }
 
-QString refusedNumber(sqlite3_stmt *row, int column, ColumnKind kind)
+QString refusedNumber(sqlite3_value *v, ColumnKind kind)
 {
     const QString notANumber = QStringLiteral("“%1”不是数字");
     double value = 0;
-    switch (sqlite3_column_type(row, column)) {
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
-        const sqlite3_int64 whole = sqlite3_column_int64(row, column);
+        const sqlite3_int64 whole = sqlite3_value_int64(v);
         if (kind == ColumnKind::BigInt || kind == ColumnKind::Float)
             return {};
         value = double(whole);
         break;
     }
     case SQLITE_FLOAT:
-        value = sqlite3_column_double(row, column);
+        value = sqlite3_value_double(v);
         if (!std::isfinite(value))
             return notANumber.arg(QString::number(value));
         if (isWhole(kind) && value != std::floor(value))
@@ -133,7 +135,7 @@ QString refusedNumber(sqlite3_stmt *row, int column, ColumnKind kind)
         break;
     default: {
         // Text the file's own column kept as text: it held no number.
-        const QByteArray text = textOf(row, column);
+        const QByteArray text = textOf(v);
         return notANumber.arg(shown(text));
     }
     }
@@ -142,27 +144,28 @@ QString refusedNumber(sqlite3_stmt *row, int column, ColumnKind kind)
     return {};
 }
 
-} // namespace
-
-QString refusedBackupValue(sqlite3_stmt *row, int column, const ColumnDef &def)
+// Why a set would refuse `value` for a column defined as `def` (the server refuses it, or it
+// breaks the rules the program keeps on SQLite), in the house's words ("是空的"); empty when
+// it holds it.
+QString refusedBackupValue(sqlite3_value *value, const ColumnDef &def)
 {
-    const int type = sqlite3_column_type(row, column);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL)
         return def.notNull ? QStringLiteral("是空的") : QString();
     switch (def.kind) {
     case ColumnKind::Text:
     case ColumnKind::Char: {
         // A text fewer bytes long than the width has fewer characters too.
-        if (!def.checksWidth() || sqlite3_column_bytes(row, column) <= def.width)
+        if (!def.checksWidth() || sqlite3_value_bytes(value) <= def.width)
             return {};
-        const qint64 n = serverCharacters(textOf(row, column));
+        const qint64 n = serverCharacters(textOf(value));
         if (n <= def.width)
             return {};
         return QStringLiteral("有 %1 个字，超过 %2 个字").arg(n).arg(def.width);
     }
     case ColumnKind::Date:
     case ColumnKind::DateTime: {
-        const QByteArray text = textOf(row, column);
+        const QByteArray text = textOf(value);
         if (type == SQLITE_TEXT && isDateText(text))
             return {};
         return QStringLiteral("“%1”不是日期").arg(shown(text));
@@ -170,18 +173,76 @@ QString refusedBackupValue(sqlite3_stmt *row, int column, const ColumnDef &def)
     case ColumnKind::Blob:
         return {};
     default:
-        return refusedNumber(row, column, def.kind);
+        return refusedNumber(value, def.kind);
     }
 }
+
+} // namespace
 
 QString refusedBackupMessage(const QString &table, qint64 row, const QString &key,
                              const QString &column, const QString &why)
 {
-    return QStringLiteral("备份文件中表 %1 的第 %2 行%3的 %4 %5，不能恢复到服务器。帐套没有改变。")
+    return QStringLiteral("备份文件中表 %1 的第 %2 行%3的 %4 %5，不能恢复。帐套没有改变。")
         .arg(table)
         .arg(row)
         .arg(key.isEmpty() ? QString() : QStringLiteral("（%1）").arg(key))
         .arg(column, why);
+}
+
+namespace {
+
+// The key of the row `values` (`columns` of `table`), as a message names it.
+QString rowKey(sqlite3_value **values, const TableDef &table, const QStringList &columns)
+{
+    QStringList parts;
+    for (const QString &k : table.primaryKey) {
+        const int c = int(columns.indexOf(k));
+        if (c < 0)
+            return {};
+        QString value = QString::fromUtf8(textOf(values[c]));
+        if (value.size() > 30)
+            value = value.left(30) + QStringLiteral("…");
+        parts << QStringLiteral("%1 为 %2").arg(k, value);
+    }
+    return parts.join(QStringLiteral("，"));
+}
+
+} // namespace
+
+QString refusedBackupRow(sqlite3_value **values, const TableDef &table,
+                         const QStringList &columns, const QVector<const ColumnDef *> &defs,
+                         qint64 row)
+{
+    for (int c = 0; c < defs.size(); ++c) {
+        if (!defs[c])
+            continue;
+        const QString why = refusedBackupValue(values[c], *defs[c]);
+        if (!why.isEmpty())
+            return refusedBackupMessage(table.name, row, rowKey(values, table, columns),
+                                        columns[c], why);
+    }
+    return {};
+}
+
+QVector<BackupTable> backupTables(const SqliteReader &backup, bool count)
+{
+    QVector<BackupTable> tables;
+    for (const TableDef &t : accountTables()) {
+        if (isDerivedTable(t.name) || !backup.hasTable(t.name))
+            continue;
+        const QStringList present = backup.columns(t.name);
+        BackupTable part{&t, {}, 0};
+        for (const ColumnDef &c : t.columns) {
+            if (present.contains(c.name.toLower()))
+                part.columns << c.name;
+        }
+        if (part.columns.isEmpty())
+            continue;
+        if (count)
+            part.rows = backup.rowCount(t.name);
+        tables << part;
+    }
+    return tables;
 }
 
 } // namespace db

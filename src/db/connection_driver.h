@@ -5,6 +5,8 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_stmt;
+class QVariant;
 
 // What the connection's own sources share about the driver under it.
 namespace db::detail {
@@ -18,6 +20,13 @@ QString errorText(const QSqlError &e);
 // SQLITE_BUSY and SQLITE_LOCKED with their extended codes: another connection held the
 // database longer than the busy time-out.
 bool isSqliteBusy(const QString &code);
+
+// Whether Qt's drivers bind `v` as NULL: a null value, and a null text or bytes or an
+// invalid date or time inside a value.
+bool boundAsNull(const QVariant &v);
+
+// Binds `v` to placeholder `index` (from 1) as Qt's SQLite driver would; SQLite's result.
+int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &v);
 
 } // namespace db::detail
 

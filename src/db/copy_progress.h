@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 namespace db {
@@ -27,5 +28,26 @@ struct CopyProgress
 };
 
 using CopyProgressReport = std::function<void(const CopyProgress &)>;
+
+// What a copy of table `table` (of `rows` rows, counted before, after `allBefore` rows of the
+// tables before it, `allTotal` in all) reports as its rows go: the rows copied so far, with
+// those of every table before it. Nothing when nobody hears `progress`.
+inline std::function<void(qint64)> rowProgress(const CopyProgressReport &progress,
+                                               const QString &table, qint64 rows,
+                                               qint64 allBefore, qint64 allTotal)
+{
+    if (!progress)
+        return {};
+    return [=](qint64 done) {
+        CopyProgress p;
+        p.step = CopyProgress::Step::Rows;
+        p.table = table;
+        p.done = done;
+        p.total = std::max(rows, done);
+        p.allDone = allBefore + done;
+        p.allTotal = std::max(allTotal, p.allDone);
+        progress(p);
+    };
+}
 
 } // namespace db

@@ -129,6 +129,11 @@ QDate dateFromText(QLatin1StringView text)
     return toDate(QVariant(QString(text)));
 }
 
+QDate writtenDate(QStringView text)
+{
+    return text.size() == 10 ? plainDate(text) : QDate();
+}
+
 QDateTime toDateTime(const QVariant &v)
 {
     if (v.isNull())

@@ -68,6 +68,9 @@ public:
     virtual QString round(const QString &expr, int decimals) const = 0;
     // Case-insensitive equality of two text expressions.
     virtual QString equalsIgnoreCase(const QString &a, const QString &b) const = 0;
+    // The text expression `expr` comparing with regard to case (text columns compare
+    // without it).
+    virtual QString caseSensitive(const QString &expr) const = 0;
     // Query listing the user tables of the connected database, one name per row.
     virtual QString tableListSql() const = 0;
 
@@ -89,6 +92,9 @@ QDate toDate(const QVariant &v);
 // The same for a date read as text ("yyyy-MM-dd" as both databases give it), without a
 // QString made for that shape.
 QDate dateFromText(QLatin1StringView text);
+// A date written "yyyy-MM-dd" and nothing else, read by hand (a file of years is read a date
+// per document); an invalid date for any other text.
+QDate writtenDate(QStringView text);
 QDateTime toDateTime(const QVariant &v);
 
 } // namespace db

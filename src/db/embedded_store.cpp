@@ -1,19 +1,24 @@
 #include "db/embedded_store.h"
 
 #include "db/account_template.h"
+#include "db/backup_source.h"
 #include "db/db_error.h"
 #include "db/schema.h"
 #include "db/sqlite_functions.h"
 #include "db/schema_upgrade.h"
+#include "db/restored_set.h"
 #include "db/set_lock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 namespace db {
 
@@ -77,26 +82,29 @@ void keepPrivate(const QString &path)
     }
 }
 
-// Replaces the triggers of a set by those of the schema: a backup brings their names, never
-// what they do.
-void renewTriggers(Connection &conn)
+// Removes what killed writers left in the data folder: working files whose writer is gone,
+// and the folders "restore-XXXXXX" in which older versions of the program restored, when
+// nothing in them changed for half an hour.
+void removeLeftWork(const QString &dataDir)
 {
-    Transaction tx(conn);
-    QStringList names;
-    {
-        KeptRows q = conn.rows(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"), {});
-        while (q.next())
-            names << q.value(0).toString();
+    removeLeftWorkingFiles(dataDir);
+    static const QRegularExpression older(QStringLiteral("^restore-[A-Za-z0-9]{6}$"));
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-30 * 60);
+    const QDir data(dataDir);
+    for (const QString &name : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!older.match(name).hasMatch())
+            continue;
+        QDir folder(data.filePath(name));
+        bool stale = true;
+        for (const QFileInfo &f : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                       | QDir::Hidden)) {
+            if (!f.isFile() || !f.fileName().startsWith(QLatin1String("restore.db"))
+                || f.lastModified().toUTC() >= staleBefore)
+                stale = false;
+        }
+        if (stale)
+            folder.removeRecursively();
     }
-    for (const QString &name : names)
-        conn.exec(QStringLiteral("DROP TRIGGER \"%1\"")
-                      .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
-    for (const QString &sql : renderAccountSchema(conn.dialect())) {
-        if (sql.startsWith(QLatin1String("CREATE TRIGGER ")))
-            conn.exec(sql);
-    }
-    tx.commit();
 }
 
 struct RawDb
@@ -120,6 +128,7 @@ EmbeddedStore::EmbeddedStore(const QString &dataDir)
     // its files are the program's account's alone, also where an older version left them
     // open to others.
     QFile::setPermissions(m_dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    removeLeftWork(m_dataDir);
     const QString master = QDir(m_dataDir).filePath(QStringLiteral("master.db"));
     keepPrivate(master);
     m_master = Connection::openSqlite(master);
@@ -162,9 +171,8 @@ void EmbeddedStore::createDatabase(const QString &code)
     if (!lock)
         throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
     const QString templ = ensureTemplate(m_dataDir);
-    const QString path = setPath(code);
-    removeSqliteFiles(path);
-    replaceFileWith(path, [&](const QString &tmp) {
+    // A file that no list row names is replaced whole, never removed first.
+    replaceFileWith(setPath(code), [&](const QString &tmp) {
         if (!copyPrivately(templ, tmp))
             throw DbError(QStringLiteral("cannot copy the template to %1").arg(tmp));
         auto conn = Connection::openSqlite(tmp);
@@ -203,10 +211,48 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
     return conn;
 }
 
+bool EmbeddedStore::isDataFile(const QString &dataDir, const QString &file)
+{
+    const auto ownName = [](QString name) {
+        name = name.toLower();
+        for (const char *log : {"-wal", "-shm", "-journal"}) {
+            if (name.endsWith(QLatin1String(log)))
+                name.chop(int(qstrlen(log)));
+        }
+        return name == QLatin1String("master.db") || name == QLatin1String("sampledata")
+            || name.endsWith(QLatin1String(".db"));
+    };
+    const QString data = QDir(dataDir).canonicalPath();
+    const QFileInfo target(file);
+    if (data.isEmpty())
+        return false;
+    // By its name in the folder, whatever way leads to the folder.
+    if (target.absoluteDir().canonicalPath() == data && ownName(target.fileName()))
+        return true;
+    // Through a link: the file it leads to, or another name of the same file.
+    if (!target.exists())
+        return false;
+    const QFileInfo resolved(target.canonicalFilePath());
+    if (resolved.absolutePath() == data && ownName(resolved.fileName()))
+        return true;
+    struct stat named{};
+    if (::stat(QFile::encodeName(file).constData(), &named) != 0 || named.st_nlink < 2)
+        return false;
+    for (const QFileInfo &f : QDir(data).entryInfoList(QDir::Files | QDir::Hidden)) {
+        struct stat own{};
+        if (ownName(f.fileName()) && ::stat(QFile::encodeName(f.filePath()).constData(), &own) == 0
+            && own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+            return true;
+    }
+    return false;
+}
+
 void EmbeddedStore::backup(Connection &conn, const QString &code, const QString &file,
                            const CopyProgressReport &progress)
 {
     Q_UNUSED(code)
+    if (isDataFile(m_dataDir, file))
+        throw BackupTargetError(QStringLiteral("%1 is a file of the data folder").arg(file));
     replaceFileWith(file, [&](const QString &tmp) {
         RawDb dest(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3 *src = handleOf(conn);
@@ -234,34 +280,20 @@ void EmbeddedStore::backup(Connection &conn, const QString &code, const QString 
 void EmbeddedStore::restore(const QString &code, const QString &file,
                             const CopyProgressReport &progress)
 {
-    // The backup is checked and prepared on a private copy: the file checked is the file
-    // restored, and the set gets no object of the backup but its rows and the schema's own.
-    QTemporaryDir work(QDir(m_dataDir).filePath(QStringLiteral("restore-XXXXXX")));
-    if (!work.isValid())
-        throw DbError(QStringLiteral("no temporary folder for the restore"));
-    const QString copy = work.filePath(QStringLiteral("restore.db"));
-    if (!copyPrivately(file, copy)) {
-        requireBackupOf(file, code);  // a file that cannot be read is refused as such
-        throw DbError(QStringLiteral("cannot copy %1").arg(file));
-    }
-    requireBackupOf(copy, code);
+    const QString path = setPath(code);
+    // An older backup is brought up to date on a working copy beside the sets, named after
+    // the set; the next start clears it away when this restore was killed.
+    BackupSource backup(file, code, m_dataDir, QFileInfo(path).fileName());
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
         throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
-    {
-        auto prepared = Connection::openSqlite(copy);
-        upgradeAccountSchema(*prepared);
-        renewTriggers(*prepared);
+    // A new set made from the schema, with the backup's rows, in place of the old one.
+    replaceFileWith(path, [&](const QString &tmp) {
+        writeRestoredSet(backup, tmp, progress);
         // A life of its own from here: what it makes now never passes for what was made
         // after the backup, nor for what another set restored from it makes.
-        renewAccountSetIdentity(*prepared);
-        prepared->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        prepared->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    }
-    RawDb src(copy, SQLITE_OPEN_READONLY);
-    RawDb dest(setPath(code), SQLITE_OPEN_READWRITE);
-    copyDatabase(src.h, dest.h, progress);
-    dest.exec("PRAGMA journal_mode=WAL");
+        renewAccountSetIdentity(*Connection::openSqlite(tmp));
+    });
 }
 
 } // namespace db

@@ -23,6 +23,11 @@ public:
     QString setPath(const QString &code) const;
     QString dataDir() const { return m_dataDir; }
 
+    // Whether `file` is one of the files of the data folder `dataDir` that a backup must never
+    // replace: the list master.db, the template SampleData or an account set's file (any
+    // "<code>.db", listed or not), or a log of one of them; by its name or through a link.
+    static bool isDataFile(const QString &dataDir, const QString &file);
+
 private:
     QString lockPath(const QString &code) const;
 

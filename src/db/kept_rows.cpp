@@ -16,28 +16,6 @@ namespace {
 // a save and of a document's opening many times over, few enough to look up in a row.
 constexpr std::size_t MaxKeptSqliteStatements = 128;
 
-// Whether Qt's drivers bind `v` as NULL: a null value, and a null text or bytes or an
-// invalid date or time inside a value.
-bool boundAsNull(const QVariant &v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString *>(v.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray *>(v.constData())->isNull();
-    case QMetaType::QDate:
-        return !static_cast<const QDate *>(v.constData())->isValid();
-    case QMetaType::QTime:
-        return !static_cast<const QTime *>(v.constData())->isValid();
-    case QMetaType::QDateTime:
-        return !static_cast<const QDateTime *>(v.constData())->isValid();
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 KeptRows Connection::rows(const QString &sql, const QVariantList &params)
@@ -92,39 +70,62 @@ KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
     // Bound as Qt's driver binds them.
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);
-        int rc;
-        if (boundAsNull(v)) {
-            rc = sqlite3_bind_null(st, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob64(st, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-                break;
-            default: {
-                const QByteArray utf8 = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(st, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-            }
-        }
+        const int rc = detail::bindSqliteValue(st, i + 1, v);
         if (rc != SQLITE_OK)
             throw sqliteFailure(rc, sql.toUtf8());
     }
     return rows;
 }
+
+namespace detail {
+
+bool boundAsNull(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return !static_cast<const QDate *>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(v.constData())->isValid();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    if (boundAsNull(v))
+        return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text64(st, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+} // namespace detail
 
 KeptRows::~KeptRows()
 {

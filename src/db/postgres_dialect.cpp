@@ -98,6 +98,11 @@ QString PostgresDialect::equalsIgnoreCase(const QString &a, const QString &b) co
     return QStringLiteral("lower((%1)::text) = lower((%2)::text)").arg(a, b);
 }
 
+QString PostgresDialect::caseSensitive(const QString &expr) const
+{
+    return QStringLiteral("CAST((%1) AS text)").arg(expr);
+}
+
 QString PostgresDialect::tableListSql() const
 {
     return QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "

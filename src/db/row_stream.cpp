@@ -1,6 +1,7 @@
 #include "db/row_stream.h"
 
 #include "db/connection.h"
+#include "db/connection_driver.h"
 #include "db/dialect.h"
 #include "db/pg_binary_values.h"
 #include "db/server_pipeline.h"
@@ -57,19 +58,7 @@ public:
         // still holds the values of its last read.
         const int count = std::max(sqlite3_bind_parameter_count(m_st), int(values.size()));
         for (int i = 0; i < count; ++i) {
-            const QVariant v = values.value(i);
-            int rc = SQLITE_OK;
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(m_st, i + 1);
-            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
-                       || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong) {
-                rc = sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
-            } else if (v.typeId() == QMetaType::Double) {
-                rc = sqlite3_bind_double(m_st, i + 1, v.toDouble());
-            } else {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
+            const int rc = detail::bindSqliteValue(m_st, i + 1, values.value(i));
             if (rc != SQLITE_OK) {
                 const DbError error(QString::fromUtf8(sqlite3_errmsg(db)), sql);
                 m_kept->giveBack(std::move(m_text), m_st);
@@ -327,7 +316,8 @@ ServerStatement::ServerStatement(const Connection &conn, const QString &sql,
     m_texts.reserve(size_t(params.size()));
     for (const QVariant &p : params) {
         const QVariant v = conn.dialect().toDb(p);
-        if (v.isNull())
+        const bool null = detail::boundAsNull(v);
+        if (null)
             m_texts.emplace_back();
         else if (v.typeId() == QMetaType::QDate)
             m_texts.push_back(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
@@ -335,7 +325,7 @@ ServerStatement::ServerStatement(const Connection &conn, const QString &sql,
             m_texts.push_back(QByteArray::number(v.toDouble(), 'g', 17));
         else
             m_texts.push_back(v.toString().toUtf8());
-        m_pointers.push_back(v.isNull() ? nullptr : m_texts.back().constData());
+        m_pointers.push_back(null ? nullptr : m_texts.back().constData());
     }
 }
 

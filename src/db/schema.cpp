@@ -13,6 +13,35 @@ const ColumnDef *TableDef::column(const QString &columnName) const
     return nullptr;
 }
 
+int TableDef::columnIndex(QStringView columnName) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (QStringView(columns.at(i).name).compare(columnName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QStringList TableDef::columnNames() const
+{
+    QStringList names;
+    names.reserve(columns.size());
+    for (const ColumnDef &c : columns)
+        names << c.name;
+    return names;
+}
+
+QString TableDef::columnList(const QString &prefix) const
+{
+    QString list;
+    for (const ColumnDef &c : columns) {
+        if (!list.isEmpty())
+            list += QLatin1String(", ");
+        list += prefix + c.name;
+    }
+    return list;
+}
+
 namespace {
 
 // Table names compare without regard to case.

@@ -44,6 +44,12 @@ struct TableDef
     QVector<IndexDef> indexes;
 
     const ColumnDef *column(const QString &name) const;
+    // The position of a column, names compared without regard to case; -1 if it has none.
+    int columnIndex(QStringView name) const;
+    // The column names in the table's order, and the same joined by ", " with `prefix`
+    // before each (a select list).
+    QStringList columnNames() const;
+    QString columnList(const QString &prefix = {}) const;
 };
 
 // A master row that other rows name by code may not be deleted, nor its code changed,

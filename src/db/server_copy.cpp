@@ -1,11 +1,13 @@
 #include "db/server_copy.h"
 
+#include "db/account_set_store.h"
 #include "db/backup_values.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/sqlite_functions.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -168,23 +170,6 @@ void finishStatement(PGconn *conn, const QString &sql)
     }
     if (!error.isEmpty())
         throw DbError(error, sql, code);
-}
-
-// The key of the current row of `rows` (`columns` of `table`), as a message names it.
-QString rowKey(sqlite3_stmt *rows, const TableDef &table, const QStringList &columns)
-{
-    QStringList parts;
-    for (const QString &k : table.primaryKey) {
-        const int c = int(columns.indexOf(k));
-        if (c < 0)
-            return {};
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(rows, c));
-        QString value = QString::fromUtf8(text ? text : "", sqlite3_column_bytes(rows, c));
-        if (value.size() > 30)
-            value = value.left(30) + QStringLiteral("…");
-        parts << QStringLiteral("%1 为 %2").arg(k, value);
-    }
-    return parts.join(QStringLiteral("，"));
 }
 
 // The driver reads a finished result's end only when it runs its next statement: that end
@@ -428,21 +413,25 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
     };
     qint64 count = 0;
     const int n = int(columns.size());
+    // The row's values as the checks read them; read in this thread alone, which holds the
+    // statement.
+    std::vector<sqlite3_value *> values(static_cast<std::size_t>(n));
     int rc;
+    bool refused = false;
     while (failure.isEmpty() && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
         ++count;
-        for (int c = 0; c < n && failure.isEmpty(); ++c) {
+        for (int c = 0; c < n; ++c)
+            values[std::size_t(c)] = sqlite3_column_value(rows.get(), c);
+        failure = refusedBackupRow(values.data(), table, columns, defs, count);
+        if (!failure.isEmpty()) {
+            refused = true;
+            break;
+        }
+        for (int c = 0; c < n; ++c) {
             if (c > 0)
                 buffer += '\t';
-            const QString refused = defs[c] ? refusedBackupValue(rows.get(), c, *defs[c]) : QString();
-            if (!refused.isEmpty())
-                failure = refusedBackupMessage(table.name, count, rowKey(rows.get(), table, columns),
-                                               columns[c], refused);
-            else
-                appendValue(buffer, rows.get(), c, kinds[c]);
+            appendValue(buffer, rows.get(), c, kinds[c]);
         }
-        if (!failure.isEmpty())
-            break;
         buffer += '\n';
         if (buffer.size() >= Chunk)
             send();
@@ -462,6 +451,8 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
         if (failure.isEmpty())
             throw;
     }
+    if (refused)
+        throw BackupRefusedError(BackupCheck::BadValue, failure);
     if (!failure.isEmpty())
         throw DbError(failure, copy);
     if (rowsCopied)
@@ -542,7 +533,7 @@ qint64 copyTableFromServer(PGconn *src, sqlite3 *dest, const TableDef &table,
 }
 
 SqliteReader::SqliteReader(const QString &path)
-    : m_db(openSqliteFile(path, SQLITE_OPEN_READONLY))
+    : m_db(openSqliteFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
 {
     sqlite3_busy_timeout(m_db, 1000);
 }
@@ -558,7 +549,7 @@ bool SqliteReader::hasTable(const QString &table) const
                                                "AND lower(name) = lower(?)"));
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(s.get()) == SQLITE_ROW;
+    return nextRow(s.get());
 }
 
 QStringList SqliteReader::columns(const QString &table) const
@@ -567,7 +558,7 @@ QStringList SqliteReader::columns(const QString &table) const
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     QStringList out;
-    while (sqlite3_step(s.get()) == SQLITE_ROW)
+    while (nextRow(s.get()))
         out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0))).toLower();
     return out;
 }
@@ -575,10 +566,34 @@ QStringList SqliteReader::columns(const QString &table) const
 qint64 SqliteReader::rowCount(const QString &table) const
 {
     // Names come from the program's schema, never from input.
-    Statement s = prepare(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
-    if (sqlite3_step(s.get()) != SQLITE_ROW)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    return sqlite3_column_int64(s.get(), 0);
+    return firstText(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+}
+
+void SqliteReader::beginSnapshot()
+{
+    // The first read takes the snapshot that every later read of the transaction sees.
+    firstText(m_db, QStringLiteral("BEGIN"));
+    firstText(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+bool nextRow(sqlite3_stmt *statement)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))),
+                  QString::fromUtf8(sqlite3_sql(statement)), QString::number(rc));
+}
+
+QString firstText(sqlite3 *db, const QString &sql)
+{
+    Statement s = prepare(db, sql);
+    if (!nextRow(s.get()))
+        return {};
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0));
+    return QString::fromUtf8(text ? text : "", sqlite3_column_bytes(s.get(), 0));
 }
 
 } // namespace db
@@ -596,7 +611,9 @@ SqliteWriter::SqliteWriter(const QString &path)
         || !made.setPermissions(ownerOnly))
         throw DbError(QStringLiteral("cannot create %1: %2").arg(path, made.errorString()));
     made.close();
-    m_db = openSqliteFile(path, SQLITE_OPEN_READWRITE);
+    // Used by one thread at a time: no lock around each call into the library. Another
+    // file may be attached by its URI (attachReadOnly).
+    m_db = openSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
     registerSqliteFunctions(m_db);
     // The file is written by this connection alone and synced once at its close; the index
     // builds sort in the program's usual page cache.
@@ -621,6 +638,17 @@ void SqliteWriter::execute(const QString &sql)
     }
 }
 
+void SqliteWriter::attachReadOnly(const QString &path, const QString &schema)
+{
+    // The file by its URI, so that it is opened for reading only; the schema name comes from
+    // the program, never from input.
+    Statement s = prepare(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema));
+    const QByteArray uri
+        = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
+    sqlite3_bind_text(s.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
+    nextRow(s.get());
+}
+
 QVector<SqliteWriter::Index> SqliteWriter::dropIndexes()
 {
     // Those of a key or a unique constraint have no statement of their own and stay.
@@ -630,7 +658,7 @@ QVector<SqliteWriter::Index> SqliteWriter::dropIndexes()
                                                    "WHERE type = 'index' AND sql IS NOT NULL "
                                                    "ORDER BY rowid"));
         QStringList names;
-        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        while (nextRow(s.get())) {
             const auto text = [&](int c) {
                 return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), c)));
             };

@@ -10,6 +10,7 @@
 
 struct pg_conn;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -23,8 +24,8 @@ void appendCopyText(std::string &row, const char *text, std::size_t size);
 // inside the transaction open there. `frozen`: the table was emptied in this transaction,
 // so its rows arrive already frozen. `rowsCopied` hears the rows sent so far every few
 // thousand rows. Returns the rows copied; throws DbError when the server refuses a row,
-// and, before it goes, when a value is one the server would refuse (refusedBackupValue),
-// with the house's message naming the table, the row and the column.
+// and BackupRefusedError, before it goes, when a value is one a set cannot hold
+// (refusedBackupRow), with the house's message naming the table, the row and the column.
 qint64 copyTableToServer(sqlite3 *src, pg_conn *dest, const TableDef &table,
                          const QStringList &columns, bool frozen,
                          const std::function<void(qint64)> &rowsCopied);
@@ -41,6 +42,13 @@ qint64 copyTableFromServer(pg_conn *src, sqlite3 *dest, const TableDef &table,
                            const QStringList &columns,
                            const std::function<void(qint64)> &rowsCopied);
 
+// Steps `statement` on to its next row: true at a row, false at its end; throws DbError with
+// SQLite's reason when the step fails, so that a loop over the rows never takes a failure
+// for their end.
+bool nextRow(sqlite3_stmt *statement);
+// The first column of the first row of `sql` on `db` as text; empty when it has no row.
+QString firstText(sqlite3 *db, const QString &sql);
+
 // An SQLite database file opened read-only through the library itself, for reading fast.
 class SqliteReader
 {
@@ -55,6 +63,8 @@ public:
     // The table's columns, lower case.
     QStringList columns(const QString &table) const;
     qint64 rowCount(const QString &table) const;
+    // Reads everything after this in one snapshot of the file.
+    void beginSnapshot();
 
 private:
     sqlite3 *m_db = nullptr;
@@ -74,6 +84,8 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     void execute(const QString &sql);
+    // Attaches the SQLite file `path` as `schema`, opened for reading only.
+    void attachReadOnly(const QString &path, const QString &schema);
 
     struct Index
     {

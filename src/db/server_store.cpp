@@ -1,13 +1,14 @@
 #include "db/server_store.h"
 
 #include "db/account_template.h"
+#include "db/backup_source.h"
+#include "db/backup_values.h"
 #include "db/planner_statistics.h"
 #include "db/schema.h"
 #include "db/server_copy.h"
 #include "db/server_pipeline.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <QDir>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -19,44 +20,22 @@ namespace db {
 
 namespace {
 
-QStringList columnNames(const TableDef &t)
-{
-    QStringList names;
-    for (const ColumnDef &c : t.columns)
-        names << c.name;
-    return names;
-}
-
 // The columns of `table` that the set on the server has.
 QStringList serverColumns(Connection &conn, const TableDef &table)
 {
     db::Rows probe = conn.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table.name));
     const QSqlRecord rec = probe.record();
     QStringList cols;
-    for (const QString &c : columnNames(table)) {
+    for (const QString &c : table.columnNames()) {
         if (rec.indexOf(c) >= 0)
             cols << c;
     }
     return cols;
 }
 
-// Reports the rows of `table` copied, with the rows of every table before it.
-std::function<void(qint64)> rowReport(const CopyProgressReport &progress, const QString &table,
-                                      qint64 rows, qint64 allBefore, qint64 allTotal)
-{
-    if (!progress)
-        return {};
-    return [=](qint64 done) {
-        CopyProgress p;
-        p.step = CopyProgress::Step::Rows;
-        p.table = table;
-        p.done = done;
-        p.total = std::max(rows, done);
-        p.allDone = allBefore + done;
-        p.allTotal = std::max(allTotal, p.allDone);
-        progress(p);
-    };
-}
+// The name of a restore's working copies in the system's temporary folder, which other
+// programs share.
+const QString WorkingPrefix = QStringLiteral("jxc-restore");
 
 // Tables from this many rows on get their indexes built after the rows: one sort each
 // instead of a tree walk per row. Below it dropping and building costs more than it saves.
@@ -91,6 +70,8 @@ ServerStore::ServerStore(const ServerParams &server, const QString &masterDataba
     : m_server(server)
     , m_prefix(databasePrefix)
 {
+    // What a restore killed on its way left in the temporary folder.
+    removeLeftWorkingFiles(QDir::tempPath(), WorkingPrefix);
     {
         auto a = admin();
         if (!databaseExists(*a, masterDatabase))
@@ -219,7 +200,7 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
                     throw DbError(QStringLiteral("no server connection for the backup"));
                 allDone += copyTableFromServer(
                     server, out.handle(), *tables[i], cols,
-                    rowReport(progress, tables[i]->name, rows[i], allDone, allTotal));
+                    rowProgress(progress, tables[i]->name, rows[i], allDone, allTotal));
             }
             conn.exec(QStringLiteral("COMMIT"));
         } catch (...) {
@@ -244,55 +225,23 @@ void ServerStore::backup(Connection &conn, const QString &code, const QString &f
 void ServerStore::restore(const QString &code, const QString &file,
                           const CopyProgressReport &progress)
 {
-    requireBackupOf(file, code);
+    // A backup of an older version is brought up to date on a working copy in the system's
+    // temporary folder, which the next start clears when this one was killed.
+    BackupSource backup(file, code, QDir::tempPath(), WorkingPrefix);
     const QString name = databaseName(code);
     {
         auto a = admin();
         if (sessionsOn(*a, name) > 0)
             throw SetInUseError(QStringLiteral("account set %1 is in use").arg(code));
     }
-    // A backup of an older version is brought up to date on a copy first, so that the rows
-    // arrive as the upgrade would have left them in the set itself.
-    QTemporaryDir upgraded;
-    QString from = file;
-    if (accountFileVersion(file) != AccountSchemaVersion) {
-        if (!upgraded.isValid())
-            throw DbError(QStringLiteral("no temporary folder for the restore"));
-        from = upgraded.filePath(QStringLiteral("restore"));
-        if (!QFile::copy(file, from))
-            throw DbError(QStringLiteral("cannot copy %1").arg(file));
-        QFile::setPermissions(from, QFile::ReadOwner | QFile::WriteOwner);
-        auto copy = Connection::openSqlite(from);
-        upgradeAccountSchema(*copy);
-    }
-
-    // What comes over: each table's columns that the backup holds, and its rows.
-    struct Part
-    {
-        const TableDef *table;
-        QStringList columns;
-        qint64 rows = 0;
-    };
-    SqliteReader src(from);
-    QVector<Part> parts;
+    SqliteReader &src = backup.reader();
+    const QVector<BackupTable> parts = backupTables(src, true);
     qint64 allTotal = 0;
+    for (const BackupTable &p : parts)
+        allTotal += p.rows;
     QStringList tables;
-    for (const TableDef &t : accountTables()) {
+    for (const TableDef &t : accountTables())
         tables << t.name;
-        if (isDerivedTable(t.name) || !src.hasTable(t.name))
-            continue;
-        const QStringList present = src.columns(t.name);
-        Part part{&t, {}, 0};
-        for (const ColumnDef &c : t.columns) {
-            if (present.contains(c.name.toLower()))
-                part.columns << c.name;
-        }
-        if (part.columns.isEmpty())
-            continue;
-        part.rows = src.rowCount(t.name);
-        allTotal += part.rows;
-        parts << part;
-    }
 
     auto dest = Connection::openPostgres(m_server, name);
     Transaction tx(*dest);
@@ -303,7 +252,7 @@ void ServerStore::restore(const QString &code, const QString &file,
     // Index builds sort in memory rather than on disk.
     dest->execute(QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
     QVector<const TableDef *> indexedAfter;
-    for (const Part &p : parts) {
+    for (const BackupTable &p : parts) {
         if (p.rows < IndexesAfterRowsFrom || p.table->indexes.isEmpty())
             continue;
         indexedAfter << p.table;
@@ -315,9 +264,9 @@ void ServerStore::restore(const QString &code, const QString &file,
     if (!server)
         throw DbError(QStringLiteral("no server connection for the restore"));
     qint64 allDone = 0;
-    for (const Part &p : parts) {
+    for (const BackupTable &p : parts) {
         allDone += copyTableToServer(src.handle(), server, *p.table, p.columns, true,
-                                     rowReport(progress, p.table->name, p.rows, allDone, allTotal));
+                                     rowProgress(progress, p.table->name, p.rows, allDone, allTotal));
     }
     for (const TableDef &t : accountTables()) {
         for (const ColumnDef &c : t.columns) {

@@ -80,6 +80,11 @@ QString SqliteDialect::equalsIgnoreCase(const QString &a, const QString &b) cons
     return QStringLiteral("(%1) = (%2) COLLATE NOCASE").arg(a, b);
 }
 
+QString SqliteDialect::caseSensitive(const QString &expr) const
+{
+    return QStringLiteral("(%1) COLLATE BINARY").arg(expr);
+}
+
 QString SqliteDialect::tableListSql() const
 {
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "

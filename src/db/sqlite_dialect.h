@@ -18,6 +18,7 @@ public:
     QString addDays(const QString &dateExpr, const QString &daysExpr) const override;
     QString round(const QString &expr, int decimals) const override;
     QString equalsIgnoreCase(const QString &a, const QString &b) const override;
+    QString caseSensitive(const QString &expr) const override;
     QString tableListSql() const override;
     QVariant toDb(const QVariant &value) const override;
 };

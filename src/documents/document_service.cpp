@@ -147,13 +147,14 @@ Document DocumentService::newDocument(int djlx)
 
 std::optional<Document> DocumentService::load(qint64 id)
 {
-    // Three statements: header, lines, and the goods they name.
+    // Two statements: the header, and the lines joined with the goods they name.
     std::optional<DocumentHeader> header = loadHeader(m_conn, id);
     if (!header)
         return std::nullopt;
     Document doc;
     doc.header = std::move(*header);
-    doc.lines = loadLines(m_conn, id, lineTableOf(doc.header.djlx));
+    loadLinesWithGoods(m_conn, doc, lineTableOf(doc.header.djlx));
+    // Codes the join did not find (none, unless a goods went away) are looked up as before.
     fillGoodsCache(m_conn, doc);
     return doc;
 }

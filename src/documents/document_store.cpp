@@ -380,6 +380,61 @@ QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &
     return lines;
 }
 
+namespace {
+
+// A line table's read joined with the goods each line names: the line's columns as
+// tableRead gives them, then the goods' describing columns (null where no goods has the code).
+const TableRead &joinedLineRead(const db::TableDef &table)
+{
+    static std::mutex guard;
+    static std::map<const db::TableDef *, TableRead> made;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto it = made.find(&table);
+    if (it == made.end()) {
+        const QStringList names = lowerCaseNames(table);
+        QStringList selected;
+        for (const QString &name : names)
+            selected << QStringLiteral("l.") + name;
+        for (const char *goods : {"spbm", "spmc", "spgg", "spxh", "spcd", "jbdw", "zdsj"})
+            selected << QStringLiteral("g.") + QLatin1String(goods);
+        it = made.emplace(&table, TableRead{QStringLiteral("SELECT %1 FROM %2 l LEFT JOIN spbm g"
+                                                           " ON g.spbm = l.spbm")
+                                                .arg(selected.join(QStringLiteral(", ")), table.name),
+                                            resultColumns(names, TypedLineColumns)})
+                 .first;
+    }
+    return it->second;
+}
+
+} // namespace
+
+void loadLinesWithGoods(db::Connection &conn, Document &doc, const QString &lineTable)
+{
+    if (lineTable.isEmpty())
+        return;
+    const db::TableDef &table = tableDef(lineTable);
+    if (!table.column(QStringLiteral("spbm"))) {
+        doc.lines = loadLines(conn, doc.header.id, lineTable);
+        return;
+    }
+    const TableRead &read = joinedLineRead(table);
+    const int goodsAt = int(table.columns.size());
+    db::KeptRows rows = conn.rows(read.select + QStringLiteral(" WHERE l.id = ? ORDER BY l.hh"),
+                                  {doc.header.id});
+    while (rows.next()) {
+        doc.lines << lineOf(RowReader(rows, read.columns));
+        const QVariant spbm = rows.value(goodsAt);
+        if (spbm.isNull() || doc.goods.contains(spbm.toString()))
+            continue;
+        doc.goods.insert(GoodsInfo{spbm.toString(), rows.value(goodsAt + 1).toString(),
+                                   rows.value(goodsAt + 2).toString(),
+                                   rows.value(goodsAt + 3).toString(),
+                                   rows.value(goodsAt + 4).toString(),
+                                   rows.value(goodsAt + 5).toString(),
+                                   rows.value(goodsAt + 6).toDouble()});
+    }
+}
+
 std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable,
                                      const QString &headerTable)
 {

@@ -47,6 +47,9 @@ std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QStr
 std::optional<DocumentHeader> loadHeader(db::Connection &conn, qint64 id,
                                         const QString &headerTable = QStringLiteral("prindx"));
 QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &lineTable);
+// The lines of `doc` (its header read) with the goods they name in its goods cache, read
+// together in one statement.
+void loadLinesWithGoods(db::Connection &conn, Document &doc, const QString &lineTable);
 
 // The header's type, nothing when there is no document `id`.
 std::optional<int> documentType(db::Connection &conn, qint64 id);

@@ -3,6 +3,7 @@
 #include "core/bill_numbering.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/value_list.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
@@ -35,8 +36,7 @@ QVariant headerValue(const ReceivedDocument &doc, const char *column)
 // The djly rows (alias o) that may record `origin`: those of the set it names under its id
 // there, and those recorded before sets had identities under its site and id; every row of
 // its site and id when it names no set (a file of an older program). Each branch is one
-// index's.
-// Beside them, those of its site, id and number there recorded under another set.
+// index's. Beside them, those of its site, id and number there recorded under another set.
 std::pair<QString, QVariantList> originRows(const DocumentOrigin &origin)
 {
     if (origin.set.isEmpty())
@@ -159,41 +159,158 @@ bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,
            && std::fabs(held.je - facts.je) < 0.005;
 }
 
-HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
-                      const OriginFacts &facts)
+namespace {
+
+// The one judgement of heldOrigin on the rows that may record `origin`, in the order of the
+// ids they are kept under here.
+HeldOrigin judged(const std::vector<ReceivingBatch::OriginRow> &rows, const DocumentOrigin &origin,
+                  const OriginFacts &facts)
 {
     HeldOrigin held;
-    const auto [rows, params] = originRows(origin);
-    // On its kept statement: asked for every document an import or upload receives, twice
-    // (when it is checked and when it is stored), where preparing it anew would cost a server
-    // three round trips each time.
-    db::KeptRows q = conn.rows(
-        QStringLiteral("SELECT o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh, "
-                       "o.mxzy FROM djly o JOIN prindx p ON p.id = o.id WHERE %1 ORDER BY o.id")
-            .arg(rows),
-        params);
-    while (q.next()) {
-        const DocumentOrigin recorded{origin.site, origin.id, q.value(1).toString(),
-                                      q.value(2).toString()};
-        const OriginFacts copy{q.value(3).toInt(), db::toDate(q.value(4)), q.value(5).toString(),
-                               q.value(6).toDouble(), q.value(8).toString()};
-        if (sameDocument(recorded, copy, origin, facts)) {
-            held.id = q.value(0).toLongLong();
+    for (const ReceivingBatch::OriginRow &row : rows) {
+        const DocumentOrigin recorded{origin.site, origin.id, row.number, row.set};
+        if (sameDocument(recorded, row.facts, origin, facts)) {
+            held.id = row.id;
             return held;
         }
         if (held.otherId == 0) {
-            held.otherId = q.value(0).toLongLong();
-            held.otherNumber = q.value(7).toString();
+            held.otherId = row.id;
+            held.otherNumber = row.djbh;
         }
     }
     return held;
 }
 
+// The origin rows (djly o joined to prindx p) as the recognition reads them.
+const QString OriginRowColumns = QStringLiteral(
+    "o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh, o.zdbh, o.yid, o.mxzy");
+
+template<typename Query>
+ReceivingBatch::OriginRow originRow(Query &q)
+{
+    return {q.value(0).toLongLong(),
+            q.value(8).toString(),
+            q.value(2).toString(),
+            q.value(1).toString(),
+            q.value(7).toString(),
+            {q.value(3).toInt(), db::toDate(q.value(4)), q.value(5).toString(), q.value(6).toDouble(),
+             q.value(10).toString()}};
+}
+
+bool ascii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
+                      const OriginFacts &facts)
+{
+    const auto [rows, params] = originRows(origin);
+    // On its kept statement: asked for every document an import or upload receives, twice
+    // (when it is checked and when it is stored), where preparing it anew would cost a server
+    // three round trips each time.
+    db::KeptRows q = conn.rows(
+        QStringLiteral("SELECT %1 FROM djly o JOIN prindx p ON p.id = o.id WHERE %2 ORDER BY o.id")
+            .arg(OriginRowColumns, rows),
+        params);
+    std::vector<ReceivingBatch::OriginRow> found;
+    while (q.next())
+        found.push_back(originRow(q));
+    return judged(found, origin, facts);
+}
+
+ReceivingBatch::ReceivingBatch(db::Connection &conn, int documents)
+    : m_conn(conn), m_numbers(conn, documents + 1)
+{
+}
+
+void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
+{
+    // Per site, and per set named: the ids asked about. A site or set of other than ASCII
+    // letters is left to heldOrigin, whose comparison of texts is the database's.
+    QHash<QString, QVariantList> bySite, bySet;
+    for (const DocumentOrigin &origin : origins) {
+        if (!ascii(origin.site) || !ascii(origin.set))
+            continue;
+        bySite[origin.site.isNull() ? QStringLiteral("") : origin.site.toLower()] << origin.id;
+        if (!origin.set.isEmpty())
+            bySet[origin.set.toLower()] << origin.id;
+    }
+    QHash<qint64, std::vector<OriginRow>> rows;
+    QSet<qint64> seen;  // a row both statements give, kept once
+    const auto read = [&](const QString &column, const QString &key, const QVariantList &ids) {
+        const auto [among, list] = db::oneOf(m_conn, QStringLiteral("o.yid"), ids, QStringLiteral("bigint"));
+        db::Rows q = m_conn.exec(
+            QStringLiteral("SELECT %1 FROM djly o JOIN prindx p ON p.id = o.id WHERE o.%2 = ? AND %3")
+                .arg(OriginRowColumns, column, among),
+            {key, list});
+        while (q.next()) {
+            if (seen.contains(q.value(0).toLongLong()))
+                continue;
+            seen.insert(q.value(0).toLongLong());
+            rows[q.value(9).toLongLong()].push_back(originRow(q));
+        }
+    };
+    for (auto it = bySite.cbegin(); it != bySite.cend(); ++it)
+        read(QStringLiteral("zdbh"), it.key(), it.value());
+    for (auto it = bySet.cbegin(); it != bySet.cend(); ++it)
+        read(QStringLiteral("ztid"), it.key(), it.value());
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        std::sort(it->begin(), it->end(),
+                  [](const OriginRow &a, const OriginRow &b) { return a.id < b.id; });
+    }
+    m_rows = std::move(rows);
+    m_sites.clear();
+    m_readIds.clear();
+    for (const DocumentOrigin &origin : origins) {
+        if (ascii(origin.site) && ascii(origin.set)) {
+            m_sites.insert({origin.site.toLower(), origin.set.toLower()});
+            m_readIds.insert(origin.id);
+        }
+    }
+    m_storedIds.clear();
+}
+
+HeldOrigin ReceivingBatch::held(const DocumentOrigin &origin, const OriginFacts &facts)
+{
+    if (!m_readIds.contains(origin.id) || m_storedIds.contains(origin.id)
+        || !m_sites.contains({origin.site.toLower(), origin.set.toLower()}))
+        return heldOrigin(m_conn, origin, facts);
+    // The rows heldOrigin's statement would give (originRows), compared as the database
+    // compares these texts: ASCII letters without regard to case.
+    const QString site = origin.site.isNull() ? QStringLiteral("") : origin.site;
+    const auto same = [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    std::vector<OriginRow> rows;
+    for (const OriginRow &row : m_rows.value(origin.id)) {
+        const bool recorded =
+            origin.set.isEmpty()
+                ? same(row.site, site)
+                : same(row.set, origin.set)
+                      || (same(row.site, site)
+                          && (row.set.isEmpty()
+                              || (!origin.number.isEmpty() && same(row.number, origin.number))));
+        if (recorded)
+            rows.push_back(row);
+    }
+    return judged(rows, origin, facts);
+}
+
+qint64 ReceivingBatch::nextId()
+{
+    m_nextId = m_nextId == 0 ? core::NextBillId(m_conn) : m_nextId + 1;
+    return m_nextId;
+}
+
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
-                             const DocumentOrigin &origin, const std::function<QString()> &number)
+                             const DocumentOrigin &origin, const std::function<QString()> &number,
+                             ReceivingBatch *batch)
 {
     StoredReceived stored;
-    stored.id = core::NextBillId(conn);
+    stored.id = batch ? batch->nextId() : core::NextBillId(conn);
     std::optional<std::pair<qint64, QString>> original;
     if (headerValue(doc, "hcd").toLongLong() != 0) {
         original = receivedOriginal(conn, origin, headerValue(doc, "djlx"));
@@ -212,6 +329,11 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                 origin.set.isEmpty() ? QStringLiteral("") : origin.set, linesDigestOf(doc)});
     if (original)
         markReversed(conn, original->first);
+    if (batch) {
+        batch->numbers().stored(headerValue(doc, "djlx").toInt(), db::toDate(headerValue(doc, "rq")),
+                                headerValue(doc, "hcd").toLongLong(), stored.djbh);
+        batch->stored(origin.id);
+    }
     return stored;
 }
 

@@ -2,10 +2,16 @@
 
 #include "documents/document_store.h"
 
+#include "core/bill_numbering.h"
+
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QVector>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -130,6 +136,42 @@ HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
 bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,
                   const DocumentOrigin &origin, const OriginFacts &facts);
 
+// What one receiving transaction reads once for the many documents it stores, where each
+// would read it again: the origin rows heldOrigin judges by, read ahead for the documents to
+// come (one statement per site and per set named), the ids taken one after another from the
+// first (the header table is locked for the transaction), and the numbers of each type and
+// day (core::FreeBillNumbers). Lives inside one runReceiving run: a run repeated starts a
+// new one.
+class ReceivingBatch
+{
+public:
+    // `documents`: how many the transaction may store, as far ahead as numbers are asked.
+    ReceivingBatch(db::Connection &conn, int documents);
+    void readAhead(const QVector<DocumentOrigin> &origins);
+    // heldOrigin: judged on the rows read ahead, or on the rows the database holds now for
+    // an origin not read ahead, or one whose id a document stored since also has.
+    HeldOrigin held(const DocumentOrigin &origin, const OriginFacts &facts);
+    qint64 nextId();
+    core::FreeBillNumbers &numbers() { return m_numbers; }
+    // storeReceived stored a document of first origin id `yid`.
+    void stored(qint64 yid) { m_storedIds.insert(yid); }
+
+    struct OriginRow
+    {
+        qint64 id = 0;  // kept under here
+        QString site, set, number, djbh;
+        OriginFacts facts;
+    };
+
+private:
+    db::Connection &m_conn;
+    core::FreeBillNumbers m_numbers;
+    qint64 m_nextId = 0;
+    QHash<qint64, std::vector<OriginRow>> m_rows;  // by the id where it was made
+    QSet<std::pair<QString, QString>> m_sites;     // (site, set) in lower case, read ahead
+    QSet<qint64> m_readIds, m_storedIds;
+};
+
 // What storeReceived stored.
 struct StoredReceived
 {
@@ -146,9 +188,11 @@ struct StoredReceived
 // reversed, as a reversal saved here does; every other document takes the number `number`
 // gives (asked after the id is taken). Nothing is posted and nothing added to the movement
 // summary: no balance here moved.
+// With `batch`, the id and the day's count are the batch's, who is told what was stored.
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin,
-                             const std::function<QString()> &number);
+                             const std::function<QString()> &number,
+                             ReceivingBatch *batch = nullptr);
 
 // Inside runReceiving: notes that documents first made at site `origin.site` came under the
 // set `origin.set` (nothing for an origin that names no set). True the first time they come

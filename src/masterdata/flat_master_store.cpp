@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "masterdata/code_use.h"
+#include "masterdata/master_rows.h"
 #include "masterdata/master_texts.h"
 #include "masterdata/sql_text.h"
 #include "masterdata/value_checks.h"
@@ -54,10 +55,18 @@ std::optional<MasterRecord> FlatMasterStore::read(const QString &code)
                               {code});
     if (!q.next())
         return std::nullopt;
+    QVariantList values;
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        values << q.value(i);
+    return recordFromValues(values);
+}
+
+MasterRecord FlatMasterStore::recordFromValues(const QVariantList &values) const
+{
     MasterRecord r;
     for (int i = 0; i < m_def.fields.size(); ++i) {
         const FieldDef &f = m_def.fields[i];
-        const QVariant v = q.value(i);
+        const QVariant v = values.value(i);
         switch (f.kind) {
         case FieldKind::Text:
             r.insert(f.column, v.isNull() ? QString() : v.toString());
@@ -124,7 +133,7 @@ QVariantList FlatMasterStore::values(const MasterRecord &record) const
         else if (f.kind == FieldKind::Date)
             out << QVariant(v.toDate());
         else if (f.kind == FieldKind::Flag)
-            out << (v.toInt() != 0 ? 1 : 0);
+            out << (v.toInt() != 0);
         else
             out << v.toString();
     }
@@ -132,34 +141,28 @@ QVariantList FlatMasterStore::values(const MasterRecord &record) const
 }
 
 FlatMasterStore::SaveResult FlatMasterStore::save(EditorMode mode, const MasterRecord &record,
-                                                  const QString &oldCode)
+                                                  const MasterRecord &read)
 {
+    const QString oldCode = read.value(m_def.codeColumn).toString();
     SaveResult result;
     result.refusal = check(mode, record, oldCode);
     if (result.refusal)
         return result;
 
-    const QStringList cols = m_def.columns();
-    QVariantList params = values(record);
-    if (mode == EditorMode::Add) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
-        m_conn.execute(QStringLiteral("insert into %1 (%2) values (%3)")
-                           .arg(m_def.table, cols.join(QStringLiteral(", ")),
-                                marks.join(QStringLiteral(", "))),
-                       params);
-    } else {
-        QStringList sets;
-        for (const QString &c : cols)
-            sets << c + QStringLiteral(" = ?");
-        params << oldCode;
-        m_conn.execute(QStringLiteral("update %1 set %2 where %3 = ?")
-                           .arg(m_def.table, sets.join(QStringLiteral(", ")), m_def.codeColumn),
-                       params);
-    }
-    result.code = codeAsStored(record.value(m_def.codeColumn).toString());
+    const EditorRowTable table{m_def.table, m_def.codeColumn,
+                               m_def.columns().join(QStringLiteral(", ")), {}};
+    result.written = writeEditorRow(m_conn, table, mode, values(record), values(read), oldCode);
+    if (result.written == core::RowWrite::Written)
+        result.code = codeAsStored(record.value(m_def.codeColumn).toString());
     return result;
+}
+
+MasterRecord FlatMasterStore::keepTypedChanges(const MasterRecord &read,
+                                               const MasterRecord &typed,
+                                               const MasterRecord &fresh) const
+{
+    return recordFromValues(
+        core::keepTypedChanges(values(read), values(typed), values(fresh)));
 }
 
 bool FlatMasterStore::remove(const QString &code)

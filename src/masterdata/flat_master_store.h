@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "masterdata/master_defs.h"
 #include "masterdata/save_refusal.h"
 
@@ -46,19 +47,30 @@ public:
     struct SaveResult
     {
         CheckResult refusal;  // set when a check failed; nothing was written then
-        QString code;         // the code saved
+        // Whether an edit was written or found its row changed or gone meanwhile.
+        core::RowWrite written = core::RowWrite::Written;
+        QString code;  // the code saved ('' when nothing was)
     };
-    // Checks, then inserts (Add) or updates the row of `oldCode` (Edit). The code is
-    // saved as typed but for trailing blanks. Changing a code that is in use is refused
-    // by the database (db::DbError), as any other database error.
-    SaveResult save(EditorMode mode, const MasterRecord &record, const QString &oldCode);
+    // Checks, then inserts (Add), or writes (Edit) to the row the editor read as `read`
+    // the columns that differ from it, on the condition that they still hold what was
+    // read (core::writeChangedColumns). The code is saved as typed but for trailing
+    // blanks. Changing a code that is in use is refused by the database (db::DbError), as
+    // any other database error.
+    SaveResult save(EditorMode mode, const MasterRecord &record, const MasterRecord &read);
+
+    // What the editor shows after reading its row again as `fresh`: the operator's
+    // changes (`typed` against `read`) over `fresh`.
+    MasterRecord keepTypedChanges(const MasterRecord &read, const MasterRecord &typed,
+                                  const MasterRecord &fresh) const;
 
     // Deletes the row. False, deleting nothing, when the database refuses because other
     // records name it.
     bool remove(const QString &code);
 
 private:
+    // The row's values in the form they are stored in, in the order of the fields.
     QVariantList values(const MasterRecord &record) const;
+    MasterRecord recordFromValues(const QVariantList &values) const;
 
     db::Connection &m_conn;
     const FlatMasterDef &m_def;

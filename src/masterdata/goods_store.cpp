@@ -51,8 +51,33 @@ QVariantList editorValues(const GoodsItem &g)
             g.kcsx,
             g.kcxx,
             g.bz,
-            g.zz ? 1 : 0,
+            g.zz,
             g.fl.isEmpty() ? QVariant() : QVariant(g.fl)};
+}
+
+// The editor's columns of `values` (as read or as stored) over `base`.
+GoodsItem goodsFromValues(const QVariantList &v, GoodsItem g)
+{
+    g.spbm = textOrEmpty(v.value(0));
+    g.spjc = textOrEmpty(v.value(1));
+    g.spmc = textOrEmpty(v.value(2));
+    g.jbdw = textOrEmpty(v.value(3));
+    g.spxh = textOrEmpty(v.value(4));
+    g.spgg = textOrEmpty(v.value(5));
+    g.spcd = textOrEmpty(v.value(6));
+    g.ysj1 = v.value(7).toDouble();
+    g.ysj2 = v.value(8).toDouble();
+    g.ysj3 = v.value(9).toDouble();
+    g.lsj = v.value(10).toDouble();
+    g.cbsf = textOrEmpty(v.value(11));
+    g.sptm = textOrEmpty(v.value(12));
+    g.BZQ = v.value(13).toInt();
+    g.kcsx = v.value(14).toInt();
+    g.kcxx = v.value(15).toInt();
+    g.bz = textOrEmpty(v.value(16));
+    g.zz = v.value(17).toInt() != 0;
+    g.fl = textOrEmpty(v.value(18));
+    return g;
 }
 
 } // namespace
@@ -64,7 +89,8 @@ bool costMethodLocked(const GoodsItem &goods)
 
 BoundStatement goodsListStatement()
 {
-    return {QStringLiteral("SELECT  g.*, c.flmc\nFROM spbm g, flbm c\nWHERE g.fl = c.flbm"),
+    return {QStringLiteral("SELECT  g.*, c.flmc\nFROM spbm g, flbm c\nWHERE g.fl = c.flbm\n"
+                           "ORDER BY g.spbm"),
             {}};
 }
 
@@ -125,26 +151,10 @@ std::optional<GoodsItem> GoodsStore::read(const QString &code)
                               {code});
     if (!q.next())
         return std::nullopt;
-    GoodsItem g;
-    g.spbm = textOrEmpty(q.value(0));
-    g.spjc = textOrEmpty(q.value(1));
-    g.spmc = textOrEmpty(q.value(2));
-    g.jbdw = textOrEmpty(q.value(3));
-    g.spxh = textOrEmpty(q.value(4));
-    g.spgg = textOrEmpty(q.value(5));
-    g.spcd = textOrEmpty(q.value(6));
-    g.ysj1 = q.value(7).toDouble();
-    g.ysj2 = q.value(8).toDouble();
-    g.ysj3 = q.value(9).toDouble();
-    g.lsj = q.value(10).toDouble();
-    g.cbsf = textOrEmpty(q.value(11));
-    g.sptm = textOrEmpty(q.value(12));
-    g.BZQ = q.value(13).toInt();
-    g.kcsx = q.value(14).toInt();
-    g.kcxx = q.value(15).toInt();
-    g.bz = textOrEmpty(q.value(16));
-    g.zz = q.value(17).toInt() != 0;
-    g.fl = textOrEmpty(q.value(18));
+    QVariantList values;
+    for (int i = 0; i < EditorColumnCount; ++i)
+        values << q.value(i);
+    GoodsItem g = goodsFromValues(values, {});
     g.gzbz = q.value(EditorColumnCount).toInt() != 0;
     g.qckcsl = q.value(EditorColumnCount + 1).toDouble();
     return g;
@@ -249,16 +259,26 @@ CheckResult GoodsStore::check(EditorMode mode, const GoodsItem &goods, const QSt
 }
 
 GoodsStore::SaveResult GoodsStore::save(EditorMode mode, const GoodsItem &goods,
-                                        const QString &oldCode)
+                                        const GoodsItem &read)
 {
     SaveResult result;
-    result.refusal = check(mode, goods, oldCode);
+    result.refusal = check(mode, goods, read.spbm);
     if (result.refusal)
         return result;
 
-    writeEditorRow(m_conn, GoodsTable, mode, editorValues(goods), oldCode);
-    result.code = codeAsStored(goods.spbm);
+    result.written = writeEditorRow(m_conn, GoodsTable, mode, editorValues(goods),
+                                    editorValues(read), read.spbm);
+    if (result.written == core::RowWrite::Written)
+        result.code = codeAsStored(goods.spbm);
     return result;
+}
+
+GoodsItem GoodsStore::keepTypedChanges(const GoodsItem &read, const GoodsItem &typed,
+                                       const GoodsItem &fresh)
+{
+    return goodsFromValues(core::keepTypedChanges(editorValues(read), editorValues(typed),
+                                                  editorValues(fresh)),
+                           fresh);
 }
 
 bool GoodsStore::remove(const QString &code)

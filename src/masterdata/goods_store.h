@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "masterdata/flat_master_store.h"
 #include "masterdata/goods_filter.h"
 #include "masterdata/save_refusal.h"
@@ -72,7 +73,8 @@ inline const QString LowerLimit = QStringLiteral("kcxx");
 // posted or carry opening stock.
 bool costMethodLocked(const GoodsItem &goods);
 
-// The goods list's statement at its first opening: goods with an existing category.
+// The goods list's statement at its first opening: goods with an existing category, by
+// code.
 BoundStatement goodsListStatement();
 // The goods list after the goods filter dialog: the goods of `filter` (all goods when it
 // is empty), inactive goods first, then by code.
@@ -114,13 +116,21 @@ public:
     struct SaveResult
     {
         CheckResult refusal;  // set when a check failed; nothing was written then
-        QString code;         // the code saved
+        // Whether an edit was written or found its row changed or gone meanwhile.
+        core::RowWrite written = core::RowWrite::Written;
+        QString code;  // the code saved ('' when nothing was)
     };
-    // Checks, then inserts (Add) or updates the row of `oldCode` (Edit) with the editor's
-    // columns; a new row starts unposted and without opening stock. A barcode of blanks
-    // is saved empty. Changing the code of goods in use is refused by the database
-    // (db::DbError), as any other database error.
-    SaveResult save(EditorMode mode, const GoodsItem &goods, const QString &oldCode);
+    // Checks, then inserts (Add) the editor's columns, or writes (Edit) to the row the
+    // editor read as `read` the columns that differ from it, on the condition that they
+    // still hold what was read (core::writeChangedColumns). A new row starts unposted and
+    // without opening stock. A barcode of blanks is saved empty. Changing the code of
+    // goods in use is refused by the database (db::DbError), as any other database error.
+    SaveResult save(EditorMode mode, const GoodsItem &goods, const GoodsItem &read);
+
+    // What the editor shows after reading its row again as `fresh`: the operator's
+    // changes (`typed` against `read`) over `fresh`.
+    static GoodsItem keepTypedChanges(const GoodsItem &read, const GoodsItem &typed,
+                                      const GoodsItem &fresh);
 
     // Deletes the goods; false, deleting nothing, when other records name it.
     bool remove(const QString &code);

@@ -14,32 +14,28 @@ QString textOrEmpty(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
-void writeEditorRow(db::Connection &conn, const EditorRowTable &table, EditorMode mode,
-                    QVariantList values, const QString &oldCode)
+core::RowWrite writeEditorRow(db::Connection &conn, const EditorRowTable &table,
+                              EditorMode mode, const QVariantList &values,
+                              const QVariantList &read, const QString &oldCode)
 {
     const QString separator = QStringLiteral(", ");
     const QStringList columns = table.columns.split(separator);
-    if (mode == EditorMode::Add) {
-        QStringList names{table.columns};
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        for (const auto &c : table.insertConstants) {
-            names << c.first;
-            marks << c.second;
-        }
-        conn.execute(QStringLiteral("insert into %1 (%2) values (%3)")
-                         .arg(table.table, names.join(separator), marks.join(separator)),
-                     values);
-    } else {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral(" = ?");
-        values << oldCode;
-        conn.execute(QStringLiteral("update %1 set %2 where %3 = ?")
-                         .arg(table.table, sets.join(separator), table.codeColumn),
-                     values);
+    if (mode != EditorMode::Add) {
+        return core::writeChangedColumns(
+            conn, {table.table, table.codeColumn, oldCode, columns, read, values});
     }
+    QStringList names{table.columns};
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    for (const auto &c : table.insertConstants) {
+        names << c.first;
+        marks << c.second;
+    }
+    conn.execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                     .arg(table.table, names.join(separator), marks.join(separator)),
+                 values);
+    return core::RowWrite::Written;
 }
 
 bool isValueTaken(db::Connection &conn, const QString &table, const QString &column,

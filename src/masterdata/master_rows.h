@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "masterdata/flat_master_store.h"
 
 #include <QList>
@@ -30,10 +31,13 @@ struct EditorRowTable
 // A nullable text column's value: '' for NULL.
 QString textOrEmpty(const QVariant &value);
 
-// Inserts (Add) the editor's `values` as a new row, or updates (Edit) the row of
-// `oldCode` with them. Database errors are db::DbError.
-void writeEditorRow(db::Connection &conn, const EditorRowTable &table, EditorMode mode,
-                    QVariantList values, const QString &oldCode);
+// Inserts (Add) the editor's `values` as a new row, or writes (Edit) to the row of
+// `oldCode` those of them that differ from `read`, the values the editor read, on the
+// condition that the row still holds these (core::writeChangedColumns). `values` and
+// `read` are in the form they are stored in. Database errors are db::DbError.
+core::RowWrite writeEditorRow(db::Connection &conn, const EditorRowTable &table,
+                              EditorMode mode, const QVariantList &values,
+                              const QVariantList &read, const QString &oldCode);
 
 // Whether another row of `table` than the one of `oldCode` (when `adding` is false)
 // holds `value` in `column`.

@@ -1,6 +1,7 @@
 #include "masterdata/member_cards.h"
 
 #include "masterdata/code_use.h"
+#include "masterdata/master_rows.h"
 #include "masterdata/master_texts.h"
 #include "masterdata/value_checks.h"
 #include "db/connection.h"
@@ -9,6 +10,36 @@
 #include <QSqlQuery>
 
 namespace masterdata {
+
+namespace {
+
+// The columns the card editor writes, in the order of editorValues.
+const EditorRowTable CardTable{QStringLiteral("hyk"), QStringLiteral("kh"),
+                               QStringLiteral("kh, fkrq, yxrq, xm, zjhm, dh, zz, bz, sybz"),
+                               {}};
+
+QVariantList editorValues(const MemberCard &c)
+{
+    return {codeAsStored(c.kh), QVariant(c.fkrq), QVariant(c.yxrq), c.xm, c.zjhm, c.dh,
+            c.zz, c.bz, c.sybz};
+}
+
+// The editor's columns of `values` (as read or as stored) over `card`.
+MemberCard cardFromValues(const QVariantList &v, MemberCard c)
+{
+    c.kh = textOrEmpty(v.value(0));
+    c.fkrq = db::toDate(v.value(1));
+    c.yxrq = db::toDate(v.value(2));
+    c.xm = textOrEmpty(v.value(3));
+    c.zjhm = textOrEmpty(v.value(4));
+    c.dh = textOrEmpty(v.value(5));
+    c.zz = textOrEmpty(v.value(6));
+    c.bz = textOrEmpty(v.value(7));
+    c.sybz = v.value(8).toInt() != 0;
+    return c;
+}
+
+} // namespace
 
 MemberCard newMemberCard(const QDate &businessDate)
 {
@@ -41,16 +72,10 @@ std::optional<MemberCard> MemberCardStore::read(const QString &number)
                               {number});
     if (!q.next())
         return std::nullopt;
-    MemberCard c;
-    c.kh = q.value(0).toString();
-    c.fkrq = db::toDate(q.value(1));
-    c.yxrq = db::toDate(q.value(2));
-    c.xm = q.value(3).toString();
-    c.zjhm = q.value(4).toString();
-    c.dh = q.value(5).toString();
-    c.zz = q.value(6).toString();
-    c.bz = q.value(7).toString();
-    c.sybz = q.value(8).toInt() != 0;
+    QVariantList values;
+    for (int i = 0; i < 9; ++i)
+        values << q.value(i);
+    MemberCard c = cardFromValues(values, {});
     c.scrq = db::toDate(q.value(9));
     c.scje = q.value(10).toDouble();
     c.ljje = q.value(11).toDouble();
@@ -100,27 +125,26 @@ CheckResult MemberCardStore::check(EditorMode mode, const MemberCard &card,
 }
 
 MemberCardStore::SaveResult MemberCardStore::save(EditorMode mode, const MemberCard &card,
-                                                  const QString &oldNumber)
+                                                  const MemberCard &read)
 {
     SaveResult result;
-    result.refusal = check(mode, card, oldNumber);
+    result.refusal = check(mode, card, read.kh);
     if (result.refusal)
         return result;
 
-    result.number = codeAsStored(card.kh);
-    QVariantList params{result.number, QVariant(card.fkrq), QVariant(card.yxrq), card.xm,
-                        card.zjhm, card.dh, card.zz, card.bz, card.sybz ? 1 : 0};
-    if (mode == EditorMode::Add) {
-        m_conn.execute(QStringLiteral("insert into hyk (kh, fkrq, yxrq, xm, zjhm, dh, zz, bz, "
-                                      "sybz) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       params);
-    } else {
-        params << oldNumber;
-        m_conn.execute(QStringLiteral("update hyk set kh = ?, fkrq = ?, yxrq = ?, xm = ?, "
-                                      "zjhm = ?, dh = ?, zz = ?, bz = ?, sybz = ? where kh = ?"),
-                       params);
-    }
+    result.written = writeEditorRow(m_conn, CardTable, mode, editorValues(card),
+                                    editorValues(read), read.kh);
+    if (result.written == core::RowWrite::Written)
+        result.number = codeAsStored(card.kh);
     return result;
+}
+
+MemberCard MemberCardStore::keepTypedChanges(const MemberCard &read, const MemberCard &typed,
+                                             const MemberCard &fresh)
+{
+    return cardFromValues(core::keepTypedChanges(editorValues(read), editorValues(typed),
+                                                 editorValues(fresh)),
+                          fresh);
 }
 
 bool MemberCardStore::remove(const QString &number)

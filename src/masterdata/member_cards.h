@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "masterdata/flat_master_store.h"
 #include "masterdata/save_refusal.h"
 #include "masterdata/sql_text.h"
@@ -61,11 +62,20 @@ public:
     struct SaveResult
     {
         CheckResult refusal;
-        QString number;
+        // Whether an edit was written or found its row changed or gone meanwhile.
+        core::RowWrite written = core::RowWrite::Written;
+        QString number;  // the number saved ('' when nothing was)
     };
-    // Checks, then writes the editor's columns (number, dates, holder, note, disabled);
-    // the purchase columns keep what the documents wrote.
-    SaveResult save(EditorMode mode, const MemberCard &card, const QString &oldNumber);
+    // Checks, then writes the editor's columns (number, dates, holder, note, disabled):
+    // all of them for a new card, those that differ from `read` (the card as the editor
+    // read it) on the condition that they still hold what was read when editing
+    // (core::writeChangedColumns). The purchase columns keep what the documents wrote.
+    SaveResult save(EditorMode mode, const MemberCard &card, const MemberCard &read);
+
+    // What the editor shows after reading its card again as `fresh`: the operator's
+    // changes (`typed` against `read`) over `fresh`.
+    static MemberCard keepTypedChanges(const MemberCard &read, const MemberCard &typed,
+                                       const MemberCard &fresh);
 
     // Deletes the card; false, deleting nothing, when documents name it.
     bool remove(const QString &number);

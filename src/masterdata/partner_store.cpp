@@ -20,6 +20,8 @@ namespace {
 const QString EditorColumns = QStringLiteral(
     "dwbm, dwjc, dwmc, lxr, dh, yb, dz, dq, sh, khh, skqx, ysksx, cz, bz, zz");
 
+constexpr int EditorColumnCount = 15;
+
 const EditorRowTable PartnerTable{QStringLiteral("wldwbm"), QStringLiteral("dwbm"),
                                   EditorColumns, {}};
 
@@ -48,14 +50,37 @@ QVariantList editorValues(const Partner &p)
             core::roundAmount(parseTypedNumber(p.ysksx, core::AmountLimit).value_or(0)),
             p.cz,
             p.bz,
-            p.zz ? 1 : 0};
+            p.zz};
+}
+
+// The editor's columns of `values` (as read or as stored).
+Partner partnerFromValues(const QVariantList &v)
+{
+    Partner p;
+    p.dwbm = textOrEmpty(v.value(0));
+    p.dwjc = textOrEmpty(v.value(1));
+    p.dwmc = textOrEmpty(v.value(2));
+    p.lxr = textOrEmpty(v.value(3));
+    p.dh = textOrEmpty(v.value(4));
+    p.yb = textOrEmpty(v.value(5));
+    p.dz = textOrEmpty(v.value(6));
+    p.dq = textOrEmpty(v.value(7));
+    p.sh = textOrEmpty(v.value(8));
+    p.khh = textOrEmpty(v.value(9));
+    p.skqx = numberText(v.value(10));
+    p.ysksx = numberText(v.value(11));
+    p.cz = textOrEmpty(v.value(12));
+    p.bz = textOrEmpty(v.value(13));
+    p.zz = v.value(14).toInt() != 0;
+    return p;
 }
 
 } // namespace
 
 BoundStatement partnerListStatement()
 {
-    return {QStringLiteral("SELECT c.*, d.dqmc\nFROM wldwbm c, dqbm d \nWHERE c.dq = d.dqbm"),
+    return {QStringLiteral("SELECT c.*, d.dqmc\nFROM wldwbm c, dqbm d \nWHERE c.dq = d.dqbm\n"
+                           "ORDER BY c.dwbm"),
             {}};
 }
 
@@ -109,23 +134,10 @@ std::optional<Partner> PartnerStore::read(const QString &code)
                               {code});
     if (!q.next())
         return std::nullopt;
-    Partner p;
-    p.dwbm = textOrEmpty(q.value(0));
-    p.dwjc = textOrEmpty(q.value(1));
-    p.dwmc = textOrEmpty(q.value(2));
-    p.lxr = textOrEmpty(q.value(3));
-    p.dh = textOrEmpty(q.value(4));
-    p.yb = textOrEmpty(q.value(5));
-    p.dz = textOrEmpty(q.value(6));
-    p.dq = textOrEmpty(q.value(7));
-    p.sh = textOrEmpty(q.value(8));
-    p.khh = textOrEmpty(q.value(9));
-    p.skqx = numberText(q.value(10));
-    p.ysksx = numberText(q.value(11));
-    p.cz = textOrEmpty(q.value(12));
-    p.bz = textOrEmpty(q.value(13));
-    p.zz = q.value(14).toInt() != 0;
-    return p;
+    QVariantList values;
+    for (int i = 0; i < EditorColumnCount; ++i)
+        values << q.value(i);
+    return partnerFromValues(values);
 }
 
 QString PartnerStore::categoryName(const QString &code)
@@ -180,16 +192,25 @@ CheckResult PartnerStore::check(EditorMode mode, const Partner &partner, const Q
 }
 
 PartnerStore::SaveResult PartnerStore::save(EditorMode mode, const Partner &partner,
-                                            const QString &oldCode)
+                                            const Partner &read)
 {
     SaveResult result;
-    result.refusal = check(mode, partner, oldCode);
+    result.refusal = check(mode, partner, read.dwbm);
     if (result.refusal)
         return result;
 
-    writeEditorRow(m_conn, PartnerTable, mode, editorValues(partner), oldCode);
-    result.code = codeAsStored(partner.dwbm);
+    result.written = writeEditorRow(m_conn, PartnerTable, mode, editorValues(partner),
+                                    editorValues(read), read.dwbm);
+    if (result.written == core::RowWrite::Written)
+        result.code = codeAsStored(partner.dwbm);
     return result;
+}
+
+Partner PartnerStore::keepTypedChanges(const Partner &read, const Partner &typed,
+                                       const Partner &fresh)
+{
+    return partnerFromValues(core::keepTypedChanges(editorValues(read), editorValues(typed),
+                                                    editorValues(fresh)));
 }
 
 bool PartnerStore::remove(const QString &code)

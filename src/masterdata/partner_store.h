@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "masterdata/flat_master_store.h"
 #include "masterdata/save_refusal.h"
 #include "masterdata/sql_text.h"
@@ -45,7 +46,7 @@ inline const QString Term = QStringLiteral("skqx");
 inline const QString Credit = QStringLiteral("ysksx");
 } // namespace partnerfield
 
-// The partner list's statement: partners whose category exists, with its name.
+// The partner list's statement: partners whose category exists, with its name, by code.
 BoundStatement partnerListStatement();
 // The partner list after its query dialog: code and name, each "contains", inactive
 // partners first.
@@ -75,12 +76,20 @@ public:
     struct SaveResult
     {
         CheckResult refusal;
-        QString code;
+        // Whether an edit was written or found its row changed or gone meanwhile.
+        core::RowWrite written = core::RowWrite::Written;
+        QString code;  // the code saved ('' when nothing was)
     };
-    // Checks, then inserts (Add) or updates the row of `oldCode` (Edit). An empty term or
-    // limit is saved as 0. Changing the code of a partner in use is refused by the
-    // database (db::DbError).
-    SaveResult save(EditorMode mode, const Partner &partner, const QString &oldCode);
+    // Checks, then inserts (Add), or writes (Edit) to the row the editor read as `read`
+    // the columns that differ from it, on the condition that they still hold what was
+    // read (core::writeChangedColumns). An empty term or limit is saved as 0. Changing the
+    // code of a partner in use is refused by the database (db::DbError).
+    SaveResult save(EditorMode mode, const Partner &partner, const Partner &read);
+
+    // What the editor shows after reading its row again as `fresh`: the operator's
+    // changes (`typed` against `read`) over `fresh`.
+    static Partner keepTypedChanges(const Partner &read, const Partner &typed,
+                                    const Partner &fresh);
 
     // Deletes the partner; false, deleting nothing, when other records name it.
     bool remove(const QString &code);

@@ -96,31 +96,36 @@ PriceStore::PriceStore(db::Connection &conn, const core::RightsCache &rights)
     , m_rights(rights)
 {}
 
-std::optional<int> PriceStore::writeChangedPrices(const QString &code, const GoodsPrices &shown,
-                                                  const GoodsPrices &edited)
+std::optional<GoodsPrices> PriceStore::readPrices(const QString &code)
+{
+    const QVariantList row = m_conn.firstRow(
+        QStringLiteral("select ysj1, ysj2, ysj3, lsj, zdsj from spbm where spbm = ?"), {code});
+    if (row.isEmpty())
+        return std::nullopt;
+    return GoodsPrices{row[0].toDouble(), row[1].toDouble(), row[2].toDouble(),
+                       row[3].toDouble(), row[4].toDouble()};
+}
+
+std::optional<PriceStore::PriceWrite> PriceStore::writeChangedPrices(
+    const QString &code, const GoodsPrices &shown, const GoodsPrices &edited)
 {
     if (!m_rights.CheckRight(PriceRight))
         return std::nullopt;
+    core::EditedRow row{QStringLiteral("spbm"), QStringLiteral("spbm"), code, {}, {}, {}};
     const std::pair<const char *, double GoodsPrices::*> columns[] = {
         {"ysj1", &GoodsPrices::ysj1}, {"ysj2", &GoodsPrices::ysj2},
         {"ysj3", &GoodsPrices::ysj3}, {"lsj", &GoodsPrices::lsj},
         {"zdsj", &GoodsPrices::zdsj}};
-    QStringList sets;
-    QVariantList params;
     for (const auto &[column, member] : columns) {
-        const double value = core::roundQuantity(edited.*member);
-        if (value == core::roundQuantity(shown.*member))
-            continue;
-        sets << QStringLiteral("%1 = ?").arg(QLatin1String(column));
-        params << value;
+        row.columns << QLatin1String(column);
+        row.read << core::roundQuantity(shown.*member);
+        row.typed << core::roundQuantity(edited.*member);
     }
-    if (sets.isEmpty())
-        return 0;
-    params << code;
-    m_conn.execute(QStringLiteral("update spbm set ") + sets.join(QStringLiteral(", "))
-                       + QStringLiteral(" where spbm = ?"),
-                   params);
-    return int(sets.size());
+    PriceWrite result;
+    result.outcome = core::writeChangedColumns(m_conn, row);
+    if (result.outcome == core::RowWrite::Written)
+        result.columns = int(row.changedColumns().size());
+    return result;
 }
 
 std::optional<int> PriceStore::applyFormula(const PriceFormula &formula,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "masterdata/goods_filter.h"
 #include "masterdata/sql_text.h"
 
@@ -70,11 +71,21 @@ class PriceStore
 public:
     PriceStore(db::Connection &conn, const core::RightsCache &rights);
 
+    // The five prices of goods `code` as stored now; nothing when there is no such goods.
+    std::optional<GoodsPrices> readPrices(const QString &code);
+
+    struct PriceWrite
+    {
+        core::RowWrite outcome = core::RowWrite::Written;
+        int columns = 0;  // the prices written
+    };
     // Writes those prices of one goods item that the operator changed from what was shown
-    // (`shown` -> `edited`, compared at six decimals); the others stay as stored, so that a
-    // price changed meanwhile at another workstation is kept. Returns the columns written.
-    std::optional<int> writeChangedPrices(const QString &code, const GoodsPrices &shown,
-                                          const GoodsPrices &edited);
+    // (`shown` -> `edited`, compared at six decimals), on the condition that they still
+    // hold what was shown (core::writeChangedColumns); the others stay as stored, so that
+    // a price changed meanwhile at another workstation is kept, and one changed there that
+    // the operator changed too is reported instead of undone.
+    std::optional<PriceWrite> writeChangedPrices(const QString &code, const GoodsPrices &shown,
+                                                 const GoodsPrices &edited);
     // Sets the formula's target of each goods in `codes` from its source as stored now,
     // all in one transaction; returns the number of goods changed. A database error rolls
     // every change back and is thrown (db::DbError).

@@ -119,9 +119,13 @@ TreeMasterStore::SaveResult TreeMasterStore::save(const Save &s)
                                   {result.code})
                         .toInt();
     } else {
-        m_conn.execute(QStringLiteral("update %1 set %1 = ?, %2 = ?, BZ = ? where ID = ?")
-                           .arg(m_def.table, m_def.nameColumn),
-                       {result.code, checked.name, checked.note, checked.id});
+        result.written = core::writeChangedColumns(
+            m_conn, {m_def.table,
+                     QStringLiteral("ID"),
+                     checked.id,
+                     {m_def.table, m_def.nameColumn, QStringLiteral("BZ")},
+                     {checked.prefix + checked.startSegment, checked.startName, checked.startNote},
+                     {result.code, checked.name, checked.note}});
         result.id = checked.id;
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "masterdata/master_defs.h"
 #include "masterdata/save_refusal.h"
 #include "masterdata/tree_codes.h"
@@ -46,6 +47,8 @@ public:
         QString segment;         // as typed
         QString name;
         QString note;
+        QString startName;       // the name and note at opening
+        QString startNote;
     };
     // The refusal boxes, by field name.
     static inline const QString SegmentField = QStringLiteral("segment");
@@ -57,11 +60,15 @@ public:
     struct SaveResult
     {
         CheckResult refusal;  // set when a check failed; nothing was written then
+        // Whether an edit was written or found its node changed or gone meanwhile.
+        core::RowWrite written = core::RowWrite::Written;
         int id = 0;
         QString code;
     };
-    // Checks, then inserts or updates the node. The segment of a node whose segment is
-    // not editable stays as it was. Database errors throw db::DbError.
+    // Checks, then inserts the node, or writes to an existing one what differs from its
+    // values at opening, on the condition that the node still holds these
+    // (core::writeChangedColumns). The segment of a node whose segment is not editable
+    // stays as it was. Database errors throw db::DbError.
     SaveResult save(const Save &s);
 
     // Deletes a node without descendants. False, deleting nothing, when the database

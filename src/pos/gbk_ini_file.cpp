@@ -1,6 +1,7 @@
 #include "pos/gbk_ini_file.h"
 
 #include "core/gbk.h"
+#include "db/file_replacement.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -132,7 +133,7 @@ bool GbkIniFile::save(const QString &path) const
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size())
         return false;
-    return file.commit();
+    return db::commitReplacement(file);
 }
 
 QByteArray GbkIniFile::toBytes() const

@@ -51,24 +51,6 @@ Money scaleMoney(Money value, double factor)
     return moneyOf(core::roundTo((long double)value * factor / MoneyScale, 8));
 }
 
-bool parseNumber(const QString &text, double *value)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    for (const QChar c : t) {
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')
-              || c == QLatin1Char('+')))
-            return false;
-    }
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
-}
-
 bool parseWholeNumber(const QString &text, qint64 *value)
 {
     bool ok = false;

@@ -19,9 +19,6 @@ Money roundToCent(Money value);
 // `value` x `factor`, rounded half away from zero to four decimals.
 Money scaleMoney(Money value, double factor);
 
-// A typed number: blanks around it are allowed; false for anything else (letters, "1,5",
-// an empty text, infinity).
-bool parseNumber(const QString &text, double *value);
 // A typed whole number; false for anything else ("2.5", "abc", "").
 bool parseWholeNumber(const QString &text, qint64 *value);
 

@@ -1,6 +1,7 @@
 #include "pos/pos_sale_engine.h"
 
 #include "core/balance_postings.h"
+#include "core/formats.h"
 #include "core/numeric.h"
 #include "core/prompt_port.h"
 #include "db/connection.h"
@@ -360,10 +361,10 @@ PosCommandResult PosSaleEngine::commandQuantity(const QString &text)
 
 PosCommandResult PosSaleEngine::commandPrice(const QString &text)
 {
-    double p = 0;
-    if (!parseNumber(text, &p) || moneyOf(p) <= 0 || p > toYuan(MaxUnitPrice))
+    const std::optional<double> p = core::parseTypedNumber(text);
+    if (!p || moneyOf(*p) <= 0 || *p > toYuan(MaxUnitPrice))
         return PosCommandResult::refused(QStringLiteral("请输入正确的售价!"));
-    const Money price = moneyOf(p);
+    const Money price = moneyOf(*p);
     PosLine *line = current();
     if (line == nullptr)
         return {};
@@ -376,9 +377,7 @@ PosCommandResult PosSaleEngine::commandPrice(const QString &text)
 PosCommandResult PosSaleEngine::commandDiscount(const QString &text)
 {
     // Nothing typed means no discount; typed text that is no number is a mistake.
-    double d = 0;
-    if (!parseNumber(text, &d) && !text.trimmed().isEmpty())
-        d = -1;
+    const double d = core::parseTypedNumber(text).value_or(-1);
     if (d < 0 || d > 1)
         return PosCommandResult::refused(QStringLiteral("请输入正确的折扣!"));
     SetLineDiscount(d);
@@ -388,9 +387,7 @@ PosCommandResult PosSaleEngine::commandDiscount(const QString &text)
 PosCommandResult PosSaleEngine::commandBillDiscount(const QString &text)
 {
     // Nothing typed means no discount; typed text that is no number is a mistake.
-    double d = 0;
-    if (!parseNumber(text, &d) && !text.trimmed().isEmpty())
-        d = -1;
+    double d = core::parseTypedNumber(text).value_or(-1);
     if (d < 0 || d > 1)
         return PosCommandResult::refused(QStringLiteral("请输入正确的折扣!"));
     // As a line discount, 0 (or text that is no number) means no discount: the till never

@@ -9,6 +9,7 @@
 #include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/embedded_store.h"
 
 #include <QDate>
 #include <QDir>
@@ -125,11 +126,21 @@ DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
 }
 
 bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QString &code,
-                      const QString &file, const db::CopyProgressReport &progress)
+                      const QString &file, QString *why, const db::CopyProgressReport &progress)
 {
+    const QString dataFile = QStringLiteral("所选文件是帐套的数据文件，不能用作备份文件。");
+    if (why)
+        why->clear();
     try {
+        // The sets of this computer, whichever store is open now.
+        if (db::EmbeddedStore::isDataFile(embeddedDataFolder(), file))
+            throw db::BackupTargetError(file);
         store.backup(conn, code, file, progress);
         return true;
+    } catch (const db::BackupTargetError &) {
+        if (why)
+            *why = dataFile;
+        return false;
     } catch (const db::DbError &) {
         return false;
     }
@@ -148,6 +159,7 @@ QString refusalText(db::BackupCheck reason)
         return QStringLiteral("所选备份来自本程序的其他版本，不能在本版本中恢复。");
     case db::BackupCheck::OtherSet:
         return QStringLiteral("所选备份不是当前帐套的备份。");
+    case db::BackupCheck::BadValue:  // the refusal's own message names the value
     case db::BackupCheck::Backup:
         break;
     }
@@ -169,7 +181,7 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
         session.store()->restore(code, file, progress);
     } catch (const db::BackupRefusedError &e) {
         restored = false;
-        reason = refusalText(e.reason());
+        reason = e.reason() == db::BackupCheck::BadValue ? e.message() : refusalText(e.reason());
     } catch (const db::SetInUseError &) {
         restored = false;
         reason = QStringLiteral("帐套正在被其他程序或其他用户使用。");

@@ -53,10 +53,13 @@ DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
                                const QString &openCode,
                                const std::function<bool(db::Connection &)> &administratorLogin);
 
-// Backup of the open set `code`, as `conn` sees it, to `file`. False when it failed.
-// `progress` hears how far the copy has come.
+// Backup of the open set `code`, as `conn` sees it, to `file`. False when it failed; `why`
+// then gets the reason in words (empty when there is none to tell): a file of the data
+// folder of this computer's sets is refused before anything is written. `progress` hears
+// how far the copy has come.
 bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QString &code,
-                      const QString &file, const db::CopyProgressReport &progress = {});
+                      const QString &file, QString *why = nullptr,
+                      const db::CopyProgressReport &progress = {});
 
 // Restore of the open set from `file`: the set connection of `session` is closed, the
 // backup is put in place when it was taken from this very set, and the set connection is

@@ -38,7 +38,8 @@ bool ensureAdministrator(db::Connection &conn)
 
 QString storedPasswordFor(const QString &typed)
 {
-    return typed.trimmed().isEmpty() ? QStringLiteral("") : password::hash(typed);
+    // Blanks count, as the login counts them: only the empty text is no password.
+    return password::hash(typed);
 }
 
 int addOperator(db::Connection &conn, const QString &name, const QString &password,
@@ -69,6 +70,10 @@ bool deleteOperator(db::Connection &conn, int id, const RightsCache &rights)
 {
     if (!rights.CheckRight(OperatorsRight, true))
         return false;
+    if (id == RightsCache::AdministratorId) {
+        ShowInfo(AdministratorNotDeleted);
+        return false;
+    }
     conn.execute(QStringLiteral("DELETE FROM czyxx WHERE id = ?"), {id});
     return true;
 }
@@ -77,6 +82,10 @@ bool clearOperatorPassword(db::Connection &conn, int id, const RightsCache &righ
 {
     if (!rights.CheckRight(OperatorsRight, true))
         return false;
+    if (id == RightsCache::AdministratorId) {
+        ShowInfo(AdministratorPasswordKept);
+        return false;
+    }
     conn.execute(QStringLiteral("UPDATE czyxx SET mm = ? WHERE id = ?"), {QStringLiteral(""), id});
     return true;
 }
@@ -96,8 +105,7 @@ PasswordChange changeOwnPassword(db::Connection &conn, int operatorId, const QSt
         ShowInfo(QStringLiteral("请重新输入新密码！   "));
         return PasswordChange::ConfirmationDiffers;
     }
-    // The new password is stored as typed; blanks count.
-    const QString mm = newPassword.isEmpty() ? QStringLiteral("") : password::hash(newPassword);
+    const QString mm = storedPasswordFor(newPassword);
     conn.execute(QStringLiteral("UPDATE czyxx SET mm = ? WHERE id = ?"), {mm, operatorId});
     if (oldPassword.isEmpty() && newPassword.isEmpty() && confirmation.isEmpty())
         return PasswordChange::ChangedSilently;

@@ -36,20 +36,28 @@ int operatorCount(db::Connection &conn);
 // operator doing them): without it nothing is written, the refusal is shown and they
 // return false (addOperator 0).
 
+// What refuses to delete the administrator (id 1) or to clear his password, whoever asks:
+// a set never loses its administrator.
+inline const QString AdministratorNotDeleted = QStringLiteral("管理员不能删除。   ");
+inline const QString AdministratorPasswordKept = QStringLiteral("管理员密码不能取消。   ");
+
 // Adds an operator with id max+1 (1 for none), the flags bz1..bz30 at 0 and `password`
-// stored as a hash; a password that is empty after trimming is stored as the empty text,
-// any other as typed (blanks around it count). Returns the id.
+// stored as storedPasswordFor gives it. Returns the id.
 int addOperator(db::Connection &conn, const QString &name, const QString &password,
                 const RightsCache &rights);
 // The edit dialog changes the name alone.
 bool renameOperator(db::Connection &conn, int id, const QString &name,
                     const RightsCache &rights);
-// Deletes the operator; its rights rows stay.
+// Deletes the operator; its rights rows stay. The administrator is refused
+// (AdministratorNotDeleted shown, false).
 bool deleteOperator(db::Connection &conn, int id, const RightsCache &rights);
-// Sets the password to none.
+// Sets the password to none. The administrator's is refused (AdministratorPasswordKept
+// shown, false).
 bool clearOperatorPassword(db::Connection &conn, int id, const RightsCache &rights);
 
-// The value of `mm` to store for a typed password (empty after trimming: no password).
+// The value of `mm` to store for a typed password, on every path that sets one: the empty
+// text for an empty password, else its hash. Blanks count as the login counts them: a
+// password of blanks is a password, never "no password".
 QString storedPasswordFor(const QString &typed);
 
 // Change of the logged-in operator's own password. The checks run in this order and show

@@ -94,42 +94,93 @@ SystemConfigRow readSystemConfig(db::Connection &conn)
     return out;
 }
 
-bool saveSystemConfig(db::Connection &conn, const SystemConfigRow &row,
-                      const RightsCache &rights)
+namespace {
+
+const QStringList &configColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("DWJC"), QStringLiteral("DWQC"),  QStringLiteral("DH"),
+                      QStringLiteral("CZDH"), QStringLiteral("DZ"),    QStringLiteral("SWDJH"),
+                      QStringLiteral("KHH"),  QStringLiteral("CBHSFF"), QStringLiteral("YB"),
+                      QStringLiteral("SLL"),  QStringLiteral("DJXS")};
+        for (int i = 1; i <= 11; ++i)
+            c << QStringLiteral("KG%1").arg(i);
+        return c;
+    }();
+    return columns;
+}
+
+// A whole number as stored: NULL stays NULL.
+QVariant wholeNumber(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : QVariant(v.toInt());
+}
+
+// The row's values in the order of configColumns(), as they are stored.
+QVariantList configValues(const SystemConfigRow &row)
+{
+    QVariantList values{row.DWJC, row.DWQC, row.DH,     row.CZDH, row.DZ,
+                        row.SWDJH, row.KHH, row.CBHSFF, row.YB,   wholeNumber(row.SLL),
+                        wholeNumber(row.DJXS)};
+    for (bool on : row.KG)
+        values << on;
+    return values;
+}
+
+SystemConfigRow configFromValues(const QVariantList &v)
+{
+    SystemConfigRow row;
+    QString *const texts[] = {&row.DWJC,  &row.DWQC, &row.DH,     &row.CZDH, &row.DZ,
+                              &row.SWDJH, &row.KHH,  &row.CBHSFF, &row.YB};
+    int i = 0;
+    for (QString *t : texts)
+        *t = v.value(i++).toString();
+    row.SLL = v.value(i++);
+    row.DJXS = v.value(i++);
+    for (bool &on : row.KG)
+        on = v.value(i++).toBool();
+    return row;
+}
+
+} // namespace
+
+SystemConfigRow keepTypedChanges(const SystemConfigRow &read, const SystemConfigRow &typed,
+                                 const SystemConfigRow &fresh)
+{
+    return configFromValues(core::keepTypedChanges(configValues(read), configValues(typed),
+                                                   configValues(fresh)));
+}
+
+std::optional<RowWrite> saveSystemConfig(db::Connection &conn, const SystemConfigRow &read,
+                                         const SystemConfigRow &row, const RightsCache &rights)
 {
     if (!rights.CheckRight(SystemConfigRight, true))
-        return false;
-    const QVariant sll = row.SLL.isNull() ? QVariant(0) : row.SLL;
-    const QVariant djxs = row.DJXS.isNull() ? QVariant(6) : row.DJXS;
-    QVariantList values{row.DWJC, row.DWQC,   row.DH, row.CZDH, row.DZ, row.SWDJH,
-                        row.KHH,  row.CBHSFF, row.YB, sll,      djxs};
-    QStringList sets{
-        QStringLiteral("DWJC = ?"), QStringLiteral("DWQC = ?"),   QStringLiteral("DH = ?"),
-        QStringLiteral("CZDH = ?"), QStringLiteral("DZ = ?"),     QStringLiteral("SWDJH = ?"),
-        QStringLiteral("KHH = ?"),  QStringLiteral("CBHSFF = ?"), QStringLiteral("YB = ?"),
-        QStringLiteral("SLL = ?"),  QStringLiteral("DJXS = ?")};
-    for (int i = 0; i < 11; ++i) {
-        sets << QStringLiteral("KG%1 = ?").arg(i + 1);
-        // Negative stock is always allowed, whatever the row said.
-        values << ((i == 9 || row.KG[i]) ? 1 : 0);
-    }
+        return std::nullopt;
+    SystemConfigRow stored = row;
+    if (stored.SLL.isNull())
+        stored.SLL = 0;
+    if (stored.DJXS.isNull())
+        stored.DJXS = 6;
+    // Negative stock is always allowed, whatever the row said.
+    stored.KG[9] = true;
+    const QVariantList values = configValues(stored);
+
     db::Transaction tx(conn);
-    const int changed = conn.execute(
-        QStringLiteral("UPDATE xtpz SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))),
-        values + QVariantList{1});
-    if (changed == 0) {
-        QStringList cols{QStringLiteral("ID")};
+    RowWrite outcome = writeChangedColumns(
+        conn, {QStringLiteral("xtpz"), QStringLiteral("ID"), 1, configColumns(),
+               configValues(read), values});
+    if (outcome == RowWrite::Gone) {
         QStringList marks{QStringLiteral("?")};
-        for (const QString &s : sets) {
-            cols << s.section(QLatin1Char(' '), 0, 0);
+        for (int i = 0; i < values.size(); ++i)
             marks << QStringLiteral("?");
-        }
-        conn.execute(QStringLiteral("INSERT INTO xtpz (%1) VALUES (%2)")
-                         .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        conn.execute(QStringLiteral("INSERT INTO xtpz (ID, %1) VALUES (%2)")
+                         .arg(configColumns().join(QStringLiteral(", ")),
+                              marks.join(QStringLiteral(", "))),
                      QVariantList{1} + values);
+        outcome = RowWrite::Written;
     }
     tx.commit();
-    return true;
+    return outcome;
 }
 
 } // namespace core

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/row_changes.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -62,11 +65,19 @@ struct SystemConfigRow
 
 // Reads the row with ID 1; a missing row reads as an empty one.
 SystemConfigRow readSystemConfig(db::Connection &conn);
-// Writes the row with ID 1 (adding it when missing), with a NULL tax rate stored as 0,
+// Writes to the row with ID 1 the columns that differ between `read` (the row as the
+// window read it) and `row`, on the condition that they still hold what was read
+// (writeChangedColumns), adding the row when it is missing; a NULL tax rate is stored as 0,
 // NULL price decimals as 6 and KG10 always on. Throws db::DbError; nothing is written then.
 // Without the right SystemConfigRight in `rights` nothing is written: the refusal is shown
-// and false returned.
-bool saveSystemConfig(db::Connection &conn, const SystemConfigRow &row,
-                      const RightsCache &rights);
+// and nothing returned.
+std::optional<RowWrite> saveSystemConfig(db::Connection &conn, const SystemConfigRow &read,
+                                         const SystemConfigRow &row,
+                                         const RightsCache &rights);
+
+// What the configuration window shows after reading the row again as `fresh`: the
+// operator's changes (`typed` against `read`) over `fresh`.
+SystemConfigRow keepTypedChanges(const SystemConfigRow &read, const SystemConfigRow &typed,
+                                 const SystemConfigRow &fresh);
 
 } // namespace core

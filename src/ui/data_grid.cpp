@@ -151,6 +151,10 @@ DataGrid::DataGrid(QWidget *parent)
         updateFooter();
         Q_EMIT rowsShownChanged();
     };
+    // Rows handed again (a new table, rows added) are an answer again: the footer sums them.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_unread = false; });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this] { m_unread = false; });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, shownChanged);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, shownChanged);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, shownChanged);
@@ -181,15 +185,33 @@ QAbstractItemModel *DataGrid::shownModel() const
 void DataGrid::load(db::Rows &query)
 {
     m_proxy->clearColumnFilters();
-    m_model->load(query);
+    try {
+        m_model->load(query);
+    } catch (...) {
+        emptyRows();
+        throw;
+    }
     m_view->forgetChosenSelection();
     reapplyColumnState();
 }
 
 void DataGrid::load(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
-    db::Rows q = conn.exec(sql, params);
-    load(q);
+    try {
+        db::Rows q = conn.exec(sql, params);
+        load(q);
+    } catch (...) {
+        emptyRows();
+        throw;
+    }
+}
+
+void DataGrid::emptyRows()
+{
+    m_unread = true;
+    m_model->clearRows();
+    m_view->forgetChosenSelection();
+    updateFooter();
 }
 
 void DataGrid::setCaption(const QString &field, const QString &caption)
@@ -556,10 +578,14 @@ void DataGrid::updateFooter()
             texts[c] = f.text;
             break;
         case Footer::Count:
+            if (m_unread)
+                break;
             texts[c] = QString::number(shown);
             alignments[c] = Qt::AlignRight;
             break;
         case Footer::Sum: {
+            if (m_unread)
+                break;
             // The sum of the values as the column shows them (amounts to the cent), so
             // that the footer adds up what the rows show; the stored values stay as held.
             const QString pattern = m_model->displayFormat(c);

@@ -73,9 +73,14 @@ public:
     GridFooter *footer() const { return m_footer; }
 
     // Replaces the rows with a query's result (captions, formats, footers, hidden
-    // columns and filters by field name stay).
+    // columns and filters by field name stay). A read that fails throws its error and
+    // leaves the rows emptied (emptyRows).
     void load(db::Rows &query);
     void load(db::Connection &conn, const QString &sql, const QVariantList &params = {});
+    // After a read that failed: no rows, neither those shown before nor part of the new
+    // answer, and no sums or counts in the footer, which would read as current figures,
+    // until rows are handed again. The columns stay as they are.
+    void emptyRows();
 
     void setCaption(const QString &field, const QString &caption);
     void setCaptions(const QList<QPair<QString, QString>> &captions);
@@ -191,6 +196,8 @@ private:
     // numbers); empty for the others.
     QVector<QString> m_widest;
     QStringList m_wholeTexts{QStringLiteral("djbh")};
+    // The rows were emptied by a read that failed (emptyRows): the footer has no figures.
+    bool m_unread = false;
 };
 
 } // namespace ui

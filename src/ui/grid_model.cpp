@@ -148,6 +148,17 @@ void GridModel::clear()
     setData({}, {});
 }
 
+void GridModel::clearRows()
+{
+    const int n = rowCount();
+    if (n > 0)
+        beginRemoveRows({}, 0, n - 1);
+    m_rows.clear();
+    m_source.reset();
+    if (n > 0)
+        endRemoveRows();
+}
+
 int GridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())

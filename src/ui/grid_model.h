@@ -86,6 +86,10 @@ public:
     // The window changed the values of `column` in the rows it keeps (running balances).
     void valuesChanged(int column);
     void clear();
+    // Drops every row and keeps the columns (fields, types, captions and formats): rows
+    // removed, not a new table, so that a view keeps its columns' order, widths and hidden
+    // state.
+    void clearRows();
     // Adds rows below the loaded ones, keeping the columns and their types (blank rows a
     // list is filled up with); a short row is padded with nulls.
     void appendRows(std::vector<Row> rows);

@@ -1,10 +1,12 @@
 #include "ui/report_store.h"
 
 #include "db/connection.h"
+#include "db/file_replacement.h"
 #include "ui/report_template.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace ui {
@@ -137,9 +139,10 @@ QString ReportTemplateList::writeFile(const QString &path, const QByteArray &rep
     QString name = path;
     if (QFileInfo(path).suffix().isEmpty())
         name += QStringLiteral(".rep");
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(report) != report.size()
-        || !f.flush()) {
+    // Replaced whole: a failed or killed write leaves the file that was there.
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(report) != report.size()
+        || !db::commitReplacement(f)) {
         *error = QStringLiteral("无法写入文件“%1”。").arg(QFileInfo(name).fileName());
         return QString();
     }

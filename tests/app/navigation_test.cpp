@@ -199,6 +199,54 @@ private Q_SLOTS:
         QCOMPARE(windows.opened[0].openMode, 1);
     }
 
+    // With no set open (the rights taken while none is) the buttons that work on a set are
+    // greyed and do nothing, also when performed from code; the choice of another set, the
+    // pages, the calculator and 退出 stay. A login brings every one back.
+    void buttonsWithoutASet()
+    {
+        testsupport::ScriptedPrompts prompts;
+        RecordingWindows windows(allWindowNames());
+        app::services().checkRight = [](const QString &, bool) { return true; };
+        app::CommandSet commands;
+        app::NavigationPanel panel(commands);
+        logInWithEveryRight(commands);
+        const struct
+        {
+            int page;  // -1: the top bar
+            const char *caption;
+            bool withoutSet;
+        } cases[] = {
+            {-1, "销售单", false},      {-1, "应收应付", false},   {-1, "报表中心", false},
+            {-1, "退出", true},         {0, "采购订单", false},    {1, "销售订单", false},
+            {2, "库存状况", false},     {4, "进销存统计", false},  {6, "数据库升级", false},
+            {6, "数据库连接配置", false}, {6, "更换帐套", true},
+        };
+        const auto button = [&panel](int page, const char *caption) {
+            const QString text = QString::fromUtf8(caption);
+            return page < 0 ? panel.topBarButton(text) : panel.pageButton(page, text);
+        };
+        commands.takeOperatorRights();  // no set is open in these tests
+        QVERIFY(!commands.setOpen());
+        for (const auto &c : cases) {
+            QAbstractButton *b = button(c.page, c.caption);
+            QVERIFY2(b, c.caption);
+            QVERIFY2(b->isEnabled() == c.withoutSet, c.caption);
+        }
+        QVERIFY(panel.leftColumnButton(1)->isEnabled());
+        QVERIFY(panel.leftPicture(QStringLiteral("计算器"))->isEnabled());
+        panel.perform({app::NavKind::PurchaseOrder, {}});
+        panel.perform({app::NavKind::DbUpgrade, {}});
+        QVERIFY(windows.opened.empty());
+        QVERIFY(prompts.entries().isEmpty());
+
+        logInWithEveryRight(commands);
+        QVERIFY(commands.setOpen());
+        for (const auto &c : cases)
+            QVERIFY2(button(c.page, c.caption)->isEnabled(), c.caption);
+        panel.perform({app::NavKind::PurchaseOrder, {}});
+        QCOMPARE(windows.names(), QStringList{QStringLiteral("Tjhdd")});
+    }
+
     // The upgrade opens whatever the rights; the stock-status buttons all fire one item.
     void upgradeAndStockStatus()
     {

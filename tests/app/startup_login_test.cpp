@@ -2,12 +2,16 @@
 #include "shell_fixture.h"
 
 #include "app/command_set.h"
+#include "app/command_table.h"
 #include "app/main_window.h"
+#include "app/navigation_panel.h"
+#include "app/navigation_table.h"
 #include "app/shell_services.h"
 #include "core/account_session.h"
 #include "core/ini_settings.h"
 #include "core/program_folder.h"
 #include "core/shared_state.h"
+#include "core/window_registry.h"
 #include "db/embedded_store.h"
 #include "system/forms/account_set_chooser.h"
 #include "system/forms/account_set_commands.h"
@@ -18,14 +22,19 @@
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -37,6 +46,7 @@ using testsupport::whenModal;
 namespace {
 
 const QString ExitQuestion = QStringLiteral("   确认要退出吗?    ");
+const QString ChangeOfSet = QStringLiteral("系统管理/更换帐套");
 
 // A key as the operator presses it: to the focused widget of the window on top. (The
 // offscreen platform leaves the main window active when a dialog opens over it, so the
@@ -87,6 +97,42 @@ private:
         if (!QTest::qWaitFor([result] { return result->has_value(); }, 20000))
             return false;
         return **result;
+    }
+
+    // Logs the administrator in to the first set, then runs 更换帐套 and leaves its chooser
+    // with Esc after the set in use went bad: the set cannot be opened again, none is open.
+    void loseTheSetByAChangeOfSet(app::MainWindow &w)
+    {
+        whenModal<Tlogin1>([](Tlogin1 *) {
+            whenModal<Tlogin2>([](Tlogin2 *login) {
+                login->operatorList()->setCurrentRow(0);
+                login->passwordEdit()->setFocus();
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Return);
+        });
+        QVERIFY(runStartup(w));
+        QVERIFY(w.commands().rightAllows(ChangeOfSet));
+        QVERIFY(w.commands().rightAllows(QStringLiteral("系统管理/数据备份")));
+        QVERIFY(w.statusPanel(2)->text().size() > QStringLiteral("操作员：").size());
+
+        const QString code = core::shared().AccountSetCode;
+        const auto *store = dynamic_cast<const db::EmbeddedStore *>(session().store());
+        QVERIFY(store);
+        const QString path = store->setPath(code);
+        whenModal<Tlogin1>([&](Tlogin1 *) {
+            // The set chosen before is gone bad while the chooser is open.
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+            f.close();
+            press(Qt::Key_Escape);
+        });
+        // What the command runs (its window may be unregistered by the tests run before).
+        QVERIFY(!core::forms::changeAccountSet(&w));
+        QVERIFY(!session().connection());
     }
 
 private Q_SLOTS:
@@ -222,37 +268,9 @@ private Q_SLOTS:
     {
         testsupport::ScriptedPrompts prompts;
         app::MainWindow w;
-        whenModal<Tlogin1>([](Tlogin1 *) {
-            whenModal<Tlogin2>([](Tlogin2 *login) {
-                login->operatorList()->setCurrentRow(0);
-                login->passwordEdit()->setFocus();
-                press(Qt::Key_Return);
-            });
-            press(Qt::Key_Return);
-        });
-        QVERIFY(runStartup(w));
-        const QString change = QStringLiteral("系统管理/更换帐套");
-        const QString backup = QStringLiteral("系统管理/数据备份");
-        QVERIFY(w.commands().rightAllows(change));
-        QVERIFY(w.commands().rightAllows(backup));
-
-        const QString code = core::shared().AccountSetCode;
-        const auto *store = dynamic_cast<const db::EmbeddedStore *>(session().store());
-        QVERIFY(store);
-        const QString path = store->setPath(code);
-        whenModal<Tlogin1>([&](Tlogin1 *) {
-            // The set chosen before is gone bad while the chooser is open.
-            QFile::remove(path + QStringLiteral("-wal"));
-            QFile::remove(path + QStringLiteral("-shm"));
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QByteArray(8192, 'x'));
-            f.close();
-            press(Qt::Key_Escape);
-        });
-        // What the command runs (its window may be unregistered by the tests run before).
-        QVERIFY(!core::forms::changeAccountSet(&w));
-        QVERIFY(!session().connection());
+        loseTheSetByAChangeOfSet(w);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(prompts.texts().size(), 1);  // why the set could not be opened
         QStringList allowed;
         for (const QAction *a : w.commands().actions()) {
@@ -261,7 +279,73 @@ private Q_SLOTS:
         }
         allowed.sort();
         QCOMPARE(allowed, (QStringList{QStringLiteral("帮助/关于(&A)..."), QStringLiteral("帮助/帮助"),
-                                       change}));
+                                       ChangeOfSet}));
+    }
+
+    // After a change of set that could not go back, nothing of the top bar or the navigation
+    // panel works on the set that is gone: pressed from the keyboard, their buttons open no
+    // window (the report centre neither) and refuse nothing aloud; the choice of another set
+    // stays. The status bar and the top bar name no set, no operator and no company.
+    void afterAFailedChangeOfSetNoButtonActsOnTheSetGone()
+    {
+        testsupport::ScriptedPrompts prompts;
+        app::MainWindow w;
+        loseTheSetByAChangeOfSet(w);
+        if (QTest::currentTestFailed())
+            return;
+        prompts.clear();
+        QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("帐套（数据库）："));
+        QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("操作员："));
+        QCOMPARE(w.statusPanel(3)->text(), QString());
+        app::NavigationPanel *panel = w.navigation();
+        QCOMPARE(panel->companyLabel()->text(), QString());
+
+        // A window that comes up is noted and closed, so that the test goes on.
+        QStringList opened;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&opened] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened << modal->windowTitle();
+                modal->reject();
+            }
+        });
+        watch.start();
+        QList<QAbstractButton *> buttons;
+        for (const app::NavButton &b : app::topBarButtons()) {
+            if (b.target.kind != app::NavKind::Quit)
+                buttons << panel->topBarButton(b.caption);
+        }
+        for (int page = 0; page < panel->pageCount(); ++page)
+            buttons << panel->pageButtons(page);
+        // The choice of another set stays (its routine put back when the tests before took it).
+        const QString routine = app::routine::ChangeAccountSet;
+        const bool registered = core::windows().isRegistered(routine);
+        if (!registered)
+            core::windows().add(routine, [] { core::forms::changeAccountSet(); });
+        const auto unregister = qScopeGuard([registered, routine] {
+            if (!registered)
+                core::windows().remove(routine);
+        });
+        QAbstractButton *change = panel->pageButton(6, QStringLiteral("更换帐套"));
+        QVERIFY(change);
+        QVERIFY(change->isEnabled());
+        QStringList acted;
+        for (QAbstractButton *b : std::as_const(buttons)) {
+            QVERIFY(b);
+            if (b == change)
+                continue;
+            const int before = opened.size() + prompts.texts().size();
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Space);
+            QTest::qWait(20);
+            if (opened.size() + prompts.texts().size() != before)
+                acted << b->text();
+        }
+        watch.stop();
+        QCOMPARE(acted, QStringList());
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(prompts.texts(), QStringList());
     }
 
     // A login enables the commands by the operator's rights: all of them for the

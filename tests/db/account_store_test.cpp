@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
+#include "db/account_store_fixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -28,80 +29,7 @@
 
 namespace {
 
-// The same account-set life on this computer's folder and on the test server.
-class AccountStoreTest : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    std::unique_ptr<db::AccountSetStore> store;
-    QString master;
-    QString prefix;
-
-    void SetUp() override
-    {
-        if (!testsupport::testBackendAvailable())
-            GTEST_SKIP() << "no PostgreSQL test server configured";
-        if (testsupport::testBackend() == db::Backend::Sqlite) {
-            store = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("data"));
-            return;
-        }
-        static int counter = 0;
-        const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
-        master = QStringLiteral("jxct_master_") + tag;
-        prefix = QStringLiteral("jxct_") + tag + QLatin1Char('_');
-        store = std::make_unique<db::ServerStore>(testsupport::testServer(), master, prefix);
-    }
-
-    void TearDown() override
-    {
-        store.reset();
-        if (master.isEmpty())
-            return;
-        auto admin = db::Connection::openPostgres(testsupport::testServer(), "postgres");
-        db::Rows q = admin->exec("SELECT datname FROM pg_database WHERE datname LIKE ? OR datname = ?",
-                                  {prefix + "%", master});
-        QStringList names;
-        while (q.next())
-            names << q.value(0).toString();
-        for (const QString &n : names)
-            admin->execute("DROP DATABASE IF EXISTS " + db::quotedIdentifier(n) + " WITH (FORCE)");
-    }
-    QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
-
-    void createListed(const QString &code, const QString &name)
-    {
-        store->createDatabase(code);
-        store->addToList(code, name);
-    }
-    // An embedded set ZT01 in a folder of its own beside the store, for a move between
-    // the backends; `fill` writes its rows before it is backed up into `bak`.
-    void backUpEmbeddedSet(const QString &bak, const std::function<void(db::Connection &)> &fill)
-    {
-        db::EmbeddedStore local(QDir(dir.path()).filePath("local"));
-        local.createList();
-        local.createDatabase("ZT01");
-        auto conn = local.openSet("ZT01");
-        fill(*conn);
-        local.backup(*conn, "ZT01", bak);
-    }
-    // A copy of backup `good` named `name` with `statements` applied.
-    QString changedCopy(const QString &good, const QString &name, const QStringList &statements)
-    {
-        const QString f = file(name);
-        EXPECT_TRUE(QFile::copy(good, f));
-        auto conn = db::Connection::openSqlite(f);
-        conn->executeScript(statements);
-        conn->scalar("PRAGMA journal_mode=DELETE");
-        return f;
-    }
-    // Lists set ZT01 in the store and restores `bak` over it.
-    void restoreListed(const QString &bak)
-    {
-        store->createList();
-        createListed("ZT01", "一");
-        store->restore("ZT01", bak);
-    }
-};
+using dbtest::AccountStoreTest;
 
 TEST_F(AccountStoreTest, FirstStartCreatesListAndDemoSet)
 {
@@ -397,12 +325,10 @@ TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
 }
 
 // A backup holding a value the server refuses (a damaged or edited file) is refused before
-// the value goes, in the house's words naming the table, the row and the column; the set
-// keeps what it had.
+// the value goes, on either backend, in the house's words naming the table, the row and the
+// column; the set keeps what it had.
 TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
 {
-    if (testsupport::testBackend() != db::Backend::Postgres)
-        GTEST_SKIP() << "the server's own refusals";
     store->createList();
     createListed("ZT01", "一");
     const QString good = file("good.bak");
@@ -424,7 +350,7 @@ TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
                                 .arg(table, where))
             .toInt();
     };
-    const QString tail = QStringLiteral("，不能恢复到服务器。帐套没有改变。");
+    const QString tail = QStringLiteral("，不能恢复。帐套没有改变。");
     struct Case
     {
         const char *name;
@@ -466,7 +392,8 @@ TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
         QString refused;
         try {
             store->restore("ZT01", f);
-        } catch (const db::DbError &e) {
+        } catch (const db::BackupRefusedError &e) {
+            EXPECT_EQ(e.reason(), db::BackupCheck::BadValue);
             refused = e.message();
         }
         EXPECT_EQ(refused, c.message);
@@ -479,16 +406,17 @@ TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
 }
 
 // Backups hold password hashes and all business data: only their owner reads them. A
-// backup killed halfway leaves its temporary file behind; the next one clears it away.
+// backup killed halfway leaves its working file behind; the next one clears it away at
+// once, however recent, but not the file of a writer still at work.
 TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)
 {
     store->createList();
     createListed("ZT01", "一");
     const QString uuid = "0123456789abcdef0123456789abcdef";
     const QString stale = file("ZT01-2008-3-4.bak." + uuid + ".tmp");
-    const QString fresh = file("ZT01-2008-3-5.bak." + QString(uuid).replace('0', 'f') + ".tmp");
+    const QString recent = file("ZT01-2008-3-5.bak." + QString(uuid).replace('0', 'f') + ".tmp");
     const QString foreign = file("notes.tmp");
-    for (const QString &f : {stale, stale + "-journal", fresh, foreign}) {
+    for (const QString &f : {stale, stale + "-journal", recent, foreign}) {
         QFile out(f);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("partial");
@@ -497,6 +425,7 @@ TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)
             out.setFileTime(QDateTime::currentDateTime().addDays(-1),
                             QFileDevice::FileModificationTime);
     }
+    const db::WorkingFile atWork(dir.path(), "ZT01-2008-3-5.bak");
 
     const QString bak = file("ZT01-2008-3-6.bak");
     {
@@ -508,9 +437,44 @@ TEST_F(AccountStoreTest, BackupsArePrivateAndClearWhatAKilledOneLeft)
     EXPECT_EQ(QFile::permissions(bak) & others, QFile::Permissions());
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_FALSE(QFile::exists(stale + "-journal"));
-    EXPECT_TRUE(QFile::exists(fresh)) << "a backup at work elsewhere";
+    EXPECT_FALSE(QFile::exists(recent));
+    EXPECT_TRUE(QFile::exists(atWork.path())) << "a backup at work elsewhere";
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
+}
+
+// Opening the sets of this computer (as each start does) clears what killed writers left in
+// the data folder: working files whose writer is gone, and the folders in which an older
+// version of the program restored, once nothing in them changed for half an hour. The file
+// of a writer at work and a folder still in use stay.
+TEST_F(AccountStoreTest, OpeningTheSetsClearsWhatKilledWritersLeft)
+{
+    if (testsupport::testBackend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "the data folder of this computer";
+    const QDir data(file("data"));
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    const QStringList left{"ZT01.db." + hex + ".tmp", "ZT01.db." + hex + ".tmp-journal",
+                           "restore-AbC123/restore.db", "restore-AbC123/restore.db-wal"};
+    const QString recent = "restore-XyZ789/restore.db";
+    for (const QString &name : left + QStringList{recent}) {
+        QDir().mkpath(QFileInfo(data.filePath(name)).absolutePath());
+        QFile f(data.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+        f.flush();
+        if (name.startsWith("restore-AbC123"))
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                          QFileDevice::FileModificationTime);
+    }
+    const db::WorkingFile atWork(data.path(), "ZT02.db");
+
+    store.reset();
+    store = std::make_unique<db::EmbeddedStore>(data.path());
+    for (const QString &name : left)
+        EXPECT_FALSE(QFileInfo::exists(data.filePath(name))) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data.filePath("restore-AbC123")));
+    EXPECT_TRUE(QFileInfo::exists(data.filePath(recent)));
+    EXPECT_TRUE(QFileInfo::exists(atWork.path()));
 }
 
 TEST_F(AccountStoreTest, DropRefusesSetInUse)
@@ -872,7 +836,8 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
 }
 
 // A backup and a restore tell how far they have come: each table's rows as they go and
-// all of them at its end, in order, on the server; the pages of the file on this computer.
+// all of them at its end, in order, for every restore and the backup from the server; the
+// pages of the file for the backup on this computer.
 TEST_F(AccountStoreTest, BackupAndRestoreReportTheirProgress)
 {
     const QString bak = file("progress.bak");
@@ -892,7 +857,7 @@ TEST_F(AccountStoreTest, BackupAndRestoreReportTheirProgress)
     for (const auto *reports : {&backedUp, &restored}) {
         SCOPED_TRACE(reports == &backedUp ? "backup" : "restore");
         ASSERT_FALSE(reports->empty());
-        if (testsupport::testBackend() == db::Backend::Sqlite) {
+        if (testsupport::testBackend() == db::Backend::Sqlite && reports == &backedUp) {
             for (const db::CopyProgress &p : *reports) {
                 EXPECT_EQ(p.step, Step::Pages);
                 EXPECT_LE(p.done, p.total);
@@ -917,15 +882,23 @@ TEST_F(AccountStoreTest, BackupAndRestoreReportTheirProgress)
         EXPECT_EQ(prindx, (std::vector<qint64>{16384, 20000}));
         EXPECT_EQ(allDone, reports->back().allTotal);
     }
+    // The restore then builds the indexes after the rows: on the server those of the large
+    // table, and refreshes the statistics; on this computer those of every table.
+    std::vector<QString> after;
+    for (const db::CopyProgress &p : restored) {
+        if (p.step != Step::Rows)
+            after.push_back(QString::number(int(p.step)) + p.table);
+    }
     if (testsupport::testBackend() == db::Backend::Postgres) {
-        // The restore then builds the large table's indexes and refreshes the statistics.
-        std::vector<QString> after;
-        for (const db::CopyProgress &p : restored) {
-            if (p.step != Step::Rows)
-                after.push_back(QString::number(int(p.step)) + p.table);
-        }
         EXPECT_EQ(after, (std::vector<QString>{QString::number(int(Step::Indexes)) + "prindx",
                                                QString::number(int(Step::Statistics))}));
+    } else {
+        std::vector<QString> indexed;
+        for (const db::TableDef &t : db::accountTables()) {
+            if (!t.indexes.isEmpty())
+                indexed.push_back(QString::number(int(Step::Indexes)) + t.name);
+        }
+        EXPECT_EQ(after, indexed);
     }
     auto conn = store->openSet("ZT01");
     EXPECT_EQ(conn->scalar("SELECT count(*) FROM prindx").toInt(), 20000);
@@ -984,6 +957,114 @@ TEST_F(AccountStoreTest, ServerBackupFailingMidwayKeepsTheEarlierFile)
     conn->execute("UPDATE prindx SET je = 1 WHERE id = 15000");
     store->backup(*conn, "ZT01", bak);
     EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
+}
+
+} // namespace
+
+namespace {
+
+// A backup brings its rows and nothing of its own definitions: restored from a backup whose
+// only change is a definition (an index made unique or on a function no connection has, a
+// check no row passes, a column's type, the width checks taken away, a generated column,
+// forged statistics, another page size), the set has the schema's own definitions and saves
+// as any set does.
+TEST_F(AccountStoreTest, RestoreBringsRowsOnlyWhateverTheBackupDefines)
+{
+    store->createList();
+    createListed("ZT01", "一");
+    createListed("ZT02", "二");
+    const QString good = file("good.bak");
+    {
+        auto conn = store->openSet("ZT01");
+        conn->execute("INSERT INTO spbm (spbm, spmc, sptm) VALUES ('SP01', '苹果', 'T01')");
+        conn->execute("INSERT INTO prindx (id, djlx, djbh, rq) VALUES (1, 4, 'XS-1', ?)",
+                      {QDate(2024, 3, 1)});
+        store->backup(*conn, "ZT01", good);
+    }
+    // Statements that change one definition through the file's own schema text, as an
+    // editor of the file could.
+    const auto edit = [](const QString &name, const QString &from, const QString &to) {
+        return QStringList{"PRAGMA writable_schema = ON",
+                           QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%1', '%2') "
+                                          "WHERE name = '%3'")
+                               .arg(from, to, name),
+                           "PRAGMA writable_schema = RESET"};
+    };
+    // A check no row passes and a type that keeps texts hold for a table without rows only.
+    const QStringList noGoods{"DELETE FROM spbm"};
+    struct Case
+    {
+        const char *name;
+        QStringList statements;
+    };
+    const Case cases[] = {
+        {"goods names unique",
+         {"DROP INDEX ix_spbm_spmc", "CREATE UNIQUE INDEX ix_spbm_spmc ON spbm (spmc)"}},
+        {"one document per upload flag",
+         {"DROP INDEX ix_prindx_upload", "CREATE UNIQUE INDEX ix_prindx_upload ON prindx (UpLoadFlag)"}},
+        {"an index on an unknown function",
+         edit("ix_spbm_sptm", "(sptm)", "(no_such_function(sptm))")},
+        {"a check no goods item passes",
+         noGoods + edit("spbm", "CHECK (length(spbm) <= 30)", "CHECK (spbm = ''never'')")},
+        {"stock quantities as text", noGoods + edit("spbm", "kcsl REAL", "kcsl TEXT")},
+        {"no width checks", edit("spbm", "CHECK (length(spmc) <= 60)", "")},
+        {"a generated column",
+         {"ALTER TABLE spbm ADD COLUMN note TEXT GENERATED ALWAYS AS ('x') VIRTUAL"}},
+        {"forged statistics",
+         {"ANALYZE", "DELETE FROM sqlite_stat1",
+          "INSERT INTO sqlite_stat1 VALUES ('prindx', 'ix_prindx_rq_id', '1 1000000 1')"}},
+        {"pages of 512 bytes", {"PRAGMA journal_mode = DELETE", "PRAGMA page_size = 512", "VACUUM"}},
+        {"pages of 65536 bytes",
+         {"PRAGMA journal_mode = DELETE", "PRAGMA page_size = 65536", "VACUUM"}},
+    };
+    const auto definitions = [&](const QString &code) {
+        auto conn = db::Connection::openSqlite(
+            QDir(file("data")).filePath(code + ".db"), 1000, db::Connection::ReadOnly);
+        std::vector<std::string> objects = schemaObjects(*conn);
+        objects.push_back("statistics " + conn->scalar("SELECT count(*) FROM sqlite_master "
+                                                       "WHERE name LIKE 'sqlite_stat%'")
+                                              .toString()
+                                              .toStdString());
+        return objects;
+    };
+    int id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = changedCopy(good, QString::fromLatin1(c.name) + ".bak", c.statements);
+        ASSERT_EQ(db::AccountSetStore::checkBackup(f, "ZT01"), db::BackupCheck::Backup);
+        try {
+            store->restore("ZT01", f);
+            if (testsupport::testBackend() == db::Backend::Sqlite) {
+                EXPECT_EQ(definitions("ZT01"), definitions("ZT02"));
+            }
+            auto conn = store->openSet("ZT01");
+            // Two goods of one name, a quantity of 10 above one of 9, two sales the same
+            // day, and a name too long for its column refused.
+            const QString a = QStringLiteral("N%1").arg(++id);
+            const QString b = QStringLiteral("N%1").arg(++id);
+            conn->execute("INSERT INTO spbm (spbm, spmc, sptm, kcsl) VALUES (?, '同名', ?, 9)",
+                          {a, a});
+            conn->execute("INSERT INTO spbm (spbm, spmc, sptm, kcsl) VALUES (?, '同名', ?, 10)",
+                          {b, b});
+            EXPECT_EQ(conn->scalar("SELECT spbm FROM spbm WHERE spbm IN (?, ?) "
+                                   "ORDER BY kcsl DESC",
+                                   {a, b})
+                          .toString(),
+                      b);
+            for (int sale = 0; sale < 2; ++sale)
+                conn->execute("INSERT INTO prindx (id, djlx, djbh, rq) VALUES (?, 4, ?, ?)",
+                              {++id, QStringLiteral("XS-%1").arg(id), QDate(2024, 3, 2)});
+            EXPECT_THROW(conn->execute("INSERT INTO spbm (spbm, spmc) VALUES ('LONG', ?)",
+                                       {QString(2000, QLatin1Char('x'))}),
+                         db::DbError);
+            EXPECT_EQ(conn->scalar("SELECT js FROM djbhjs WHERE djlx = 4 AND rq = ?",
+                                   {QDate(2024, 3, 2)})
+                          .toInt(),
+                      2);
+        } catch (const db::DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -70,6 +70,26 @@ TEST_F(RowStreamTest, ReadsTheRowsAQueryReads)
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 3);
 }
 
+// The stream binds a value as the connection does: a null text or bytes is NULL, an empty
+// one is a value, so one statement means the same by either path.
+TEST_F(RowStreamTest, BindsAsTheConnectionBinds)
+{
+    db::Connection &c = conn();
+    const QString sql = QStringLiteral(
+        "SELECT CASE WHEN CAST(? AS TEXT) IS NULL THEN 'null' ELSE 'value' END");
+    const QVariant values[] = {QVariant(QString()),    QVariant(QStringLiteral("")),
+                               QVariant(QByteArray()), QVariant(QDate()),
+                               QVariant(),             QVariant(QStringLiteral("甲"))};
+    for (const QVariant &v : values) {
+        SCOPED_TRACE(v.typeName() ? v.typeName() : "invalid");
+        const QString byConnection = c.scalar(sql, {v}).toString();
+        db::RowStream s(c, sql, {v});
+        ASSERT_TRUE(s.next());
+        EXPECT_EQ(s.toString(0), byConnection);
+    }
+    EXPECT_EQ(c.scalar(sql, {QVariant(QString())}).toString(), QStringLiteral("null"));
+}
+
 // A statement the database refuses throws (SQLite when it is made, PostgreSQL at the first
 // read) and leaves the connection usable.
 TEST_F(RowStreamTest, RefusedStatementThrows)

@@ -136,6 +136,41 @@ TEST_F(SalesPostings, SaveStoresTheHeaderTheNumberAndOnlyTheLinesWithGoods)
     EXPECT_EQ(saved->goods.find(QStringLiteral("SP02"))->spmc, QStringLiteral("商品SP02"));
 }
 
+// An opened document carries the goods its lines name, each with its describing columns,
+// found whatever the case its line writes the code in and read once however many lines
+// name it; a line whose goods went away since opens without one.
+TEST_F(SalesPostings, OpenedDocumentCarriesTheGoodsItsLinesName)
+{
+    conn().execute(QStringLiteral("UPDATE spbm SET spgg = '500g', spxh = 'X1', spcd = '上海',"
+                                  " jbdw = '袋', zdsj = 6.5 WHERE spbm = 'SP01'"));
+    QVector<DocumentLine> lines = twoLines();
+    lines << line(QStringLiteral("SP01"), 1, 10, 5) << line(QStringLiteral("SP01"), 1, 10, 5);
+    Document doc = document(4, lines, 0);
+    const qint64 id = checkAndSave(doc);
+    // Written by another program in another case, and a code no goods has any more.
+    conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'sp01' WHERE id = ? AND hh = 3"), {id});
+    conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'GONE' WHERE id = ? AND hh = 4"), {id});
+
+    const std::optional<Document> saved = service().load(id);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->lines.size(), 4);
+    EXPECT_EQ(saved->lines.at(2).spbm, QStringLiteral("sp01"));
+    EXPECT_EQ(saved->lines.at(3).spbm, QStringLiteral("GONE"));
+    EXPECT_EQ(saved->goods.size(), 2);
+    const documents::GoodsInfo *sp01 = saved->goods.find(QStringLiteral("sp01"));
+    ASSERT_NE(sp01, nullptr);
+    EXPECT_EQ(sp01->spbm, QStringLiteral("SP01"));
+    EXPECT_EQ(sp01->spgg, QStringLiteral("500g"));
+    EXPECT_EQ(sp01->spxh, QStringLiteral("X1"));
+    EXPECT_EQ(sp01->spcd, QStringLiteral("上海"));
+    EXPECT_EQ(sp01->jbdw, QStringLiteral("袋"));
+    EXPECT_DOUBLE_EQ(sp01->zdsj, 6.5);
+    ASSERT_NE(saved->goods.find(QStringLiteral("SP02")), nullptr);
+    EXPECT_EQ(saved->goods.find(QStringLiteral("GONE")), nullptr);
+    // As saved again, for the checks of the balances after every test.
+    conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'SP01' WHERE id = ? AND hh > 2"), {id});
+}
+
 // For each type and each costing method: a reversal undoes every running balance of the save
 // except the member card, and leaves both documents flagged.
 TEST_F(SalesPostings, ReversalBringsEveryBalanceBack)

@@ -5,8 +5,10 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
+#include "documents/document_service.h"
 #include "documents/forms/document_frame.h"
 #include "documents/forms/line_grid_view.h"
+#include "documents/line_arithmetic.h"
 #include "support/account_fixture.h"
 
 #include <QApplication>
@@ -62,6 +64,37 @@ inline std::unique_ptr<testsupport::AccountSet> openSalesSet()
     core::dm1().setConnection(&c);
     core::dm1().LoadUserRights(1);
     return set;
+}
+
+// A trade document of `partner` on credit (nothing paid): `djlx` 1, 2, 4 or 5, from CK001,
+// a line of SP01 at 10 (cost 5) per quantity; 0 when it is refused.
+inline qint64 onCredit(db::Connection &conn, int djlx, const QList<double> &quantities,
+                       const QString &partner = QStringLiteral("CT001"))
+{
+    documents::DocumentService service(conn,
+                                       documents::DocumentSettings::fromShared(core::shared()));
+    documents::Document doc = service.newDocument(djlx);
+    doc.header.dwbm = partner;
+    doc.header.ckbm = QStringLiteral("CK001");
+    for (const double sl : quantities) {
+        documents::DocumentLine line;
+        line.spbm = QStringLiteral("SP01");
+        line.sl = sl;
+        line.dj = 10;
+        line.zk = 1;
+        line.cbjj = 5;
+        documents::recalcLine(line, QStringLiteral("0.##"));
+        doc.lines << line;
+    }
+    if (service.check(doc))
+        return 0;
+    return service.save(doc).id;
+}
+
+inline qint64 onCredit(db::Connection &conn, int djlx, double quantity,
+                       const QString &partner = QStringLiteral("CT001"))
+{
+    return onCredit(conn, djlx, QList<double>{quantity}, partner);
 }
 
 // Typing as a person does: every key goes to the widget that has the focus.

@@ -2,6 +2,7 @@
 #include "support/account_fixture.h"
 
 #include "core/bill_forms.h"
+#include "core/document_types.h"
 #include "core/window_registry.h"
 #include "documents/document_service.h"
 #include "documents/forms/header_code_edit.h"
@@ -17,12 +18,14 @@
 #include "../ui/window_test_support.h"
 
 #include <QAbstractItemModel>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 using documents::forms::DocumentFrame;
 using documents::forms::FrameDialogs;
@@ -285,6 +288,58 @@ private Q_SLOTS:
         QVERIFY(shown.size() == 1);
     }
 
+    // 打开 of a sale that cannot be shown (its lines fail midway, or it is gone) tells why and
+    // opens no window, neither as the registry opens it nor shown directly: a blank or half
+    // read sale would pass for the sale. Readable again, it opens as ever.
+    void openingASaleThatCannotBeReadShowsNoWindow()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        const qint64 id = salestest::onCredit(conn, 4, QList<double>{1, 2});
+        QVERIFY(id > 0);
+
+        const struct
+        {
+            const char *name;
+            qint64 id;
+            bool linesFail;
+        } cases[] = {{"its second line fails", id, true}, {"it is gone", id + 1000, false}};
+        for (const auto &c : cases) {
+            std::unique_ptr<testsupport::FailingRows> broken;
+            if (c.linesFail) {
+                broken = std::make_unique<testsupport::FailingRows>(
+                    conn, QStringLiteral("xsd"), QStringLiteral("sl"), QStringLiteral("sl > 1"));
+            }
+            prompts.clear();
+            // A window that comes up is noted and closed, so that the test goes on.
+            QStringList windows;
+            QTimer watch;
+            watch.setInterval(10);
+            QObject::connect(&watch, &QTimer::timeout, [&windows] {
+                if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    windows << modal->windowTitle();
+                    modal->reject();
+                }
+            });
+            watch.start();
+            QVERIFY2(core::OpenBillForm(4, core::OpenViewOnly, c.id), c.name);
+            watch.stop();
+            QVERIFY2(windows.isEmpty(), c.name);
+            QVERIFY2(prompts.entries().size() == 1, c.name);
+            QVERIFY2(!prompts.lastText().isEmpty(), c.name);
+
+            openSaved(4, c.id, int(core::OpenViewOnly));
+            Txsd w(conn);
+            w.show();
+            QVERIFY2(!w.isVisible(), c.name);
+            QVERIFY2(prompts.entries().size() == 2, c.name);
+        }
+        openSaved(4, id, int(core::OpenViewOnly));
+        Txsd w(conn);
+        QVERIFY(showActive(w));
+        QCOMPARE(cell(w, 1, QStringLiteral("sl")), QStringLiteral("2"));
+    }
+
     // A saved sale in mode 2: read-only, reversed after the question, its stamp shown;
     // browsing reaches the reversal, which cannot be reversed; mode 3 never reverses.
     void reversalStampsAndBrowsing()
@@ -292,23 +347,9 @@ private Q_SLOTS:
         OPEN_SALES_SET(conn)
         testsupport::ScriptedPrompts prompts;
         const QStringList start = balances(conn);
-        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
-                                                     core::shared()));
         qint64 ids[2] = {};
         for (int i = 0; i < 2; ++i) {
-            documents::Document doc = service.newDocument(4);
-            doc.header.dwbm = QStringLiteral("CT001");
-            doc.header.ckbm = QStringLiteral("CK001");
-            documents::DocumentLine line;
-            line.spbm = QStringLiteral("SP01");
-            line.sl = 2 + i;
-            line.dj = 10;
-            line.zk = 1;
-            line.cbjj = 5;
-            documents::recalcLine(line, QStringLiteral("0.##"));
-            doc.lines << line;
-            QVERIFY(!service.check(doc));
-            ids[i] = service.save(doc).id;
+            ids[i] = salestest::onCredit(conn, 4, 2.0 + i);
             QVERIFY(ids[i] > 0);
         }
         core::shared().RefreshKey.clear();
@@ -373,6 +414,8 @@ private Q_SLOTS:
         view.reverse();
         QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 3.0);
         view.close();
+        documents::DocumentService service(conn, documents::DocumentSettings::fromShared(
+                                                     core::shared()));
         QVERIFY(service.reverse(ids[1], testsupport::administratorRights()).saved());
         QCOMPARE(balances(conn), start);
     }

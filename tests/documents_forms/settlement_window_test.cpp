@@ -42,27 +42,6 @@ double ye(db::Connection &conn, qint64 id)
     return number(conn, "SELECT ye FROM prindx WHERE id = ?", {id});
 }
 
-// A trade document of CT001 on credit (nothing paid): `djlx` 1, 2, 4 or 5, SP01 at 10.
-qint64 onCredit(db::Connection &conn, int djlx, double quantity)
-{
-    documents::DocumentService service(conn,
-                                       documents::DocumentSettings::fromShared(core::shared()));
-    documents::Document doc = service.newDocument(djlx);
-    doc.header.dwbm = QStringLiteral("CT001");
-    doc.header.ckbm = QStringLiteral("CK001");
-    documents::DocumentLine line;
-    line.spbm = QStringLiteral("SP01");
-    line.sl = quantity;
-    line.dj = 10;
-    line.zk = 1;
-    line.cbjj = 5;
-    documents::recalcLine(line, QStringLiteral("0.##"));
-    doc.lines << line;
-    if (service.check(doc))
-        return 0;
-    return service.save(doc).id;
-}
-
 QString cell(const DocumentFrame &w, int row, const char *field)
 {
     const auto *m = w.lineModel();
@@ -414,6 +393,38 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
         QCOMPARE(number(conn, "SELECT count(*) FROM prindx WHERE djlx = 3"), 1.0);
         QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // Another partner chosen whose open documents cannot be read: the error is told and no
+    // document of the partner chosen before stays listed as if it were the new one's.
+    void openDocumentsThatCannotBeReadListNone()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        conn.execute(QStringLiteral("INSERT INTO wldwbm (dwbm, dwmc, ysksx) "
+                                    "VALUES ('CT002', '乙公司', 1000000)"));
+        QVERIFY(onCredit(conn, 4, 12) > 0);
+        QVERIFY(onCredit(conn, 4, 3, QStringLiteral("CT002")) > 0);
+        openDocument(1, 6);
+        Tskd w(conn);
+        QStringList shown;
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        type(QStringLiteral("CT001"));
+        enter();
+        QCOMPARE(cell(w, 0, "ye"), QStringLiteral("120.00"));
+        const testsupport::FailingRows broken(conn, QStringLiteral("prindx"), QStringLiteral("ye"),
+                                              QStringLiteral("dwbm = 'CT002'"));
+        QLineEdit *partner = w.headerEdit(HeaderSlot::Partner)->edit();
+        partner->setFocus();
+        partner->selectAll();
+        type(QStringLiteral("CT002"));
+        enter();
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT002"));
+        QCOMPARE(prompts.entries().size(), 1);
+        QVERIFY(!prompts.lastText().isEmpty());
+        for (int row = 0; row < w.lineModel()->rowCount(); ++row)
+            QVERIFY2(cell(w, row, "djbh").isEmpty(), qPrintable(cell(w, row, "djbh")));
     }
 
     // A consignment settlement left unpaid is listed among the customer's documents;

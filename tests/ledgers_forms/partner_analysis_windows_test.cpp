@@ -330,6 +330,48 @@ private Q_SLOTS:
         QVERIFY(w.tickedPartners().isEmpty());
     }
 
+    // The set-up whose partner list fails midway: the error is told, no partner of the part
+    // read is offered, and the day counts are taken as ever: typed, one relabels its bucket
+    // and 确定 saves it (then asks for a partner). Shown again once the list reads, every
+    // partner is offered and the count saved is there.
+    void ageingSetupAfterAFailedRead()
+    {
+        db::Connection &c = m_account.conn();
+        testsupport::ScriptedPrompts prompts;
+        {
+            const testsupport::FailingRows broken(c, QStringLiteral("wldwbm"),
+                                                  QStringLiteral("dwmc"),
+                                                  QStringLiteral("dwbm = 'CT002'"));
+            Tyszlfx w(c);
+            showWindow(w);
+            QCOMPARE(prompts.entries().size(), 1);
+            QVERIFY(!prompts.lastText().isEmpty());
+            QCOMPARE(w.partnerGrid()->rowCount(), 0);
+            QTableWidget *b = w.bucketGrid();
+            QCOMPARE(b->rowCount(), 8);
+            b->setFocus();
+            b->setCurrentCell(0, 1);
+            QTest::keyClick(b, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            ledgertest::typeText(editor, QStringLiteral("45"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(b->item(0, 0)->text(), QStringLiteral("1至45天"));
+            QCOMPARE(w.buckets().front().ts, 45);
+            prompts.clear();
+            w.okButton()->setFocus();
+            QTest::keyClick(w.okButton(), Qt::Key_Return);
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("请选择往来单位。  ")});
+            QCOMPARE(c.scalar(QStringLiteral("SELECT ts FROM fxqj WHERE id = 1")).toInt(), 45);
+        }
+        Tyszlfx w(c);
+        showWindow(w);
+        QCOMPARE(w.partnerGrid()->rowCount(), 2);
+        QCOMPARE(w.bucketGrid()->item(0, 1)->text(), QStringLiteral("45"));
+        QCOMPARE(w.bucketGrid()->item(0, 0)->text(), QStringLiteral("1至45天"));
+    }
+
     // A day count beyond what a bucket holds, 7 digits too, is told and stays in the cell's
     // editor to be mended, never cut nor taken as another count; Esc gives the cell back
     // its count.

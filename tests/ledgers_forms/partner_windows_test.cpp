@@ -125,8 +125,8 @@ private Q_SLOTS:
     }
 
     // A read failing midway shows the database's error, as any failed read does: a list
-    // opened then shows no rows, one read again keeps the rows it showed; never part of
-    // them as the whole.
+    // opened then shows no rows, and one read again no longer shows the rows it showed
+    // before, which would pass for current; never part of them as the whole.
     void aReadFailingMidwayShowsTheError()
     {
         db::Connection &c = m_account.conn();
@@ -168,7 +168,57 @@ private Q_SLOTS:
         QCOMPARE(prompts.entries().size(), 2);
         QCOMPARE(prompts.lastText(), error);
         list.amountFilter(0)->click();
-        QCOMPARE(shownRows(list, fields), all);
+        QCOMPARE(list.grid()->shownRowCount(), 0);
+        QVERIFY(list.grid()->footerText(QStringLiteral("dwmc")).isEmpty());
+    }
+
+    // A ledger read again whose read fails midway shows nothing of the ledger before as
+    // current: no rows, no opening above them nor on its print, no sums; 不显示红冲 runs
+    // nothing over the ledger held before. Read again whole, it shows all of it again.
+    void aLedgerReadFailingMidwayShowsNoOldFigures()
+    {
+        db::Connection &c = m_account.conn();
+        save(4, 4, 100, 0, QDate(2024, 2, 20));  // before: opening 400
+        save(4, 10, 100, 300, QDate(2024, 3, 2));
+        const qint64 paid = receipt(500, QDate(2024, 3, 5));
+        testsupport::ScriptedPrompts prompts;
+        ledgertest::PrintCapture<Tysyfmxz> w(c);
+        showLedger(w, "ys", "mx");
+        const QStringList rows = shownRows(w, LedgerFields);
+        QCOMPARE(rows, (QStringList{"销售单 1000 300 1100", "收款单  500 600"}));
+        QCOMPARE(w.openingLabel()->text(), QStringLiteral("期初应收余额：400"));
+        QVERIFY(w.openingLabel()->isVisible());
+        const QString increase = w.grid()->footerText(QStringLiteral("zjje"));
+        QVERIFY(!increase.isEmpty());
+        const auto printedText = [&w] {
+            w.button(QStringLiteral("打印预览"))->click();
+            return w.report.text();
+        };
+        QVERIFY(printedText().contains(QStringLiteral("期初应收余额")));
+        {
+            const testsupport::FailingRows broken(c, QStringLiteral("prindx"),
+                                                  QStringLiteral("je"),
+                                                  QStringLiteral("id = %1").arg(paid));
+            w.reload();
+            QCOMPARE(prompts.entries().size(), 1);
+            QVERIFY(!prompts.lastText().isEmpty());
+            QCOMPARE(w.grid()->shownRowCount(), 0);
+            QVERIFY(!w.openingLabel()->isVisible());
+            QVERIFY(w.grid()->footerText(QStringLiteral("zjje")).isEmpty());
+            w.hideReversedBox()->click();
+            QCOMPARE(w.grid()->shownRowCount(), 0);
+            w.hideReversedBox()->click();
+            const QString printed = printedText();
+            QVERIFY2(!printed.contains(QStringLiteral("期初应收余额")), qPrintable(printed));
+            QVERIFY2(!printed.contains(QStringLiteral("1100")), qPrintable(printed));
+        }
+        w.reload();
+        QCOMPARE(prompts.entries().size(), 1);
+        QCOMPARE(shownRows(w, LedgerFields), rows);
+        QVERIFY(w.openingLabel()->isVisible());
+        QCOMPARE(w.openingLabel()->text(), QStringLiteral("期初应收余额：400"));
+        QCOMPARE(w.grid()->footerText(QStringLiteral("zjje")), increase);
+        QVERIFY(printedText().contains(QStringLiteral("期初应收余额")));
     }
 
     // The running ledger: rows, a sale paid in full left out, 不显示红冲 keeping the opening,

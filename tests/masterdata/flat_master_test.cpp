@@ -131,7 +131,7 @@ TEST_F(FlatMaster, EditSavesTheRowUnderItsNewCodeWhileUnused)
     FlatMasterStore store(conn(), masterdata::warehouseMaster());
     auto rec = warehouse(QStringLiteral("CK100 "), QStringLiteral("分仓"));
     rec[QStringLiteral("bz")] = QStringLiteral("备注");
-    const auto r = store.save(EditorMode::Edit, rec, QStringLiteral("CK001"));
+    const auto r = store.save(EditorMode::Edit, rec, *store.read(QStringLiteral("CK001")));
     ASSERT_FALSE(r.refusal);
     EXPECT_EQ(r.code, QStringLiteral("CK100"));
     EXPECT_FALSE(store.read(QStringLiteral("CK001")));
@@ -154,14 +154,14 @@ TEST_F(FlatMaster, ACodeInUseIsNeitherDeletedNorChanged)
 
     EXPECT_THROW(store.save(EditorMode::Edit,
                             warehouse(QStringLiteral("CK002"), QStringLiteral("总仓")),
-                            QStringLiteral("CK001")),
+                            *store.read(QStringLiteral("CK001"))),
                  db::DbError);
     EXPECT_TRUE(store.read(QStringLiteral("CK001")));
 
     // Its other columns stay editable.
     const auto r = store.save(EditorMode::Edit,
                               warehouse(QStringLiteral("CK001"), QStringLiteral("主仓")),
-                              QStringLiteral("CK001"));
+                              *store.read(QStringLiteral("CK001")));
     ASSERT_FALSE(r.refusal);
     EXPECT_EQ(store.read(QStringLiteral("CK001"))->value(QStringLiteral("ckmc")).toString(),
               QStringLiteral("主仓"));
@@ -236,6 +236,34 @@ TEST_F(FlatMaster, EmployeeQueryTakesTypedTextLiterally)
     EXPECT_EQ(names({}, QStringLiteral("'")), (QStringList{"O'Neil"}));
     EXPECT_EQ(names(QStringLiteral(" 0003 "), {}), (QStringList{"O'Neil"}));
     EXPECT_EQ(names({}, {}).size(), 3);
+}
+
+// An edit writes what its operator changed while the row still holds what was read: a
+// change another workstation made meanwhile to another column stays, one made to a
+// changed column refuses the save; reading again keeps what was typed.
+TEST_F(FlatMaster, AnEditKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    addWarehouse(QStringLiteral("CK001"), QStringLiteral("总仓"));
+    const auto other = accountSet().openAnother();
+    FlatMasterStore store(conn(), masterdata::warehouseMaster());
+    const MasterRecord read = *store.read(QStringLiteral("CK001"));
+    other->execute(QStringLiteral("update ckbm set ckmc = '主仓' where ckbm = 'CK001'"));
+
+    MasterRecord noted = read;
+    noted[QStringLiteral("bz")] = QStringLiteral("一楼");
+    EXPECT_EQ(store.save(EditorMode::Edit, noted, read).written, core::RowWrite::Written);
+    MasterRecord renamed = noted;
+    renamed[QStringLiteral("ckmc")] = QStringLiteral("大仓");
+    const auto r = store.save(EditorMode::Edit, renamed, noted);
+    EXPECT_EQ(r.written, core::RowWrite::ChangedMeanwhile);
+    EXPECT_TRUE(r.code.isEmpty());
+
+    const MasterRecord now = *store.read(QStringLiteral("CK001"));
+    EXPECT_EQ(now.value(QStringLiteral("ckmc")).toString(), QStringLiteral("主仓"));
+    EXPECT_EQ(now.value(QStringLiteral("bz")).toString(), QStringLiteral("一楼"));
+    const MasterRecord shown = store.keepTypedChanges(noted, renamed, now);
+    EXPECT_EQ(shown.value(QStringLiteral("ckmc")).toString(), QStringLiteral("大仓"));
+    EXPECT_EQ(shown.value(QStringLiteral("bz")).toString(), QStringLiteral("一楼"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "masterdata/goods_partner_texts.h"
 #include "masterdata/goods_picker_rows.h"
 #include "masterdata/goods_store.h"
+#include "masterdata/partner_store.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
 
@@ -201,9 +202,10 @@ TEST_F(Goods, CostMethodLocksOncePostedOrWithOpeningStock)
     EXPECT_TRUE(masterdata::costMethodLocked(*store.read(QStringLiteral("SP00001"))));
     // Saving the editor's columns leaves the posted flag and the stock alone.
     conn().execute(QStringLiteral("update spbm set kcsl = 7, qckcsl = 2 where spbm = 'SP00001'"));
-    GoodsItem edited = *store.read(QStringLiteral("SP00001"));
+    const GoodsItem read = *store.read(QStringLiteral("SP00001"));
+    GoodsItem edited = read;
     edited.spmc = QStringLiteral("螺丝钉");
-    ASSERT_FALSE(store.save(EditorMode::Edit, edited, QStringLiteral("SP00001")).refusal);
+    ASSERT_FALSE(store.save(EditorMode::Edit, edited, read).refusal);
     EXPECT_EQ(count(QStringLiteral("select count(*) from spbm where gzbz = 1 and kcsl = 7 "
                                    "and qckcsl = 2 and spmc = ?"),
                     {QStringLiteral("螺丝钉")}),
@@ -224,7 +226,7 @@ TEST_F(Goods, TheNotInStockTickGivesFwAndSpCodesButNotToGoodsInUse)
     // Ticked: saved under its new code.
     GoodsItem g = *store.read(QStringLiteral("SP00001"));
     g.spbm = *store.codeForKind(g.spbm, true);
-    ASSERT_FALSE(store.save(EditorMode::Edit, g, QStringLiteral("SP00001")).refusal);
+    ASSERT_FALSE(store.save(EditorMode::Edit, g, *store.read(QStringLiteral("SP00001"))).refusal);
     EXPECT_TRUE(store.read(QStringLiteral("FW00012")));
     EXPECT_FALSE(store.read(QStringLiteral("SP00001")));
 
@@ -236,10 +238,72 @@ TEST_F(Goods, TheNotInStockTickGivesFwAndSpCodesButNotToGoodsInUse)
     EXPECT_FALSE(store.codeForKind(QStringLiteral("SP00004"), true));
     GoodsItem used = *store.read(QStringLiteral("SP00004"));
     used.spbm = QStringLiteral("FW00099");
-    EXPECT_THROW(store.save(EditorMode::Edit, used, QStringLiteral("SP00004")), db::DbError);
+    EXPECT_THROW(store.save(EditorMode::Edit, used, *store.read(QStringLiteral("SP00004"))),
+                 db::DbError);
     EXPECT_TRUE(store.read(QStringLiteral("SP00004")));
     // A new record is never in use.
     EXPECT_EQ(store.codeForKind({}, false), QStringLiteral("SP00005"));
+}
+
+// Two workstations edit the same goods item: each save writes only what its operator
+// changed, and only while the row still holds what the editor read.
+TEST_F(Goods, TwoWorkstationsNeverUndoEachOthersChanges)
+{
+    GoodsItem g = item(QStringLiteral("SP00001"), QStringLiteral("可乐"));
+    g.lsj = 3.5;
+    add(g);
+    conn().execute(QStringLiteral("update spbm set spjc = NULL where spbm = 'SP00001'"));
+    const auto other = accountSet().openAnother();
+    GoodsStore here(conn());
+    GoodsStore there(*other);
+    const GoodsItem readHere = *here.read(QStringLiteral("SP00001"));
+    const GoodsItem readThere = *there.read(QStringLiteral("SP00001"));
+    const auto stored = [this](const char *column) {
+        return conn().scalar(QStringLiteral("select %1 from spbm where spbm = 'SP00001'")
+                                 .arg(QLatin1String(column)));
+    };
+
+    GoodsItem priced = readHere;
+    priced.lsj = 3.8;
+    auto r = here.save(EditorMode::Edit, priced, readHere);
+    ASSERT_FALSE(r.refusal);
+    EXPECT_EQ(r.written, core::RowWrite::Written);
+    GoodsItem named = readThere;
+    named.spjc = QStringLiteral("可口");
+    r = there.save(EditorMode::Edit, named, readThere);
+    EXPECT_EQ(r.written, core::RowWrite::Written);
+    EXPECT_EQ(r.code, QStringLiteral("SP00001"));
+    EXPECT_DOUBLE_EQ(stored("lsj").toDouble(), 3.8) << "the other workstation's price stays";
+    EXPECT_EQ(stored("spjc").toString(), QStringLiteral("可口"));
+
+    // The same column changed on both: the second save is refused and writes nothing,
+    // not even what else it changed.
+    GoodsItem repriced = named;
+    repriced.lsj = 4.2;
+    repriced.spmc = QStringLiteral("可乐330ml");
+    r = there.save(EditorMode::Edit, repriced, named);
+    EXPECT_FALSE(r.refusal);
+    EXPECT_EQ(r.written, core::RowWrite::ChangedMeanwhile);
+    EXPECT_TRUE(r.code.isEmpty());
+    EXPECT_DOUBLE_EQ(stored("lsj").toDouble(), 3.8);
+    EXPECT_EQ(stored("spmc").toString(), QStringLiteral("可乐"));
+
+    // Read again, the editor shows the stored row with what its operator typed over it.
+    const GoodsItem fresh = *there.read(QStringLiteral("SP00001"));
+    const GoodsItem shown = GoodsStore::keepTypedChanges(named, repriced, fresh);
+    EXPECT_DOUBLE_EQ(shown.lsj, 4.2);
+    EXPECT_EQ(shown.spmc, QStringLiteral("可乐330ml"));
+    EXPECT_EQ(shown.spjc, QStringLiteral("可口"));
+    r = there.save(EditorMode::Edit, shown, fresh);
+    EXPECT_EQ(r.written, core::RowWrite::Written);
+    EXPECT_DOUBLE_EQ(stored("lsj").toDouble(), 4.2);
+
+    // Deleted meanwhile: nothing to write to.
+    ASSERT_TRUE(here.remove(QStringLiteral("SP00001")));
+    GoodsItem late = shown;
+    late.bz = QStringLiteral("迟到");
+    EXPECT_EQ(there.save(EditorMode::Edit, late, shown).written, core::RowWrite::Gone);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from spbm")), 0);
 }
 
 TEST_F(Goods, DeletingGoodsInUseIsRefused)
@@ -252,6 +316,45 @@ TEST_F(Goods, DeletingGoodsInUseIsRefused)
     EXPECT_FALSE(store.remove(QStringLiteral("SP00002")));
     EXPECT_TRUE(store.remove(QStringLiteral("SP00001")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from spbm")), 1);
+}
+
+// The goods and partner lists read in code order on both backends, whatever order the
+// rows were added and changed in.
+TEST_F(Goods, StartListsReadInCodeOrderAfterEdits)
+{
+    // Later codes in earlier categories, added out of order.
+    for (const char *category : {"01", "02", "03"}) {
+        const QString c = QLatin1String(category);
+        addCategory(c, QStringLiteral("类") + c);
+        conn().execute(QStringLiteral("insert into dqbm (dqbm, dqmc, parent) values (?, ?, -1)"),
+                       {c, QStringLiteral("区") + c});
+    }
+    for (const char *code : {"3", "1", "2"}) {
+        const QString category = QStringLiteral("0%1").arg(4 - QString::fromLatin1(code).toInt());
+        conn().execute(QStringLiteral("insert into spbm (spbm, spmc, fl) values (?, 'x', ?)"),
+                       {QStringLiteral("SP0000") + QLatin1String(code), category});
+        conn().execute(QStringLiteral("insert into wldwbm (dwbm, dwmc, dq) values (?, 'x', ?)"),
+                       {QStringLiteral("CT0000") + QLatin1String(code), category});
+    }
+    conn().execute(QStringLiteral("update spbm set spmc = 'y' where spbm = 'SP00001'"));
+    conn().execute(QStringLiteral("update wldwbm set dwmc = 'y' where dwbm = 'CT00001'"));
+
+    const struct
+    {
+        masterdata::BoundStatement statement;
+        QString column;
+        QString prefix;
+    } lists[] = {{masterdata::goodsListStatement(), QStringLiteral("spbm"), QStringLiteral("SP")},
+                 {masterdata::partnerListStatement(), QStringLiteral("dwbm"),
+                  QStringLiteral("CT")}};
+    for (const auto &l : lists) {
+        QStringList codes;
+        db::Rows q = conn().exec(l.statement.sql, l.statement.params);
+        while (q.next())
+            codes << q.value(l.column).toString();
+        EXPECT_EQ(codes, QStringList({l.prefix + "00001", l.prefix + "00002",
+                                      l.prefix + "00003"}));
+    }
 }
 
 TEST_F(Goods, ListStatementsBindTypedTextLiterally)

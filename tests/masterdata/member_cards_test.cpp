@@ -117,10 +117,11 @@ TEST_F(MemberCards, OneFieldButtonsLeaveWhatASaleWroteMeanwhile)
     EXPECT_EQ(now.scrq, QDate(2024, 2, 1));
 
     // The editor writes its own columns only.
-    MemberCard edited = shown;
+    const MemberCard opened = now;
+    MemberCard edited = opened;
     edited.dh = QStringLiteral("021-1234");
     edited.sybz = true;
-    ASSERT_FALSE(store.save(EditorMode::Edit, edited, shown.kh).refusal);
+    ASSERT_FALSE(store.save(EditorMode::Edit, edited, opened).refusal);
     now = *store.read(QStringLiteral("8001"));
     EXPECT_EQ(now.dh, QStringLiteral("021-1234"));
     EXPECT_EQ(now.ljje, 300);
@@ -172,6 +173,31 @@ TEST_F(MemberCards, HostileNumbersAndNamesAreLiteral)
     EXPECT_EQ(numbers({}, QStringLiteral("_")), (QStringList{"80%1"}));
     EXPECT_EQ(numbers(QStringLiteral("80"), QStringLiteral("neil")), (QStringList{"80'01"}));
     EXPECT_EQ(numbers({}, {}).size(), 3);
+}
+
+// An edit writes what its operator changed while the card still holds what was read: a
+// change another workstation made meanwhile to another column stays, one made to a
+// changed column refuses the save.
+TEST_F(MemberCards, AnEditKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    add(card(QStringLiteral("8001")));
+    const auto other = accountSet().openAnother();
+    MemberCardStore store(conn());
+    const MemberCard read = *store.read(QStringLiteral("8001"));
+    other->execute(QStringLiteral("update hyk set yxrq = ? where kh = '8001'"),
+                   {QDate(2026, 1, 1)});
+
+    MemberCard phoned = read;
+    phoned.dh = QStringLiteral("021-1234");
+    EXPECT_EQ(store.save(EditorMode::Edit, phoned, read).written, core::RowWrite::Written);
+    MemberCard extended = phoned;
+    extended.yxrq = QDate(2025, 6, 30);
+    EXPECT_EQ(store.save(EditorMode::Edit, extended, phoned).written,
+              core::RowWrite::ChangedMeanwhile);
+
+    const MemberCard now = *store.read(QStringLiteral("8001"));
+    EXPECT_EQ(now.dh, QStringLiteral("021-1234"));
+    EXPECT_EQ(now.yxrq, QDate(2026, 1, 1));
 }
 
 } // namespace

@@ -184,7 +184,8 @@ TEST_F(Partners, UsedPartnersKeepTheirCodeAndRow)
     EXPECT_TRUE(store.remove(QStringLiteral("CT00003")));
     Partner renamed = *store.read(QStringLiteral("CT00001"));
     renamed.dwbm = QStringLiteral("CT00009");
-    EXPECT_THROW(store.save(EditorMode::Edit, renamed, QStringLiteral("CT00001")), db::DbError);
+    EXPECT_THROW(store.save(EditorMode::Edit, renamed, *store.read(QStringLiteral("CT00001"))),
+                 db::DbError);
     EXPECT_EQ(count(QStringLiteral("select count(*) from wldwbm")), 2);
 }
 
@@ -225,6 +226,33 @@ TEST_F(Partners, MaintenanceExpensesOfAPeriodAddAndDeleteByRecordNumber)
     for (const char *bad : {"inf", "nan", "1e3", "99999999999999999"})
         EXPECT_FALSE(masterdata::parseExpenseAmount(QString::fromLatin1(bad), &amount)) << bad;
     EXPECT_DOUBLE_EQ(amount, 12.5);
+}
+
+// An edit writes what its operator changed while the row still holds what was read: a
+// change another workstation made meanwhile to another column stays, one made to a
+// changed column refuses the save.
+TEST_F(Partners, AnEditKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    add(partner(QStringLiteral("CT00001"), QStringLiteral("甲")));
+    const auto other = accountSet().openAnother();
+    PartnerStore store(conn());
+    const Partner read = *store.read(QStringLiteral("CT00001"));
+    other->execute(QStringLiteral("update wldwbm set dh = '021', ysksx = 500 "
+                                  "where dwbm = 'CT00001'"));
+
+    Partner contact = read;
+    contact.lxr = QStringLiteral("张三");
+    EXPECT_EQ(store.save(EditorMode::Edit, contact, read).written, core::RowWrite::Written);
+    Partner credit = contact;
+    credit.ysksx = QStringLiteral("800");
+    EXPECT_EQ(store.save(EditorMode::Edit, credit, contact).written,
+              core::RowWrite::ChangedMeanwhile);
+
+    const Partner now = *store.read(QStringLiteral("CT00001"));
+    EXPECT_EQ(now.lxr, QStringLiteral("张三"));
+    EXPECT_EQ(now.dh, QStringLiteral("021"));
+    EXPECT_EQ(now.ysksx, QStringLiteral("500"));
+    EXPECT_EQ(PartnerStore::keepTypedChanges(contact, credit, now).ysksx, QStringLiteral("800"));
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(Prices, WritesNeedThePriceRight)
         SCOPED_TRACE(c.what);
         conn().execute(QStringLiteral("update spbm set ysj1 = 9, ysj2 = 0"));
         masterdata::PriceStore store(conn(), c.rights);
-        const std::optional<int> edited =
+        const auto edited =
             store.writeChangedPrices(QStringLiteral("SP00001"), {9, 0, 0, 0, 0}, {9, 7, 0, 0, 0});
         const std::optional<int> formula = store.applyFormula(f, {QStringLiteral("SP00001")});
         EXPECT_EQ(edited.has_value(), c.allowed);
@@ -173,17 +173,21 @@ TEST_F(Prices, OneByOneKeepsWhatAnotherWorkstationChangedMeanwhile)
     // Each goods item was listed with ysj1 10 and the other prices 0; meanwhile another
     // workstation set its lsj to 12 and zdsj to 9.
     const GoodsPrices shown{10, 0, 0, 0, 0};
+    using core::RowWrite;
     const struct
     {
         GoodsPrices edited;
         int written;
+        RowWrite outcome;
         GoodsPrices stored;
     } cases[] = {
-        {{10, 0, 0, 0, 0}, 0, {10, 0, 0, 12, 9}},          // nothing changed
-        {{10.0000001, 0, 0, 0, 0}, 0, {10, 0, 0, 12, 9}},  // the same at six decimals
-        {{11, 0, 0, 0, 0}, 1, {11, 0, 0, 12, 9}},
-        {{10, 2, 0, 0, 8}, 2, {10, 2, 0, 12, 8}},
-        {{0, 0, 3, 5, 0}, 3, {0, 0, 3, 5, 9}},             // lsj typed over: the operator's
+        {{10, 0, 0, 0, 0}, 0, RowWrite::Written, {10, 0, 0, 12, 9}},  // nothing changed
+        {{10.0000001, 0, 0, 0, 0}, 0, RowWrite::Written, {10, 0, 0, 12, 9}},  // at 6 decimals
+        {{11, 0, 0, 0, 0}, 1, RowWrite::Written, {11, 0, 0, 12, 9}},
+        {{10, 2, 3, 0, 0}, 2, RowWrite::Written, {10, 2, 3, 12, 9}},
+        // A price changed there too: refused, nothing written, the other's prices stay.
+        {{10, 2, 0, 0, 8}, 0, RowWrite::ChangedMeanwhile, {10, 0, 0, 12, 9}},
+        {{0, 0, 3, 5, 0}, 0, RowWrite::ChangedMeanwhile, {10, 0, 0, 12, 9}},
     };
     const auto other = accountSet().openAnother();
     masterdata::PriceStore store(conn(), testsupport::administratorRights());
@@ -194,7 +198,10 @@ TEST_F(Prices, OneByOneKeepsWhatAnotherWorkstationChangedMeanwhile)
         other->execute(QStringLiteral("update spbm set lsj = 12, zdsj = 9 where spbm = ?"),
                        {code});
         SCOPED_TRACE(code.toStdString());
-        EXPECT_EQ(store.writeChangedPrices(code, shown, c.edited), c.written);
+        const auto r = store.writeChangedPrices(code, shown, c.edited);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->outcome, c.outcome);
+        EXPECT_EQ(r->columns, c.written);
         const QByteArray key = code.toLatin1();
         EXPECT_DOUBLE_EQ(price("ysj1", key.constData()), c.stored.ysj1);
         EXPECT_DOUBLE_EQ(price("ysj2", key.constData()), c.stored.ysj2);

@@ -115,6 +115,7 @@ TEST_F(TreeMaster, SegmentOfASummaryOrUsedNodeStays)
     s.id = mid;
     s.prefix = QStringLiteral("01");
     s.startSegment = QStringLiteral("02");
+    s.startName = QStringLiteral("上海");
     s.segment = QStringLiteral("09");
     s.name = QStringLiteral("上海市");
     const auto r = store.save(s);
@@ -130,6 +131,7 @@ TEST_F(TreeMaster, SegmentOfASummaryOrUsedNodeStays)
     s.id = leaf;
     s.prefix = QStringLiteral("0102");
     s.startSegment = QStringLiteral("01");
+    s.startName = QStringLiteral("浦东");
     s.segment = QStringLiteral("05");
     s.name = QStringLiteral("浦东新区");
     ASSERT_FALSE(store.save(s).refusal);
@@ -147,6 +149,7 @@ TEST_F(TreeMaster, LeafSegmentChangesWhileUnused)
     s.id = leaf;
     s.prefix = QStringLiteral("01");
     s.startSegment = QStringLiteral("02");
+    s.startName = QStringLiteral("上海");
     s.segment = QStringLiteral("07");
     s.name = QStringLiteral("上海");
     ASSERT_FALSE(store.save(s).refusal);
@@ -193,6 +196,34 @@ TEST_F(TreeMaster, FamiliesAreSeparateTables)
     conn().execute(QStringLiteral("insert into prindx (id, djlx, bmbm) values (1, 4, '01')"));
     EXPECT_TRUE(departments.isInUse(QStringLiteral("01")));
     EXPECT_FALSE(store.isInUse(QStringLiteral("01")));
+}
+
+// An edit of a node writes what its operator changed while the node still holds what
+// was read: a change another workstation made meanwhile to another column stays, one
+// made to a changed column refuses the save.
+TEST_F(TreeMaster, AnEditKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    auto store = regions();
+    const int id = add(store, {}, QStringLiteral("01"), QStringLiteral("华东"));
+    const auto other = accountSet().openAnother();
+    other->execute(QStringLiteral("update dqbm set dqmc = '华东区' where ID = ?"), {id});
+
+    TreeMasterStore::Save s;
+    s.isNew = false;
+    s.id = id;
+    s.startSegment = QStringLiteral("01");
+    s.startName = QStringLiteral("华东");
+    s.segment = QStringLiteral("01");
+    s.name = QStringLiteral("华东");
+    s.note = QStringLiteral("沪苏浙");
+    EXPECT_EQ(store.save(s).written, core::RowWrite::Written);
+    s.startNote = s.note;
+    s.name = QStringLiteral("华东地区");
+    EXPECT_EQ(store.save(s).written, core::RowWrite::ChangedMeanwhile);
+
+    const tree::Node now = *store.node(id);
+    EXPECT_EQ(now.name, QStringLiteral("华东区"));
+    EXPECT_EQ(now.note, QStringLiteral("沪苏浙"));
 }
 
 } // namespace

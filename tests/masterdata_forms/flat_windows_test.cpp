@@ -2,6 +2,7 @@
 #include "ui/date_box.h"
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/master_texts.h"
+#include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
@@ -121,6 +122,33 @@ private Q_SLOTS:
         QCOMPARE(list.grid()->shownRowCount(), 2);
         QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from ckbm where ckbm = "
                                                     "'CK002'")), 0);
+    }
+
+    // A list read again whose read fails midway shows the error and none of the rows it
+    // showed before, which would pass for current; read again whole, it shows them all.
+    void aListReadFailingMidwayShowsNoOldRows()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        conn.execute(QStringLiteral("insert into ckbm (ckbm, ckmc) values ('CK001', '总仓')"));
+        conn.execute(QStringLiteral("insert into ckbm (ckbm, ckmc) values ('CK002', '门店')"));
+        Tckbm list(conn);
+        list.show();
+        QCOMPARE(list.grid()->shownRowCount(), 2);
+        {
+            const testsupport::FailingRows broken(conn, QStringLiteral("ckbm"),
+                                                  QStringLiteral("ckmc"),
+                                                  QStringLiteral("ckbm = 'CK002'"));
+            list.reload(QStringLiteral("CK001"));
+            QCOMPARE(prompts.entries().size(), 1);
+            QVERIFY(!prompts.lastText().isEmpty());
+            QCOMPARE(list.grid()->shownRowCount(), 0);
+            QVERIFY(list.currentCode().isEmpty());
+        }
+        list.reload(QStringLiteral("CK002"));
+        QCOMPARE(prompts.entries().size(), 1);
+        QCOMPARE(list.grid()->shownRowCount(), 2);
+        QCOMPARE(list.currentCode(), QStringLiteral("CK002"));
     }
 
     void employeeEditorKeepsDateAndLeftFlag()

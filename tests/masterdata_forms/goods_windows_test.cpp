@@ -1,4 +1,5 @@
 #include "core/prompt_port.h"
+#include "core/row_changes.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/goods_editor.h"
 #include "masterdata/forms/goods_filter_dialog.h"
@@ -151,6 +152,55 @@ private Q_SLOTS:
                                {QStringLiteral("O'Brien 扳手"), QStringLiteral("把"),
                                 masterdata::CostMovingAverage}),
                  1);
+    }
+
+    // Another workstation changes the item while the editor is open: the save that would
+    // undo its change is refused with the house's question, nothing typed is lost, and
+    // reading again shows the other change beside what was typed.
+    void editorRefusesToUndoAChangeMadeMeanwhile()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        addCategories(conn);
+        addGoods(conn, "SP00001", "可乐", "01");
+        conn.execute(QStringLiteral("update spbm set lsj = 3.5 where spbm = 'SP00001'"));
+        core::SharedState &s = core::shared();
+        s.OpenMode = 2;
+        s.Param1 = QStringLiteral("SP00001");
+        GoodsEditor editor(conn);
+        editor.show();
+        const auto other = connHolder->openAnother();
+        other->execute(QStringLiteral("update spbm set lsj = 3.8, spjc = '可口' "
+                                      "where spbm = 'SP00001'"));
+        const auto stored = [&conn](const char *column) {
+            return conn.scalar(QStringLiteral("select %1 from spbm where spbm = 'SP00001'")
+                                   .arg(QLatin1String(column)));
+        };
+
+        NumberBox *retail = editor.numberBox(QStringLiteral("lsj"));
+        retail->setFocus();
+        retail->selectAll();
+        QTest::keyClicks(retail, QStringLiteral("4.2"));
+        auto *shortName = qobject_cast<QLineEdit *>(editor.box(QStringLiteral("spjc")));
+        for (const bool reread : {false, true}) {
+            prompts.clear();
+            prompts.answer(reread);
+            QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+            QVERIFY(editor.isVisible());
+            QCOMPARE(prompts.texts(), QStringList{core::RowChangedMeanwhileQuestion});
+            QCOMPARE(stored("lsj").toDouble(), 3.8);
+            QCOMPARE(retail->value(), 4.2);
+            QCOMPARE(shortName->text(), reread ? QStringLiteral("可口") : QString());
+            QVERIFY(editor.isModified());
+        }
+        // Read again, the operator's price goes in over the other's and the other's short
+        // name stays.
+        prompts.clear();
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QVERIFY(!editor.isVisible());
+        QVERIFY(prompts.texts().isEmpty());
+        QCOMPARE(stored("lsj").toDouble(), 4.2);
+        QCOMPARE(stored("spjc").toString(), QStringLiteral("可口"));
     }
 
     void editorLocksCostMethodCodeAndKindAndViewsReadOnly()

@@ -8,6 +8,7 @@
 #include "masterdata/forms/stock_distribution_window.h"
 #include "masterdata/opening_texts.h"
 #include "opening_window_support.h"
+#include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
@@ -296,6 +297,38 @@ private Q_SLOTS:
         QCOMPARE(openingtest::number(conn, QStringLiteral("SELECT kcsl FROM spbm "
                                                           "WHERE spbm = 'SP00002'")),
                  10.0);
+    }
+
+    // The stock list shown again whose stock read fails shows the error and neither the
+    // figures read before nor the goods just read without their stock: no rows at all.
+    // Shown again once it reads, every figure is back.
+    void aStockReadFailingShowsNoOldOrPartialFigures()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        openingtest::addMasters(conn);
+        enterAverage(conn, QStringLiteral("CK001"), 5, 2);
+        core::shared().Param1 = QStringLiteral("qm");
+        StockList list(conn);
+        list.show();
+        QCOMPARE(cell(list.grid(), QStringLiteral("SP00001"), "qckcsl"), 5.0);
+        {
+            const testsupport::FailingRows broken(conn, QStringLiteral("sptz"),
+                                                  QStringLiteral("sl"),
+                                                  QStringLiteral("spbm = 'SP00001'"));
+            list.hide();
+            list.show();
+            QCOMPARE(prompts.entries().size(), 1);
+            QVERIFY(!prompts.lastText().isEmpty());
+            QCOMPARE(list.grid()->shownRowCount(), 0);
+            QTest::mouseClick(list.allButton(), Qt::LeftButton);
+            QCOMPARE(list.grid()->shownRowCount(), 0);
+        }
+        list.hide();
+        list.show();
+        QCOMPARE(prompts.entries().size(), 1);
+        QCOMPARE(list.grid()->shownRowCount(), 1);
+        QCOMPARE(cell(list.grid(), QStringLiteral("SP00001"), "qckcsl"), 5.0);
     }
 
     void currentStockOpensTheDrillDownsThroughTheRegistry()

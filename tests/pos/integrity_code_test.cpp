@@ -48,4 +48,38 @@ TEST(IntegrityCode, CodeIsMd5ScrambledAndEncodedIn43Characters)
     EXPECT_NE(code, pos::integrityCode("<POSDATA></POSDATA>", 817));
 }
 
+// A digest taken a piece at a time, whatever the pieces, is the digest of the whole: the
+// reference values of the MD5 definition, and a file's worth cut across the digest's blocks.
+TEST(IntegrityCode, Md5OfPiecesIsTheDigestOfTheWhole)
+{
+    QByteArray large;
+    for (int i = 0; i < 300000; ++i)
+        large.append(char(i * 7 + i / 251));
+    const struct
+    {
+        QByteArray bytes;
+        QByteArray hex;  // empty: compared with the digest of the whole in one piece
+        QVector<int> cuts;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e", {}},
+        {"a", "0cc175b9c0f1b6a831c399e269772661", {0, 1}},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0", {3, 3, 7}},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a", {55, 56, 63, 64, 65}},
+        {large, {}, {1, 63, 64, 1000, 65536, 65537, 299999}},
+    };
+    for (const auto &c : cases) {
+        pos::Md5 md5;
+        int from = 0;
+        for (const int cut : c.cuts) {
+            md5.addData(QByteArrayView(c.bytes).sliced(from, cut - from));
+            from = cut;
+        }
+        md5.addData(QByteArrayView(c.bytes).sliced(from));
+        const QByteArray hex = md5.result().toHex();
+        EXPECT_EQ(hex, c.hex.isEmpty() ? pos::Md5Hex(c.bytes) : c.hex) << c.bytes.left(20).constData();
+        EXPECT_EQ(md5.result().toHex(), hex) << "asked again";
+    }
+}
+
 } // namespace

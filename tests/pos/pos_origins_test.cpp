@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -436,6 +437,126 @@ TEST_F(PosOrigins, NumberCriterionFindsAnImportedSaleByItsTillNumber)
     };
     for (const auto &c : cases)
         EXPECT_EQ(found(QString::fromUtf8(c.number)), c.rows) << c.number;
+}
+
+// Every row of `table`, every column, in the order of `order`: what two sets hold compared
+// whole.
+QStringList tableRows(db::Connection &conn, const QString &table, const QString &order)
+{
+    QStringList columns;
+    for (const db::ColumnDef &c : db::findAccountTable(table)->columns)
+        columns << c.name;
+    QStringList rows;
+    db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(columns.join(QStringLiteral(", ")), table, order));
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A chunk's documents stored together (their origins, the next id and each day's count read
+// once for the chunk) are stored as the same documents stored one statement after another:
+// row for row, with the same ids, numbers, day counts, origins and report. The chunk holds
+// what each look-up read ahead must still answer as the database would: numbers held ahead
+// of the day's count, two days, a return, a document held already, a conflict, a reversal
+// whose original comes earlier in the same chunk and one without its original, documents
+// relayed from another set (one of a site in Chinese, one held already under an id no double
+// holds exactly), and a document twice.
+TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
+{
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 12; ++id)
+        postest::insertSale(till.conn(), id, id == 9 ? 5 : 4, id % 3 + 1, QStringLiteral("收银 %1").arg(id));
+    till.conn().execute(QStringLiteral("UPDATE prindx SET rq = ?, djbh = 'XS-2026-12-02-1' WHERE id = 10"),
+                        {QDate(2026, 12, 2)});
+    makeReversal(till.conn(), 11, QStringLiteral("XS-2026-12-01-2"));
+    makeReversal(till.conn(), 12, QStringLiteral("XS-2026-12-01-99"));
+    QVector<pos::TransferDocument> docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(docs.size(), 12);
+    pos::TransferDocument relayed = docs.at(0);
+    relayed.origin = documents::DocumentOrigin{QStringLiteral("MD09"), 77,
+                                               QStringLiteral("XS-2026-11-30-3"),
+                                               QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90")};
+    docs << relayed;
+    relayed.origin = documents::DocumentOrigin{QStringLiteral("门店九"), 78,
+                                               QStringLiteral("XS-2026-11-30-4"), QString()};
+    docs << relayed;
+    // Relayed before under an id past a double's whole numbers: found held again.
+    pos::TransferDocument large = docs.at(12);
+    large.origin->id = (qint64(1) << 53) + 1;
+    docs << large;
+    docs << docs.at(2);
+    // Under the origin of the till's sale 3, another document: the till's sale 3 conflicts.
+    pos::TransferDocument other = docs.at(2);
+    const auto &headerColumns = pos::headerTableDef().columns;
+    other.header[std::find_if(headerColumns.begin(), headerColumns.end(),
+                              [](const db::ColumnDef &c) { return c.name == QLatin1String("je"); })
+                 - headerColumns.begin()] = 99.5;
+
+    // The receiving set: two sales of its own, numbers 4 and 7 of the day held by documents
+    // that came under them, the till's sale 5 received before, and the conflicting one.
+    const auto prepare = [&](db::Connection &conn) {
+        postest::insertMasters(conn);
+        postest::localSale(conn, QStringLiteral("本店"));
+        postest::localSale(conn, QStringLiteral("本店"));
+        for (const auto &[id, number] : {std::pair{1000, "XS-2026-12-01-4"}, {1001, "XS-2026-12-01-7"}}) {
+            postest::insertSale(conn, id, 4, 1, QStringLiteral("占号"));
+            conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"),
+                         {QString::fromLatin1(number), id});
+        }
+        documents::runReceiving(conn, [&] {
+            pos::insertByOrigin(conn, QStringLiteral("MD01"), {docs.at(4), other, large});
+            return true;
+        });
+    };
+    const auto report = [](const pos::OriginImport &r) {
+        return QStringList{QString::number(r.inserted), QString::number(r.present)} + r.renumbered
+               + r.conflicts + r.unmatchedReversals;
+    };
+    const auto contents = [](db::Connection &conn) {
+        QStringList rows;
+        for (const auto &[table, order] :
+             {std::pair{"prindx", "id"}, {"xsd", "id, hh"}, {"xsthd", "id, hh"},
+              {"djly", "id, zdbh, yid"}, {"djbhjs", "djlx, rq"}}) {
+            rows << QString::fromLatin1(table)
+                 << tableRows(conn, QString::fromLatin1(table), QString::fromLatin1(order));
+        }
+        db::Rows q = conn.exec(QStringLiteral("SELECT title FROM sjlog ORDER BY title"));
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    };
+
+    testsupport::AccountSet alone;
+    prepare(alone.conn());
+    pos::OriginImport expected;
+    documents::runReceiving(alone.conn(), [&] {
+        expected = pos::insertByOrigin(alone.conn(), QStringLiteral("MD01"), docs);
+        return true;
+    });
+    // What the chunk must get right is there to get right.
+    ASSERT_EQ(expected.inserted, 13);
+    ASSERT_EQ(expected.present, 3);
+    ASSERT_EQ(expected.conflicts.size(), 1);
+    ASSERT_EQ(expected.unmatchedReversals.size(), 1);
+    ASSERT_GE(expected.renumbered.size(), 8);
+
+    for (const int chunk : {250, 4, 1}) {
+        SCOPED_TRACE(chunk);
+        testsupport::AccountSet together;
+        prepare(together.conn());
+        pos::ChunkedOriginStore store(together.conn(), QStringLiteral("MD01"), chunk);
+        for (const pos::TransferDocument &d : docs)
+            ASSERT_EQ(store.add(d).toStdString(), "");
+        ASSERT_EQ(store.finish().toStdString(), "");
+        EXPECT_EQ(report(store.result()), report(expected));
+        EXPECT_EQ(store.result().localIds, expected.localIds);
+        EXPECT_EQ(contents(together.conn()), contents(alone.conn()));
+    }
 }
 
 } // namespace

@@ -39,12 +39,7 @@ TEST(PosMoney, FourDecimalsAndCents)
     EXPECT_EQ(pos::scaleMoney(yuan(99.9999), 0.5), yuan(50));  // 49.99995 rounds up
     EXPECT_EQ(pos::moneyText(yuan(1234.5)), QStringLiteral("1,234.50"));
 
-    double d = 0;
     qint64 n = 0;
-    EXPECT_TRUE(pos::parseNumber(QStringLiteral(" 9.5 "), &d));
-    EXPECT_EQ(d, 9.5);
-    for (const char *bad : {"", "abc", "1,5", "inf", "nan", "1e5x"})
-        EXPECT_FALSE(pos::parseNumber(QString::fromLatin1(bad), &d)) << bad;
     EXPECT_TRUE(pos::parseWholeNumber(QStringLiteral("3"), &n));
     EXPECT_EQ(n, 3);
     for (const char *bad : {"", "2.5", "abc", "3a"})
@@ -153,11 +148,24 @@ TEST_F(PosTest, TypedCommandsCheckTheirText)
         {"price", "abc", "请输入正确的售价!", 3, 12.5, 1},
         {"price", "0", "请输入正确的售价!", 3, 12.5, 1},
         {"price", "10000000", "请输入正确的售价!", 3, 12.5, 1},
+        // The till reads numbers as every other number box of the program does.
+        {"price", "", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "+15", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "1,5", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "15,0", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "1e2", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "inf", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "nan", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", "1e5x", "请输入正确的售价!", 3, 12.5, 1},
+        {"price", " 13. ", "", 3, 13, 1},
         {"price", "13.45678", "", 3, 13.4568, 1},
         {"discount", "1.2", "请输入正确的折扣!", 3, 13.4568, 1},
         {"discount", "-0.1", "请输入正确的折扣!", 3, 13.4568, 1},
         {"discount", "0.5", "", 3, 13.4568, 0.5},
         {"discount", "abc", "请输入正确的折扣!", 3, 13.4568, 0.5},
+        {"discount", "+0.5", "请输入正确的折扣!", 3, 13.4568, 0.5},
+        {"discount", "0,5", "请输入正确的折扣!", 3, 13.4568, 0.5},
+        {"discount", " .8 ", "", 3, 13.4568, 0.8},
         {"discount", "", "", 3, 13.4568, 1},  // nothing typed: no discount
     };
     for (const Case &c : cases) {

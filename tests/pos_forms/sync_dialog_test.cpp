@@ -49,6 +49,31 @@ void press(QDialog &dialog, Qt::Key key)
                              [](QPushButton *b) { return b->isDown(); }));
 }
 
+// The values a progress bar showed as it was painted.
+class PaintedValues : public QObject
+{
+public:
+    explicit PaintedValues(QProgressBar *bar) : m_bar(bar) { bar->installEventFilter(this); }
+    QList<int> take() { return std::exchange(m_values, {}); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            m_values << m_bar->value();
+        return false;
+    }
+
+private:
+    QProgressBar *m_bar;
+    QList<int> m_values;
+};
+
+bool anyBetween(const QList<int> &values, int low, int high)
+{
+    return std::any_of(values.begin(), values.end(), [&](int v) { return v > low && v < high; });
+}
+
 } // namespace
 
 class SyncDialogTest : public QObject
@@ -338,6 +363,53 @@ private Q_SLOTS:
         QCOMPARE(dialog.lblHint->text(), QStringLiteral("同步商品数据, 请稍等..."));
         QVERIFY2(prompts.lastText().startsWith(QStringLiteral("同步商品数据失败: ")),
                  qPrintable(prompts.lastText()));
+    }
+
+    // A file of many documents: the bar moves and is painted while the export and the
+    // import work, and stands full when they are done.
+    void fileWorkMovesTheProgressBar()
+    {
+        testsupport::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        testsupport::AccountSet source;
+        testsupport::AccountSet target;
+        postest::insertMasters(target.conn());
+        constexpr int Documents = 3 * pos::TPosDataInExport::DefaultChunkDocuments - 50;
+        {
+            db::Transaction tx(source.conn());
+            for (int id = 1; id <= Documents; ++id)
+                postest::insertSale(source.conn(), id);
+            tx.commit();
+        }
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("many.xml"));
+        pos::SyncDialogContext context;
+        context.connection = &source.conn();
+        context.siteId = QStringLiteral("S07");
+        TFrm_Sync out(context);
+        out.setFileChooser([&](bool) { return file; });
+        showActive(out);
+        PaintedValues exported(out.progBar);
+        press(out, Qt::Key_X);
+        QCOMPARE(prompts.lastText(), QStringLiteral("\"%1\" 导出完成!").arg(file));
+        const QList<int> whileExporting = exported.take();
+        QVERIFY2(anyBetween(whileExporting, 0, 100), qPrintable(QString::number(whileExporting.size())));
+        QCOMPARE(out.progBar->value(), 100);
+        QCOMPARE(out.SBPanel1->text(), QStringLiteral("导出单据 %1 / %1").arg(Documents));
+
+        context.connection = &target.conn();
+        context.siteId = QStringLiteral("S09");
+        TFrm_Sync in(context);
+        in.setFileChooser([&](bool) { return file; });
+        showActive(in);
+        PaintedValues imported(in.progBar);
+        prompts.answer(true);
+        press(in, Qt::Key_I);
+        QVERIFY2(prompts.lastText().endsWith(QStringLiteral("新增单据 %1 张, 已有而跳过 0 张。").arg(Documents)),
+                 qPrintable(prompts.lastText()));
+        const QList<int> whileImporting = imported.take();
+        QVERIFY(anyBetween(whileImporting, 0, 100));
+        QCOMPARE(in.progBar->value(), 100);
+        QCOMPARE(in.SBPanel1->text(), QStringLiteral("导入单据 %1 / %1").arg(Documents));
     }
 
     void missingLibraryDisablesItsTabOnly()

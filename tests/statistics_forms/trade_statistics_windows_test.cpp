@@ -11,6 +11,7 @@
 #include "statistics/forms/trade_statistics_windows.h"
 #include "stockdocs/stock_policies.h"
 #include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
 #include "ui/period_dialog.h"
 #include "../ui/window_test_support.h"
 #include "ledger_test_support.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace statistics::forms;
@@ -170,6 +172,57 @@ private Q_SLOTS:
         w.button(QStringLiteral("打印预览"))->click();
         QCOMPARE(w.printed, QStringLiteral("dwjhtj|标题=销售|期间=期间2024-02-19至2024-03-20|"
                                            "类型=商品|小标题="));
+    }
+
+    // A statistic whose read fails midway shows neither what it showed before nor the part
+    // of the new answer read so far: no rows, no sums, no figure to export; the database's
+    // error is told once. 期间 read again whole shows every figure again.
+    void aReadFailingMidwayShowsNoOldOrPartialRows()
+    {
+        save(4, Pencil, 5, 10, QDate(2024, 3, 5));
+        save(4, Pen, 2, 30, QDate(2024, 3, 7));
+        testsupport::ScriptedPrompts prompts;
+        ScriptedStatistics w(m_account.conn());
+        const QStringList period{"2024-02-19", "2024-03-20", "", "", "", "", ""};
+        w.answers << period << period;
+        open(w, 1, 2);
+        const QStringList fields{"bm", "jhsl", "hsje"};
+        const QStringList figures = shownRows(w, fields);
+        QCOMPARE(figures, (QStringList{"SP01 5 50", "SP02 2 60"}));
+        const QStringList sums{"jhsl", "jhje", "hsje", "mc"};
+        QStringList footer;
+        for (const QString &f : sums)
+            footer << w.grid()->footerText(f);
+        QCOMPARE(footer, (QStringList{"7", "110", "110", "2"}));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("statistic.txt"));
+        QPushButton *periodButton = w.button(QStringLiteral("期间"));
+        {
+            // The second goods item's name cannot be read: the goods list fails midway.
+            const testsupport::FailingRows broken(m_account.conn(), QStringLiteral("spbm"),
+                                                  QStringLiteral("spmc"),
+                                                  QStringLiteral("spbm = 'SP02'"));
+            periodButton->setFocus();
+            QTest::keyClick(periodButton, Qt::Key_Space);
+            QCOMPARE(prompts.entries().size(), 1);
+            QVERIFY(!prompts.lastText().isEmpty());
+            QCOMPARE(w.grid()->shownRowCount(), 0);
+            for (const QString &f : sums)
+                QVERIFY2(w.grid()->footerText(f).isEmpty(), qPrintable(f));
+            QCOMPARE(w.grid()->footerText(QStringLiteral("bm")), QStringLiteral("合计"));
+            QCOMPARE(ledgertest::exportedLines(*w.grid(), file).size(), 1);  // the titles
+            // The zero box runs over no rows of the answer before either.
+            w.nonZeroBox()->click();
+            QCOMPARE(w.grid()->shownRowCount(), 0);
+        }
+        QTest::keyClick(periodButton, Qt::Key_Space);
+        QCOMPARE(prompts.entries().size(), 1);
+        QCOMPARE(shownRows(w, fields), figures);
+        QStringList again;
+        for (const QString &f : sums)
+            again << w.grid()->footerText(f);
+        QCOMPARE(again, footer);
+        QCOMPARE(ledgertest::exportedLines(*w.grid(), file).size(), 3);
     }
 
     // 过滤 takes the zero filter's place while the box keeps its tick, so a goods item that

@@ -7,6 +7,7 @@
 #include "core/program_folder.h"
 #include "core/rights_cache.h"
 #include "core/shared_state.h"
+#include "db/account_template.h"
 #include "db/embedded_store.h"
 #include "db/server_store.h"
 #include "support/account_fixture.h"
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -312,6 +315,71 @@ TEST_F(AccountSetsTest, RestoreRefusedWhileAnotherConnectionUsesTheSet)
     session.connection()->execute("UPDATE xtpz SET DWQC = 'kept'");
     auto pos = store().openSet("YS888888"); // the point of sale, say
     EXPECT_FALSE(core::restoreAccountSet(session, bak));
+    EXPECT_EQ(session.connection()->scalar("SELECT DWQC FROM xtpz").toString(),
+              QStringLiteral("kept"));
+}
+
+// A backup never replaces a file of this computer's sets, whichever store is open: a set's
+// file (listed or not), the list or the template is refused by name or through a link, in
+// words, and stays as it was.
+TEST_F(AccountSetsTest, BackupRefusesTheFilesOfTheSets)
+{
+    ASSERT_TRUE(core::prepareAccountSetList(store()));
+    session.openSet("YS888888");
+    // The sets of this computer, beside those of a server.
+    db::EmbeddedStore local(core::embeddedDataFolder());
+    if (!local.listExists())
+        local.createList();
+    local.createDatabase("ZT01");
+    const QDir data(core::embeddedDataFolder());
+    const QString templ = db::ensureTemplate(data.path());
+    const QString elsewhere = file("links");
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(data.filePath("ZT01.db"), QDir(elsewhere).filePath("soft.bak")));
+    ASSERT_EQ(::link(QFile::encodeName(data.filePath("master.db")).constData(),
+                     QFile::encodeName(QDir(elsewhere).filePath("hard.bak")).constData()),
+              0);
+    const QString refusal = QStringLiteral("所选文件是帐套的数据文件，不能用作备份文件。");
+    for (const QString &target :
+         {data.filePath("ZT01.db"), data.filePath("master.db"), templ, data.filePath("zt02.db"),
+          data.filePath("ZT01.db-wal"), data.filePath("../data/ZT01.db"),
+          QDir(elsewhere).filePath("soft.bak"), QDir(elsewhere).filePath("hard.bak")}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile before(target);
+        const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        QString why = "unset";
+        EXPECT_FALSE(
+            core::backupAccountSet(store(), *session.connection(), "YS888888", target, &why));
+        EXPECT_EQ(why, refusal);
+        QFile after(target);
+        EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
+    }
+    // Beside them, in a folder of its own, it goes.
+    QString why = "unset";
+    EXPECT_TRUE(core::backupAccountSet(store(), *session.connection(), "YS888888",
+                                       QDir(elsewhere).filePath("ys.bak"), &why));
+    EXPECT_EQ(why, QString());
+}
+
+// A backup with a value no set holds is refused with the message that names it, and the set
+// keeps its data.
+TEST_F(AccountSetsTest, RestoreOfABadValueSaysWhich)
+{
+    ASSERT_TRUE(core::prepareAccountSetList(store()));
+    session.openSet("YS888888");
+    const QString bak = file("ys.bak");
+    ASSERT_TRUE(core::backupAccountSet(store(), *session.connection(), "YS888888", bak));
+    {
+        auto conn = db::Connection::openSqlite(bak);
+        conn->execute("PRAGMA ignore_check_constraints = ON");
+        conn->execute("UPDATE xtpz SET DWQC = ?", {QString(300, QChar(0x5546))});
+        conn->scalar("PRAGMA journal_mode=DELETE");
+    }
+    session.connection()->execute("UPDATE xtpz SET DWQC = 'kept'");
+    QString why;
+    EXPECT_FALSE(core::restoreAccountSet(session, bak, &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("备份文件中表 xtpz 的第 1 行"))) << why.toStdString();
+    EXPECT_TRUE(why.endsWith(QStringLiteral("，不能恢复。帐套没有改变。"))) << why.toStdString();
     EXPECT_EQ(session.connection()->scalar("SELECT DWQC FROM xtpz").toString(),
               QStringLiteral("kept"));
 }

@@ -32,7 +32,8 @@ TEST_F(AdminRights, EveryAdministrationWriteNeedsItsOwnRight)
     const int clerk = core::addOperator(conn(), QStringLiteral("甲"), QStringLiteral("pw"), admin);
     const int group = core::addRightsGroup(conn(), QStringLiteral("试验组"), admin);
     const int item = core::addRightsItem(conn(), group, QStringLiteral("试验项"), admin);
-    core::SystemConfigRow config = core::readSystemConfig(conn());
+    const core::SystemConfigRow configRead = core::readSystemConfig(conn());
+    core::SystemConfigRow config = configRead;
     config.DWJC = QStringLiteral("改过的简称");
 
     struct Work
@@ -49,7 +50,9 @@ TEST_F(AdminRights, EveryAdministrationWriteNeedsItsOwnRight)
              return core::cleanupData(conn(), core::CleanupMode::BusinessData, r).has_value();
          }},
         {"system configuration", core::SystemConfigRight,
-         [&](const RightsCache &r) { return core::saveSystemConfig(conn(), config, r); }},
+         [&](const RightsCache &r) {
+             return core::saveSystemConfig(conn(), configRead, config, r).has_value();
+         }},
         {"add operator", core::OperatorsRight,
          [&](const RightsCache &r) {
              return core::addOperator(conn(), QStringLiteral("乙"), QString(), r) != 0;

@@ -1,3 +1,4 @@
+#include "system/admin_rights.h"
 #include "system/login.h"
 #include "system/operators.h"
 #include "system/password_hash.h"
@@ -7,6 +8,8 @@
 #include "db/db_error.h"
 #include "support/account_fixture.h"
 #include "support/scripted_prompts.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -55,8 +58,8 @@ TEST_F(OperatorsTest, AddedOperatorsKeepTheirPasswordOnlyAsHash)
     EXPECT_FALSE(storedPassword(a).toString().contains("pw!"));
     EXPECT_TRUE(core::password::matches(storedPassword(a), " pw! ")) << "blanks around count";
     EXPECT_FALSE(core::password::matches(storedPassword(a), "pw!"));
-    EXPECT_EQ(storedPassword(b).toString(), QString()) << "blank-only means no password";
-    EXPECT_FALSE(storedPassword(b).isNull());
+    EXPECT_TRUE(core::password::matches(storedPassword(b), "   ")) << "blanks are a password";
+    EXPECT_FALSE(core::password::matches(storedPassword(b), QString()));
     EXPECT_EQ(conn().scalar("SELECT bz1 + bz30 FROM czyxx WHERE id = ?", {a}).toInt(), 0);
 
     core::renameOperator(conn(), a, "三号", testsupport::administratorRights());
@@ -67,6 +70,60 @@ TEST_F(OperatorsTest, AddedOperatorsKeepTheirPasswordOnlyAsHash)
     EXPECT_TRUE(core::password::matches(storedPassword(a), QString()));
     core::deleteOperator(conn(), a, testsupport::administratorRights());
     EXPECT_EQ(core::listOperators(conn()).size(), 2);
+}
+
+// However a password is set, blanks count as the login counts them: a password of
+// blanks is one, never "no password"; only the empty text is none.
+TEST_F(OperatorsTest, BlanksInAPasswordCountOnEveryPath)
+{
+    using SetPassword = std::function<int(const QString &)>;
+    const struct
+    {
+        const char *path;
+        SetPassword set;
+    } paths[] = {
+        {"added", [this](const QString &pw) {
+             return core::addOperator(conn(), "甲", pw, testsupport::administratorRights());
+         }},
+        {"changed by himself", [this](const QString &pw) {
+             const int id =
+                 core::addOperator(conn(), "乙", QString(), testsupport::administratorRights());
+             core::changeOwnPassword(conn(), id, QString(), pw, pw);
+             return id;
+         }},
+    };
+    const struct
+    {
+        QString typed;
+        QString other;  // a text that must not log in
+    } passwords[] = {{"   ", ""}, {" ", "  "}, {" a ", "a"}, {"", " "}};
+    for (const auto &path : paths) {
+        for (const auto &pw : passwords) {
+            SCOPED_TRACE(std::string(path.path) + " '" + pw.typed.toStdString() + "'");
+            const int id = path.set(pw.typed);
+            EXPECT_TRUE(core::password::matches(storedPassword(id), pw.typed));
+            EXPECT_FALSE(core::password::matches(storedPassword(id), pw.other));
+        }
+    }
+}
+
+// The set never loses its administrator nor his password, whoever asks: an operator
+// holding the right to manage operators is refused as the list's window refuses.
+TEST_F(OperatorsTest, AdministratorIsNeitherDeletedNorLeftWithoutPassword)
+{
+    ASSERT_EQ(core::changeOwnPassword(conn(), core::RightsCache::AdministratorId, "", "secret",
+                                      "secret"),
+              core::PasswordChange::Changed);
+    const core::RightsCache manager(2, {core::OperatorsRight});
+    for (const core::RightsCache *rights : {&testsupport::administratorRights(), &manager}) {
+        prompts.clear();
+        EXPECT_FALSE(core::clearOperatorPassword(conn(), 1, *rights));
+        EXPECT_FALSE(core::deleteOperator(conn(), 1, *rights));
+        EXPECT_EQ(prompts.texts(),
+                  QStringList({"管理员密码不能取消。   ", "管理员不能删除。   "}));
+        EXPECT_TRUE(core::password::matches(storedPassword(1), "secret"));
+        EXPECT_EQ(row(1).name, core::AdministratorName);
+    }
 }
 
 TEST_F(OperatorsTest, PasswordChangeChecksInOrder)

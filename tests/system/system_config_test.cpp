@@ -67,13 +67,14 @@ TEST_F(SystemConfigTest, MissingRowIsAnErrorThatChangesNothing)
 
 TEST_F(SystemConfigTest, SaveFillsDefaultsAndKeepsNegativeStockOn)
 {
-    core::SystemConfigRow row = core::readSystemConfig(conn());
+    const core::SystemConfigRow read = core::readSystemConfig(conn());
+    core::SystemConfigRow row = read;
     row.DWQC = QStringLiteral("x'); DELETE FROM xtpz; --");
     row.SLL = QVariant();
     row.DJXS = QVariant();
     row.KG.fill(false);
     row.KG[3] = true;
-    core::saveSystemConfig(conn(), row, testsupport::administratorRights());
+    core::saveSystemConfig(conn(), read, row, testsupport::administratorRights());
     const core::SystemConfigRow back = core::readSystemConfig(conn());
     EXPECT_EQ(back.DWQC, row.DWQC);
     EXPECT_EQ(back.SLL.toInt(), 0);
@@ -84,7 +85,7 @@ TEST_F(SystemConfigTest, SaveFillsDefaultsAndKeepsNegativeStockOn)
 
     // Without the row, the save adds it.
     conn().execute("DELETE FROM xtpz");
-    core::saveSystemConfig(conn(), row, testsupport::administratorRights());
+    core::saveSystemConfig(conn(), read, row, testsupport::administratorRights());
     EXPECT_EQ(conn().scalar("SELECT count(*) FROM xtpz WHERE ID = 1").toInt(), 1);
     EXPECT_TRUE(core::LoadSystemConfig(conn(), state));
     EXPECT_EQ(state.CompanyName, row.DWQC);
@@ -102,6 +103,36 @@ TEST(StatusBar, TextsOfTheLoginAndCompany)
     EXPECT_EQ(t.date, QStringLiteral("日期：2008-03-05"));
     EXPECT_EQ(t.operatorName, QStringLiteral("操作员：管理员"));
     EXPECT_EQ(t.company, QStringLiteral("公司"));
+}
+
+// The settings window writes what its operator changed while the row still holds what
+// was read: a change another workstation made meanwhile to another setting stays, one
+// made to a changed setting refuses the save and writes nothing.
+TEST_F(SystemConfigTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    const core::SystemConfigRow read = core::readSystemConfig(conn());
+    const auto other = accountSet().openAnother();
+    other->execute("UPDATE xtpz SET DWQC = '别处改的公司', KG2 = 1 WHERE ID = 1");
+
+    core::SystemConfigRow typed = read;
+    typed.DWJC = QStringLiteral("简称");
+    EXPECT_EQ(core::saveSystemConfig(conn(), read, typed, testsupport::administratorRights()),
+              core::RowWrite::Written);
+    core::SystemConfigRow again = typed;
+    again.DWQC = QStringLiteral("本处改的公司");
+    again.DH = QStringLiteral("010-1");
+    EXPECT_EQ(core::saveSystemConfig(conn(), typed, again, testsupport::administratorRights()),
+              core::RowWrite::ChangedMeanwhile);
+
+    const core::SystemConfigRow now = core::readSystemConfig(conn());
+    EXPECT_EQ(now.DWJC, QStringLiteral("简称"));
+    EXPECT_EQ(now.DWQC, QStringLiteral("别处改的公司"));
+    EXPECT_EQ(now.DH, read.DH);
+    EXPECT_TRUE(now.KG[1]);
+    const core::SystemConfigRow shown = core::keepTypedChanges(typed, again, now);
+    EXPECT_EQ(shown.DWQC, QStringLiteral("本处改的公司"));
+    EXPECT_EQ(shown.DH, QStringLiteral("010-1"));
+    EXPECT_TRUE(shown.KG[1]);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -387,6 +388,17 @@ private Q_SLOTS:
                  QStringLiteral("进行备份"));
         QVERIFY(QFile::exists(answer));
 
+        // The set's own file is no place for a backup: refused in words, the set as it was.
+        answer = QDir(m_dir->path()).filePath(QStringLiteral("data/YS888888.db"));
+        prompts.clear();
+        prompts.answer(true);
+        core::forms::backupOpenAccountSet();
+        QCOMPARE(prompts.texts(),
+                 (QStringList{QStringLiteral("确认进行帐套备份吗？  "),
+                              QStringLiteral("备份出错！   \n所选文件是帐套的数据文件，"
+                                             "不能用作备份文件。")}));
+        answer = QDir(m_dir->path()).filePath(QStringLiteral("bak/ys.bak"));
+
         // Change, restore: the data of the backup is back.
         conn->execute(QStringLiteral("UPDATE xtpz SET DWQC = 'changed'"));
         prompts.clear();
@@ -574,7 +586,9 @@ private Q_SLOTS:
         core::forms::restoreOpenAccountSet();
         QCOMPARE(prompts.lastText(), QStringLiteral("恢复完成！   "));
         QVERIFY(!shown.isEmpty());
-        QVERIFY2(shown.last().startsWith(QStringLiteral("正在恢复：")), qPrintable(shown.last()));
+        // The rows of each table, then the indexes after them.
+        QVERIFY2(shown.first().startsWith(QStringLiteral("正在恢复 ")), qPrintable(shown.first()));
+        QVERIFY2(shown.last().startsWith(QStringLiteral("正在建立索引 ")), qPrintable(shown.last()));
         QVERIFY(fullBars > 0);
     }
 
@@ -626,6 +640,20 @@ private Q_SLOTS:
     {
         testsupport::ScriptedPrompts prompts;
         session().setStore(nullptr);
+        // What a backup and a restore killed on their way left: gone after the start.
+        const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QStringList left{
+            QStringLiteral("bak/YS888888-2024-3-5.bak.%1.tmp").arg(hex),
+            QStringLiteral("data/YS888888.db.%1.tmp").arg(hex),
+            QStringLiteral("data/YS888888.db.%1.tmp-journal").arg(hex),
+        };
+        for (const QString &name : left) {
+            const QString path = QDir(m_dir->path()).filePath(name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+        }
         // The administrator of the demo set is given a password as soon as it exists.
         whenModal<Tlogin1>([this](Tlogin1 *chooser) {
             setAdminPassword(QStringLiteral("YS888888"), QStringLiteral("pw"));
@@ -639,6 +667,8 @@ private Q_SLOTS:
                                 "Source=(LOCAL);Initial Catalog="));
         QVERIFY(QFile::exists(QDir(m_dir->path()).filePath(QStringLiteral("data/master.db"))));
         QCOMPARE(m_mainWindowCloses, 0);
+        for (const QString &name : left)
+            QVERIFY2(!QFile::exists(QDir(m_dir->path()).filePath(name)), qPrintable(name));
     }
 
     void startupGivesUpWhenTheChooserIsLeft()

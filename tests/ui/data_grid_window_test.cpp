@@ -2,6 +2,7 @@
 #include "window_test_support.h"
 
 #include "db/connection.h"
+#include "db/db_error.h"
 #include "core/grid_export.h"
 #include "ui/data_grid.h"
 #include "ui/grid_footer.h"
@@ -226,6 +227,53 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("221.75"));
         model->setColumnValues(je, {1.0, 2.0, 3.0, 4.0});
         QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("10.00"));
+    }
+
+    // A load whose read fails, at once or midway, leaves neither the rows loaded before nor
+    // a part of its own, and no sums or counts in the footer that would read as current
+    // figures; the columns stay as they were. The next load shows rows and sums again.
+    void aFailedLoadLeavesNoRowsAndNoSums()
+    {
+        ui::DataGrid grid;
+        grid.setFooter(QStringLiteral("spbm"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
+        grid.setFooter(QStringLiteral("spmc"), ui::DataGrid::Footer::Count);
+        grid.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        loadGoods(grid);
+        grid.setColumnVisible(QStringLiteral("rq"), false);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("121.75"));
+        const QString whole = QStringLiteral("select spbm, spmc, sl, je, rq from t_grid");
+        const struct
+        {
+            const char *name;
+            QString sql;
+        } cases[] = {
+            {"at once", QStringLiteral("select spbm, spmc, sl, je, rq from no_such_table")},
+            // The third row's last value cannot be computed.
+            {"midway", QStringLiteral("select spbm, spmc, sl, je, rq, CASE WHEN spbm = 'SP003' "
+                                      "THEN abs(length(spbm) * 0 - 9223372036854775807 - 1) "
+                                      "ELSE 0 END AS x from t_grid")},
+        };
+        for (const auto &c : cases) {
+            bool failed = false;
+            try {
+                grid.load(m_db.conn(), c.sql);
+            } catch (const db::DbError &) {
+                failed = true;
+            }
+            QVERIFY2(failed, c.name);
+            QVERIFY2(grid.shownRowCount() == 0, c.name);
+            QVERIFY2(grid.footerText(QStringLiteral("je")).isEmpty(), c.name);
+            QVERIFY2(grid.footerText(QStringLiteral("spmc")).isEmpty(), c.name);
+            QCOMPARE(grid.footerText(QStringLiteral("spbm")), QStringLiteral("合计"));
+            QCOMPARE(grid.gridModel()->caption(1), QStringLiteral("商品名称"));
+            QVERIFY2(!grid.isColumnVisible(QStringLiteral("rq")), c.name);
+            grid.load(m_db.conn(), whole);
+            QCOMPARE(grid.shownRowCount(), 4);
+            QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("121.75"));
+            QCOMPARE(grid.footerText(QStringLiteral("spmc")), QStringLiteral("4"));
+        }
     }
 
     void closingTheFilterRowEndsItsFiltering()

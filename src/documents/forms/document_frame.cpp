@@ -18,6 +18,7 @@
 #include "documents/forms/member_card_entry_dialog.h"
 #include "documents/line_arithmetic.h"
 #include "ui/date_box.h"
+#include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_picker.h"
 #include "masterdata/forms/number_box.h"
 #include "ui/column_settings_dialog.h"
@@ -347,11 +348,23 @@ void DocumentFrame::buildButtons()
             this, &DocumentFrame::exitWindow);
 }
 
+int DocumentFrame::exec()
+{
+    if (!m_opened && !openFromShared())
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void DocumentFrame::setVisible(bool visible)
+{
+    if (visible && !m_opened && !openFromShared())
+        return;
+    QDialog::setVisible(visible);
+}
+
 void DocumentFrame::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_opened)
-        openFromShared();
     placeStamps();
 }
 
@@ -371,9 +384,9 @@ void DocumentFrame::placeStamps()
     m_reversalStamp->move(x - 10, 8);
 }
 
-void DocumentFrame::openFromShared()
+bool DocumentFrame::openFromShared()
 {
-    m_opened = true;
+    takeOpeningState();
     const core::SharedState &s = core::shared();
     m_mode = core::documentOpenMode(s.OpenMode).value_or(core::OpenNew);
     bool ok = false;
@@ -384,13 +397,22 @@ void DocumentFrame::openFromShared()
         && core::documentTypeInfo(type)->entryForm == info->entryForm) {
         m_doc.header.djlx = type;
     }
-    applyLayout();
-    if (m_mode == core::OpenNew)
-        startNew();
-    else
-        showSaved(s.OpenId);
-    applyMode();
-    focusPartner();
+    m_opened = true;
+    try {
+        applyLayout();
+        if (m_mode == core::OpenNew)
+            startNew();
+        else if (!showSaved(s.OpenId))
+            m_opened = false;
+        if (m_opened)
+            applyMode();
+    } catch (const db::DbError &e) {
+        m_opened = false;
+        masterdata::forms::showDbError(e);
+    }
+    if (m_opened)
+        focusPartner();
+    return m_opened;
 }
 
 int DocumentFrame::columnLayout() const
@@ -542,13 +564,13 @@ void DocumentFrame::startNew()
     m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
 }
 
-void DocumentFrame::showSaved(qint64 id)
+bool DocumentFrame::showSaved(qint64 id)
 {
     DocumentService service(m_conn, settings());
     std::optional<Document> loaded = m_config.order ? service.loadOrder(id) : service.load(id);
     if (!loaded) {
         core::ShowInfo(m_config.order ? OrderMissingMessage : DocumentMissingMessage);
-        return;
+        return false;
     }
     m_doc = std::move(*loaded);
     if (m_config.order) {
@@ -578,6 +600,7 @@ void DocumentFrame::showSaved(qint64 id)
     else if (m_opened)
         updateReverseButton();
     m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
+    return true;
 }
 
 void DocumentFrame::revealSavedColumns()

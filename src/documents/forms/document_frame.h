@@ -176,14 +176,24 @@ public:
     // The column layout of table `lpz` the grid follows: the type's, else the window's.
     int columnLayout() const;
 
-    // Shows the window for OpenMode/OpenId/Param1 (the first showing does this itself).
-    void openFromShared();
+    // Takes the document OpenMode/OpenId/Param1 name into the window (its first showing
+    // does this itself, before the window comes up). False, with the reason told, when it
+    // cannot be shown (gone, or its read failed): the window then stays closed, so that no
+    // blank or half-read document passes for it.
+    bool openFromShared();
+
+    // Opens the document first and shows the window only when it could be.
+    int exec() override;
+    void setVisible(bool visible) override;
 
 protected:
     // Builds the window's controls; called once by the derived window's constructor.
     void build(const FrameConfig &config);
 
     // ---- hooks of the windows ----
+    // Before the window takes what the shared state names: a window that always opens the
+    // same way (a desk on a new bill of its own type) sets the state here.
+    virtual void takeOpeningState() {}
     // A new header: the window's own defaults (the sale's collection date).
     virtual void newHeaderDefaults(DocumentHeader &) {}
     // The price a new line takes when its goods are found (before discount and tax).
@@ -264,8 +274,9 @@ protected:
     qint64 savedId() const { return m_savedId; }
     // Starts an empty new document (after a save, a print).
     void startNew();
-    // Loads saved document `id` for viewing.
-    void showSaved(qint64 id);
+    // Loads saved document `id` for viewing; false (told) when it is gone, the document
+    // shown before then stays.
+    bool showSaved(qint64 id);
     // Reads the header edits into the document.
     void readHeader();
     QHBoxLayout *buttonBar() const { return m_buttonBar; }

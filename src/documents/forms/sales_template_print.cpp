@@ -1,6 +1,7 @@
 #include "documents/forms/sales_template_print.h"
 
 #include "core/program_folder.h"
+#include "db/file_replacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ bool writeTemplateFile(const QString &path, const ui::ReportTemplate &tpl)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(tpl.toJson());
-    return file.commit();
+    return db::commitReplacement(file);
 }
 
 ui::ReportData detailDataSet(const ui::ReportData &lines)

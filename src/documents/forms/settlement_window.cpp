@@ -190,6 +190,8 @@ void SettlementWindow::listOpenDocuments()
     try {
         showDocuments(openDocuments(connection(), djlx(), document().header.dwbm));
     } catch (const db::DbError &e) {
+        // No document of the partner chosen before stays listed as the new one's.
+        showDocuments({});
         masterdata::forms::showDbError(e);
     }
 }

@@ -175,27 +175,31 @@ void Tyszlfx::showEvent(QShowEvent *event)
 
 void Tyszlfx::load()
 {
+    // The buckets and the partners are two answers, each shown only once read whole: a
+    // read failing midway leaves its list empty, never a part of it, and holds nothing back
+    // from editing.
+    m_partners->setRowCount(0);
+    m_rows.clear();
+    showBuckets();
     m_rows = readAgeingBuckets(m_conn);
     showBuckets();
-    m_filling = true;
-    m_partners->setRowCount(0);
+    QList<QPair<QString, QString>> partners;
     db::Rows q = m_conn.exec(QStringLiteral(
         "SELECT dwbm, dwmc FROM wldwbm WHERE coalesce(zz, 0) = 0 ORDER BY dwbm"));
-    int row = 0;
-    while (q.next()) {
-        m_partners->insertRow(row);
+    while (q.next())
+        partners.append({q.value(0).toString(), q.value(1).toString()});
+    m_partners->setRowCount(int(partners.size()));
+    for (int row = 0; row < int(partners.size()); ++row) {
         auto *tick = new QTableWidgetItem;
         tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         tick->setCheckState(Qt::Unchecked);
-        tick->setData(PartnerCode, q.value(0).toString());
-        auto *name = new QTableWidgetItem(q.value(1).toString());
+        tick->setData(PartnerCode, partners.at(row).first);
+        auto *name = new QTableWidgetItem(partners.at(row).second);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_partners->setItem(row, 0, tick);
         m_partners->setItem(row, 1, name);
-        ++row;
     }
-    m_filling = false;
-    if (row > 0)
+    if (!partners.isEmpty())
         m_partners->setCurrentCell(0, 1);
 }
 

@@ -109,8 +109,12 @@ void QueryWindow::build()
             [this] { activateRow(); });
 
     m_top = new QHBoxLayout;
-    m_header = new QHBoxLayout;
+    // The header lines are a widget of their own, hidden while the last read failed.
+    m_headerLine = new QWidget(this);
+    m_header = new QHBoxLayout(m_headerLine);
+    m_header->setContentsMargins(0, 0, 0, 0);
     m_header->addStretch(1);
+    m_headerLine->hide();
     if (list) {
         m_grid->addListMenu();
         if (m_config.partnerChooser) {
@@ -173,7 +177,7 @@ void QueryWindow::build()
     auto *layout = new QVBoxLayout(this);
     if (list)
         layout->addLayout(m_top);
-    layout->addLayout(m_header);
+    layout->addWidget(m_headerLine);
     layout->addWidget(m_grid, 1);
     layout->addLayout(m_buttons);
     if (m_hint)
@@ -194,7 +198,7 @@ QPushButton *QueryWindow::button(const QString &caption) const
 
 QLabel *QueryWindow::addHeaderLabel(const QString &text)
 {
-    auto *label = new QLabel(text, this);
+    auto *label = new QLabel(text, m_headerLine);
     // Before the stretch that keeps the labels together on the left.
     m_header->insertWidget(m_header->count() - 1, label);
     return label;
@@ -274,9 +278,16 @@ void QueryWindow::reload()
     m_showing = true;
     try {
         loadRows();
+        m_unread = false;
     } catch (const db::DbError &e) {
+        // Emptied before the error is shown: behind it, nothing passes for current.
+        m_unread = true;
+        m_grid->emptyRows();
+        m_headerLine->hide();
         masterdata::forms::showDbError(e);
     }
+    // A window without header lines takes no room for them.
+    m_headerLine->setVisible(!m_unread && m_header->count() > 1);
     m_showing = wasShowing;
     if (m_config.layout > 0) {
         try {
@@ -438,7 +449,8 @@ void QueryWindow::reversedToggled()
     if (m_showing)
         return;
     applyFilters();
-    recompute();
+    if (!m_unread)
+        recompute();
     goFirst();
 }
 
@@ -657,7 +669,7 @@ void QueryWindow::preparePrint(ui::Tprintform &print) const
 {
     print.setGrid(m_grid);
     print.setFileName(windowTitle());
-    const OpeningLine opening = openingLine();
+    const OpeningLine opening = m_unread ? OpeningLine{} : openingLine();
     if (opening.text.isEmpty())
         return;
     QString textField = QStringLiteral("zy");

@@ -110,6 +110,12 @@ struct QueryConfig
 // reset, loadRows() runs, the first row is current and the grid has the focus. 期间 runs
 // it all again on the chosen period.
 //
+// A read that fails shows the database's error over a window that shows nothing of the
+// rows before nor of the part of the new answer read so far: no rows, no footer sums, no
+// header lines (a ledger's opening) on the screen or on its print, and no running balance
+// worked out again over what the window still holds; the next read that succeeds shows
+// them all again.
+//
 // The list holds one client filter at a time, as its screen shows it: the window's own
 // display filter (a zero box, radio buttons, a combo: setWindowFilter) or the filter 过滤
 // returned. 过滤 replaces the display filter; the window setting its display filter again
@@ -259,9 +265,12 @@ private:
     // 过滤 took the place of the display filter until the window sets it again or a run.
     bool m_displayReplaced = false;
     bool m_showing = false;
+    // The last read failed: what the window holds is no current answer.
+    bool m_unread = false;
 
     ui::DataGrid *m_grid = nullptr;
     QHBoxLayout *m_top = nullptr;
+    QWidget *m_headerLine = nullptr;
     QHBoxLayout *m_header = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     int m_ownButtons = 0;

@@ -31,6 +31,15 @@ bool pickCategory(QLineEdit *nameBox, QString &categoryCode,
     return chosen;
 }
 
+bool notWritten(core::RowWrite written, const std::function<void()> &reread)
+{
+    if (written == core::RowWrite::Written)
+        return false;
+    if (core::askToReread(written))
+        reread();
+    return true;
+}
+
 void confirmEditor(QDialog &editor, bool pending, const std::function<bool()> &save)
 {
     if (!pending || save())

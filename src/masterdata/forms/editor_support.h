@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/row_changes.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "masterdata/flat_master_store.h"
@@ -52,13 +53,19 @@ struct EditorState
     }
 };
 
+// Whether an editor's save found its row changed or gone meanwhile (`written`): that is
+// told (core::askToReread) and `reread` runs when the operator wants the row read again.
+bool notWritten(core::RowWrite written, const std::function<void()> &reread);
+
 // An editor's save: `write` saves the typed row and returns the store's SaveResult (its
-// refusal and the code saved). A refusal is shown with the focus on its box, a database
-// error in the error box; both answer false. Once saved the code goes to RefreshKey, the
+// refusal, whether it was written and the code saved). A refusal is shown with the focus
+// on its box, a database error in the error box; both answer false. A row changed or gone
+// meanwhile is told (core::askToReread), nothing typed is lost, and `reread` runs when the
+// operator wants the row read again; false. Once saved the code goes to RefreshKey, the
 // editor edits the saved row and `showSaved(code)` puts the saved values in the boxes.
 template<typename Write, typename ShowSaved>
 bool saveEditorRow(EditorState &state, const QHash<QString, QWidget *> &boxes, Write write,
-                   ShowSaved showSaved)
+                   ShowSaved showSaved, const std::function<void()> &reread)
 {
     // What is typed must read before anything is written.
     if (!boxes.isEmpty() && !ui::confirmTypedEntries(boxes.begin().value()->window()))
@@ -69,6 +76,8 @@ bool saveEditorRow(EditorState &state, const QHash<QString, QWidget *> &boxes, W
             showRefusal(*r.refusal, boxes);
             return false;
         }
+        if (notWritten(r.written, reread))
+            return false;
         core::shared().RefreshKey = r.code;
         state.mode = EditorMode::Edit;
         state.isNew = false;
@@ -81,6 +90,25 @@ bool saveEditorRow(EditorState &state, const QHash<QString, QWidget *> &boxes, W
     } catch (const db::DbError &e) {
         showDbError(e);
         return false;
+    }
+}
+
+// Reads an editor's row again after a save found it changed meanwhile: `read()` answers
+// the row as stored now (nothing when it is gone, which is told); `show(fresh)` shows it
+// with what the operator typed kept and makes it the row as read. Database errors go to
+// the error box.
+template<typename Read, typename Show>
+void rereadEditorRow(Read read, Show show)
+{
+    try {
+        const auto fresh = read();
+        if (!fresh) {
+            core::askToReread(core::RowWrite::Gone);
+            return;
+        }
+        show(*fresh);
+    } catch (const db::DbError &e) {
+        showDbError(e);
     }
 }
 

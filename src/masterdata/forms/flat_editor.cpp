@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "ui/date_box.h"
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/forms/form_support.h"
 #include "ui/typed_entry.h"
 
@@ -95,7 +96,8 @@ FlatEditor::FlatEditor(db::Connection &conn, const FlatMasterDef &def, const QSt
         } else {
             m_oldCode = code;
             const std::optional<MasterRecord> rec = m_store.read(code);
-            showRecord(rec ? *rec : MasterRecord());
+            m_read = rec ? *rec : MasterRecord();
+            showRecord(m_read);
             box(def.codeColumn)->setEnabled(!m_store.isInUse(code));
         }
     } catch (const db::DbError &e) {
@@ -172,11 +174,13 @@ bool FlatEditor::save()
     if (!ui::confirmTypedEntries(this))
         return false;
     try {
-        const FlatMasterStore::SaveResult r = m_store.save(m_mode, typedRecord(), m_oldCode);
+        const FlatMasterStore::SaveResult r = m_store.save(m_mode, typedRecord(), m_read);
         if (r.refusal) {
             showRefusal(*r.refusal, m_boxes);
             return false;
         }
+        if (notWritten(r.written, [this] { reread(); }))
+            return false;
         m_mode = EditorMode::Edit;
         m_isNew = false;
         m_oldCode = r.code;
@@ -185,11 +189,22 @@ bool FlatEditor::save()
         static_cast<QLineEdit *>(box(m_def.codeColumn))->setText(r.code);
         m_loading = false;
         m_modified = false;
+        m_read = typedRecord();
         return true;
     } catch (const db::DbError &e) {
         showDbError(e);
         return false;
     }
+}
+
+void FlatEditor::reread()
+{
+    rereadEditorRow([this] { return m_store.read(m_oldCode); },
+                    [this](const MasterRecord &fresh) {
+                        showRecord(m_store.keepTypedChanges(m_read, typedRecord(), fresh));
+                        m_read = fresh;
+                        m_modified = true;
+                    });
 }
 
 void FlatEditor::addRow()

@@ -54,12 +54,15 @@ private:
     void startNewRow();
     void showRecord(const MasterRecord &record);
     MasterRecord typedRecord() const;
+    // Reads the row again after another workstation changed it, keeping what was typed.
+    void reread();
     void focusStart(bool afterAdd);
 
     FlatMasterStore m_store;
     const FlatMasterDef &m_def;
     EditorMode m_mode;
     QString m_oldCode;
+    MasterRecord m_read;  // the row as read or last saved
     QString m_savedCode;
     bool m_isNew = false;
     bool m_modified = false;

@@ -90,6 +90,7 @@ Tspbm1::Tspbm1(db::Connection &conn, QWidget *parent)
             m_state.oldCode = core::shared().Param1;
             const std::optional<GoodsItem> goods = m_store.read(m_state.oldCode);
             if (goods) {
+                m_read = *goods;
                 showGoods(*goods, m_store.categoryName(goods->fl));
                 const bool used = m_store.isInUse(m_state.oldCode);
                 m_code->setEnabled(!used);
@@ -331,12 +332,26 @@ bool Tspbm1::save()
 {
     return saveEditorRow(
         m_state, m_boxes,
-        [this] { return m_store.save(m_state.mode, typedGoods(), m_state.oldCode); },
+        [this] { return m_store.save(m_state.mode, typedGoods(), m_read); },
         [this](const QString &code) {
             m_code->setText(code);
             if (m_barcode->text().trimmed().isEmpty())
                 m_barcode->clear();
-        });
+            m_read = typedGoods();
+        },
+        [this] { reread(); });
+}
+
+void Tspbm1::reread()
+{
+    rereadEditorRow([this] { return m_store.read(m_state.oldCode); },
+                    [this](const GoodsItem &fresh) {
+                        const GoodsItem shown =
+                            GoodsStore::keepTypedChanges(m_read, typedGoods(), fresh);
+                        showGoods(shown, m_store.categoryName(shown.fl));
+                        m_read = fresh;
+                        m_state.modified = true;
+                    });
 }
 
 void Tspbm1::addGoods()

@@ -71,6 +71,8 @@ private:
     void startNew();
     void showGoods(const GoodsItem &goods, const QString &categoryName);
     GoodsItem typedGoods() const;
+    // Reads the item again after another workstation changed it, keeping what was typed.
+    void reread();
     void noStockClicked(bool checked);
     void setCostMethod(const QString &method);
     void markModified();
@@ -78,6 +80,7 @@ private:
     GoodsStore m_store;
     db::Connection &m_conn;
     EditorState m_state;
+    GoodsItem m_read;  // the item as read or last saved
     bool m_gzbz = false;
     double m_qckcsl = 0;
 

@@ -30,16 +30,16 @@ QList<GridColumn> listColumnsOf(const FlatMasterDef &def)
     return out;
 }
 
-void loadGridRows(ui::DataGrid &grid, db::Connection &conn, const BoundStatement &statement,
-                  const QList<GridColumn> &columns)
+namespace {
+
+std::vector<ui::GridModel::Row> readGridRows(db::Connection &conn,
+                                             const BoundStatement &statement,
+                                             const QList<GridColumn> &columns)
 {
     db::Rows q = conn.exec(statement.sql, statement.params);
     QVector<int> at;
-    QStringList fields;
-    for (const GridColumn &c : columns) {
+    for (const GridColumn &c : columns)
         at << q.record().indexOf(c.field);
-        fields << c.field;
-    }
     std::vector<ui::GridModel::Row> rows;
     while (q.next()) {
         ui::GridModel::Row row;
@@ -64,6 +64,25 @@ void loadGridRows(ui::DataGrid &grid, db::Connection &conn, const BoundStatement
         }
         rows.push_back(row);
     }
+    return rows;
+}
+
+} // namespace
+
+void loadGridRows(ui::DataGrid &grid, db::Connection &conn, const BoundStatement &statement,
+                  const QList<GridColumn> &columns)
+{
+    std::vector<ui::GridModel::Row> rows;
+    try {
+        rows = readGridRows(conn, statement, columns);
+    } catch (...) {
+        // The rows shown before are no answer of this read.
+        grid.emptyRows();
+        throw;
+    }
+    QStringList fields;
+    for (const GridColumn &c : columns)
+        fields << c.field;
     grid.gridModel()->setData(fields, std::move(rows));
     for (const GridColumn &c : columns) {
         grid.setCaption(c.field, c.caption);

@@ -28,7 +28,8 @@ struct GridColumn
 QList<GridColumn> listColumnsOf(const FlatMasterDef &def);
 
 // Fills the grid with the rows of `statement`, only the `columns` given and in their
-// order: dates as dates, flags as a tick, amounts as numbers with two decimals.
+// order: dates as dates, flags as a tick, amounts as numbers with two decimals. A read that
+// fails throws its error and leaves the grid without rows (ui::DataGrid::emptyRows).
 void loadGridRows(ui::DataGrid &grid, db::Connection &conn, const BoundStatement &statement,
                   const QList<GridColumn> &columns);
 

@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "db/db_error.h"
 #include "ui/date_box.h"
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/master_defs.h"
 
@@ -106,7 +107,8 @@ Thyk1::Thyk1(db::Connection &conn, const QString &number, QWidget *parent)
         } else {
             m_oldNumber = number;
             const std::optional<MemberCard> card = m_store.read(number);
-            showCard(card ? *card : MemberCard());
+            m_read = card ? *card : MemberCard();
+            showCard(m_read);
             m_kh->setEnabled(!m_store.isInUse(number));
         }
     } catch (const db::DbError &e) {
@@ -166,11 +168,13 @@ MemberCard Thyk1::typedCard() const
 bool Thyk1::save()
 {
     try {
-        const MemberCardStore::SaveResult r = m_store.save(m_mode, typedCard(), m_oldNumber);
+        const MemberCardStore::SaveResult r = m_store.save(m_mode, typedCard(), m_read);
         if (r.refusal) {
             showRefusal(*r.refusal, m_boxes);
             return false;
         }
+        if (notWritten(r.written, [this] { reread(); }))
+            return false;
         m_mode = EditorMode::Edit;
         m_isNew = false;
         m_oldNumber = r.number;
@@ -179,11 +183,22 @@ bool Thyk1::save()
         m_kh->setText(r.number);
         m_loading = false;
         m_modified = false;
+        m_read = typedCard();
         return true;
     } catch (const db::DbError &e) {
         showDbError(e);
         return false;
     }
+}
+
+void Thyk1::reread()
+{
+    rereadEditorRow([this] { return m_store.read(m_oldNumber); },
+                    [this](const MemberCard &fresh) {
+                        showCard(MemberCardStore::keepTypedChanges(m_read, typedCard(), fresh));
+                        m_read = fresh;
+                        m_modified = true;
+                    });
 }
 
 void Thyk1::addCard()

@@ -60,11 +60,14 @@ protected:
 private:
     void showCard(const MemberCard &card);
     MemberCard typedCard() const;
+    // Reads the card again after another workstation changed it, keeping what was typed.
+    void reread();
     void startNewCard();
 
     MemberCardStore m_store;
     EditorMode m_mode;
     QString m_oldNumber;
+    MemberCard m_read;  // the card as read or last saved
     QString m_savedNumber;
     bool m_isNew = false;
     bool m_modified = false;

@@ -251,10 +251,16 @@ void Tqcsp::updateButtons()
 
 void Tqcsp::load()
 {
+    // The goods and their stock are one answer, shown once both are read: a read that fails
+    // leaves neither, not the figures read before nor goods without their stock.
+    m_goods.clear();
+    m_stock.clear();
     try {
-        m_goods = loadStockGoods(m_conn, m_mode);
+        QVector<StockGoodsRow> goods = loadStockGoods(m_conn, m_mode);
         m_stock = loadWarehouseStock(m_conn, m_mode);
+        m_goods = std::move(goods);
     } catch (const db::DbError &e) {
+        m_stock.clear();
         showDbError(e);
     }
     m_categories->reload();

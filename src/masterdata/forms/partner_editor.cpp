@@ -129,6 +129,7 @@ Twldwbm1::Twldwbm1(db::Connection &conn, QWidget *parent)
             m_state.oldCode = core::shared().Param1;
             const std::optional<Partner> p = m_store.read(m_state.oldCode);
             if (p) {
+                m_read = *p;
                 showPartner(*p, m_store.categoryName(p->dq));
                 edit(QStringLiteral("dwbm"))->setEnabled(!m_store.isInUse(m_state.oldCode));
             } else {
@@ -214,8 +215,24 @@ bool Twldwbm1::save()
 {
     return saveEditorRow(
         m_state, m_boxes,
-        [this] { return m_store.save(m_state.mode, typedPartner(), m_state.oldCode); },
-        [this](const QString &code) { edit(QStringLiteral("dwbm"))->setText(code); });
+        [this] { return m_store.save(m_state.mode, typedPartner(), m_read); },
+        [this](const QString &code) {
+            edit(QStringLiteral("dwbm"))->setText(code);
+            m_read = typedPartner();
+        },
+        [this] { reread(); });
+}
+
+void Twldwbm1::reread()
+{
+    rereadEditorRow([this] { return m_store.read(m_state.oldCode); },
+                    [this](const Partner &fresh) {
+                        const Partner shown =
+                            PartnerStore::keepTypedChanges(m_read, typedPartner(), fresh);
+                        showPartner(shown, m_store.categoryName(shown.dq));
+                        m_read = fresh;
+                        m_state.modified = true;
+                    });
 }
 
 void Twldwbm1::addPartner()

@@ -58,10 +58,13 @@ protected:
 private:
     void showPartner(const Partner &partner, const QString &categoryName);
     Partner typedPartner() const;
+    // Reads the partner again after another workstation changed it, keeping what was typed.
+    void reread();
 
     PartnerStore m_store;
     db::Connection &m_conn;
     EditorState m_state;
+    Partner m_read;  // the partner as read or last saved
     QString m_listCategory;  // DefaultGroupCode at opening
     QHash<QString, QWidget *> m_boxes;
     QToolButton *m_categoryButton;

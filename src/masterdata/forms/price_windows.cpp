@@ -3,11 +3,13 @@
 #include "core/formats.h"
 #include "core/data_module.h"
 #include "core/message_boxes.h"
+#include "core/numeric.h"
 #include "core/rights_cache.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/grid_rows.h"
@@ -152,22 +154,53 @@ void Twjgl1::reject()
     }
 }
 
+GoodsPrices Twjgl1::typedPrices() const
+{
+    return {m_boxes[0]->value(), m_boxes[1]->value(), m_boxes[2]->value(), m_boxes[3]->value(),
+            m_boxes[4]->value()};
+}
+
 void Twjgl1::confirm()
 {
     if (!ui::confirmTypedEntries(this))
         return;
-    const GoodsPrices p{m_boxes[0]->value(), m_boxes[1]->value(), m_boxes[2]->value(),
-                        m_boxes[3]->value(), m_boxes[4]->value()};
     try {
-        if (!PriceStore(m_conn, core::dm1().rights()).writeChangedPrices(m_code, m_shown, p)) {
+        const auto written = PriceStore(m_conn, core::dm1().rights())
+                                 .writeChangedPrices(m_code, m_shown, typedPrices());
+        if (!written) {
             core::ShowInfo(core::rightRefusalText(PriceRight));
             return;
         }
+        if (notWritten(written->outcome, [this] { reread(); }))
+            return;
     } catch (const db::DbError &e) {
         showDbError(e);
         return;
     }
     accept();
+}
+
+void Twjgl1::reread()
+{
+    rereadEditorRow(
+        [this] { return PriceStore(m_conn, core::dm1().rights()).readPrices(m_code); },
+        [this](const GoodsPrices &fresh) {
+            const GoodsPrices typed = typedPrices();
+            double GoodsPrices::*const members[] = {&GoodsPrices::ysj1, &GoodsPrices::ysj2,
+                                                    &GoodsPrices::ysj3, &GoodsPrices::lsj,
+                                                    &GoodsPrices::zdsj};
+            for (int i = 0; i < m_boxes.size(); ++i) {
+                const double GoodsPrices::*m = members[i];
+                // A price the operator typed stays as typed.
+                if (core::roundQuantity(typed.*m) != core::roundQuantity(m_shown.*m)) {
+                    m_start[i] = fresh.*m;
+                    continue;
+                }
+                m_boxes[i]->setValue(fresh.*m);
+                m_start[i] = m_boxes[i]->number();
+            }
+            m_shown = fresh;
+        });
 }
 
 Twjgl2::Twjgl2(db::Connection &conn, const QStringList &codes, QWidget *parent)

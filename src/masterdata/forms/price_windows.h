@@ -43,6 +43,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    GoodsPrices typedPrices() const;
+    // Reads the prices again after another workstation changed them, keeping what was
+    // typed.
+    void reread();
+
     db::Connection &m_conn;
     QString m_code;
     GoodsPrices m_shown;

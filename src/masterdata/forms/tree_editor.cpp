@@ -3,6 +3,7 @@
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/tree_list_window.h"
 #include "masterdata/master_texts.h"
@@ -132,6 +133,8 @@ bool TreeEditor::save()
     s.parent = m_parent;
     s.prefix = m_prefix->text();
     s.startSegment = m_startSegment;
+    s.startName = m_startName;
+    s.startNote = m_startNote;
     s.segment = m_segment->text();
     s.name = m_name->text();
     s.note = m_note->text();
@@ -142,6 +145,8 @@ bool TreeEditor::save()
                                      {TreeMasterStore::NameField, m_name}});
             return false;
         }
+        if (notWritten(r.written, [this] { reread(); }))
+            return false;
         // The saved node is now the list's current node, edited from here on.
         m_list->reload(r.id);
         m_isNew = false;
@@ -156,6 +161,24 @@ bool TreeEditor::save()
         showDbError(e);
         return false;
     }
+}
+
+void TreeEditor::reread()
+{
+    rereadEditorRow([this] { return m_store.node(m_id); },
+                    [this](const tree::Node &fresh) {
+                        const QString segment = tree::segmentOf(fresh.code);
+                        const QVariantList shown = core::keepTypedChanges(
+                            {m_startSegment, m_startName, m_startNote},
+                            {m_segment->text(), m_name->text(), m_note->text()},
+                            {segment, fresh.name, fresh.note});
+                        m_segment->setText(shown[0].toString());
+                        m_name->setText(shown[1].toString());
+                        m_note->setText(shown[2].toString());
+                        m_startSegment = segment;
+                        m_startName = fresh.name;
+                        m_startNote = fresh.note;
+                    });
 }
 
 void TreeEditor::confirm()

@@ -54,6 +54,8 @@ protected:
 
 private:
     void prepare(tree::EditMode mode);
+    // Reads the node again after another workstation changed it, keeping what was typed.
+    void reread();
     void move(int step);
     void focusStart();
 

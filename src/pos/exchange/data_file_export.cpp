@@ -1,4 +1,5 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/account_set_store.h"
 #include "db/connection.h"
@@ -8,7 +9,6 @@
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/transfer_documents.h"
 
-#include <QCryptographicHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -141,7 +141,7 @@ public:
             return false;
         const QByteArray code = ScrambleAndEncode(m_md5.result().toHex(), m_key);
         return code.size() == CodeLength && m_file.seek(m_codeAt)
-               && m_file.write(code) == code.size() && m_file.commit();
+               && m_file.write(code) == code.size() && db::commitReplacement(m_file);
     }
 
 private:
@@ -149,7 +149,7 @@ private:
     static constexpr int CodeLength = 43;
     QSaveFile m_file;
     quint16 m_key;
-    QCryptographicHash m_md5{QCryptographicHash::Md5};
+    Md5 m_md5;
     QByteArray m_bytes;
     qint64 m_codeAt = 0;
     bool m_written = false;
@@ -162,14 +162,6 @@ QVector<QByteArray> attributeOpenings(const db::TableDef &t)
     for (const db::ColumnDef &c : t.columns)
         names << ' ' + c.name.toLatin1() + "=\"";
     return names;
-}
-
-QString selectedColumns(const db::TableDef &t)
-{
-    QStringList names;
-    for (const db::ColumnDef &c : t.columns)
-        names << c.name;
-    return names.join(QLatin1String(", "));
 }
 
 void appendRow(QByteArray &out, const db::TableDef &t, const QVector<QByteArray> &openings,
@@ -215,7 +207,7 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
     SnapshotScope snapshot(conn);
     db::RowStream headers(conn, QStringLiteral("SELECT %1 FROM prindx WHERE %2"
                                                " AND UpLoadFlag = 0 ORDER BY id")
-                                    .arg(selectedColumns(ht), transferTypesSql()));
+                                    .arg(ht.columnList(), transferTypesSql()));
     if (!headers.next())
         return result;
     db::RowStream origins(conn, QStringLiteral("SELECT id, zdbh, yid, ydjbh, ztid FROM djly"
@@ -233,7 +225,7 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
         Q_ASSERT(isTransferType(djlx));
         auto rows = std::make_unique<db::RowStream>(
             conn, QStringLiteral("SELECT %1 FROM %2 WHERE id IN (%3) ORDER BY id, hh")
-                      .arg(selectedColumns(lt), lineTableOf(djlx),
+                      .arg(lt.columnList(), lineTableOf(djlx),
                            unexported.arg(QStringLiteral("djlx = %1").arg(djlx))));
         const bool ahead = rows->next();
         lineStreams.push_back({djlx, std::move(rows), ahead});

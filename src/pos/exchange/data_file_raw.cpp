@@ -1,10 +1,11 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "pos/exchange/data_file_raw.h"
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
+#include "db/file_replacement.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 
@@ -47,8 +48,8 @@ std::optional<RawLayout> rawLayout(const QByteArray &head)
 std::pair<QByteArray, QByteArray> rawDigests(QIODevice &in, const RawLayout &l,
                                              const QByteArray &stamp)
 {
-    QCryptographicHash plain(QCryptographicHash::Md5);
-    QCryptographicHash stamped(QCryptographicHash::Md5);
+    Md5 plain;
+    Md5 stamped;
     in.seek(0);
     const QByteArray head = in.read(l.haseLineTo);
     plain.addData(head.left(l.haseLineFrom));
@@ -118,7 +119,7 @@ std::optional<QString> TPosDataInExport::stampBytes(bool completed)
     bool written = true;
     for (; !bytes.isEmpty() && written; bytes = in.read(1 << 20))
         written = out.write(bytes) == bytes.size();
-    if (!written || !out.commit())
+    if (!written || !db::commitReplacement(out))
         return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
     return QString();
 }
@@ -133,7 +134,7 @@ QString TPosDataInExport::stampFile(bool completed)
             return QStringLiteral("文件在导入期间被修改");
         if (!problem.isEmpty())
             return problem;
-        return out.commit() ? QString()
+        return db::commitReplacement(out) ? QString()
                             : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
     }
     // On its bytes when it is laid out as the export writes it: two quick readings.
@@ -145,7 +146,7 @@ QString TPosDataInExport::stampFile(bool completed)
         QFile in(m_fileName);
         if (!in.open(QIODevice::ReadOnly))
             return QStringLiteral("无法读取文件 \"%1\": %2").arg(m_fileName, in.errorString());
-        QCryptographicHash md5(QCryptographicHash::Md5);
+        Md5 md5;
         QSaveFile out(m_fileName);
         bool written = true;
         if (pass == 1 && !out.open(QIODevice::WriteOnly))
@@ -166,7 +167,7 @@ QString TPosDataInExport::stampFile(bool completed)
         writer.finish();
         if (pass == 0) {
             code = ScrambleAndEncode(md5.result().toHex(), m_key);
-        } else if (!written || !out.commit()) {
+        } else if (!written || !db::commitReplacement(out)) {
             return QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
         }
     }

@@ -20,30 +20,11 @@ namespace pos {
 
 namespace {
 
-// Positions of the prindx columns the origin logic reads and rewrites.
-int headerColumn(const QString &name)
-{
-    const db::TableDef &t = headerTableDef();
-    for (int i = 0; i < t.columns.size(); ++i) {
-        if (t.columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 // The identities of the set's lives, its first made if it has none yet.
 db::SetIdentities ownIdentities(db::Connection &conn)
 {
     db::accountSetIdentity(conn);
     return db::SetIdentities(conn);
-}
-
-QStringList columnNames(const db::TableDef &t)
-{
-    QStringList names;
-    for (const db::ColumnDef &c : t.columns)
-        names << c.name;
-    return names;
 }
 
 } // namespace
@@ -54,9 +35,9 @@ OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const 
       m_site(site.isEmpty() ? QStringLiteral("") : site.trimmed()),
       m_ownSite(ownSite.trimmed()),
       m_ownSets(ownIdentities(conn)),
-      m_rq(headerColumn(QStringLiteral("rq"))),
-      m_headerColumns(columnNames(headerTableDef())),
-      m_lineColumns(columnNames(lineTableDef())),
+      m_rq(headerTableDef().columnIndex(u"rq")),
+      m_headerColumns(headerTableDef().columnNames()),
+      m_lineColumns(lineTableDef().columnNames()),
       m_legacyBound(conn.scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = '' AND yid = 0"))
                         .toLongLong())
 {
@@ -131,7 +112,7 @@ qint64 OriginInserter::present(const TransferDocument &d)
         // A file of an older program names no set: the site tells the set's own.
         localId = origin.id;
     } else {
-        m_last = documents::heldOrigin(m_conn, origin, facts);
+        m_last = m_batch ? m_batch->held(origin, facts) : documents::heldOrigin(m_conn, origin, facts);
         localId = m_last.id;
         if (localId == 0 && m_last.otherId == 0 && origin.id <= m_legacyBound) {
             // Imports from before origins were kept stored each document under its id there.
@@ -149,6 +130,16 @@ qint64 OriginInserter::present(const TransferDocument &d)
         m_result.localIds << localId;
     }
     return localId;
+}
+
+void OriginInserter::readAhead(const QVector<TransferDocument> &docs)
+{
+    m_batch = std::make_unique<documents::ReceivingBatch>(m_conn, int(docs.size()));
+    QVector<documents::DocumentOrigin> origins;
+    origins.reserve(docs.size());
+    for (const TransferDocument &d : docs)
+        origins << firstOriginOf(d, m_site);
+    m_batch->readAhead(origins);
 }
 
 void OriginInserter::passOver(const TransferDocument &d)
@@ -178,11 +169,13 @@ qint64 OriginInserter::insert(const TransferDocument &d)
             // numbering gives next, so that every number stays unique per type and day and
             // the day's counter keeps pointing at a free one: the sender's number is kept
             // only where it is that number.
-            static const int hcd = headerColumn(QStringLiteral("hcd"));
+            static const int hcd = headerTableDef().columnIndex(u"hcd");
             if (d.header.at(hcd).toLongLong() != 0)
                 return djbh;
-            return core::FreeBillNo(m_conn, d.djlx(), rq);
-        });
+            return m_batch ? m_batch->numbers().next(d.djlx(), rq)
+                           : core::FreeBillNo(m_conn, d.djlx(), rq);
+        },
+        m_batch.get());
     if (stored.djbh != djbh)
         m_result.renumbered << djbh + QStringLiteral(" → ") + stored.djbh;
     // Told to a person, in the summary and the operation log: two documents claim one
@@ -267,6 +260,8 @@ QString ChunkedOriginStore::storeChunk()
     documents::runReceiving(m_conn, [&] {
         problem.clear();
         OriginInserter inserter(m_conn, m_site, m_ownSite);
+        // Each document's look-ups read once for the chunk, its rows sent with the next.
+        inserter.readAhead(m_chunk);
         const Check check = m_makeCheck ? m_makeCheck() : Check();
         for (int i = 0; i < m_chunk.size(); ++i) {
             // A copy: a run the database layer repeats starts from the document as handed.
@@ -514,34 +509,6 @@ bool KnownOrigins::linesHeld(const QString &lines) const
     return std::find(m_candidates.begin(), m_candidates.end(), bytes) != m_candidates.end();
 }
 
-namespace {
-
-// A date as a file writes it (yyyy-MM-dd), told without QDate::fromString's format parser,
-// which would cost more than all the rest of a file of years passed over; nothing for any
-// other text, which the whole reading judges.
-std::optional<QDate> writtenDate(const QString &text)
-{
-    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return std::nullopt;
-    const auto number = [&text](int from, int length) {
-        int value = 0;
-        for (int i = from; i < from + length; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < '0' || c > '9')
-                return -1;
-            value = value * 10 + (c - '0');
-        }
-        return value;
-    };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    if (year < 0 || month < 0 || day < 0)
-        return std::nullopt;
-    const QDate date(year, month, day);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
-} // namespace
-
 KnownOrigins::Held KnownOrigins::invoiceHeld(const QString &fileSite,
                                              const QVector<XmlElement::Attribute> &attributes)
 {
@@ -573,12 +540,12 @@ KnownOrigins::Held KnownOrigins::invoiceHeld(const QString &fileSite,
         return m_layout.at(n) < 0 ? none : attributes.at(m_layout.at(n)).value;
     };
     static const db::ColumnDef &jeColumn = *headerTableDef().column(QStringLiteral("je"));
-    const std::optional<QDate> rq = writtenDate(text(Rq));
+    const QDate rq = db::writtenDate(text(Rq));
     const std::optional<QVariant> je = columnValue(jeColumn, text(Je));
     bool ok = false;
     const int djlx = text(Djlx).toInt(&ok);
     m_candidates.clear();
-    if (!rq || !je || !ok)
+    if (!rq.isValid() || !je || !ok)
         return Held::No;
     // A document the file's site passed on names where it was first made; what cannot be
     // read goes the whole way, where it is refused.
@@ -590,7 +557,7 @@ KnownOrigins::Held KnownOrigins::invoiceHeld(const QString &fileSite,
     const documents::DocumentOrigin origin{
         (relayed ? text(Site) : fileSite).trimmed(), id, text(relayed ? Number : Djbh),
         text(Set).trimmed()};
-    return holds(origin, {djlx, *rq, text(Dwbm), je->toDouble(), {}});
+    return holds(origin, {djlx, rq, text(Dwbm), je->toDouble(), {}});
 }
 
 QString attentionMessage(const OriginImport &result)

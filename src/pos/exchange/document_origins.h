@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -77,9 +78,14 @@ public:
     // named in the result and the operation log.
     qint64 insert(const TransferDocument &d);
     const OriginImport &result() const { return m_result; }
+    // Inside the receiving transaction, before `docs` are asked about and stored one after
+    // another: what each would read (their origins, the next id, each day's count) read once
+    // for them all (documents::ReceivingBatch). Answers and stores as without it.
+    void readAhead(const QVector<TransferDocument> &docs);
 
 private:
     db::Connection &m_conn;
+    std::unique_ptr<documents::ReceivingBatch> m_batch;
     QString m_site;
     QString m_ownSite;
     db::SetIdentities m_ownSets;

@@ -1,4 +1,5 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/schema.h"
 #include "pos/exchange/data_file_raw.h"
@@ -6,10 +7,10 @@
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <condition_variable>
@@ -83,12 +84,12 @@ public:
             (i < 3 ? m_relayedNames : m_setNames).emplace_back(' ' + origin.at(i).toLatin1() + "=\"");
         // What KnownOrigins::invoiceHeld tells a document by, beside its origin.
         for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
-            m_toldColumns.append({columnIndex(headerTableDef(), name), QString::fromLatin1(name)});
+            m_toldColumns.append({headerTableDef().columnIndex(QString::fromLatin1(name)), QString::fromLatin1(name)});
         for (const db::ColumnDef &c : lineTableDef().columns)
             m_itemNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
         // What the digest of a document's lines is made of.
         for (const char *name : {"spbm", "sl", "dj", "je"})
-            m_digestColumns.push_back(columnIndex(lineTableDef(), name));
+            m_digestColumns.push_back(lineTableDef().columnIndex(QString::fromLatin1(name)));
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~ExportLayoutReader() override
@@ -219,7 +220,7 @@ private:
     }
     using Pending = std::deque<std::shared_future<void>>;
     // Adds `bytes` from `from` on to `digest` once the pieces before them are in.
-    static void digestLater(QCryptographicHash &digest, Pending &pending, QByteArray bytes,
+    static void digestLater(Md5 &digest, Pending &pending, QByteArray bytes,
                             qsizetype from)
     {
         std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
@@ -609,8 +610,8 @@ private:
     std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
     QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     Fingerprint m_fingerprint;
-    QCryptographicHash m_plain{QCryptographicHash::Md5};
-    QCryptographicHash m_stamped{QCryptographicHash::Md5};
+    Md5 m_plain;
+    Md5 m_stamped;
     // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
     static constexpr size_t MaxPendingPieces = 16;
     Pending m_digests[2];
@@ -665,7 +666,8 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
     ExportLayoutReader reader(limited, known,
                               [&scan] { return scan.siteId.value_or(QString()).trimmed(); });
     bool utf8 = false;
-    const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
+    TickingDevice ticking(reader, m_readTick);
+    const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
     reader.finish();
     if (limited.exceeded())
         return Tampered;

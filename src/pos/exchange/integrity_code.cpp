@@ -1,12 +1,46 @@
 #include "pos/exchange/integrity_code.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
+
+#include <new>
 
 namespace pos {
 
 QByteArray Md5Hex(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+    Md5 md5;
+    md5.addData(bytes);
+    return md5.result().toHex();
+}
+
+Md5::Md5() : m_context(EVP_MD_CTX_new())
+{
+    if (!m_context || EVP_DigestInit_ex(static_cast<EVP_MD_CTX *>(m_context), EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(m_context));
+        throw std::bad_alloc();
+    }
+}
+
+Md5::~Md5()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(m_context));
+}
+
+void Md5::addData(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(m_context), bytes.data(), size_t(bytes.size()));
+}
+
+QByteArray Md5::result()
+{
+    if (m_result.isEmpty()) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(m_context), digest, &size);
+        m_result = QByteArray(reinterpret_cast<const char *>(digest), int(size));
+    }
+    return m_result;
 }
 
 QByteArray ScrambleText(const QByteArray &bytes, quint16 key)

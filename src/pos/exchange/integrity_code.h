@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace pos {
 
@@ -12,6 +13,24 @@ namespace pos {
 constexpr quint16 DefaultIntegrityKey = 816;
 
 QByteArray Md5Hex(const QByteArray &bytes);
+
+// An MD5 digest taken a piece at a time, by the crypto library's own code: a file of years
+// is hashed at the speed its bytes come from memory.
+class Md5
+{
+public:
+    Md5();
+    ~Md5();
+    Md5(const Md5 &) = delete;
+    Md5 &operator=(const Md5 &) = delete;
+    void addData(QByteArrayView bytes);
+    // The 16 bytes of the digest of everything added; nothing is added after it.
+    QByteArray result();
+
+private:
+    void *m_context;
+    QByteArray m_result;
+};
 
 // Each byte is XOR-ed with the high byte of the running key; the key then moves on from
 // the byte written, so that a change early in the text changes everything after it.

@@ -1,11 +1,14 @@
 #include "pos/exchange/pos_data_file.h"
+#include "pos/exchange/integrity_code.h"
 
 #include "db/connection.h"
+#include "db/file_replacement.h"
 #include "db/planner_statistics.h"
 #include "pos/exchange/data_file_raw.h"
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
+#include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
@@ -14,6 +17,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -38,6 +44,52 @@ QByteArray documentDigest(const TransferDocument &d)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+// The check of the documents a first reading finds, before anything is stored, a chunk at a
+// time: each chunk's origins read together (OriginInserter::readAhead), each document then
+// judged in its turn. What is to be stored is handed to `keep`, in the file's order.
+class ChunkCheck
+{
+public:
+    ChunkCheck(db::Connection &conn, OriginInserter &inserter, int chunk,
+               std::function<void(TransferDocument &&)> keep)
+        : m_conn(conn), m_inserter(inserter), m_chunk(chunk < 1 ? 1 : chunk), m_keep(std::move(keep))
+    {
+    }
+    // Why the file is refused, or empty.
+    QString add(TransferDocument &&d)
+    {
+        m_docs << std::move(d);
+        return m_docs.size() >= m_chunk ? finish() : QString();
+    }
+    QString finish()
+    {
+        m_inserter.readAhead(m_docs);
+        for (TransferDocument &d : m_docs) {
+            if (m_inserter.present(d) != 0) {
+                ++present;
+                continue;
+            }
+            // One naming this set falsely is passed over where it is stored: unchecked.
+            if (!m_inserter.passedOver()) {
+                if (const QString problem = codesProblem(m_conn, d, m_codes); !problem.isEmpty())
+                    return problem;
+            }
+            m_keep(std::move(d));
+        }
+        m_docs.clear();
+        return {};
+    }
+    int present = 0;  // documents the set holds
+
+private:
+    db::Connection &m_conn;
+    OriginInserter &m_inserter;
+    int m_chunk;
+    std::function<void(TransferDocument &&)> m_keep;
+    KnownCodes m_codes;
+    QVector<TransferDocument> m_docs;
+};
+
 } // namespace
 
 TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
@@ -52,6 +104,16 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return BadStructure;
+    const qint64 fileSize = f.size();
+    const std::function<void()> tickBefore = m_readTick;
+    if (m_progress && m_tellsReading) {
+        m_readTick = [this, &f, fileSize] {
+            m_progress({Progress::Stage::Reading, bytesReadOf(f), fileSize});
+        };
+    } else {
+        m_readTick = nullptr;
+    }
+    const auto restoreTick = qScopeGuard([&] { m_readTick = tickBefore; });
     // In the export's own layout the documents the set holds are passed over by their
     // origin, unread by the XML reader.
     if (m_layout != Layout::Other) {
@@ -75,7 +137,7 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     }
     if (!f.seek(0))
         return BadStructure;
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    Md5 md5;
     XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
     FileScan scan(rawCode ? nullptr : &hashed, true, take, known);
     bool utf8 = false;
@@ -83,7 +145,8 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     // changed, and is refused whole; a value longer than any the file carries is refused
     // where it is met.
     LimitedDevice limited(&f, f.size(), true);
-    const XmlReadStatus status = readXmlStream(limited, scan, &utf8);
+    TickingDevice ticking(limited, m_readTick);
+    const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
     if (limited.exceeded())
         return Tampered;
     if (limited.valueTooLong() && status != XmlReadStatus::NotGbk)
@@ -188,48 +251,39 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         // checked here as the first reading checks them.
         result.skipped = m_heldRecognised;
         OriginInserter inserter(conn, m_site, m_ownSite);
-        KnownCodes codes;
+        ChunkCheck check(conn, inserter, m_chunkDocuments,
+                         [&](TransferDocument &&d) { held << std::move(d); });
         for (TransferDocument &d : m_held) {
-            if (inserter.present(d) != 0) {
-                ++presentBefore;
-                continue;
-            }
-            // One naming this set falsely is passed over where it is stored: unchecked.
-            if (!inserter.passedOver()) {
-                if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty()) {
-                    result.refused = problem;
-                    return result;
-                }
-            }
-            held << std::move(d);
+            result.refused = check.add(std::move(d));
+            if (!result.refused.isEmpty())
+                return result;
         }
+        result.refused = check.finish();
+        if (!result.refused.isEmpty())
+            return result;
+        presentBefore = check.present;
         m_held.clear();
         m_heldAll = false;
     } else {
         OriginInserter inserter(conn, m_site, m_ownSite);
-        KnownCodes codes;
+        ChunkCheck check(conn, inserter, m_chunkDocuments, [&](TransferDocument &&d) {
+            if (allHeld && held.size() < MaxHeldDocuments) {
+                held << std::move(d);
+            } else {
+                allHeld = false;
+                held.clear();
+            }
+        });
         ScanOutcome outcome;
         result.refused = scanFile(
             [&](TransferDocument &d) -> QString {
                 checked << documentDigest(d);
-                if (inserter.present(d) != 0) {
-                    ++presentBefore;
-                    return {};
-                }
-                // One naming this set falsely is passed over where it is stored: unchecked.
-                if (!inserter.passedOver()) {
-                    if (const QString problem = codesProblem(conn, d, codes); !problem.isEmpty())
-                        return problem;
-                }
-                if (allHeld && held.size() < MaxHeldDocuments) {
-                    held << d;
-                } else {
-                    allHeld = false;
-                    held.clear();
-                }
-                return {};
+                return check.add(std::move(d));
             },
             &outcome, &known);
+        if (result.refused.isEmpty())
+            result.refused = check.finish();
+        presentBefore = check.present;
         // Changed since it was verified: no longer the file that was asked about.
         if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
@@ -249,7 +303,15 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         auto known = std::make_shared<KnownCodes>();
         return [&conn, known](TransferDocument &d) { return codesProblem(conn, d, *known); };
     });
-    store.setAfterChunk([this](const QVector<TransferDocument> &, int chunks) {
+    // What the first reading found new, some of which another may have stored meanwhile.
+    const qint64 toStore = allHeld ? held.size() : checked.size() - presentBefore;
+    const auto tellStored = [this, toStore](qint64 stored) {
+        if (m_progress)
+            m_progress({Progress::Stage::Storing, std::min(stored, toStore), toStore});
+    };
+    tellStored(0);
+    store.setAfterChunk([this, tellStored](const QVector<TransferDocument> &, int chunks) {
+        tellStored(qint64(chunks) * m_chunkDocuments);
         if (m_afterChunk)
             m_afterChunk(chunks);
     });
@@ -262,7 +324,9 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         }
         held.clear();
     } else {
-        // Second reading, of what was not held.
+        // Second reading, of what was not held: it tells the documents it stored.
+        m_tellsReading = false;
+        const auto tellAgain = qScopeGuard([this] { m_tellsReading = true; });
         int position = 0;
         ScanOutcome outcome;
         result.refused = scanFile(
@@ -278,6 +342,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     }
     if (result.refused.isEmpty())
         result.refused = store.finish();
+    if (result.refused.isEmpty())
+        tellStored(toStore);
     result.inserted = store.result().inserted;
     result.skipped += store.result().present;
     result.renumbered = store.result().renumbered;
@@ -291,7 +357,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         db::refreshPlannerStatistics(conn);
     // Marked only with every document in: a file cut short stays importable.
     if (result.refused.isEmpty() && stamped)
-        result.stampError = stamped->commit()
+        result.stampError = db::commitReplacement(*stamped)
                                 ? QString()
                                 : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, stamped->errorString());
     else if (result.refused.isEmpty())

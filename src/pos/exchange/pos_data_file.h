@@ -135,6 +135,21 @@ public:
     // cut an import short from here).
     void setAfterChunk(std::function<void(int)> afterChunk) { m_afterChunk = std::move(afterChunk); }
 
+    // How far a verification or an import has come, told as it works (on the thread that
+    // called it): while the file is read, its bytes read of its size; while the documents
+    // the set lacks are stored, those stored of all to store.
+    struct Progress
+    {
+        enum class Stage { Reading, Storing };
+        Stage stage = Stage::Reading;
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+    void setProgress(std::function<void(const Progress &)> progress)
+    {
+        m_progress = std::move(progress);
+    }
+
     static inline const QString BadStructure = QStringLiteral("无法导入, 错误的文件结构!");
     static inline const QString Tampered = QStringLiteral("文件已被非法修改, 导入失败!");
     static inline const QString NotGbk = QStringLiteral("无法导入, 文件不是 GBK 编码的数据文件!");
@@ -191,6 +206,11 @@ private:
     int m_chunkDocuments = DefaultChunkDocuments;
     std::function<void(int)> m_afterChunk;
     std::function<void(int)> m_afterDocument;
+    std::function<void(const Progress &)> m_progress;
+    // Called by the reading thread between pieces of the file while a reading tells its
+    // progress (empty: it does not); the storing reading tells the documents stored instead.
+    std::function<void()> m_readTick;
+    bool m_tellsReading = true;
 };
 
 } // namespace pos

@@ -8,15 +8,6 @@
 
 namespace pos {
 
-int columnIndex(const db::TableDef &table, const char *name)
-{
-    for (int i = 0; i < table.columns.size(); ++i) {
-        if (table.columns.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 QString documentName(int djlx, const QString &djbh, const QString &idText)
 {
     const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
@@ -28,7 +19,7 @@ QString documentName(int djlx, const QString &djbh, const QString &idText)
 
 QString documentName(const TransferDocument &d)
 {
-    static const int djbh = columnIndex(headerTableDef(), "djbh");
+    static const int djbh = headerTableDef().columnIndex(u"djbh");
     return documentName(d.djlx(), d.header.at(djbh).toString(), QString::number(d.id()));
 }
 
@@ -54,7 +45,7 @@ QString dateProblem(const QVariant &rq)
 
 QString headerProblem(const TransferDocument &d)
 {
-    static const int rq = columnIndex(headerTableDef(), "rq");
+    static const int rq = headerTableDef().columnIndex(u"rq");
     if (d.id() <= 0)
         return refusal(documentName(d), QStringLiteral("id 不是正数"));
     if (!isTransferType(d.djlx()))
@@ -96,15 +87,15 @@ QString inconsistency(const TransferDocument &d)
 {
     const db::TableDef &header = headerTableDef();
     const db::TableDef &line = lineTableDef();
-    static const int je = columnIndex(header, "je");
-    static const int sfje = columnIndex(header, "sfje");
-    static const int ye = columnIndex(header, "ye");
-    static const int sl = columnIndex(line, "sl");
-    static const int dj = columnIndex(line, "dj");
-    static const int lineJe = columnIndex(line, "je");
-    static const int zkje = columnIndex(line, "zkje");
-    static const int sj = columnIndex(line, "sj");
-    static const int hsje = columnIndex(line, "hsje");
+    static const int je = header.columnIndex(u"je");
+    static const int sfje = header.columnIndex(u"sfje");
+    static const int ye = header.columnIndex(u"ye");
+    static const int sl = line.columnIndex(u"sl");
+    static const int dj = line.columnIndex(u"dj");
+    static const int lineJe = line.columnIndex(u"je");
+    static const int zkje = line.columnIndex(u"zkje");
+    static const int sj = line.columnIndex(u"sj");
+    static const int hsje = line.columnIndex(u"hsje");
     const auto value = [](const QVariantList &row, int i) { return row.at(i).toDouble(); };
     // Compared to the cent; what no amount column holds agrees with nothing.
     const auto fits = [](double a) { return core::fitsAmount(a); };

@@ -28,9 +28,6 @@ namespace pos {
 // The most lines a document may have: a line number (hh) is a small integer.
 constexpr int MaxDocumentLines = 32767;
 
-// Position of a column in `table` (any case), -1 when it has none.
-int columnIndex(const db::TableDef &table, const char *name);
-
 // A document as a refusal names it: its type and number as the clerk at the till sees
 // them, or its id in the file when it has no number.
 QString documentName(int djlx, const QString &djbh, const QString &idText);

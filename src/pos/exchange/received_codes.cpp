@@ -13,10 +13,10 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
 {
     const db::TableDef &header = headerTableDef();
     const db::TableDef &line = lineTableDef();
-    static const int columns[] = {columnIndex(header, "dwbm"), columnIndex(header, "ckbm"),
-                                  columnIndex(header, "bmbm"), columnIndex(header, "jsr"),
-                                  columnIndex(header, "xjyhbm"), columnIndex(header, "kh")};
-    static const int spbm = columnIndex(line, "spbm");
+    static const int columns[] = {header.columnIndex(u"dwbm"), header.columnIndex(u"ckbm"),
+                                  header.columnIndex(u"bmbm"), header.columnIndex(u"jsr"),
+                                  header.columnIndex(u"xjyhbm"), header.columnIndex(u"kh")};
+    static const int spbm = line.columnIndex(u"spbm");
 
     QStringList codes;
     for (const int c : columns)

@@ -72,13 +72,13 @@ documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString
 
 documents::OriginFacts originFactsOf(const TransferDocument &d)
 {
-    static const int rq = columnIndex(headerTableDef(), "rq");
-    static const int dwbm = columnIndex(headerTableDef(), "dwbm");
-    static const int je = columnIndex(headerTableDef(), "je");
-    static const int lineSpbm = columnIndex(lineTableDef(), "spbm");
-    static const int lineSl = columnIndex(lineTableDef(), "sl");
-    static const int lineDj = columnIndex(lineTableDef(), "dj");
-    static const int lineJe = columnIndex(lineTableDef(), "je");
+    static const int rq = headerTableDef().columnIndex(u"rq");
+    static const int dwbm = headerTableDef().columnIndex(u"dwbm");
+    static const int je = headerTableDef().columnIndex(u"je");
+    static const int lineSpbm = lineTableDef().columnIndex(u"spbm");
+    static const int lineSl = lineTableDef().columnIndex(u"sl");
+    static const int lineDj = lineTableDef().columnIndex(u"dj");
+    static const int lineJe = lineTableDef().columnIndex(u"je");
     documents::LinesDigest lines;
     for (const QVariantList &l : d.lines)
         lines.add(l.value(lineSpbm).toString(), l.value(lineSl).toDouble(),
@@ -91,10 +91,10 @@ bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QSt
                   const QString &dj, const QString &je)
 {
     const db::TableDef &t = lineTableDef();
-    static const db::ColumnDef &spbmColumn = t.columns.at(columnIndex(t, "spbm"));
-    static const db::ColumnDef &slColumn = t.columns.at(columnIndex(t, "sl"));
-    static const db::ColumnDef &djColumn = t.columns.at(columnIndex(t, "dj"));
-    static const db::ColumnDef &jeColumn = t.columns.at(columnIndex(t, "je"));
+    static const db::ColumnDef &spbmColumn = t.columns.at(t.columnIndex(u"spbm"));
+    static const db::ColumnDef &slColumn = t.columns.at(t.columnIndex(u"sl"));
+    static const db::ColumnDef &djColumn = t.columns.at(t.columnIndex(u"dj"));
+    static const db::ColumnDef &jeColumn = t.columns.at(t.columnIndex(u"je"));
     const std::optional<QVariant> values[4] = {
         columnValue(spbmColumn, spbm), columnValue(slColumn, sl), columnValue(djColumn, dj),
         columnValue(jeColumn, je)};
@@ -108,14 +108,6 @@ bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QSt
 }
 
 namespace {
-
-QString columnList(const db::TableDef &t, const QString &prefix = {})
-{
-    QStringList names;
-    for (const db::ColumnDef &c : t.columns)
-        names << prefix + c.name;
-    return names.join(QLatin1String(", "));
-}
 
 QVariantList readRow(const db::Rows &q, const db::TableDef &t)
 {
@@ -320,7 +312,7 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     {
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM prindx WHERE %3 AND (%2)"
                                                " ORDER BY id")
-                                    .arg(columnList(ht), where, transferTypesSql()),
+                                    .arg(ht.columnList(), where, transferTypesSql()),
                                 params);
         while (q.next())
             docs.append({readRow(q, ht), {}});
@@ -347,7 +339,7 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
         else
             d.senderSet = identities.of(d.id());
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
-                                    .arg(columnList(lt), lineTableOf(d.djlx())),
+                                    .arg(lt.columnList(), lineTableOf(d.djlx())),
                                 {d.id()});
         while (q.next())
             d.lines.append(readRow(q, lt));
@@ -368,7 +360,7 @@ int queueSalesForUpload(db::Connection &conn)
         conn.execute(QStringLiteral("INSERT INTO xiaoshouzb (%1) SELECT %2 FROM prindx p"
                                     " WHERE %3 AND NOT EXISTS"
                                     " (SELECT 1 FROM xiaoshouzb x WHERE x.id = p.id)")
-                         .arg(columnList(queue), selected.join(QLatin1String(", ")),
+                         .arg(queue.columnList(), selected.join(QLatin1String(", ")),
                               transferTypesSql(QStringLiteral("p.djlx"))));
         unsent = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM xiaoshouzb WHERE UpLoadFlag = 0"))
                      .toInt();

@@ -1,5 +1,6 @@
 #include "pos/forms/cashier_window.h"
 
+#include "core/formats.h"
 #include "core/prompt_port.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
@@ -52,8 +53,7 @@ QString keyText(int code)
 // number.
 bool commandArgument(const QString &text)
 {
-    double value = 0;
-    return text.trimmed().isEmpty() || parseNumber(text, &value);
+    return core::parseTypedNumber(text).has_value();
 }
 
 // The caption of an invoice field: the settings' FieldDisplay entry, else `def`.
@@ -542,10 +542,7 @@ bool TFrm_Main::RunCheckOut()
         focusEntry(false);
         return false;
     }
-    double typed = 0;
-    if (!parseNumber(entryText(), &typed))
-        typed = 0;
-    Money paid = moneyOf(typed);
+    Money paid = moneyOf(core::parseTypedNumber(entryText()).value_or(0));
     if (paid < 0) {
         message(QStringLiteral("输入付款必须大于 0"));
         focusEntry(false);

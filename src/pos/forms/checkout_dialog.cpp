@@ -1,5 +1,6 @@
 #include "pos/forms/checkout_dialog.h"
 
+#include "core/formats.h"
 #include "core/prompt_port.h"
 #include "pos/checkout_amounts.h"
 
@@ -106,8 +107,7 @@ void TFrm_CheckOut::setAmountPaid(Money paid)
 
 void TFrm_CheckOut::paidTyped(const QString &text)
 {
-    double value = 0;
-    m_paid = parseNumber(text, &value) ? moneyOf(value) : 0;
+    m_paid = moneyOf(core::parseTypedNumber(text).value_or(0));
     showChange();
 }
 

@@ -8,6 +8,7 @@
 #include "pos/exchange/transfer_documents.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,6 +20,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pos {
 
@@ -181,6 +184,18 @@ void TFrm_Sync::showProgress(const QString &text, int position)
     repaint();
 }
 
+void TFrm_Sync::showFileWork(const QString &text, qint64 done, qint64 total)
+{
+    const int position = total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0;
+    // Painted when it shows something new: a document at a time would cost more than it does.
+    if (position == progBar->value() && text == SBPanel1->text())
+        return;
+    SBPanel1->setText(text);
+    progBar->setValue(position);
+    repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TFrm_Sync::runOperation(Operation op, const QString &subject)
 {
     if (!m_library)
@@ -270,6 +285,11 @@ void TFrm_Sync::exportFile()
             return;
         const QString file = TPosDataInExport::exportFileName(chosen);
         TPosDataInExport exporter(file, m_context.integrityKey);
+        const int total = TPosDataInExport::countUnexported(*m_context.connection);
+        exporter.setAfterDocument([this, total](int written) {
+            showFileWork(QStringLiteral("导出单据 %1 / %2").arg(written).arg(total), written, total);
+        });
+        showFileWork(QString(), 0, total);
         const TPosDataInExport::ExportResult r =
             exporter.ExportInvoices(*m_context.connection, m_context.siteId);
         if (!r.error.isEmpty())
@@ -291,9 +311,16 @@ void TFrm_Sync::importFile()
     if (file.isEmpty())
         return;
     TPosDataInExport importer(file, m_context.integrityKey);
+    importer.setProgress([this](const TPosDataInExport::Progress &p) {
+        const bool reading = p.stage == TPosDataInExport::Progress::Stage::Reading;
+        showFileWork(reading ? QStringLiteral("读取文件 %1%").arg(p.total > 0 ? p.done * 100 / p.total : 0)
+                             : QStringLiteral("导入单据 %1 / %2").arg(p.done).arg(p.total),
+                     p.done, p.total);
+    });
     // What this set holds already is not checked again: a till's file repeats it every day.
     TPosDataInExport::Verification v;
     importer.setOwnSite(m_context.siteId);
+    showFileWork(QString(), 0, 0);
     try {
         importer.setReceivingSet(m_context.connection);
         v = importer.VerifyDataFile();

@@ -86,6 +86,9 @@ private:
     // with the seconds it took; a failure is shown and leaves the waiting text.
     void runOperation(Operation op, const QString &subject);
     void showProgress(const QString &text, int position);
+    // The bar at `done` of `total` and the status line's text, painted at once while a file
+    // is exported, verified or imported on this thread.
+    void showFileWork(const QString &text, qint64 done, qint64 total);
     QString chooseFile(bool save);
 
     SyncDialogContext m_context;

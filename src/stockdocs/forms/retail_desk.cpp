@@ -764,16 +764,18 @@ bool RetailDesk::eventFilter(QObject *watched, QEvent *event)
     return DocumentFrame::eventFilter(watched, event);
 }
 
-void RetailDesk::showEvent(QShowEvent *event)
+void RetailDesk::takeOpeningState()
 {
     // The desk always works on one new bill of its own type, whatever the shared state
     // held for the window shown before.
+    core::shared().OpenMode = 1;
+    core::shared().Param1 = QString::number(m_djlx);
+}
+
+void RetailDesk::showEvent(QShowEvent *event)
+{
     const bool first = !m_shown;
-    if (first) {
-        m_shown = true;
-        core::shared().OpenMode = 1;
-        core::shared().Param1 = QString::number(m_djlx);
-    }
+    m_shown = true;
     DocumentFrame::showEvent(event);
     // The cashier starts at the barcode box, not at the partner.
     if (first)

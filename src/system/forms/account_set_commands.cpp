@@ -48,6 +48,19 @@ void logOperation(db::Connection &conn, const QString &title)
     }
 }
 
+// The end of a backup or a restore: `doneText`, or `failedText` with the reason below it
+// when there is one to tell.
+void showOutcome(bool done, const QString &doneText, const QString &failedText,
+                 const QString &why)
+{
+    if (done)
+        ShowInfo(doneText);
+    else if (why.isEmpty())
+        ShowInfo(failedText);
+    else
+        ShowInfo(failedText + QLatin1Char('\n') + why);
+}
+
 } // namespace
 
 void setBackupFileChooser(BackupFileChooser chooser)
@@ -72,12 +85,13 @@ void backupOpenAccountSet(QWidget *parent)
     if (file.isEmpty())
         return;
     bool done = false;
+    QString why;
     {
         WaitWindowScope wait;
-        done = backupAccountSet(*session.store(), *session.connection(), code, file,
+        done = backupAccountSet(*session.store(), *session.connection(), code, file, &why,
                                 wait.progressReport(Tjdt::Work::Backup));
     }
-    ShowInfo(done ? QStringLiteral("备份完成！   ") : QStringLiteral("备份出错！   "));
+    showOutcome(done, QStringLiteral("备份完成！   "), QStringLiteral("备份出错！   "), why);
 }
 
 void restoreOpenAccountSet(QWidget *parent)
@@ -109,12 +123,7 @@ void restoreOpenAccountSet(QWidget *parent)
     }
     // The header and the status bar show the company of the data now open.
     RefreshStatusBar();
-    if (done)
-        ShowInfo(QStringLiteral("恢复完成！   "));
-    else if (why.isEmpty())
-        ShowInfo(QStringLiteral("恢复出错！   "));
-    else
-        ShowInfo(QStringLiteral("恢复出错！   \n") + why);
+    showOutcome(done, QStringLiteral("恢复完成！   "), QStringLiteral("恢复出错！   "), why);
 }
 
 bool changeAccountSet(QWidget *parent)

@@ -4,6 +4,7 @@
 #include "core/program_folder.h"
 #include "core/prompt_port.h"
 #include "core/window_registry.h"
+#include "db/file_replacement.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -132,7 +133,7 @@ bool Tnote_frm::writeFile(const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_text->toPlainText().toUtf8()) < 0
-        || !file.commit()) {
+        || !db::commitReplacement(file)) {
         showError(QStringLiteral("%1: %2").arg(path, file.errorString()));
         return false;
     }

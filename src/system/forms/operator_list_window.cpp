@@ -166,7 +166,7 @@ void Tczyxx::deleteClicked()
     if (row < 0)
         return;
     if (row == 0) {
-        ShowInfo(QStringLiteral("管理员不能删除。   "));
+        ShowInfo(AdministratorNotDeleted);
         return;
     }
     if (!askYesNo(QStringLiteral("确实要删除吗?")))
@@ -185,7 +185,7 @@ void Tczyxx::clearPasswordClicked()
     if (row < 0)
         return;
     if (row == 0) {
-        ShowInfo(QStringLiteral("管理员密码不能取消。   "));
+        ShowInfo(AdministratorPasswordKept);
         return;
     }
     if (!askYesNo(QStringLiteral("确实要取消吗?")))

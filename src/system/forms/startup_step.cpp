@@ -1,6 +1,7 @@
 #include "system/forms/startup_step.h"
 
 #include "core/account_session.h"
+#include "system/account_sets.h"
 #include "system/forms/account_set_chooser.h"
 #include "system/forms/connection_dialog.h"
 #include "core/ini_settings.h"
@@ -71,6 +72,9 @@ void setStartupCloseHandler(std::function<bool(QWidget *mainWindow)> handler)
 
 bool runStartupStep(QWidget *mainWindow)
 {
+    // What a backup killed on its way left beside the backups; the store clears its own
+    // folder when it opens.
+    db::removeLeftWorkingFiles(backupFolder());
     for (;;) {
         bool terminated = false;
         try {

@@ -163,20 +163,25 @@ void Txtpz::load()
         prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
         m_row = SystemConfigRow();
     }
-    m_dwjc->setText(m_row.DWJC);
-    m_dwqc->setText(m_row.DWQC);
-    m_dh->setText(m_row.DH);
-    m_czdh->setText(m_row.CZDH);
-    m_dz->setText(m_row.DZ);
-    m_swdjh->setText(m_row.SWDJH);
-    m_khh->setText(m_row.KHH);
-    m_yb->setText(m_row.YB);
+    showRow(m_row);
+}
+
+void Txtpz::showRow(const SystemConfigRow &row)
+{
+    m_dwjc->setText(row.DWJC);
+    m_dwqc->setText(row.DWQC);
+    m_dh->setText(row.DH);
+    m_czdh->setText(row.CZDH);
+    m_dz->setText(row.DZ);
+    m_swdjh->setText(row.SWDJH);
+    m_khh->setText(row.KHH);
+    m_yb->setText(row.YB);
     // Only the two methods can be chosen; another stored text shows none of them.
-    m_cbhsff->setCurrentIndex(m_cbhsff->findText(m_row.CBHSFF));
-    m_sll->setValue(m_row.SLL.isNull() ? 0 : m_row.SLL.toInt());
-    m_djxs->setValue(m_row.DJXS.isNull() ? 0 : m_row.DJXS.toInt());
+    m_cbhsff->setCurrentIndex(m_cbhsff->findText(row.CBHSFF));
+    m_sll->setValue(row.SLL.isNull() ? 0 : row.SLL.toInt());
+    m_djxs->setValue(row.DJXS.isNull() ? 0 : row.DJXS.toInt());
     for (int i = 0; i < 11; ++i)
-        m_kg[i]->setChecked(m_row.KG[i]);
+        m_kg[i]->setChecked(row.KG[i]);
 }
 
 void Txtpz::reject()
@@ -191,6 +196,17 @@ void Txtpz::okClicked()
 {
     if (save())
         accept();
+}
+
+void Txtpz::reread()
+{
+    try {
+        const SystemConfigRow fresh = readSystemConfig(m_conn);
+        showRow(keepTypedChanges(m_row, typedRow(), fresh));
+        m_row = fresh;
+    } catch (const db::DbError &e) {
+        prompts().message(programTitle(), e.message(), PromptPort::Icon::Error);
+    }
 }
 
 SystemConfigRow Txtpz::typedRow() const
@@ -220,8 +236,16 @@ bool Txtpz::save()
     }
     const SystemConfigRow row = typedRow();
     try {
-        if (!saveSystemConfig(m_conn, row, dm1().rights()))
+        const std::optional<RowWrite> written =
+            saveSystemConfig(m_conn, m_row, row, dm1().rights());
+        if (!written)
             return false;
+        if (*written != RowWrite::Written) {
+            if (askToReread(*written))
+                reread();
+            return false;
+        }
+        m_row = row;
         LoadSystemConfig(m_conn);
     } catch (const db::DbError &e) {
         // Nothing was saved; the entries stay for another try.

@@ -56,6 +56,10 @@ protected:
 
 private:
     void load();
+    void showRow(const SystemConfigRow &row);
+    // Reads the settings again after another workstation changed them, keeping what was
+    // typed.
+    void reread();
     void okClicked();
     // The settings as the window shows them now.
     SystemConfigRow typedRow() const;

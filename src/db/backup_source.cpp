@@ -1,0 +1,79 @@
+#include "db/backup_source.h"
+
+#include "db/account_set_store.h"
+#include "db/account_template.h"
+#include "db/connection.h"
+#include "db/schema_upgrade.h"
+
+namespace db {
+
+namespace {
+
+// Drops every trigger of the file `conn`: the upgrade of a backup changes its rows, and what
+// a backup's own triggers would do then would come over with them. The upgrade makes the
+// triggers it needs itself; the restored set gets the schema's.
+void dropTriggers(Connection &conn)
+{
+    Transaction tx(conn);
+    QStringList names;
+    {
+        KeptRows q = conn.rows(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"), {});
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    for (const QString &name : names)
+        conn.exec(QStringLiteral("DROP TRIGGER \"%1\"")
+                      .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    tx.commit();
+}
+
+} // namespace
+
+BackupSource::BackupSource(const QString &file, const QString &code, const QString &workFolder,
+                           const QString &workName)
+    : m_file(file)
+    , m_code(code)
+{
+    AccountSetStore::requireBackupOf(file, code);
+    QString from = file;
+    if (accountFileVersion(file) != AccountSchemaVersion) {
+        m_upgraded = std::make_unique<WorkingFile>(workFolder, workName);
+        from = m_upgraded->path();
+        if (!copyPrivately(file, from))
+            throw DbError(QStringLiteral("cannot copy %1").arg(file));
+        // The copy is checked again: what is restored is what was checked.
+        AccountSetStore::requireBackupOf(from, code);
+        auto conn = Connection::openSqlite(from);
+        dropTriggers(*conn);
+        upgradeAccountSchema(*conn);
+        conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    m_path = from;
+    m_reader = std::make_unique<SqliteReader>(from);
+    m_reader->beginSnapshot();
+    requireSameIn(m_reader->handle(), QStringLiteral("main"));
+}
+
+void BackupSource::requireSameIn(sqlite3 *db, const QString &schema) const
+{
+    // Schema names come from the program, never from input.
+    if (firstText(db, QStringLiteral("PRAGMA %1.user_version").arg(schema))
+        != QString::number(AccountSchemaVersion))
+        throw BackupRefusedError(BackupCheck::OtherVersion,
+                                 QStringLiteral("%1 changed while it was read").arg(m_file));
+    if (firstText(db, QStringLiteral("SELECT code FROM %1.ztxx").arg(schema))
+            .compare(m_code, Qt::CaseInsensitive)
+        != 0)
+        throw BackupRefusedError(BackupCheck::OtherSet,
+                                 QStringLiteral("%1 changed while it was read").arg(m_file));
+}
+
+BackupSource::~BackupSource()
+{
+    // The reader goes before its file.
+    m_reader.reset();
+}
+
+} // namespace db

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "db/account_set_store.h"
+#include "db/embedded_store.h"
+#include "db/server_store.h"
+#include "support/account_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace dbtest {
+
+// The same account-set life on this computer's folder and on the test server.
+class AccountStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<db::AccountSetStore> store;
+    QString master;
+    QString prefix;
+
+    void SetUp() override
+    {
+        if (!testsupport::testBackendAvailable())
+            GTEST_SKIP() << "no PostgreSQL test server configured";
+        if (testsupport::testBackend() == db::Backend::Sqlite) {
+            store = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("data"));
+            return;
+        }
+        static int counter = 0;
+        const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
+        master = QStringLiteral("jxct_master_") + tag;
+        prefix = QStringLiteral("jxct_") + tag + QLatin1Char('_');
+        store = std::make_unique<db::ServerStore>(testsupport::testServer(), master, prefix);
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        if (master.isEmpty())
+            return;
+        auto admin = db::Connection::openPostgres(testsupport::testServer(), "postgres");
+        db::Rows q = admin->exec("SELECT datname FROM pg_database WHERE datname LIKE ? OR datname = ?",
+                                  {prefix + "%", master});
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        for (const QString &n : names)
+            admin->execute("DROP DATABASE IF EXISTS " + db::quotedIdentifier(n) + " WITH (FORCE)");
+    }
+    QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
+    // The store as a child process opens it (support/file_step_child.cpp).
+    QString childStore() const
+    {
+        return master.isEmpty() ? QStringLiteral("embedded:") + file(QStringLiteral("data"))
+                                : QStringLiteral("server:%1:%2").arg(master, prefix);
+    }
+
+    void createListed(const QString &code, const QString &name)
+    {
+        store->createDatabase(code);
+        store->addToList(code, name);
+    }
+    // An embedded set ZT01 in a folder of its own beside the store, for a move between
+    // the backends; `fill` writes its rows before it is backed up into `bak`.
+    void backUpEmbeddedSet(const QString &bak, const std::function<void(db::Connection &)> &fill)
+    {
+        db::EmbeddedStore local(QDir(dir.path()).filePath("local"));
+        local.createList();
+        local.createDatabase("ZT01");
+        auto conn = local.openSet("ZT01");
+        fill(*conn);
+        local.backup(*conn, "ZT01", bak);
+    }
+    // A copy of backup `good` named `name` with `statements` applied.
+    QString changedCopy(const QString &good, const QString &name, const QStringList &statements)
+    {
+        const QString f = file(name);
+        EXPECT_TRUE(QFile::copy(good, f));
+        auto conn = db::Connection::openSqlite(f);
+        conn->executeScript(statements);
+        conn->scalar("PRAGMA journal_mode=DELETE");
+        return f;
+    }
+    // Lists set ZT01 in the store and restores `bak` over it.
+    void restoreListed(const QString &bak)
+    {
+        store->createList();
+        createListed("ZT01", "一");
+        store->restore("ZT01", bak);
+    }
+};
+
+} // namespace dbtest
