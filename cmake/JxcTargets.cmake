@@ -18,6 +18,15 @@ if(JXC_PCH)
     target_link_libraries(jxc_pch_widgets PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
     target_precompile_headers(jxc_pch_widgets PRIVATE ${JXC_PCH_WIDGETS_HEADERS})
 endif()
+# The compiler refuses a precompiled header wherever a macro its headers look at is
+# defined otherwise than where it was made, and QtTest's header looks at three that vary
+# between the window tests. Qt's test library hands every target its own build and source
+# folders, for QTEST_MAIN and QFINDTESTDATA, which these tests do not use (one main runs
+# every class; data files are named by definitions of their own): the options take them
+# away again (they follow the definitions on the command line). And QtTest adds its network
+# part where Qt's network library is linked, as the system windows' tests need it: every
+# window test links it.
+set(JXC_QTTEST_UNDEFINES -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 if(JXC_PCH AND JXC_BUILD_TESTS)
     # The tests' own: GoogleTest's and QtTest's headers cost as much again as Qt's.
     add_library(jxc_pch_gtest STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch_core.cpp)
@@ -25,7 +34,8 @@ if(JXC_PCH AND JXC_BUILD_TESTS)
     target_precompile_headers(jxc_pch_gtest PRIVATE ${JXC_PCH_CORE_HEADERS} <gtest/gtest.h>)
     add_library(jxc_pch_qttest STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch_widgets.cpp)
     target_link_libraries(jxc_pch_qttest PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets
-        Qt6::Test)
+        Qt6::Network Qt6::Test)
+    target_compile_options(jxc_pch_qttest PRIVATE ${JXC_QTTEST_UNDEFINES})
     target_precompile_headers(jxc_pch_qttest PRIVATE ${JXC_PCH_WIDGETS_HEADERS} <QTest>)
 endif()
 
@@ -68,7 +78,8 @@ endfunction()
 # themselves with JXC_QTEST; the program runs once on SQLite and once on PostgreSQL.
 function(jxc_qttest name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE jxc_qttestsupport Qt6::Test Qt6::Widgets)
+    target_link_libraries(${name} PRIVATE jxc_qttestsupport Qt6::Test Qt6::Widgets Qt6::Network)
+    target_compile_options(${name} PRIVATE ${JXC_QTTEST_UNDEFINES})
     jxc_use_pch(${name} qttest)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

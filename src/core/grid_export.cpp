@@ -55,7 +55,8 @@ ExportCell cellOf(const QAbstractItemModel &model, int row, int column)
     ExportCell cell;
     cell.text = model.data(index, Qt::DisplayRole).toString();
     const QVariant value = model.data(index, Qt::EditRole);
-    if (value.isNull() || !isNumberType(value.typeId()))
+    // A number shown as nothing is nothing in every file, as on screen.
+    if (value.isNull() || !isNumberType(value.typeId()) || cell.text.isEmpty())
         return cell;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double d = value.toDouble();
@@ -75,7 +76,7 @@ ExportCell cellOf(const QAbstractItemModel &model, int row, int column)
 }
 
 ExportTable tableOf(const QAbstractItemModel &model, const QList<ExportColumn> &columns,
-                    const QList<int> &rows)
+                    const QList<int> &rows, const QList<ExportCell> &footer)
 {
     ExportTable table;
     for (const ExportColumn &c : columns)
@@ -94,6 +95,13 @@ ExportTable tableOf(const QAbstractItemModel &model, const QList<ExportColumn> &
         for (const ExportColumn &c : columns)
             line << cellOf(model, r, c.column);
         table.rows << line;
+    }
+    if (!footer.isEmpty()) {
+        QList<ExportCell> line = footer.mid(0, columns.size());
+        while (line.size() < columns.size())
+            line << ExportCell{};
+        table.rows << line;
+        table.footerLast = true;
     }
     return table;
 }
@@ -372,11 +380,23 @@ ExportFormat exportFormatOfName(const QString &chosen, ExportFormat filterFormat
     return filterFormat;
 }
 
+ExportCell ExportCell::ofNumber(double value, const QString &text)
+{
+    ExportCell cell;
+    cell.text = text;
+    if (text.isEmpty() || !std::isfinite(value))
+        return cell;
+    cell.isNumber = true;
+    cell.number = value;
+    cell.numberText = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return cell;
+}
+
 bool ExportGrid(const QAbstractItemModel &model, const QList<ExportColumn> &columns,
                 const QList<int> &rows, ExportFormat format, const QString &path,
-                QString *error)
+                QString *error, const QList<ExportCell> &footer)
 {
-    const ExportTable table = tableOf(model, columns, rows);
+    const ExportTable table = tableOf(model, columns, rows, footer);
     switch (format) {
     case ExportFormat::Rtf:
         return writeFile(path, toRtf(table), error);

@@ -47,17 +47,6 @@ struct ExportColumn
     QString caption;
 };
 
-// Writes `columns` of `rows` of `model` (an empty `rows`: every row) to `path` in
-// `format`, the titles first, overwriting the file. Cells whose value (edit role) is a
-// number are written as numbers in the Excel and comma-separated files; every other cell,
-// and every cell of the text, web and Word files, as the grid shows it (display role).
-// Text files are UTF-8. Returns false with the reason in `error` when the file cannot be
-// written; an existing file is then left as it was. A window whose grid has no row asks
-// for no file and exports nothing.
-bool ExportGrid(const QAbstractItemModel &model, const QList<ExportColumn> &columns,
-                const QList<int> &rows, ExportFormat format, const QString &path,
-                QString *error = nullptr);
-
 // The cells of an export as the writers take them.
 struct ExportCell
 {
@@ -65,12 +54,29 @@ struct ExportCell
     bool isNumber = false;
     double number = 0;  // the value, when isNumber
     QString numberText; // the value written without grouping, when isNumber
+
+    // A cell that shows `text` and holds the number `value`.
+    static ExportCell ofNumber(double value, const QString &text);
 };
+
+// Writes `columns` of `rows` of `model` (an empty `rows`: every row) to `path` in
+// `format`, the titles first and `footer` (one cell per column, as the grid's footer shows
+// them; none when empty) last, overwriting the file. Cells whose value (edit role) is a
+// number are written as numbers in the Excel and comma-separated files; every other cell,
+// and every cell of the text, web and Word files, as the grid shows it (display role). A
+// number the grid shows as nothing (a zero under "#.##") is nothing in every file.
+// Text files are UTF-8. Returns false with the reason in `error` when the file cannot be
+// written; an existing file is then left as it was. A window whose grid has no row asks
+// for no file and exports nothing.
+bool ExportGrid(const QAbstractItemModel &model, const QList<ExportColumn> &columns,
+                const QList<int> &rows, ExportFormat format, const QString &path,
+                QString *error = nullptr, const QList<ExportCell> &footer = {});
 
 struct ExportTable
 {
     QStringList captions;
     QList<QList<ExportCell>> rows;
+    bool footerLast = false;  // the last row is the footer's (合计)
 };
 
 // Writes an Excel workbook (one sheet, titles in bold); false with `error` on failure.

@@ -105,11 +105,13 @@ bool writeBook(const ExportTable &table, const QString &path, QString *error)
             const lxw_row_t xr = lxw_row_t(r + 1);
             const lxw_col_t xc = lxw_col_t(c);
             lxw_error e = LXW_NO_ERROR;
+            // The footer's 合计 in bold, as the titles.
+            lxw_format *format = table.footerLast && r == table.rows.size() - 1 ? bold : nullptr;
             if (cell.isNumber)
-                e = worksheet_write_number(sheet, xr, xc, cell.number, nullptr);
+                e = worksheet_write_number(sheet, xr, xc, cell.number, format);
             else if (!cell.text.isEmpty())
                 e = worksheet_write_string(sheet, xr, xc, cellText(cell.text).constData(),
-                                           nullptr);
+                                           format);
             if (!check(e))
                 return false;
         }

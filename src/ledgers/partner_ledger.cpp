@@ -234,13 +234,16 @@ double PartnerLedger::invoicedAmount(int djlx, double amount)
 bool PartnerLedger::setInvoiced(qint64 id, double amount)
 {
     Row *r = rowById(id);
-    if (!r || !std::isfinite(amount))
-        return false;
-    // decimal(18,2): refuse what the column cannot hold rather than fail in the write.
-    if (std::fabs(amount) >= 1e16)
+    if (!r || !holdsInvoiced(amount))
         return false;
     r->kpje = invoicedAmount(r->djlx, amount);
     return true;
+}
+
+bool PartnerLedger::holdsInvoiced(double amount)
+{
+    // decimal(18,2): refuse what the column cannot hold rather than fail in the write.
+    return std::isfinite(amount) && std::fabs(amount) < 1e16;
 }
 
 int PartnerLedger::changedCount() const

@@ -108,7 +108,9 @@ public:
 
     // The operator's edits of the statement, by document id (false: no such row).
     bool setReconciled(qint64 id, bool reconciled);
+    // An amount 开票金额 cannot hold (not finite, beyond its column) is refused: false.
     bool setInvoiced(qint64 id, double amount);
+    static bool holdsInvoiced(double amount);
     // The amount invoiced as stored: rounded to cents, 0 on payments and receipts (3, 6).
     static double invoicedAmount(int djlx, double amount);
     int changedCount() const;

@@ -130,6 +130,12 @@ bool GbkIniFile::save(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The till's settings hold the data files' integrity key: private before a single
+    // byte is written, and a file others could read is replaced by a private one.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size())
         return false;

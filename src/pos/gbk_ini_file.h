@@ -19,7 +19,8 @@ public:
     bool load(const QString &path);
     // The same from bytes (the file's content).
     void loadBytes(const QByteArray &bytes);
-    // Writes the whole file, replacing it at once; false when it cannot be written.
+    // Writes the whole file, replacing it at once, readable and writable by its owner only
+    // (it holds the integrity key); false when it cannot be written.
     bool save(const QString &path) const;
     QByteArray toBytes() const;
 

@@ -3,7 +3,6 @@
 #include "core/all_text_filter.h"
 #include "core/formats.h"
 #include "core/numeric.h"
-#include "core/prompt_port.h"
 #include "db/connection.h"
 #include "ui/frozen_columns.h"
 #include "ui/grid_footer.h"
@@ -11,9 +10,7 @@
 #include "ui/grid_proxy.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QHash>
-#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -553,35 +550,30 @@ void DataGrid::fitNumberColumns()
         m_frozen->sync();
 }
 
-void DataGrid::updateFooter()
+QVector<DataGrid::FooterCell> DataGrid::footerCells(const QList<int> &shownRows) const
 {
-    if (m_footers.isEmpty()) {
-        fitNumberColumns();
-        return;
-    }
-    const int columns = m_model->columnCount();
-    QStringList texts;
-    QVector<Qt::Alignment> alignments;
-    for (int c = 0; c < columns; ++c) {
-        texts << QString();
-        alignments << Qt::AlignLeft;
-    }
-    const int shown = m_proxy->rowCount();
+    QVector<FooterCell> cells(m_model->columnCount());
+    const int count = shownRows.isEmpty() ? m_proxy->rowCount() : int(shownRows.size());
+    const auto sourceOf = [&](int i) {
+        return sourceRow(shownRows.isEmpty() ? i : shownRows.at(i));
+    };
     for (const FooterSpec &f : std::as_const(m_footers)) {
         const int c = m_model->columnOf(f.field);
         if (c < 0)
             continue;
+        FooterCell &cell = cells[c];
+        cell.kind = f.kind;
         switch (f.kind) {
         case Footer::None:
             break;
         case Footer::Text:
-            texts[c] = f.text;
+            cell.text = f.text;
             break;
         case Footer::Count:
             if (m_unread)
                 break;
-            texts[c] = QString::number(shown);
-            alignments[c] = Qt::AlignRight;
+            cell.value = count;
+            cell.text = QString::number(count);
             break;
         case Footer::Sum: {
             if (m_unread)
@@ -591,15 +583,31 @@ void DataGrid::updateFooter()
             const QString pattern = m_model->displayFormat(c);
             const int decimals = pattern.isEmpty() ? -1 : core::patternDecimals(pattern);
             double sum = 0;
-            for (int r = 0; r < shown; ++r) {
-                const double v = m_model->value(sourceRow(r), c).toDouble();
+            for (int i = 0; i < count; ++i) {
+                const double v = m_model->value(sourceOf(i), c).toDouble();
                 sum += decimals < 0 ? v : core::roundTo(v, decimals);
             }
-            texts[c] = GridModel::formatValue(sum, pattern);
-            alignments[c] = Qt::AlignRight;
+            cell.value = decimals < 0 ? sum : core::roundTo(sum, decimals);
+            cell.text = GridModel::formatValue(sum, pattern);
             break;
         }
         }
+    }
+    return cells;
+}
+
+void DataGrid::updateFooter()
+{
+    if (m_footers.isEmpty()) {
+        fitNumberColumns();
+        return;
+    }
+    QStringList texts;
+    QVector<Qt::Alignment> alignments;
+    for (const FooterCell &cell : footerCells({})) {
+        texts << cell.text;
+        const bool number = cell.kind == Footer::Count || cell.kind == Footer::Sum;
+        alignments << (number ? Qt::AlignRight : Qt::AlignLeft);
     }
     m_footer->setTexts(texts, alignments);
     if (m_frozen)
@@ -629,83 +637,6 @@ void DataGrid::applyFullText()
         return;
     }
     m_proxy->setRowMatcher(core::allTextMatcher(*m_model, m_fullText, textColumns));
-}
-
-namespace {
-
-// The shown rows as an export writes them: a number rounded to the places its column shows
-// (an amount to the cent), so that the file carries what the grid shows.
-class ShownNumbers : public QIdentityProxyModel
-{
-public:
-    explicit ShownNumbers(const GridModel &grid) : m_grid(grid) {}
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const QVariant value = QIdentityProxyModel::data(index, role);
-        if (role != Qt::EditRole || value.typeId() != QMetaType::Double)
-            return value;
-        const double d = value.toDouble();
-        const QString pattern = m_grid.displayFormat(index.column());
-        if (pattern.isEmpty() || !std::isfinite(d))
-            return value;
-        return core::roundToPattern(d, pattern);
-    }
-
-private:
-    const GridModel &m_grid;
-};
-
-} // namespace
-
-bool DataGrid::exportTo(const QString &chosen, core::ExportFormat format, QString *path,
-                        QString *error)
-{
-    // An extension the operator typed names the format, whatever entry the filter shows.
-    format = core::exportFormatOfName(chosen, format);
-    const QString file = core::exportFileName(chosen, format);
-    if (path)
-        *path = file;
-    QList<core::ExportColumn> columns;
-    const QHeaderView *h = m_view->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int c = h->logicalIndex(v);
-        if (!h->isSectionHidden(c))
-            columns << core::ExportColumn{c, m_model->caption(c)};
-    }
-    QList<int> rows;
-    if (hasSelection()) {
-        for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
-            rows << i.row();
-        std::sort(rows.begin(), rows.end());
-    }
-    ShownNumbers shown(*m_model);
-    shown.setSourceModel(m_proxy);
-    return core::ExportGrid(shown, columns, rows, format, file, error);
-}
-
-void DataGrid::exportGrid()
-{
-    if (m_proxy->rowCount() == 0)
-        return;
-    QFileDialog dialog(this, QStringLiteral("导出"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters = core::exportFilters();
-    dialog.setNameFilters(filters);
-    dialog.selectFile(core::ExportDefaultName);
-    // The export overwrites the file without a question.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const std::optional<core::ExportFormat> format =
-        core::exportFormatOfEntry(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
-    if (!format)
-        return;
-    QString error;
-    if (!exportTo(dialog.selectedFiles().constFirst(), *format, nullptr, &error)) {
-        core::prompts().message(QStringLiteral("提示信息"), error,
-                                core::PromptPort::Icon::Warning);
-    }
 }
 
 void DataGrid::setRedRows(GridModel::RowPredicate predicate)

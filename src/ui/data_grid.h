@@ -131,7 +131,8 @@ public:
 
     // The export command: asks for a file and a format (the five entries of the export
     // dialog) and writes the shown columns of the selected rows, or of every shown row
-    // when none is selected. Nothing when no row is shown.
+    // when none is selected, with their captions, a pick list's texts rather than its
+    // codes, and the footer's 合计 over the rows written. Nothing when no row is shown.
     void exportGrid();
     // The export without the dialog: `format` is the dialog's entry, overruled by an offered
     // format's extension typed in `chosen`; `chosen` gets the format's extension unless it
@@ -171,6 +172,16 @@ private:
         double most = 0;
         bool any = false;
     };
+
+    // What the footer shows under each column (by model column) over the shown rows
+    // `shownRows`, or over every shown row when it is empty.
+    struct FooterCell
+    {
+        Footer kind = Footer::None;
+        QString text;
+        double value = 0;  // the count or the sum
+    };
+    QVector<FooterCell> footerCells(const QList<int> &shownRows) const;
 
     void reapplyColumnState();
     void applyKeptWidths();

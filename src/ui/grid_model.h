@@ -25,6 +25,10 @@ enum GridRole {
     RawValueRole,
     // headerData: the number pattern the column is shown with (empty: the default).
     DisplayFormatRole,
+    // headerData of a model that is no grid's but has a footer of its own: what the footer
+    // shows under the column (int of DataGrid::Footer) and, for a text, the text.
+    FooterKindRole,
+    FooterTextRole,
 };
 
 // Rows a window keeps in its own shape (a ledger's rows with their running balances): the

@@ -3,6 +3,7 @@
 #include "ui/typed_entry.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -70,6 +71,15 @@ bool EnterChain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !isEnterKey(static_cast<QKeyEvent *>(event)))
         return QObject::eventFilter(watched, event);
+    // Enter in a cell's editor is the editor's: its view takes the cell once the key is
+    // handled and may refuse it with a message box. Moving the focus now would take the
+    // cell a second time, and the view would close and destroy the editor under that
+    // box while the first taking still uses it.
+    if (auto *view = qobject_cast<QAbstractItemView *>(watched)) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != view && view->isAncestorOf(focus))
+            return false;
+    }
     auto *button = qobject_cast<QAbstractButton *>(watched);
     if (button && !qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button)) {
         button->click();

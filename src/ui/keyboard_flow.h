@@ -18,7 +18,8 @@ void installKeyboardFlow(QApplication &app);
 
 // Enter in one of `chain` moves the focus to the next enabled, visible one (the last one
 // keeps it); a button of the chain is pressed instead. The focus moves as the Tab key
-// moves it, so that the focused button shows its focus frame.
+// moves it, so that the focused button shows its focus frame. Enter in the open editor of
+// a grid's cell stays the editor's: it takes the cell and the grid keeps the focus.
 class EnterChain : public QObject
 {
     Q_OBJECT

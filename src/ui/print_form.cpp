@@ -85,6 +85,12 @@ Tprintform::Tprintform(db::Connection &conn, QWidget *parent)
 
 void Tprintform::setDataSet(const QAbstractItemModel *model)
 {
+    // The rows a grid shows print as the grid shows them, however they were handed over.
+    const auto *grid = model ? qobject_cast<const DataGrid *>(model->parent()) : nullptr;
+    if (grid && grid->shownModel() == model) {
+        setGrid(grid);
+        return;
+    }
     m_dataSet = model;
     m_gridSet = nullptr;
 }

@@ -38,12 +38,12 @@ class Tprintform : public QDialog
 public:
     explicit Tprintform(db::Connection &conn, QWidget *parent = nullptr);
 
-    // The rows to print, read when a report is made (usually the caller grid's shown
-    // model, so the report follows its filter and order).
+    // The rows to print, read when a report is made. A grid's shown model is taken as the
+    // grid itself (setGrid): its filter and order, its columns as shown and its footer.
     void setDataSet(const QAbstractItemModel *model);
     // The rows a grid shows, with the columns it shows in their order, its pick-list
-    // texts and its summed footers: what the templates that print the columns as shown
-    // need (the ledgers and statistics hand over their grid).
+    // texts and its footer (合计, counts and sums): what the templates that print the
+    // columns as shown need.
     void setGrid(const DataGrid *grid);
     // The line a ledger's print begins its body with (its opening balance): values by
     // field, put before the rows (see ReportData::prependLine). Empty: none.

@@ -1,8 +1,10 @@
 #include "ui/prompt_boxes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 
@@ -15,6 +17,33 @@ QString shownCaption(const QString &caption)
 {
     return caption.isEmpty() ? core::programTitle() : caption;
 }
+
+// Gives the focus back, once a box is gone, to the widget that held it before; when that
+// was the editor of a grid's cell, to the grid: a box ends the cell's editing (the cell is
+// taken, or refused and told, as the window loses the keyboard), and the grid closes the
+// editor afterwards, which would leave the window's first box with the next key.
+class FocusReturn
+{
+public:
+    FocusReturn()
+        : m_widget(QApplication::focusWidget())
+    {
+        for (QWidget *w = m_widget; w && !w->isWindow(); w = w->parentWidget()) {
+            if (auto *grid = qobject_cast<QAbstractItemView *>(w); grid && grid != m_widget) {
+                m_widget = grid;
+                break;
+            }
+        }
+    }
+    ~FocusReturn()
+    {
+        if (m_widget && m_widget->isVisible() && m_widget->isEnabled())
+            m_widget->setFocus();
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
 
 } // namespace
 
@@ -32,6 +61,7 @@ void fitToCaption(QMessageBox &box)
 
 void MessageBoxPrompts::message(const QString &caption, const QString &text, Icon icon)
 {
+    const FocusReturn focusReturn;
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     switch (icon) {
     case Icon::Information: boxIcon = QMessageBox::Information; break;
@@ -47,6 +77,7 @@ void MessageBoxPrompts::message(const QString &caption, const QString &text, Ico
 
 bool MessageBoxPrompts::ask(const QString &caption, const QString &text, Default defaultButton)
 {
+    const FocusReturn focusReturn;
     QMessageBox box(QMessageBox::Question, shownCaption(caption), text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(defaultButton == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
@@ -59,6 +90,7 @@ bool MessageBoxPrompts::ask(const QString &caption, const QString &text, Default
 core::PromptPort::Choice MessageBoxPrompts::choose(const QString &caption, const QString &text,
                                              Default defaultButton)
 {
+    const FocusReturn focusReturn;
     QMessageBox box(QMessageBox::Question, shownCaption(caption), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     QApplication::activeWindow());

@@ -10,7 +10,8 @@ namespace ui {
 // caption with the title bar's buttons beside it.
 void fitToCaption(QMessageBox &box);
 
-// The prompt port of the running program: real message boxes.
+// The prompt port of the running program: real message boxes. Once a box is gone the focus
+// is where it was before it, or on the grid whose cell editor closed under the box.
 class MessageBoxPrompts : public core::PromptPort
 {
 public:

@@ -54,13 +54,29 @@ ReportData ReportData::fromModel(const QAbstractItemModel *model)
         }
         rows << row;
     }
-    return ReportData(fields, captions, std::move(rows), formats);
+    ReportData data(fields, captions, std::move(rows), formats);
+    // A model with a footer of its own shows every column; its footer makes the total line.
+    for (int c = 0; c < columns; ++c) {
+        const QVariant kind = model->headerData(c, Qt::Horizontal, FooterKindRole);
+        if (kind.isValid())
+            data.m_shownKnown = true;
+        const auto footer = DataGrid::Footer(kind.toInt());
+        data.m_shown << ShownColumn{
+            c, footer == DataGrid::Footer::Sum, footer == DataGrid::Footer::Count,
+            footer == DataGrid::Footer::Text
+                ? model->headerData(c, Qt::Horizontal, FooterTextRole).toString()
+                : QString()};
+    }
+    if (!data.m_shownKnown)
+        data.m_shown.clear();
+    return data;
 }
 
 ReportData ReportData::fromGrid(const DataGrid &grid)
 {
     const QAbstractItemModel *model = grid.shownModel();
     ReportData data = fromModel(model);
+    data.m_shown.clear();
     const GridModel *source = grid.gridModel();
     for (int c = 0; c < data.m_fields.size(); ++c) {
         if (!source->hasValueText(c))
@@ -73,8 +89,11 @@ ReportData ReportData::fromGrid(const DataGrid &grid)
         const int c = header->logicalIndex(v);
         if (c < 0 || c >= data.m_fields.size() || grid.view()->isColumnHidden(c))
             continue;
+        const QString &field = data.m_fields.at(c);
+        const DataGrid::Footer footer = grid.footerKind(field);
         data.m_shown << ShownColumn{
-            c, grid.footerKind(data.m_fields.at(c)) == DataGrid::Footer::Sum};
+            c, footer == DataGrid::Footer::Sum, footer == DataGrid::Footer::Count,
+            footer == DataGrid::Footer::Text ? grid.footerText(field) : QString()};
     }
     data.m_shownKnown = true;
     return data;

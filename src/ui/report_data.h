@@ -13,12 +13,14 @@ namespace ui {
 
 class DataGrid;
 
-// A column as the caller's grid shows it: the dataset's column and whether the grid's
-// footer sums it.
+// A column as the caller's grid shows it: the dataset's column and what the grid's footer
+// shows under it: its sum, the number of rows, or a text of its own ("合计").
 struct ShownColumn
 {
     int column = 0;
     bool sum = false;
+    bool count = false;
+    QString totalText;
 };
 
 // The rows a report prints, read once from the caller's dataset: field names, their
@@ -33,12 +35,14 @@ public:
     // Reads every row of a model in its current order. Field names come from the
     // header's FieldNameRole (the caption where a model has none) and number patterns
     // from its DisplayFormatRole; hidden columns of the caller's grid are read too, a
-    // template may print them.
+    // template may print them. A model whose header tells its footer (FooterKindRole)
+    // shows every column, with that footer.
     static ReportData fromModel(const QAbstractItemModel *model);
 
     // Reads every row a grid shows, in its order, like fromModel, and remembers which
-    // columns it shows in which order and which its footer sums. A column shown through
-    // a pick list (a document type) holds the text shown, not the stored number.
+    // columns it shows in which order and what its footer shows under each. A column
+    // shown through a pick list (a document type) holds the text shown, not the stored
+    // number.
     static ReportData fromGrid(const DataGrid &grid);
 
     // The first `n` rows (all when there are fewer).

@@ -1,6 +1,7 @@
 #include "ui/report_renderer.h"
 
 #include "core/formats.h"
+#include "core/numeric.h"
 #include "ui/grid_model.h"
 
 #include <QFont>
@@ -35,6 +36,7 @@ struct BodyLine
     int row = -1;              // the row shown, or the row a title or sum text reads from
     QString label;             // the text of a line of sums
     std::vector<double> sums;  // a line of sums: by template column
+    bool total = false;        // the report's total line (合计), not a group's
 };
 
 // The words that say what a column measures of a movement or a balance.
@@ -216,19 +218,19 @@ private:
             }
             lines.push_back(BodyLine{BodyLine::Kind::Row, r, {}, {}});
             for (int c = 0; c < m_tpl.columns.size(); ++c) {
-                if (m_tpl.columns.at(c).sum && m_columnIndex.at(c) >= 0)
-                    groupSums[size_t(c)] += m_data.value(r, m_columnIndex.at(c)).toDouble();
+                if (m_tpl.columns.at(c).sum)
+                    groupSums[size_t(c)] += shownValue(r, c);
             }
         }
         if (groupColumn >= 0 && rows > first)
             lines.push_back(BodyLine{BodyLine::Kind::Sums, groupStart, m_tpl.groupFooter,
                                      groupSums});
-        if (m_tpl.totalLine && hasSums()) {
+        if (m_tpl.totalLine && hasTotals()) {
             std::vector<double> totals(size_t(m_tpl.columns.size()), 0.0);
             for (int c = 0; c < m_tpl.columns.size(); ++c)
-                totals[size_t(c)] = columnSum(m_columnIndex.at(c));
+                totals[size_t(c)] = totalOf(c);
             lines.push_back(BodyLine{BodyLine::Kind::Sums, rows > first ? first : -1,
-                                     m_tpl.totalText, totals});
+                                     m_tpl.totalText, totals, true});
         }
         return lines;
     }
@@ -272,7 +274,7 @@ private:
             ++m_lineOnPage;
             break;
         case BodyLine::Kind::Sums:
-            sumLine(line.label, line.sums, line.row);
+            sumLine(line);
             break;
         }
     }
@@ -285,13 +287,37 @@ private:
         return w;
     }
 
-    bool hasSums() const
+    // Whether the total line has anything to say: a sum, a count or a text of a column.
+    bool hasTotals() const
     {
-        return std::any_of(m_tpl.columns.begin(), m_tpl.columns.end(),
-                           [](const ReportColumn &c) { return c.sum; });
+        return std::any_of(m_tpl.columns.begin(), m_tpl.columns.end(), [](const ReportColumn &c) {
+            return c.sum || c.count || !c.totalText.isEmpty();
+        });
     }
 
-    // The sum of a column over the caller's rows (the leading lines are none of them).
+    // A row's value of template column `c` as it prints: rounded to the places the
+    // column shows, so that a sum adds up what the rows show, as the grid's footer does.
+    double shownValue(int row, int c) const
+    {
+        const int column = m_columnIndex.at(c);
+        if (column < 0)
+            return 0;
+        const double v = m_data.value(row, column).toDouble();
+        const QString &format = m_tpl.columns.at(c).format;
+        return format.isEmpty() ? v : core::roundTo(v, core::patternDecimals(format));
+    }
+
+    // The sum of template column `c` over the caller's rows (the leading lines are none of
+    // them).
+    double totalOf(int c) const
+    {
+        double s = 0;
+        for (int r = m_data.leadingLines(); r < m_data.rowCount(); ++r)
+            s += shownValue(r, c);
+        return s;
+    }
+
+    // The same of a column of the caller's data, as stored.
     double columnSum(int column) const
     {
         if (column < 0)
@@ -361,19 +387,30 @@ private:
         ++m_lineOnPage;
     }
 
-    void sumLine(const QString &label, const std::vector<double> &sums, int row)
+    // A line of sums. The total line shows, as the caller's footer does, the number of
+    // records and the texts of the columns that have them; its label goes to the first
+    // free column unless a column has a text of its own.
+    void sumLine(const BodyLine &line)
     {
         double x = m_left;
-        bool labelled = false;
+        bool labelled = line.total
+                        && std::any_of(m_tpl.columns.begin(), m_tpl.columns.end(),
+                                       [](const ReportColumn &c) { return !c.totalText.isEmpty(); });
         for (int c : std::as_const(m_cols)) {
             const ReportColumn &col = m_tpl.columns.at(c);
             const QRectF rect(x, m_y, col.width, m_tpl.rowHeight);
             if (col.sum) {
-                addText(rect, GridModel::formatValue(sums[size_t(c)], col.format),
+                addText(rect, GridModel::formatValue(line.sums[size_t(c)], col.format),
                         m_tpl.headerFont, col.align, m_tpl.gridLines);
+            } else if (line.total && col.count) {
+                addText(rect, QString::number(m_data.recordCount()), m_tpl.headerFont,
+                        Qt::AlignRight | Qt::AlignVCenter, m_tpl.gridLines);
+            } else if (line.total && !col.totalText.isEmpty()) {
+                addText(rect, col.totalText, m_tpl.headerFont, Qt::AlignCenter,
+                        m_tpl.gridLines);
             } else if (!labelled) {
-                addPending(rect, label, row, m_tpl.headerFont, Qt::AlignCenter, m_tpl.gridLines,
-                           false);
+                addPending(rect, line.label, line.row, m_tpl.headerFont, Qt::AlignCenter,
+                           m_tpl.gridLines, false);
                 labelled = true;
             } else {
                 addText(rect, QString(), m_tpl.headerFont, col.align, m_tpl.gridLines);

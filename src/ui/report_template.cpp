@@ -203,6 +203,10 @@ QByteArray ReportTemplate::toJson() const
         co[QStringLiteral("align")] = alignName(c.align);
         co[QStringLiteral("format")] = c.format;
         co[QStringLiteral("sum")] = c.sum;
+        if (c.count)
+            co[QStringLiteral("count")] = true;
+        if (!c.totalText.isEmpty())
+            co[QStringLiteral("totalText")] = c.totalText;
         cols.append(co);
     }
     QJsonObject detail;
@@ -304,6 +308,8 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QByteArray &bytes, 
         c.align = alignFromName(co.value(QStringLiteral("align")).toString());
         c.format = co.value(QStringLiteral("format")).toString();
         c.sum = co.value(QStringLiteral("sum")).toBool();
+        c.count = co.value(QStringLiteral("count")).toBool();
+        c.totalText = co.value(QStringLiteral("totalText")).toString();
         t.columns << c;
     }
     t.detailFont = fontFromJson(detail.value(QStringLiteral("font")));
@@ -343,6 +349,8 @@ ReportTemplate ReportTemplate::resolvedFor(const ReportData &data) const
         col.caption = data.captions().value(s.column);
         col.format = data.format(s.column);
         col.sum = s.sum;
+        col.count = s.count;
+        col.totalText = s.totalText;
         double w = textWidthMm(col.caption) * headerScale;
         bool numeric = false;
         for (int r = 0; r < sample; ++r) {
@@ -413,6 +421,8 @@ ReportTemplate ReportTemplate::generated(const ReportData &data, const QString &
         col.caption = data.captions().value(c);
         col.format = data.format(c);
         col.sum = shown.sum;
+        col.count = shown.count;
+        col.totalText = shown.totalText;
         double w = textWidthMm(col.caption);
         bool numeric = false;
         for (int r = 0; r < sample; ++r) {

@@ -64,8 +64,10 @@ struct ReportColumn
     QString caption;
     double width = 25;                      // millimetres
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    QString format;                         // number pattern ("#.##"); empty: as shown
+    QString format = {};                    // number pattern ("#.##"); empty: as shown
     bool sum = false;                       // summed in group and total lines
+    bool count = false;                     // the number of records in the total line
+    QString totalText;                      // a text of its own in the total line
 };
 
 // Paper of a report.

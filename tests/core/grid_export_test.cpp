@@ -375,6 +375,36 @@ TEST_F(GridExportTest, ExcelWorkbookHoldsTextAndNumbers)
     EXPECT_EQ(text("E4"), Emoji);
 }
 
+// A zero the grid shows as nothing is nothing in every format; the footer's 合计 comes
+// last, its count and sum as numbers where the format holds numbers.
+TEST_F(GridExportTest, ZerosAlikeAndTheFooterLast)
+{
+    TableModel model({"djbh", "je"}, {{"XS-1", 0.0}, {"XS-2", 12.5}});
+    model.setDisplayPattern(1, "#.##");
+    const QList<core::ExportColumn> columns = {{0, "编号"}, {1, "金额"}};
+    const QList<core::ExportCell> footer = {core::ExportCell::ofNumber(2, "2"),
+                                            core::ExportCell::ofNumber(12.5, "12.5")};
+    const auto write = [&](ExportFormat format, const QString &name) {
+        const QString p = path(name);
+        QString error;
+        EXPECT_TRUE(core::ExportGrid(model, columns, {}, format, p, &error, footer))
+            << error.toStdString();
+        return p;
+    };
+    const Grid expected = {{"编号", "金额"}, {"XS-1", ""}, {"XS-2", "12.5"}, {"2", "12.5"}};
+    EXPECT_EQ(readText(write(ExportFormat::Text, "z.txt")), expected);
+    EXPECT_EQ(readCsv(write(ExportFormat::Csv, "z.csv")), expected);
+    EXPECT_EQ(readHtml(write(ExportFormat::Html, "z.html")), expected);
+    EXPECT_EQ(readRtf(write(ExportFormat::Rtf, "z.rtf")), expected);
+    const auto cells = readXlsx(write(ExportFormat::Excel, "z.xlsx"));
+    EXPECT_FALSE(cells.contains("B2"));
+    EXPECT_EQ(cells.value("B3").value, "12.5");
+    EXPECT_FALSE(cells.value("A4").isString);
+    EXPECT_EQ(cells.value("A4").value, "2");
+    EXPECT_EQ(cells.value("B4").value, "12.5");
+    EXPECT_FALSE(cells.contains("A5"));
+}
+
 TEST_F(GridExportTest, SelectionAndColumnChoice)
 {
     const QList<core::ExportColumn> two = {{1, "名称"}, {0, "编码"}};

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -183,6 +184,7 @@ TEST_F(AccountStoreTest, SetsBackupsAndTheirTemporariesArePrivate)
     if (testsupport::testBackend() != db::Backend::Sqlite)
         GTEST_SKIP() << "files of the embedded database";
     const mode_t oldMask = ::umask(022);
+    const auto putMaskBack = qScopeGuard([oldMask] { ::umask(oldMask); });
     const auto mode = [](const QString &path) {
         struct stat st{};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777)
@@ -219,7 +221,6 @@ TEST_F(AccountStoreTest, SetsBackupsAndTheirTemporariesArePrivate)
         look(data);
     });
     look(bakFolder);
-    ::umask(oldMask);
     EXPECT_GT(restoring, 0);
     EXPECT_EQ(open, QStringList());
     EXPECT_EQ(mode(data), 0700);
@@ -278,8 +279,9 @@ TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString f = file(QString::fromLatin1(c.name) + ".bak");
-        if (c.fromGood)
+        if (c.fromGood) {
             ASSERT_TRUE(QFile::copy(good, f));
+        }
         {
             auto conn = db::Connection::openSqlite(f);
             conn->executeScript(c.statements);
@@ -805,8 +807,9 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
         const std::vector<std::string> expected = tableRows(*backup, t);
-        if (!db::isDerivedTable(t.name) && t.name != "ztxx")
+        if (!db::isDerivedTable(t.name) && t.name != "ztxx") {
             EXPECT_GE(expected.size(), 2u);
+        }
         EXPECT_EQ(beforeTheNewLife(t, tableRows(*restored, t)), expected);
     }
     for (const db::TableDef &t : db::accountTables()) {

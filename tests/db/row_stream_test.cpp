@@ -274,8 +274,9 @@ TEST_F(RowStreamTest, AStatementReadAgainReadsByItsNewValues)
             rest << outer.toInt64(0);
         EXPECT_EQ(rest, (QList<qint64>{1, 2, 3}));
     }
-    if (c.backend() == db::Backend::Sqlite)
+    if (c.backend() == db::Backend::Sqlite) {
         EXPECT_EQ(read({5}), QList<qint64>());
+    }
 
     c.execute(QStringLiteral("CREATE TABLE kept_rows (i integer)"));
     c.execute(QStringLiteral("INSERT INTO kept_rows (i) VALUES (1), (2)"));

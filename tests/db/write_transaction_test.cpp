@@ -168,8 +168,9 @@ TEST_F(WriteTransactionTest, OppositeOrdersBothCommit)
     EXPECT_EQ(failureA, "");
     EXPECT_EQ(failureB, "");
     EXPECT_EQ(conn().scalar("SELECT sum(qmys) FROM wldwbm WHERE qmys = 2").toInt(), 4);
-    if (conn().backend() == db::Backend::Postgres)
+    if (conn().backend() == db::Backend::Postgres) {
         EXPECT_EQ(runs.load(), 3);  // the deadlock victim ran twice
+    }
 }
 
 // A write that waits past the busy time-out tells the user plainly what happened.

@@ -241,8 +241,9 @@ TEST_F(DocumentQuery, PartialEditRefusesAndWritesOnlyTheFourFields)
         const masterdata::CheckResult result =
             documents::correctHeader(conn(), *r.rights, r.edit);
         ASSERT_TRUE(result.has_value()) << r.what;
-        if (!r.message.isEmpty())
+        if (!r.message.isEmpty()) {
             EXPECT_EQ(result->message, r.message) << r.what;
+        }
         EXPECT_EQ(result->field, r.field) << r.what;
         EXPECT_EQ(header(), original) << r.what;
     }

@@ -271,8 +271,9 @@ TEST_F(OrderService, WritingAnOrderNeedsAnOrderRightOfItsType)
             const SaveResult made = service().saveOrder(fresh, rights);
             EXPECT_EQ(made.saved(), allowed);
             EXPECT_EQ(count(), before + (allowed ? 1 : 0));
-            if (!allowed)
+            if (!allowed) {
                 EXPECT_EQ(made.message, refusal);
+            }
 
             Document o = order(type, {2});
             const qint64 id = saveOrder(o);

@@ -136,17 +136,20 @@ TEST_F(PurchasePostings, SaveThenReversalRestoresEveryBalance)
         EXPECT_DOUBLE_EQ(stock(isBatch ? "SP02" : "SP01"), stockBefore + sign * 6);
         EXPECT_DOUBLE_EQ(payable(), payableBefore + sign * (24 - c.sfje));
         EXPECT_DOUBLE_EQ(cash(), cashBefore - sign * c.sfje);
-        if (isBatch && c.djlx == 1)
+        if (isBatch && c.djlx == 1) {
             EXPECT_DOUBLE_EQ(batch("P9", 4), 6);
-        if (isBatch && c.djlx == 2)
+        }
+        if (isBatch && c.djlx == 2) {
             EXPECT_DOUBLE_EQ(batch("P1", 4), 94);
+        }
 
         const SaveResult r = service().reverse(id, testsupport::administratorRights());
         ASSERT_TRUE(r.saved()) << r.message.toStdString();
         EXPECT_EQ(balances(UndoneByReversal), before);
         // Restore the batch used by the next case.
-        if (isBatch && c.djlx == 2)
+        if (isBatch && c.djlx == 2) {
             EXPECT_DOUBLE_EQ(batch("P1", 4), 100);
+        }
     }
 }
 

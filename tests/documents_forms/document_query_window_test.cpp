@@ -10,11 +10,14 @@
 #include "documents/forms/order_picker.h"
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
+#include "support/printed_grid.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
 #include "ui/date_box.h"
 #include "ui/print_form.h"
+#include "ui/report_renderer.h"
+#include "ui/report_template.h"
 #include "../ui/window_test_support.h"
 #include "sales_window_support.h"
 
@@ -177,6 +180,39 @@ private Q_SLOTS:
         });
         QTest::keyClick(w.printButton(), Qt::Key_Space);
         QCOMPARE(templates, 1);
+    }
+
+    // 打印预览 prints the list as the screen shows it: its columns in their order under
+    // their captions, a type by its name, and the footer's 合计 with the count and the
+    // total; none of the ids and codes the screen keeps hidden.
+    void printPrintsTheListAsShown()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        core::shared().BusinessDate = QDate::currentDate();
+        saveDocument(conn, 4, 3, 0, QStringLiteral("S1"));
+        saveDocument(conn, 5, 1, 1, QStringLiteral("T1"));
+        Tywdjcx w(conn);
+        QVERIFY(salestest::showActive(w));
+        ui::ReportDocument doc;
+        onNextModal<ui::Tprintform>([&doc](ui::Tprintform *print) {
+            const std::optional<ui::ReportTemplate> tpl =
+                ui::ReportTemplate::fromJson(print->templates().at(0).report);
+            QVERIFY(tpl);
+            doc = ui::ReportRenderer::layout(*tpl, print->reportData(), print->set_para());
+            print->reject();
+        });
+        w.printButton()->click();
+        QCOMPARE(printedgrid::printedAsShown(*w.grid(), doc), QStringList());
+        const QMap<int, QStringList> body = printedgrid::bodyLines(*w.grid(), doc);
+        QCOMPARE(body.size(), 3);
+        QStringList types;
+        for (int line : {1, 2})
+            types << body.value(line).value(2);
+        types.sort();
+        QCOMPARE(types, (QStringList{"销售单", "销售退货单"}));
+        QCOMPARE(body.value(3),
+                 (QStringList{"合计", "2", w.grid()->footerText(QStringLiteral("je"))}));
     }
 
     // 修改 on a document a till's import stored says at once that it cannot be changed,

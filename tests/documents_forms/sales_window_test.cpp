@@ -14,6 +14,7 @@
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
 #include "ui/grid_footer.h"
+#include "support/answered_boxes.h"
 #include "support/scripted_prompts.h"
 #include "../ui/window_test_support.h"
 
@@ -119,6 +120,43 @@ class SalesWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A quantity refused in the program's real message box, answered by Enter or by a
+    // click on 确定: the program runs on, the line keeps its quantity and the cell takes
+    // a number typed next.
+    void quantityRefusedInTheRealBox()
+    {
+        OPEN_SALES_SET(conn)
+        using Answer = testsupport::AnsweredBoxes::Answer;
+        for (const Answer answer : {Answer::Enter, Answer::Click}) {
+            testsupport::AnsweredBoxes boxes(answer);
+            QStringList shown;
+            openNew(4);
+            Txsd w(conn);
+            w.setDialogs(refusingDialogs(&shown));
+            QVERIFY(showActive(w));
+            type(QStringLiteral("甲公司"));
+            enter();
+            salestest::enterToLines(w.grid(), &shown);
+            type(QStringLiteral("6901"));
+            enter();
+            QCOMPARE(w.grid()->currentIndex().column(), w.lineModel()->columnOf("sl"));
+            type(QStringLiteral("3"));
+            enter();
+            w.grid()->goToCell(0, QStringLiteral("sl"));
+            type(QStringLiteral("x"));
+            enter();
+            QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("请输入数字。")});
+            QCOMPARE(w.document().lines[0].sl, 3.0);
+            QTRY_VERIFY(w.grid()->isAncestorOf(focused()) || focused() == w.grid());
+            w.grid()->goToCell(0, QStringLiteral("sl"));
+            type(QStringLiteral("2"));
+            enter();
+            QTRY_COMPARE(w.document().lines[0].sl, 2.0);
+            QCOMPARE(boxes.texts().size(), 1);
+            QVERIFY(shown.isEmpty());
+        }
+    }
+
     // A sale typed from the keyboard alone: customer by its Chinese name, the warehouse
     // kept, goods by barcode, quantity and price, received amount, save.
     void wholeSaleFromTheKeyboard()

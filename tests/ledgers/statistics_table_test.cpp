@@ -256,8 +256,9 @@ TEST_F(GroupedReads, PiecesAddUpToTheOneRead)
                 EXPECT_EQ(pieces.sums[size_t(p)][m], want);
             }
         }
-        if (conn().backend() == db::Backend::Postgres || n > 1)
+        if (conn().backend() == db::Backend::Postgres || n > 1) {
             EXPECT_EQ(pieces.sums[size_t(pieces.find(AVG))][1], 1.0);
+        }
     }
     EXPECT_TRUE(ledgers::IdRange().split(4).empty());
 }

@@ -125,13 +125,14 @@ private Q_SLOTS:
                      qPrintable(QString::fromUtf8(c.name) + QLatin1Char(' ') + body.value(1)));
         }
 
-        // The stock card counts its one sale, not the opening; the sums are the rows'.
+        // The stock card counts its one sale, not the opening; the sums are the rows'; the
+        // total line says what the grid's footer says: 合计, the count and the sums.
         QStringList body;
         const ui::ReportDocument doc =
             print<Tkcmxz>(march + QStringList{"SP01", "", Tkcmxz::NoBatch}, &body);
         const QStringList lines = doc.text().split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("共 1 条")));
-        QCOMPARE(body.last(), QStringLiteral("合计|4"));
+        QCOMPARE(body.last(), QStringLiteral("合计|1|4"));
     }
 
 private:

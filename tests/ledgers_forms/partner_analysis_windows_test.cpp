@@ -1,5 +1,6 @@
 #include "core/balance_postings.h"
 #include "support/account_fixture.h"
+#include "support/answered_boxes.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -357,7 +358,7 @@ private Q_SLOTS:
             editor->selectAll();
             ledgertest::typeText(editor, QStringLiteral("45"));
             QTest::keyClick(editor, Qt::Key_Return);
-            QCOMPARE(b->item(0, 0)->text(), QStringLiteral("1至45天"));
+            QTRY_COMPARE(b->item(0, 0)->text(), QStringLiteral("1至45天"));
             QCOMPARE(w.buckets().front().ts, 45);
             prompts.clear();
             w.okButton()->setFocus();
@@ -418,6 +419,60 @@ private Q_SLOTS:
         QCOMPARE(m_account.conn().scalar(QStringLiteral("SELECT mc FROM fxqj WHERE id = 1"))
                      .toString(),
                  label);
+    }
+
+    // A day count too large refused in the program's real message box: whether it was
+    // taken by Enter or by a click on the partners, and the box answered by Enter or by a
+    // click on 确定, the program runs on, the cell's editor holds what was typed and the
+    // bucket keeps its count.
+    void ageingDayCountRefusedInTheRealBox()
+    {
+        using Answer = testsupport::AnsweredBoxes::Answer;
+        const struct
+        {
+            const char *name;
+            const char *typed;
+            Answer answer;
+            bool leftByClick;
+        } cases[] = {
+            {"Enter, box answered by Enter", "3000000", Answer::Enter, false},
+            {"Enter, box answered by a click", "10001", Answer::Click, false},
+            {"a click away, box answered by Enter", "10001", Answer::Enter, true},
+            {"a click away, box answered by a click", "3000000", Answer::Click, true},
+        };
+        for (const auto &c : cases) {
+            Tyszlfx w(m_account.conn());
+            showWindow(w);
+            testsupport::AnsweredBoxes boxes(c.answer);
+            QTableWidget *b = w.bucketGrid();
+            const QString before = b->item(0, 1)->text();
+            b->setFocus();
+            b->setCurrentCell(0, 1);
+            QTest::keyClick(b, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY2(editor, c.name);
+            editor->selectAll();
+            ledgertest::typeText(editor, QString::fromLatin1(c.typed));
+            if (c.leftByClick) {
+                QTableWidget *p = w.partnerGrid();
+                QTest::mouseClick(p->viewport(), Qt::LeftButton, {},
+                                  p->visualItemRect(p->item(0, 1)).center());
+            } else {
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            QTRY_COMPARE(boxes.texts(), QStringList{ledgers::DayCountTooLargeMessage});
+            QTRY_VERIFY2(qobject_cast<QLineEdit *>(QApplication::focusWidget())
+                             && b->isAncestorOf(QApplication::focusWidget()),
+                         c.name);
+            editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QCOMPARE(editor->text(), QString::fromLatin1(c.typed));
+            QCOMPARE(b->item(0, 1)->text(), before);
+            QCOMPARE(w.buckets().front().ts, before.toInt());
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCOMPARE(b->item(0, 1)->text(), before);
+            QVERIFY(w.isVisible());
+            QCOMPARE(boxes.texts().size(), 1);
+        }
     }
 
     // Day counts stored far beyond a bucket's bounds: the set-up shows them bounded with

@@ -1,6 +1,8 @@
 #include "core/balance_postings.h"
+#include "core/formats.h"
 #include "core/prompt_port.h"
 #include "support/account_fixture.h"
+#include "support/answered_boxes.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "documents/document_service.h"
@@ -292,11 +294,40 @@ private Q_SLOTS:
         ledgertest::typeText(view, QStringLiteral("1"));
         ledgertest::typeText(w.invoiceEditor(), QStringLiteral("2.3456"));
         QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
-        QTest::keyClick(view, Qt::Key_F2);
-        w.invoiceEditor()->setText(QStringLiteral("abc"));     // not a number: kept
-        QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
-        QVERIFY(!w.invoiceEditor());
-        QTRY_COMPARE(prompts.lastText(), QStringLiteral("“abc”不是有效的数值。"));
+        // What reads as no number, or as none the column holds, is told as in every number
+        // cell and stays in the cell's editor to be mended; Esc gives the cell its amount.
+        for (const char *typed : {"abc", "1,50", "1e3", " 12.3.4", "99999999999999999"}) {
+            QTest::keyClick(view, Qt::Key_F2);
+            w.invoiceEditor()->setText(QString::fromLatin1(typed));
+            prompts.clear();
+            QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+            QTRY_COMPARE(prompts.texts(), QStringList{core::NotANumberMessage});
+            QTRY_VERIFY2(w.invoiceEditor()
+                             && QApplication::focusWidget() == w.invoiceEditor(),
+                         typed);
+            QCOMPARE(w.invoiceEditor()->text(), QString::fromLatin1(typed));
+            QCOMPARE(w.invoiceEditor()->selectedText(), QString::fromLatin1(typed));
+            QTest::keyClick(w.invoiceEditor(), Qt::Key_Escape);
+            QVERIFY(!w.invoiceEditor());
+        }
+        // 保存退出 while such a text is still typed, by the keyboard or by a click that
+        // takes the cell first: told, nothing written, the text stays to be mended.
+        const QStringList unsaved = stored();
+        for (const bool clicked : {false, true}) {
+            QTest::keyClick(view, Qt::Key_F2);
+            w.invoiceEditor()->setText(QStringLiteral("1,50"));
+            prompts.clear();
+            if (clicked)
+                QTest::mouseClick(w.closeButton(), Qt::LeftButton);
+            else
+                w.closeButton()->click();
+            QVERIFY(w.isVisible());
+            QTRY_COMPARE(prompts.texts(), QStringList{core::NotANumberMessage});
+            QTRY_VERIFY(w.invoiceEditor());
+            QCOMPARE(w.invoiceEditor()->text(), QStringLiteral("1,50"));
+            QCOMPARE(stored(), unsaved);
+            QTest::keyClick(w.invoiceEditor(), Qt::Key_Escape);
+        }
         QCOMPARE(shownRows(w, {"dzbz", "kpje", "wkpje"}),
                  (QStringList{"√  1000", "  ", " 12.35 187.65"}));
         uitest::saveShot(&w, QStringLiteral("Tysyfmxz_dz"));
@@ -335,6 +366,29 @@ private Q_SLOTS:
         again.closeButton()->click();
         QVERIFY(!again.isVisible());
         QCOMPARE(stored(), meanwhile);
+    }
+
+    // 开票金额 refused in the program's real message box, answered by Enter or by a click on
+    // 确定: the program runs on and the cell's editor holds what was typed.
+    void invoicedAmountRefusedInTheRealBox()
+    {
+        save(4, 10, 100, 300, QDate(2024, 3, 2));
+        using Answer = testsupport::AnsweredBoxes::Answer;
+        for (const Answer answer : {Answer::Enter, Answer::Click}) {
+            testsupport::AnsweredBoxes boxes(answer);
+            Tysyfmxz w(m_account.conn());
+            showLedger(w, "ys", "dz");
+            QWidget *view = w.grid()->view();
+            ledgertest::typeText(view, QStringLiteral("1"));
+            ledgertest::typeText(w.invoiceEditor(), QStringLiteral(",50"));
+            QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+            QTRY_COMPARE(boxes.texts(), QStringList{core::NotANumberMessage});
+            QTRY_VERIFY(w.invoiceEditor() && QApplication::focusWidget() == w.invoiceEditor());
+            QCOMPARE(w.invoiceEditor()->text(), QStringLiteral("1,50"));
+            QCOMPARE(w.ledger().rows().front().kpje, 0.0);
+            QTest::keyClick(w.invoiceEditor(), Qt::Key_Escape);
+            QCOMPARE(boxes.texts().size(), 1);
+        }
     }
 
     // Leaving a statement that holds edits not yet written asks "是否保存已做的修改？"
@@ -464,8 +518,17 @@ private Q_SLOTS:
         w.invoiceEditor()->selectAll();
         ledgertest::typeText(w.invoiceEditor(), QStringLiteral("12a"));
         QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
+        QTRY_COMPARE(prompts.lastText(), core::NotANumberMessage);
+        QTRY_VERIFY(w.invoiceEditor());
+        QCOMPARE(w.invoiceEditor()->text(), QStringLiteral("12a"));
+        QCOMPARE(invoiced(), (QList<double>{0, 0, 88.46}));
+        // Refused again by a click elsewhere; Esc then gives the cell its amount.
+        clickCell(view, 1, number);
+        QTRY_COMPARE(prompts.texts().size(), 2);
+        QTRY_VERIFY(w.invoiceEditor());
+        QCOMPARE(w.invoiceEditor()->text(), QStringLiteral("12a"));
+        QTest::keyClick(w.invoiceEditor(), Qt::Key_Escape);
         QVERIFY(!w.invoiceEditor());
-        QTRY_COMPARE(prompts.lastText(), QStringLiteral("“12a”不是有效的数值。"));
         QCOMPARE(invoiced(), (QList<double>{0, 0, 88.46}));
 
         // Typed, then a click on another cell: taken (that cell opens nothing).
@@ -500,7 +563,7 @@ private Q_SLOTS:
             QCOMPARE(seen.openId, rec);
             QCOMPARE(seen.openMode, 3);
         }
-        QVERIFY(prompts.texts().size() == 1);
+        QVERIFY(prompts.texts().size() == 2);
 
         w.closeButton()->click();
         QVERIFY(!w.isVisible());

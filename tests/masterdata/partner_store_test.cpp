@@ -163,8 +163,9 @@ TEST_F(Partners, ListQueryAndPickerRows)
     QStringList codes;
     while (q.next()) {
         codes << q.value(0).toString();
-        if (q.value(0).toString() == QStringLiteral("CT00003"))
+        if (q.value(0).toString() == QStringLiteral("CT00003")) {
             EXPECT_DOUBLE_EQ(q.value(QStringLiteral("ysye")).toDouble(), 69.5);
+        }
     }
     EXPECT_EQ(codes, (QStringList{QStringLiteral("CT00001"), QStringLiteral("CT00003")}));
 }

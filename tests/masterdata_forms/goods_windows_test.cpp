@@ -1,3 +1,4 @@
+#include "core/grid_export.h"
 #include "core/prompt_port.h"
 #include "core/row_changes.h"
 #include "core/shared_state.h"
@@ -10,6 +11,7 @@
 #include "masterdata/goods_partner_texts.h"
 #include "masterdata/goods_store.h"
 #include "masterdata/master_texts.h"
+#include "support/export_dialog.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
@@ -17,8 +19,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -325,6 +330,40 @@ private Q_SLOTS:
         Tspbm again(conn);
         again.show();
         QCOMPARE(again.grid()->shownRowCount(), 4);
+    }
+
+    // 导出 offers the shared export's formats and writes the format a typed extension
+    // names: "goods.csv" under the first entry is a comma-separated file of the list as
+    // shown.
+    void exportOffersTheSharedFormatsAndFollowsATypedExtension()
+    {
+        MD_OPEN_SET(conn)
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01");
+        addGoods(conn, "SP00002", "灯泡", "02");
+        Tspbm list(conn);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTemporaryDir dir;
+        QStringList offered;
+        testsupport::answerNextExportDialog(dir.path(), QStringLiteral("goods.csv"), &offered);
+        QTest::mouseClick(list.button(QStringLiteral("导出")), Qt::LeftButton);
+        QCOMPARE(offered, core::exportFilters());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("goods.csv.rtf"))));
+        QFile csv(dir.filePath(QStringLiteral("goods.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(csv.readAll().mid(3)).split(QStringLiteral("\r\n"));
+        const ui::DataGrid *grid = list.grid();
+        const QHeaderView *header = grid->view()->horizontalHeader();
+        QStringList captions;
+        for (int v = 0; v < header->count(); ++v) {
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                captions << grid->gridModel()->caption(header->logicalIndex(v));
+        }
+        QCOMPARE(lines.value(0), captions.join(QLatin1Char(',')));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("SP00001,螺丝")),
+                 qPrintable(lines.value(1)));
     }
 
     void pickerFindsByBarcodeShowsWarehouseStockAndKeepsItsSearch()

@@ -3,6 +3,10 @@
 #include "opening_window_support.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
+#include "ui/report_data.h"
+#include "ui/report_renderer.h"
+#include "ui/report_store.h"
+#include "ui/report_template.h"
 #include "window_support.h"
 
 #include <QFontMetrics>
@@ -14,12 +18,17 @@
 
 using namespace masterdata::forms;
 
-// The partner window with the print dialog replaced by a count of the rows handed to it.
+// The partner window with the print dialog replaced by a count of the rows handed to it
+// and the report its default template makes of them.
 class CountingPrints : public masterdata::forms::Tqcysyf
 {
 public:
-    using Tqcysyf::Tqcysyf;
+    explicit CountingPrints(db::Connection &conn)
+        : Tqcysyf(conn)
+        , m_conn(conn)
+    {}
     QStringList printedCodes;
+    ui::ReportDocument report;
 
 protected:
     void runPrint(const QAbstractItemModel *rows) override
@@ -27,7 +36,14 @@ protected:
         printedCodes.clear();
         for (int r = 0; r < rows->rowCount(); ++r)
             printedCodes << rows->index(r, 0).data().toString();
+        ui::ReportTemplateList templates;
+        templates.load(m_conn, QStringLiteral("qcysyf"));
+        if (const auto tpl = ui::ReportTemplate::fromJson(templates.at(0).report))
+            report = ui::ReportRenderer::layout(*tpl, ui::ReportData::fromModel(rows), {});
     }
+
+private:
+    db::Connection &m_conn;
 };
 
 class OpeningBalanceWindowsTest : public QObject
@@ -98,6 +114,16 @@ private Q_SLOTS:
             printing.allButton()->setChecked(true);
             QTest::mouseClick(printing.printButton(), Qt::LeftButton);
             QCOMPARE(printing.printedCodes.size(), 2);
+            // The footer's 合计 line is printed as the screen shows it, after the rows.
+            const QStringList lines = printing.report.text().split(QLatin1Char('\n'));
+            const qsizetype total = lines.indexOf(QStringLiteral("合计"));
+            QVERIFY2(total > lines.indexOf(QStringLiteral("CT00002")),
+                     qPrintable(lines.join(QLatin1Char('|'))));
+            // 期初应收金额 adds up to 0, which the footer shows as nothing, as the print does.
+            QCOMPARE(printing.footerText(QStringLiteral("qcys")), QString());
+            QCOMPARE(lines.mid(total, 4),
+                     (QStringList{"合计", "2", printing.footerText(QStringLiteral("qcyf")),
+                                  QStringLiteral("共 2 条")}));
             printing.close();
         }
 

@@ -4,6 +4,7 @@
 #include "masterdata/forms/number_box.h"
 #include "masterdata/forms/opening_balance_windows.h"
 #include "opening_window_support.h"
+#include "support/answered_boxes.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/date_box.h"
@@ -188,6 +189,38 @@ private Q_SLOTS:
                  QStringLiteral("商品名称含有不能保存的字符：第3个字符是换行。   "));
         QCOMPARE(editor.focusWidget(), editor.nameBox());
         QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from spbm")), 0);
+    }
+
+    // The opening grid's refusal in the program's real message box, answered by Enter or
+    // by a click on 确定: the program runs on and the cell's editor holds what was typed.
+    void openingCellRefusedInTheRealBox()
+    {
+        MD_OPEN_SET(conn)
+        openingtest::addMasters(conn);
+        using Answer = testsupport::AnsweredBoxes::Answer;
+        for (const Answer answer : {Answer::Enter, Answer::Click}) {
+            testsupport::AnsweredBoxes boxes(answer);
+            Tqcysyf window(conn);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTableWidget *grid = window.grid();
+            grid->setFocus();
+            grid->setCurrentCell(0, 2);
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("1,50"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("请输入数字。")});
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget())
+                        && grid->isAncestorOf(QApplication::focusWidget()));
+            editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QCOMPARE(editor->text(), QStringLiteral("1,50"));
+            QCOMPARE(window.amountAt(0, QStringLiteral("qcys")), 0.0);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCOMPARE(boxes.texts().size(), 1);
+        }
     }
 
     // The opening grid refuses "1,50" and opens the cell again on it; 保存退出 with the

@@ -459,9 +459,14 @@ TEST_F(PosDataFileTest, BadFilesAreRefusedWithNothingWritten)
          badValue + QStringLiteral("单据日期 9999-12-31 超出范围")},
         {"flag that is no flag", resigned(good, setAttribute(-1, QStringLiteral("hcbz"), "vielleicht")),
          badColumn(QStringLiteral("hcbz"), QStringLiteral("vielleicht"))},
-        {"type other than a sale", resigned(good, setAttribute(-1, QStringLiteral("djlx"), "1")),
+        // Sales, retail bills and their returns travel; a purchase or a receipt (which lies
+        // between their numbers) does not.
+        {"purchase", resigned(good, setAttribute(-1, QStringLiteral("djlx"), "1")),
          QStringLiteral("无法导入, 单据 XS-2026-12-01-11 的数据不符合要求: "
-                        "单据类型 1 不是销售单或销售退货单")},
+                        "单据类型 1 不是销售单、销售退货单、零售单或零售退货单")},
+        {"receipt", resigned(good, setAttribute(-1, QStringLiteral("djlx"), "6")),
+         QStringLiteral("无法导入, 单据 XS-2026-12-01-11 的数据不符合要求: "
+                        "单据类型 6 不是销售单、销售退货单、零售单或零售退货单")},
         {"line of another document", resigned(good, setAttribute(1, QStringLiteral("id"), "12")),
          badValue + QStringLiteral("第 2 行属于另一张单据 (id 12)")},
         {"line number twice", resigned(good, setAttribute(1, QStringLiteral("hh"), "1")),
@@ -855,8 +860,9 @@ TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
     std::optional<QVector<pos::TransferDocument>> expected;
     for (const auto &[what, bytes] : layouts) {
         SCOPED_TRACE(what);
-        if (std::string(what) != "the export's")
+        if (std::string(what) != "the export's") {
             ASSERT_NE(bytes, good);
+        }
         testsupport::AccountSet target;
         postest::insertMasters(target.conn());
         TPosDataInExport before(first);

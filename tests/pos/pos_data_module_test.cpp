@@ -8,6 +8,7 @@
 #include "support/account_fixture.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,10 @@ TEST(PosDataModuleLifetime, RecreatedOnEveryOpeningAndHoldsTheSetInUse)
         GTEST_SKIP() << "embedded backend only";
     QTemporaryDir dir;
     core::setProgramFolder(dir.path());
+    const auto putBack = qScopeGuard([] {
+        pos::freePosDataModule();
+        core::setProgramFolder(QString());
+    });
     auto store = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("data"));
     store->createList();
     store->createDatabase("AA");
@@ -61,7 +66,6 @@ TEST(PosDataModuleLifetime, RecreatedOnEveryOpeningAndHoldsTheSetInUse)
     pos::freePosDataModule();
     EXPECT_EQ(pos::posDataModule(), nullptr);
     EXPECT_NO_THROW(stores->dropDatabase("AA"));
-    core::setProgramFolder(QString());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,34 @@ TEST_F(PosSettingsFile, UnreadableValuesFallBackAndAreNamed)
     PosSettings again(path());
     EXPECT_TRUE(again.problems().isEmpty()) << again.problemMessage().toStdString();
     EXPECT_EQ(again.defaults.DepotID, QStringLiteral("CK009"));
+}
+
+// The file keeps the data files' integrity key: only the till's own account may read it,
+// whether the save makes the file or replaces one that others could read.
+TEST_F(PosSettingsFile, IsReadableByItsOwnerOnly)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "replaced" : "made");
+        QFile::remove(path());
+        if (existed) {
+            writeFile(path(), core::toGbk(QStringLiteral("[Sync]\nIntegrityKey=4711\n")));
+            ASSERT_TRUE(QFile::setPermissions(path(), ownerOnly | QFileDevice::ReadGroup
+                                                          | QFileDevice::ReadOther));
+        }
+        PosSettings s(path());
+        ASSERT_TRUE(s.save());
+        const QFileDevice::Permissions mode = QFileInfo(path()).permissions();
+        EXPECT_EQ(mode & others, QFileDevice::Permissions());
+        EXPECT_EQ(mode & ownerOnly, ownerOnly);
+        if (existed) {
+            EXPECT_TRUE(
+                core::fromGbk(readFile(path())).contains(QStringLiteral("IntegrityKey=4711")));
+        }
+    }
 }
 
 TEST_F(PosSettingsFile, AFileThatCannotBeWrittenIsReported)

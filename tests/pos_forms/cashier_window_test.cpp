@@ -805,27 +805,36 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 2);
         for (const QString &q : asked)
             QVERIFY2(q.startsWith(QStringLiteral("销售已保存，小票没有打印：\n")), qPrintable(q));
-        QVERIFY(w.lblError->text().startsWith(QStringLiteral("无法连接打印机\"%1\"").arg(missing)));
+        // Each failure once: the drawer's, then the printer's (tried twice, one cause).
+        const QStringList told = w.lblError->text().split(QLatin1Char('\n'));
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).startsWith(QStringLiteral("开钱箱出错：无法打开钱箱端口")),
+                 qPrintable(told.at(0)));
+        QVERIFY2(told.at(1).startsWith(QStringLiteral("无法连接打印机\"%1\"").arg(missing)),
+                 qPrintable(told.at(1)));
         QVERIFY(!w.engine().HasLines());
         db::Connection &c = set->conn();
         QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
         QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 112.5);
 
-        // No printer chosen; the drawer's failure is what the message line tells.
+        // No printer chosen: the drawer's failure stays told beside it.
         till.settings.print.Printer.clear();
         prompts.clear();
         type(w.edtCore, QStringLiteral("690001"));
         enter(w.edtCore);
         whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
         enter(w.edtCore);
-        QCOMPARE(w.lblError->text(), QStringLiteral("打印出错， 没有选择打印机!"));
+        const QStringList both = w.lblError->text().split(QLatin1Char('\n'));
+        QCOMPARE(both.size(), 2);
+        QVERIFY2(both.at(0).startsWith(QStringLiteral("开钱箱出错：无法打开钱箱端口")),
+                 qPrintable(both.at(0)));
+        QCOMPARE(both.at(1), QStringLiteral("打印出错， 没有选择打印机!"));
         // Said once: the next sale's line shows the drawer's words, not the printer again.
         type(w.edtCore, QStringLiteral("690001"));
         enter(w.edtCore);
         whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
         enter(w.edtCore);
-        QVERIFY2(w.lblError->text().startsWith(QStringLiteral("开钱箱出错：无法打开钱箱端口")),
-                 qPrintable(w.lblError->text()));
+        QCOMPARE(w.lblError->text(), both.at(0));
         till.settings.print.PrinterAbaiable = false;
         type(w.edtCore, QStringLiteral("690001"));
         enter(w.edtCore);

@@ -95,12 +95,12 @@ private:
                     throw std::runtime_error(r.message.toStdString());
                 ++m_saved;
             }
-        } catch (const std::exception &e) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_error = QString::fromStdString(e.what());
         } catch (const db::DbError &e) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_error = e.message();
+        } catch (const std::exception &e) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_error = QString::fromStdString(e.what());
         }
     }
 

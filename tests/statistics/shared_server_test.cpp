@@ -1,5 +1,6 @@
 #include "document_fixture.h"
 #include "support/account_fixture.h"
+#include "support/process_state.h"
 
 #include "statistics/goods_sales_statistics.h"
 
@@ -94,11 +95,12 @@ protected:
         if (m_port == 0 || !serverScript({}).contains(QStringLiteral("JXC_PG_PORT=")))
             GTEST_SKIP() << "no throw-away server could be started";
         m_started = true;
-        // The account set and every workstation below connect to it.
-        qputenv("JXC_PG_HOST", "127.0.0.1");
-        qputenv("JXC_PG_PORT", QByteArray::number(m_port));
-        qputenv("JXC_PG_USER", "postgres");
-        qputenv("JXC_PG_PASSWORD", "");
+        // The account set and every workstation below connect to it, until the tests after
+        // this one go back to the shared server.
+        m_environment.set("JXC_PG_HOST", "127.0.0.1");
+        m_environment.set("JXC_PG_PORT", QByteArray::number(m_port));
+        m_environment.set("JXC_PG_USER", "postgres");
+        m_environment.set("JXC_PG_PASSWORD", "");
         DocumentTest::SetUp();
     }
     void TearDown() override
@@ -106,6 +108,7 @@ protected:
         DocumentTest::TearDown();
         if (m_started)
             serverScript({QStringLiteral("--stop")});
+        m_environment.putBack();
     }
 
     // The server's log: what it refused.
@@ -145,6 +148,7 @@ private:
     QString m_dir;
     int m_port = 0;
     bool m_started = false;
+    testsupport::EnvironmentChange m_environment;
 };
 
 // Ten workstations loop a year's sales by month while four save purchases and a colleague

@@ -1,4 +1,5 @@
 #include "core/balance_postings.h"
+#include "core/grid_export.h"
 #include "support/account_fixture.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
@@ -21,9 +22,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace statistics::forms;
@@ -110,6 +113,25 @@ private Q_SLOTS:
                  (QStringList{"销售单 106 50 56 甲公司", "销售退货单 -9 -4 -5 甲公司"}));
         QCOMPARE(list.grid()->footerText("zkje"), QStringLiteral("97"));
         QCOMPARE(list.grid()->footerText("cbje"), QStringLiteral("46"));
+        // Its comma-separated export says what the screen says: the types by name, the
+        // footer's 合计 with the count and the sums last.
+        {
+            QTemporaryDir dir;
+            QString written;
+            QVERIFY(list.grid()->exportTo(dir.filePath(QStringLiteral("cost.csv")),
+                                          core::ExportFormat::Text, &written));
+            QFile file(written);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll().mid(3))
+                                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 4);
+            const int type = int(lines.at(0).split(',').indexOf(QStringLiteral("类别")));
+            QVERIFY2(type >= 0, qPrintable(lines.at(0)));
+            QCOMPARE(lines.at(1).split(',').value(type), QStringLiteral("销售单"));
+            QCOMPARE(lines.at(2).split(',').value(type), QStringLiteral("销售退货单"));
+            QVERIFY2(lines.at(3).startsWith(QStringLiteral("合计,2,")), qPrintable(lines.at(3)));
+            QVERIFY2(lines.at(3).contains(QStringLiteral(",97,46,")), qPrintable(lines.at(3)));
+        }
         list.typeCombo()->setCurrentIndex(2);
         QCOMPARE(shownRows(list, {"djlx"}), QStringList{"销售退货单"});
         list.typeCombo()->setCurrentIndex(0);

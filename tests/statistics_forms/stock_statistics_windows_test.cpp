@@ -622,7 +622,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QStringList exported =
             ledgertest::exportedLines(*grid, dir.filePath(QStringLiteral("all")));
-        QCOMPARE(exported.size(), count + 1);
+        QCOMPARE(exported.size(), count + 2);
+        QCOMPARE(exported.last().split('\t').mid(0, 2),
+                 (QStringList{QStringLiteral("合计"), QString::number(count)}));
         const QStringList line = exported.filter(QStringLiteral("G104321\t")).value(0).split('\t');
         QCOMPARE(line.mid(0, 6),
                  (QStringList{"G104321", "货品104321", "", "", "7", "21"}));

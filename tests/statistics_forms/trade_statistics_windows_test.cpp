@@ -222,7 +222,7 @@ private Q_SLOTS:
         for (const QString &f : sums)
             again << w.grid()->footerText(f);
         QCOMPARE(again, footer);
-        QCOMPARE(ledgertest::exportedLines(*w.grid(), file).size(), 3);
+        QCOMPARE(ledgertest::exportedLines(*w.grid(), file).size(), 4);  // titles, rows, 合计
     }
 
     // 过滤 takes the zero filter's place while the box keeps its tick, so a goods item that

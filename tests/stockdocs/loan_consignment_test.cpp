@@ -209,8 +209,9 @@ TEST_F(LoanAndConsignment, ConsignmentStepsPostAndReverse)
         const double ck1 = stock(CK1, AVG);
         const double ck2 = stock(CK2, AVG);
         double cbjj = s.cbjj;
-        if (s.djlx == 29 || s.djlx == 30)
+        if (s.djlx == 29 || s.djlx == 30) {
             EXPECT_DOUBLE_EQ(cbjj = stockdocs::consignmentLineCost(conn(), s.djlx, AVG, CT), 4);
+        }
         Document d = doc(s.djlx, {goodsLine(AVG, s.sl, s.dj, cbjj)}, s.sfje, s.ckbm);
         const qint64 id = checkAndSave(d);
         EXPECT_DOUBLE_EQ(d.header.je, s.je);
@@ -362,8 +363,9 @@ TEST_F(LoanAndConsignment, ChecksAndCreditQuestion)
         const auto failure = service().check(d);
         EXPECT_EQ(prompts.lastText(), QStringLiteral("应收款已超过受信额度，累计应收款为13,是否继续？"));
         EXPECT_EQ(failure.has_value(), !yes);
-        if (failure)
+        if (failure) {
             EXPECT_EQ(failure->field, Field::Amount);
+        }
     }
     conn().execute(QStringLiteral("UPDATE wldwbm SET qmys = 0"));
 }

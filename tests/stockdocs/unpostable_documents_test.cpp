@@ -249,8 +249,9 @@ TEST_F(Unpostable, DocumentCodesFromOutside)
         c.spoil(d);
         const std::optional<documents::CheckFailure> f = documents::checkDocumentCodes(conn(), d);
         EXPECT_EQ(f ? f->message.toStdString() : std::string(), c.message.toStdString());
-        if (!f && !d.header.dwbm.isEmpty())
+        if (!f && !d.header.dwbm.isEmpty()) {
             EXPECT_EQ(d.header.dwbm, QStringLiteral("CT001"));
+        }
     }
 }
 

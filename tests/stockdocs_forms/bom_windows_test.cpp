@@ -6,6 +6,7 @@
 #include "stockdocs/stock_texts.h"
 #include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
+#include "support/answered_boxes.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
 #include "../ui/window_test_support.h"
@@ -137,32 +138,45 @@ private Q_SLOTS:
     }
 
     // A quantity typed with a comma is told and stays in the cell's editor; the line keeps
-    // its quantity until it is mended.
+    // its quantity until it is mended. Alike with the program's real message box answered
+    // by Enter or by a click on 确定: the program runs on.
     void quantityWithACommaIsRefusedAndKept()
     {
-        testsupport::ScriptedPrompts prompts;
-        core::shared().OpenMode = 1;
-        ScriptedEditor editor(conn());
-        editor.show();
-        editor.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
-        QTableWidget *grid = editor.grid();
-        grid->setFocus();
-        grid->setCurrentCell(0, Tbom1::CodeColumn);
-        typeText(QStringLiteral("690001"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
-        typeText(QStringLiteral("1,5"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(prompts.lastText(), QStringLiteral("请输入数字。"));
-        QCOMPARE(editor.draft().lines.at(0).sl, 1.0);
-        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
-        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        QCOMPARE(cell->text(), QStringLiteral("1,5"));
-        cell->selectAll();
-        typeText(QStringLiteral("1.5"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(editor.draft().lines.at(0).sl, 1.5);
+        using Answer = testsupport::AnsweredBoxes::Answer;
+        for (const int way : {0, 1, 2}) {
+            std::unique_ptr<testsupport::ScriptedPrompts> scripted;
+            std::unique_ptr<testsupport::AnsweredBoxes> boxes;
+            if (way == 0)
+                scripted = std::make_unique<testsupport::ScriptedPrompts>();
+            else
+                boxes = std::make_unique<testsupport::AnsweredBoxes>(way == 1 ? Answer::Enter
+                                                                              : Answer::Click);
+            const auto told = [&] { return scripted ? scripted->texts() : boxes->texts(); };
+            core::shared().OpenMode = 1;
+            ScriptedEditor editor(conn());
+            editor.show();
+            editor.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            QTableWidget *grid = editor.grid();
+            grid->setFocus();
+            grid->setCurrentCell(0, Tbom1::CodeColumn);
+            typeText(QStringLiteral("690001"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(grid->currentColumn(), int(Tbom1::QuantityColumn));
+            typeText(QStringLiteral("1,5"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(told(), QStringList{QStringLiteral("请输入数字。")});
+            QCOMPARE(editor.draft().lines.at(0).sl, 1.0);
+            QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget())
+                        && grid->isAncestorOf(QApplication::focusWidget()));
+            auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QCOMPARE(cell->text(), QStringLiteral("1,5"));
+            cell->selectAll();
+            typeText(QStringLiteral("1.5"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(editor.draft().lines.at(0).sl, 1.5);
+            QCOMPARE(told().size(), 1);
+        }
     }
 
     // Enter only: from the name into the grid, the flag of a new row chosen in its pick

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -393,6 +394,10 @@ TEST(AccountSetStoreChoice, ThisComputersNameIsTheLocalServer)
         ++serverOpened;
         return std::unique_ptr<db::AccountSetStore>();
     });
+    const auto putBack = qScopeGuard([] {
+        core::setServerStoreOpener(nullptr);
+        core::setProgramFolder(QString());
+    });
     // The connection windows show this computer's name for the local server; saved as it
     // stands, it leads to the same sets as "(LOCAL)".
     const QString computer = core::IniSettings::localComputerName();
@@ -413,8 +418,6 @@ TEST(AccountSetStoreChoice, ThisComputersNameIsTheLocalServer)
     other.name = computer + QStringLiteral(".invalid");
     EXPECT_THROW(core::openAccountSetStore(other), db::DbError);
     EXPECT_EQ(serverOpened, 1);
-    core::setServerStoreOpener(nullptr);
-    core::setProgramFolder(QString());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
+#include "support/export_dialog.h"
 #include "support/qt_test_registry.h"
 #include "window_test_support.h"
 
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "core/grid_export.h"
+#include "core/formats.h"
 #include "ui/data_grid.h"
 #include "ui/grid_footer.h"
 #include "ui/grid_header.h"
@@ -468,6 +470,60 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1), QStringLiteral("SP002\t香蕉\t10\t3.25"));
     }
 
+    // Every format of an export says what the screen says: a pick list's text for its code,
+    // a zero shown as nothing as nothing, and the footer's 合计 last, over the rows written.
+    void exportSaysWhatTheScreenSays()
+    {
+        ui::DataGrid grid;
+        grid.setCaptions({{QStringLiteral("djlx"), QStringLiteral("类型")},
+                          {QStringLiteral("djbh"), QStringLiteral("编号")},
+                          {QStringLiteral("je"), QStringLiteral("金额")}});
+        grid.setDisplayFormat(QStringLiteral("je"), core::FormatAmount);
+        grid.gridModel()->setValueText(QStringLiteral("djlx"), [](const QVariant &v) {
+            return v.toInt() == 4 ? QStringLiteral("销售单") : QStringLiteral("委托结算单");
+        });
+        grid.setFooter(QStringLiteral("djlx"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
+        grid.setFooter(QStringLiteral("djbh"), ui::DataGrid::Footer::Count);
+        grid.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        grid.gridModel()->setData({QStringLiteral("djlx"), QStringLiteral("djbh"),
+                                   QStringLiteral("je")},
+                                  {{4, QStringLiteral("XS-1"), 0.0},
+                                   {29, QStringLiteral("WJ-1"), 12.345},
+                                   {4, QStringLiteral("XS-2"), 7.5}});
+        QTemporaryDir dir;
+        const auto exported = [&](core::ExportFormat format) {
+            QString written;
+            if (!grid.exportTo(dir.filePath(QStringLiteral("list")), format, &written))
+                return QStringList();
+            QFile f(written);
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringList();
+            return QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"),
+                                                                Qt::SkipEmptyParts);
+        };
+        QCOMPARE(exported(core::ExportFormat::Text),
+                 (QStringList{"类型\t编号\t金额", "销售单\tXS-1\t", "委托结算单\tWJ-1\t12.35",
+                              "销售单\tXS-2\t7.5", "合计\t3\t19.85"}));
+        QCOMPARE(exported(core::ExportFormat::Csv),
+                 (QStringList{"类型,编号,金额", "销售单,XS-1,", "委托结算单,WJ-1,12.35",
+                              "销售单,XS-2,7.5", "合计,3,19.85"}));
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("19.85"));
+
+        // The rows chosen with Ctrl: the footer's line adds up those.
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto rowPoint = [&](int row) {
+            return grid.view()->visualRect(grid.shownModel()->index(row, 1)).center();
+        };
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          rowPoint(0));
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          rowPoint(1));
+        QCOMPARE(exported(core::ExportFormat::Csv).mid(1),
+                 (QStringList{"销售单,XS-1,", "委托结算单,WJ-1,12.35", "合计,2,12.35"}));
+    }
+
     // A plain click, the arrow keys and the program placing the cursor after a load make a
     // row current without choosing it: the export keeps every shown row.
     void exportIgnoresTheCurrentRowAlone()
@@ -518,26 +574,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QTemporaryDir dir;
         auto exportAs = [&](const QString &typed) {
-            bool seen = false;
-            QTimer::singleShot(0, [&] {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                seen = true;
-                dialog->selectNameFilter(core::exportFilters().constFirst());
-                dialog->setDirectory(dir.path());
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!name) {
-                    dialog->reject();
-                    return;
-                }
-                name->selectAll();
-                for (const QChar ch : typed)
-                    QTest::keyClick(name, ch.toLatin1());
-                QTest::keyClick(name, Qt::Key_Return);
-            });
+            QStringList offered;
+            testsupport::answerNextExportDialog(dir.path(), typed, &offered);
             grid.exportGrid();
-            return seen;
+            return offered == core::exportFilters();
         };
         QVERIFY(exportAs(QStringLiteral("sales.csv")));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("sales.csv"))));
@@ -621,8 +661,12 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QStringList exported = exportedLines(grid, dir.filePath(QStringLiteral("all")));
-        QCOMPARE(exported.size(), count + 1);
+        QCOMPARE(exported.size(), count + 2);
         QVERIFY(exported.contains(QStringLiteral("2024-06-14\tXS-2024-12-31-00000001\t2\t1.00")));
+        // The footer's line last, as the screen shows it.
+        QCOMPARE(exported.last(), QStringLiteral("合计\t%1\t\t%2")
+                                      .arg(grid.footerText(QStringLiteral("djbh")),
+                                           grid.footerText(QStringLiteral("je"))));
     }
 
     void presentationSetAfterTheRowsRepaintsThem_data()

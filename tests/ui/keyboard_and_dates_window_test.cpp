@@ -1,5 +1,7 @@
 #include "support/qt_test_registry.h"
+#include "support/answered_boxes.h"
 
+#include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "ui/application_setup.h"
@@ -18,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +199,64 @@ private Q_SLOTS:
         form.ok->setEnabled(false);
         QTest::keyClick(&form.dialog, Qt::Key_Return);
         QCOMPARE(okClicks.size(), 1);
+    }
+
+    // A grid in a chain: Enter in a cell's open editor takes the cell and leaves the focus
+    // on the grid, also when the cell is refused in a real message box answered by Enter
+    // or by a click; Enter on the grid itself goes on along the chain.
+    void enterInACellEditorOfAChainedGrid()
+    {
+        using Answer = testsupport::AnsweredBoxes::Answer;
+        for (const Answer answer : {Answer::Enter, Answer::Click}) {
+            testsupport::AnsweredBoxes boxes(answer);
+            QDialog dialog;
+            auto *first = new QLineEdit(&dialog);
+            auto *grid = new QTableWidget(1, 1, &dialog);
+            auto *last = new QLineEdit(&dialog);
+            grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+            auto *layout = new QVBoxLayout(&dialog);
+            for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(grid),
+                               static_cast<QWidget *>(last)})
+                layout->addWidget(w);
+            new ui::EnterChain({first, grid, last}, &dialog);
+            // A cell that holds digits only; anything else is told and the cell keeps
+            // its text.
+            QString kept = QStringLiteral("1");
+            QObject::connect(grid, &QTableWidget::itemChanged, &dialog,
+                             [&kept](QTableWidgetItem *item) {
+                                 bool digits = false;
+                                 item->text().toInt(&digits);
+                                 if (digits) {
+                                     kept = item->text();
+                                 } else if (item->text() != kept) {
+                                     core::prompts().message({}, QStringLiteral("不是数字"),
+                                                             core::PromptPort::Icon::Error);
+                                     item->setText(kept);
+                                 }
+                             });
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            const auto typeIntoCell = [grid](const QString &text) {
+                grid->setFocus();
+                grid->setCurrentCell(0, 0);
+                QTest::keyClick(grid, Qt::Key_F2);
+                auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, text);
+                QTest::keyClick(editor, Qt::Key_Return);
+            };
+            typeIntoCell(QStringLiteral("x"));
+            QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("不是数字")});
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+            QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("1"));
+            typeIntoCell(QStringLiteral("25"));
+            QTRY_COMPARE(grid->item(0, 0)->text(), QStringLiteral("25"));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(last));
+            QCOMPARE(boxes.texts().size(), 1);
+        }
     }
 
     // Enter in the grid's filter row applies the filter and never reaches the grid, where

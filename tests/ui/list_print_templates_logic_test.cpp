@@ -224,10 +224,12 @@ TEST(ListPrintTemplates, EachKeyPrintsTitlePeriodOnceAndTheShownColumns)
         EXPECT_TRUE(printed.contains(QString::fromUtf8(c.title))) << key;
         EXPECT_TRUE(printed.contains(QStringLiteral("测试商贸公司"))) << key;
         for (const auto &v : c.variables) {
-            if (v.second.contains(QStringLiteral("期间")) || v.second.contains(QStringLiteral("截止")))
+            if (v.second.contains(QStringLiteral("期间")) || v.second.contains(QStringLiteral("截止"))) {
                 EXPECT_EQ(printed.count(v.second), 1) << key << " " << v.second.toStdString();
-            if (v.first.startsWith(Sub) && !v.second.isEmpty())
+            }
+            if (v.first.startsWith(Sub) && !v.second.isEmpty()) {
                 EXPECT_TRUE(doc.text().contains(v.second)) << key << " " << v.first.toStdString();
+            }
         }
         // The columns in the grid's order.
         const QStringList captions{"单据编号", "日期", "单据类型", "数量", "金额"};
@@ -301,8 +303,9 @@ TEST(ListPrintTemplates, WideGridsTurnLandscapeOrPrintInStrips)
         }
         // The period stays at the right end of the wider line.
         for (const ui::LaidOutText &t : doc.pages.first().texts) {
-            if (t.text == Period)
+            if (t.text == Period) {
                 EXPECT_NEAR(t.rect.right(), right, 0.5);
+            }
         }
     }
 }

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -306,6 +307,64 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("200.50")));
         for (const char *hidden : {"id", "bm1", "B-1", "11", "4", "djlx"})
             QVERIFY2(!lines.contains(QString::fromLatin1(hidden)), hidden);
+    }
+
+    // A grid's rows print as the grid shows them whether the grid or its shown model is
+    // handed over; the total line says what the grid's footer says: its 合计 where the
+    // footer has it, the number of rows, the sums of what the rows show.
+    void gridPrintsItsFootersTotalLine()
+    {
+        ui::DataGrid grid;
+        std::vector<ui::GridModel::Row> rows;
+        rows.push_back({QVariant(11), QStringLiteral("2024-03-01"), QStringLiteral("XS-0001"),
+                        QVariant(120.504)});
+        rows.push_back({QVariant(12), QStringLiteral("2024-03-02"), QStringLiteral("XS-0002"),
+                        QVariant(80.004)});
+        grid.gridModel()->setData({"id", "rq", "djbh", "je"}, std::move(rows));
+        grid.setCaptions({{"rq", QStringLiteral("日期")}, {"djbh", QStringLiteral("编号")},
+                          {"je", QStringLiteral("金额")}});
+        grid.setDisplayFormat(QStringLiteral("je"), QStringLiteral("0.##"));
+        grid.setColumnVisible(QStringLiteral("id"), false);
+        grid.setFooter(QStringLiteral("rq"), ui::DataGrid::Footer::Text, QStringLiteral("合计"));
+        grid.setFooter(QStringLiteral("djbh"), ui::DataGrid::Footer::Count);
+        grid.setFooter(QStringLiteral("je"), ui::DataGrid::Footer::Sum);
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("200.5"));
+
+        core::shared().PrintFormKey = QStringLiteral("ywdjcx");
+        for (const bool asModel : {false, true}) {
+            RecordingPrintForm form(m_db.conn());
+            if (asModel)
+                form.setDataSet(grid.shownModel());
+            else
+                form.setGrid(&grid);
+            form.show();
+            form.previewButton()->click();
+            QCOMPARE(form.previewed.size(), 1);
+            const ui::LaidOutPage &page = form.previewed.at(0).pages.at(0);
+            // The texts of the line that begins with 合计, left to right.
+            QList<ui::LaidOutText> line;
+            for (const ui::LaidOutText &t : page.texts) {
+                if (t.text == QStringLiteral("合计"))
+                    line << t;
+            }
+            QCOMPARE(line.size(), 1);
+            const double y = line.first().rect.top();
+            line.clear();
+            for (const ui::LaidOutText &t : page.texts) {
+                if (qFuzzyCompare(t.rect.top() + 1, y + 1) && !t.text.isEmpty())
+                    line << t;
+            }
+            std::sort(line.begin(), line.end(), [](const auto &a, const auto &b) {
+                return a.rect.left() < b.rect.left();
+            });
+            QStringList texts;
+            for (const ui::LaidOutText &t : line)
+                texts << t.text;
+            QCOMPARE(texts, (QStringList{"合计", "2", "200.5"}));
+            const QStringList all = form.previewed.at(0).text().split(QLatin1Char('\n'));
+            QVERIFY2(!all.contains(QStringLiteral("id")) && !all.contains(QStringLiteral("11")),
+                     asModel ? "as model" : "as grid");
+        }
     }
 
     void deletingKeepsTheFirstTemplateAndRenumbersOnClose()

@@ -219,9 +219,10 @@ TEST(ReportLayout, StripsKeepTitleRowsAndMeasuresTogether)
             EXPECT_EQ(texts.contains(period), b == 0) << "page " << page;
             // A movement's title is followed by its amount's: both on this strip.
             for (int i = 0; i < texts.size(); ++i) {
-                if (data.captions().indexOf(texts.at(i)) >= 2 && texts.at(i) != QStringLiteral("金额"))
+                if (data.captions().indexOf(texts.at(i)) >= 2 && texts.at(i) != QStringLiteral("金额")) {
                     EXPECT_EQ(texts.value(i + 1), QStringLiteral("金额"))
                         << "page " << page << " " << texts.at(i).toStdString();
+                }
             }
         }
     }

@@ -25,7 +25,10 @@ ReportTemplate slipTemplate()
     t.pageFooter.items << ui::ReportItem{QStringLiteral("制单：[制单人]"), 150, 0, 40, 6, {},
                                          Qt::AlignRight | Qt::AlignVCenter, false};
     t.columns << ui::ReportColumn{QStringLiteral("spbm"), QStringLiteral("商品编码"), 30,
-                                  Qt::AlignLeft | Qt::AlignVCenter, QString(), false};
+                                  Qt::AlignLeft | Qt::AlignVCenter, QString(), false, false,
+                                  QStringLiteral("合计")};
+    t.columns << ui::ReportColumn{QStringLiteral("djbh"), QStringLiteral("编号"), 30,
+                                  Qt::AlignLeft | Qt::AlignVCenter, QString(), false, true};
     t.columns << ui::ReportColumn{QStringLiteral("je"), QStringLiteral("金额"), 25,
                                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("#,##0.00"),
                                   true};
@@ -48,8 +51,11 @@ TEST(ReportTemplate, SurvivesJsonRoundTrip)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->toJson(), t.toJson());
     EXPECT_EQ(back->page.paperSize(), QSizeF(140, 241));
-    EXPECT_EQ(back->columns.at(1).format, QStringLiteral("#,##0.00"));
-    EXPECT_TRUE(back->columns.at(1).sum);
+    EXPECT_EQ(back->columns.at(2).format, QStringLiteral("#,##0.00"));
+    EXPECT_TRUE(back->columns.at(2).sum);
+    EXPECT_EQ(back->columns.at(0).totalText, QStringLiteral("合计"));
+    EXPECT_TRUE(back->columns.at(1).count);
+    EXPECT_FALSE(back->columns.at(2).count);
     EXPECT_TRUE(back->title.items.at(0).frame);
     EXPECT_TRUE(back->title.items.at(0).font.italic);
     EXPECT_EQ(back->groupHeader, QStringLiteral("仓库：[ckmc]"));

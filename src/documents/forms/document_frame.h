@@ -102,14 +102,16 @@ struct FrameConfig
 };
 
 // The dialogs the frame shows, replaceable so that a test can script them. Each returns
-// true on a choice and leaves its answer in the shared state as the real dialog does.
+// true on a choice and leaves its answer in the shared state as the real dialog does. One
+// left out of a list is none.
 struct FrameDialogs
 {
-    CodePicker codePicker;                                              // Result1, Result2
-    std::function<bool(const QString &warehouse, const QString &typed)> goodsPicker; // Result1
-    std::function<void(const QAbstractItemModel *lines)> printDialog;  // shared print dialog
-    std::function<bool()> memberCard;                                   // Result1
-    std::function<void()> columnSettings;  // the column dialog, layout number in Param1
+    CodePicker codePicker = {};  // Result1, Result2
+    // The goods picker, given the warehouse and the typed text: Result1
+    std::function<bool(const QString &warehouse, const QString &typed)> goodsPicker = {};
+    std::function<void(const QAbstractItemModel *lines)> printDialog = {};  // shared print dialog
+    std::function<bool()> memberCard = {};  // Result1
+    std::function<void()> columnSettings = {};  // the column dialog, layout number in Param1
 };
 
 // The one frame of the document windows: header fields with code/name lookup and pickers,

@@ -13,20 +13,21 @@ inline const QString CellNumberTooLargeMessage = QStringLiteral("数值太大，
 
 // One column of a document's line grid. Fields are the lower-case line columns (spbm, ph,
 // scrq, sl, dj, je, zk, ...), the goods cache's describing columns (spmc, spgg, spxh, spcd,
-// jbdw) or a column kept in DocumentLine::extra.
+// jbdw) or a column kept in DocumentLine::extra. The windows list their columns by the
+// leading members; each one left out takes the value given here.
 struct LineColumn
 {
     QString field;
     QString caption;
     bool editable = false;
-    QString format;  // number pattern of the cells ("0.00"); empty: as stored
-    QString footer;  // number pattern of the footer sum; empty: no sum
+    QString format = {};  // number pattern of the cells ("0.00"); empty: as stored
+    QString footer = {};  // number pattern of the footer sum; empty: no sum
     int width = 80;
-    QString footerLabel;  // a fixed footer text ("合计") in place of a sum
+    QString footerLabel = {};  // a fixed footer text ("合计") in place of a sum
     // With a label: the footer reads the label and the sum of this field in the `footer`
     // pattern (the amount a document posts, shown in its first column so that it is
     // never scrolled out of sight).
-    QString footerTotal;
+    QString footerTotal = {};
 };
 
 // The lines of the document a window shows, as a table. The model works on the window's

@@ -13,17 +13,19 @@ struct ReportDocument;
 namespace documents::forms {
 
 // The dialogs of the sales windows beyond the frame's, replaceable for tests. Each returns
-// true on a choice and leaves its answer in the shared state as the real one does.
+// true on a choice and leaves its answer in the shared state as the real one does. One left
+// out of a list is none.
 struct SalesDialogs
 {
-    std::function<bool()> batchPicker;     // Param1..3 set; Result1, Result2, ResultDate, ResultFloat
-    std::function<bool()> priceReference;  // Param1 the goods; ResultFloat
+    // Param1..3 set; Result1, Result2, ResultDate, ResultFloat
+    std::function<bool()> batchPicker = {};
+    std::function<bool()> priceReference = {};  // Param1 the goods; ResultFloat
     // Shows the laid-out template (the preview with its print button).
-    std::function<void(const ui::ReportDocument &doc)> templatePreview;
+    std::function<void(const ui::ReportDocument &doc)> templatePreview = {};
     // Opens the designer on `tpl`; true when the edited template is to be kept.
     std::function<bool(ui::ReportTemplate &tpl, const ui::ReportData &data,
                         const ui::ReportVariables &vars)>
-        templateDesigner;
+        templateDesigner = {};
 };
 
 // What tells a sale window from a purchase receipt window: the frame's configuration, the

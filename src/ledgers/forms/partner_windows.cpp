@@ -10,6 +10,7 @@
 #include "masterdata/forms/form_support.h"
 #include "ui/grid_proxy.h"
 #include "ui/keyboard_flow.h"
+#include "ui/typed_entry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -18,7 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -286,7 +287,14 @@ Tysyfmxz::Tysyfmxz(db::Connection &conn, QWidget *parent)
                              });
     QTableView *view = grid()->view();
     view->setItemDelegateForColumn(ReconciledColumn, new CheckCellDelegate(view));
-    view->setItemDelegateForColumn(InvoicedColumn, new AmountCellDelegate(view));
+    auto *amounts = new AmountCellDelegate(view);
+    view->setItemDelegateForColumn(InvoicedColumn, amounts);
+    // A refused amount is being mended until one is taken or Esc gives the cell its own.
+    connect(amounts, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache)
+                    m_refused = false;
+            });
     connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &shown) {
         if (statement() && shown.column() == ReconciledColumn)
             toggleRow(grid()->proxy()->mapToSource(shown).row());
@@ -322,6 +330,7 @@ void Tysyfmxz::takeParameters()
 
 void Tysyfmxz::loadRows()
 {
+    m_refused = false;
     m_ledger.load(conn(), m_partner, m_side, m_kind, Period(periodStart(), periodEnd()));
     m_name->setText(m_ledger.partnerName());
     m_opening->setText(m_ledger.openingText());
@@ -352,7 +361,10 @@ void Tysyfmxz::recompute()
 
 void Tysyfmxz::filterChanged(int index)
 {
-    commitEditor();
+    if (!commitEditor()) {
+        m_filter->setCurrentIndex(int(m_ledger.reconciledFilter()));
+        return;
+    }
     m_ledger.filterReconciled(ReconciledFilter(index));
     applyFilters();
     showRunning();
@@ -399,18 +411,19 @@ bool Tysyfmxz::takeInvoiced(int row, const QString &text)
 {
     if (!statement() || row < 0 || size_t(row) >= m_ledger.rows().size())
         return false;
-    const QString typed = text.trimmed();
-    bool ok = typed.isEmpty();
-    const double value = ok ? 0.0 : QLocale::c().toDouble(typed, &ok);
-    if (!ok || !m_ledger.setInvoiced(m_ledger.rows()[size_t(row)].id, value)) {
-        // Told once the cell has closed: a message box opened while the grid commits the
-        // cell would take the focus from the editor in the middle of its commit.
+    const std::optional<double> value = core::parseTypedNumber(text);
+    m_refused = !value || !m_ledger.setInvoiced(m_ledger.rows()[size_t(row)].id, *value);
+    if (m_refused) {
+        // Told once the cell has closed (a message box opened while the grid commits the
+        // cell would take the focus from the editor in the middle of its commit); the
+        // cell's editor then opens again on what was typed.
+        const QPersistentModelIndex cell(grid()->proxy()->mapFromSource(
+            grid()->gridModel()->index(row, InvoicedColumn)));
         QMetaObject::invokeMethod(
             this,
-            [typed] {
-                core::prompts().message(core::programTitle(),
-                                        QStringLiteral("“%1”不是有效的数值。").arg(typed),
-                                        core::PromptPort::Icon::Error);
+            [this, cell, text] {
+                tellNotAnAmount();
+                ui::reopenCellEditor(grid()->view(), cell, text);
             },
             Qt::QueuedConnection);
         return false;
@@ -451,12 +464,28 @@ void Tysyfmxz::editInvoiced(const QString &text)
     }
 }
 
-void Tysyfmxz::commitEditor()
+bool Tysyfmxz::commitEditor()
 {
+    QLineEdit *editor = invoiceEditor();
+    if (!editor)
+        return !m_refused;
+    const std::optional<double> value = core::parseTypedNumber(editor->text());
+    if (!value || !PartnerLedger::holdsInvoiced(*value)) {
+        tellNotAnAmount();
+        editor->setFocus();
+        editor->selectAll();
+        return false;
+    }
     // The grid's own editing ends when the editor loses the focus: what was typed is
     // taken as when the operator clicks elsewhere.
-    if (invoiceEditor())
-        grid()->view()->setFocus();
+    grid()->view()->setFocus();
+    return true;
+}
+
+void Tysyfmxz::tellNotAnAmount()
+{
+    core::prompts().message(core::programTitle(), core::NotANumberMessage,
+                            core::PromptPort::Icon::Error);
 }
 
 void Tysyfmxz::activateRow()
@@ -509,14 +538,16 @@ bool Tysyfmxz::eventFilter(QObject *watched, QEvent *event)
 
 bool Tysyfmxz::takeUnsavedEdits()
 {
-    // What was typed into 开票金额 is an edit like the others.
-    commitEditor();
+    // What was typed into 开票金额 is an edit like the others, also one still to be mended.
+    if (!commitEditor())
+        return true;
     return statement() && m_ledger.changedCount() > 0;
 }
 
 void Tysyfmxz::saveAndClose()
 {
-    commitEditor();
+    if (!commitEditor())
+        return;
     if (!statement()) {
         QueryWindow::reject();
         return;

@@ -93,8 +93,10 @@ private:
     void toggleRow(int sourceRow);
     bool takeReconciled(int row, bool reconciled);
     bool takeInvoiced(int row, const QString &text);
-    // Ends the typing in 开票金额 as leaving the cell does: what was typed is taken.
-    void commitEditor();
+    // Ends the typing in 开票金额 as leaving the cell does: what was typed is taken. A text
+    // that is no amount is told at once and stays in the editor, selected; false then.
+    bool commitEditor();
+    void tellNotAnAmount();
     void activateRow() override;
     void saveAndClose();
     bool statement() const { return m_ledger.kind() == StatementKind::Reconciliation; }
@@ -107,6 +109,7 @@ private:
     QLabel *m_opening;
     QComboBox *m_filter;
     QPushButton *m_close = nullptr;
+    bool m_refused = false;  // a refused 开票金额 is being mended
 };
 
 } // namespace ledgers::forms

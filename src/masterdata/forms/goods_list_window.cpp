@@ -1,7 +1,6 @@
 #include "masterdata/forms/goods_list_window.h"
 
 #include "core/formats.h"
-#include "core/grid_export.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
@@ -16,9 +15,7 @@
 #include "masterdata/goods_store.h"
 #include "ui/data_grid.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -247,28 +244,11 @@ void Tspbm::printPreview()
     previewShownRows(m_conn, *m_grid, QStringLiteral("spbm"), this);
 }
 
-bool Tspbm::exportRows(const QString &path, QString *error)
-{
-    QList<core::ExportColumn> columns;
-    const QHeaderView *h = m_grid->view()->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int c = h->logicalIndex(v);
-        if (!h->isSectionHidden(c))
-            columns << core::ExportColumn{c, m_grid->gridModel()->caption(c)};
-    }
-    return core::ExportGrid(*m_grid->shownModel(), columns, {}, core::ExportFormat::Excel, path,
-                            error);
-}
-
 void Tspbm::exportToFile()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QString(), QString(), QStringLiteral("EXCEL文件(*.xls);;所有文件(*.*)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!exportRows(path, &error))
-        core::prompts().message(core::programTitle(), error, core::PromptPort::Icon::Error);
+    // The shared export: its five formats, the format a typed extension names, the shown
+    // columns with the footer's line.
+    m_grid->exportGrid();
 }
 
 JXC_REGISTER_WINDOW(Tspbm, showModal<Tspbm>)

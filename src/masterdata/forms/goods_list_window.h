@@ -44,8 +44,6 @@ public:
     void reload(const QString &code = {});
     // Shows only the goods of category `code` and below ('' shows all).
     void filterByCategory(const QString &code);
-    // Writes every row as shown to `path` as an Excel workbook; false with `error`.
-    bool exportRows(const QString &path, QString *error = nullptr);
 
 public Q_SLOTS:
     void editCategories();

@@ -117,7 +117,7 @@ void previewShownRows(db::Connection &conn, ui::DataGrid &grid, const QString &f
     s.PrintFormKey = formKey;
     s.PrintVarCount = 0;
     ui::Tprintform print(conn, parent);
-    print.setDataSet(grid.shownModel());
+    print.setGrid(&grid);
     print.exec();
 }
 

@@ -8,6 +8,8 @@
 #include "db/db_error.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/opening_form_support.h"
+#include "ui/data_grid.h"
+#include "ui/grid_model.h"
 #include "ui/print_form.h"
 #include "ui/typed_entry.h"
 
@@ -29,10 +31,32 @@ namespace {
 class ShownRows : public QSortFilterProxyModel
 {
 public:
-    explicit ShownRows(QTableWidget *table)
+    ShownRows(QTableWidget *table, const QList<OpeningAmountWindow::Column> &columns)
         : m_table(table)
+        , m_columns(columns)
     {
         setSourceModel(table->model());
+    }
+
+    // The footer under the grid, for the print's total line: 合计, the number of rows and
+    // the sums of the amounts.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        using Footer = ui::DataGrid::Footer;
+        if (orientation == Qt::Horizontal && role == ui::FooterKindRole) {
+            if (section == 0)
+                return int(Footer::Text);
+            if (section == 1)
+                return int(Footer::Count);
+            return int(m_columns.value(section).amount ? Footer::Sum : Footer::None);
+        }
+        if (orientation == Qt::Horizontal && role == ui::FooterTextRole && section == 0)
+            return QStringLiteral("合计");
+        if (orientation == Qt::Horizontal && role == ui::DisplayFormatRole
+            && m_columns.value(section).amount) {
+            return core::FormatAmount;
+        }
+        return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
 protected:
@@ -43,6 +67,7 @@ protected:
 
 private:
     QTableWidget *m_table;
+    QList<OpeningAmountWindow::Column> m_columns;
 };
 
 } // namespace
@@ -306,7 +331,7 @@ void OpeningAmountWindow::printPreview()
     s.PrintFormKey = reportKey();
     s.PrintVarCount = 0;
     // The rows the amount filter shows, as the grid shows them.
-    ShownRows shown(m_grid);
+    ShownRows shown(m_grid, m_columns);
     runPrint(&shown);
     m_grid->setFocus();
 }

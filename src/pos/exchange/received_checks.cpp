@@ -50,7 +50,7 @@ QString headerProblem(const TransferDocument &d)
         return refusal(documentName(d), QStringLiteral("id 不是正数"));
     if (!isTransferType(d.djlx()))
         return refusal(documentName(d),
-                       QStringLiteral("单据类型 %1 不是销售单或销售退货单").arg(d.djlx()));
+                       QStringLiteral("单据类型 %1 不是销售单、销售退货单、零售单或零售退货单").arg(d.djlx()));
     if (const QString date = dateProblem(d.header.at(rq)); !date.isEmpty())
         return refusal(documentName(d), date);
     return {};

@@ -35,9 +35,9 @@ struct TransferDocument
     QVector<QVariantList> lines;  // line-table columns in table order, hh ascending
     // Where it was first made, for a document the sending set received itself; nothing for
     // the sending set's own.
-    std::optional<documents::DocumentOrigin> origin;
+    std::optional<documents::DocumentOrigin> origin = {};
     // For the sending set's own: its identity, where it said (older files do not).
-    QString senderSet;
+    QString senderSet = {};
     qint64 id() const;
     int djlx() const;
     QString djbh() const;

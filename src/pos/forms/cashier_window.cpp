@@ -131,6 +131,8 @@ TFrm_Main::TFrm_Main(PosDataModule &dm, QWidget *parent)
     auto *messages = new QHBoxLayout;
     lblError = valueLabel(QString(), 2, this);
     lblError->setStyleSheet(QStringLiteral("color: red;"));
+    // A long failure, or two of one checkout, wrap rather than widen the till.
+    lblError->setWordWrap(true);
     // The sale state is always on screen: a cashier must see that a practice sale records
     // nothing and that a return pays money out.
     Label2 = valueLabel(QStringLiteral("销售状态："), 2, this);
@@ -588,11 +590,14 @@ bool TFrm_Main::RunCheckOut()
     content.billDiscount = factor;
     content.paid = paid;
     content.printedAt = m_clock();
+    // The drawer's and the printer's failures after the posting each have their line: one
+    // never hides the other.
+    m_checkoutFailures.clear();
     const PosPrintSetting &print = m_dm.settings().print;
     if (print.CashBoxAvaiable) {
         const QString failure = openCashDrawer(m_dm.settings());
         if (!failure.isEmpty())
-            message(QStringLiteral("开钱箱出错：%1").arg(failure));
+            tellCheckoutFailure(QStringLiteral("开钱箱出错：%1").arg(failure));
         QThread::msleep(100);
     }
     if (print.PrinterAbaiable) {
@@ -602,7 +607,7 @@ bool TFrm_Main::RunCheckOut()
             // The till prints only on a printer of its own options. Said once: a cashier
             // who goes on selling has seen it, and the message line stays free for the
             // next sale's words.
-            message(QStringLiteral("打印出错， 没有选择打印机!"));
+            tellCheckoutFailure(QStringLiteral("打印出错， 没有选择打印机!"));
             m_noPrinterTold = true;
         }
     }
@@ -618,7 +623,7 @@ void TFrm_Main::printAfterCheckout(const ReceiptContent &content)
         const QString failure = printReceiptBytes(m_dm.settings(), m_lastReceipt);
         if (failure.isEmpty())
             return;
-        message(failure);
+        tellCheckoutFailure(failure);
         // The sale is posted whatever the printer does; only the receipt is tried again.
         const QString question = QStringLiteral("销售已保存，小票没有打印：\n%1\n\n是否重新打印小票?")
                                      .arg(failure);
@@ -688,6 +693,15 @@ QString TFrm_Main::entryText() const
 void TFrm_Main::message(const QString &text)
 {
     lblError->setText(text);
+}
+
+void TFrm_Main::tellCheckoutFailure(const QString &text)
+{
+    // A receipt tried again and failing alike is the same cause, told once.
+    if (m_checkoutFailures.contains(text))
+        return;
+    m_checkoutFailures << text;
+    message(m_checkoutFailures.join(QLatin1Char('\n')));
 }
 
 void TFrm_Main::focusEntry(bool clear)

@@ -109,6 +109,10 @@ private:
 
     QString entryText() const;
     void message(const QString &text);
+    // Adds a failure of the drawer or the printer after a checkout's posting to the message
+    // line, below those told before it in the same checkout; one told already is not
+    // repeated.
+    void tellCheckoutFailure(const QString &text);
     void focusEntry(bool clear);
     void refreshTotals();
     void refreshLines();
@@ -125,6 +129,7 @@ private:
     QStringList m_problems;  // what keeps the till from selling, as last checked
     bool m_startChecked = false;
     bool m_noPrinterTold = false;  // the missing receipt printer was named once
+    QStringList m_checkoutFailures;  // the failures told after the last checkout's posting
 };
 
 } // namespace pos
