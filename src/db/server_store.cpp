@@ -244,6 +244,8 @@ void ServerStore::restore(const QString &code, const QString &file,
         tables << t.name;
 
     auto dest = Connection::openPostgres(m_server, name);
+    // A set made by an older version and not opened since lacks the tables the rows go to.
+    upgradeAccountSchema(*dest);
     Transaction tx(*dest);
     // TRUNCATE leaves the in-use guards of the master rows aside: everything goes at once.
     // Emptied in this transaction, the tables take their rows frozen, as a vacuum would

@@ -3,6 +3,8 @@
 #include "db/embedded_store.h"
 #include "db/server_store.h"
 #include "db/schema.h"
+#include "db/schema_upgrade.h"
+#include "db/set_identity.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
 #include "db/account_store_fixture.h"
@@ -88,6 +90,32 @@ TEST_F(AccountStoreTest, BackupChangeRestore)
     // A backup overwrites an older file of the same name.
     store->backup(*conn, "ZT01", bak);
     EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
+}
+
+// A set made by an older version and not opened since is restored onto: its tables are
+// brought up to date first, and the restore gives it a life of its own as any other.
+TEST_F(AccountStoreTest, RestoreOntoASetOfAnOlderVersion)
+{
+    store->createList();
+    createListed("ZT01", "一");
+    const QString bak = file("ZT01.bak");
+    QString before;
+    {
+        auto conn = store->openSet("ZT01");
+        before = db::accountSetIdentity(*conn);
+        conn->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
+        store->backup(*conn, "ZT01", bak);
+        // The set as the version before set lives left it.
+        conn->execute("DROP TABLE ztbs");
+        db::storeSchemaVersion(*conn, 20);
+    }
+    store->restore("ZT01", bak);
+    auto conn = store->openSet("ZT01");
+    EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+    EXPECT_EQ(db::storedSchemaVersion(*conn), db::AccountSchemaVersion);
+    const QString after = db::accountSetIdentity(*conn);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(conn->scalar("SELECT max(ztid) FROM ztbs").toString(), after);
 }
 
 TEST_F(AccountStoreTest, RestoreRefusesForeignOrBrokenFiles)
