@@ -70,13 +70,13 @@ QString linesDigestOf(const ReceivedDocument &doc)
 }
 
 // The document a received reversal reverses: the set's copy of the document made at the
-// same first site (in the set the reversal names, or recorded before sets had identities)
-// under the same number there, of the same type, itself no reversal and not reversed here
-// yet (no reversal holds its number here), the latest such; one recorded under the set's
-// identity before one recorded under its site alone. Its id and number
-// here; nothing when the set holds no such document. A number alone could name another
-// set's or this set's own document, or one that came before the sender's ids started
-// again: the origin and the pairing tell them apart.
+// same first site under the same number there, of the same type, itself no reversal and not
+// reversed here yet (no reversal holds its number here), the latest such; one recorded
+// under the set the reversal names before one recorded under its site alone, and that
+// before one recorded under another set of the site: a set restored from a backup reverses
+// under its new identity a document it made under the one before. Its id and number here;
+// nothing when the set holds no such document. A number alone could name another site's or
+// this set's own document: the site and the pairing tell them apart.
 std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
                                                            const DocumentOrigin &origin,
                                                            const QVariant &djlx)
@@ -85,14 +85,15 @@ std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
         return std::nullopt;
     const QVariantList row = conn.firstRow(
         QStringLiteral("SELECT p.id, p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
-                       "WHERE o.zdbh = ? AND o.ydjbh = ? AND o.yid > 0 AND %1 AND p.djlx = ? "
+                       "WHERE o.zdbh = ? AND o.ydjbh = ? AND o.yid > 0 AND p.djlx = ? "
                        "AND p.hcd = 0 AND NOT EXISTS (SELECT 1 FROM prindx r "
                        "WHERE r.djlx = p.djlx AND r.djbh = p.djbh AND r.hcd <> 0) "
-                       "ORDER BY CASE WHEN o.ztid = '' THEN 1 ELSE 0 END, p.id DESC")
-            .arg(origin.set.isEmpty() ? QStringLiteral("o.ztid = o.ztid")
-                                      : QStringLiteral("(o.ztid = ? OR o.ztid = '')")),
+                       "ORDER BY %1, p.id DESC")
+            .arg(origin.set.isEmpty()
+                     ? QStringLiteral("CASE WHEN o.ztid = '' THEN 1 ELSE 0 END")
+                     : QStringLiteral("CASE WHEN o.ztid = ? THEN 0 WHEN o.ztid = '' THEN 1 ELSE 2 END")),
         origin.set.isEmpty() ? QVariantList{siteKey(origin), origin.number, djlx}
-                             : QVariantList{siteKey(origin), origin.number, origin.set, djlx});
+                             : QVariantList{siteKey(origin), origin.number, djlx, origin.set});
     if (row.isEmpty())
         return std::nullopt;
     return std::make_pair(row.at(0).toLongLong(), row.at(1).toString());

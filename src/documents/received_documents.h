@@ -182,12 +182,13 @@ struct StoredReceived
 
 // Inside runReceiving: stores `doc` under the set's next id and records its first origin,
 // with the digest of its lines.
-// A red reversal (hcd set) whose original the set received from the same first set (the
-// same type, the same number there, itself no reversal and not reversed yet; the latest
-// such) is stored under the number its original was given here and marks that original
-// reversed, as a reversal saved here does; every other document takes the number `number`
-// gives (asked after the id is taken). Nothing is posted and nothing added to the movement
-// summary: no balance here moved.
+// A red reversal (hcd set) whose original the set received from the same first site (the
+// same type, the same number there, itself no reversal and not reversed yet; one of the set
+// the reversal names first, as a restored set reverses what it made in a life before under
+// its new identity; the latest such) is stored under the number its original was given here
+// and marks that original reversed, as a reversal saved here does; every other document
+// takes the number `number` gives (asked after the id is taken). Nothing is posted and
+// nothing added to the movement summary: no balance here moved.
 // With `batch`, the id and the day's count are the batch's, who is told what was stored.
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin,

@@ -277,4 +277,51 @@ TEST_F(PosLives, OriginsWithoutTheirLinesDigestAreToldByTheirHeader)
     }
 }
 
+// A till restored from a backup reverses a sale it made before the backup: the reversal,
+// made in the till's new life, marks that sale at the central set as a reversal made before
+// the restore would, and needs no look.
+TEST_F(PosLives, ReversalAfterARestoreMarksTheSaleOfTheEarlierLife)
+{
+    for (const bool byUpload : {false, true}) {
+        SCOPED_TRACE(byUpload ? "by upload" : "by file");
+        auto central = newSet();
+        testsupport::StoredSets shop;
+        auto till = storedSet(shop, QStringLiteral("MD01"));
+        postest::insertSale(*till, 1, 4, 2, QStringLiteral("销售"));
+        const QString backup = shop.backup(*till, QStringLiteral("MD01"));
+        EXPECT_EQ(deliver(byUpload, *till, QStringLiteral("MD01"), central->conn()).inserted, 1);
+
+        till = shop.restore(std::move(till), QStringLiteral("MD01"), backup);
+        tillReversal(*till, 2, QStringLiteral("XS-2026-12-01-1"), QStringLiteral("红冲"));
+        const auto r = deliver(byUpload, *till, QStringLiteral("MD01"), central->conn());
+        EXPECT_EQ(r.inserted, 1);
+        EXPECT_EQ(r.attention, QStringList(otherSet(QStringLiteral("MD01"))));
+        EXPECT_EQ(reversalMarks(central->conn()),
+                  QStringList({QStringLiteral("销售 XS-2026-12-01-1 10"),
+                               QStringLiteral("红冲 XS-2026-12-01-1 11")}));
+        EXPECT_EQ(postest::numberFaults(central->conn()), QStringList());
+    }
+}
+
+// Two tills given one site code sell under one number, and the first reverses its sale
+// after the second's came in: the reversal marks the sale of its own set, not the later one
+// of the other.
+TEST_F(PosLives, ReversalMarksTheSaleOfItsOwnSetBeforeAnotherOfItsSite)
+{
+    auto central = newSet();
+    auto first = newSet();
+    auto second = newSet();
+    postest::insertSale(first->conn(), 1, 4, 2, QStringLiteral("一号机"));
+    deliver(false, first->conn(), QStringLiteral("MD01"), central->conn());
+    postest::insertSale(second->conn(), 1, 4, 2, QStringLiteral("二号机"));
+    deliver(false, second->conn(), QStringLiteral("MD01"), central->conn());
+    tillReversal(first->conn(), 2, QStringLiteral("XS-2026-12-01-1"), QStringLiteral("一号机红冲"));
+    EXPECT_EQ(deliver(false, first->conn(), QStringLiteral("MD01"), central->conn()).attention,
+              QStringList());
+    EXPECT_EQ(reversalMarks(central->conn()),
+              QStringList({QStringLiteral("一号机 XS-2026-12-01-1 10"),
+                           QStringLiteral("二号机 XS-2026-12-01-2 00"),
+                           QStringLiteral("一号机红冲 XS-2026-12-01-1 11")}));
+}
+
 } // namespace
