@@ -373,9 +373,10 @@ QVector<TableDef> buildAccountTables()
     tables << TableDef{QStringLiteral("ztxx"), {key("code", 20), txt("ztid", 32)}, {}, {}};
     // Every identity the set had in its lives, with the first document id made under it: a
     // restore gives the set a new identity while the documents it holds keep theirs, so that
-    // an own document's identity is the one whose range holds its id (see
-    // account_set_store.h).
-    tables << TableDef{QStringLiteral("ztbs"), {num("qsid", K::BigInt), key("ztid", 32)},
+    // an own document's identity is the one whose range holds its id (see set_identity.h).
+    // gy marks a life the set took from another set's backup, which went on in that set.
+    tables << TableDef{QStringLiteral("ztbs"),
+                       {num("qsid", K::BigInt), key("ztid", 32), flag("gy")},
                        {QStringLiteral("qsid")}, {}};
     // The identities the set received documents under, per first site: a site that turns up
     // under a second one (a till restored or reinstalled, two tills given one code) is named.

@@ -84,6 +84,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {21, {QStringLiteral("ztbs")}, addSetLives},
         {22, {}, addOriginLineDigests},
         {23, {QStringLiteral("zdzt")}, addSiteSets},
+        {24, {}, addSharedLives},
     };
     return steps;
 }

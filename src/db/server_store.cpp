@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "db/server_copy.h"
 #include "db/server_pipeline.h"
+#include "db/set_identity.h"
 
 #include <QDir>
 #include <QSqlRecord>
@@ -246,6 +247,8 @@ void ServerStore::restore(const QString &code, const QString &file,
     auto dest = Connection::openPostgres(m_server, name);
     // A set made by an older version and not opened since lacks the tables the rows go to.
     upgradeAccountSchema(*dest);
+    // Whose lives the backup's are: the set's own, or another set's that went on there.
+    const std::optional<QStringList> before = lifeIdentitiesMadeHere(*dest);
     Transaction tx(*dest);
     // TRUNCATE leaves the in-use guards of the master rows aside: everything goes at once.
     // Emptied in this transaction, the tables take their rows frozen, as a vacuum would
@@ -289,7 +292,7 @@ void ServerStore::restore(const QString &code, const QString &file,
     }
     // A life of its own from here: what it makes now never passes for what was made after
     // the backup, nor for what another set restored from it makes.
-    renewAccountSetIdentity(*dest);
+    beginRestoredLife(*dest, before);
     if (progress) {
         CopyProgress p;
         p.step = CopyProgress::Step::Statistics;

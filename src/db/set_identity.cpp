@@ -1,6 +1,8 @@
 #include "db/set_identity.h"
 
 #include "db/connection.h"
+#include "db/db_error.h"
+#include "db/schema_upgrade.h"
 
 #include <QUuid>
 
@@ -65,11 +67,59 @@ void renewAccountSetIdentity(Connection &conn)
     tx.commit();
 }
 
+std::optional<QStringList> lifeIdentitiesMadeHere(Connection &conn)
+{
+    QStringList identities;
+    try {
+        // A set of a version before its lives were kept has had the one life of its identity.
+        const bool lives = conn.tableExists(QStringLiteral("ztbs"));
+        const QString select =
+            !lives ? QStringLiteral("SELECT ztid FROM ztxx WHERE ztid <> ''")
+            : hasColumn(conn, QStringLiteral("ztbs"), QStringLiteral("gy"))
+                ? QStringLiteral("SELECT ztid FROM ztbs WHERE gy = 0")
+                : QStringLiteral("SELECT ztid FROM ztbs");
+        if (lives || hasColumn(conn, QStringLiteral("ztxx"), QStringLiteral("ztid"))) {
+            db::Rows q = conn.exec(select);
+            while (q.next())
+                identities << q.value(0).toString();
+        }
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+    if (identities.isEmpty())
+        return std::nullopt;
+    return identities;
+}
+
+void beginRestoredLife(Connection &conn, const std::optional<QStringList> &before)
+{
+    const auto begin = [&] {
+        if (before) {
+            std::vector<std::pair<qint64, bool>> lives;
+            db::Rows q = conn.exec(QStringLiteral("SELECT qsid, ztid FROM ztbs"));
+            while (q.next())
+                lives.emplace_back(q.value(0).toLongLong(),
+                                   !before->contains(q.value(1).toString(), Qt::CaseInsensitive));
+            for (const auto &[first, shared] : lives)
+                conn.execute(QStringLiteral("UPDATE ztbs SET gy = ? WHERE qsid = ?"),
+                             {shared ? 1 : 0, first});
+        }
+        beginLife(conn);
+    };
+    if (conn.inTransaction()) {
+        begin();
+        return;
+    }
+    Transaction tx(conn);
+    begin();
+    tx.commit();
+}
+
 SetIdentities::SetIdentities(Connection &conn)
 {
-    db::Rows q = conn.exec(QStringLiteral("SELECT qsid, ztid FROM ztbs ORDER BY qsid"));
+    db::Rows q = conn.exec(QStringLiteral("SELECT qsid, ztid, gy FROM ztbs ORDER BY qsid"));
     while (q.next())
-        m_lives.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+        m_lives.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt() != 0});
 }
 
 const SetIdentities::Life *SetIdentities::lifeOf(qint64 id) const
@@ -96,6 +146,15 @@ bool SetIdentities::covers(const QString &identity, qint64 id) const
 {
     const Life *life = lifeOf(id);
     return life && !identity.isEmpty() && life->identity == identity;
+}
+
+bool SetIdentities::claims(const QString &identity, qint64 id) const
+{
+    return covers(identity, id)
+           || (!identity.isEmpty()
+               && std::any_of(m_lives.begin(), m_lives.end(), [&](const Life &l) {
+                      return !l.shared && l.identity == identity;
+                  }));
 }
 
 } // namespace db

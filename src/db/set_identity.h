@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -24,6 +26,17 @@ QString accountSetIdentity(Connection &conn);
 // keep theirs. Inside the caller's transaction, or in one of its own.
 void renewAccountSetIdentity(Connection &conn);
 
+// The identities of the lives the set made itself, read from the set a restore is about to
+// replace; nothing where they cannot be read (a set too damaged to open, or one that never
+// had an identity).
+std::optional<QStringList> lifeIdentitiesMadeHere(Connection &conn);
+// Begins the life of a set just restored from a backup, as renewAccountSetIdentity. The
+// backup's lives that the set did not make itself (`before`, lifeIdentitiesMadeHere; all
+// of them for another set's backup) went on in the set that made them: documents made
+// there after the backup are that set's, not lost documents of this one. Nothing is
+// changed in the backup's lives where `before` is not known.
+void beginRestoredLife(Connection &conn, const std::optional<QStringList> &before);
+
 // The identities of the set's lives, read once.
 class SetIdentities
 {
@@ -35,12 +48,17 @@ public:
     bool isOwn(const QString &identity) const;
     // Whether the set's own document `id`, if it held one, was made under `identity`.
     bool covers(const QString &identity, qint64 id) const;
+    // Whether a document naming `identity` and `id` as where it was made is one of this
+    // set's, held or lost: a life of `identity` holds `id`, or the set made a life under
+    // `identity` itself (not one it took from another set's backup, which went on there).
+    bool claims(const QString &identity, qint64 id) const;
 
 private:
     struct Life
     {
         qint64 first;  // the first document id made under it
         QString identity;
+        bool shared;  // taken from another set's backup, and gone on in that set
     };
     // The life that document `id` was made in; nullptr before the first.
     const Life *lifeOf(qint64 id) const;

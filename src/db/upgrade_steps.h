@@ -24,5 +24,6 @@ void addOriginSets(Connection &conn);              // 19
 void addSetLives(Connection &conn);                // 21
 void addOriginLineDigests(Connection &conn);       // 22
 void addSiteSets(Connection &conn);                // 23
+void addSharedLives(Connection &conn);             // 24
 
 } // namespace db

@@ -813,11 +813,21 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     auto backup = db::Connection::openSqlite(bak, 1000, db::Connection::ReadOnly);
     auto restored = store->openSet("ZT01");
     // The restore begins a new life of the set: its identity is new, and that life is added
-    // to those the backup holds. The rest is the backup's.
+    // to those the backup holds, which are another set's (this one made none of them) and
+    // marked so. The rest is the backup's.
     const std::string before = db::accountSetIdentity(*backup).toStdString();
     const std::string renewed = db::accountSetIdentity(*restored).toStdString();
     EXPECT_NE(renewed, before);
+    // The lives without the mark of whose they are.
+    const auto unmarked = [](const db::TableDef &t, std::vector<std::string> rows) {
+        if (t.name == "ztbs") {
+            for (std::string &row : rows)
+                row.erase(row.rfind(" | "));
+        }
+        return rows;
+    };
     const auto beforeTheNewLife = [&](const db::TableDef &t, std::vector<std::string> rows) {
+        rows = unmarked(t, std::move(rows));
         const std::string life = " | " + renewed;
         for (auto it = rows.begin(); it != rows.end();) {
             const bool ofTheLife = it->size() > life.size()
@@ -834,12 +844,16 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     };
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
-        const std::vector<std::string> expected = tableRows(*backup, t);
+        const std::vector<std::string> expected = unmarked(t, tableRows(*backup, t));
         if (!db::isDerivedTable(t.name) && t.name != "ztxx") {
             EXPECT_GE(expected.size(), 2u);
         }
         EXPECT_EQ(beforeTheNewLife(t, tableRows(*restored, t)), expected);
     }
+    EXPECT_EQ(restored->scalar("SELECT count(*) FROM ztbs WHERE gy <> 1 AND ztid <> ?",
+                               {QString::fromStdString(renewed)})
+                  .toInt(),
+              0);
     for (const db::TableDef &t : db::accountTables()) {
         for (const db::IndexDef &i : t.indexes) {
             SCOPED_TRACE(i.name.toStdString());
@@ -857,7 +871,7 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     auto second = db::Connection::openSqlite(again, 1000, db::Connection::ReadOnly);
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
-        EXPECT_EQ(beforeTheNewLife(t, tableRows(*second, t)), tableRows(*backup, t));
+        EXPECT_EQ(beforeTheNewLife(t, tableRows(*second, t)), unmarked(t, tableRows(*backup, t)));
     }
     EXPECT_EQ(schemaObjects(*second), schemaObjects(*backup));
     // The document ids continue above the restored ones.

@@ -660,6 +660,26 @@ TEST_F(UpgradeFromVersion4Test, Version20SetGetsItsOneLifeAndItsSitesIdentities)
               QStringList(QStringLiteral("MD0B|") + tillSet));
 }
 
+// A set of version 23 made every life it kept itself: they stay its own.
+TEST_F(UpgradeFromVersion4Test, Version23SetKeepsItsLivesAsItsOwn)
+{
+    testsupport::AccountSet set;
+    db::Connection &conn = set.conn();
+    const QStringList current = schemaOf(conn);
+    conn.execute(QStringLiteral("DROP TABLE ztbs"));
+    conn.executeScript(db::renderTable(withoutColumns(QStringLiteral("ztbs"), {"gy"}), conn.dialect()));
+    db::storeSchemaVersion(conn, 23);
+    conn.execute(QStringLiteral("INSERT INTO ztbs (qsid, ztid) VALUES (1, ?), (5, ?)"),
+                 {QStringLiteral("0123456789abcdef0123456789abcdef"),
+                  QStringLiteral("fedcba9876543210fedcba9876543210")});
+
+    EXPECT_EQ(db::upgradeAccountSchema(conn), stepsAfter(23));
+    EXPECT_EQ(schemaOf(conn), current);
+    EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT qsid, ztid, gy FROM ztbs ORDER BY qsid")),
+              QStringList({QStringLiteral("1|0123456789abcdef0123456789abcdef|0"),
+                           QStringLiteral("5|fedcba9876543210fedcba9876543210|0")}));
+}
+
 TEST_F(UpgradeFromVersion4Test, SettingsNumbersBecomeNotNullWithTheirDefaults)
 {
     testsupport::AccountSet fresh;

@@ -119,6 +119,8 @@ TEST(SetLivesRestored, EveryRestoreGivesANewIdentityAndKeepsTheDocumentsOnes)
     EXPECT_NE(again, restored);
     EXPECT_EQ(livesOf(*conn, {1, 2, 3}), QStringLiteral("AAB"));
     EXPECT_EQ(db::SetIdentities(*conn).of(2), before);
+    // Its own backup: what it made after it under the identity of then was its own.
+    EXPECT_TRUE(db::SetIdentities(*conn).claims(before, 3));
 
     testsupport::StoredSets branch;
     auto other = branch.create(code);
@@ -128,6 +130,17 @@ TEST(SetLivesRestored, EveryRestoreGivesANewIdentityAndKeepsTheDocumentsOnes)
     EXPECT_NE(branchIdentity, again);
     EXPECT_EQ(db::SetIdentities(*other).of(2), before);
     EXPECT_EQ(db::SetIdentities(*other).of(3), branchIdentity);
+    // Another set's backup: what that set made after it under its identity is that set's,
+    // and stays so when the branch restores a backup of its own.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "restored from the other's" : "then from its own");
+        const db::SetIdentities lives(*other);
+        EXPECT_TRUE(lives.claims(before, 2));
+        EXPECT_FALSE(lives.claims(before, 3));
+        EXPECT_TRUE(lives.claims(db::accountSetIdentity(*other), 3));
+        if (round == 0)
+            other = branch.restore(std::move(other), code, branch.backup(*other, code));
+    }
 }
 
 } // namespace

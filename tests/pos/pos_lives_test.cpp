@@ -324,4 +324,25 @@ TEST_F(PosLives, ReversalMarksTheSaleOfItsOwnSetBeforeAnotherOfItsSite)
                            QStringLiteral("一号机红冲 XS-2026-12-01-1 11")}));
 }
 
+// A branch set up from head office's backup gets head office's sales by file, those of the
+// backup and one made after it: the one of the backup is held already, the later one is
+// head office's and stored, never passed over as the branch's own.
+TEST_F(PosLives, BranchRestoredFromHeadOfficesBackupStoresHeadOfficesLaterSales)
+{
+    testsupport::StoredSets office, branchOffice;
+    auto head = storedSet(office, QStringLiteral("ZT01"));
+    postest::insertSale(*head, 1, 4, 2, QStringLiteral("备份里的"));
+    const QString backup = office.backup(*head, QStringLiteral("ZT01"));
+    postest::insertSale(*head, 2, 4, 2, QStringLiteral("总部备份后的"));
+    auto branch = storedSet(branchOffice, QStringLiteral("ZT01"));
+    branch = branchOffice.restore(std::move(branch), QStringLiteral("ZT01"), backup);
+
+    const auto r = importInto(*branch, QStringLiteral("MD02"), exportFrom(*head, QStringLiteral("MD01")));
+    EXPECT_EQ(r.inserted, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.passedOver, QStringList());
+    EXPECT_EQ(held(*branch),
+              QStringList({QStringLiteral("备份里的 ×1"), QStringLiteral("总部备份后的 ×1")}));
+}
+
 } // namespace

@@ -97,10 +97,11 @@ qint64 OriginInserter::present(const TransferDocument &d)
     m_last = {};
     m_passedOver = false;
     qint64 localId = 0;
-    if (m_ownSets.isOwn(origin.set)) {
+    if (m_ownSets.claims(origin.set, origin.id)) {
         // Made here and come back: the set holds it as it saved it, among the documents of
         // the life it names. One it does not hold was lost (a restore of an earlier backup)
-        // or names this set falsely: nobody can tell which, and it is passed over.
+        // or names this set falsely: nobody can tell which, and it is passed over. One made
+        // after the backup by the set whose backup this set was restored from is that set's.
         if (m_ownSets.covers(origin.set, origin.id))
             localId = ownDocument(m_conn, origin, facts);
         if (localId == 0) {
@@ -454,7 +455,7 @@ KnownOrigins::Held KnownOrigins::holds(const documents::DocumentOrigin &origin,
                                        const documents::OriginFacts &facts)
 {
     m_candidates.clear();
-    if (m_ownSets.isOwn(origin.set))
+    if (m_ownSets.claims(origin.set, origin.id))
         return Held::No;
     // The site as OriginInserter records it; the row '' / 0 bounds older imports only.
     const QString zdbh = origin.site.isEmpty() ? QStringLiteral("") : origin.site;
