@@ -189,6 +189,19 @@ void createMissingTable(Connection &conn, const QString &table)
     }
 }
 
+void addMissingColumn(Connection &conn, const QString &table, const QString &column)
+{
+    const TableDef &def = tableDef(table);
+    const ColumnDef &c = *def.column(column);
+    if (hasColumn(conn, def.name, c.name))
+        return;
+    conn.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                     .arg(def.name, renderColumn(c, conn.dialect())));
+    // The table as a new set writes it, not as the alteration left its text.
+    if (conn.backend() == Backend::Sqlite)
+        rebuildSqliteTable(conn, def);
+}
+
 int upgradeAccountSchema(Connection &conn)
 {
     // The usual case costs one read: a set of the current version is left alone.

@@ -1,7 +1,5 @@
 #include "db/upgrade_steps.h"
 
-#include "db/connection.h"
-#include "db/schema.h"
 #include "db/schema_upgrade.h"
 
 namespace db {
@@ -11,15 +9,7 @@ namespace db {
 // their header.
 void addOriginLineDigests(Connection &conn)
 {
-    const TableDef &def = *findAccountTable(QStringLiteral("djly"));
-    const ColumnDef &digest = *def.column(QStringLiteral("mxzy"));
-    if (hasColumn(conn, def.name, digest.name))
-        return;
-    conn.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                     .arg(def.name, renderColumn(digest, conn.dialect())));
-    // The table as a new set writes it, not as the alteration left its text.
-    if (conn.backend() == Backend::Sqlite)
-        rebuildSqliteTable(conn, def);
+    addMissingColumn(conn, QStringLiteral("djly"), QStringLiteral("mxzy"));
 }
 
 } // namespace db
