@@ -66,7 +66,9 @@ public:
     // were recorded. The id it is kept under here (for the set's own, its id), else 0. The
     // one recognition of a known document, of the file import and the upload alike. A
     // document that names this set as where it was made but that the set does not hold (as
-    // it saved it) is no document of this set: 0, and passedOver() says so.
+    // it saved it) is no document of this set: 0, and passedOver() says so; one made after
+    // the backup by the set whose backup this set was restored from is that set's, judged
+    // as any other set's (db::SetIdentities::claims).
     qint64 present(const TransferDocument &d);
     // Whether the document present() last answered 0 for names this set falsely: it is
     // passed over (passOver), never stored.
