@@ -59,6 +59,11 @@ public:
     // A value as Qt's driver gives it (SQLite: a whole number, a double, a text or bytes as
     // stored, a null as a null text).
     QVariant value(int column) const;
+    // The same as value(column).toDouble() and value(column).toString(), read on SQLite
+    // without a QVariant where the stored value is a number or a text: a document's lines
+    // are read value by value.
+    double toDouble(int column) const;
+    QString toString(int column) const;
     int columnCount() const;
 
 private:
