@@ -25,6 +25,7 @@ namespace db {
 
 class Connection;
 class ServerHelpers;
+class SqliteReaders;
 class SqliteStatements;
 
 // The rows of a statement run on its kept statement (Connection::rows): read them with
@@ -252,6 +253,11 @@ public:
     // (db::ConcurrentReads): none until a read needs them, closed after a short idle and
     // with this connection.
     std::shared_ptr<ServerHelpers> &serverHelpers() { return m_serverHelpers; }
+    // SQLite: the read-only connections to the same file that reads run on in threads of
+    // their own (db::ConcurrentReads::readInParts), and the watcher of the file's changes
+    // that each read snapshot marks at its beginning; none for a database in memory or not
+    // in WAL mode. Made at the first read snapshot.
+    SqliteReaders *sqliteReaders();
 
     // Keeps `resource` (a lock, say) alive until this connection is closed.
     void holdUntilClosed(std::shared_ptr<void> resource) { m_held.push_back(std::move(resource)); }
@@ -286,6 +292,8 @@ private:
     // SQLite: the statements rows(), execute(), scalar(), firstRow() and runTogether() keep.
     std::shared_ptr<SqliteStatements> m_sqliteKept;
     std::shared_ptr<ServerHelpers> m_serverHelpers;
+    std::shared_ptr<SqliteReaders> m_sqliteReaders;
+    bool m_sqliteReadersMade = false;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     // Server only: the pipeline on the driver's connection, the writes waiting for the next
     // round trip, and whether BEGIN is among them (nothing of the transaction sent yet).
