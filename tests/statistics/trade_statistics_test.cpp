@@ -1,6 +1,7 @@
 #include "ledger_fixture.h"
 #include "db/concurrent_reads.h"
 #include "ledgers/read_snapshot.h"
+#include "statistics/goods_sales_statistics.h"
 #include "statistics/trade_details.h"
 #include "statistics/trade_measures.h"
 #include "statistics/trade_statistics.h"
@@ -313,7 +314,8 @@ TEST_F(TradeStatisticsTest, ReadWaysAgree)
     EXPECT_EQ(core::roundTo(t.sums[size_t(row)][statistics::Quantity], 6), 5 - 2 + 3 + 1);
 }
 
-// A year's sales per goods item read in parts at once (on an SQLite file) equal what one
+// A year's sales per goods item (ranked, and by month) read in parts at once (on an SQLite
+// file) equal what one
 // reader reads, row for row and measure for measure; and a change another workstation
 // commits after the reading's snapshot began is never mixed in, whether it lands before the
 // read in parts or while its readers begin: the answer is the snapshot's one state.
@@ -330,15 +332,20 @@ TEST_F(TradeStatisticsTest, SalesReadInPartsAreOneReadersAndOneState)
         if (month % 4 == 0)
             save(8, {goods(BAT, 1, 7)}, 7);
     }
+    // The sales ranking and the sales by month, each goods item's every measure.
     const auto figures = [&](db::Connection &c) {
-        const statistics::SalesRanking r =
-            statistics::SalesRanking::read(c, Dimension::Goods, year, {});
         QStringList rows;
-        for (int row = 0; row < r.table.rowCount(); ++row) {
-            QStringList v{r.table.key(row)};
-            for (int m = 0; m < r.table.measureCount(); ++m)
-                v << QString::number(r.table.value(row, m), 'f', 6);
-            rows << v.join(QLatin1Char(' '));
+        for (const ledgers::StatisticsTable &t :
+             {statistics::SalesRanking::read(c, Dimension::Goods, year, {}).table,
+              statistics::MonthlySalesStatistics::read(c, 2024, {},
+                                                       ledgers::GroupStrategy::Logic)
+                  .table}) {
+            for (int row = 0; row < t.rowCount(); ++row) {
+                QStringList v{t.key(row)};
+                for (int m = 0; m < t.measureCount(); ++m)
+                    v << QString::number(t.value(row, m), 'f', 6);
+                rows << v.join(QLatin1Char(' '));
+            }
         }
         return rows.join(QLatin1Char('\n')).toStdString();
     };
@@ -357,7 +364,10 @@ TEST_F(TradeStatisticsTest, SalesReadInPartsAreOneReadersAndOneState)
     EXPECT_EQ(figures(conn()), oneReader);
 
     bool written = false;
+    // Once: the readers of each statistic begin.
     const auto write = [&] {
+        if (written)
+            return;
         other->execute(QStringLiteral("UPDATE xsd SET sl = sl + 100, zkje = zkje + 1000"));
         written = true;
     };
