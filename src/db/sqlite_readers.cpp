@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/server_copy.h"
 #include "db/sqlite_functions.h"
 #include "db/sqlite_statements.h"
 
@@ -15,28 +16,12 @@ namespace {
 // recovers the log.
 constexpr int ReaderBusyMs = 10000;
 
-// The first column of the one row `sql` gives on `db` as text; empty when it fails.
-QByteArray firstText(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    QByteArray text;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW)
-        text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return text;
-}
-
-bool run(sqlite3 *db, const char *sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 } // namespace
 
 std::shared_ptr<SqliteReaders> SqliteReaders::forFile(const QString &path)
 {
-    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
+    if (path.isEmpty() || path == QLatin1String(":memory:")
+        || path.startsWith(QLatin1String("file:")))
         return {};
     sqlite3 *watcher = nullptr;
     try {
@@ -46,12 +31,19 @@ std::shared_ptr<SqliteReaders> SqliteReaders::forFile(const QString &path)
     }
     sqlite3_busy_timeout(watcher, ReaderBusyMs);
     sqlite3_stmt *count = nullptr;
-    // The count read first: the first read finds the file's journal mode.
-    bool usable = sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &count, nullptr)
-                      == SQLITE_OK
-                  && sqlite3_step(count) == SQLITE_ROW;
-    sqlite3_reset(count);
-    usable = usable && firstText(watcher, "PRAGMA journal_mode").toLower() == "wal";
+    bool usable = false;
+    try {
+        // The count read first: the first read finds the file's journal mode.
+        usable = sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &count, nullptr)
+                     == SQLITE_OK
+                 && nextRow(count);
+        sqlite3_reset(count);
+        usable = usable
+                 && firstText(watcher, QStringLiteral("PRAGMA journal_mode")).toLower()
+                        == QLatin1String("wal");
+    } catch (const DbError &) {
+        usable = false;
+    }
     if (!usable) {
         sqlite3_finalize(count);
         sqlite3_close(watcher);
@@ -76,8 +68,12 @@ SqliteReaders::~SqliteReaders()
 std::optional<long long> SqliteReaders::changeCount() noexcept
 {
     std::optional<long long> n;
-    if (sqlite3_step(m_count) == SQLITE_ROW)
-        n = sqlite3_column_int64(m_count, 0);
+    try {
+        if (nextRow(m_count))
+            n = sqlite3_column_int64(m_count, 0);
+    } catch (const DbError &) {
+        // No count: the readers are not used.
+    }
     // Reset at once: a statement left at its row would hold a read transaction, and the
     // watcher must never be inside one.
     sqlite3_reset(m_count);
@@ -121,7 +117,7 @@ std::optional<SqliteReaders::Reader> SqliteReaders::take()
     const QByteArray settings = "PRAGMA mmap_size=" + QByteArray::number(Connection::SqliteMapBytes)
                                 + "; PRAGMA cache_size="
                                 + QByteArray::number(Connection::SqliteCacheKib);
-    if (!run(r.db, settings.constData())) {
+    if (sqlite3_exec(r.db, settings.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(r.db);
         return std::nullopt;
     }
