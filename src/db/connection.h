@@ -68,6 +68,10 @@ public:
     int columnCount() const;
 
 private:
+    // SQLite's type of the value in `column` of the library's own statement (SQLITE_TEXT, ...);
+    // 0 for Qt's query or a column out of range.
+    int storedType(int column) const;
+
     QSqlQuery *m_query = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QByteArray m_sql;
