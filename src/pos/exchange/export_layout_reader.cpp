@@ -7,6 +7,7 @@
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/line_bytes_digest.h"
 #include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
@@ -561,7 +562,8 @@ private:
     {
         if (l.kind == Line::Invoice) {
             m_keeping = true;
-            m_keptLines.emplace();
+            m_keptLines.clear();
+            m_linesRead = true;
             m_keptCount = 0;
             m_keptBytes = 0;
         }
@@ -570,7 +572,7 @@ private:
         m_keptBytes += l.to - l.from;
         if (l.kind == Line::Invoice ? l.whole : l.closes) {
             // Its lines tell.
-            if (m_keptLines && m_known->linesHeld(m_keptLines->result())) {
+            if (m_linesRead && m_known->linesHeld(m_keptLines.bytes())) {
                 m_passDocument = false;
                 ++m_recognised;
                 m_kept.clear();
@@ -580,16 +582,14 @@ private:
             }
             return;
         }
-        if (l.kind != Line::Invoice && m_keptLines) {
-            // Into the strings the line before left, whose room they reuse.
-            QString *texts = m_lineTexts;
+        if (l.kind != Line::Invoice && m_linesRead) {
+            // Read where the piece holds them.
             const char *const line = piece.bytes.constData() + l.from;
-            for (int i = 0; i < 4; ++i) {
+            const auto value = [&](int i) {
                 const auto &[from, to] = piece.values[size_t(l.values + i)];
-                readValueText(line + from, line + to, texts[i]);
-            }
-            if (!addLineTexts(*m_keptLines, texts[0], texts[1], texts[2], texts[3]))
-                m_keptLines.reset();
+                return QByteArrayView(line + from, line + to);
+            };
+            m_linesRead = m_keptLines.add(value(0), value(1), value(2), value(3));
         }
         if (++m_keptCount > MaxDocumentLines || m_keptBytes > MaxKeptBack)
             handOnKept();
@@ -644,9 +644,9 @@ private:
     bool m_keeping = false;
     std::vector<KeptLine> m_kept;
     qsizetype m_keptBytes = 0;
-    std::optional<documents::LinesDigest> m_keptLines;  // its lines' digest, while they read
-    int m_keptCount = 0;                                // its lines so far
-    QString m_lineTexts[4];  // the values of its line at hand the digest takes
+    LineBytesDigest m_keptLines;  // its lines' digest, while they read
+    bool m_linesRead = false;     // ... and every line of it read as its columns read them
+    int m_keptCount = 0;          // its lines so far
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;
