@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <cmath>
 #include <optional>
@@ -152,17 +153,21 @@ std::array<char, 16> LinesDigest::bytes() const
         const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
         return c != 0 ? c < 0 : a.size() < b.size();
     });
-    EVP_MD_CTX *hash = EVP_MD_CTX_new();
+    // The algorithm looked up once and a context per thread kept: looking them up again
+    // for each of a year's documents would cost more than their digests.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(),
+                                                                               EVP_MD_CTX_free);
+    EVP_MD_CTX *const hash = context.get();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    bool done = hash && EVP_DigestInit_ex(hash, EVP_sha256(), nullptr) == 1;
+    bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1;
     for (const QByteArrayView line : lines) {
         const quint32 length = quint32(line.size());
         done = done && EVP_DigestUpdate(hash, &length, sizeof length) == 1
                && EVP_DigestUpdate(hash, line.data(), size_t(line.size())) == 1;
     }
     done = done && EVP_DigestFinal_ex(hash, digest, &size) == 1;
-    EVP_MD_CTX_free(hash);
     if (!done)
         throw std::bad_alloc();
     std::array<char, 16> out;
