@@ -145,8 +145,8 @@ void LinesDigest::addFolded(QByteArrayView spbm, double sl, double dj, double je
 std::array<char, 16> LinesDigest::bytes() const
 {
     // In the order of their bytes, each after its length: the lines' order tells nothing.
-    std::vector<QByteArrayView> lines;
-    lines.reserve(m_lines.size());
+    thread_local std::vector<QByteArrayView> lines;
+    lines.clear();
     for (const auto &[from, size] : m_lines)
         lines.push_back(QByteArrayView(m_text.data() + from, size));
     std::sort(lines.begin(), lines.end(), [](QByteArrayView a, QByteArrayView b) {
@@ -159,15 +159,19 @@ std::array<char, 16> LinesDigest::bytes() const
     thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(),
                                                                                EVP_MD_CTX_free);
     EVP_MD_CTX *const hash = context.get();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1;
+    // Each line after its length, taken in at once.
+    thread_local std::string taken;
+    taken.clear();
     for (const QByteArrayView line : lines) {
         const quint32 length = quint32(line.size());
-        done = done && EVP_DigestUpdate(hash, &length, sizeof length) == 1
-               && EVP_DigestUpdate(hash, line.data(), size_t(line.size())) == 1;
+        taken.append(reinterpret_cast<const char *>(&length), sizeof length);
+        taken.append(line.data(), size_t(line.size()));
     }
-    done = done && EVP_DigestFinal_ex(hash, digest, &size) == 1;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1
+                      && EVP_DigestUpdate(hash, taken.data(), taken.size()) == 1
+                      && EVP_DigestFinal_ex(hash, digest, &size) == 1;
     if (!done)
         throw std::bad_alloc();
     std::array<char, 16> out;
