@@ -694,19 +694,25 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
     // Only the documents the set does not hold reach the scan.
     FileScan scan(nullptr, true, take);
     // Verified for a set, the file is to be imported next: the file marked imported is
-    // written beside this reading, which reads every byte once.
+    // written beside this reading, which reads every byte once. Never by a reading of the
+    // import, which keeps the copy the verification wrote.
+    QSaveFile *copy = nullptr;
     if (m_receiving && m_layout == Layout::Unknown) {
         m_copy = std::make_unique<QSaveFile>(m_fileName);
-        if (!m_copy->open(QIODevice::WriteOnly))
+        if (m_copy->open(QIODevice::WriteOnly))
+            copy = m_copy.get();
+        else
             m_copy.reset();  // the import writes it, or says why it cannot
     }
     // Dropped unless the reading passes (after the reader, which writes to it, is gone).
     auto dropCopy = qScopeGuard([this] { m_copy.reset(); });
+    if (!copy)
+        dropCopy.dismiss();
     // The reader hands on the head, and the scan takes the file's site from it, before the
     // first document is looked at.
     ExportLayoutReader reader(limited, known,
                               [&scan] { return scan.siteId.value_or(QString()).trimmed(); },
-                              m_copy.get());
+                              copy);
     bool utf8 = false;
     TickingDevice ticking(reader, m_readTick);
     const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
@@ -729,7 +735,7 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
         outcome->exportLayout = true;
     }
     // The copy's code in its place, where it was left blank.
-    const qint64 codeAt = m_copy ? reader.copyCodeAt() : -1;
+    const qint64 codeAt = copy ? reader.copyCodeAt() : -1;
     if (problem.isEmpty() && outcome && codeAt >= 0
         && outcome->stampedCode.size() == ExportLayoutReader::CodeSize && m_copy->seek(codeAt)
         && m_copy->write(outcome->stampedCode) == outcome->stampedCode.size())
