@@ -152,8 +152,9 @@ QString TPosDataInExport::stampFile(bool completed)
             return QStringLiteral("文件在导入期间被修改");
         if (!problem.isEmpty())
             return problem;
-        return db::commitReplacement(*out) ? QString()
-                            : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out->errorString());
+        return db::commitReplacement(*out)
+                   ? QString()
+                   : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out->errorString());
     }
     // On its bytes when it is laid out as the export writes it: two quick readings.
     if (const std::optional<QString> done = stampBytes(completed))

@@ -71,9 +71,9 @@ private:
 // their header only, by the digest of their lines): what it hands on to the XML reader is
 // the file without them. Every byte is taken into the integrity code's digest, into the
 // digest of the file marked imported and, where a copy is asked for, into the file marked
-// imported itself, each on a thread of its own beside the reading. Whatever is not laid out exactly as the export writes
-// it (attributes in another order, an element over more lines, anything more) ends the
-// reading as failed(): such a file is read whole as any other.
+// imported itself, each on a thread of its own beside the reading. Whatever is not laid out
+// exactly as the export writes it (attributes in another order, an element over more lines,
+// anything more) ends the reading as failed(): such a file is read whole as any other.
 class ExportLayoutReader : public QIODevice
 {
 public:

@@ -12,7 +12,8 @@ namespace {
 
 bool plainAscii(QByteArrayView text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80 && c != '&'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return uchar(c) < 0x80 && c != '&'; });
 }
 
 } // namespace

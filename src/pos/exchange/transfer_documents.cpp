@@ -244,7 +244,8 @@ std::optional<double> plainNumber(QByteArrayView text)
 std::optional<double> columnNumber(const db::ColumnDef &column, double v)
 {
     const ColumnKind k = column.kind;
-    if (!std::isfinite(v) || (k != ColumnKind::Float && k != ColumnKind::Amount && k != ColumnKind::Decimal4))
+    const bool number = k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4;
+    if (!number || !std::isfinite(v))
         return std::nullopt;
     const int decimals = decimalsOf(k);
     if (decimals < 0) {
