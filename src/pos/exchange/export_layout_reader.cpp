@@ -229,7 +229,9 @@ private:
         std::memcpy(bytes.data(), m_buffer.constData(), size_t(kept));
         const qint64 n = qMax<qint64>(0, m_in.read(bytes.data() + kept, PieceBytes));
         bytes.truncate(kept + n);
-        m_buffer = bytes;
+        // The bytes before are let go here, after the threads that shared them let go, in a
+        // way a thread checker follows (a copy's assignment inside Qt's library hides it).
+        const QByteArray before = std::exchange(m_buffer, bytes);
         if (n == 0)
             return false;
         // The digests, the fingerprint and the copy are taken beside the reading.
