@@ -97,6 +97,8 @@ TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
 {
 }
 
+TPosDataInExport::~TPosDataInExport() = default;
+
 QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
                                    KnownOrigins *known,
                                    const std::function<void()> &restart)
@@ -166,6 +168,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     Verification v;
     m_verified = false;
     m_layout = Layout::Unknown;
+    m_copy.reset();
     ScanOutcome outcome;
     std::optional<KnownOrigins> known;
     m_held.clear();
@@ -192,6 +195,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     });
     if (!v.message.isEmpty()) {
         m_held.clear();
+        m_copy.reset();
         return v;
     }
     m_heldAll = m_receiving && allHeld && outcome.exportLayout;
@@ -230,11 +234,10 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     int presentBefore = 0;
     // The file marked imported, made before anything is stored when the verification kept
     // the documents: its copy is what tells that the file is still the one verified.
-    std::optional<QSaveFile> stamped;
+    std::unique_ptr<QSaveFile> stamped;
     bool fromHeld = m_heldAll && &conn == m_receiving;
     if (fromHeld) {
-        stamped.emplace(m_fileName);
-        const QString problem = writeStamped(*stamped);
+        const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {
             result.refused = Tampered;
             return result;
