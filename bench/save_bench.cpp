@@ -223,10 +223,25 @@ private:
             else
                 sqlite3_bind_text(s, int(i) + 1, params[i].c_str(), -1, SQLITE_STATIC);
         }
+        // Each value read as it is stored: a number as a number, not made a text first.
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            for (int c = 0, n = sqlite3_column_count(s); c < n; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+            for (int c = 0, n = sqlite3_column_count(s); c < n; ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(s, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(s, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(s, c));
+                    break;
+                }
+            }
         }
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)

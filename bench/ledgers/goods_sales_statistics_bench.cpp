@@ -2,7 +2,8 @@
 // years (tests/generator), the first year as the period, each with its grid model filled:
 //  - 销售折扣统计 (Txszktj): the sales measures of every goods item;
 //  - 全年销售统计 (Tlyxstj): quantity and amount per goods item and month (26 measures),
-//    grouped by the database and added up in the logic;
+//    grouped by the database and added up in the logic (in parts at once on an SQLite file,
+//    and by one reader);
 //  - the statistics of one type (Tjhxsdjtj 1…6, Tjjjcdjtj 1…4, Tlldjtj 1…5, Tykdjtj 1…2,
 //    Ttjdjtj), each over the year;
 //  - the documents of one type (Tmldjcx) for the year and for one month of the sales.
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,15 @@ void discount(benchmark::State &state, Set *s)
                              statistics::SalesDiscountStatistics::read(*s->conn, Year, {}).table);
 }
 
-void months(benchmark::State &state, Set *s, ledgers::GroupStrategy strategy)
+// By one reader: inside a write transaction every statement runs on the caller's
+// connection (on SQLite what the logic's reading did before the reads in parts).
+void months(benchmark::State &state, Set *s, ledgers::GroupStrategy strategy,
+            bool oneReader = false)
 {
     for (auto _ : state) {
+        std::optional<db::Transaction> one;
+        if (oneReader)
+            one.emplace(*s->conn);
         bench::tableIntoGrid(state,
                  statistics::MonthlySalesStatistics::read(*s->conn, 2024, {}, strategy).table);
     }
@@ -98,6 +106,8 @@ void registerSet(std::unique_ptr<Set> set)
         [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Database); });
     add("Tlyxstj/logic",
         [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Logic); });
+    add("Tlyxstj/logic/oneReader",
+        [s](benchmark::State &st) { months(st, s, ledgers::GroupStrategy::Logic, true); });
     using F = statistics::TypeFamily;
     const struct
     {

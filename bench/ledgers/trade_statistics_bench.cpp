@@ -4,7 +4,8 @@
 //    them, and beside it the ways of reading the trade measures: each table on its own or
 //    all in one statement, narrowed by the period's ids or not, grouped by the database or
 //    by the logic;
-//  - Txsphtj per goods item (with cost and profit), Tfldqtj per category with the roll-up,
+//  - Txsphtj per goods item (with cost and profit), as the window reads it (in parts at once
+//    on an SQLite file) and by one reader, Tfldqtj per category with the roll-up,
 //    Tdwjhddtj sales orders per goods item;
 //  - Tjhxsmx over the year for the goods item with most sales lines and for the median one
 //    (the row count is reported).
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,9 +76,14 @@ void measures(benchmark::State &state, Set *s, bool oneStatement, bool narrowByI
     }
 }
 
-void salesRanking(benchmark::State &state, Set *s)
+// Read as the window reads it, or by one reader: inside a write transaction every statement
+// runs on the caller's connection (on SQLite what every read did before the reads in parts).
+void salesRanking(benchmark::State &state, Set *s, bool oneReader)
 {
     for (auto _ : state) {
+        std::optional<db::Transaction> one;
+        if (oneReader)
+            one.emplace(*s->conn);
         auto r = statistics::SalesRanking::read(*s->conn, statistics::Dimension::Goods, Year, {});
         bench::tableIntoGrid(state, std::move(r.table));
     }
@@ -161,7 +168,8 @@ void registerSet(std::unique_ptr<Set> set)
     add("measures/preferred/perTable/byDate/cost", [s](benchmark::State &st) {
         measures(st, s, false, false, ledgers::preferredStrategy(*s->conn), true);
     });
-    add("Txsphtj/goods", [s](benchmark::State &st) { salesRanking(st, s); });
+    add("Txsphtj/goods", [s](benchmark::State &st) { salesRanking(st, s, false); });
+    add("Txsphtj/goods/oneReader", [s](benchmark::State &st) { salesRanking(st, s, true); });
     add("limit/salesLines", [s](benchmark::State &st) {
         bench::runLimit(st, [s] { return bench::limitSalesLines(*s->conn, Year); });
     });

@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUuid>
 
 namespace db {
 
@@ -198,51 +197,13 @@ void AccountSetStore::requireBackupOf(const QString &file, const QString &code)
     }
 }
 
-namespace {
-
-QString newSetIdentity()
-{
-    return QUuid::createUuid().toString(QUuid::Id128);
-}
-
-} // namespace
-
 void stampAccountSet(Connection &conn, const QString &code)
 {
     Transaction tx(conn);
     conn.execute(QStringLiteral("DELETE FROM ztxx"));
-    conn.execute(QStringLiteral("INSERT INTO ztxx (code, ztid) VALUES (?, ?)"),
-                 {code, newSetIdentity()});
+    conn.execute(QStringLiteral("INSERT INTO ztxx (code) VALUES (?)"), {code});
+    renewAccountSetIdentity(conn);
     tx.commit();
-}
-
-QString accountSetIdentity(Connection &conn)
-{
-    const QString select = QStringLiteral("SELECT max(ztid) FROM ztxx");
-    const QString identity = conn.scalar(select).toString();
-    if (!identity.isEmpty())
-        return identity;
-    const auto make = [&] {
-        // Read again under the write: another connection may have made it meanwhile.
-        if (conn.scalar(select).toString().isEmpty())
-            renewAccountSetIdentity(conn);
-    };
-    if (conn.inTransaction()) {
-        make();
-    } else {
-        Transaction tx(conn);
-        make();
-        tx.commit();
-    }
-    return conn.scalar(select).toString();
-}
-
-void renewAccountSetIdentity(Connection &conn)
-{
-    const QString identity = newSetIdentity();
-    // A set made without its code stamped (a copy of the template) keeps no code.
-    if (conn.execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {identity}) == 0)
-        conn.execute(QStringLiteral("INSERT INTO ztxx (code, ztid) VALUES ('', ?)"), {identity});
 }
 
 QString proposedBackupName(const QString &code, const QDate &date)

@@ -4,6 +4,7 @@
 #include "db/copy_progress.h"
 #include "db/db_error.h"
 #include "db/file_replacement.h"
+#include "db/set_identity.h"
 
 #include <QString>
 #include <QVector>
@@ -133,14 +134,6 @@ public:
 
 // Writes the identity of set `code` into a freshly created set, with a new set identity.
 void stampAccountSet(Connection &conn, const QString &code);
-
-// The set's identity (ztxx.ztid): 32 hexadecimal digits that no other set shares, by which
-// every set that receives one of this set's documents recognises it. Made on first use in a
-// set that has none yet.
-QString accountSetIdentity(Connection &conn);
-// Gives the set a new identity, shared with no set before: after a reset its ids start
-// again, and its new documents must never be taken for the ones it had before.
-void renewAccountSetIdentity(Connection &conn);
 
 // Backup file name proposed for set `code` on `date`: CODE-2008-3-5.bak.
 QString proposedBackupName(const QString &code, const QDate &date);

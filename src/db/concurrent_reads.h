@@ -58,6 +58,37 @@ public:
     // the reads count them, until called again with none (tests of the borrowing).
     static void countFreeConnectionsWith(std::function<int()> count);
 
+    // How many parts a large read that the program adds up itself may be cut into on
+    // `conn`: on an SQLite file in WAL mode outside a write transaction MostAtOnce, which
+    // readInParts reads at once, else 1.
+    static int parts(Connection &conn);
+    // Reads every statement and hands its rows to visit(part, statement, rows), `part` being
+    // the reader that reads it (0 … parts(conn) - 1; 0 is the caller's connection): each
+    // part adds the rows it is handed into a result of its own, which the caller adds up
+    // afterwards. Returns, per part, whether its result counts.
+    //
+    // On an SQLite file the parts read at once, each in a thread of its own: the caller's
+    // connection in the caller's thread (its read snapshot begun here when none is open)
+    // and the file's read-only readers (db::SqliteReaders) in theirs, each in a read
+    // transaction of its own. When something was committed to the file after the caller's
+    // snapshot began and before every reader had begun, the readers would read a later
+    // state than the caller's: their results do not count, and the caller's connection
+    // reads their statements again, so that the whole answer is always the caller's one
+    // state. A reader that fails is handled the same way (a statement that fails there
+    // fails again on the caller's connection). Anywhere else (a server, a write
+    // transaction, a database in memory) part 0 reads every statement, in turn, at once on
+    // a server as rows() reads them.
+    //
+    // visit runs in several threads at once: it touches only what belongs to its part. A
+    // part whose result does not count may have been handed rows of any statement.
+    using PartVisit = std::function<void(int part, int statement, RowStream &rows)>;
+    static std::vector<bool> readInParts(Connection &conn, std::vector<Statement> statements,
+                                         const PartVisit &visit,
+                                         RowStream::Format format = RowStream::Format::Text);
+    // Runs `act` on the caller's thread while readInParts' readers begin their reads, until
+    // called again with none (tests of a write landing then).
+    static void whileReadersBegin(std::function<void()> act);
+
     ConcurrentReads(Connection &conn, std::vector<Statement> statements,
                     RowStream::Format format = RowStream::Format::Text);
     ~ConcurrentReads();

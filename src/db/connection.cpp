@@ -2,6 +2,7 @@
 
 #include "db/connection_driver.h"
 #include "db/db_error.h"
+#include "db/sqlite_readers.h"
 #include "db/sqlite_statements.h"
 
 #include <QRandomGenerator>
@@ -558,12 +559,26 @@ void Connection::rollback()
     }
 }
 
+SqliteReaders *Connection::sqliteReaders()
+{
+    if (!m_sqliteReadersMade && backend() == Backend::Sqlite) {
+        m_sqliteReadersMade = true;
+        m_sqliteReaders = SqliteReaders::forFile(m_db.databaseName());
+    }
+    return m_sqliteReaders.get();
+}
+
 bool Connection::beginReadSnapshot()
 {
     if (m_inTransaction)
         return false;
-    if (m_readDepth == 0)
+    if (m_readDepth == 0) {
+        // The file's change count before the snapshot's first read: readers of their own
+        // that read later see the same state while the count stays.
+        if (SqliteReaders *readers = sqliteReaders())
+            readers->markSnapshot();
         exec(m_dialect->beginReadSql());
+    }
     ++m_readDepth;
     return true;
 }
@@ -572,6 +587,8 @@ void Connection::endReadSnapshot() noexcept
 {
     if (m_readDepth == 0 || --m_readDepth > 0)
         return;
+    if (m_sqliteReaders)
+        m_sqliteReaders->clearMark();
     // Nothing was written: the end only releases the snapshot. A failed statement may have
     // left the server's transaction aborted, which ROLLBACK ends as well.
     QSqlQuery q(m_db);

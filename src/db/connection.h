@@ -29,6 +29,7 @@ namespace db {
 
 class Connection;
 class ServerHelpers;
+class SqliteReaders;
 class SqliteStatements;
 
 // The rows of a statement run on its kept statement (Connection::rows): read them with
@@ -63,9 +64,18 @@ public:
     // A value as Qt's driver gives it (SQLite: a whole number, a double, a text or bytes as
     // stored, a null as a null text).
     QVariant value(int column) const;
+    // The same as value(column).toDouble() and value(column).toString(), read on SQLite
+    // without a QVariant where the stored value is a number or a text: a document's lines
+    // are read value by value.
+    double toDouble(int column) const;
+    QString toString(int column) const;
     int columnCount() const;
 
 private:
+    // SQLite's type of the value in `column` of the library's own statement (SQLITE_TEXT, ...);
+    // 0 for Qt's query or a column out of range.
+    int storedType(int column) const;
+
     QSqlQuery *m_query = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QByteArray m_sql;
@@ -303,6 +313,11 @@ public:
     // (db::ConcurrentReads): none until a read needs them, closed after a short idle and
     // with this connection.
     std::shared_ptr<ServerHelpers> &serverHelpers() { return m_serverHelpers; }
+    // SQLite: the read-only connections to the same file that reads run on in threads of
+    // their own (db::ConcurrentReads::readInParts), and the watcher of the file's changes
+    // that each read snapshot marks at its beginning; none for a database in memory or not
+    // in WAL mode. Made at the first read snapshot.
+    SqliteReaders *sqliteReaders();
 
     // The time an attempt to open a lost connection again waits for the server (libpq takes
     // no less than 2 seconds), and how long after an attempt that waited in vain every use
@@ -400,6 +415,8 @@ private:
     // SQLite: the statements rows(), execute(), scalar(), firstRow() and runTogether() keep.
     std::shared_ptr<SqliteStatements> m_sqliteKept;
     std::shared_ptr<ServerHelpers> m_serverHelpers;
+    std::shared_ptr<SqliteReaders> m_sqliteReaders;
+    bool m_sqliteReadersMade = false;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     // Server only: the pipeline on the driver's connection, the writes waiting for the next
     // round trip, and whether BEGIN is among them (nothing of the transaction sent yet).

@@ -8,6 +8,7 @@
 #include "db/sqlite_functions.h"
 #include "db/schema_upgrade.h"
 #include "db/restored_set.h"
+#include "db/set_identity.h"
 #include "db/set_lock.h"
 
 #include <QDateTime>
@@ -292,9 +293,21 @@ void EmbeddedStore::restore(const QString &code, const QString &file,
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
         throw SetInUseError(setInUseMessage(code));
+    // Whose lives the backup's are: the set's own, or another set's that went on there.
+    std::optional<QStringList> before;
+    if (QFileInfo(path).isFile()) {
+        try {
+            before = lifeIdentitiesMadeHere(*Connection::openSqlite(path));
+        } catch (const DbError &) {
+            // A set that no longer opens tells nothing.
+        }
+    }
     // A new set made from the schema, with the backup's rows, in place of the old one.
     replaceFileWith(path, [&](const QString &tmp) {
         writeRestoredSet(backup, tmp, progress);
+        // A life of its own from here: what it makes now never passes for what was made
+        // after the backup, nor for what another set restored from it makes.
+        beginRestoredLife(*Connection::openSqlite(tmp), before);
     });
 }
 

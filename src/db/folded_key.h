@@ -9,11 +9,20 @@ namespace db {
 // from either.
 inline QString foldedKey(const QString &text)
 {
+    // A key without a capital letter (most codes) is shared, not copied.
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const QChar *first = begin;
+    while (first != end && !(first->unicode() >= u'A' && first->unicode() <= u'Z'))
+        ++first;
+    if (first == end)
+        return text;
     QString key = text;
-    for (QChar &c : key) {
-        const char16_t u = c.unicode();
+    QChar *c = key.data() + (first - begin);
+    for (QChar *const stop = key.data() + key.size(); c != stop; ++c) {
+        const char16_t u = c->unicode();
         if (u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + 32));
+            *c = QChar(char16_t(u + 32));
     }
     return key;
 }

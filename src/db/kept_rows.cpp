@@ -183,4 +183,31 @@ QVariant KeptRows::value(int column) const
     }
 }
 
+int KeptRows::storedType(int column) const
+{
+    return m_statement && column >= 0 && column < sqlite3_column_count(m_statement)
+               ? sqlite3_column_type(m_statement, column)
+               : 0;
+}
+
+double KeptRows::toDouble(int column) const
+{
+    const int type = storedType(column);
+    if (type == SQLITE_INTEGER)
+        return double(sqlite3_column_int64(m_statement, column));
+    if (type == SQLITE_FLOAT)
+        return sqlite3_column_double(m_statement, column);
+    return type == SQLITE_NULL ? 0.0 : value(column).toDouble();
+}
+
+QString KeptRows::toString(int column) const
+{
+    const int type = storedType(column);
+    if (type == SQLITE_TEXT)
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+            sqlite3_column_bytes(m_statement, column));
+    return type == SQLITE_NULL ? QString() : value(column).toString();
+}
+
 } // namespace db

@@ -38,15 +38,16 @@ namespace {
 class SqliteStream : public RowStream::Impl
 {
 public:
-    SqliteStream(Connection &conn, sqlite3 *db, const QString &sql, const QVariantList &params)
-        : m_db(db), m_kept(conn.sqliteStatements()), m_text(sql.toUtf8())
+    SqliteStream(sqlite3 *db, std::shared_ptr<SqliteStatements> kept, const Dialect &dialect,
+                 const QString &sql, const QVariantList &params)
+        : m_db(db), m_kept(std::move(kept)), m_text(sql.toUtf8())
     {
         // The values first, which may refuse one (a number that is not finite, a text the
         // database cannot hold), before a statement is taken that would then be left out.
         QVariantList values;
         values.reserve(params.size());
         for (const QVariant &p : params)
-            values << conn.dialect().toDb(p);
+            values << dialect.toDb(p);
         m_st = m_kept->take(m_text);
         if (!m_st
             && sqlite3_prepare_v2(db, m_text.constData(), int(m_text.size()), &m_st, nullptr)
@@ -341,6 +342,13 @@ RowStream RowStream::fromResult(pg_conn *db, pg_result *result, const QString &s
     return RowStream(std::make_unique<PostgresResult>(db, result, sql, format == Format::Binary));
 }
 
+RowStream RowStream::onSqlite(sqlite3 *db, std::shared_ptr<SqliteStatements> kept,
+                              const Dialect &dialect, const QString &sql,
+                              const QVariantList &params)
+{
+    return RowStream(std::make_unique<SqliteStream>(db, std::move(kept), dialect, sql, params));
+}
+
 RowStream::RowStream(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 RowStream::RowStream(RowStream &&) noexcept = default;
 RowStream &RowStream::operator=(RowStream &&) noexcept = default;
@@ -363,8 +371,8 @@ RowStream::RowStream(Connection &conn, const QString &sql, const QVariantList &p
     const QVariant handle = conn.database().driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DbError(QStringLiteral("连接没有提供数据库的句柄，不能读取。"), sql);
-    m_impl = std::make_unique<SqliteStream>(
-        conn, *static_cast<sqlite3 *const *>(handle.constData()), sql, params);
+    m_impl = std::make_unique<SqliteStream>(*static_cast<sqlite3 *const *>(handle.constData()),
+                                            conn.sqliteStatements(), conn.dialect(), sql, params);
 }
 
 RowStream::~RowStream() = default;

@@ -10,10 +10,13 @@
 
 struct pg_conn;
 struct pg_result;
+struct sqlite3;
 
 namespace db {
 
 class Connection;
+class Dialect;
+class SqliteStatements;
 
 // A forward-only read of one SELECT through the database's own C library on the
 // connection's handle, values read by column number without a QVariant each. For the reads
@@ -62,6 +65,11 @@ public:
     // the stream owns `result` from here on, whatever its status (an error throws DbError).
     static RowStream fromResult(pg_conn *db, pg_result *result, const QString &sql,
                                 Format format);
+    // The rows of `sql` on an SQLite handle of its own (a reader of db::ConcurrentReads in a
+    // thread of its own), its statements kept in `kept`, values bound as `dialect` stores them.
+    static RowStream onSqlite(sqlite3 *db, std::shared_ptr<SqliteStatements> kept,
+                              const Dialect &dialect, const QString &sql,
+                              const QVariantList &params);
 
 private:
     explicit RowStream(std::unique_ptr<Impl> impl);

@@ -313,13 +313,15 @@ QVector<TableDef> buildAccountTables()
                        {index("ix_xiaoshouzb_upload", {QStringLiteral("UpLoadFlag")})}};
     // Where the sales and returns that came from other sites came from: the sending site,
     // the document's id and number there, the identity of the set it was made in ('' where
-    // the sender did not say), and the id it is kept under here (see documents'
+    // the sender did not say), the id it is kept under here, and a digest of its lines (''
+    // for origins recorded before lines were compared) (see documents'
     // received_documents.h; the row '' / 0 bounds the documents kept before origins were).
     // Keyed by the document here: two documents may claim one origin, and both are kept.
     tables << TableDef{QStringLiteral("djly"),
                        {key("zdbh", 30), num("yid", K::BigInt), num("id", K::BigInt),
-                        txt("ydjbh", 20), {QStringLiteral("ztid"), K::Text, 32, true,
-                                           QStringLiteral("''"), false}},
+                        txt("ydjbh", 20),
+                        {QStringLiteral("ztid"), K::Text, 32, true, QStringLiteral("''"), false},
+                        {QStringLiteral("mxzy"), K::Text, 32, true, QStringLiteral("''"), false}},
                        {QStringLiteral("id"), QStringLiteral("yid")},
                        {index("ix_djly_id", {QStringLiteral("id")}),
                         index("ix_djly_ydjbh", {QStringLiteral("zdbh"), QStringLiteral("ydjbh")}),
@@ -369,6 +371,17 @@ QVector<TableDef> buildAccountTables()
     // backup that carries the code of the set it replaces. ztid names the set's documents
     // wherever they travel: random, shared with no other set, made anew at each reset.
     tables << TableDef{QStringLiteral("ztxx"), {key("code", 20), txt("ztid", 32)}, {}, {}};
+    // Every identity the set had in its lives, with the first document id made under it: a
+    // restore gives the set a new identity while the documents it holds keep theirs, so that
+    // an own document's identity is the one whose range holds its id (see set_identity.h).
+    // gy marks a life the set took from another set's backup, which went on in that set.
+    tables << TableDef{QStringLiteral("ztbs"),
+                       {num("qsid", K::BigInt), key("ztid", 32), flag("gy")},
+                       {QStringLiteral("qsid")}, {}};
+    // The identities the set received documents under, per first site: a site that turns up
+    // under a second one (a till restored or reinstalled, two tills given one code) is named.
+    tables << TableDef{QStringLiteral("zdzt"), {key("zdbh", 30), key("ztid", 32)},
+                       {QStringLiteral("zdbh"), QStringLiteral("ztid")}, {}};
 
     // --- bills of materials ---
     tables << TableDef{QStringLiteral("bomindex"),

@@ -81,6 +81,10 @@ const QVector<UpgradeStep> &upgradeSteps()
         {18, {QStringLiteral("kcymjc")}, addMonthEndBalances},
         {19, {}, addOriginSets},
         {20, {}, addListPrintTemplates},
+        {21, {QStringLiteral("ztbs")}, addSetLives},
+        {22, {}, addOriginLineDigests},
+        {23, {QStringLiteral("zdzt")}, addSiteSets},
+        {24, {}, addSharedLives},
     };
     return steps;
 }
@@ -138,7 +142,14 @@ void rebuildSqliteTable(Connection &conn, const TableDef &def)
     TableDef fresh = def;
     fresh.name = name + QStringLiteral("_upgrade");
     fresh.indexes.clear();
-    const QString list = def.columnList();
+    // The columns the table has: a later step's column that an earlier step's rebuild
+    // meets missing comes with its default, as its own step would add it.
+    QStringList columns;
+    for (const ColumnDef &c : def.columns) {
+        if (hasColumn(conn, name, c.name))
+            columns << c.name;
+    }
+    const QString list = columns.join(QStringLiteral(", "));
     const QVariant counter = conn.scalar(
         QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name});
     conn.executeScript(renderTable(fresh, conn.dialect()));
@@ -176,6 +187,19 @@ void createMissingTable(Connection &conn, const QString &table)
         if (c.identity)
             conn.executeScript(conn.dialect().resetIdentitySql(table, c.name));
     }
+}
+
+void addMissingColumn(Connection &conn, const QString &table, const QString &column)
+{
+    const TableDef &def = tableDef(table);
+    const ColumnDef &c = *def.column(column);
+    if (hasColumn(conn, def.name, c.name))
+        return;
+    conn.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                     .arg(def.name, renderColumn(c, conn.dialect())));
+    // The table as a new set writes it, not as the alteration left its text.
+    if (conn.backend() == Backend::Sqlite)
+        rebuildSqliteTable(conn, def);
 }
 
 int upgradeAccountSchema(Connection &conn)

@@ -45,6 +45,9 @@ bool hasColumn(Connection &conn, const QString &table, const QString &column);
 void createMissingIndexes(Connection &conn, const QString &table);
 // Creates `table` with its indexes when the set does not have it.
 void createMissingTable(Connection &conn, const QString &table);
+// Adds `column` of `table` as the schema source has it (its default for the rows there) when
+// the set lacks it; an SQLite table is rebuilt after, so that its text is a new set's.
+void addMissingColumn(Connection &conn, const QString &table, const QString &column);
 
 // The rows of the account set whose texts are longer than their columns' widths, one line
 // each ("table.column key (n 个字)"), by table and column; at most `limit` lines per column.

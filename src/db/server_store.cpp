@@ -8,6 +8,7 @@
 #include "db/schema.h"
 #include "db/server_copy.h"
 #include "db/server_pipeline.h"
+#include "db/set_identity.h"
 
 #include <QDir>
 #include <QSqlRecord>
@@ -249,6 +250,10 @@ void ServerStore::restore(const QString &code, const QString &file,
         tables << t.name;
 
     auto dest = Connection::openPostgres(m_server, name);
+    // A set made by an older version and not opened since lacks the tables the rows go to.
+    upgradeAccountSchema(*dest);
+    // Whose lives the backup's are: the set's own, or another set's that went on there.
+    const std::optional<QStringList> before = lifeIdentitiesMadeHere(*dest);
     Transaction tx(*dest);
     // TRUNCATE leaves the in-use guards of the master rows aside: everything goes at once.
     // Emptied in this transaction, the tables take their rows frozen, as a vacuum would
@@ -291,6 +296,9 @@ void ServerStore::restore(const QString &code, const QString &file,
         // The statements that create the table's indexes, as a new set has them.
         dest->executeScript(renderTable(*t, dest->dialect()).mid(1));
     }
+    // A life of its own from here: what it makes now never passes for what was made after
+    // the backup, nor for what another set restored from it makes.
+    beginRestoredLife(*dest, before);
     if (progress) {
         CopyProgress p;
         p.step = CopyProgress::Step::Statistics;

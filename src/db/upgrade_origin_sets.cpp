@@ -1,6 +1,5 @@
 #include "db/upgrade_steps.h"
 
-#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/schema_upgrade.h"
@@ -26,11 +25,11 @@ void addColumn(Connection &conn, const TableDef &def, const QString &name)
 
 } // namespace
 
-// Every set gets an identity of its own, and an origin names the set a document was made
-// in: ids start again at a reset, so a site and an id alone can name two documents. The
-// origins recorded before name no set ('') and are recognised by their site as before.
-// They are keyed by the document here from now on, so that a second document claiming a
-// known origin is kept beside the first.
+// Every set gets an identity of its own (made by the step that keeps the set's lives), and
+// an origin names the set a document was made in: ids start again at a reset, so a site and
+// an id alone can name two documents. The origins recorded before name no set ('') and are
+// recognised by their site as before. They are keyed by the document here from now on, so
+// that a second document claiming a known origin is kept beside the first.
 void addOriginSets(Connection &conn)
 {
     const TableDef &sets = *findAccountTable(QStringLiteral("ztxx"));
@@ -46,7 +45,6 @@ void addOriginSets(Connection &conn)
         conn.execute(QStringLiteral("ALTER TABLE djly ADD PRIMARY KEY (id, yid)"));
     }
     createMissingIndexes(conn, origins.name);
-    accountSetIdentity(conn);
 }
 
 } // namespace db

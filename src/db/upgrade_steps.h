@@ -21,5 +21,9 @@ void addSummaryDiscounts(Connection &conn);        // 16
 void addPeriodIdIndex(Connection &conn);           // 17
 void addMonthEndBalances(Connection &conn);        // 18
 void addOriginSets(Connection &conn);              // 19
+void addSetLives(Connection &conn);                // 21
+void addOriginLineDigests(Connection &conn);       // 22
+void addSiteSets(Connection &conn);                // 23
+void addSharedLives(Connection &conn);             // 24
 
 } // namespace db

@@ -159,9 +159,9 @@ std::optional<Document> DocumentService::load(qint64 id)
         return std::nullopt;
     Document doc;
     doc.header = std::move(*header);
-    loadLinesWithGoods(m_conn, doc, lineTableOf(doc.header.djlx));
     // Codes the join did not find (none, unless a goods went away) are looked up as before.
-    fillGoodsCache(m_conn, doc);
+    if (!loadLinesWithGoods(m_conn, doc, lineTableOf(doc.header.djlx)))
+        fillGoodsCache(m_conn, doc);
     return doc;
 }
 

@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -229,6 +231,10 @@ ResultColumns resultColumns(const QStringList &names, const QStringList &typed)
         else
             c.extras.append({i, name});
     }
+    std::sort(c.extras.begin(), c.extras.end(),
+              [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
+                  return a.second < b.second;
+              });
     return c;
 }
 
@@ -270,14 +276,23 @@ public:
         const int i = m_columns.typed.at(t);
         return i < 0 ? QVariant() : m_rows.value(i);
     }
-    QString text(int t) const { return value(t).toString(); }
-    double number(int t) const { return value(t).toDouble(); }
-    // Columns not held by a typed member go into `extra` (lower-case names).
+    QString text(int t) const
+    {
+        const int i = m_columns.typed.at(t);
+        return i < 0 ? QString() : m_rows.toString(i);
+    }
+    double number(int t) const
+    {
+        const int i = m_columns.typed.at(t);
+        return i < 0 ? 0.0 : m_rows.toDouble(i);
+    }
+    // Columns not held by a typed member go into `extra` (lower-case names), added in the
+    // order of their names, each at the end of the map.
     QVariantMap extras() const
     {
         QVariantMap m;
         for (const auto &[i, name] : m_columns.extras)
-            m.insert(name, m_rows.value(i));
+            m.insert(m.cend(), name, m_rows.value(i));
         return m;
     }
 
@@ -408,31 +423,43 @@ const TableRead &joinedLineRead(const db::TableDef &table)
 
 } // namespace
 
-void loadLinesWithGoods(db::Connection &conn, Document &doc, const QString &lineTable)
+bool loadLinesWithGoods(db::Connection &conn, Document &doc, const QString &lineTable)
 {
     if (lineTable.isEmpty())
-        return;
+        return true;
     const db::TableDef &table = tableDef(lineTable);
     if (!table.column(QStringLiteral("spbm"))) {
         doc.lines = loadLines(conn, doc.header.id, lineTable);
-        return;
+        return true;
     }
     const TableRead &read = joinedLineRead(table);
     const int goodsAt = int(table.columns.size());
     db::KeptRows rows = conn.rows(read.select + QStringLiteral(" WHERE l.id = ? ORDER BY l.hh"),
                                   {doc.header.id});
+    // The goods codes taken so far, as the goods rows spell them: a document names a
+    // handful of goods, each on several lines, told apart here by comparing the texts; the
+    // cache's folded hash is asked only beyond the first FewCodes.
+    constexpr int FewCodes = 32;
+    QVarLengthArray<QString, FewCodes> taken;
+    bool allFound = true;
     while (rows.next()) {
         doc.lines << lineOf(RowReader(rows, read.columns));
-        const QVariant spbm = rows.value(goodsAt);
-        if (spbm.isNull() || doc.goods.contains(spbm.toString()))
+        const QString spbm = rows.toString(goodsAt);
+        if (spbm.isNull()) {
+            allFound = allFound && doc.lines.constLast().spbm.isEmpty();
             continue;
-        doc.goods.insert(GoodsInfo{spbm.toString(), rows.value(goodsAt + 1).toString(),
-                                   rows.value(goodsAt + 2).toString(),
-                                   rows.value(goodsAt + 3).toString(),
-                                   rows.value(goodsAt + 4).toString(),
-                                   rows.value(goodsAt + 5).toString(),
-                                   rows.value(goodsAt + 6).toDouble()});
+        }
+        if (std::find(taken.cbegin(), taken.cend(), spbm) != taken.cend())
+            continue;
+        if (taken.size() < FewCodes)
+            taken.append(spbm);
+        else if (doc.goods.contains(spbm))
+            continue;
+        doc.goods.insert(GoodsInfo{spbm, rows.toString(goodsAt + 1), rows.toString(goodsAt + 2),
+                                   rows.toString(goodsAt + 3), rows.toString(goodsAt + 4),
+                                   rows.toString(goodsAt + 5), rows.toDouble(goodsAt + 6)});
     }
+    return allFound;
 }
 
 std::optional<Document> loadDocument(db::Connection &conn, qint64 id, const QString &lineTable,

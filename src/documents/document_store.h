@@ -48,8 +48,9 @@ std::optional<DocumentHeader> loadHeader(db::Connection &conn, qint64 id,
                                         const QString &headerTable = QStringLiteral("prindx"));
 QVector<DocumentLine> loadLines(db::Connection &conn, qint64 id, const QString &lineTable);
 // The lines of `doc` (its header read) with the goods they name in its goods cache, read
-// together in one statement.
-void loadLinesWithGoods(db::Connection &conn, Document &doc, const QString &lineTable);
+// together in one statement. False when a line names a code that no goods has (fillGoodsCache
+// then looks it up as a save does); true when every named goods is in the cache.
+bool loadLinesWithGoods(db::Connection &conn, Document &doc, const QString &lineTable);
 
 // The header's type, nothing when there is no document `id`.
 std::optional<int> documentType(db::Connection &conn, qint64 id);

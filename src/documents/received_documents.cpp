@@ -1,12 +1,19 @@
 #include "documents/received_documents.h"
 
 #include "core/bill_numbering.h"
+#include "core/numeric.h"
 #include "db/connection.h"
 #include "db/value_list.h"
 
 #include <QSqlQuery>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -34,23 +41,47 @@ QVariant headerValue(const ReceivedDocument &doc, const char *column)
 // The djly rows (alias o) that may record `origin`: those of the set it names under its id
 // there, and those recorded before sets had identities under its site and id; every row of
 // its site and id when it names no set (a file of an older program). Each branch is one
-// index's.
+// index's. Beside them, those of its site, id and number there recorded under another set.
 std::pair<QString, QVariantList> originRows(const DocumentOrigin &origin)
 {
     if (origin.set.isEmpty())
         return {QStringLiteral("o.zdbh = ? AND o.yid = ?"), {siteKey(origin), origin.id}};
-    return {QStringLiteral("((o.ztid = ? AND o.yid = ?) OR (o.ztid = '' AND o.zdbh = ? AND o.yid = ?))"),
-            {origin.set, origin.id, siteKey(origin), origin.id}};
+    if (origin.number.isEmpty())
+        return {QStringLiteral("((o.ztid = ? AND o.yid = ?) OR (o.ztid = '' AND o.zdbh = ? AND o.yid = ?))"),
+                {origin.set, origin.id, siteKey(origin), origin.id}};
+    return {QStringLiteral("((o.ztid = ? AND o.yid = ?) OR (o.zdbh = ? AND o.yid = ? "
+                           "AND (o.ztid = '' OR o.ydjbh = ?)))"),
+            {origin.set, origin.id, siteKey(origin), origin.id, origin.number}};
+}
+
+// The digest of the lines of a received document, from its line columns.
+QString linesDigestOf(const ReceivedDocument &doc)
+{
+    int at[4] = {-1, -1, -1, -1};
+    const char *names[4] = {"spbm", "sl", "dj", "je"};
+    for (int i = 0; i < doc.lineColumns.size(); ++i) {
+        for (int n = 0; n < 4; ++n) {
+            if (doc.lineColumns.at(i).compare(QLatin1String(names[n]), Qt::CaseInsensitive) == 0)
+                at[n] = i;
+        }
+    }
+    LinesDigest digest;
+    for (const QVariantList &line : doc.lines) {
+        const auto value = [&line](int i) { return i < 0 ? QVariant() : line.value(i); };
+        digest.add(value(at[0]).toString(), value(at[1]).toDouble(), value(at[2]).toDouble(),
+                   value(at[3]).toDouble());
+    }
+    return digest.result();
 }
 
 // The document a received reversal reverses: the set's copy of the document made at the
-// same first site (in the set the reversal names, or recorded before sets had identities)
-// under the same number there, of the same type, itself no reversal and not reversed here
-// yet (no reversal holds its number here), the latest such; one recorded under the set's
-// identity before one recorded under its site alone. Its id and number
-// here; nothing when the set holds no such document. A number alone could name another
-// set's or this set's own document, or one that came before the sender's ids started
-// again: the origin and the pairing tell them apart.
+// same first site under the same number there, of the same type, itself no reversal and not
+// reversed here yet (no reversal holds its number here), the latest such; one recorded
+// under the set the reversal names before one recorded under its site alone, and that
+// before one recorded under another set of the site: a set restored from a backup reverses
+// under its new identity a document it made under the one before. Its id and number here;
+// nothing when the set holds no such document. A number alone could name another site's or
+// this set's own document: the site and the pairing tell them apart.
 std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
                                                            const DocumentOrigin &origin,
                                                            const QVariant &djlx)
@@ -59,14 +90,15 @@ std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
         return std::nullopt;
     const QVariantList row = conn.firstRow(
         QStringLiteral("SELECT p.id, p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
-                       "WHERE o.zdbh = ? AND o.ydjbh = ? AND o.yid > 0 AND %1 AND p.djlx = ? "
+                       "WHERE o.zdbh = ? AND o.ydjbh = ? AND o.yid > 0 AND p.djlx = ? "
                        "AND p.hcd = 0 AND NOT EXISTS (SELECT 1 FROM prindx r "
                        "WHERE r.djlx = p.djlx AND r.djbh = p.djbh AND r.hcd <> 0) "
-                       "ORDER BY CASE WHEN o.ztid = '' THEN 1 ELSE 0 END, p.id DESC")
-            .arg(origin.set.isEmpty() ? QStringLiteral("o.ztid = o.ztid")
-                                      : QStringLiteral("(o.ztid = ? OR o.ztid = '')")),
+                       "ORDER BY %1, p.id DESC")
+            .arg(origin.set.isEmpty()
+                     ? QStringLiteral("CASE WHEN o.ztid = '' THEN 1 ELSE 0 END")
+                     : QStringLiteral("CASE WHEN o.ztid = ? THEN 0 WHEN o.ztid = '' THEN 1 ELSE 2 END")),
         origin.set.isEmpty() ? QVariantList{siteKey(origin), origin.number, djlx}
-                             : QVariantList{siteKey(origin), origin.number, origin.set, djlx});
+                             : QVariantList{siteKey(origin), origin.number, djlx, origin.set});
     if (row.isEmpty())
         return std::nullopt;
     return std::make_pair(row.at(0).toLongLong(), row.at(1).toString());
@@ -83,13 +115,93 @@ bool runReceiving(db::Connection &conn, const std::function<bool()> &body)
     });
 }
 
+void LinesDigest::add(const QString &spbm, double sl, double dj, double je)
+{
+    addFolded(spbm.trimmed().toCaseFolded().toUtf8(), sl, dj, je);
+}
+
+void LinesDigest::addFolded(QByteArrayView spbm, double sl, double dj, double je)
+{
+    const qsizetype from = qsizetype(m_text.size());
+    m_text.append(spbm.data(), size_t(spbm.size()));
+    // Each number as the whole count of the smallest unit it is kept to (a rounded nought
+    // without its sign); beyond what a column holds, in full.
+    for (const auto &[value, decimals] : {std::pair{sl, core::QuantityDecimals},
+                                          std::pair{dj, core::QuantityDecimals},
+                                          std::pair{je, core::AmountDecimals}}) {
+        static constexpr double units[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+        const double scaled = std::round(core::roundTo(value, decimals) * units[decimals]);
+        m_text += '\x1f';
+        if (std::fabs(scaled) < 9e18) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, qint64(scaled)).ptr;
+            m_text.append(digits, size_t(end - digits));
+        } else {
+            m_text += QByteArray::number(value, 'g', 17).toStdString();
+        }
+    }
+    m_lines.emplace_back(from, qsizetype(m_text.size()) - from);
+}
+
+std::array<char, 16> LinesDigest::bytes() const
+{
+    // In the order of their bytes, each after its length: the lines' order tells nothing.
+    thread_local std::vector<QByteArrayView> lines;
+    lines.clear();
+    for (const auto &[from, size] : m_lines)
+        lines.push_back(QByteArrayView(m_text.data() + from, size));
+    std::sort(lines.begin(), lines.end(), [](QByteArrayView a, QByteArrayView b) {
+        const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+        return c != 0 ? c < 0 : a.size() < b.size();
+    });
+    // The algorithm looked up once and a context per thread kept: looking them up again
+    // for each of a year's documents would cost more than their digests.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(),
+                                                                               EVP_MD_CTX_free);
+    EVP_MD_CTX *const hash = context.get();
+    // Each line after its length, taken in at once.
+    thread_local std::string taken;
+    taken.clear();
+    for (const QByteArrayView line : lines) {
+        const quint32 length = quint32(line.size());
+        taken.append(reinterpret_cast<const char *>(&length), sizeof length);
+        taken.append(line.data(), size_t(line.size()));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1
+                      && EVP_DigestUpdate(hash, taken.data(), taken.size()) == 1
+                      && EVP_DigestFinal_ex(hash, digest, &size) == 1;
+    if (!done)
+        throw std::bad_alloc();
+    std::array<char, 16> out;
+    std::memcpy(out.data(), digest, out.size());
+    return out;
+}
+
+QString LinesDigest::result() const
+{
+    const std::array<char, 16> b = bytes();
+    return QString::fromLatin1(QByteArray(b.data(), qsizetype(b.size())).toHex());
+}
+
+void LinesDigest::clear()
+{
+    m_text.clear();
+    m_lines.clear();
+}
+
 bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,
                   const DocumentOrigin &origin, const OriginFacts &facts)
 {
     if (!recorded.set.isEmpty() && !origin.set.isEmpty() && recorded.set != origin.set)
         return false;
-    // A number not recorded (origins of older programs) tells nothing.
+    // A number not recorded (origins of older programs) tells nothing, nor do lines whose
+    // digest was not kept (origins recorded before lines were compared).
     if (!recorded.number.isEmpty() && !origin.number.isEmpty() && recorded.number != origin.number)
+        return false;
+    if (!held.lines.isEmpty() && !facts.lines.isEmpty() && held.lines != facts.lines)
         return false;
     return held.djlx == facts.djlx && held.rq == facts.rq
            && held.dwbm.trimmed().compare(facts.dwbm.trimmed(), Qt::CaseInsensitive) == 0
@@ -120,7 +232,7 @@ HeldOrigin judged(const std::vector<ReceivingBatch::OriginRow> &rows, const Docu
 
 // The origin rows (djly o joined to prindx p) as the recognition reads them.
 const QString OriginRowColumns = QStringLiteral(
-    "o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh, o.zdbh, o.yid");
+    "o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh, o.zdbh, o.yid, o.mxzy");
 
 template<typename Query>
 ReceivingBatch::OriginRow originRow(Query &q)
@@ -130,7 +242,8 @@ ReceivingBatch::OriginRow originRow(Query &q)
             q.value(2).toString(),
             q.value(1).toString(),
             q.value(7).toString(),
-            {q.value(3).toInt(), db::toDate(q.value(4)), q.value(5).toString(), q.value(6).toDouble()}};
+            {q.value(3).toInt(), db::toDate(q.value(4)), q.value(5).toString(), q.value(6).toDouble(),
+             q.value(10).toString()}};
 }
 
 bool ascii(const QString &text)
@@ -222,9 +335,13 @@ HeldOrigin ReceivingBatch::held(const DocumentOrigin &origin, const OriginFacts 
     };
     std::vector<OriginRow> rows;
     for (const OriginRow &row : m_rows.value(origin.id)) {
-        const bool recorded = origin.set.isEmpty()
-                                  ? same(row.site, site)
-                                  : same(row.set, origin.set) || (row.set.isEmpty() && same(row.site, site));
+        const bool recorded =
+            origin.set.isEmpty()
+                ? same(row.site, site)
+                : same(row.set, origin.set)
+                      || (same(row.site, site)
+                          && (row.set.isEmpty()
+                              || (!origin.number.isEmpty() && same(row.number, origin.number))));
         if (recorded)
             rows.push_back(row);
     }
@@ -255,10 +372,10 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     const QVariant originNumber = origin.number.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(origin.number);
     // Sent with the next round trip, as the document's own rows are.
-    conn.defer(
-        QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid) VALUES (?, ?, ?, ?, ?)"),
-        {siteKey(origin), origin.id, stored.id, originNumber,
-         origin.set.isEmpty() ? QStringLiteral("") : origin.set});
+    conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy) "
+                              "VALUES (?, ?, ?, ?, ?, ?)"),
+               {siteKey(origin), origin.id, stored.id, originNumber,
+                origin.set.isEmpty() ? QStringLiteral("") : origin.set, linesDigestOf(doc)});
     if (original)
         markReversed(conn, original->first);
     if (batch) {
@@ -267,6 +384,21 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
         batch->stored(origin.id);
     }
     return stored;
+}
+
+bool siteUnderAnotherSet(db::Connection &conn, const DocumentOrigin &origin)
+{
+    if (origin.set.isEmpty())
+        return false;
+    const QVariantList pair{siteKey(origin), origin.set};
+    if (!conn.firstRow(QStringLiteral("SELECT 1 FROM zdzt WHERE zdbh = ? AND ztid = ?"), pair)
+             .isEmpty())
+        return false;
+    const bool another =
+        !conn.firstRow(QStringLiteral("SELECT 1 FROM zdzt WHERE zdbh = ? AND ztid <> ?"), pair)
+             .isEmpty();
+    conn.execute(QStringLiteral("INSERT INTO zdzt (zdbh, ztid) VALUES (?, ?)"), pair);
+    return another;
 }
 
 } // namespace documents

@@ -10,8 +10,11 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -27,17 +30,19 @@ namespace documents {
 // through the document layer's own writers.
 //
 // Each keeps its first origin: the set where it was made (its identity, which no other set
-// shares and which a reset makes anew, and its site), its id and its number there. Whoever
-// passes it on passes that origin with it, and every set recognises it by that origin, so
-// that a document travelling any chain of sets is stored once in each. Ids start again
-// when a set is reset or restored from an older backup: a known origin arriving with a
-// different number, date, type, partner or total is another document, stored beside the
-// first and reported, never passed over.
+// shares and which a reset or restore makes anew, and its site), its id and its number
+// there. Whoever passes it on passes that origin with it, and every set recognises it by
+// that origin, so that a document travelling any chain of sets is stored once in each. A
+// known origin arriving with a different number, date, type, partner, total or lines (a
+// forged file, two tills of one site code) is another document, stored beside the first
+// and reported, never passed over.
 // Table djly holds, per document received (ztid the set, zdbh the site, yid its id there,
-// ydjbh its number there), the id it is kept under here. Origins recorded before sets had
-// identities name none (''), and are recognised by their site. Its row (zdbh '', yid 0)
-// holds the highest prindx id when the table was added to an existing set: documents up
-// to it came in before origins were recorded, and mark nothing.
+// ydjbh its number there, mxzy the digest of its lines), the id it is kept under here.
+// Origins recorded before sets had identities name none (''), and are recognised by their
+// site; those recorded before lines were compared keep no digest (''), and are recognised by
+// their header. Its row (zdbh '', yid 0) holds the highest prindx id when the table was
+// added to an existing set: documents up to it came in before origins were recorded, and
+// mark nothing.
 struct DocumentOrigin
 {
     QString site;    // '' for a till that had no site number
@@ -54,6 +59,31 @@ struct OriginFacts
     QDate rq;
     QString dwbm;
     double je = 0;
+    QString lines;  // LinesDigest of its lines; empty where not known
+};
+
+// What a document's lines hold, as 32 hexadecimal digits: the goods, quantity, price and
+// amount of each line, whatever the order of the lines. Two copies of one document give the
+// same digest wherever they are kept; a document of other goods, quantities, prices or
+// amounts does not. Codes count without case and surrounding blanks, numbers to the
+// decimals they are kept to.
+class LinesDigest
+{
+public:
+    void add(const QString &spbm, double sl, double dj, double je);
+    // The same for a code already trimmed and case-folded, in UTF-8: what a reader of bytes
+    // gives without a string made per value.
+    void addFolded(QByteArrayView spbm, double sl, double dj, double je);
+    // The digest as 16 bytes; result() writes them in hexadecimal.
+    std::array<char, 16> bytes() const;
+    QString result() const;
+    // Empty again, its room kept for the next document's lines.
+    void clear();
+
+private:
+    // The lines one after the other, each where its bounds say.
+    std::string m_text;
+    std::vector<std::pair<qsizetype, qsizetype>> m_lines;
 };
 
 // The conditions by which every figure worked back from a balance, every balance proof and
@@ -107,7 +137,10 @@ struct HeldOrigin
 };
 // The one recognition of a received document: the origin recorded for the set it names
 // (or, for origins recorded before sets had identities, for its site), whose copy here has
-// the same number there, type, date, partner and total.
+// the same number there, type, date, partner, total and lines (where the digest of its
+// lines was kept). Another document holds the origin here when it was recorded under it
+// but differs, or when it was made at the same site under the same id and number in
+// another set (a site whose set was restored or reset, two sites of one code, a forgery).
 HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
                       const OriginFacts &facts);
 // Whether a copy recorded under `recorded` (its origin) with `held` (its facts here) is the
@@ -159,17 +192,25 @@ struct StoredReceived
     bool originalMissing = false;  // a red reversal whose original the set does not hold
 };
 
-// Inside runReceiving: stores `doc` under the set's next id and records its first origin.
-// A red reversal (hcd set) whose original the set received from the same first set (the
-// same type, the same number there, itself no reversal and not reversed yet; the latest
-// such) is stored under the number its original was given here and marks that original
-// reversed, as a reversal saved here does; every other document takes the number `number`
-// gives (asked after the id is taken). Nothing is posted and nothing added to the movement
-// summary: no balance here moved.
+// Inside runReceiving: stores `doc` under the set's next id and records its first origin,
+// with the digest of its lines.
+// A red reversal (hcd set) whose original the set received from the same first site (the
+// same type, the same number there, itself no reversal and not reversed yet; one of the set
+// the reversal names first, as a restored set reverses what it made in a life before under
+// its new identity; the latest such) is stored under the number its original was given here
+// and marks that original reversed, as a reversal saved here does; every other document
+// takes the number `number` gives (asked after the id is taken). Nothing is posted and
+// nothing added to the movement summary: no balance here moved.
 // With `batch`, the id and the day's count are the batch's, who is told what was stored.
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin,
                              const std::function<QString()> &number,
                              ReceivingBatch *batch = nullptr);
+
+// Inside runReceiving: notes that documents first made at site `origin.site` came under the
+// set `origin.set` (nothing for an origin that names no set). True the first time they come
+// under it when the set received documents of that site under another set before: a site
+// restored, reset or reinstalled, or two sites given one code.
+bool siteUnderAnotherSet(db::Connection &conn, const DocumentOrigin &origin);
 
 } // namespace documents

@@ -46,6 +46,35 @@ GroupStrategy preferredStrategy(const db::Connection &conn)
 
 namespace {
 
+// Adds every row of `rows` (the key, then `n` measures) times `sign` into `totals`: the
+// key's bytes find their row in `byBytes` without making a text of them, and each new key is
+// folded once.
+void addRows(db::RowStream &rows, int n, double sign, GroupedTotals &totals,
+             QHash<QByteArray, int> &byBytes)
+{
+    while (rows.next()) {
+        const QByteArray bytes = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
+        auto it = byBytes.constFind(bytes);
+        int slot;
+        if (it == byBytes.constEnd()) {
+            slot = totals.slot(rows.toString(0), n);
+            byBytes.insert(QByteArray(bytes.constData(), bytes.size()), slot);
+        } else {
+            slot = it.value();
+        }
+        std::vector<double> &s = totals.sums[size_t(slot)];
+        for (int i = 0; i < n; ++i)
+            s[size_t(i)] += sign * rows.toDouble(i + 1);
+    }
+}
+
+// The statement of the Logic strategy: the key and the measures of every row.
+QString rowsSql(const GroupedRead &read)
+{
+    return QStringLiteral("SELECT %1, %2 FROM %3%4")
+        .arg(read.key, read.measures.join(QStringLiteral(", ")), read.from, read.where.where());
+}
+
 // The statement of the Database strategy (its values: read.where.values()).
 QString groupedSql(const db::Dialect &dialect, const GroupedRead &read)
 {
@@ -73,28 +102,42 @@ GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupSt
         }
         return totals;
     }
-    // Every row, forward-only; the key's bytes find their row without making a text of
-    // them, and each new key is folded once.
-    db::RowStream rows(conn,
-                       QStringLiteral("SELECT %1, %2 FROM %3%4")
-                           .arg(read.key, read.measures.join(QStringLiteral(", ")), read.from,
-                                read.where.where()),
-                       read.where.values());
+    // Every row, forward-only.
+    db::RowStream rows(conn, rowsSql(read), read.where.values());
     QHash<QByteArray, int> byBytes;
-    while (rows.next()) {
-        const QByteArray bytes = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
-        auto it = byBytes.constFind(bytes);
-        int slot;
-        if (it == byBytes.constEnd()) {
-            slot = totals.slot(rows.toString(0), n);
-            byBytes.insert(QByteArray(bytes.constData(), bytes.size()), slot);
-        } else {
-            slot = it.value();
-        }
-        std::vector<double> &s = totals.sums[size_t(slot)];
-        for (int i = 0; i < n; ++i)
-            s[size_t(i)] += rows.toDouble(i + 1);
+    addRows(rows, n, 1.0, totals, byBytes);
+    return totals;
+}
+
+GroupedTotals readGroupedTogether(db::Connection &conn, const std::vector<GroupedRead> &reads,
+                                  const std::vector<double> &signs)
+{
+    std::vector<db::ConcurrentReads::Statement> statements;
+    for (const GroupedRead &r : reads)
+        statements.push_back({rowsSql(r), r.where.values()});
+    struct Part
+    {
+        GroupedTotals totals;
+        QHash<QByteArray, int> byBytes;
+    };
+    std::vector<Part> parts(size_t(db::ConcurrentReads::parts(conn)));
+    const std::vector<bool> counts = db::ConcurrentReads::readInParts(
+        conn, std::move(statements), [&](int part, int i, db::RowStream &rows) {
+            Part &p = parts[size_t(part)];
+            addRows(rows, int(reads[size_t(i)].measures.size()), signs[size_t(i)], p.totals,
+                    p.byBytes);
+        });
+    GroupedTotals totals;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (!counts[p])
+            continue;
+        const GroupedTotals &t = parts[p].totals;
+        for (int k = 0; k < t.size(); ++k)
+            totals.add(t.keys.at(k), t.sums[size_t(k)]);
     }
+    for (std::vector<double> &s : totals.sums)
+        for (double &v : s)
+            v = core::roundTo(v, core::QuantityDecimals);
     return totals;
 }
 

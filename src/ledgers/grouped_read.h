@@ -73,6 +73,15 @@ GroupedTotals readGrouped(db::Connection &conn, const GroupedRead &read, GroupSt
 // places, so that they equal what one read over all the ids gives.
 GroupedTotals readGroupedPieces(db::Connection &conn, const std::vector<GroupedRead> &reads);
 
+// The Logic strategy over reads of one key and as many measures each (the line tables of a
+// kind, each cut into pieces of the period), every read's rows added with its sign from
+// `signs`. On an SQLite file the reads run at once (db::ConcurrentReads::readInParts), each
+// part adding its rows into totals of its own, added up at the end. The measures must be
+// stored values (at most six decimals) or sums of them: the totals are rounded back to six
+// places, so that however the reads are cut and shared out they are those of one read.
+GroupedTotals readGroupedTogether(db::Connection &conn, const std::vector<GroupedRead> &reads,
+                                  const std::vector<double> &signs);
+
 // "<table> a JOIN prindx b ON b.id = a.id": the lines of a table with their headers.
 QString linesOf(const QString &table);
 

@@ -2,6 +2,8 @@
 
 #include "core/formats.h"
 
+#include <algorithm>
+
 namespace ledgers {
 
 Clock systemClock()
@@ -57,6 +59,19 @@ Period::Position Period::positionOf(const QDate &date) const
     if (date > m_end)
         return After;
     return Within;
+}
+
+std::vector<Period> Period::split(int n) const
+{
+    std::vector<Period> pieces;
+    if (!isOrdered())
+        return pieces;
+    const qint64 days = m_start.daysTo(m_end) + 1;
+    const qint64 parts = std::max<qint64>(1, std::min<qint64>(n, days));
+    for (qint64 k = 0; k < parts; ++k)
+        pieces.emplace_back(m_start.addDays(days * k / parts),
+                            m_start.addDays(days * (k + 1) / parts - 1));
+    return pieces;
 }
 
 QString Period::within(const QString &column) const

@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 namespace ledgers {
 
@@ -59,6 +60,10 @@ public:
     QVariantList fromStartValues() const { return {m_start}; }
     QString afterEnd(const QString &column) const;
     QVariantList afterEndValues() const { return {endExclusive()}; }
+
+    // The period cut into at most `n` consecutive periods of about as many days, which
+    // together cover it day for day (none when it is not ordered).
+    std::vector<Period> split(int n) const;
 
     bool operator==(const Period &o) const { return m_start == o.m_start && m_end == o.m_end; }
     bool operator!=(const Period &o) const { return !(*this == o); }

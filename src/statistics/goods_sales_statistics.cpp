@@ -161,25 +161,65 @@ MonthlySalesStatistics MonthlySalesStatistics::read(db::Connection &conn, int ye
             }
         }
     } else {
+        // Every line forward-only, its goods found through the bytes of the code (each new
+        // code looked up once) and its month read from the date. On an SQLite file each table
+        // is read in pieces of the year at once, each part adding into sums of its own.
+        const int parts = db::ConcurrentReads::parts(conn);
+        const std::vector<ledgers::Period> pieces =
+            parts > 1 ? period.split(2 * parts) : std::vector<ledgers::Period>{period};
+        std::vector<db::ConcurrentReads::Statement> statements;
+        std::vector<double> signs;
         for (const TradeLineTable &table : tradeLineTables(TradeKind::Sales)) {
             const QString amount = table.consignment ? QStringLiteral("a.je")
                                                      : QStringLiteral("a.zkje");
-            const double sign = table.sign;
-            // Every line forward-only, its goods found through the bytes of the code (each
-            // new code looked up once) and its month read from the date.
-            db::RowStream rows(conn,
-                               QStringLiteral("SELECT a.spbm, b.rq, a.sl, %1 FROM %2%3")
-                                   .arg(amount, ledgers::linesOf(table.table), where.where()),
-                               where.values());
+            for (const ledgers::Period &piece : pieces) {
+                ledgers::SqlCondition within;
+                within.add(piece.within(QStringLiteral("b.rq")), piece.withinValues());
+                within.add(filter.render());
+                statements.push_back({QStringLiteral("SELECT a.spbm, b.rq, a.sl, %1 FROM %2%3")
+                                          .arg(amount, ledgers::linesOf(table.table),
+                                               within.where()),
+                                      within.values()});
+                signs.push_back(table.sign);
+            }
+        }
+        // Per part: quantity and amount of each row and month, and the rows of the codes seen.
+        struct Part
+        {
+            std::vector<double> sums;
             QHash<QByteArray, int> rowOf;
-            while (rows.next()) {
-                const QByteArray code = QByteArray::fromRawData(rows.text(0), rows.textSize(0));
-                auto it = rowOf.constFind(code);
-                if (it == rowOf.constEnd())
-                    it = rowOf.insert(QByteArray(code.constData(), code.size()),
-                                      t.find(rows.toString(0)));
-                add(it.value(), monthOfDateText(rows.text(1), rows.textSize(1)),
-                    sign * rows.toDouble(2), sign * rows.toDouble(3));
+        };
+        const size_t cells = size_t(t.rowCount()) * 24;
+        std::vector<Part> sums(static_cast<size_t>(parts));
+        const std::vector<bool> counts = db::ConcurrentReads::readInParts(
+            conn, std::move(statements), [&](int part, int i, db::RowStream &rows) {
+                Part &p = sums[size_t(part)];
+                if (p.sums.empty())
+                    p.sums.assign(cells, 0.0);
+                const double sign = signs[size_t(i)];
+                while (rows.next()) {
+                    const QByteArray code =
+                        QByteArray::fromRawData(rows.text(0), rows.textSize(0));
+                    auto it = p.rowOf.constFind(code);
+                    if (it == p.rowOf.constEnd())
+                        it = p.rowOf.insert(QByteArray(code.constData(), code.size()),
+                                            t.find(rows.toString(0)));
+                    const int month = monthOfDateText(rows.text(1), rows.textSize(1));
+                    if (it.value() < 0 || month < 1 || month > 12)
+                        continue;
+                    const size_t at = size_t(it.value()) * 24 + size_t(month - 1) * 2;
+                    p.sums[at] += sign * rows.toDouble(2);
+                    p.sums[at + 1] += sign * rows.toDouble(3);
+                }
+            });
+        for (size_t p = 0; p < sums.size(); ++p) {
+            if (!counts[p] || sums[p].sums.empty())
+                continue;
+            for (int row = 0; row < t.rowCount(); ++row) {
+                for (int month = 1; month <= 12; ++month) {
+                    const size_t at = size_t(row) * 24 + size_t(month - 1) * 2;
+                    add(row, month, sums[p].sums[at], sums[p].sums[at + 1]);
+                }
             }
         }
     }

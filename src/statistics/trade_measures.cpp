@@ -1,5 +1,6 @@
 #include "statistics/trade_measures.h"
 
+#include "core/numeric.h"
 #include "db/concurrent_reads.h"
 #include "db/connection.h"
 #include "db/dialect.h"
@@ -147,8 +148,10 @@ void addAllTables(db::Connection &conn, const TradeScope &scope, const ledgers::
 
 namespace {
 
-void addTable(db::Connection &conn, const TradeLineTable &table, const TradeScope &scope,
-              const ledgers::IdRange *ids, GroupStrategy strategy, GroupedTotals &into)
+// The lines of one table dated in `period`, narrowed by the scope.
+GroupedRead tableRead(const db::Connection &conn, const TradeLineTable &table,
+                      const TradeScope &scope, const ledgers::Period &period,
+                      const ledgers::IdRange *ids)
 {
     GroupedRead r;
     r.from = ledgers::linesOf(table.table);
@@ -157,11 +160,46 @@ void addTable(db::Connection &conn, const TradeLineTable &table, const TradeScop
     // A table's lines belong to documents of its own type (reversals keep the type): the
     // type leads the header index (djlx, rq), so only those documents are looked at.
     r.where.add(QStringLiteral("b.djlx = ?"), {table.djlx});
-    r.where.add(scope.period.within(QStringLiteral("b.rq")), scope.period.withinValues());
+    r.where.add(period.within(QStringLiteral("b.rq")), period.withinValues());
     if (ids)
         r.where.add(ids->condition(QStringLiteral("a.id")));
     r.where.add(scope.filter.render());
-    addRead(ledgers::readGrouped(conn, r, strategy), table.sign, into);
+    return r;
+}
+
+void addTable(db::Connection &conn, const TradeLineTable &table, const TradeScope &scope,
+              const ledgers::IdRange *ids, GroupStrategy strategy, GroupedTotals &into)
+{
+    addRead(ledgers::readGrouped(conn, tableRead(conn, table, scope, scope.period, ids), strategy),
+            table.sign, into);
+}
+
+// Every table of the kind, each cut into pieces of the period that `parts` readers read at
+// once (ledgers::readGroupedTogether), two pieces a reader, so that the one that finishes
+// first takes another while the others read: a year of sales on an SQLite file.
+void addTablesInParts(db::Connection &conn, const TradeScope &scope, const ledgers::IdRange *ids,
+                      int parts, GroupedTotals &into)
+{
+    std::vector<GroupedRead> reads;
+    std::vector<double> signs;
+    const std::vector<ledgers::Period> pieces = scope.period.split(2 * parts);
+    for (const TradeLineTable &t : tradeLineTables(scope.kind)) {
+        for (const ledgers::Period &piece : pieces) {
+            reads.push_back(tableRead(conn, t, scope, piece, ids));
+            signs.push_back(t.sign);
+        }
+    }
+    if (!reads.empty())
+        addRead(ledgers::readGroupedTogether(conn, reads, signs), 1, into);
+}
+
+// The totals rounded back to six places: sums of values of at most six decimals, which
+// come out the same however their lines were cut and added up.
+void roundTotals(GroupedTotals &totals)
+{
+    for (std::vector<double> &s : totals.sums)
+        for (double &v : s)
+            v = core::roundTo(v, core::QuantityDecimals);
 }
 
 } // namespace
@@ -243,8 +281,14 @@ GroupedTotals readTradeMeasures(db::Connection &conn, const TradeScope &scope,
         addAllTables(conn, scope, narrow, strategy, totals);
         return totals;
     }
-    for (const TradeLineTable &t : tradeLineTables(scope.kind))
-        addTable(conn, t, scope, narrow, strategy, totals);
+    const int parts = strategy == GroupStrategy::Logic ? db::ConcurrentReads::parts(conn) : 1;
+    if (parts > 1) {
+        addTablesInParts(conn, scope, narrow, parts, totals);
+    } else {
+        for (const TradeLineTable &t : tradeLineTables(scope.kind))
+            addTable(conn, t, scope, narrow, strategy, totals);
+    }
+    roundTotals(totals);
     return totals;
 }
 

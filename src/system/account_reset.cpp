@@ -55,10 +55,12 @@ bool resetAccountSet(db::Connection &conn, const RightsCache &rights)
     // The movement summary and month-end balances of the documents just deleted.
     conn.execute(QStringLiteral("delete from kcydhz"));
     conn.execute(QStringLiteral("delete from kcymjc"));
-    // The origins of the received documents and the upload queue of the sales, both gone:
-    // ids start again at 1, and a new document under an old id is neither received nor sent.
+    // The origins of the received documents (and the identities their sites came under) and
+    // the upload queue of the sales, all gone: ids start again at 1, and a new document
+    // under an old id is neither received nor sent.
     // Under a new identity, so that no set takes the new documents for the old ones.
     conn.execute(QStringLiteral("delete from djly"));
+    conn.execute(QStringLiteral("delete from zdzt"));
     conn.execute(QStringLiteral("delete from xiaoshouzb"));
     db::renewAccountSetIdentity(conn);
     for (const QString &sql : balances)

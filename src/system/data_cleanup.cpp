@@ -48,7 +48,7 @@ const QStringList &cleanupSystemTables()
     static const QStringList tables{
         QStringLiteral("zltPromises"), QStringLiteral("czyxx"), QStringLiteral("lpz"),
         QStringLiteral("report"),      QStringLiteral("UserPromis"), QStringLiteral("xtpz"),
-        QStringLiteral("ztxx"),
+        QStringLiteral("ztxx"),        QStringLiteral("ztbs"),
     };
     return tables;
 }

@@ -18,7 +18,8 @@ enum class CleanupMode {
 };
 
 // Tables kept in both modes: operators, rights, settings, layouts, report templates and
-// the identity of the set (without it the set no longer recognises its own backups).
+// the identity of the set (without it the set no longer recognises its own backups) with
+// its lives, which the cleanup renews.
 const QStringList &cleanupSystemTables();
 // Tables kept in addition by CleanupMode::BusinessData.
 const QStringList &cleanupMasterTables();

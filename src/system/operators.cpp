@@ -62,6 +62,10 @@ bool renameOperator(db::Connection &conn, int id, const QString &name,
 {
     if (!rights.CheckRight(OperatorsRight, true))
         return false;
+    if (id == RightsCache::AdministratorId) {
+        ShowInfo(AdministratorNotChanged);
+        return false;
+    }
     conn.execute(QStringLiteral("UPDATE czyxx SET name = ? WHERE id = ?"), {name, id});
     return true;
 }

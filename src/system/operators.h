@@ -36,8 +36,9 @@ int operatorCount(db::Connection &conn);
 // operator doing them): without it nothing is written, the refusal is shown and they
 // return false (addOperator 0).
 
-// What refuses to delete the administrator (id 1) or to clear his password, whoever asks:
-// a set never loses its administrator.
+// What refuses to rename or delete the administrator (id 1) or to clear his password,
+// whoever asks: a set never loses its administrator.
+inline const QString AdministratorNotChanged = QStringLiteral("管理员不能修改。   ");
 inline const QString AdministratorNotDeleted = QStringLiteral("管理员不能删除。   ");
 inline const QString AdministratorPasswordKept = QStringLiteral("管理员密码不能取消。   ");
 
@@ -45,7 +46,8 @@ inline const QString AdministratorPasswordKept = QStringLiteral("管理员密码
 // stored as storedPasswordFor gives it. Returns the id.
 int addOperator(db::Connection &conn, const QString &name, const QString &password,
                 const RightsCache &rights);
-// The edit dialog changes the name alone.
+// The edit dialog changes the name alone. The administrator is refused
+// (AdministratorNotChanged shown, false).
 bool renameOperator(db::Connection &conn, int id, const QString &name,
                     const RightsCache &rights);
 // Deletes the operator; its rights rows stay. The administrator is refused

@@ -3,6 +3,8 @@
 #include "db/embedded_store.h"
 #include "db/server_store.h"
 #include "db/schema.h"
+#include "db/schema_upgrade.h"
+#include "db/set_identity.h"
 #include "db/db_error.h"
 #include "support/account_fixture.h"
 #include "db/account_store_fixture.h"
@@ -88,6 +90,32 @@ TEST_F(AccountStoreTest, BackupChangeRestore)
     // A backup overwrites an older file of the same name.
     store->backup(*conn, "ZT01", bak);
     EXPECT_TRUE(db::AccountSetStore::isBackupOf(bak, "ZT01"));
+}
+
+// A set made by an older version and not opened since is restored onto: its tables are
+// brought up to date first, and the restore gives it a life of its own as any other.
+TEST_F(AccountStoreTest, RestoreOntoASetOfAnOlderVersion)
+{
+    store->createList();
+    createListed("ZT01", "一");
+    const QString bak = file("ZT01.bak");
+    QString before;
+    {
+        auto conn = store->openSet("ZT01");
+        before = db::accountSetIdentity(*conn);
+        conn->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
+        store->backup(*conn, "ZT01", bak);
+        // The set as the version before set lives left it.
+        conn->execute("DROP TABLE ztbs");
+        db::storeSchemaVersion(*conn, 20);
+    }
+    store->restore("ZT01", bak);
+    auto conn = store->openSet("ZT01");
+    EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
+    EXPECT_EQ(db::storedSchemaVersion(*conn), db::AccountSchemaVersion);
+    const QString after = db::accountSetIdentity(*conn);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(conn->scalar("SELECT max(ztid) FROM ztbs").toString(), after);
 }
 
 TEST_F(AccountStoreTest, RestoreRefusesForeignOrBrokenFiles)
@@ -784,14 +812,48 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     restoreListed(bak);
     auto backup = db::Connection::openSqlite(bak, 1000, db::Connection::ReadOnly);
     auto restored = store->openSet("ZT01");
+    // The restore begins a new life of the set: its identity is new, and that life is added
+    // to those the backup holds, which are another set's (this one made none of them) and
+    // marked so. The rest is the backup's.
+    const std::string before = db::accountSetIdentity(*backup).toStdString();
+    const std::string renewed = db::accountSetIdentity(*restored).toStdString();
+    EXPECT_NE(renewed, before);
+    // The lives without the mark of whose they are.
+    const auto unmarked = [](const db::TableDef &t, std::vector<std::string> rows) {
+        if (t.name == "ztbs") {
+            for (std::string &row : rows)
+                row.erase(row.rfind(" | "));
+        }
+        return rows;
+    };
+    const auto beforeTheNewLife = [&](const db::TableDef &t, std::vector<std::string> rows) {
+        rows = unmarked(t, std::move(rows));
+        const std::string life = " | " + renewed;
+        for (auto it = rows.begin(); it != rows.end();) {
+            const bool ofTheLife = it->size() > life.size()
+                                   && it->compare(it->size() - life.size(), life.size(), life) == 0;
+            if (ofTheLife && t.name == "ztbs") {
+                it = rows.erase(it);
+                continue;
+            }
+            if (ofTheLife)
+                it->replace(it->size() - renewed.size(), renewed.size(), before);
+            ++it;
+        }
+        return rows;
+    };
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
-        const std::vector<std::string> expected = tableRows(*backup, t);
+        const std::vector<std::string> expected = unmarked(t, tableRows(*backup, t));
         if (!db::isDerivedTable(t.name) && t.name != "ztxx") {
             EXPECT_GE(expected.size(), 2u);
         }
-        EXPECT_EQ(tableRows(*restored, t), expected);
+        EXPECT_EQ(beforeTheNewLife(t, tableRows(*restored, t)), expected);
     }
+    EXPECT_EQ(restored->scalar("SELECT count(*) FROM ztbs WHERE gy <> 1 AND ztid <> ?",
+                               {QString::fromStdString(renewed)})
+                  .toInt(),
+              0);
     for (const db::TableDef &t : db::accountTables()) {
         for (const db::IndexDef &i : t.indexes) {
             SCOPED_TRACE(i.name.toStdString());
@@ -809,7 +871,7 @@ TEST_F(AccountStoreTest, RestoredSetEqualsTheBackupRowForRow)
     auto second = db::Connection::openSqlite(again, 1000, db::Connection::ReadOnly);
     for (const db::TableDef &t : db::accountTables()) {
         SCOPED_TRACE(t.name.toStdString());
-        EXPECT_EQ(tableRows(*second, t), tableRows(*backup, t));
+        EXPECT_EQ(beforeTheNewLife(t, tableRows(*second, t)), unmarked(t, tableRows(*backup, t)));
     }
     EXPECT_EQ(schemaObjects(*second), schemaObjects(*backup));
     // The document ids continue above the restored ones.

@@ -124,6 +124,103 @@ TEST_F(ConcurrentReadsTest, RefusedOrUntakenStatementsLeaveTheConnectionsUsable)
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 40);
 }
 
+// Eight id ranges of ten read in parts (readInParts): each range's count and sum as the part
+// that counts read it, in order, and in `parts` the number of parts that count.
+std::string readInParts(db::Connection &c, int *parts = nullptr)
+{
+    std::vector<db::ConcurrentReads::Statement> statements;
+    for (int low = 1; low <= 71; low += 10)
+        statements.push_back({QStringLiteral("SELECT count(*), sum(je) FROM prindx "
+                                             "WHERE id >= ? AND id <= ?"),
+                              {low, low + 9}});
+    const int n = int(statements.size());
+    std::vector<std::vector<QString>> got(size_t(db::ConcurrentReads::parts(c)),
+                                          std::vector<QString>(size_t(n)));
+    const std::vector<bool> counts = db::ConcurrentReads::readInParts(
+        c, std::move(statements), [&](int part, int i, db::RowStream &rows) {
+            while (rows.next())
+                got[size_t(part)][size_t(i)] =
+                    QStringLiteral("%1/%2").arg(rows.toInt64(0)).arg(rows.toDouble(1));
+        });
+    QStringList answer(n);
+    for (size_t part = 0; part < counts.size(); ++part) {
+        for (int i = 0; counts[part] && i < n; ++i) {
+            if (!got[part][size_t(i)].isEmpty())
+                answer[i] += got[part][size_t(i)];
+        }
+    }
+    if (parts)
+        *parts = int(std::count(counts.begin(), counts.end(), true));
+    return answer.join(QLatin1Char(' ')).toStdString();
+}
+
+// Reads in parts answer the caller's one state, statement by statement once: with nothing
+// committed in between every part counts (on an SQLite file; one part elsewhere); a change
+// committed after the caller's snapshot began, before the read or while its readers begin,
+// leaves only the caller's part, which then reads everything itself.
+TEST_F(ConcurrentReadsTest, ReadsInPartsAnswerTheCallersOneState)
+{
+    db::Connection &c = conn();
+    addDocuments(c, 1, 60);
+    const int most = c.backend() == db::Backend::Sqlite ? db::ConcurrentReads::MostAtOnce : 1;
+    auto other = accountSet().openAnother();
+    const std::string before = "10/55 10/155 10/255 10/355 10/455 10/555 0/0 0/0";
+    bool written = false;
+    const auto write = [&] {
+        other->execute(QStringLiteral("UPDATE prindx SET je = je + 1000"));
+        addDocuments(*other, 61, 80);
+        written = true;
+    };
+    enum class When { Never, BeforeTheRead, WhileReadersBegin };
+    const struct
+    {
+        When when;
+        int parts;
+    } cases[] = {{When::Never, most}, {When::BeforeTheRead, 1}, {When::WhileReadersBegin, 1}};
+    for (const auto &w : cases) {
+        SCOPED_TRACE(int(w.when));
+        ASSERT_TRUE(c.beginReadSnapshot());
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 60);
+        if (w.when == When::BeforeTheRead)
+            write();
+        if (w.when == When::WhileReadersBegin)
+            db::ConcurrentReads::whileReadersBegin(write);
+        written = false;
+        int parts = 0;
+        const std::string answer = readInParts(c, &parts);
+        db::ConcurrentReads::whileReadersBegin({});
+        EXPECT_EQ(answer, before);
+        EXPECT_EQ(parts, w.when == When::Never ? most : 1);
+        c.endReadSnapshot();
+        // A server reads in one snapshot and has no readers to begin: written now.
+        if (w.when == When::WhileReadersBegin && !written) {
+            EXPECT_EQ(most, 1);
+            write();
+        }
+        if (w.when != When::Never) {
+            EXPECT_EQ(readInParts(c), "10/10055 10/10155 10/10255 10/10355 10/10455 10/10555 "
+                                      "10/655 10/755");
+            other->execute(QStringLiteral("UPDATE prindx SET je = id"));
+            other->execute(QStringLiteral("DELETE FROM prindx WHERE id > 60"));
+        }
+    }
+    // A statement that fails fails the read, on whichever part it ran; the next read has
+    // every part again.
+    EXPECT_THROW(db::ConcurrentReads::readInParts(
+                     c,
+                     {{QStringLiteral("SELECT count(*) FROM prindx"), {}},
+                      {QStringLiteral("SELECT nothing FROM nowhere"), {}},
+                      {QStringLiteral("SELECT count(*) FROM prindx"), {}}},
+                     [](int, int, db::RowStream &rows) {
+                         while (rows.next()) {
+                         }
+                     }),
+                 db::DbError);
+    int parts = 0;
+    EXPECT_EQ(readInParts(c, &parts), before);
+    EXPECT_EQ(parts, most);
+}
+
 } // namespace
 
 namespace {

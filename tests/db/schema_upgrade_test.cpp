@@ -6,6 +6,7 @@
 #include "db/schema.h"
 #include "db/seed_reports.h"
 #include "db/schema_upgrade.h"
+#include "db/set_identity.h"
 #include "db/upgrade_steps.h"
 #include "support/account_fixture.h"
 
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +167,20 @@ protected:
         }
         out.sort();
         return out;
+    }
+
+    // The definition of `table` without the columns `names`, as an earlier version had it.
+    static db::TableDef withoutColumns(const QString &table, std::initializer_list<const char *> names)
+    {
+        db::TableDef def = *db::findAccountTable(table);
+        for (const char *name : names) {
+            def.columns.erase(std::remove_if(def.columns.begin(), def.columns.end(),
+                                             [name](const db::ColumnDef &c) {
+                                                 return c.name == QLatin1String(name);
+                                             }),
+                              def.columns.end());
+        }
+        return def;
     }
 
     // What makes up the schema, one line per column, index, check and trigger, in an order
@@ -579,12 +596,10 @@ TEST_F(UpgradeFromVersion4Test, Version18SetGetsItsIdentityAndKeepsItsOrigins)
     testsupport::AccountSet set;
     db::Connection &conn = set.conn();
     const QStringList current = schemaOf(conn);
-    db::TableDef origins = *db::findAccountTable(QStringLiteral("djly"));
-    origins.columns.removeLast();  // ztid
+    db::TableDef origins = withoutColumns(QStringLiteral("djly"), {"ztid", "mxzy"});
     origins.primaryKey = QStringList{QStringLiteral("zdbh"), QStringLiteral("yid")};
     origins.indexes.resize(2);
-    db::TableDef sets = *db::findAccountTable(QStringLiteral("ztxx"));
-    sets.columns.removeLast();  // ztid
+    db::TableDef sets = withoutColumns(QStringLiteral("ztxx"), {"ztid"});
     for (const db::TableDef *t : {&origins, &sets}) {
         conn.execute(QStringLiteral("DROP TABLE ") + t->name);
         conn.executeScript(db::renderTable(*t, conn.dialect()));
@@ -595,8 +610,8 @@ TEST_F(UpgradeFromVersion4Test, Version18SetGetsItsIdentityAndKeepsItsOrigins)
                                 "('', 0, 3, NULL), ('MD0B', 7, 4, 'XS-2026-12-01-7'), "
                                 "('MD0C', 7, 5, NULL)"));
 
-    // The identity's step and the list templates' after it.
-    EXPECT_EQ(db::upgradeAccountSchema(conn), 2);
+    // The identity's step and those after it.
+    EXPECT_EQ(db::upgradeAccountSchema(conn), stepsAfter(18));
     EXPECT_EQ(schemaOf(conn), current);
     EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, yid, id, ydjbh, ztid FROM djly")),
               QStringList({QStringLiteral("MD0B|7|4|XS-2026-12-01-7|"),
@@ -608,6 +623,61 @@ TEST_F(UpgradeFromVersion4Test, Version18SetGetsItsIdentityAndKeepsItsOrigins)
     conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid) VALUES "
                                 "('MD0B', 7, 6, 'XS-2026-12-01-7', '')"));
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM djly WHERE zdbh = 'MD0B'")).toInt(), 2);
+}
+
+// A set of version 20 has lived one life: its identity covers every document it holds. Its
+// origins keep no digest of their lines (they are recognised by their header as before),
+// and the identities its sites sent documents under are those its origins name.
+TEST_F(UpgradeFromVersion4Test, Version20SetGetsItsOneLifeAndItsSitesIdentities)
+{
+    testsupport::AccountSet set;
+    db::Connection &conn = set.conn();
+    const QStringList current = schemaOf(conn);
+    const db::TableDef origins = withoutColumns(QStringLiteral("djly"), {"mxzy"});
+    conn.execute(QStringLiteral("DROP TABLE djly"));
+    conn.executeScript(db::renderTable(origins, conn.dialect()));
+    conn.execute(QStringLiteral("DROP TABLE ztbs"));
+    conn.execute(QStringLiteral("DROP TABLE zdzt"));
+    db::storeSchemaVersion(conn, 20);
+    const QString identity = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString tillSet = QStringLiteral("fedcba9876543210fedcba9876543210");
+    conn.execute(QStringLiteral("DELETE FROM ztxx"));
+    conn.execute(QStringLiteral("INSERT INTO ztxx (code, ztid) VALUES ('ZT01', ?)"), {identity});
+    conn.execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid) VALUES "
+                                "('', 0, 3, NULL, ''), ('MD0B', 7, 4, 'XS-2026-12-01-7', ?), "
+                                "('MD0B', 8, 5, 'XS-2026-12-01-8', ?), ('MD0C', 7, 6, NULL, '')"),
+                 {tillSet, tillSet});
+
+    EXPECT_EQ(db::upgradeAccountSchema(conn), stepsAfter(20));
+    EXPECT_EQ(schemaOf(conn), current);
+    EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT qsid, ztid FROM ztbs")),
+              QStringList(QStringLiteral("1|") + identity));
+    EXPECT_EQ(db::accountSetIdentity(conn), identity);
+    EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, yid, mxzy FROM djly")),
+              QStringList({QStringLiteral("MD0B|7|"), QStringLiteral("MD0B|8|"),
+                           QStringLiteral("MD0C|7|"), QStringLiteral("|0|")}));
+    EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, ztid FROM zdzt")),
+              QStringList(QStringLiteral("MD0B|") + tillSet));
+}
+
+// A set of version 23 made every life it kept itself: they stay its own.
+TEST_F(UpgradeFromVersion4Test, Version23SetKeepsItsLivesAsItsOwn)
+{
+    testsupport::AccountSet set;
+    db::Connection &conn = set.conn();
+    const QStringList current = schemaOf(conn);
+    conn.execute(QStringLiteral("DROP TABLE ztbs"));
+    conn.executeScript(db::renderTable(withoutColumns(QStringLiteral("ztbs"), {"gy"}), conn.dialect()));
+    db::storeSchemaVersion(conn, 23);
+    conn.execute(QStringLiteral("INSERT INTO ztbs (qsid, ztid) VALUES (1, ?), (5, ?)"),
+                 {QStringLiteral("0123456789abcdef0123456789abcdef"),
+                  QStringLiteral("fedcba9876543210fedcba9876543210")});
+
+    EXPECT_EQ(db::upgradeAccountSchema(conn), stepsAfter(23));
+    EXPECT_EQ(schemaOf(conn), current);
+    EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT qsid, ztid, gy FROM ztbs ORDER BY qsid")),
+              QStringList({QStringLiteral("1|0123456789abcdef0123456789abcdef|0"),
+                           QStringLiteral("5|fedcba9876543210fedcba9876543210|0")}));
 }
 
 TEST_F(UpgradeFromVersion4Test, SettingsNumbersBecomeNotNullWithTheirDefaults)

@@ -171,6 +171,45 @@ TEST_F(SalesPostings, OpenedDocumentCarriesTheGoodsItsLinesName)
     conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'SP01' WHERE id = ? AND hh > 2"), {id});
 }
 
+// However many goods a document names, each twice (the second time in another case), it
+// opens with each of them once, with its own name; a few goods and more than a handful.
+TEST_F(SalesPostings, OpenedDocumentCarriesEachOfManyGoodsOnce)
+{
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        QVector<DocumentLine> lines;
+        for (int i = 0; i < 2 * count; ++i)
+            lines << line(QStringLiteral("SP01"), 1, 10, 5);
+        Document doc = document(4, lines, 0);
+        const qint64 id = checkAndSave(doc);
+        // The lines renamed to goods of their own, as another program may have written them.
+        for (int i = 1; i <= count; ++i) {
+            const QString code = QStringLiteral("MG%1").arg(i);
+            conn().execute(QStringLiteral("INSERT INTO spbm (spbm, spmc) VALUES (?, ?)"),
+                           {code, QStringLiteral("商品") + code});
+            conn().execute(QStringLiteral("UPDATE xsd SET spbm = ? WHERE id = ? AND hh IN (?, ?)"),
+                           {code, id, i, count + i});
+            conn().execute(QStringLiteral("UPDATE xsd SET spbm = ? WHERE id = ? AND hh = ?"),
+                           {code.toLower(), id, count + i});
+        }
+
+        const std::optional<Document> saved = service().load(id);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->lines.size(), 2 * count);
+        EXPECT_EQ(saved->goods.size(), count);
+        for (int i = 1; i <= count; ++i) {
+            const QString code = QStringLiteral("MG%1").arg(i);
+            const documents::GoodsInfo *g = saved->goods.find(code.toLower());
+            ASSERT_NE(g, nullptr) << code.toStdString();
+            EXPECT_EQ(g->spbm, code);
+            EXPECT_EQ(g->spmc, QStringLiteral("商品") + code);
+        }
+        // As saved again, for the checks of the balances after every test.
+        conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'SP01' WHERE id = ?"), {id});
+        conn().execute(QStringLiteral("DELETE FROM spbm WHERE spbm LIKE 'MG%'"));
+    }
+}
+
 // For each type and each costing method: a reversal undoes every running balance of the save
 // except the member card, and leaves both documents flagged.
 TEST_F(SalesPostings, ReversalBringsEveryBalanceBack)

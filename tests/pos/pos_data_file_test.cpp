@@ -117,8 +117,7 @@ TEST_F(PosDataFileTest, FixedDocumentIsWrittenByteForByte)
                    {1002, 1, QStringLiteral("JH-2026-12-01-1"), QDate(2026, 12, 1), 9});
 
     // The set's identity goes with its documents: one of its own for the fixed bytes.
-    db::accountSetIdentity(conn());
-    conn().execute(QStringLiteral("UPDATE ztxx SET ztid = '00112233445566778899aabbccddeeff'"));
+    postest::setIdentity(conn(), QStringLiteral("00112233445566778899aabbccddeeff"));
     TPosDataInExport exporter(file(QStringLiteral("fixed.xml")));
     const auto r = exporter.ExportInvoices(conn(), QStringLiteral("S01"), ExportTime);
     EXPECT_EQ(r.documents, 1);
@@ -833,6 +832,37 @@ TEST_F(PosDataFileTest, FileChangedAfterItsVerificationIsRefused)
     EXPECT_TRUE(marked.VerifyDataFile().completed);
 }
 
+// The file marked imported is the file verified with its mark and new code, byte for byte
+// past its head, whether it is imported into the set it was verified for (from what the
+// verification kept) or into another (read again).
+TEST_F(PosDataFileTest, FileVerifiedForASetIsMarkedWholeWhereverItIsImported)
+{
+    const QString path = exportThree();
+    const QByteArray good = readAll(path);
+    const auto body = [](const QByteArray &bytes) { return bytes.mid(bytes.indexOf("    <Contents>")); };
+    for (const bool intoAnother : {false, true}) {
+        SCOPED_TRACE(intoAnother ? "into another set" : "into the set it was verified for");
+        writeAll(path, good);
+        testsupport::AccountSet verifiedFor, another;
+        postest::insertMasters(verifiedFor.conn());
+        postest::insertMasters(another.conn());
+        TPosDataInExport importer(path);
+        importer.setReceivingSet(&verifiedFor.conn());
+        ASSERT_TRUE(importer.VerifyDataFile().passed);
+        const auto r = importer.ImportInvoices(intoAnother ? another.conn() : verifiedFor.conn());
+        EXPECT_EQ(r.refused.toStdString(), "");
+        EXPECT_EQ(r.stampError.toStdString(), "");
+        EXPECT_EQ(r.inserted, 3);
+        const QByteArray marked = readAll(path);
+        EXPECT_EQ(marked.size(), good.size() - 1);  // "False" is "True"
+        EXPECT_EQ(body(marked), body(good));
+        TPosDataInExport reread(path);
+        const auto v = reread.VerifyDataFile();
+        EXPECT_TRUE(v.passed) << v.message.toStdString();
+        EXPECT_TRUE(v.completed);
+    }
+}
+
 // A till's file that repeats a sale the set holds, beside two new documents: laid out as the
 // export writes it, with an Invoice's attributes in another order, or with an element over
 // two lines, it imports the same documents.
@@ -840,8 +870,7 @@ TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
 {
     // The till's earlier file: the first of the sales alone, from the same till's set.
     testsupport::AccountSet earlier;
-    db::accountSetIdentity(earlier.conn());
-    earlier.conn().execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {db::accountSetIdentity(conn())});
+    postest::setIdentity(earlier.conn(), db::accountSetIdentity(conn()));
     postest::insertSale(earlier.conn(), 11);
     const QString first = file(QStringLiteral("first.xml"));
     ASSERT_EQ(TPosDataInExport(first).ExportInvoices(earlier.conn(), QStringLiteral("S01"), ExportTime).documents,
@@ -895,6 +924,36 @@ TEST_F(PosDataFileTest, FilesInAnotherLayoutImportTheSameDocuments)
     }
 }
 
+// Verifies `path` in a child process that may map 256 MB more than it maps when it starts:
+// expects the verification to refuse the file with `message`.
+void expectRefusedInBoundedMemory(const QString &path, const QString &message)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process maps now, and 256 MB more.
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        qint64 mappedKb = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                mappedKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+        }
+        const rlimit limit{rlim_t(mappedKb + 256 * 1024) * 1024, rlim_t(mappedKb + 256 * 1024) * 1024};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            const auto v = TPosDataInExport(path).VerifyDataFile();
+            _exit(!v.passed && v.message == message ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
 // A file with one enormous value is refused where the reader meets it: its reading never
 // holds the value, so that it runs in a few hundred megabytes of address space.
 TEST(PosDataFileSize, EnormousValueIsRefusedInBoundedMemory)
@@ -921,30 +980,56 @@ TEST(PosDataFileSize, EnormousValueIsRefusedInBoundedMemory)
             f.write(enormous);
             f.write(around.second);
         }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // What the process maps now, and 256 MB more.
-            QFile status(QStringLiteral("/proc/self/status"));
-            status.open(QIODevice::ReadOnly);
-            qint64 mappedKb = 0;
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("VmSize:"))
-                    mappedKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
-            }
-            const rlimit limit{rlim_t(mappedKb + 256 * 1024) * 1024, rlim_t(mappedKb + 256 * 1024) * 1024};
-            setrlimit(RLIMIT_AS, &limit);
-            try {
-                const auto v = TPosDataInExport(path).VerifyDataFile();
-                _exit(!v.passed && v.message == TPosDataInExport::BadStructure ? 0 : 1);
-            } catch (...) {
-                _exit(2);
-            }
+        expectRefusedInBoundedMemory(path, TPosDataInExport::BadStructure);
+    }
+}
+
+// A document of more lines than a line number tells apart is refused where the reader meets
+// the first line beyond them: a file of one such document, well beyond 100 MB, is read in a
+// few hundred megabytes of address space.
+TEST(PosDataFileSize, DocumentOfMoreLinesThanALineNumberHoldsIsRefusedInBoundedMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.xml"));
+    ASSERT_TRUE(testsupport::writeManyLinesFile(path, QStringLiteral("S01"), 550000));
+    ASSERT_GT(QFile(path).size(), 100LL * 1024 * 1024);
+    expectRefusedInBoundedMemory(path, QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据"
+                                                      "不符合要求: 行数超过 32767 行"));
+}
+
+// A file that declares a document type is refused as no data file's structure whichever
+// way it is read, laid out as the export writes it or with attributes in another order,
+// whatever its declaration would add to its elements (here every Invoice a till's origin):
+// the two readings never make two things of one file.
+TEST_F(PosDataFileTest, DocumentTypeDeclarationRefusesTheFileOnEitherReading)
+{
+    const QByteArray good = readAll(exportThree());
+    const QByteArray head = "?>\r\n<POSDATA>\r\n";
+    ASSERT_TRUE(good.contains(head));
+    const QByteArray declared = QByteArray(good).replace(
+        head, "?>\r\n<!DOCTYPE POSDATA [<!ATTLIST Invoice OriginSiteID CDATA \"S01\" "
+              "OriginID CDATA \"11\" OriginBillNo CDATA \"XS-2026-12-01-11\">]>\r\n<POSDATA>\r\n");
+    const std::pair<const char *, QByteArray> layouts[] = {
+        {"the export's", postest::resignedBytes(declared)},
+        {"attributes in another order",
+         postest::resignedBytes(QByteArray(declared).replace(" id=\"11\" djlx=\"4\"",
+                                                             " djlx=\"4\" id=\"11\""))},
+    };
+    for (const auto &[what, bytes] : layouts) {
+        SCOPED_TRACE(what);
+        testsupport::AccountSet target;
+        postest::insertMasters(target.conn());
+        const QString path = file(QStringLiteral("declared.xml"));
+        writeAll(path, bytes);
+        for (const bool onTheSet : {false, true}) {
+            TPosDataInExport importer(path);
+            if (onTheSet)
+                importer.setReceivingSet(&target.conn());
+            const auto v = importer.VerifyDataFile();
+            EXPECT_FALSE(v.passed);
+            EXPECT_EQ(v.message, TPosDataInExport::BadStructure);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        EXPECT_EQ(postest::rowCount(target.conn(), QStringLiteral("prindx")), 0);
     }
 }
 

@@ -72,17 +72,6 @@ protected:
         return rows;
     }
 
-    // A sale of this set's own, numbered as a save numbers it.
-    void localSale(db::Connection &conn, const QString &zy)
-    {
-        db::runInWriteTransaction(conn, [&] {
-            const qint64 id = core::NextBillId(conn);
-            const QString number = core::NewBillNo(conn, 4, QDate(2026, 12, 1));
-            postest::insertSale(conn, id, 4, 1, zy);
-            conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"), {number, id});
-            return true;
-        });
-    }
 
     QTemporaryDir m_dir;
 };
@@ -152,7 +141,7 @@ TEST_F(PosOrigins, RenumberingStormsLeaveEveryNumberFree)
         testsupport::AccountSet central;
         postest::insertMasters(central.conn());
         for (int i = 0; i < c.localBefore; ++i)
-            localSale(central.conn(), QStringLiteral("本店"));
+            postest::localSale(central.conn(), QStringLiteral("本店"));
         testsupport::AccountSet till;
         for (int id = 1; id <= c.tillSales; ++id)
             postest::insertSale(till.conn(), id, 4, 1);
@@ -165,7 +154,7 @@ TEST_F(PosOrigins, RenumberingStormsLeaveEveryNumberFree)
         EXPECT_EQ(r.refused.toStdString(), "");
         EXPECT_EQ(r.inserted, c.tillSales);
         for (int i = 0; i < c.localAfter; ++i)
-            localSale(central.conn(), QStringLiteral("本店"));
+            postest::localSale(central.conn(), QStringLiteral("本店"));
         EXPECT_EQ(postest::numberFaults(central.conn()), QStringList());
         EXPECT_EQ(postest::rowCount(central.conn(), QStringLiteral("prindx")),
                   c.localBefore + c.tillSales + c.localAfter);
@@ -177,7 +166,7 @@ TEST_F(PosOrigins, RenumberingStormsLeaveEveryNumberFree)
 // that merely carries the till's number.
 TEST_F(PosOrigins, LaterReversalPairsWithItsRenumberedOriginal)
 {
-    localSale(conn(), QStringLiteral("本店 4.00"));  // holds XS-2026-12-01-1 here
+    postest::localSale(conn(), QStringLiteral("本店 4.00"));  // holds XS-2026-12-01-1 here
     testsupport::AccountSet till;
     postest::insertSale(till.conn(), 1, 4, 2, QStringLiteral("收银台的销售"));
     const auto first = import(exportFrom(till.conn(), QStringLiteral("MD01")));
@@ -211,7 +200,7 @@ TEST_F(PosOrigins, LaterReversalPairsWithItsRenumberedOriginal)
 // every document once, each day's counter equal to its documents, and the file marked.
 TEST_F(PosOrigins, ImportCutShortIsCompletedByImportingTheSameFileAgain)
 {
-    localSale(conn(), QStringLiteral("本店"));
+    postest::localSale(conn(), QStringLiteral("本店"));
     testsupport::AccountSet till;
     for (qint64 id = 1; id <= 7; ++id)
         postest::insertSale(till.conn(), id, 4, 2, QStringLiteral("收银台的销售"));
@@ -363,42 +352,54 @@ TEST_F(PosOrigins, DocumentsFromBeforeTheUpgradeCountAsTheirOrigin)
 // A till that exchanges only by file sends every sale it has not uploaded, every day: after
 // years its file holds hundreds of thousands of sales the set has, and a few new ones. A
 // file of 200,000 sales (well beyond 64 MB) of which the set holds all but the last 500
-// imports exactly those 500, in their order, and marks the file.
+// imports exactly those 500, in their order, and marks the file: whether the set recorded
+// the digests of the sales' lines (and tells the sales by them too) or holds origins
+// recorded before lines were compared.
 TEST_F(PosOrigins, TillFileOfYearsImportsItsFewNewSales)
 {
     constexpr qint64 Total = 200000;
     constexpr qint64 Fresh = 500;
-    // What the earlier imports left: the till's sales 1 to 199,500 with their origins.
-    testsupport::insertImportedSales(conn(), QStringLiteral("MD01"), Total - Fresh);
-    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("years.xml"));
-    ASSERT_TRUE(testsupport::writeTillFile(path, QStringLiteral("MD01"), 1, Total));
-    ASSERT_GT(QFile(path).size(), 64LL * 1024 * 1024);
-    TPosDataInExport importer(path);
-    importer.setReceivingSet(&conn());
-    const auto v = importer.VerifyDataFile();
-    ASSERT_TRUE(v.passed) << v.message.toStdString();
-    const auto r = importer.ImportInvoices(conn());
-    EXPECT_EQ(r.refused.toStdString(), "");
-    EXPECT_EQ(r.stampError.toStdString(), "");
-    EXPECT_EQ(r.inserted, Fresh);
-    EXPECT_EQ(r.skipped, Total - Fresh);
-    EXPECT_EQ(r.renumbered, QStringList());
+    const QString written = QDir(m_dir.path()).filePath(QStringLiteral("years.xml"));
+    ASSERT_TRUE(testsupport::writeTillFile(written, QStringLiteral("MD01"), 1, Total));
+    ASSERT_GT(QFile(written).size(), 64LL * 1024 * 1024);
+    for (const bool linesKept : {true, false}) {
+        SCOPED_TRACE(linesKept ? "lines' digests kept" : "origins from before");
+        testsupport::AccountSet set;
+        db::Connection &conn = set.conn();
+        postest::insertMasters(conn);
+        // What the earlier imports left: the till's sales 1 to 199,500 with their origins.
+        testsupport::insertImportedSales(conn, QStringLiteral("MD01"), Total - Fresh, 1,
+                                         QDate(2026, 12, 1), linesKept);
+        // The file as the till wrote it, not marked by the import before.
+        const QString path = written + (linesKept ? QStringLiteral(".kept") : QStringLiteral(".old"));
+        ASSERT_TRUE(QFile::copy(written, path));
+        TPosDataInExport importer(path);
+        importer.setReceivingSet(&conn);
+        const auto v = importer.VerifyDataFile();
+        ASSERT_TRUE(v.passed) << v.message.toStdString();
+        const auto r = importer.ImportInvoices(conn);
+        EXPECT_EQ(r.refused.toStdString(), "");
+        EXPECT_EQ(r.stampError.toStdString(), "");
+        EXPECT_EQ(r.inserted, Fresh);
+        EXPECT_EQ(r.skipped, Total - Fresh);
+        EXPECT_EQ(r.renumbered, QStringList());
 
-    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), Total);
-    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("xsd")), Fresh);
-    // Each new sale once, under its own number, with its line.
-    EXPECT_EQ(conn().scalar(QStringLiteral(
-                                "SELECT count(*) FROM djly o JOIN prindx p ON p.id = o.id "
-                                "JOIN xsd l ON l.id = p.id WHERE o.zdbh = 'MD01' AND o.yid > ? "
-                                "AND p.djbh = o.ydjbh AND l.spbm = 'G1'"),
-                            {Total - Fresh})
-                  .toInt(),
-              Fresh);
-    EXPECT_EQ(postest::numberFaults(conn()), QStringList());
-    // Marked as imported (that a stamped file verifies is shown where files are smaller).
-    QFile marked(path);
-    ASSERT_TRUE(marked.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(marked.read(4096).contains("<Completed>True</Completed>"));
+        EXPECT_EQ(postest::rowCount(conn, QStringLiteral("prindx")), Total);
+        EXPECT_EQ(postest::rowCount(conn, QStringLiteral("xsd")), Fresh);
+        // Each new sale once, under its own number, with its line.
+        EXPECT_EQ(conn.scalar(QStringLiteral(
+                                  "SELECT count(*) FROM djly o JOIN prindx p ON p.id = o.id "
+                                  "JOIN xsd l ON l.id = p.id WHERE o.zdbh = 'MD01' AND o.yid > ? "
+                                  "AND p.djbh = o.ydjbh AND l.spbm = 'G1'"),
+                              {Total - Fresh})
+                      .toInt(),
+                  Fresh);
+        EXPECT_EQ(postest::numberFaults(conn), QStringList());
+        // Marked as imported (that a stamped file verifies is shown where files are smaller).
+        QFile marked(path);
+        ASSERT_TRUE(marked.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(marked.read(4096).contains("<Completed>True</Completed>"));
+    }
 }
 
 
@@ -408,7 +409,7 @@ TEST_F(PosOrigins, NumberCriterionFindsAnImportedSaleByItsTillNumber)
 {
     testsupport::AccountSet till;
     postest::insertSale(till.conn(), 7, 4, 1, QStringLiteral("收银台的销售"));
-    localSale(conn(), QStringLiteral("总部自己的销售"));
+    postest::localSale(conn(), QStringLiteral("总部自己的销售"));
     const auto r = import(exportFrom(till.conn(), QStringLiteral("MD01")));
     ASSERT_EQ(r.renumbered, QStringList({QStringLiteral("XS-2026-12-01-7 → XS-2026-12-01-2")}));
 
@@ -500,8 +501,8 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
     // that came under them, the till's sale 5 received before, and the conflicting one.
     const auto prepare = [&](db::Connection &conn) {
         postest::insertMasters(conn);
-        localSale(conn, QStringLiteral("本店"));
-        localSale(conn, QStringLiteral("本店"));
+        postest::localSale(conn, QStringLiteral("本店"));
+        postest::localSale(conn, QStringLiteral("本店"));
         for (const auto &[id, number] : {std::pair{1000, "XS-2026-12-01-4"}, {1001, "XS-2026-12-01-7"}}) {
             postest::insertSale(conn, id, 4, 1, QStringLiteral("占号"));
             conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"),

@@ -11,6 +11,7 @@
 #include "system/account_reset.h"
 #include "db/schema.h"
 #include "documents/document_store.h"
+#include "pos_exchange_fixture.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
 
@@ -27,146 +28,8 @@ namespace {
 
 using pos::TPosDataInExport;
 
-const QDateTime ExportTime(QDate(2026, 12, 1), QTime(20, 0));
-
-// Sets that pass on what they received: tills that exchange by file or upload, a shop set
-// that imports its tills' files and passes them on, an office or central set that takes
-// from all of them. The fixture's set is the office; every set holds the tills' masters.
-class PosRelay : public testsupport::AccountTest
+class PosRelay : public postest::ExchangeTest
 {
-protected:
-    void SetUp() override
-    {
-        AccountTest::SetUp();
-        if (!IsSkipped())
-            postest::insertMasters(conn());
-    }
-
-    // A set of its own with the tills' masters.
-    std::unique_ptr<testsupport::AccountSet> newSet()
-    {
-        auto set = std::make_unique<testsupport::AccountSet>();
-        postest::insertMasters(set->conn());
-        return set;
-    }
-
-    // Exports what `from` has not uploaded as site `site`, into a file of its own.
-    QString exportFrom(db::Connection &from, const QString &site)
-    {
-        const QString path =
-            QDir(m_dir.path()).filePath(QStringLiteral("%1-%2.xml").arg(site).arg(++m_files));
-        TPosDataInExport exporter(path);
-        const auto r = exporter.ExportInvoices(from, site, ExportTime);
-        EXPECT_EQ(r.error.toStdString(), "");
-        EXPECT_GE(r.documents, 1);
-        return path;
-    }
-
-    // Imports `path` into `to`, whose own site is `ownSite`.
-    TPosDataInExport::ImportResult importInto(db::Connection &to, const QString &ownSite,
-                                              const QString &path)
-    {
-        TPosDataInExport importer(path);
-        importer.setOwnSite(ownSite);
-        const auto v = importer.VerifyDataFile();
-        EXPECT_TRUE(v.passed) << v.message.toStdString();
-        const auto r = importer.ImportInvoices(to);
-        EXPECT_EQ(r.refused.toStdString(), "");
-        return r;
-    }
-
-    // Uploads the unsent sales of `from`, site `site`, to `to` through the sync library; the
-    // last text it reported.
-    QString upload(db::Connection &from, const QString &site, db::Connection &to)
-    {
-        pos::SyncLibrary library(QStringLiteral(JXC_SYNC_LIBRARY_DIR),
-                                 pos::syncLibrarySettings(from, to, site));
-        EXPECT_TRUE(library.isLoaded()) << library.error().toStdString();
-        QString last;
-        EXPECT_TRUE(library.uploadSales([&](const QString &text, int) { last = text; }))
-            << library.lastError().toStdString();
-        return last;
-    }
-
-    // The same file once more, as a copy kept before its import stamped it.
-    QString copyOf(const QString &path)
-    {
-        const QString copy = path + QStringLiteral(".copy.xml");
-        EXPECT_TRUE(QFile::copy(path, copy));
-        return copy;
-    }
-
-    // A set that holds a copy of a sale with the first origin `origin` claims, but other
-    // content (one line instead of two): its files pass that origin on.
-    std::unique_ptr<testsupport::AccountSet> forgerOf(const documents::DocumentOrigin &origin,
-                                                      const QString &zy)
-    {
-        auto forger = newSet();
-        postest::insertSale(forger->conn(), 1, 4, 1, zy);
-        forger->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
-                                              " VALUES (?, ?, 1, ?, ?)"),
-                               {origin.site, origin.id, origin.number, origin.set});
-        return forger;
-    }
-
-    // A red reversal of the till's document numbered `number` there, saved as id `id`.
-    static void tillReversal(db::Connection &till, qint64 id, const QString &number,
-                             const QString &zy)
-    {
-        postest::insertSale(till, id, 4, 2, zy);
-        till.execute(QStringLiteral("UPDATE prindx SET djbh = ?, hcbz = 1, hcd = 1, je = -je,"
-                                    " sfje = -sfje WHERE id = ?"),
-                     {number, id});
-        till.execute(QStringLiteral("UPDATE xsd SET sl = -sl, je = -je, zkje = -zkje,"
-                                    " hsje = -hsje WHERE id = ?"),
-                     {id});
-    }
-
-    // "summary number reversed-flag reversal-flag" per document, in id order.
-    static QStringList reversalMarks(db::Connection &conn)
-    {
-        QStringList rows;
-        db::Rows q = conn.exec(QStringLiteral("SELECT zy, djbh, hcbz, hcd FROM prindx ORDER BY id"));
-        while (q.next())
-            rows << QStringLiteral("%1 %2 %3%4")
-                        .arg(q.value(0).toString(), q.value(1).toString())
-                        .arg(q.value(2).toInt())
-                        .arg(q.value(3).toInt());
-        return rows;
-    }
-
-    static int logged(db::Connection &conn, const QString &part)
-    {
-        return conn.scalar(QStringLiteral("SELECT count(*) FROM sjlog WHERE title LIKE ?"),
-                           {QStringLiteral("%") + part + QStringLiteral("%")})
-            .toInt();
-    }
-
-    // "summary ×copies" per summary: a set that holds each sale once shows ×1 throughout.
-    static QStringList held(db::Connection &conn)
-    {
-        QStringList rows;
-        db::Rows q = conn.exec(
-            QStringLiteral("SELECT zy, count(*) FROM prindx GROUP BY zy ORDER BY zy"));
-        while (q.next())
-            rows << QStringLiteral("%1 ×%2").arg(q.value(0).toString()).arg(q.value(1).toInt());
-        return rows;
-    }
-
-    // A sale of the set's own, numbered as a save numbers it.
-    static void localSale(db::Connection &conn, const QString &zy)
-    {
-        db::runInWriteTransaction(conn, [&] {
-            const qint64 id = core::NextBillId(conn);
-            const QString number = core::NewBillNo(conn, 4, QDate(2026, 12, 1));
-            postest::insertSale(conn, id, 4, 1, zy);
-            conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"), {number, id});
-            return true;
-        });
-    }
-
-    QTemporaryDir m_dir;
-    int m_files = 0;
 };
 
 // Till B's sale goes to shop A, which passes it on with its own: B holds its sale once,
@@ -328,7 +191,7 @@ TEST_F(PosRelay, LateReversalMarksItsOriginal)
         auto other = newSet();
         // There first: the office's own sale and another till's under the number the till
         // gives its sale (XS-2026-12-01-1).
-        localSale(office->conn(), QStringLiteral("本店"));
+        postest::localSale(office->conn(), QStringLiteral("本店"));
         postest::insertSale(other->conn(), 1, 4, 1, QStringLiteral("另一台的销售"));
         importInto(office->conn(), QStringLiteral("BG01"),
                    exportFrom(other->conn(), QStringLiteral("MD0D")));
@@ -400,7 +263,7 @@ TEST_F(PosRelay, ResetSetTakesItsOwnNewSaleForItsOwn)
 
     core::resetAccountSet(conn(), testsupport::administratorRights());
     EXPECT_NE(db::accountSetIdentity(conn()), identity);
-    localSale(conn(), QStringLiteral("0 本店"));
+    postest::localSale(conn(), QStringLiteral("0 本店"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx p WHERE ")
                             + documents::importedDocument(QStringLiteral("p.id")))
                   .toInt(),
@@ -458,8 +321,10 @@ TEST_F(PosRelay, ConflictingOriginIsStoredAndReported)
 }
 
 // A file that names the receiving set as where a document was made, which the set does not
-// hold, is refused whole: nothing of it is stored.
-TEST_F(PosRelay, DocumentClaimingTheReceivingSetIsRefused)
+// hold, has that document passed over, never stored, and named with its number and date in
+// the summary and the operation log, each time it comes; every other document of the file
+// is stored.
+TEST_F(PosRelay, DocumentClaimingTheReceivingSetIsPassedOverAndNamed)
 {
     auto till = newSet();
     postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("B的销售"));
@@ -467,22 +332,30 @@ TEST_F(PosRelay, DocumentClaimingTheReceivingSetIsRefused)
                             db::accountSetIdentity(conn())},
                            QStringLiteral("F伪造"));
     importInto(forger->conn(), QStringLiteral("MD0F"), exportFrom(till->conn(), QStringLiteral("MD0B")));
-    TPosDataInExport importer(exportFrom(forger->conn(), QStringLiteral("MD0F")));
-    ASSERT_TRUE(importer.VerifyDataFile().passed);
-    const auto r = importer.ImportInvoices(conn());
-    EXPECT_EQ(r.refused.toStdString(),
-              "无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: 单据注明产生于本账套, "
-              "但本账套没有这张单据");
-    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 0);
-    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("djly")), 0);
+    const QString passedOver = QStringLiteral("销售单 XS-2026-12-01-99 (2026-12-01) 注明产生于本账套, "
+                                              "但本账套没有这张单据, 未导入");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto r = importInto(conn(), QStringLiteral("BG01"),
+                                  exportFrom(forger->conn(), QStringLiteral("MD0F")));
+        EXPECT_EQ(r.inserted, round == 1 ? 1 : 0);
+        EXPECT_EQ(r.skipped, round == 1 ? 0 : 1);
+        EXPECT_EQ(r.passedOver, QStringList(passedOver));
+        EXPECT_EQ(pos::attentionMessage({r.inserted, r.skipped, {}, {}, r.conflicts,
+                                         r.unmatchedReversals, r.passedOver, r.otherSets}),
+                  QStringLiteral("1 张单据需要核对：\n") + passedOver);
+        EXPECT_EQ(held(conn()), QStringList(QStringLiteral("B的销售 ×1")));
+        EXPECT_EQ(logged(conn(), passedOver), round);
+    }
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("djly")), 1);
 }
 
 // A file in the export's layout passes over what the set holds by a byte scan of each
 // Invoice; the same file in another layout is read whole. Both decide alike: documents held
 // (by their set, by their site where the origin was recorded before identities, the set's
 // own coming back) are passed over, one under a held origin with other content is stored
-// and reported, new ones are stored, and a file naming the receiving set for a document it
-// does not hold is refused with nothing stored.
+// and reported, new ones are stored, and a document naming the receiving set that it does
+// not hold is passed over and named.
 TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
 {
     const QString central = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -494,9 +367,8 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
     const QString tillFile = exportFrom(till->conn(), QStringLiteral("MD0B"));
     const auto receiving = [&](bool withTillSales = true) {
         auto set = newSet();
-        db::accountSetIdentity(set->conn());
-        set->conn().execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {central});
-        localSale(set->conn(), QStringLiteral("C本店"));
+        postest::setIdentity(set->conn(), central);
+        postest::localSale(set->conn(), QStringLiteral("C本店"));
         if (!withTillSales)
             return set;
         const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("till-%1.xml").arg(++m_files));
@@ -506,8 +378,8 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
     };
 
     // Shop A passes on B1, B2 (its origin recorded before identities) and B4, the receiving
-    // set's own sale, a copy of B3's origin with other content, B1's origin from another set,
-    // and a sale of its own.
+    // set's own sale, a copy of B3's origin with other content, B1's origin with other lines,
+    // B1's origin from another set, and a sale of its own.
     postest::insertSale(till->conn(), 4, 4, 1, QStringLiteral("B4"));
     till->conn().execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id = 3"));
     auto shop = newSet();
@@ -519,13 +391,19 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
     shop->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
                                         " VALUES ('MD0B', 3, 100, 'XS-2026-12-01-3', ?)"),
                          {db::accountSetIdentity(till->conn())});
+    // B1's origin, date, partner and total with other goods: its lines tell it apart.
+    postest::insertSale(shop->conn(), 102, 4, 2, QStringLiteral("F换货"));
+    shop->conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'G3' WHERE id = 102 AND hh = 1"));
+    shop->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
+                                        " VALUES ('MD0B', 1, 102, 'XS-2026-12-01-1', ?)"),
+                         {db::accountSetIdentity(till->conn())});
     // B1's origin, number and content as a till reset since would send its first sale: its
     // set tells it apart.
     postest::insertSale(shop->conn(), 101, 4, 2, QStringLiteral("B1 重置后"));
     shop->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
                                         " VALUES ('MD0B', 1, 101, 'XS-2026-12-01-1', ?)"),
                          {QStringLiteral("fedcba9876543210fedcba9876543210")});
-    localSale(shop->conn(), QStringLiteral("A的销售"));
+    postest::localSale(shop->conn(), QStringLiteral("A的销售"));
     const QString mixed = exportFrom(shop->conn(), QStringLiteral("MD0A"));
     // A document naming the receiving set that it does not hold.
     const QString claiming = exportFrom(
@@ -540,13 +418,15 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
         QStringList conflicts, held;
         QString refused;
         int origins = 0;
+        QStringList passedOver;
         std::string text() const
         {
-            return QStringLiteral("inserted %1, skipped %2, origins %3, refused \"%4\"\n%5\n%6")
+            return QStringLiteral("inserted %1, skipped %2, origins %3, refused \"%4\"\n%5\n%6\n%7")
                 .arg(inserted)
                 .arg(skipped)
                 .arg(origins)
-                .arg(refused, conflicts.join(QLatin1Char('\n')), held.join(QLatin1String(", ")))
+                .arg(refused, conflicts.join(QLatin1Char('\n')), held.join(QLatin1String(", ")),
+                     passedOver.join(QLatin1Char('\n')))
                 .toStdString();
         }
     };
@@ -572,32 +452,40 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
         EXPECT_TRUE(importer.VerifyDataFile().passed);
         const auto r = importer.ImportInvoices(set->conn());
         return Outcome{r.inserted, r.skipped, r.conflicts, held(set->conn()), r.refused,
-                       postest::rowCount(set->conn(), QStringLiteral("djly"))};
+                       postest::rowCount(set->conn(), QStringLiteral("djly")), r.passedOver};
     };
     for (const bool onTheSet : {false, true}) {
         SCOPED_TRACE(onTheSet ? "verified on the set" : "verified alone");
         const Outcome scanned = importBoth(mixed, false, onTheSet);
         EXPECT_EQ(scanned.refused.toStdString(), "");
-        EXPECT_EQ(scanned.inserted, 4);
+        EXPECT_EQ(scanned.inserted, 5);
         EXPECT_EQ(scanned.skipped, 3);
+        // B1's site, id and number under another set name another document, and so does
+        // its origin with other lines.
         EXPECT_EQ(scanned.conflicts.join(QLatin1Char('\n')).toStdString(),
                   "站点 MD0B 的单据 XS-2026-12-01-3 与本账套已有的 XS-2026-12-01-4 不是同一张单据, "
-                  "已另存为 XS-2026-12-01-6");
+                  "已另存为 XS-2026-12-01-6\n"
+                  "站点 MD0B 的单据 XS-2026-12-01-1 与本账套已有的 XS-2026-12-01-2 不是同一张单据, "
+                  "已另存为 XS-2026-12-01-7\n"
+                  "站点 MD0B 的单据 XS-2026-12-01-1 与本账套已有的 XS-2026-12-01-2 不是同一张单据, "
+                  "已另存为 XS-2026-12-01-8");
         EXPECT_EQ(scanned.held,
                   QStringList({QStringLiteral("A的销售 ×1"), QStringLiteral("B1 ×1"),
                                QStringLiteral("B1 重置后 ×1"), QStringLiteral("B2 ×1"),
                                QStringLiteral("B3 ×1"), QStringLiteral("B4 ×1"),
-                               QStringLiteral("C本店 ×1"), QStringLiteral("F另一张 ×1")}));
+                               QStringLiteral("C本店 ×1"), QStringLiteral("F另一张 ×1"),
+                               QStringLiteral("F换货 ×1")}));
         EXPECT_EQ(importBoth(mixed, true, onTheSet).text(), scanned.text());
 
-        const Outcome refused = importBoth(claiming, false, onTheSet);
-        EXPECT_EQ(refused.refused.toStdString(),
-                  "无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: 单据注明产生于本账套, "
-                  "但本账套没有这张单据");
-        EXPECT_EQ(refused.held,
+        const Outcome passedOver = importBoth(claiming, false, onTheSet);
+        EXPECT_EQ(passedOver.refused.toStdString(), "");
+        EXPECT_EQ(passedOver.passedOver,
+                  QStringList(QStringLiteral("销售单 XS-2026-12-01-99 (2026-12-01) 注明产生于本账套, "
+                                             "但本账套没有这张单据, 未导入")));
+        EXPECT_EQ(passedOver.held,
                   QStringList({QStringLiteral("B1 ×1"), QStringLiteral("B2 ×1"),
                                QStringLiteral("B3 ×1"), QStringLiteral("C本店 ×1")}));
-        EXPECT_EQ(importBoth(claiming, true, onTheSet).text(), refused.text());
+        EXPECT_EQ(importBoth(claiming, true, onTheSet).text(), passedOver.text());
     }
 }
 
@@ -658,7 +546,7 @@ TEST_F(PosRelay, OwnSaleRelayedBackByUploadIsNotStoredAgain)
 {
     auto central = newSet();
     auto shop = newSet();
-    localSale(central->conn(), QStringLiteral("C的销售"));
+    postest::localSale(central->conn(), QStringLiteral("C的销售"));
     importInto(shop->conn(), QStringLiteral("MD0A"), exportFrom(central->conn(), QStringLiteral("BG01")));
     postest::insertSale(shop->conn(), 5, 4, 1, QStringLiteral("A的销售"));
     const QString said = upload(shop->conn(), QStringLiteral("MD0A"), central->conn());

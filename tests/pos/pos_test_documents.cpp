@@ -1,6 +1,7 @@
 #include "pos_test_documents.h"
 
 #include "core/bill_numbering.h"
+#include "db/set_identity.h"
 #include "pos/exchange/integrity_code.h"
 
 #include <QDate>
@@ -34,6 +35,17 @@ void insertSale(db::Connection &conn, qint64 id, int djlx, int lines, const QStr
                       hh == 2 ? QStringLiteral("B-7") : QStringLiteral(""), 3, 3.5, 10.5, 3.5, 10.5, 3.5,
                       10.5, QStringLiteral("行%1").arg(hh), 2.25});
     }
+}
+
+void localSale(db::Connection &conn, const QString &zy)
+{
+    db::runInWriteTransaction(conn, [&] {
+        const qint64 id = core::NextBillId(conn);
+        const QString number = core::NewBillNo(conn, 4, QDate(2026, 12, 1));
+        insertSale(conn, id, 4, 1, zy);
+        conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"), {number, id});
+        return true;
+    });
 }
 
 void insertMasters(db::Connection &conn)
@@ -84,6 +96,13 @@ QStringList numberFaults(db::Connection &conn)
             faults << QStringLiteral("next number %1 taken").arg(next);
     }
     return faults;
+}
+
+void setIdentity(db::Connection &conn, const QString &identity)
+{
+    db::accountSetIdentity(conn);
+    conn.execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {identity});
+    conn.execute(QStringLiteral("UPDATE ztbs SET ztid = ?"), {identity});
 }
 
 QByteArray resignedBytes(QByteArray bytes)

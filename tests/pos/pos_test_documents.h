@@ -17,11 +17,19 @@ namespace postest {
 void insertSale(db::Connection &conn, qint64 id, int djlx = 4, int lines = 2,
                 const QString &zy = QStringLiteral("零售"));
 
+// A sale of the set's own (one line), numbered as a save numbers it, dated 2026-12-01.
+void localSale(db::Connection &conn, const QString &zy);
+
 // The partner, warehouse, handler, account and goods (G1 to G3) that insertSale's documents
 // name, for a set that receives them.
 void insertMasters(db::Connection &conn);
 
 int rowCount(db::Connection &conn, const QString &table);
+
+// Gives a set of one life so far the identity `identity` (32 hexadecimal digits) for every
+// document it holds and makes, as though it had been made with it: two sets given one are
+// one set's copies.
+void setIdentity(db::Connection &conn, const QString &identity);
 
 // Numbers as the set's numbering needs them: unique per type and day among the documents
 // that are no red reversals, the day's counter equal to their count, and the next number

@@ -1,4 +1,7 @@
 #include "ledger_fixture.h"
+#include "db/concurrent_reads.h"
+#include "ledgers/read_snapshot.h"
+#include "statistics/goods_sales_statistics.h"
 #include "statistics/trade_details.h"
 #include "statistics/trade_measures.h"
 #include "statistics/trade_statistics.h"
@@ -309,6 +312,93 @@ TEST_F(TradeStatisticsTest, ReadWaysAgree)
     EXPECT_EQ(t.sums[size_t(row)][statistics::Profit],
               t.sums[size_t(row)][statistics::DiscountedAmount]);
     EXPECT_EQ(core::roundTo(t.sums[size_t(row)][statistics::Quantity], 6), 5 - 2 + 3 + 1);
+}
+
+// A year's sales per goods item (ranked, and by month) read in parts at once (on an SQLite
+// file) equal what one
+// reader reads, row for row and measure for measure; and a change another workstation
+// commits after the reading's snapshot began is never mixed in, whether it lands before the
+// read in parts or while its readers begin: the answer is the snapshot's one state.
+TEST_F(TradeStatisticsTest, SalesReadInPartsAreOneReadersAndOneState)
+{
+    const Period year({2024, 1, 1}, {2024, 12, 31});
+    for (int month = 1; month <= 12; ++month) {
+        on({2024, month, 1 + month});
+        save(4, {goods(AVG, month, 10, 5), goods(BAT, 1, 7)});
+        if (month % 3 == 0)
+            save(5, {goods(AVG, 1, 10.5)});
+        if (month % 2 == 0)
+            save(7, {goods(AVG, 0.25, 6.2)}, 1.55);
+        if (month % 4 == 0)
+            save(8, {goods(BAT, 1, 7)}, 7);
+    }
+    // The sales ranking and the sales by month, each goods item's every measure.
+    const auto figures = [&](db::Connection &c) {
+        QStringList rows;
+        for (const ledgers::StatisticsTable &t :
+             {statistics::SalesRanking::read(c, Dimension::Goods, year, {}).table,
+              statistics::MonthlySalesStatistics::read(c, 2024, {},
+                                                       ledgers::GroupStrategy::Logic)
+                  .table}) {
+            for (int row = 0; row < t.rowCount(); ++row) {
+                QStringList v{t.key(row)};
+                for (int m = 0; m < t.measureCount(); ++m)
+                    v << QString::number(t.value(row, m), 'f', 6);
+                rows << v.join(QLatin1Char(' '));
+            }
+        }
+        return rows.join(QLatin1Char('\n')).toStdString();
+    };
+    const bool inParts = conn().backend() == db::Backend::Sqlite;
+    EXPECT_EQ(db::ConcurrentReads::parts(conn()), inParts ? db::ConcurrentReads::MostAtOnce : 1);
+
+    // One reader: a connection inside a write transaction reads every line itself.
+    auto other = accountSet().openAnother();
+    std::string oneReader;
+    {
+        db::Transaction tx(*other);
+        EXPECT_EQ(db::ConcurrentReads::parts(*other), 1);
+        oneReader = figures(*other);
+    }
+    ASSERT_NE(oneReader.find(AVG.toStdString()), std::string::npos);
+    EXPECT_EQ(figures(conn()), oneReader);
+
+    bool written = false;
+    // Once: the readers of each statistic begin.
+    const auto write = [&] {
+        if (written)
+            return;
+        other->execute(QStringLiteral("UPDATE xsd SET sl = sl + 100, zkje = zkje + 1000"));
+        written = true;
+    };
+    const struct
+    {
+        const char *when;
+        bool whileReadersBegin;
+    } cases[] = {{"before the read in parts", false}, {"while its readers begin", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        written = false;
+        {
+            const ledgers::ReadSnapshot snapshot(conn());
+            EXPECT_EQ(figures(conn()), oneReader);
+            if (c.whileReadersBegin)
+                db::ConcurrentReads::whileReadersBegin(write);
+            else
+                write();
+            const std::string after = figures(conn());
+            db::ConcurrentReads::whileReadersBegin({});
+            EXPECT_EQ(after, oneReader);
+            // A server reads in one snapshot and has no readers to begin: written now.
+            EXPECT_EQ(written, inParts || !c.whileReadersBegin);
+            if (!written)
+                write();
+        }
+        // The change is there for a reading that begins after it, and taken back.
+        EXPECT_NE(figures(conn()), oneReader);
+        other->execute(QStringLiteral("UPDATE xsd SET sl = sl - 100, zkje = zkje - 1000"));
+        EXPECT_EQ(figures(conn()), oneReader);
+    }
 }
 
 // Bad input: a dimension or kind outside its range and a goods code that names nothing give

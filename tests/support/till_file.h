@@ -5,6 +5,7 @@
 // that a file of hundreds of thousands of sales takes a moment and no memory to speak of.
 #include "db/connection.h"
 #include "db/schema.h"
+#include "documents/received_documents.h"
 #include "pos/exchange/data_file_xml.h"
 #include "pos/exchange/integrity_code.h"
 #include "pos/exchange/transfer_documents.h"
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 namespace testsupport {
@@ -75,6 +77,23 @@ inline void addTillSale(pos::XmlElement &contents, const QString &id, const QStr
     }
 }
 
+// The bytes of till `site`'s data file of one cash sale as addTillSale writes it (id `id`,
+// dated `day`, of `lines` lines), as its export lays it out: with the integrity code `code`,
+// or without the code's element (the document the code is made of).
+inline QByteArray tillSaleFile(const QString &site, const QString &day, const QString &id,
+                               int lines, const QByteArray &code)
+{
+    pos::XmlElement root(QStringLiteral("POSDATA"));
+    pos::XmlElement &info = root.add(QStringLiteral("Info"));
+    info.add(QStringLiteral("CreateDate"), day);
+    info.add(QStringLiteral("SiteID"), site);
+    info.add(QStringLiteral("Completed"), QStringLiteral("False"));
+    if (!code.isEmpty())
+        info.add(QStringLiteral("Hase"), QString::fromLatin1(code));
+    addTillSale(root.add(QStringLiteral("Contents")), id, day, lines, QStringLiteral("门店零售"));
+    return pos::writeXmlDocument(root);
+}
+
 // Writes till `site`'s data file, as its export writes one, of `count` cash sales with ids
 // `firstId` on, dated `date` and numbered "XS-<date>-<id>", each of `lines` lines
 // (1 to 3) of goods G1.. sold 3 at 3.50, naming partner C01, warehouse 01, handler E1 and
@@ -86,16 +105,7 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
     // Stands for the id in the laid-out document: no other value holds these digits.
     const QString marker = QStringLiteral("98765432123");
     const auto tree = [&](const QByteArray &code) {
-        pos::XmlElement root(QStringLiteral("POSDATA"));
-        pos::XmlElement &info = root.add(QStringLiteral("Info"));
-        info.add(QStringLiteral("CreateDate"), day);
-        info.add(QStringLiteral("SiteID"), site);
-        info.add(QStringLiteral("Completed"), QStringLiteral("False"));
-        if (!code.isEmpty())
-            info.add(QStringLiteral("Hase"), QString::fromLatin1(code));
-        pos::XmlElement &contents = root.add(QStringLiteral("Contents"));
-        addTillSale(contents, marker, day, lines, QStringLiteral("门店零售"));
-        return pos::writeXmlDocument(root);
+        return tillSaleFile(site, day, marker, lines, code);
     };
     // The bytes before the document, the document cut at the id, and the bytes after it.
     struct Layout
@@ -163,12 +173,54 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
     return written;
 }
 
+// Writes till `site`'s data file, as its export writes one, of one cash sale (id 1, dated
+// 2026-12-01, numbered "XS-2026-12-01-1") of `lines` lines, each the same line of goods G1
+// sold 3 at 3.50: no till writes such a document, whose lines repeat their number, but a
+// file of any size is written in a moment. False when the file cannot be written.
+inline bool writeManyLinesFile(const QString &path, const QString &site, qint64 lines)
+{
+    const auto tree = [&](const QByteArray &code) {
+        return tillSaleFile(site, QStringLiteral("2026-12-01"), QStringLiteral("1"), 1, code);
+    };
+    // The bytes before the line, the line, and the bytes after it.
+    const auto split = [](const QByteArray &bytes) {
+        const qsizetype at = bytes.indexOf("            <Item ");
+        const qsizetype end = bytes.indexOf("\r\n", at) + 2;
+        return std::array<QByteArray, 3>{bytes.left(at), bytes.mid(at, end - at), bytes.mid(end)};
+    };
+    const auto plain = split(tree({}));
+    const QByteArray placeholder(43, 'A');
+    const auto coded = split(tree(placeholder));
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    md5.addData(plain[0]);
+    bool written = f.write(coded[0]) == coded[0].size();
+    QByteArray buffer;
+    for (qint64 i = 0; i < lines && written; ++i) {
+        buffer += coded[1];
+        if (buffer.size() >= 1 << 20 || i + 1 == lines) {
+            md5.addData(buffer);
+            written = f.write(buffer) == buffer.size();
+            buffer.clear();
+        }
+    }
+    md5.addData(plain[2]);
+    written = written && f.write(coded[2]) == coded[2].size();
+    const QByteArray code = pos::ScrambleAndEncode(md5.result().toHex(), pos::DefaultIntegrityKey);
+    return written && code.size() == placeholder.size()
+           && f.seek(coded[0].indexOf("<Hase>" + placeholder) + 6) && f.write(code) == code.size();
+}
+
 // What a set holds after importing the first `count` sales of such a till file of `lines`
 // lines a sale, dated `date` (headers, with the file's totals, and origins, under the till's
 // own ids and numbers; no lines), written in two statements, so that a set can hold years of
-// a till's sales in a moment.
+// a till's sales in a moment. The origins keep the digest of the sales' lines as this
+// program records them (`linesKept`), or none, as those recorded before lines were compared.
 inline void insertImportedSales(db::Connection &conn, const QString &site, qint64 count,
-                                int lines = 1, const QDate &date = QDate(2026, 12, 1))
+                                int lines = 1, const QDate &date = QDate(2026, 12, 1),
+                                bool linesKept = false)
 {
     const double je = 10.5 * lines;
     const QString ids =
@@ -176,16 +228,19 @@ inline void insertImportedSales(db::Connection &conn, const QString &site, qint6
             .arg(count);
     const QString number =
         QStringLiteral("'XS-%1-' || i").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
+    documents::LinesDigest digest;
+    for (int hh = 1; hh <= lines; ++hh)
+        digest.add(QStringLiteral("G%1").arg(hh), 3, 3.5, 10.5);
     db::runInWriteTransaction(conn, [&] {
         conn.execute(ids + QStringLiteral("INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr,"
                                           " zy, je, sfje, xjyhbm) SELECT i, 4, %1, ?, 'C01',"
                                           " '01', 'E1', '门店零售', ?, ?, 'A1' FROM n")
                                .arg(number),
                      {date, je, je});
-        conn.execute(ids + QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh)"
-                                          " SELECT ?, i, i, %1 FROM n")
+        conn.execute(ids + QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, mxzy)"
+                                          " SELECT ?, i, i, %1, ? FROM n")
                                .arg(number),
-                     {site});
+                     {site, linesKept ? digest.result() : QStringLiteral("")});
         return true;
     });
 }

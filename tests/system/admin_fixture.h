@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/account_set_store.h"
 #include "db/connection.h"
 #include "support/account_fixture.h"
 
@@ -76,8 +77,9 @@ protected:
         conn().execute(QStringLiteral("INSERT INTO sjlog (id, czy, title, rq) VALUES (?, ?, ?, ?)"),
                        {1, QStringLiteral("admin"), QStringLiteral("进入系统重建"),
                         QDateTime(QDate(2024, 3, 5), QTime(9, 7))});
+        // Its code and identity, as its creation stamps them.
         if (count(QStringLiteral("ztxx")) == 0)
-            conn().execute(QStringLiteral("INSERT INTO ztxx (code) VALUES ('TEST')"));
+            db::stampAccountSet(conn(), QStringLiteral("TEST"));
     }
 
     QStringList tableNames()

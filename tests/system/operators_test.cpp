@@ -107,9 +107,9 @@ TEST_F(OperatorsTest, BlanksInAPasswordCountOnEveryPath)
     }
 }
 
-// The set never loses its administrator nor his password, whoever asks: an operator
-// holding the right to manage operators is refused as the list's window refuses.
-TEST_F(OperatorsTest, AdministratorIsNeitherDeletedNorLeftWithoutPassword)
+// The set never loses its administrator, his name nor his password, whoever asks: an
+// operator holding the right to manage operators is refused as the list's window refuses.
+TEST_F(OperatorsTest, AdministratorIsNeitherDeletedRenamedNorLeftWithoutPassword)
 {
     ASSERT_EQ(core::changeOwnPassword(conn(), core::RightsCache::AdministratorId, "", "secret",
                                       "secret"),
@@ -119,8 +119,9 @@ TEST_F(OperatorsTest, AdministratorIsNeitherDeletedNorLeftWithoutPassword)
         prompts.clear();
         EXPECT_FALSE(core::clearOperatorPassword(conn(), 1, *rights));
         EXPECT_FALSE(core::deleteOperator(conn(), 1, *rights));
-        EXPECT_EQ(prompts.texts(),
-                  QStringList({"管理员密码不能取消。   ", "管理员不能删除。   "}));
+        EXPECT_FALSE(core::renameOperator(conn(), 1, "店长", *rights));
+        EXPECT_EQ(prompts.texts(), QStringList({"管理员密码不能取消。   ", "管理员不能删除。   ",
+                                                "管理员不能修改。   "}));
         EXPECT_TRUE(core::password::matches(storedPassword(1), "secret"));
         EXPECT_EQ(row(1).name, core::AdministratorName);
     }

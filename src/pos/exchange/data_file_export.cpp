@@ -197,9 +197,10 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
     ExportResult result;
     const db::TableDef &ht = headerTableDef();
     const db::TableDef &lt = lineTableDef();
-    // The set's own documents carry its identity: made first if the set has none yet, which
-    // is a write, before the reading's snapshot.
-    const QString ownSet = db::accountSetIdentity(conn);
+    // The set's own documents carry the identity of the life they were made in: made first
+    // if the set has none yet, which is a write, before the reading's snapshot.
+    db::accountSetIdentity(conn);
+    const db::SetIdentities ownSets(conn);
     // One statement per table, each in id order, read side by side: a till's backlog of
     // years is written as it is read, whatever its size.
     const QString unexported = QStringLiteral("SELECT id FROM prindx WHERE %1 AND UpLoadFlag = 0");
@@ -254,7 +255,7 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
             originAhead = origins.next();
         }
         if (!told.origin)
-            told.senderSet = ownSet;
+            told.senderSet = ownSets.of(id);
         for (const XmlElement::Attribute &a : originAttributes(told)) {
             bytes += ' ' + a.name.toLatin1() + "=\"";
             appendXmlText(bytes, a.value);

@@ -149,14 +149,28 @@ void FileScan::startDocumentPart(int depth, const QString &name,
 {
     if (depth == 2) {
         m_inDocument = false;
+        m_linesDecide = false;
+        m_lines.reset();
+        m_deferred.clear();
+        m_linesMet = 0;
         if (name != QLatin1String("Invoice")) {
             documentProblem = TPosDataInExport::BadStructure;
             return;
         }
         // A document the set holds is neither read nor checked: nothing of it is stored.
-        if (m_recognise && m_recognise(siteId.value_or(QString()).trimmed(), attributes)) {
-            ++recognised;
-            return;
+        // One whose header it holds with other lines, perhaps, is read for its lines.
+        if (m_known) {
+            switch (m_known->invoiceHeld(siteId.value_or(QString()).trimmed(), attributes)) {
+            case KnownOrigins::Held::Yes:
+                ++recognised;
+                return;
+            case KnownOrigins::Held::IfLines:
+                m_linesDecide = true;
+                m_lines.emplace();
+                break;
+            case KnownOrigins::Held::No:
+                break;
+            }
         }
         m_doc = TransferDocument();
         QString problem;
@@ -168,29 +182,55 @@ void FileScan::startDocumentPart(int depth, const QString &name,
                         text[i] = a.value;
                 }
             }
-            documentProblem = refusal(documentName(text[1].toInt(), text[2], text[0]), problem);
-            return;
+            m_name = documentName(text[1].toInt(), text[2], text[0]);
+            fail(refusal(m_name, problem));
+        } else {
+            m_name = documentName(m_doc);
+            if (!readOriginAttributes(attributes, m_doc, &problem))
+                fail(refusal(m_name, problem));
+            else
+                fail(headerProblem(m_doc));
         }
-        m_name = documentName(m_doc);
-        if (!readOriginAttributes(attributes, m_doc, &problem)) {
-            documentProblem = refusal(m_name, problem);
-            return;
-        }
-        documentProblem = headerProblem(m_doc);
-        m_inDocument = documentProblem.isEmpty();
+        m_inDocument = m_linesDecide || documentProblem.isEmpty();
         return;
     }
-    if (depth != 3 || !m_inDocument)
+    if (depth == 3 && m_inDocument)
+        startLine(name, attributes);
+}
+
+void FileScan::startLine(const QString &name, const QVector<XmlElement::Attribute> &attributes)
+{
+    // No document has more lines than a line number tells apart: refused where the reader
+    // meets the first beyond them, before its lines cost more memory.
+    if (++m_linesMet > MaxDocumentLines) {
+        documentProblem = refusal(m_name, QStringLiteral("行数超过 %1 行").arg(MaxDocumentLines));
+        m_doc = TransferDocument();
+        m_inDocument = false;
         return;
+    }
     if (name != QLatin1String("Item")) {
-        documentProblem = TPosDataInExport::BadStructure;
+        m_lines.reset();
+        fail(TPosDataInExport::BadStructure);
         return;
+    }
+    if (m_lines) {
+        // The values as the export layout's reader takes them for the digest.
+        static const QString names[4] = {QStringLiteral("spbm"), QStringLiteral("sl"),
+                                         QStringLiteral("dj"), QStringLiteral("je")};
+        QString texts[4];
+        for (const XmlElement::Attribute &a : attributes) {
+            for (int i = 0; i < 4; ++i) {
+                if (a.name.compare(names[i], Qt::CaseInsensitive) == 0)
+                    texts[i] = a.value;
+            }
+        }
+        if (!addLineTexts(*m_lines, texts[0], texts[1], texts[2], texts[3]))
+            m_lines.reset();
     }
     QVariantList line;
     QString problem;
     if (!rowOf(attributes, lineTableDef(), &line, &problem)) {
-        documentProblem = refusal(m_name, QStringLiteral("第 %1 行的 ").arg(m_doc.lines.size() + 1)
-                                              + problem);
+        fail(refusal(m_name, QStringLiteral("第 %1 行的 ").arg(m_linesMet) + problem));
         return;
     }
     // A line written without its document's id belongs to the document it is in.
@@ -199,9 +239,28 @@ void FileScan::startDocumentPart(int depth, const QString &name,
     m_doc.lines.append(line);
 }
 
+void FileScan::fail(const QString &problem)
+{
+    if (problem.isEmpty())
+        return;
+    if (!m_linesDecide)
+        documentProblem = problem;
+    else if (m_deferred.isEmpty())
+        m_deferred = problem;
+}
+
 void FileScan::finishDocument()
 {
     m_inDocument = false;
+    if (m_linesDecide) {
+        m_linesDecide = false;
+        if (m_lines && m_known->linesHeld(m_lines->result())) {
+            ++recognised;
+            m_doc = TransferDocument();
+            return;
+        }
+        documentProblem = m_deferred;
+    }
     if (!documentProblem.isEmpty())
         return;
     // A second copy would be taken for a document present already and skipped.

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace pos {
+class KnownOrigins;
+}
+
 namespace pos::detail {
 
 QDateTime parseCreateDate(const QString &text);
@@ -26,16 +30,13 @@ class FileScan : public XmlEvents
 public:
     using Take = std::function<QString(TransferDocument &)>;
 
-    // True for a document the set holds already, told from the file's site and its header's
-    // attributes.
-    using Recognise =
-        std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>;
-
     // `out` gets the document as the export would write it (nullptr: nobody needs it).
+    // `known` tells the documents the set holds already (nullptr: none), which are passed
+    // over unchecked: by the file's site and its header's attributes, or where those leave
+    // it to the lines, by their goods, quantities, prices and amounts as well.
     FileScan(XmlDocumentWriter *out, bool readDocuments, Take take = {},
-             Recognise recognise = {})
-        : m_out(out), m_readDocuments(readDocuments), m_take(std::move(take)),
-          m_recognise(std::move(recognise))
+             KnownOrigins *known = nullptr)
+        : m_out(out), m_readDocuments(readDocuments), m_take(std::move(take)), m_known(known)
     {
     }
     void stampCompleted(bool completed) { m_stamp = completed; }
@@ -59,12 +60,16 @@ private:
 
     void startDocumentPart(int depth, const QString &name,
                            const QVector<XmlElement::Attribute> &attributes);
+    void startLine(const QString &name, const QVector<XmlElement::Attribute> &attributes);
     void finishDocument();
+    // What is wrong with the document being read: for one its lines decide, told only once
+    // they tell it is not held.
+    void fail(const QString &problem);
 
     XmlDocumentWriter *m_out;
     bool m_readDocuments;
     Take m_take;
-    Recognise m_recognise;
+    KnownOrigins *m_known;
     std::optional<bool> m_stamp;
     QByteArray m_code;
     std::vector<QString> m_names;
@@ -77,6 +82,12 @@ private:
     bool m_stop = false;
     TransferDocument m_doc;
     QString m_name;  // the document being read, as a refusal names it
+    int m_linesMet = 0;  // its lines so far
+    // Whether the set holds copies of its header, with lines of their own: then the digest
+    // of its lines while every value of theirs reads, and the first thing wrong with it.
+    bool m_linesDecide = false;
+    std::optional<documents::LinesDigest> m_lines;
+    QString m_deferred;
     static constexpr const char *idTypeNumber[3] = {"id", "djlx", "djbh"};
     QSet<qint64> m_ids;
 };

@@ -224,6 +224,13 @@ XmlReadStatus readXmlDocument(const QByteArray &bytes, XmlElement *root, QString
         case QXmlStreamReader::EndElement:
             open.pop_back();
             break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            // No data file declares anything: a declaration would change what its elements
+            // read as (defaults of attributes, entities) where a reading of its bytes does not.
+            if (error)
+                *error = QStringLiteral("a document type declaration");
+            return XmlReadStatus::Malformed;
         case QXmlStreamReader::Characters:
             if (!open.empty() && !reader.isWhitespace())
                 open.back()->text += reader.text();
@@ -396,6 +403,14 @@ XmlReadStatus readXmlStream(QIODevice &in, XmlEvents &events, bool *readsAsUtf8,
                 if (!hasChildren.empty() && !hasChildren.back())
                     text += reader.text();
                 break;
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                // No data file declares anything: a declaration would change what its
+                // elements read as (defaults of attributes, entities) where the reading of
+                // the export's layout, which reads its bytes, does not.
+                problem = QStringLiteral("a document type declaration");
+                malformed = true;
+                return;
             case QXmlStreamReader::EndDocument:
                 ended = true;
                 return;

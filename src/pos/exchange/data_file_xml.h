@@ -59,7 +59,8 @@ constexpr int MaxXmlDepth = 8;
 
 // Reads the bytes written by writeXmlDocument: GBK whatever the declaration says. Text
 // between elements that is only white space is dropped. `error` gets the reader's
-// complaint when the bytes are not well-formed or nest deeper than MaxXmlDepth.
+// complaint when the bytes are not well-formed, nest deeper than MaxXmlDepth or declare a
+// document type (which no data file does).
 XmlReadStatus readXmlDocument(const QByteArray &bytes, XmlElement *root, QString *error = nullptr);
 
 // What readXmlStream reports, element by element, of the tree readXmlDocument would build.

@@ -18,12 +18,23 @@
 
 namespace pos {
 
+namespace {
+
+// The identities of the set's lives, its first made if it has none yet.
+db::SetIdentities ownIdentities(db::Connection &conn)
+{
+    db::accountSetIdentity(conn);
+    return db::SetIdentities(conn);
+}
+
+} // namespace
+
 OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite)
     : m_conn(conn),
       // A site without a number (a file of an older till) is the site '': never NULL.
       m_site(site.isEmpty() ? QStringLiteral("") : site.trimmed()),
       m_ownSite(ownSite.trimmed()),
-      m_ownSet(db::accountSetIdentity(conn)),
+      m_ownSets(ownIdentities(conn)),
       m_rq(headerTableDef().columnIndex(u"rq")),
       m_headerColumns(headerTableDef().columnNames()),
       m_lineColumns(lineTableDef().columnNames()),
@@ -34,7 +45,8 @@ OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const 
 
 namespace {
 
-// The set's own document `origin` names, when the set holds it as it was sent: its id.
+// The set's own document `origin` names, when the set holds it as it was sent, lines and
+// all: its id.
 qint64 ownDocument(db::Connection &conn, const documents::DocumentOrigin &origin,
                    const documents::OriginFacts &facts)
 {
@@ -45,8 +57,19 @@ qint64 ownDocument(db::Connection &conn, const documents::DocumentOrigin &origin
     if (row.isEmpty())
         return 0;
     const documents::DocumentOrigin here{origin.site, origin.id, row.at(0).toString(), origin.set};
-    const documents::OriginFacts held{row.at(1).toInt(), db::toDate(row.at(2)),
-                                      row.at(3).toString(), row.at(4).toDouble()};
+    documents::OriginFacts held{row.at(1).toInt(), db::toDate(row.at(2)), row.at(3).toString(),
+                                row.at(4).toDouble(), {}};
+    // Its lines only where the rest agrees.
+    if (!documents::sameDocument(here, held, origin, facts) || !isTransferType(held.djlx))
+        return 0;
+    documents::LinesDigest lines;
+    db::Rows q = conn.exec(QStringLiteral("SELECT spbm, sl, dj, je FROM %1 WHERE id = ?")
+                               .arg(lineTableOf(held.djlx)),
+                           {origin.id});
+    while (q.next())
+        lines.add(q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(),
+                  q.value(3).toDouble());
+    held.lines = lines.result();
     return documents::sameDocument(here, held, origin, facts) ? origin.id : 0;
 }
 
@@ -72,15 +95,17 @@ qint64 OriginInserter::present(const TransferDocument &d)
     const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
     const documents::OriginFacts facts = originFactsOf(d);
     m_last = {};
-    m_refusal.clear();
+    m_passedOver = false;
     qint64 localId = 0;
-    if (!origin.set.isEmpty() && origin.set == m_ownSet) {
-        // Made here and come back: the set holds it as it saved it. One it does not hold
-        // names this set falsely, or comes from before a restore: nobody can tell which.
-        localId = ownDocument(m_conn, origin, facts);
+    if (m_ownSets.claims(origin.set, origin.id)) {
+        // Made here and come back: the set holds it as it saved it, among the documents of
+        // the life it names. One it does not hold was lost (a restore of an earlier backup)
+        // or names this set falsely: nobody can tell which, and it is passed over. One made
+        // after the backup by the set whose backup this set was restored from is that set's.
+        if (m_ownSets.covers(origin.set, origin.id))
+            localId = ownDocument(m_conn, origin, facts);
         if (localId == 0) {
-            m_refusal = pos::refusal(documentName(d),
-                                QStringLiteral("单据注明产生于本账套, 但本账套没有这张单据"));
+            m_passedOver = true;
             return 0;
         }
     } else if (origin.set.isEmpty() && !m_ownSite.isEmpty()
@@ -116,6 +141,19 @@ void OriginInserter::readAhead(const QVector<TransferDocument> &docs)
     for (const TransferDocument &d : docs)
         origins << firstOriginOf(d, m_site);
     m_batch->readAhead(origins);
+}
+
+void OriginInserter::passOver(const TransferDocument &d)
+{
+    const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
+    // As this set numbered it.
+    const QString number = origin.number.isEmpty() ? d.djbh() : origin.number;
+    const QString line = QStringLiteral("%1 (%2) 注明产生于本账套, 但本账套没有这张单据, 未导入")
+                             .arg(documentName(d.djlx(), number, QString::number(origin.id)),
+                                  d.header.at(m_rq).toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    m_result.passedOver << line;
+    logAttention(m_conn, line);
+    m_passedOver = false;
 }
 
 qint64 OriginInserter::insert(const TransferDocument &d)
@@ -157,6 +195,19 @@ qint64 OriginInserter::insert(const TransferDocument &d)
     }
     if (!attention.isEmpty())
         logAttention(m_conn, attention);
+    // A site that sends under another set than before (a till restored, reset or
+    // reinstalled, two tills given one code) is named when the first of its documents comes
+    // under that set: a code used twice is noticed the first day.
+    if (!origin.set.isEmpty() && !m_siteSets.contains(origin.site + QChar(0) + origin.set)) {
+        m_siteSets.insert(origin.site + QChar(0) + origin.set);
+        if (documents::siteUnderAnotherSet(m_conn, origin)) {
+            const QString line = QStringLiteral("站点 %1 的单据来自另一个账套: 该站点的账套已恢复、"
+                                                "重置或重新安装, 或两个站点用了同一个站点编号")
+                                     .arg(siteName(origin.site));
+            m_result.otherSets << line;
+            logAttention(m_conn, line);
+        }
+    }
     m_last = {};
     ++m_result.inserted;
     m_result.localIds << stored.id;
@@ -170,9 +221,10 @@ OriginImport insertByOrigin(db::Connection &conn, const QString &siteId,
     OriginInserter inserter(conn, siteId);
     for (int i = 0; i < docs.size(); ++i) {
         if (inserter.present(docs.at(i)) == 0) {
-            if (!inserter.refusal().isEmpty())
-                throw std::runtime_error(inserter.refusal().toUtf8().toStdString());
-            inserter.insert(docs.at(i));
+            if (inserter.passedOver())
+                inserter.passOver(docs.at(i));
+            else
+                inserter.insert(docs.at(i));
         }
         if (afterEach)
             afterEach(i);
@@ -216,15 +268,16 @@ QString ChunkedOriginStore::storeChunk()
             // A copy: a run the database layer repeats starts from the document as handed.
             TransferDocument d = m_chunk.at(i);
             if (inserter.present(d) == 0) {
-                problem = inserter.refusal();
-                if (!problem.isEmpty())
-                    return false;
-                if (check) {
-                    problem = check(d);
-                    if (!problem.isEmpty())
-                        return false;
+                if (inserter.passedOver()) {
+                    inserter.passOver(d);
+                } else {
+                    if (check) {
+                        problem = check(d);
+                        if (!problem.isEmpty())
+                            return false;
+                    }
+                    inserter.insert(d);
                 }
-                inserter.insert(d);
             }
             if (m_afterDocument)
                 m_afterDocument(m_handed + i);
@@ -240,6 +293,8 @@ QString ChunkedOriginStore::storeChunk()
     m_result.localIds << stored.localIds;
     m_result.conflicts << stored.conflicts;
     m_result.unmatchedReversals << stored.unmatchedReversals;
+    m_result.passedOver << stored.passedOver;
+    m_result.otherSets << stored.otherSets;
     m_handed += m_chunk.size();
     ++m_chunks;
     const QVector<TransferDocument> committed = std::exchange(m_chunk, {});
@@ -322,10 +377,31 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, Tran
     return true;
 }
 
-KnownOrigins::KnownOrigins(db::Connection &conn)
-    : m_conn(conn), m_ownSet(db::accountSetIdentity(conn))
+KnownOrigins::KnownOrigins(db::Connection &conn) : m_conn(conn), m_ownSets(ownIdentities(conn))
 {
 }
+
+namespace {
+
+// The 16 bytes of a digest of 32 hexadecimal digits; false for any other text (an origin
+// recorded before lines were compared keeps none).
+bool digestBytes(QByteArrayView hex, std::array<char, 16> &bytes)
+{
+    if (hex.size() != 32)
+        return false;
+    const auto nibble = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    for (int i = 0; i < 16; ++i) {
+        const int high = nibble(hex.at(2 * i)), low = nibble(hex.at(2 * i + 1));
+        if (high < 0 || low < 0)
+            return false;
+        bytes[size_t(i)] = char(high * 16 + low);
+    }
+    return true;
+}
+
+} // namespace
 
 KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
 {
@@ -340,7 +416,7 @@ KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
     db::RowStream q(
         m_conn,
         QStringLiteral("SELECT o.yid, CAST(o.ydjbh AS TEXT), CAST(o.ztid AS TEXT), p.djlx, "
-                       "p.rq, CAST(p.dwbm AS TEXT), p.je FROM djly o "
+                       "p.rq, CAST(p.dwbm AS TEXT), p.je, CAST(o.mxzy AS TEXT) FROM djly o "
                        "JOIN prindx p ON p.id = o.id WHERE o.zdbh = ? AND o.yid > 0"),
         {zdbh}, db::RowStream::Format::Binary);
     std::pair<QByteArray, QString> set, dwbm;
@@ -363,9 +439,10 @@ KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
             site.numbers.append(QLatin1StringView(number.data(), number.size()));
         else
             site.numbers.append(QString::fromUtf8(number));
-        site.rows.push_back({q.toInt64(0), numberAt, site.numbers.size() - numberAt,
-                             repeated(2, set),
-                             {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6)}});
+        Known known{q.toInt64(0), numberAt, site.numbers.size() - numberAt, repeated(2, set),
+                    {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6), {}}};
+        known.linesKept = digestBytes(QByteArrayView(q.text(7), q.textSize(7)), known.lines);
+        site.rows.push_back(std::move(known));
     }
     // The index gives them in order already, where sorting them again would cost more
     // than reading them.
@@ -374,11 +451,12 @@ KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
     return *m_known.emplace(zdbh, std::move(site));
 }
 
-bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
-                            const documents::OriginFacts &facts)
+KnownOrigins::Held KnownOrigins::holds(const documents::DocumentOrigin &origin,
+                                       const documents::OriginFacts &facts)
 {
-    if (!origin.set.isEmpty() && origin.set == m_ownSet)
-        return false;
+    m_candidates.clear();
+    if (m_ownSets.claims(origin.set, origin.id))
+        return Held::No;
     // The site as OriginInserter records it; the row '' / 0 bounds older imports only.
     const QString zdbh = origin.site.isEmpty() ? QStringLiteral("") : origin.site;
     // A file is one site's: its site is looked up once, not hashed again per document.
@@ -409,14 +487,34 @@ bool KnownOrigins::contains(const documents::DocumentOrigin &origin,
         // The number where the site's numbers keep it, not copied.
         const QString number =
             QString::fromRawData(m_site->numbers.constData() + it->numberAt, it->numberSize);
-        if (documents::sameDocument({zdbh, it->yid, number, it->set}, it->facts, origin, facts))
-            return true;
+        // Its facts here leave its lines out.
+        if (!documents::sameDocument({zdbh, it->yid, number, it->set}, it->facts, origin, facts))
+            continue;
+        // Recorded before lines were compared: its header tells it.
+        if (!it->linesKept)
+            return Held::Yes;
+        m_candidates.push_back(it->lines);
     }
-    return false;
+    if (m_candidates.empty())
+        return Held::No;
+    if (facts.lines.isEmpty())
+        return Held::IfLines;
+    return linesHeld(facts.lines) ? Held::Yes : Held::No;
 }
 
-bool KnownOrigins::containsInvoice(const QString &fileSite,
-                                   const QVector<XmlElement::Attribute> &attributes)
+bool KnownOrigins::linesHeld(const QString &lines) const
+{
+    std::array<char, 16> bytes;
+    return digestBytes(lines.toLatin1(), bytes) && linesHeld(bytes);
+}
+
+bool KnownOrigins::linesHeld(const std::array<char, 16> &lines) const
+{
+    return std::find(m_candidates.begin(), m_candidates.end(), lines) != m_candidates.end();
+}
+
+KnownOrigins::Held KnownOrigins::invoiceHeld(const QString &fileSite,
+                                             const QVector<XmlElement::Attribute> &attributes)
 {
     // Which attribute gives each value (the last of its name, as rowOf and
     // readOriginAttributes read them), worked out again only when the names differ from the
@@ -450,27 +548,30 @@ bool KnownOrigins::containsInvoice(const QString &fileSite,
     const std::optional<QVariant> je = columnValue(jeColumn, text(Je));
     bool ok = false;
     const int djlx = text(Djlx).toInt(&ok);
+    m_candidates.clear();
     if (!rq.isValid() || !je || !ok)
-        return false;
+        return Held::No;
     // A document the file's site passed on names where it was first made; what cannot be
     // read goes the whole way, where it is refused.
     const bool relayed = m_layout.at(Site) >= 0 || m_layout.at(OriginIdValue) >= 0
                          || m_layout.at(Number) >= 0;
     const qint64 id = text(relayed ? OriginIdValue : Id).toLongLong(&ok);
     if (!ok || id <= 0)
-        return false;
+        return Held::No;
     const documents::DocumentOrigin origin{
         (relayed ? text(Site) : fileSite).trimmed(), id, text(relayed ? Number : Djbh),
         text(Set).trimmed()};
-    return contains(origin, {djlx, rq, text(Dwbm), je->toDouble()});
+    return holds(origin, {djlx, rq, text(Dwbm), je->toDouble(), {}});
 }
 
 QString attentionMessage(const OriginImport &result)
 {
-    const QStringList lines = result.conflicts + result.unmatchedReversals;
-    if (lines.isEmpty())
-        return {};
-    return QStringLiteral("%1 张单据需要核对：\n%2").arg(lines.size()).arg(lines.join(QLatin1Char('\n')));
+    const QStringList lines = result.conflicts + result.unmatchedReversals + result.passedOver;
+    QStringList out;
+    if (!lines.isEmpty())
+        out << QStringLiteral("%1 张单据需要核对：\n%2").arg(lines.size()).arg(lines.join(QLatin1Char('\n')));
+    out << result.otherSets;
+    return out.join(QLatin1Char('\n'));
 }
 
 QString renumberedMessage(const QStringList &renumbered)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "db/set_identity.h"
 #include "pos/exchange/data_file_xml.h"
 #include "pos/exchange/transfer_documents.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -38,6 +41,13 @@ struct OriginImport
     QStringList conflicts;
     // Red reversals stored without the original they name: one line each.
     QStringList unmatchedReversals;
+    // Documents that name this set as where they were made but that it does not hold (lost
+    // in a restore of an earlier backup, or forged): passed over, never stored as received;
+    // one line each with its number and date.
+    QStringList passedOver;
+    // Sites whose documents came under another set than those they came under before (a
+    // till restored, reset or reinstalled, two tills given one code): one line each.
+    QStringList otherSets;
 };
 
 // Documents stored by their origin one at a time, inside the caller's receiving transaction
@@ -51,16 +61,23 @@ public:
     OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite = {});
     // Whether the set holds the document already (counted as present): its first origin is
     // recorded for a copy with the same facts (documents::heldOrigin), or it is the set's
-    // own (first made in this set, by its identity, or at `ownSite` for a document that
-    // names no set: never stored here again), or it came in before origins were recorded.
-    // The id it is kept under here (for the set's own, its id), else 0. The one recognition
-    // of a known document, of the file import and the upload alike. A document that names
-    // this set as where it was made but that the set does not hold is no document of this
-    // set: 0, and refusal() says why it cannot be stored.
+    // own (first made in this set, in the life whose identity it names, or at `ownSite` for
+    // a document that names no set: never stored here again), or it came in before origins
+    // were recorded. The id it is kept under here (for the set's own, its id), else 0. The
+    // one recognition of a known document, of the file import and the upload alike. A
+    // document that names this set as where it was made but that the set does not hold (as
+    // it saved it) is no document of this set: 0, and passedOver() says so; one made after
+    // the backup by the set whose backup this set was restored from is that set's, judged
+    // as any other set's (db::SetIdentities::claims).
     qint64 present(const TransferDocument &d);
-    // Why the document present() last answered 0 for cannot be stored; empty when it can.
-    const QString &refusal() const { return m_refusal; }
-    // Stores a document that is not present; the id it is kept under.
+    // Whether the document present() last answered 0 for names this set falsely: it is
+    // passed over (passOver), never stored.
+    bool passedOver() const { return m_passedOver; }
+    // Names such a document, in the result and the operation log, with its number and date.
+    void passOver(const TransferDocument &d);
+    // Stores a document that is not present; the id it is kept under. The first document of
+    // a site under a set it did not come under before, while it came under another, is
+    // named in the result and the operation log.
     qint64 insert(const TransferDocument &d);
     const OriginImport &result() const { return m_result; }
     // Inside the receiving transaction, before `docs` are asked about and stored one after
@@ -73,17 +90,19 @@ private:
     std::unique_ptr<documents::ReceivingBatch> m_batch;
     QString m_site;
     QString m_ownSite;
-    QString m_ownSet;
+    db::SetIdentities m_ownSets;
     int m_rq;
     QStringList m_headerColumns, m_lineColumns;
     qint64 m_legacyBound;
     documents::HeldOrigin m_last;  // what present() found for the document it last answered
-    QString m_refusal;
+    bool m_passedOver = false;
+    QSet<QString> m_siteSets;  // the sites and sets of the documents stored, as noted
     OriginImport m_result;
 };
 
 // Inside the caller's receiving transaction (documents::runReceiving): stores every document
-// sent by site `site` that the set does not hold yet (OriginInserter::present), under a
+// sent by site `site` that the set does not hold yet (OriginInserter::present; one naming
+// this set falsely is passed over), under a
 // fresh id of the set and the number the set's own numbering gives next for its type and
 // date (a red reversal under the number its original was given here, marking the original
 // reversed, when the original came from the same first site), and records its first
@@ -106,7 +125,8 @@ public:
     static constexpr int DefaultChunkDocuments = 250;
     // Checks a document inside its chunk's transaction before it is stored (and may set it
     // right, e.g. to the spelling of the set's codes): a text refuses it, rolls the chunk
-    // back and ends the storing.
+    // back and ends the storing. A document passed over (OriginInserter::passedOver) is
+    // not checked.
     using Check = std::function<QString(TransferDocument &)>;
 
     // Documents sent by site `site` to a set whose own site is `ownSite` (empty: not known).
@@ -177,15 +197,25 @@ class KnownOrigins
 {
 public:
     explicit KnownOrigins(db::Connection &conn);
-    // Whether the set holds the document of first origin `origin` with the facts `facts`
-    // (documents::sameDocument); false for the set's own, which present() judges.
-    bool contains(const documents::DocumentOrigin &origin, const documents::OriginFacts &facts);
+    // How the set holds a document, told from its header.
+    enum class Held {
+        No,
+        Yes,
+        IfLines,  // copies of its header, whose lines' digests linesHeld() compares
+    };
+    // How the set holds the document of first origin `origin` with the facts `facts`
+    // (documents::sameDocument), the digest of its lines left out of them or not; No for
+    // the set's own, which present() judges.
+    Held holds(const documents::DocumentOrigin &origin, const documents::OriginFacts &facts);
     // The same for the document an Invoice of a file of site `fileSite` describes, told from
     // its attributes alone (its origin attributes, id, djlx, djbh, rq, dwbm and je): where it
     // was first made (a set that passes on what it received names the first set, site and id
-    // there; a till's own documents are the file's site's). False where they cannot say.
-    bool containsInvoice(const QString &fileSite,
-                         const QVector<XmlElement::Attribute> &attributes);
+    // there; a till's own documents are the file's site's). No where they cannot say.
+    Held invoiceHeld(const QString &fileSite, const QVector<XmlElement::Attribute> &attributes);
+    // After holds() or invoiceHeld() answered IfLines: whether one of those copies has lines
+    // of the digest `lines`.
+    bool linesHeld(const QString &lines) const;
+    bool linesHeld(const std::array<char, 16> &lines) const;
 
 private:
     struct Known
@@ -193,7 +223,9 @@ private:
         qint64 yid = 0;
         qsizetype numberAt = 0, numberSize = 0;  // in the site's numbers
         QString set;
-        documents::OriginFacts facts;
+        documents::OriginFacts facts;  // but the digest of its lines:
+        std::array<char, 16> lines{};  // kept in bytes
+        bool linesKept = false;        // false for an origin recorded before lines were
         bool operator<(const Known &o) const { return yid < o.yid; }
     };
     // A site's origins, by yid, their numbers one after the other in one text: a string
@@ -207,19 +239,21 @@ private:
     Site &siteOf(const QString &zdbh);
 
     db::Connection &m_conn;
-    QString m_ownSet;
+    db::SetIdentities m_ownSets;
     QHash<QString, Site> m_known;  // per site
     QString m_siteAsked;           // the site asked about before
     Site *m_site = nullptr;        // and its origins
     size_t m_next = 0;  // in the site's origins, the one after the origin asked for before
     QStringList m_layoutNames;  // the attribute names of the Invoice read before
-    QVector<int> m_layout;      // and where containsInvoice finds its values among them
+    QVector<int> m_layout;      // and where invoiceHeld finds its values among them
+    std::vector<std::array<char, 16>> m_candidates;  // what holds() left to the lines
 };
 
 // What an import or upload renumbered, for the person who started it; empty for nothing.
 QString renumberedMessage(const QStringList &renumbered);
-// What an import or upload stored that a person should look at (documents under an origin
-// the set held for another document, reversals without their original); empty for nothing.
+// What an import or upload did that a person should look at (documents under an origin the
+// set held for another document, reversals without their original, documents passed over
+// as naming this set falsely, sites under another set); empty for nothing.
 QString attentionMessage(const OriginImport &result);
 
 } // namespace pos

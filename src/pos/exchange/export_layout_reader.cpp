@@ -7,17 +7,22 @@
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/line_bytes_digest.h"
+#include "pos/exchange/piece_lane.h"
 #include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
 
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -62,35 +67,43 @@ private:
 };
 
 // A data file read as the export lays it out, line by line, the Invoices the set holds
-// passed over by their origin found with a byte scan: what it hands on to the XML reader is
-// the file without them. Every byte is taken into the integrity code's digest, and into the
-// digest of the file marked imported. Whatever is not laid out exactly as the export writes
-// it (attributes in another order, an element over more lines, anything more) ends the
-// reading as failed(): such a file is read whole as any other.
+// passed over by their origin found with a byte scan (and, where the set holds copies of
+// their header only, by the digest of their lines): what it hands on to the XML reader is
+// the file without them. Every byte is taken into the integrity code's digest, into the
+// digest of the file marked imported and, where a copy is asked for, into the file marked
+// imported itself, each on a thread of its own beside the reading. Whatever is not laid out
+// exactly as the export writes it (attributes in another order, an element over more lines,
+// anything more) ends the reading as failed(): such a file is read whole as any other.
 class ExportLayoutReader : public QIODevice
 {
 public:
-    // Whether a document the set holds, from the attributes of its Invoice that tell it.
-    using Held = std::function<bool(const QVector<XmlElement::Attribute> &)>;
-
-    ExportLayoutReader(QIODevice &in, Held held) : m_in(in), m_held(std::move(held))
+    // `known` tells the documents the set holds (nullptr: none) of the file's site, which
+    // `site` gives once the head is read. The file marked imported is written to `copy`
+    // (nullptr: none), unless the file is marked so already, its code left blank (see
+    // copyCodeAt()).
+    ExportLayoutReader(QIODevice &in, KnownOrigins *known, std::function<QString()> site,
+                       QIODevice *copy = nullptr)
+        : m_in(in), m_known(known), m_site(std::move(site)), m_copy(copy)
     {
         for (const db::ColumnDef &c : headerTableDef().columns)
             m_invoiceNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
         const QStringList &origin = originAttributeNames();
         for (int i = 0; i < origin.size(); ++i)
             (i < 3 ? m_relayedNames : m_setNames).emplace_back(' ' + origin.at(i).toLatin1() + "=\"");
-        // What KnownOrigins::containsInvoice tells a document by, beside its origin.
+        // What KnownOrigins::invoiceHeld tells a document by, beside its origin.
         for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
             m_toldColumns.append({headerTableDef().columnIndex(QString::fromLatin1(name)), QString::fromLatin1(name)});
         for (const db::ColumnDef &c : lineTableDef().columns)
             m_itemNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
+        // What the digest of a document's lines is made of.
+        for (const char *name : {"spbm", "sl", "dj", "je"})
+            m_digestColumns.push_back(lineTableDef().columnIndex(QString::fromLatin1(name)));
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~ExportLayoutReader() override
     {
         finish();
-        waitForDigests();
+        finishLanes();
     }
     // Ends the scanning of the bytes, wherever it is: called once the reader has read what
     // it wants, before anything else looks at the device read.
@@ -113,20 +126,32 @@ public:
     QByteArray plainDigest()
     {
         finish();
-        waitForDigests();
+        finishLanes();
         return m_plain.result().toHex();
     }
     QByteArray stampedDigest()
     {
         finish();
-        waitForDigests();
+        finishLanes();
         return m_stamped.result().toHex();
     }
     quint64 fingerprint()
     {
         finish();
+        finishLanes();
         return m_fingerprint.value();
     }
+    // Where the copy's code goes (its 43 characters left blank), once every byte of the file
+    // is written to it; -1 when there is no such copy (none asked for, the file marked
+    // imported already, or the copy could not be written).
+    qint64 copyCodeAt()
+    {
+        finish();
+        finishLanes();
+        return m_copyWritten ? m_copyCodeAt : -1;
+    }
+    // The 43 characters of a code, as the copy leaves them to be written.
+    static constexpr int CodeSize = 43;
     bool isSequential() const override { return true; }
 
 protected:
@@ -174,15 +199,20 @@ private:
         qsizetype from, to;  // in the piece's bytes, its CR LF included
         Kind kind;
         // An Invoice: where its values are among the piece's and how many, which of them is
-        // its origin's first, and whether a received document's origin is among them.
+        // its origin's first, whether a received document's origin is among them, and
+        // whether it closes on its own line (a document without lines). An Item: where its
+        // goods, quantity, price and amount are among the piece's values.
         int values = 0, count = 0, origin = 0;
         bool received = false;
+        bool whole = false;
+        bool closes = false;  // the end of an Invoice
     };
     struct Piece
     {
         QByteArray bytes;
         std::vector<Line> lines;
-        std::vector<std::pair<qsizetype, qsizetype>> values;  // Invoices' values in bytes
+        // Invoices' and Items' values in bytes
+        std::vector<std::pair<qsizetype, qsizetype>> values;
         bool failed = false;  // the layout is not the export's after the last line
         bool done = false;    // the root's end was the last line
     };
@@ -199,40 +229,38 @@ private:
         std::memcpy(bytes.data(), m_buffer.constData(), size_t(kept));
         const qint64 n = qMax<qint64>(0, m_in.read(bytes.data() + kept, PieceBytes));
         bytes.truncate(kept + n);
-        m_buffer = bytes;
+        // The bytes before are let go here, after the threads that shared them let go, in a
+        // way a thread checker follows (a copy's assignment inside Qt's library hides it).
+        const QByteArray before = std::exchange(m_buffer, bytes);
         if (n == 0)
             return false;
-        // The two digests are taken beside the reading, a few pieces behind it at most.
-        digestLater(m_plain, m_digests[0], bytes, kept);
-        digestLater(m_stamped, m_digests[1], bytes, kept);
-        m_fingerprint.add(QByteArrayView(bytes).sliced(kept));
+        // The digests, the fingerprint and the copy are taken beside the reading.
+        for (const std::unique_ptr<PieceLane> &lane : m_lanes)
+            lane->add(bytes, kept);
         return true;
     }
-    using Pending = std::deque<std::shared_future<void>>;
-    // Adds `bytes` from `from` on to `digest` once the pieces before them are in.
-    static void digestLater(Md5 &digest, Pending &pending, QByteArray bytes,
-                            qsizetype from)
+    // The digests, the fingerprint and the copy of the bytes after the head, each on a
+    // thread of its own.
+    void startLanes()
     {
-        std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
-        pending.push_back(std::async(std::launch::async, [&digest, before, piece = std::move(bytes),
-                                                          from]() mutable {
-                              if (before.valid())
-                                  before.wait();
-                              digest.addData(QByteArrayView(piece).sliced(from));
-                              // Nothing held once done: the tasks before and the piece go.
-                              before = {};
-                              piece = {};
-                          }).share());
-        while (pending.size() > MaxPendingPieces) {
-            pending.front().wait();
-            pending.pop_front();
-        }
+        m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
+            m_plain.addData(bytes);
+            return true;
+        }));
+        m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
+            m_stamped.addData(bytes);
+            return true;
+        }));
+        m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
+            m_fingerprint.add(bytes);
+            return !m_copyWritten || m_copy->write(bytes.data(), bytes.size()) == bytes.size();
+        }));
     }
-    void waitForDigests()
+    void finishLanes()
     {
-        for (Pending &pending : m_digests) {
-            for (; !pending.empty(); pending.pop_front())
-                pending.front().wait();
+        for (const std::unique_ptr<PieceLane> &lane : m_lanes) {
+            if (!lane->finish() && lane == m_lanes.back())
+                m_copyWritten = false;
         }
     }
 
@@ -247,12 +275,28 @@ private:
             return;
         }
         const qsizetype end = l->haseLineTo + infoEnd.size();
-        m_plain.addData(QByteArrayView(m_buffer).first(l->haseLineFrom));
-        m_stamped.addData(QByteArrayView(m_buffer).first(l->completedFrom));
-        m_stamped.addData("True");
-        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->completedTo, l->haseLineFrom - l->completedTo));
-        m_plain.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
-        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
+        const QByteArrayView bytes(m_buffer);
+        m_plain.addData(bytes.first(l->haseLineFrom));
+        m_plain.addData(bytes.sliced(l->haseLineTo));
+        // Marked imported: "True" in Completed, and a code of its own.
+        const QByteArray stampedHead =
+            bytes.first(l->completedFrom).toByteArray() + "True"
+            + bytes.sliced(l->completedTo, l->haseLineFrom - l->completedTo).toByteArray();
+        m_stamped.addData(stampedHead);
+        m_stamped.addData(bytes.sliced(l->haseLineTo));
+        if (m_copy && bytes.sliced(l->completedFrom, l->completedTo - l->completedFrom) != "True") {
+            const QByteArray haseOpen = "        <Hase>";
+            m_copyCodeAt = stampedHead.size() + haseOpen.size();
+            const QByteArray copied = stampedHead + haseOpen + QByteArray(CodeSize, ' ')
+                                      + "</Hase>\r\n" + bytes.sliced(l->haseLineTo).toByteArray();
+            m_copyWritten = m_copy->write(copied) == copied.size();
+        }
+        try {
+            startLanes();
+        } catch (const std::exception &) {
+            m_failed = true;  // out of memory: the whole reading instead
+            return;
+        }
         m_out = m_buffer.left(end);
         m_from = end;
         m_state = State::Contents;
@@ -352,11 +396,17 @@ private:
             break;
         case State::Document:
             kind = Line::OfDocument;
-            if (QByteArrayView(p, end) == "        </Invoice>")
+            if (QByteArrayView(p, end) == "        </Invoice>") {
                 m_state = State::Contents;
-            else if (!row(p, end, "            <Item", m_itemNames, "></Item>", nullptr))
+                piece.lines.push_back({from, to + 2, kind});
+                piece.lines.back().closes = true;
+                return true;
+            }
+            if (!item(piece, p, end))
                 return false;
-            break;
+            piece.lines.back().from = from;
+            piece.lines.back().to = to + 2;
+            return true;
         case State::Tail:
             if (QByteArrayView(p, end) != "</POSDATA>")
                 return false;
@@ -404,10 +454,21 @@ private:
         m_outFrom = 0;
         for (const Line &l : piece.lines) {
             bool pass = true;
-            if (l.kind == Line::Invoice)
-                pass = m_passDocument = !held(piece, l);
-            else if (l.kind == Line::OfDocument)
+            if (l.kind == Line::Invoice) {
+                const KnownOrigins::Held h = held(piece, l);
+                m_recognised += h == KnownOrigins::Held::Yes ? 1 : 0;
+                pass = m_passDocument = h != KnownOrigins::Held::Yes;
+                if (h == KnownOrigins::Held::IfLines) {
+                    keepBack(piece, l);
+                    continue;
+                }
+            } else if (l.kind == Line::OfDocument) {
                 pass = m_passDocument;
+                if (pass && m_keeping) {
+                    keepBack(piece, l);
+                    continue;
+                }
+            }
             if (pass)
                 m_out.append(piece.bytes.constData() + l.from, l.to - l.from);
         }
@@ -474,6 +535,7 @@ private:
         l.count = int(m_values.size());
         l.origin = int(origin);
         l.received = received;
+        l.whole = whole;
         // By their place in the line.
         for (const auto &[from, to] : m_values)
             piece.values.emplace_back(from - line, to - line);
@@ -483,8 +545,23 @@ private:
         return true;
     }
 
-    // Whether the set holds the document whose Invoice is `l`.
-    bool held(const Piece &piece, const Line &l)
+    // An Item's line, the values of its digest noted in the piece for the reader.
+    bool item(Piece &piece, const char *p, const char *end)
+    {
+        m_values.clear();
+        if (!row(p, end, "            <Item", m_itemNames, "></Item>", &m_values))
+            return false;
+        Line l{0, 0, Line::OfDocument};
+        l.values = int(piece.values.size());
+        for (const int column : m_digestColumns)
+            piece.values.emplace_back(m_values[size_t(column)].first - p,
+                                      m_values[size_t(column)].second - p);
+        piece.lines.push_back(l);
+        return true;
+    }
+
+    // How the set holds the document whose Invoice is `l`.
+    KnownOrigins::Held held(const Piece &piece, const Line &l)
     {
         // What tells the document: where it was first made, and what it holds.
         // Each value is read into the string the Invoice before left there, whose room it
@@ -506,21 +583,72 @@ private:
         for (int i = l.origin; i < l.count; ++i)
             tell(names.at(i - l.origin + (l.received ? 0 : 3)), i);
         m_told.resize(told);
-        const bool held = m_held(m_told);
-        m_recognised += held ? 1 : 0;
-        return held;
+        return m_known ? m_known->invoiceHeld(m_site(), m_told) : KnownOrigins::Held::No;
+    }
+
+    // The reader's side of a document whose header the set holds with lines of their own:
+    // kept back while its lines are read, then passed over or handed on.
+    // Whatever no document the set holds could be, more lines than a document may have or
+    // more bytes than they come to, is handed on to be read in full.
+    static constexpr qsizetype MaxKeptBack = 64 << 20;
+    void keepBack(const Piece &piece, const Line &l)
+    {
+        if (l.kind == Line::Invoice) {
+            m_keeping = true;
+            m_keptLines.clear();
+            m_linesRead = true;
+            m_keptCount = 0;
+            m_keptBytes = 0;
+        }
+        // Where the line is among the bytes read: a piece is shared, not copied.
+        m_kept.push_back({piece.bytes, l.from, l.to});
+        m_keptBytes += l.to - l.from;
+        if (l.kind == Line::Invoice ? l.whole : l.closes) {
+            // Its lines tell.
+            if (m_linesRead && m_known->linesHeld(m_keptLines.bytes())) {
+                m_passDocument = false;
+                ++m_recognised;
+                m_kept.clear();
+                m_keeping = false;
+            } else {
+                handOnKept();
+            }
+            return;
+        }
+        if (l.kind != Line::Invoice && m_linesRead) {
+            // Read where the piece holds them.
+            const char *const line = piece.bytes.constData() + l.from;
+            const auto value = [&](int i) {
+                const auto &[from, to] = piece.values[size_t(l.values + i)];
+                return QByteArrayView(line + from, line + to);
+            };
+            m_linesRead = m_keptLines.add(value(0), value(1), value(2), value(3));
+        }
+        if (++m_keptCount > MaxDocumentLines || m_keptBytes > MaxKeptBack)
+            handOnKept();
+    }
+    // The document kept back goes on to be read in full.
+    void handOnKept()
+    {
+        for (const KeptLine &k : m_kept)
+            m_out.append(k.bytes.constData() + k.from, k.to - k.from);
+        m_kept.clear();
+        m_keeping = false;
     }
 
     QIODevice &m_in;
-    Held m_held;
+    KnownOrigins *m_known;
+    std::function<QString()> m_site;
+    std::vector<int> m_digestColumns;
     std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
     QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     Fingerprint m_fingerprint;
     Md5 m_plain;
     Md5 m_stamped;
-    // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
-    static constexpr size_t MaxPendingPieces = 16;
-    Pending m_digests[2];
+    QIODevice *m_copy;
+    qint64 m_copyCodeAt = -1;
+    bool m_copyWritten = false;  // the copy is written, every byte so far
+    std::vector<std::unique_ptr<PieceLane>> m_lanes;
 
     // The scanning thread's, once it runs.
     std::thread m_scanner;
@@ -541,6 +669,18 @@ private:
     qsizetype m_outFrom = 0;
     QVector<XmlElement::Attribute> m_told;
     bool m_passDocument = true;
+    // The document kept back, while it is: its lines where the pieces read hold them.
+    struct KeptLine
+    {
+        QByteArray bytes;
+        qsizetype from, to;
+    };
+    bool m_keeping = false;
+    std::vector<KeptLine> m_kept;
+    qsizetype m_keptBytes = 0;
+    LineBytesDigest m_keptLines;  // its lines' digest, while they read
+    bool m_linesRead = false;     // ... and every line of it read as its columns read them
+    int m_keptCount = 0;          // its lines so far
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;
@@ -550,16 +690,31 @@ private:
 
 std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &take,
                                                           ScanOutcome *outcome,
-                                                          const Recognise &recognise)
+                                                          KnownOrigins *known)
 {
     LimitedDevice limited(&f, f.size());
     // Only the documents the set does not hold reach the scan.
     FileScan scan(nullptr, true, take);
-    ExportLayoutReader reader(limited, [&](const QVector<XmlElement::Attribute> &told) {
-        // The reader hands on the head, and the scan takes the file's site from it, before
-        // the first document is looked at.
-        return recognise && recognise(scan.siteId.value_or(QString()).trimmed(), told);
-    });
+    // Verified for a set, the file is to be imported next: the file marked imported is
+    // written beside this reading, which reads every byte once. Never by a reading of the
+    // import, which keeps the copy the verification wrote.
+    QSaveFile *copy = nullptr;
+    if (m_receiving && m_layout == Layout::Unknown) {
+        m_copy = std::make_unique<QSaveFile>(m_fileName);
+        if (m_copy->open(QIODevice::WriteOnly))
+            copy = m_copy.get();
+        else
+            m_copy.reset();  // the import writes it, or says why it cannot
+    }
+    // Dropped unless the reading passes (after the reader, which writes to it, is gone).
+    auto dropCopy = qScopeGuard([this] { m_copy.reset(); });
+    if (!copy)
+        dropCopy.dismiss();
+    // The reader hands on the head, and the scan takes the file's site from it, before the
+    // first document is looked at.
+    ExportLayoutReader reader(limited, known,
+                              [&scan] { return scan.siteId.value_or(QString()).trimmed(); },
+                              copy);
     bool utf8 = false;
     TickingDevice ticking(reader, m_readTick);
     const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
@@ -581,6 +736,12 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
         outcome->fingerprint = reader.fingerprint();
         outcome->exportLayout = true;
     }
+    // The copy's code in its place, where it was left blank.
+    const qint64 codeAt = copy ? reader.copyCodeAt() : -1;
+    if (problem.isEmpty() && outcome && codeAt >= 0
+        && outcome->stampedCode.size() == ExportLayoutReader::CodeSize && m_copy->seek(codeAt)
+        && m_copy->write(outcome->stampedCode) == outcome->stampedCode.size())
+        dropCopy.dismiss();
     return problem;
 }
 

@@ -44,15 +44,6 @@ QByteArray documentDigest(const TransferDocument &d)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-// Tells a document the set holds from the file's site and the attributes of its header.
-std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>
-recogniser(KnownOrigins &known)
-{
-    return [&known](const QString &fileSite, const QVector<XmlElement::Attribute> &attributes) {
-        return known.containsInvoice(fileSite, attributes);
-    };
-}
-
 // The check of the documents a first reading finds, before anything is stored, a chunk at a
 // time: each chunk's origins read together (OriginInserter::readAhead), each document then
 // judged in its turn. What is to be stored is handed to `keep`, in the file's order.
@@ -78,10 +69,11 @@ public:
                 ++present;
                 continue;
             }
-            if (!m_inserter.refusal().isEmpty())
-                return m_inserter.refusal();
-            if (const QString problem = codesProblem(m_conn, d, m_codes); !problem.isEmpty())
-                return problem;
+            // One naming this set falsely is passed over where it is stored: unchecked.
+            if (!m_inserter.passedOver()) {
+                if (const QString problem = codesProblem(m_conn, d, m_codes); !problem.isEmpty())
+                    return problem;
+            }
             m_keep(std::move(d));
         }
         m_docs.clear();
@@ -105,8 +97,10 @@ TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
 {
 }
 
+TPosDataInExport::~TPosDataInExport() = default;
+
 QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
-                                   const Recognise &recognise,
+                                   KnownOrigins *known,
                                    const std::function<void()> &restart)
 {
     QFile f(m_fileName);
@@ -125,7 +119,7 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     // In the export's own layout the documents the set holds are passed over by their
     // origin, unread by the XML reader.
     if (m_layout != Layout::Other) {
-        if (const std::optional<QString> done = scanExportLayout(f, take, outcome, recognise))
+        if (const std::optional<QString> done = scanExportLayout(f, take, outcome, known))
             return *done;
         // The verification read it in that layout: it changed since.
         if (m_layout == Layout::Export)
@@ -147,7 +141,7 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
         return BadStructure;
     Md5 md5;
     XmlDocumentWriter hashed([&](const QByteArray &bytes) { md5.addData(bytes); });
-    FileScan scan(rawCode ? nullptr : &hashed, true, take, recognise);
+    FileScan scan(rawCode ? nullptr : &hashed, true, take, known);
     bool utf8 = false;
     // Any size is read, a piece at a time; a file that grows while it is read is being
     // changed, and is refused whole; a value longer than any the file carries is refused
@@ -174,6 +168,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     Verification v;
     m_verified = false;
     m_layout = Layout::Unknown;
+    m_copy.reset();
     ScanOutcome outcome;
     std::optional<KnownOrigins> known;
     m_held.clear();
@@ -194,12 +189,13 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
             return QString();
         };
     }
-    v.message = scanFile(hold, &outcome, known ? recogniser(*known) : Recognise(), [&] {
+    v.message = scanFile(hold, &outcome, known ? &*known : nullptr, [&] {
         m_held.clear();
         allHeld = true;
     });
     if (!v.message.isEmpty()) {
         m_held.clear();
+        m_copy.reset();
         return v;
     }
     m_heldAll = m_receiving && allHeld && outcome.exportLayout;
@@ -226,7 +222,6 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // file sends everything it has not uploaded each time, so most of a large file came in
     // before. Those documents are passed over unread in both readings.
     KnownOrigins known(conn);
-    const auto recognise = recogniser(known);
 
     // First reading: every other document checked, nothing stored and no transaction held,
     // so that every refusal comes before anything is in. What each document was is kept as
@@ -239,11 +234,10 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     int presentBefore = 0;
     // The file marked imported, made before anything is stored when the verification kept
     // the documents: its copy is what tells that the file is still the one verified.
-    std::optional<QSaveFile> stamped;
+    std::unique_ptr<QSaveFile> stamped;
     bool fromHeld = m_heldAll && &conn == m_receiving;
     if (fromHeld) {
-        stamped.emplace(m_fileName);
-        const QString problem = writeStamped(*stamped);
+        const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {
             result.refused = Tampered;
             return result;
@@ -289,7 +283,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 checked << documentDigest(d);
                 return check.add(std::move(d));
             },
-            &outcome, recognise);
+            &outcome, &known);
         if (result.refused.isEmpty())
             result.refused = check.finish();
         presentBefore = check.present;
@@ -345,7 +339,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                 ++position;
                 return store.add(std::move(d));
             },
-            &outcome, recognise);
+            &outcome, &known);
         if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
             result.refused = Tampered;
     }
@@ -358,6 +352,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     result.renumbered = store.result().renumbered;
     result.conflicts = store.result().conflicts;
     result.unmatchedReversals = store.result().unmatchedReversals;
+    result.passedOver = store.result().passedOver;
+    result.otherSets = store.result().otherSets;
     // A file of many documents grows the line tables at once, faster than the server's own
     // analysis notices: the next reports plan on the tables as they are now.
     if (result.inserted >= LargeImportDocuments)

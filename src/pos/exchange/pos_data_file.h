@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,7 @@ class TPosDataInExport
 {
 public:
     explicit TPosDataInExport(QString fileName = {}, quint16 integrityKey = DefaultIntegrityKey);
+    ~TPosDataInExport();
 
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
@@ -97,14 +99,20 @@ public:
         // without their original: for a person to look at (OriginImport).
         QStringList conflicts;
         QStringList unmatchedReversals;
+        // Documents naming this set falsely, passed over, and sites under another set than
+        // before: for a person to look at too (OriginImport).
+        QStringList passedOver;
+        QStringList otherSets;
         QString stampError;      // the documents are in, but the file could not be marked
         QString refused;         // why the file was refused; nothing was imported
     };
     // After VerifyDataFile passed: reads the file again (unless it was verified on this set,
     // see setReceivingSet, and its bytes are as they were) and checks every document whose
     // first origin the set does not hold yet, storing nothing; the documents it holds are told
-    // apart by their origin alone and passed over unread, so that a till's file that repeats
-    // everything it sent before costs little more than reading it. A document whose codes
+    // apart by their origin and the digest of their lines and passed over unchecked, so that a
+    // till's file that repeats everything it sent before costs little more than reading it. A
+    // document naming this set as where it was made that the set does not hold is passed over
+    // unchecked too, and named (`passedOver`). A document whose codes
     // name no partner, warehouse, handler, department, account or goods of this set, or a
     // file changed since it was verified, is refused (`refused`) with nothing imported. Then
     // (from what the first reading kept while the new documents are at most
@@ -161,21 +169,23 @@ private:
         bool exportLayout = false;  // read in the export's own layout
     };
     using Take = std::function<QString(TransferDocument &)>;
-    using Recognise = std::function<bool(const QString &, const QVector<XmlElement::Attribute> &)>;
     // Reads the file once, handing each whole document to `take` (which may refuse it), but
-    // those `recognise` tells by their header as held already; why the file is refused, or
+    // those `known` tells as held already (nullptr: none); why the file is refused, or
     // empty. A file the verification has not read yet is tried in the export's own layout
     // first; found in another, `restart` is called and it is read whole.
-    QString scanFile(const Take &take, ScanOutcome *outcome, const Recognise &recognise = {},
+    QString scanFile(const Take &take, ScanOutcome *outcome, KnownOrigins *known = nullptr,
                      const std::function<void()> &restart = {});
     // The reading of a file in the export's layout; nothing when it is not in that layout or
     // its code does not check out.
     std::optional<QString> scanExportLayout(QFile &f, const Take &take, ScanOutcome *outcome,
-                                            const Recognise &recognise);
+                                            KnownOrigins *known);
     // The file marked imported written to `out` (not committed) from the file as it is,
     // which must be the file verified in the export's layout: Tampered when it is not, an
     // error text when it cannot be written, else empty.
     QString writeStamped(QSaveFile &out) const;
+    // The same in `out`: the copy the verification wrote as it read the file, once the file
+    // is found to be still the one verified, else written now (writeStamped).
+    QString stampedCopy(std::unique_ptr<QSaveFile> &out);
     // Rewrites the file with "Completed" set and its new code; an error text or empty.
     QString stampFile(bool completed);
     // The same made on the file's bytes; nothing when the file is not laid out as the export
@@ -195,6 +205,9 @@ private:
     QByteArray m_stampedCode;  // ... and that of the file marked imported, when it was read in
                                // the export's layout
     quint64 m_fingerprint = 0;  // ... and a fingerprint of its bytes then
+    // The file marked imported, as the verification on a receiving set wrote it beside its
+    // reading (not committed); none when it did not.
+    std::unique_ptr<QSaveFile> m_copy;
     // The layout the verification found the file in: how the import reads it.
     enum class Layout { Unknown, Export, Other };
     Layout m_layout = Layout::Unknown;

@@ -25,6 +25,9 @@ namespace pos {
 // "无法导入, <type> <number> 的数据不符合要求: <what>". Nothing here is thrown for what a
 // document holds.
 
+// The most lines a document may have: a line number (hh) is a small integer.
+constexpr int MaxDocumentLines = 32767;
+
 // A document as a refusal names it: its type and number as the clerk at the till sees
 // them, or its id in the file when it has no number.
 QString documentName(int djlx, const QString &djbh, const QString &idText);

@@ -75,8 +75,36 @@ documents::OriginFacts originFactsOf(const TransferDocument &d)
     static const int rq = headerTableDef().columnIndex(u"rq");
     static const int dwbm = headerTableDef().columnIndex(u"dwbm");
     static const int je = headerTableDef().columnIndex(u"je");
+    static const int lineSpbm = lineTableDef().columnIndex(u"spbm");
+    static const int lineSl = lineTableDef().columnIndex(u"sl");
+    static const int lineDj = lineTableDef().columnIndex(u"dj");
+    static const int lineJe = lineTableDef().columnIndex(u"je");
+    documents::LinesDigest lines;
+    for (const QVariantList &l : d.lines)
+        lines.add(l.value(lineSpbm).toString(), l.value(lineSl).toDouble(),
+                  l.value(lineDj).toDouble(), l.value(lineJe).toDouble());
     return {d.djlx(), d.header.value(rq).toDate(), d.header.value(dwbm).toString(),
-            d.header.value(je).toDouble()};
+            d.header.value(je).toDouble(), lines.result()};
+}
+
+bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QString &sl,
+                  const QString &dj, const QString &je)
+{
+    const db::TableDef &t = lineTableDef();
+    static const db::ColumnDef &spbmColumn = t.columns.at(t.columnIndex(u"spbm"));
+    static const db::ColumnDef &slColumn = t.columns.at(t.columnIndex(u"sl"));
+    static const db::ColumnDef &djColumn = t.columns.at(t.columnIndex(u"dj"));
+    static const db::ColumnDef &jeColumn = t.columns.at(t.columnIndex(u"je"));
+    const std::optional<QVariant> values[4] = {
+        columnValue(spbmColumn, spbm), columnValue(slColumn, sl), columnValue(djColumn, dj),
+        columnValue(jeColumn, je)};
+    for (const std::optional<QVariant> &v : values) {
+        if (!v)
+            return false;
+    }
+    digest.add(values[0]->toString(), values[1]->toDouble(), values[2]->toDouble(),
+               values[3]->toDouble());
+    return true;
 }
 
 namespace {
@@ -109,18 +137,17 @@ int decimalsOf(ColumnKind k)
 // size are exact in a double, and the one division gives the double nearest the text, as
 // the locale's reading would, without its cost per value of a file of years. Nothing for
 // any other text, which the locale reads.
-std::optional<double> plainNumber(const QString &text)
+template<typename Char>
+std::optional<double> plainDigits(const Char *p, const Char *end)
 {
-    const QChar *p = text.constData();
-    const QChar *end = p + text.size();
-    const bool negative = p != end && *p == QLatin1Char('-');
+    const bool negative = p != end && *p == Char('-');
     if (negative)
         ++p;
     qint64 digits = 0;
     int count = 0, decimals = 0;
     bool point = false, before = false;
     for (; p != end; ++p) {
-        const char16_t c = p->unicode();
+        const auto c = char16_t(*p);
         if (c >= '0' && c <= '9') {
             if (++count > 15)
                 return std::nullopt;
@@ -141,6 +168,12 @@ std::optional<double> plainNumber(const QString &text)
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double value = double(digits) / tens[decimals];
     return negative ? -value : value;
+}
+
+std::optional<double> plainNumber(const QString &text)
+{
+    return plainDigits(reinterpret_cast<const char16_t *>(text.constData()),
+                       reinterpret_cast<const char16_t *>(text.constData() + text.size()));
 }
 
 } // namespace
@@ -203,6 +236,37 @@ QString columnText(const db::ColumnDef &column, const QVariant &value)
     return value.toString();
 }
 
+std::optional<double> plainNumber(QByteArrayView text)
+{
+    return plainDigits(text.data(), text.data() + text.size());
+}
+
+std::optional<double> columnNumber(const db::ColumnDef &column, double v)
+{
+    const ColumnKind k = column.kind;
+    const bool number = k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4;
+    if (!number || !std::isfinite(v))
+        return std::nullopt;
+    const int decimals = decimalsOf(k);
+    if (decimals < 0) {
+        // Quantities, prices and costs: what the column cannot hold is refused, not thrown.
+        const double rounded = core::roundTo(v, core::QuantityDecimals);
+        if (!core::fitsQuantity(rounded))
+            return std::nullopt;
+        return rounded;
+    }
+    // numeric(18, decimals)
+    const double rounded = core::roundTo(v, decimals);
+    // 10^(18 - decimals), exact, without a pow per value of a file of years.
+    static constexpr double digitsLimit[] = {1e18, 1e17, 1e16, 1e15, 1e14,
+                                             1e13, 1e12, 1e11, 1e10};
+    const double limit = decimals >= 0 && decimals < 9 ? digitsLimit[decimals]
+                                                       : std::pow(10.0, 18 - decimals);
+    if (std::fabs(rounded) >= limit)
+        return std::nullopt;
+    return rounded;
+}
+
 std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &text)
 {
     const ColumnKind k = column.kind;
@@ -243,26 +307,10 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         static const QLocale c = QLocale::c();
         const std::optional<double> plain = plainNumber(text);
         const double v = plain ? *plain : c.toDouble(text, &ok);
-        if ((!plain && !ok) || !std::isfinite(v))
+        if (!plain && !ok)
             return std::nullopt;
-        const int decimals = decimalsOf(k);
-        if (decimals < 0) {
-            // Quantities, prices and costs: what the column cannot hold is refused, not thrown.
-            const double rounded = core::roundTo(v, core::QuantityDecimals);
-            if (!core::fitsQuantity(rounded))
-                return std::nullopt;
-            return QVariant(rounded);
-        }
-        // numeric(18, decimals)
-        const double rounded = core::roundTo(v, decimals);
-        // 10^(18 - decimals), exact, without a pow per value of a file of years.
-        static constexpr double digitsLimit[] = {1e18, 1e17, 1e16, 1e15, 1e14,
-                                                 1e13, 1e12, 1e11, 1e10};
-        const double limit = decimals >= 0 && decimals < 9 ? digitsLimit[decimals]
-                                                           : std::pow(10.0, 18 - decimals);
-        if (std::fabs(rounded) >= limit)
-            return std::nullopt;
-        return QVariant(rounded);
+        const std::optional<double> n = columnNumber(column, v);
+        return n ? std::optional<QVariant>(QVariant(*n)) : std::nullopt;
     }
     if (k == ColumnKind::Date) {
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -302,12 +350,14 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
                            {q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString(),
                             q.value(4).toString()});
     }
-    const QString identity = docs.isEmpty() ? QString() : db::accountSetIdentity(conn);
+    if (!docs.isEmpty())
+        db::accountSetIdentity(conn);  // made first if the set has none yet
+    const db::SetIdentities identities(conn);
     for (TransferDocument &d : docs) {
         if (const auto o = origins.constFind(d.id()); o != origins.constEnd())
             d.origin = *o;
         else
-            d.senderSet = identity;
+            d.senderSet = identities.of(d.id());
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
                                     .arg(lt.columnList(), lineTableOf(d.djlx())),
                                 {d.id()});

@@ -52,12 +52,17 @@ struct TransferDocument
 // else the sender itself (its identity, its id and number there). Every set recognises the
 // document by this origin.
 documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString &senderSite);
-// What tells `d` from another document under the same origin.
+// What tells `d` from another document under the same origin, the digest of its lines
+// among it.
 documents::OriginFacts originFactsOf(const TransferDocument &d);
+// Adds a line to `digest` from the texts of its goods, quantity, price and amount as a file
+// carries them (read as columnValue reads them); false when one is no value of its column.
+bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QString &sl,
+                  const QString &dj, const QString &je);
 
 // The documents of the transfer types that `where` (program text over prindx, values
 // bound) selects, in id order, with their lines and, for those the set received, their
-// first origin; the set's own carry its identity.
+// first origin; the set's own carry the identity they were made under.
 QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QString &where,
                                                 const QVariantList &params = {});
 
@@ -73,6 +78,12 @@ QString columnText(const db::ColumnDef &column, const QVariant &value);
 // does not fit the column (a text longer than its width, a number out of range or not
 // finite). An empty text is null, or the column's default where it may not be null.
 std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &text);
+// The parts of columnValue a reader of bytes uses without a string or a variant per value:
+// a number written plainly (an optional minus, digits, a point with digits after it, at
+// most 15 digits), nothing for any other text; and a number as a column of quantities,
+// prices or amounts keeps it (rounded to its decimals), nothing when it does not fit.
+std::optional<double> plainNumber(QByteArrayView text);
+std::optional<double> columnNumber(const db::ColumnDef &column, double value);
 
 // A value as read from either backend, in the form columnText expects.
 QVariant normalizedValue(const db::ColumnDef &column, const QVariant &value);

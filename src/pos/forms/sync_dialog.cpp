@@ -356,7 +356,8 @@ void TFrm_Sync::importFile()
                              .arg(r.inserted)
                              .arg(r.skipped);
         const QString attention =
-            attentionMessage({r.inserted, r.skipped, {}, {}, r.conflicts, r.unmatchedReversals});
+            attentionMessage({r.inserted, r.skipped, {}, {}, r.conflicts, r.unmatchedReversals,
+                              r.passedOver, r.otherSets});
         if (!attention.isEmpty())
             text += QStringLiteral("\n") + attention;
         if (!r.renumbered.isEmpty())

@@ -145,7 +145,7 @@ void Tczyxx::editClicked()
     if (row < 0)
         return;
     if (row == 0) {
-        ShowInfo(QStringLiteral("管理员不能修改。   "));
+        ShowInfo(AdministratorNotChanged);
         return;
     }
     shared().OpenMode = 2;
