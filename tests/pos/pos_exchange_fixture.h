@@ -5,6 +5,7 @@
 #include "pos/exchange/sync_library.h"
 #include "pos/exchange/sync_settings.h"
 
+#include "db/schema.h"
 #include "documents/received_documents.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
@@ -190,6 +191,37 @@ protected:
         return rows;
     }
 
+    // Every row of every table of the set, as "table: values", in the order of all their
+    // values: two sets that stored the same documents alike show the same rows. But the
+    // operation log's times (when it was written) and the set's life (when it began).
+    static QStringList everyRow(db::Connection &conn)
+    {
+        QStringList rows;
+        for (const db::TableDef &t : db::accountTables()) {
+            QStringList columns;
+            QVector<const db::ColumnDef *> kept;
+            for (const db::ColumnDef &c : t.columns) {
+                if (c.kind == db::ColumnKind::DateTime)
+                    continue;
+                columns << c.name;
+                kept << &c;
+            }
+            if (columns.isEmpty())
+                continue;
+            const QString list = columns.join(QLatin1String(", "));
+            db::Rows q = conn.exec(
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(list, t.name));
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < kept.size(); ++i) {
+                    const QVariant v = pos::normalizedValue(*kept.at(i), q.value(i));
+                    values << (v.isNull() ? QStringLiteral("NULL") : pos::columnText(*kept.at(i), v));
+                }
+                rows << t.name + QStringLiteral(": ") + values.join(QLatin1String(" | "));
+            }
+        }
+        return rows;
+    }
 
     QTemporaryDir m_dir;
     int m_files = 0;

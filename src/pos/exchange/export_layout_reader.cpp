@@ -6,6 +6,7 @@
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
+#include "pos/exchange/export_layout_documents.h"
 #include "pos/exchange/export_layout_values.h"
 #include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
@@ -64,8 +65,9 @@ private:
 
 // A data file read as the export lays it out, line by line, the Invoices the set holds
 // passed over by their origin found with a byte scan (and, where the set holds copies of
-// their header only, by the digest of their lines): what it hands on to the XML reader is
-// the file without them. Every byte is taken into the integrity code's digest, and into the
+// their header only, by the digest of their lines); the others are read from their bytes
+// and handed to the scan (LayoutDocument): what it hands on to the XML reader is the file
+// without its documents. Every byte is taken into the integrity code's digest, and into the
 // digest of the file marked imported. Whatever is not laid out exactly as the export writes
 // it (attributes in another order, an element over more lines, anything more) ends the
 // reading as failed(): such a file is read whole as any other.
@@ -73,9 +75,12 @@ class ExportLayoutReader : public QIODevice
 {
 public:
     // `known` tells the documents the set holds (nullptr: none) of the file's site, which
-    // `site` gives once the head is read.
-    ExportLayoutReader(QIODevice &in, KnownOrigins *known, std::function<QString()> site)
-        : m_in(in), m_known(known), m_site(std::move(site))
+    // `site` gives once the head is read. The documents it does not hold go to `scan`;
+    // `tick` is called after each piece of the file taken.
+    ExportLayoutReader(QIODevice &in, KnownOrigins *known, std::function<QString()> site,
+                       FileScan &scan, std::function<void()> tick)
+        : m_in(in), m_known(known), m_site(std::move(site)), m_scan(scan), m_tick(std::move(tick)),
+          m_document(scan, known)
     {
         for (const db::ColumnDef &c : headerTableDef().columns)
             m_invoiceNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
@@ -132,6 +137,14 @@ public:
         finish();
         return m_fingerprint.value();
     }
+    // The fingerprint of the bytes read so far after each piece is noted in `record`
+    // (nullptr: not noted); where `expected` (nullptr: anything) noted another, the reading
+    // ends as failed() before any line of that piece is handed on. Set before the reading.
+    void notePieces(std::vector<quint64> *record, const std::vector<quint64> *expected)
+    {
+        m_recordPieces = record;
+        m_expectedPieces = expected;
+    }
     bool isSequential() const override { return true; }
 
 protected:
@@ -148,8 +161,12 @@ protected:
                 m_failed = true;  // no thread to be had: the whole reading instead
             }
         } else {
-            while (m_out.size() - m_outFrom < maxSize && !m_done && !m_failed)
+            // A document refused ends the reading.
+            while (m_out.size() - m_outFrom < maxSize && !m_done && !m_failed && !m_scan.stopped()) {
                 take();
+                if (m_tick)
+                    m_tick();
+            }
         }
         if (m_failed)
             return 0;
@@ -216,7 +233,18 @@ private:
         digestLater(m_plain, m_digests[0], bytes, kept);
         digestLater(m_stamped, m_digests[1], bytes, kept);
         m_fingerprint.add(QByteArrayView(bytes).sliced(kept));
+        notePiece();
         return true;
+    }
+    void notePiece()
+    {
+        const quint64 v = m_fingerprint.value();
+        if (m_recordPieces)
+            m_recordPieces->push_back(v);
+        if (m_expectedPieces
+            && (m_piece >= m_expectedPieces->size() || m_expectedPieces->at(m_piece) != v))
+            m_piecesDiffer = true;
+        ++m_piece;
     }
     using Pending = std::deque<std::shared_future<void>>;
     // Adds `bytes` from `from` on to `digest` once the pieces before them are in.
@@ -250,9 +278,10 @@ private:
     {
         m_buffer = m_in.read(64 * 1024);
         m_fingerprint.add(m_buffer);
+        notePiece();
         const std::optional<RawLayout> l = rawLayout(m_buffer);
         const QByteArray infoEnd = "    </Info>\r\n    <Contents>\r\n";
-        if (!l || m_buffer.indexOf(infoEnd, l->haseLineTo) != l->haseLineTo) {
+        if (!l || m_buffer.indexOf(infoEnd, l->haseLineTo) != l->haseLineTo || m_piecesDiffer) {
             m_failed = true;
             return;
         }
@@ -301,6 +330,11 @@ private:
         };
         try {
             for (;;) {
+                if (m_piecesDiffer) {
+                    piece.failed = true;
+                    handOver();
+                    return;
+                }
                 const qsizetype eol = lineEnd(m_from);
                 if (eol < 0) {
                     if (!handOver())
@@ -329,7 +363,7 @@ private:
                 }
                 m_from = eol + 2;
                 if (m_state == State::Done) {
-                    if (m_from < m_buffer.size() || more())
+                    if (m_from < m_buffer.size() || more() || m_piecesDiffer)
                         piece.failed = true;  // more after the root
                     else
                         piece.done = true;
@@ -419,24 +453,22 @@ private:
         m_out.remove(0, m_outFrom);
         m_outFrom = 0;
         for (const Line &l : piece.lines) {
-            bool pass = true;
             if (l.kind == Line::Invoice) {
                 const KnownOrigins::Held h = held(piece, l);
                 m_recognised += h == KnownOrigins::Held::Yes ? 1 : 0;
-                pass = m_passDocument = h != KnownOrigins::Held::Yes;
-                if (h == KnownOrigins::Held::IfLines) {
+                m_passDocument = h != KnownOrigins::Held::Yes;
+                if (h == KnownOrigins::Held::IfLines)
                     keepBack(piece, l);
-                    continue;
-                }
+                else if (m_passDocument)
+                    readInvoice(piece, l);
             } else if (l.kind == Line::OfDocument) {
-                pass = m_passDocument;
-                if (pass && m_keeping) {
+                if (m_passDocument && m_keeping)
                     keepBack(piece, l);
-                    continue;
-                }
-            }
-            if (pass)
+                else if (m_passDocument)
+                    readLine(piece.bytes.constData() + l.from, piece.bytes.constData() + l.to - 2);
+            } else {
                 m_out.append(piece.bytes.constData() + l.from, l.to - l.from);
+            }
         }
         m_failed = piece.failed;
         m_done = piece.done;
@@ -472,29 +504,41 @@ private:
         return attributes(p, end, names, values) && QByteArrayView(p, end) == close;
     }
 
-    // An Invoice's line, its values noted in the piece for the reader.
-    bool invoice(Piece &piece, const char *p, const char *end)
+    // The values of an Invoice's line [p, end) into `values`, with where its origin's begin
+    // among them, whether they are a received document's, and whether the line closes it;
+    // false when it is not laid out as the export writes it. Either thread's.
+    bool invoiceValues(const char *p, const char *end,
+                       std::vector<std::pair<const char *, const char *>> &values,
+                       size_t &origin, bool &received, bool &whole) const
     {
-        const char *const line = p;
         const QByteArrayView start = "        <Invoice";
         if (!QByteArrayView(p, end).startsWith(start))
             return false;
         p += start.size();
-        m_values.clear();
-        if (!attributes(p, end, m_invoiceNames, &m_values))
+        values.clear();
+        if (!attributes(p, end, m_invoiceNames, &values))
             return false;
         // The origin's attributes: those of a received document all or none, then the set
         // it was first made in, where that is known.
-        const size_t origin = m_values.size();
-        const bool received = m_relayedNames.front().at(p, end);
-        if (received && !attributes(p, end, m_relayedNames, &m_values))
+        origin = values.size();
+        received = m_relayedNames.front().at(p, end);
+        if (received && !attributes(p, end, m_relayedNames, &values))
             return false;
         const bool set = m_setNames.front().at(p, end);
-        if (set && !attributes(p, end, m_setNames, &m_values))
+        if (set && !attributes(p, end, m_setNames, &values))
             return false;
         const QByteArrayView rest(p, end);
-        const bool whole = rest == "></Invoice>";
-        if (!whole && rest != ">")
+        whole = rest == "></Invoice>";
+        return whole || rest == ">";
+    }
+
+    // An Invoice's line, its values noted in the piece for the reader.
+    bool invoice(Piece &piece, const char *p, const char *end)
+    {
+        const char *const line = p;
+        size_t origin = 0;
+        bool received = false, whole = false;
+        if (!invoiceValues(p, end, m_values, origin, received, whole))
             return false;
         Line l{0, 0, Line::Invoice};
         l.values = int(piece.values.size());
@@ -576,7 +620,7 @@ private:
                 m_kept.clear();
                 m_keeping = false;
             } else {
-                handOnKept();
+                handOnKept(false);
             }
             return;
         }
@@ -592,24 +636,72 @@ private:
                 m_keptLines.reset();
         }
         if (++m_keptCount > MaxDocumentLines || m_keptBytes > MaxKeptBack)
-            handOnKept();
+            handOnKept(true);
     }
-    // The document kept back goes on to be read in full.
-    void handOnKept()
+    // The document kept back goes on to be read in full, its lines told to decide still
+    // (`linesDecide`, while they have not all been read) or not.
+    void handOnKept(bool linesDecide)
     {
-        for (const KeptLine &k : m_kept)
-            m_out.append(k.bytes.constData() + k.from, k.to - k.from);
+        bool first = true;
+        for (const KeptLine &k : m_kept) {
+            const char *p = k.bytes.constData() + k.from;
+            const char *end = k.bytes.constData() + k.to - 2;
+            if (first) {
+                size_t origin = 0;
+                bool received = false, whole = false;
+                invoiceValues(p, end, m_readValues, origin, received, whole);
+                m_document.begin(m_readValues.data(), int(m_readValues.size()), int(origin),
+                                 received, linesDecide);
+                if (whole)
+                    m_recognised += m_document.end() ? 1 : 0;
+                first = false;
+            } else {
+                readLine(p, end);
+            }
+        }
         m_kept.clear();
         m_keeping = false;
+    }
+
+    // A document's Invoice not held, read into its values (LayoutDocument).
+    void readInvoice(const Piece &piece, const Line &l)
+    {
+        const char *const line = piece.bytes.constData() + l.from;
+        m_readValues.clear();
+        for (int i = 0; i < l.count; ++i) {
+            const auto &[from, to] = piece.values[size_t(l.values + i)];
+            m_readValues.emplace_back(line + from, line + to);
+        }
+        m_document.begin(m_readValues.data(), l.count, l.origin, l.received, false);
+        if (l.whole)
+            m_recognised += m_document.end() ? 1 : 0;
+    }
+    // One of its lines [p, end) after the Invoice: an Item, or its end.
+    void readLine(const char *p, const char *end)
+    {
+        if (QByteArrayView(p, end) == "        </Invoice>") {
+            m_recognised += m_document.end() ? 1 : 0;
+            return;
+        }
+        // Checked by the scanning thread already: read again here for all its values.
+        m_readValues.clear();
+        row(p, end, "            <Item", m_itemNames, "></Item>", &m_readValues);
+        m_document.line(m_readValues.data());
     }
 
     QIODevice &m_in;
     KnownOrigins *m_known;
     std::function<QString()> m_site;
+    FileScan &m_scan;
+    std::function<void()> m_tick;
     std::vector<int> m_digestColumns;
     std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
     QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     Fingerprint m_fingerprint;
+    std::vector<quint64> *m_recordPieces = nullptr;
+    const std::vector<quint64> *m_expectedPieces = nullptr;
+    size_t m_piece = 0;
+    bool m_piecesDiffer = false;
     Md5 m_plain;
     Md5 m_stamped;
     // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
@@ -647,6 +739,9 @@ private:
     std::optional<documents::LinesDigest> m_keptLines;  // its lines' digest, while they read
     int m_keptCount = 0;                                // its lines so far
     QString m_lineTexts[4];  // the values of its line at hand the digest takes
+    // The document not held being read, and the values of its line at hand.
+    LayoutDocument m_document;
+    std::vector<std::pair<const char *, const char *>> m_readValues;
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;
@@ -659,15 +754,22 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
                                                           KnownOrigins *known)
 {
     LimitedDevice limited(&f, f.size());
+    m_scanSite.reset();
     // Only the documents the set does not hold reach the scan.
     FileScan scan(nullptr, true, take);
     // The reader hands on the head, and the scan takes the file's site from it, before the
     // first document is looked at.
     ExportLayoutReader reader(limited, known,
-                              [&scan] { return scan.siteId.value_or(QString()).trimmed(); });
+                              [this, &scan] {
+                                  if (!m_scanSite)
+                                      m_scanSite = scan.siteId.value_or(QString()).trimmed();
+                                  return *m_scanSite;
+                              },
+                              scan, m_readTick);
+    std::vector<quint64> pieces;
+    reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
     bool utf8 = false;
-    TickingDevice ticking(reader, m_readTick);
-    const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
+    const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
     reader.finish();
     if (limited.exceeded())
         return Tampered;
@@ -684,6 +786,7 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
         takeOutcome(outcome, scan, code, reader.recognised());
         outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
         outcome->fingerprint = reader.fingerprint();
+        outcome->pieces = std::move(pieces);
         outcome->exportLayout = true;
     }
     return problem;

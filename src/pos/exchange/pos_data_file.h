@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QFile;
 class QSaveFile;
@@ -165,6 +166,8 @@ private:
         quint64 fingerprint = 0;    // of its bytes (export layout only)
         int recognised = 0;         // documents passed over as held already
         bool exportLayout = false;  // read in the export's own layout
+        // The fingerprint of the bytes read after each piece of the file (export layout only).
+        std::vector<quint64> pieces;
     };
     using Take = std::function<QString(TransferDocument &)>;
     // Reads the file once, handing each whole document to `take` (which may refuse it), but
@@ -200,6 +203,16 @@ private:
     QByteArray m_stampedCode;  // ... and that of the file marked imported, when it was read in
                                // the export's layout
     quint64 m_fingerprint = 0;  // ... and a fingerprint of its bytes then
+    std::vector<quint64> m_pieces;  // ... after each piece read
+    // Set while a reading is to end where a piece of the file is not as m_pieces says.
+    bool m_comparePieces = false;
+    // The verification on the set found more documents the set lacks than it keeps, and
+    // checked them all as the import's first reading would, without a fault: the import
+    // then reads the file once, to store them (`m_toStore` of them).
+    bool m_checkedAll = false;
+    qint64 m_toStore = 0;
+    // The site of the file the reading of the export's layout reads, once its head is read.
+    std::optional<QString> m_scanSite;
     // The layout the verification found the file in: how the import reads it.
     enum class Layout { Unknown, Export, Other };
     Layout m_layout = Layout::Unknown;

@@ -137,18 +137,25 @@ int decimalsOf(ColumnKind k)
 // size are exact in a double, and the one division gives the double nearest the text, as
 // the locale's reading would, without its cost per value of a file of years. Nothing for
 // any other text, which the locale reads.
-std::optional<double> plainNumber(const QString &text)
+inline char16_t codeOf(QChar c)
 {
-    const QChar *p = text.constData();
-    const QChar *end = p + text.size();
-    const bool negative = p != end && *p == QLatin1Char('-');
+    return c.unicode();
+}
+inline char16_t codeOf(char c)
+{
+    return char16_t(uchar(c));
+}
+template<typename Char>
+std::optional<double> plainNumber(const Char *p, const Char *end)
+{
+    const bool negative = p != end && codeOf(*p) == '-';
     if (negative)
         ++p;
     qint64 digits = 0;
     int count = 0, decimals = 0;
     bool point = false, before = false;
     for (; p != end; ++p) {
-        const char16_t c = p->unicode();
+        const char16_t c = codeOf(*p);
         if (c >= '0' && c <= '9') {
             if (++count > 15)
                 return std::nullopt;
@@ -169,6 +176,32 @@ std::optional<double> plainNumber(const QString &text)
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double value = double(digits) / tens[decimals];
     return negative ? -value : value;
+}
+
+// The number `v` as `column` keeps it; nothing when it is not finite or the column cannot
+// hold it.
+std::optional<QVariant> numberValue(const db::ColumnDef &column, double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    const int decimals = decimalsOf(column.kind);
+    if (decimals < 0) {
+        // Quantities, prices and costs: what the column cannot hold is refused, not thrown.
+        const double rounded = core::roundTo(v, core::QuantityDecimals);
+        if (!core::fitsQuantity(rounded))
+            return std::nullopt;
+        return QVariant(rounded);
+    }
+    // numeric(18, decimals)
+    const double rounded = core::roundTo(v, decimals);
+    // 10^(18 - decimals), exact, without a pow per value of a file of years.
+    static constexpr double digitsLimit[] = {1e18, 1e17, 1e16, 1e15, 1e14,
+                                             1e13, 1e12, 1e11, 1e10};
+    const double limit = decimals >= 0 && decimals < 9 ? digitsLimit[decimals]
+                                                       : std::pow(10.0, 18 - decimals);
+    if (std::fabs(rounded) >= limit)
+        return std::nullopt;
+    return QVariant(rounded);
 }
 
 } // namespace
@@ -269,28 +302,11 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
     if (k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4) {
         bool ok = false;
         static const QLocale c = QLocale::c();
-        const std::optional<double> plain = plainNumber(text);
+        const std::optional<double> plain = plainNumber(text.constData(), text.constData() + text.size());
         const double v = plain ? *plain : c.toDouble(text, &ok);
-        if ((!plain && !ok) || !std::isfinite(v))
+        if (!plain && !ok)
             return std::nullopt;
-        const int decimals = decimalsOf(k);
-        if (decimals < 0) {
-            // Quantities, prices and costs: what the column cannot hold is refused, not thrown.
-            const double rounded = core::roundTo(v, core::QuantityDecimals);
-            if (!core::fitsQuantity(rounded))
-                return std::nullopt;
-            return QVariant(rounded);
-        }
-        // numeric(18, decimals)
-        const double rounded = core::roundTo(v, decimals);
-        // 10^(18 - decimals), exact, without a pow per value of a file of years.
-        static constexpr double digitsLimit[] = {1e18, 1e17, 1e16, 1e15, 1e14,
-                                                 1e13, 1e12, 1e11, 1e10};
-        const double limit = decimals >= 0 && decimals < 9 ? digitsLimit[decimals]
-                                                           : std::pow(10.0, 18 - decimals);
-        if (std::fabs(rounded) >= limit)
-            return std::nullopt;
-        return QVariant(rounded);
+        return numberValue(column, v);
     }
     if (k == ColumnKind::Date) {
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -300,6 +316,77 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return dt.isValid() ? std::optional<QVariant>(QVariant(dt)) : std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<QVariant> plainColumnValue(const db::ColumnDef &column, const char *p,
+                                         const char *end, bool *read)
+{
+    *read = true;
+    const bool plain = p != end && std::all_of(p, end, [](char c) {
+        return uchar(c) < 0x80 && c != '&';
+    });
+    const qsizetype size = end - p;
+    if (plain) {
+        switch (column.kind) {
+        case ColumnKind::Text:
+        case ColumnKind::Char:
+            if (column.width > 0 && size > column.width)
+                return std::nullopt;
+            return QVariant(QString::fromLatin1(p, size));
+        case ColumnKind::Flag:
+            if (QByteArrayView(p, end) == "True")
+                return QVariant(1);
+            if (QByteArrayView(p, end) == "False")
+                return QVariant(0);
+            break;
+        case ColumnKind::Int:
+        case ColumnKind::SmallInt:
+        case ColumnKind::BigInt: {
+            const char *d = p + (*p == '-' ? 1 : 0);
+            if (d == end || end - d > 18 || !std::all_of(d, end, [](char c) { return c >= '0' && c <= '9'; }))
+                break;
+            qlonglong v = 0;
+            for (const char *q = d; q != end; ++q)
+                v = v * 10 + (*q - '0');
+            if (d != p)
+                v = -v;
+            const qlonglong limit = column.kind == ColumnKind::SmallInt ? std::numeric_limits<qint16>::max()
+                                    : column.kind == ColumnKind::Int    ? std::numeric_limits<qint32>::max()
+                                                                        : std::numeric_limits<qint64>::max();
+            if (v > limit || v < -limit)
+                return std::nullopt;
+            return QVariant(v);
+        }
+        case ColumnKind::Float:
+        case ColumnKind::Amount:
+        case ColumnKind::Decimal4:
+            if (const std::optional<double> v = plainNumber(p, end))
+                return numberValue(column, *v);
+            break;
+        case ColumnKind::Date: {
+            const auto digits = [&](int from, int count) {
+                int v = 0;
+                for (int i = from; i < from + count; ++i) {
+                    if (p[i] < '0' || p[i] > '9')
+                        return -1;
+                    v = v * 10 + (p[i] - '0');
+                }
+                return v;
+            };
+            if (size != 10 || p[4] != '-' || p[7] != '-')
+                break;
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            const QDate date(y, m, d);
+            if (y > 0 && m >= 0 && d >= 0 && date.isValid())
+                return QVariant(date);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    *read = false;
     return std::nullopt;
 }
 
