@@ -14,6 +14,7 @@
 #include "pos_exchange_fixture.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
+#include "support/till_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -587,6 +588,99 @@ TEST_F(PosRelay, BytesReadAndWholeReadingStoreTheSameRows)
                                               " 10.5 | 0 | 0 | 3.5 | 10.5 | 行3 | 0 | 2.25 | 0 | 0")}));
         EXPECT_EQ(importAs(true, onTheSet).join(QLatin1Char('\n')).toStdString(),
                   bytesRead.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+// A till's file of more new sales than a verification keeps, verified on the receiving set:
+// the verification checks them as it reads, and the import reads the file once more, only
+// to store them (it tells no reading of its own, only the sales stored), the same rows as
+// the import of a file verified alone stores. Changed after its verification, or naming
+// goods the set no longer has, it is refused with nothing stored.
+TEST_F(PosRelay, FileOfManyNewSalesIsReadOnceMoreOnlyToStore)
+{
+    constexpr qint64 Total = TPosDataInExport::MaxHeldDocuments + 5;
+    const QString written = QDir(m_dir.path()).filePath(QStringLiteral("many.xml"));
+    ASSERT_TRUE(testsupport::writeTillFile(written, QStringLiteral("MD01"), 1, Total));
+    QFile pristine(written);
+    ASSERT_TRUE(pristine.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pristine.readAll();
+    const QByteArray lastNumber = "XS-2026-12-01-" + QByteArray::number(Total);
+    ASSERT_TRUE(bytes.contains(lastNumber));
+
+    struct Stored
+    {
+        TPosDataInExport::ImportResult result;
+        QStringList stages;  // the progress told by the import, a stage at each change
+        QStringList rows;
+    };
+    // Imports a fresh copy into a set of its own, `between` its verification (on that set
+    // or alone) and its import.
+    const auto import = [&](bool onTheSet, const std::function<void(const QString &, db::Connection &)> &between) {
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("many-%1.xml").arg(++m_files));
+        EXPECT_TRUE(QFile::copy(written, path));
+        auto set = newSet();
+        postest::setIdentity(set->conn(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        TPosDataInExport importer(path);
+        if (onTheSet)
+            importer.setReceivingSet(&set->conn());
+        const auto v = importer.VerifyDataFile();
+        EXPECT_TRUE(v.passed) << v.message.toStdString();
+        if (between)
+            between(path, set->conn());
+        Stored stored;
+        importer.setProgress([&](const TPosDataInExport::Progress &p) {
+            const QString stage = p.stage == TPosDataInExport::Progress::Stage::Reading
+                                      ? QStringLiteral("reading")
+                                      : QStringLiteral("storing");
+            if (stored.stages.isEmpty() || stored.stages.last() != stage)
+                stored.stages << stage;
+        });
+        stored.result = importer.ImportInvoices(set->conn());
+        stored.rows = everyRow(set->conn());
+        return stored;
+    };
+
+    const Stored alone = import(false, {});
+    EXPECT_EQ(alone.result.refused.toStdString(), "");
+    EXPECT_EQ(alone.result.inserted, Total);
+    const Stored once = import(true, {});
+    EXPECT_EQ(once.result.refused.toStdString(), "");
+    EXPECT_EQ(once.result.stampError.toStdString(), "");
+    EXPECT_EQ(once.result.inserted, Total);
+    EXPECT_EQ(once.stages.join(QLatin1String(", ")).toStdString(), "storing");
+    QStringList differ;
+    for (int i = 0; i < std::max(once.rows.size(), alone.rows.size()) && differ.size() < 10; ++i) {
+        if (once.rows.value(i) != alone.rows.value(i))
+            differ << once.rows.value(i) + QStringLiteral(" ≠ ") + alone.rows.value(i);
+    }
+    EXPECT_EQ(differ, QStringList()) << "the rows differ from those of the file verified alone";
+
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &, db::Connection &)> between;
+        QString refused;
+    } refusals[] = {
+        {"its last sale's number changed",
+         [&](const QString &path, db::Connection &) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(bytes).replace(lastNumber, "XS-2026-12-01-" + QByteArray::number(Total + 1)));
+         },
+         TPosDataInExport::Tampered},
+        {"its goods deleted",
+         [](const QString &, db::Connection &conn) {
+             conn.execute(QStringLiteral("DELETE FROM spbm WHERE spbm = 'G1'"));
+         },
+         QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: G1商品编码不存在。")},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.what);
+        const Stored refused = import(true, c.between);
+        EXPECT_EQ(refused.result.refused.toStdString(), c.refused.toStdString());
+        EXPECT_EQ(refused.result.inserted, 0);
+        EXPECT_EQ(refused.rows.filter(QRegularExpression(QStringLiteral("^(prindx|xsd|djly):"))),
+                  QStringList());
     }
 }
 

@@ -304,6 +304,24 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         m_held.clear();
         m_heldAll = false;
     } else if (checkedOnSet) {
+        // Refused with nothing stored when its bytes changed since: the storing reading
+        // below only tells a change piece by piece, as it stores.
+        QFile f(m_fileName);
+        Fingerprint now;
+        if (!f.open(QIODevice::ReadOnly)) {
+            result.refused = BadStructure;
+            return result;
+        }
+        while (!f.atEnd()) {
+            const QByteArray piece = f.read(1 << 20);
+            if (piece.isEmpty())
+                break;
+            now.add(piece);
+        }
+        if (now.value() != m_fingerprint) {
+            result.refused = Tampered;
+            return result;
+        }
         allHeld = false;
     } else {
         OriginInserter inserter(conn, m_site, m_ownSite);
