@@ -635,8 +635,17 @@ TEST_F(PosRelay, FileOfManyNewSalesIsReadOnceMoreOnlyToStore)
             if (stored.stages.isEmpty() || stored.stages.last() != stage)
                 stored.stages << stage;
         });
+        const bool sqlite = set->conn().backend() == db::Backend::Sqlite;
+        const QVariant synchronous =
+            sqlite ? set->conn().scalar(QStringLiteral("PRAGMA synchronous")) : QVariant();
         stored.result = importer.ImportInvoices(set->conn());
         stored.rows = everyRow(set->conn());
+        // The chunks before the last commit without waiting for the disk: the connection
+        // waits again afterwards, as every save of the set does.
+        if (sqlite) {
+            EXPECT_EQ(set->conn().scalar(QStringLiteral("PRAGMA synchronous")).toInt(),
+                      synchronous.toInt());
+        }
         return stored;
     };
 

@@ -10,6 +10,7 @@
 #include "pos/exchange/received_checks.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -240,23 +241,45 @@ ChunkedOriginStore::ChunkedOriginStore(db::Connection &conn, const QString &site
 
 QString ChunkedOriginStore::add(TransferDocument d)
 {
+    // A full chunk is stored once the next document comes, so that the last one, which
+    // finish() stores, is never empty.
+    if (m_chunk.size() >= m_chunkDocuments) {
+        if (const QString problem = storeChunk(false); !problem.isEmpty())
+            return problem;
+    }
     m_chunk << std::move(d);
-    if (m_chunk.size() >= m_chunkDocuments)
-        return storeChunk();
     return {};
 }
 
 QString ChunkedOriginStore::finish()
 {
-    return storeChunk();
+    return storeChunk(true);
 }
 
-QString ChunkedOriginStore::storeChunk()
+QString ChunkedOriginStore::storeChunk(bool last)
 {
     if (m_chunk.isEmpty())
         return {};
     QString problem;
     OriginImport stored;
+    // On SQLite the chunks before the last commit without waiting for the disk; the last
+    // one's commit waits for everything written before it. A power cut in between loses
+    // whole chunks only, documents and origins together, which storing the same documents
+    // again adds.
+    std::optional<QVariant> synchronous;
+    if (!last && m_conn.backend() == db::Backend::Sqlite) {
+        synchronous = m_conn.scalar(QStringLiteral("PRAGMA synchronous"));
+        m_conn.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    const auto restore = qScopeGuard([&] {
+        if (!synchronous)
+            return;
+        try {
+            m_conn.execute(QStringLiteral("PRAGMA synchronous=%1").arg(synchronous->toInt()));
+        } catch (const std::exception &) {
+            // The connection is gone with the failure that ends the storing.
+        }
+    });
     documents::runReceiving(m_conn, [&] {
         problem.clear();
         OriginInserter inserter(m_conn, m_site, m_ownSite);

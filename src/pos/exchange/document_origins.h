@@ -113,7 +113,8 @@ OriginImport insertByOrigin(db::Connection &conn, const QString &site,
 // Stores documents of one site by their origin, as insertByOrigin does, in short write
 // transactions of `chunkDocuments` documents each, so that the workstations saving beside a
 // large import or upload wait for one chunk at most. Documents are handed over one at a
-// time and stored whenever a chunk is full; finish() stores the last one. A document whose
+// time; a full chunk is stored when the next comes, and finish() stores the last one. A
+// document whose
 // origin is recorded is skipped, so that work cut short (a failure, a kill) is completed by
 // handing the same documents over again, which stores exactly what is missing. A database
 // error rolls back the chunk at hand and is thrown; the chunks before it stay.
@@ -146,7 +147,8 @@ public:
         m_afterChunk = std::move(afterChunk);
     }
 
-    // Hands over a document, storing the chunk when it is full: why it was refused, or empty.
+    // Hands over a document, storing the chunk before when it is full: why that was refused,
+    // or empty.
     QString add(TransferDocument d);
     // Stores what is left: why it was refused, or empty.
     QString finish();
@@ -154,7 +156,8 @@ public:
     int chunks() const { return m_chunks; }
 
 private:
-    QString storeChunk();
+    // `last`: the chunk finish() stores, whose commit waits for the disk.
+    QString storeChunk(bool last);
 
     db::Connection &m_conn;
     QString m_site;
