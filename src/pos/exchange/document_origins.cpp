@@ -4,6 +4,7 @@
 #include "core/operation_log.h"
 #include "db/account_set_store.h"
 #include "db/connection.h"
+#include "db/planner_statistics.h"
 #include "db/row_stream.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
@@ -311,6 +312,13 @@ QString ChunkedOriginStore::storeChunk(bool last)
         return problem;
     m_result.inserted += stored.inserted;
     m_result.present += stored.present;
+    // On a server the tables each chunk looks its documents' origins and numbers up in are
+    // analysed again whenever this store has doubled what it put in: planned as the empty
+    // tables they were, those look-ups would read the whole table, chunk after chunk.
+    if (m_result.inserted >= m_nextAnalysis) {
+        db::refreshPlannerStatistics(m_conn, {QStringLiteral("prindx"), QStringLiteral("djly")});
+        m_nextAnalysis = 2 * m_result.inserted;
+    }
     m_result.renumbered << stored.renumbered;
     m_result.localIds << stored.localIds;
     m_result.conflicts << stored.conflicts;

@@ -169,6 +169,7 @@ private:
     QVector<TransferDocument> m_chunk;
     int m_handed = 0;  // documents handed over before the chunk at hand
     int m_chunks = 0;
+    int m_nextAnalysis = 1000;  // documents stored by which the server's statistics are renewed
     OriginImport m_result;
 };
 
