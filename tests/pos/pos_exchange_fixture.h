@@ -191,6 +191,26 @@ protected:
         return rows;
     }
 
+    // A copy of the file `path` in a file of its own: as it was exported, or (`wholeReading`)
+    // the same document not in the export's layout (two blanks before the first attribute,
+    // signed again), which the import reads whole.
+    QString layoutCopy(const QString &path, bool wholeReading)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray exported = f.readAll();
+        const QByteArray bytes = wholeReading
+                                     ? postest::resignedBytes(QByteArray(exported).replace(
+                                           "<Invoice id=", "<Invoice  id="))
+                                     : exported;
+        EXPECT_EQ(bytes != exported, wholeReading);
+        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("layout-%1.xml").arg(++m_files));
+        QFile out(copy);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return copy;
+    }
+
     // Every row of every table of the set, as "table: values", in the order of all their
     // values: two sets that stored the same documents alike show the same rows. But the
     // operation log's times (when it was written) and the set's life (when it began).

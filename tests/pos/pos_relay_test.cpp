@@ -432,20 +432,7 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
         }
     };
     const auto importBoth = [&](const QString &path, bool wholeReading, bool onTheSet) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray exported = f.readAll();
-        // Two blanks before the first attribute: the same document, not the export's bytes.
-        const QByteArray bytes = wholeReading
-                                     ? postest::resignedBytes(QByteArray(exported).replace(
-                                           "<Invoice id=", "<Invoice  id="))
-                                     : exported;
-        EXPECT_EQ(bytes != exported, wholeReading);
-        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("layout-%1.xml").arg(++m_files));
-        QFile out(copy);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        const QString copy = layoutCopy(path, wholeReading);
         auto set = receiving();
         TPosDataInExport importer(copy);
         if (onTheSet)
@@ -531,20 +518,7 @@ TEST_F(PosRelay, BytesReadAndWholeReadingStoreTheSameRows)
     const QString mixed = exportFrom(shop->conn(), QStringLiteral("MD0A"));
 
     const auto importAs = [&](bool wholeReading, bool onTheSet) {
-        QFile f(mixed);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray exported = f.readAll();
-        // Two blanks before the first attribute: the same document, not the export's bytes.
-        const QByteArray bytes = wholeReading
-                                     ? postest::resignedBytes(QByteArray(exported).replace(
-                                           "<Invoice id=", "<Invoice  id="))
-                                     : exported;
-        EXPECT_EQ(bytes != exported, wholeReading);
-        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("rows-%1.xml").arg(++m_files));
-        QFile out(copy);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        const QString copy = layoutCopy(mixed, wholeReading);
         auto set = newSet();
         postest::setIdentity(set->conn(), central);
         const QString first = QDir(m_dir.path()).filePath(QStringLiteral("first-%1.xml").arg(++m_files));

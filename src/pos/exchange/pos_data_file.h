@@ -76,7 +76,9 @@ public:
     // The set the file is for: VerifyDataFile then passes over the documents it holds (see
     // ImportInvoices) instead of checking them, and keeps the others while they are few, so
     // that ImportInvoices on that set, the file unchanged, stores them without reading the
-    // file again. Unset, every document is checked.
+    // file again; beyond that, it checks them against the set as the import's first reading
+    // would, so that the import reads the file once more only to store them. Unset, every
+    // document is checked.
     void setReceivingSet(db::Connection *conn) { m_receiving = conn; }
 
     // Reads the file a piece at a time (it is never held whole, whatever its size) and checks
@@ -122,7 +124,11 @@ public:
     // of the set's own, and marks the file as imported once all are in. A database error
     // rolls back the chunk at hand and is thrown; the chunks before it stay, the file stays
     // unmarked, and importing it again adds exactly the documents still missing (as does a
-    // refusal in the storing reading, when a code went away in between).
+    // refusal in the storing reading, when a code went away in between). A file verified and
+    // checked on this set a moment ago is not read for the checks again: its bytes are
+    // compared whole with those verified, and then read once, only to store, a piece at a
+    // time, each piece as it was verified (a piece changed meanwhile ends the storing there,
+    // refused; what came before it stays, as after a failure).
     ImportResult ImportInvoices(db::Connection &conn);
     // From this many documents on, an import refreshes the server's planner statistics.
     static constexpr int LargeImportDocuments = 1000;

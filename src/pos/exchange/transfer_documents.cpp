@@ -123,6 +123,15 @@ bool isWhole(ColumnKind k)
     return k == ColumnKind::Int || k == ColumnKind::SmallInt || k == ColumnKind::BigInt;
 }
 
+// Whether the whole number `v` fits a column of kind `k`.
+bool fitsWhole(ColumnKind k, qlonglong v)
+{
+    const qlonglong limit = k == ColumnKind::SmallInt ? std::numeric_limits<qint16>::max()
+                            : k == ColumnKind::Int    ? std::numeric_limits<qint32>::max()
+                                                      : std::numeric_limits<qint64>::max();
+    return v <= limit && v >= -limit;
+}
+
 int decimalsOf(ColumnKind k)
 {
     switch (k) {
@@ -292,10 +301,7 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         const qlonglong v = text.toLongLong(&ok);
         if (!ok)
             return std::nullopt;
-        const qlonglong limit = k == ColumnKind::SmallInt ? std::numeric_limits<qint16>::max()
-                                : k == ColumnKind::Int    ? std::numeric_limits<qint32>::max()
-                                                          : std::numeric_limits<qint64>::max();
-        if (v > limit || v < -limit)
+        if (!fitsWhole(k, v))
             return std::nullopt;
         return QVariant(v);
     }
@@ -351,10 +357,7 @@ std::optional<QVariant> plainColumnValue(const db::ColumnDef &column, const char
                 v = v * 10 + (*q - '0');
             if (d != p)
                 v = -v;
-            const qlonglong limit = column.kind == ColumnKind::SmallInt ? std::numeric_limits<qint16>::max()
-                                    : column.kind == ColumnKind::Int    ? std::numeric_limits<qint32>::max()
-                                                                        : std::numeric_limits<qint64>::max();
-            if (v > limit || v < -limit)
+            if (!fitsWhole(column.kind, v))
                 return std::nullopt;
             return QVariant(v);
         }
