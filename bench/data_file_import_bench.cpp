@@ -4,11 +4,15 @@
 //
 // And what a till that exchanges only by file costs each day after years: its file of 200,000
 // sales (3 lines each) of which the set holds all but 500, verified and imported, on SQLite
-// and PostgreSQL (JXC_PG_PORT), against the raw work in the same run: reading the file's
-// bytes once with their MD5, and storing the 500 sales with INSERT statements prepared once
-// in one transaction through the database's own C library (libpq in pipeline mode on a
-// server). Reported per run: years/<backend>: import s, raw read s, raw store s, ratio, and
-// the machine's load. JXC_BENCH_TILL_DOCUMENTS sets the files' sales instead.
+// and PostgreSQL (JXC_PG_PORT), against the raw work in the same run, on one thread: reading
+// the file's bytes once with the crypto library's MD5 of the file and of the file marked
+// imported, writing the file marked imported beside it (synced, put in place, the folder
+// synced), reading the origins the set holds of the till with their facts and the digests
+// of their lines, and storing the 500 sales with INSERT statements prepared once in one
+// transaction, all through the database's own C library (libpq in pipeline mode on a
+// server). Reported per run: years/<backend>: import s, raw read and stamp s, raw origins s,
+// raw store s, ratio, and the machine's load. JXC_BENCH_TILL_DOCUMENTS sets the files' sales
+// instead.
 #include "bench_shop.h"
 #include "db/connection.h"
 #include "pos/exchange/pos_data_file.h"
@@ -17,11 +21,11 @@
 #include "support/till_file.h"
 #include "till_data_file.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -34,8 +38,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -290,6 +297,120 @@ void rawStorePostgres(const QString &database, qint64 firstId, int count)
     PQfinish(pg);
 }
 
+// What the import of a file of years does to its bytes, done plainly: `file` read once, a
+// megabyte at a time, into the MD5 of its bytes without the Hase line (its code) and the MD5
+// of the same with Completed "True" (the code of the file marked imported), which is
+// written as it is read to `stamped`'s working file, its code put in at the end, synced and
+// put in place, its folder synced.
+void rawReadAndStamp(const QString &file, const QString &stamped)
+{
+    FILE *in = std::fopen(QFile::encodeName(file).constData(), "rb");
+    const std::string working = QFile::encodeName(stamped).toStdString() + ".working";
+    const int out = ::open(working.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (!in || out < 0)
+        throw std::runtime_error("cannot open the raw files");
+    std::vector<char> piece(1 << 20);
+    size_t n = std::fread(piece.data(), 1, piece.size(), in);
+    const std::string_view head(piece.data(), n);
+    const size_t completed = head.find("<Completed>") + 11;
+    const size_t completedEnd = head.find("</Completed>");
+    const size_t haseLine = head.find("        <Hase>");
+    const size_t haseEnd = head.find("</Hase>\r\n") + 9;
+    if (completedEnd == std::string_view::npos || haseEnd < 9)
+        throw std::runtime_error("no head");
+    EVP_MD_CTX *plain = EVP_MD_CTX_new(), *marked = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(plain, EVP_md5(), nullptr);
+    EVP_DigestInit_ex(marked, EVP_md5(), nullptr);
+    const std::string markedHead = std::string(head.substr(0, completed)) + "True"
+                                   + std::string(head.substr(completedEnd, haseLine - completedEnd));
+    EVP_DigestUpdate(plain, piece.data(), haseLine);
+    EVP_DigestUpdate(marked, markedHead.data(), markedHead.size());
+    const std::string copiedHead = markedHead + "        <Hase>" + std::string(43, ' ') + "</Hase>\r\n";
+    bool written = ::write(out, copiedHead.data(), copiedHead.size()) == ssize_t(copiedHead.size());
+    size_t from = haseEnd;
+    for (; n > 0; n = std::fread(piece.data(), 1, piece.size(), in), from = 0) {
+        EVP_DigestUpdate(plain, piece.data() + from, n - from);
+        EVP_DigestUpdate(marked, piece.data() + from, n - from);
+        written = written && ::write(out, piece.data() + from, n - from) == ssize_t(n - from);
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(plain, digest, &size);
+    benchmark::DoNotOptimize(digest);
+    EVP_DigestFinal_ex(marked, digest, &size);
+    const QByteArray code = pos::ScrambleAndEncode(
+        QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex(), pos::DefaultIntegrityKey);
+    written = written && ::pwrite(out, code.constData(), size_t(code.size()), off_t(markedHead.size() + 14))
+                             == code.size();
+    EVP_MD_CTX_free(plain);
+    EVP_MD_CTX_free(marked);
+    std::fclose(in);
+    written = written && ::fsync(out) == 0;
+    ::close(out);
+    const std::string folder = QFile::encodeName(QFileInfo(stamped).absolutePath()).toStdString();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    written = written && ::rename(working.c_str(), QFile::encodeName(stamped).constData()) == 0
+              && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    if (!written)
+        throw std::runtime_error("cannot write the stamped copy");
+}
+
+// The origins of site MD01 the set holds, with what tells their documents (type, date,
+// partner, total) and the digests of their lines, read row by row as the import reads them.
+const char *const RawOrigins = "SELECT o.yid, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, o.mxzy"
+                               " FROM djly o JOIN prindx p ON p.id = o.id"
+                               " WHERE o.zdbh = 'MD01' AND o.yid > 0";
+
+// Through SQLite's C library; the number of rows.
+qint64 rawOriginsSqlite(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the raw set");
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_prepare_v2(db, RawOrigins, -1, &q, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    qint64 rows = 0, sum = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        ++rows;
+        sum += sqlite3_column_int64(q, 0) + sqlite3_column_int(q, 3);
+        for (const int text : {1, 2, 4, 5, 7})
+            sum += sqlite3_column_bytes(q, text) + (sqlite3_column_text(q, text) ? 1 : 0);
+        benchmark::DoNotOptimize(sqlite3_column_double(q, 6));
+    }
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Through libpq, in the server's binary form as the import reads them, row by row.
+qint64 rawOriginsPostgres(const QString &database)
+{
+    PGconn *pg = bench::connectRaw(database);
+    if (!PQsendQueryParams(pg, RawOrigins, 0, nullptr, nullptr, nullptr, nullptr, 1)
+        || !PQsetSingleRowMode(pg))
+        throw std::runtime_error(PQerrorMessage(pg));
+    qint64 rows = 0, sum = 0;
+    for (PGresult *r = PQgetResult(pg); r; r = PQgetResult(pg)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            ++rows;
+            for (int c = 0; c < 8; ++c)
+                sum += PQgetlength(r, 0, c) + *PQgetvalue(r, 0, c);
+        } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const std::string error = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error(error);
+        }
+        PQclear(r);
+    }
+    benchmark::DoNotOptimize(sum);
+    PQfinish(pg);
+    return rows;
+}
+
 // `linesKept`: the set's origins keep the digests of their lines, as this program records
 // them, and the held sales are told by their lines too; else as origins recorded before.
 void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool linesKept)
@@ -314,7 +435,8 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
                                          QDate(2026, 12, 1), linesKept);
         testsupport::AccountSet rawSet;
         bench::insertTillMasters(rawSet.conn());
-        testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh, 3);
+        testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh, 3,
+                                         QDate(2026, 12, 1), linesKept);
 
         QElapsedTimer timer;
         const double cpuBefore = cpuSeconds();
@@ -323,6 +445,7 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         pos::TPosDataInExport importer(file);
         importer.setReceivingSet(&set.conn());
         const auto verified = importer.VerifyDataFile();
+        const double verifySeconds = timer.nsecsElapsed() / 1e9;
         const auto imported = importer.ImportInvoices(set.conn());
         const double importSeconds = timer.nsecsElapsed() / 1e9;
         // Of all its threads: what the import costs the machine, whatever else runs on it.
@@ -333,15 +456,16 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         }
 
         timer.restart();
-        {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            QCryptographicHash md5(QCryptographicHash::Md5);
-            while (!f.atEnd())
-                md5.addData(f.read(1 << 20));
-            benchmark::DoNotOptimize(md5.result());
-        }
+        rawReadAndStamp(file, dir.filePath(QStringLiteral("years-stamped.xml")));
         const double readSeconds = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        const qint64 origins = backend == db::Backend::Postgres ? rawOriginsPostgres(rawSet.path())
+                                                                : rawOriginsSqlite(rawSet.path());
+        const double originsSeconds = timer.nsecsElapsed() / 1e9;
+        if (origins != Total - Fresh) {
+            state.SkipWithError("the raw set holds other origins");
+            return;
+        }
         timer.restart();
         if (backend == db::Backend::Postgres)
             rawStorePostgres(rawSet.path(), Total - Fresh + 1, Fresh);
@@ -349,19 +473,21 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
             rawStoreSqlite(rawSet.path(), Total - Fresh + 1, Fresh);
         const double storeSeconds = timer.nsecsElapsed() / 1e9;
 
+        const double raw = readSeconds + originsSeconds + storeSeconds;
         state.SetIterationTime(importSeconds);
         state.counters["file_MB"] = double(QFile(file).size()) / (1024 * 1024);
         state.counters["import_s"] = importSeconds;
         state.counters["raw_read_s"] = readSeconds;
+        state.counters["raw_origins_s"] = originsSeconds;
         state.counters["raw_store_s"] = storeSeconds;
-        state.counters["ratio"] = importSeconds / (readSeconds + storeSeconds);
+        state.counters["ratio"] = importSeconds / raw;
         state.counters["import_cpu_s"] = importCpu;
         state.counters["load"] = load;
-        fprintf(stderr, "years/%s%s: import %.2f s (%.2f s of processor), raw read %.2f s,"
-                        " raw store %.2f s, ratio %.1f, load %.1f\n",
+        fprintf(stderr, "years/%s%s: import %.2f s (verification %.2f s, %.2f s of processor), raw read"
+                        " and stamp %.2f s, raw origins %.2f s, raw store %.2f s, ratio %.2f, load %.1f\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite",
-                linesKept ? " (lines kept)" : "", importSeconds, importCpu,
-                readSeconds, storeSeconds, importSeconds / (readSeconds + storeSeconds), load);
+                linesKept ? " (lines kept)" : "", importSeconds, verifySeconds, importCpu, readSeconds,
+                originsSeconds, storeSeconds, importSeconds / raw, load);
     }
 }
 BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite, db::Backend::Sqlite, false)

@@ -5,10 +5,15 @@
 #include "db/connection.h"
 #include "db/value_list.h"
 
-#include <QCryptographicHash>
 #include <QSqlQuery>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -111,36 +116,79 @@ bool runReceiving(db::Connection &conn, const std::function<bool()> &body)
 
 void LinesDigest::add(const QString &spbm, double sl, double dj, double je)
 {
+    addFolded(spbm.trimmed().toCaseFolded().toUtf8(), sl, dj, je);
+}
+
+void LinesDigest::addFolded(QByteArrayView spbm, double sl, double dj, double je)
+{
+    const qsizetype from = qsizetype(m_text.size());
+    m_text.append(spbm.data(), size_t(spbm.size()));
     // Each number as the whole count of the smallest unit it is kept to (a rounded nought
     // without its sign); beyond what a column holds, in full.
-    const auto text = [](double v, int decimals) {
-        static constexpr double units[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-        const double scaled = std::round(core::roundTo(v, decimals) * units[decimals]);
-        return std::fabs(scaled) < 9e18 ? QByteArray::number(qint64(scaled))
-                                        : QByteArray::number(v, 'g', 17);
-    };
-    QByteArray line = spbm.trimmed().toCaseFolded().toUtf8();
-    line.reserve(line.size() + 64);
     for (const auto &[value, decimals] : {std::pair{sl, core::QuantityDecimals},
                                           std::pair{dj, core::QuantityDecimals},
                                           std::pair{je, core::AmountDecimals}}) {
-        line += '\x1f';
-        line += text(value, decimals);
+        static constexpr double units[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+        const double scaled = std::round(core::roundTo(value, decimals) * units[decimals]);
+        m_text += '\x1f';
+        if (std::fabs(scaled) < 9e18) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, qint64(scaled)).ptr;
+            m_text.append(digits, size_t(end - digits));
+        } else {
+            m_text += QByteArray::number(value, 'g', 17).toStdString();
+        }
     }
-    m_lines.push_back(std::move(line));
+    m_lines.emplace_back(from, qsizetype(m_text.size()) - from);
+}
+
+std::array<char, 16> LinesDigest::bytes() const
+{
+    // In the order of their bytes, each after its length: the lines' order tells nothing.
+    thread_local std::vector<QByteArrayView> lines;
+    lines.clear();
+    for (const auto &[from, size] : m_lines)
+        lines.push_back(QByteArrayView(m_text.data() + from, size));
+    std::sort(lines.begin(), lines.end(), [](QByteArrayView a, QByteArrayView b) {
+        const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+        return c != 0 ? c < 0 : a.size() < b.size();
+    });
+    // The algorithm looked up once and a context per thread kept: looking them up again
+    // for each of a year's documents would cost more than their digests.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(),
+                                                                               EVP_MD_CTX_free);
+    EVP_MD_CTX *const hash = context.get();
+    // Each line after its length, taken in at once.
+    thread_local std::string taken;
+    taken.clear();
+    for (const QByteArrayView line : lines) {
+        const quint32 length = quint32(line.size());
+        taken.append(reinterpret_cast<const char *>(&length), sizeof length);
+        taken.append(line.data(), size_t(line.size()));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1
+                      && EVP_DigestUpdate(hash, taken.data(), taken.size()) == 1
+                      && EVP_DigestFinal_ex(hash, digest, &size) == 1;
+    if (!done)
+        throw std::bad_alloc();
+    std::array<char, 16> out;
+    std::memcpy(out.data(), digest, out.size());
+    return out;
 }
 
 QString LinesDigest::result() const
 {
-    std::vector<QByteArray> lines = m_lines;
-    std::sort(lines.begin(), lines.end());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QByteArray &line : lines) {
-        const quint32 size = quint32(line.size());
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
-        hash.addData(line);
-    }
-    return QString::fromLatin1(hash.result().left(16).toHex());
+    const std::array<char, 16> b = bytes();
+    return QString::fromLatin1(QByteArray(b.data(), qsizetype(b.size())).toHex());
+}
+
+void LinesDigest::clear()
+{
+    m_text.clear();
+    m_lines.clear();
 }
 
 bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,

@@ -10,8 +10,11 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -68,10 +71,19 @@ class LinesDigest
 {
 public:
     void add(const QString &spbm, double sl, double dj, double je);
+    // The same for a code already trimmed and case-folded, in UTF-8: what a reader of bytes
+    // gives without a string made per value.
+    void addFolded(QByteArrayView spbm, double sl, double dj, double je);
+    // The digest as 16 bytes; result() writes them in hexadecimal.
+    std::array<char, 16> bytes() const;
     QString result() const;
+    // Empty again, its room kept for the next document's lines.
+    void clear();
 
 private:
-    std::vector<QByteArray> m_lines;
+    // The lines one after the other, each where its bounds say.
+    std::string m_text;
+    std::vector<std::pair<qsizetype, qsizetype>> m_lines;
 };
 
 // The conditions by which every figure worked back from a balance, every balance proof and

@@ -55,4 +55,21 @@ TEST(LinesDigest, CopiesAgreeAndOtherLinesDiffer)
     EXPECT_EQ(digestOf({{"G1", -0.0, 0, -0.0}}), digestOf({{"G1", 0, 0, 0}}));
 }
 
+// The digests the sets keep stay what they were whoever works them out: the digest of a
+// sale's lines is fixed, and a code already folded (addFolded) and a digest used again after
+// clear() give the same.
+TEST(LinesDigest, KeptDigestsNeverChange)
+{
+    const QString kept = QStringLiteral("7dd946fe1f44f7b4f68c7be70bb2367d");
+    EXPECT_EQ(digestOf({{"G1", 3, 3.5, 10.5}, {"G2", 1, 2, 2}}), kept);
+    documents::LinesDigest digest;
+    digest.add(QStringLiteral("other"), 1, 1, 1);
+    digest.clear();
+    digest.addFolded("g2", 1, 2, 2);
+    digest.addFolded("g1", 3, 3.5, 10.5);
+    EXPECT_EQ(digest.result(), kept);
+    const std::array<char, 16> bytes = digest.bytes();
+    EXPECT_EQ(QByteArray(bytes.data(), 16).toHex(), kept.toLatin1());
+}
+
 } // namespace

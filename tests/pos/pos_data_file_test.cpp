@@ -832,6 +832,37 @@ TEST_F(PosDataFileTest, FileChangedAfterItsVerificationIsRefused)
     EXPECT_TRUE(marked.VerifyDataFile().completed);
 }
 
+// The file marked imported is the file verified with its mark and new code, byte for byte
+// past its head, whether it is imported into the set it was verified for (from what the
+// verification kept) or into another (read again).
+TEST_F(PosDataFileTest, FileVerifiedForASetIsMarkedWholeWhereverItIsImported)
+{
+    const QString path = exportThree();
+    const QByteArray good = readAll(path);
+    const auto body = [](const QByteArray &bytes) { return bytes.mid(bytes.indexOf("    <Contents>")); };
+    for (const bool intoAnother : {false, true}) {
+        SCOPED_TRACE(intoAnother ? "into another set" : "into the set it was verified for");
+        writeAll(path, good);
+        testsupport::AccountSet verifiedFor, another;
+        postest::insertMasters(verifiedFor.conn());
+        postest::insertMasters(another.conn());
+        TPosDataInExport importer(path);
+        importer.setReceivingSet(&verifiedFor.conn());
+        ASSERT_TRUE(importer.VerifyDataFile().passed);
+        const auto r = importer.ImportInvoices(intoAnother ? another.conn() : verifiedFor.conn());
+        EXPECT_EQ(r.refused.toStdString(), "");
+        EXPECT_EQ(r.stampError.toStdString(), "");
+        EXPECT_EQ(r.inserted, 3);
+        const QByteArray marked = readAll(path);
+        EXPECT_EQ(marked.size(), good.size() - 1);  // "False" is "True"
+        EXPECT_EQ(body(marked), body(good));
+        TPosDataInExport reread(path);
+        const auto v = reread.VerifyDataFile();
+        EXPECT_TRUE(v.passed) << v.message.toStdString();
+        EXPECT_TRUE(v.completed);
+    }
+}
+
 // A till's file that repeats a sale the set holds, beside two new documents: laid out as the
 // export writes it, with an Invoice's attributes in another order, or with an element over
 // two lines, it imports the same documents.

@@ -96,6 +96,29 @@ QString TPosDataInExport::writeStamped(QSaveFile &out) const
     return copied.value() == m_fingerprint ? QString() : Tampered;
 }
 
+QString TPosDataInExport::stampedCopy(std::unique_ptr<QSaveFile> &out)
+{
+    if (!m_copy) {
+        out = std::make_unique<QSaveFile>(m_fileName);
+        return writeStamped(*out);
+    }
+    out = std::move(m_copy);
+    // The copy holds the bytes verified: the file must still be them.
+    return unchangedSinceVerified() ? QString() : Tampered;
+}
+
+bool TPosDataInExport::unchangedSinceVerified() const
+{
+    QFile in(m_fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    Fingerprint now;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
+        now.add(QByteArrayView(piece.constData(), n));
+    return now.value() == m_fingerprint;
+}
+
 std::optional<QString> TPosDataInExport::stampBytes(bool completed)
 {
     QFile in(m_fileName);
@@ -128,14 +151,15 @@ QString TPosDataInExport::stampFile(bool completed)
 {
     // Read in the export's layout: copied once, under the code the verification worked out.
     if (completed && m_layout == Layout::Export && !m_stampedCode.isEmpty()) {
-        QSaveFile out(m_fileName);
-        const QString problem = writeStamped(out);
+        std::unique_ptr<QSaveFile> out;
+        const QString problem = stampedCopy(out);
         if (problem == Tampered)
             return QStringLiteral("文件在导入期间被修改");
         if (!problem.isEmpty())
             return problem;
-        return db::commitReplacement(out) ? QString()
-                            : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out.errorString());
+        return db::commitReplacement(*out)
+                   ? QString()
+                   : QStringLiteral("无法写入文件 \"%1\": %2").arg(m_fileName, out->errorString());
     }
     // On its bytes when it is laid out as the export writes it: two quick readings.
     if (const std::optional<QString> done = stampBytes(completed))

@@ -535,9 +535,12 @@ KnownOrigins::Held KnownOrigins::holds(const documents::DocumentOrigin &origin,
 bool KnownOrigins::linesHeld(const QString &lines) const
 {
     std::array<char, 16> bytes;
-    if (!digestBytes(lines.toLatin1(), bytes))
-        return false;
-    return std::find(m_candidates.begin(), m_candidates.end(), bytes) != m_candidates.end();
+    return digestBytes(lines.toLatin1(), bytes) && linesHeld(bytes);
+}
+
+bool KnownOrigins::linesHeld(const std::array<char, 16> &lines) const
+{
+    return std::find(m_candidates.begin(), m_candidates.end(), lines) != m_candidates.end();
 }
 
 KnownOrigins::Held KnownOrigins::invoiceHeld(const QString &fileSite,

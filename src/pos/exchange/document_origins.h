@@ -217,6 +217,7 @@ public:
     // After holds() or invoiceHeld() answered IfLines: whether one of those copies has lines
     // of the digest `lines`.
     bool linesHeld(const QString &lines) const;
+    bool linesHeld(const std::array<char, 16> &lines) const;
 
 private:
     struct Known

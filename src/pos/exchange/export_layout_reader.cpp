@@ -7,17 +7,22 @@
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_documents.h"
+#include "pos/exchange/export_layout_lines.h"
 #include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/line_bytes_digest.h"
+#include "pos/exchange/piece_lane.h"
 #include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
 
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -30,57 +35,28 @@ using namespace detail;
 
 namespace {
 
-// ` name="` as it opens an attribute of the export's, told at a line's place by two words'
-// comparisons: a file of years has tens of millions of them.
-class AttributeName
-{
-public:
-    explicit AttributeName(const QByteArray &text) : m_text(text)
-    {
-        char bytes[16] = {}, mask[16] = {};
-        for (qsizetype i = 0; i < text.size() && i < 16; ++i) {
-            bytes[i] = text.at(i);
-            mask[i] = char(0xFF);
-        }
-        std::memcpy(m_words, bytes, sizeof m_words);
-        std::memcpy(m_masks, mask, sizeof m_masks);
-    }
-    qsizetype size() const { return m_text.size(); }
-    // Whether the bytes from `p` on (up to `end`) begin with the name.
-    bool at(const char *p, const char *end) const
-    {
-        if (end - p < size())
-            return false;
-        if (end - p < 16 || size() > 16)
-            return std::memcmp(p, m_text.constData(), size_t(size())) == 0;
-        quint64 w[2];
-        std::memcpy(w, p, sizeof w);
-        return ((w[0] & m_masks[0]) == m_words[0]) & ((w[1] & m_masks[1]) == m_words[1]);
-    }
-
-private:
-    QByteArray m_text;
-    quint64 m_words[2], m_masks[2];
-};
-
 // A data file read as the export lays it out, line by line, the Invoices the set holds
 // passed over by their origin found with a byte scan (and, where the set holds copies of
 // their header only, by the digest of their lines); the others are read from their bytes
 // and handed to the scan (LayoutDocument): what it hands on to the XML reader is the file
-// without its documents. Every byte is taken into the integrity code's digest, and into the
-// digest of the file marked imported. Whatever is not laid out exactly as the export writes
-// it (attributes in another order, an element over more lines, anything more) ends the
-// reading as failed(): such a file is read whole as any other.
+// without its documents. Every byte is taken into the integrity code's digest, into the
+// digest of the file marked imported and, where a copy is asked for, into the file marked
+// imported itself, the digests and the copy each on a thread of its own beside the reading.
+// Whatever is not laid out exactly as the export writes it (attributes in another order, an
+// element over more lines, anything more) ends the reading as failed(): such a file is read
+// whole as any other.
 class ExportLayoutReader : public QIODevice
 {
 public:
     // `known` tells the documents the set holds (nullptr: none) of the file's site, which
     // `site` gives once the head is read. The documents it does not hold go to `scan`;
-    // `tick` is called after each piece of the file taken.
+    // `tick` is called after each piece of the file taken. The file marked imported is
+    // written to `copy` (nullptr: none), unless the file is marked so already, its code left
+    // blank (see copyCodeAt()).
     ExportLayoutReader(QIODevice &in, KnownOrigins *known, std::function<QString()> site,
-                       FileScan &scan, std::function<void()> tick)
+                       FileScan &scan, std::function<void()> tick, QIODevice *copy = nullptr)
         : m_in(in), m_known(known), m_site(std::move(site)), m_scan(scan), m_tick(std::move(tick)),
-          m_document(scan, known)
+          m_copy(copy), m_document(scan, known)
     {
         for (const db::ColumnDef &c : headerTableDef().columns)
             m_invoiceNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
@@ -100,7 +76,7 @@ public:
     ~ExportLayoutReader() override
     {
         finish();
-        waitForDigests();
+        finishLanes();
     }
     // Ends the scanning of the bytes, wherever it is: called once the reader has read what
     // it wants, before anything else looks at the device read.
@@ -123,18 +99,19 @@ public:
     QByteArray plainDigest()
     {
         finish();
-        waitForDigests();
+        finishLanes();
         return m_plain.result().toHex();
     }
     QByteArray stampedDigest()
     {
         finish();
-        waitForDigests();
+        finishLanes();
         return m_stamped.result().toHex();
     }
     quint64 fingerprint()
     {
         finish();
+        finishLanes();
         return m_fingerprint.value();
     }
     // The fingerprint of the bytes read so far after each piece is noted in `record`
@@ -145,6 +122,17 @@ public:
         m_recordPieces = record;
         m_expectedPieces = expected;
     }
+    // Where the copy's code goes (its 43 characters left blank), once every byte of the file
+    // is written to it; -1 when there is no such copy (none asked for, the file marked
+    // imported already, or the copy could not be written).
+    qint64 copyCodeAt()
+    {
+        finish();
+        finishLanes();
+        return m_copyWritten ? m_copyCodeAt : -1;
+    }
+    // The 43 characters of a code, as the copy leaves them to be written.
+    static constexpr int CodeSize = 43;
     bool isSequential() const override { return true; }
 
 protected:
@@ -226,14 +214,17 @@ private:
         std::memcpy(bytes.data(), m_buffer.constData(), size_t(kept));
         const qint64 n = qMax<qint64>(0, m_in.read(bytes.data() + kept, PieceBytes));
         bytes.truncate(kept + n);
-        m_buffer = bytes;
+        // The bytes before are let go here, after the threads that shared them let go, in a
+        // way a thread checker follows (a copy's assignment inside Qt's library hides it).
+        const QByteArray before = std::exchange(m_buffer, bytes);
         if (n == 0)
             return false;
-        // The two digests are taken beside the reading, a few pieces behind it at most.
-        digestLater(m_plain, m_digests[0], bytes, kept);
-        digestLater(m_stamped, m_digests[1], bytes, kept);
+        // The fingerprint is taken here, where a piece not as verified stops the lines
+        // before they are handed on; the digests and the copy beside the reading.
         m_fingerprint.add(QByteArrayView(bytes).sliced(kept));
         notePiece();
+        for (const std::unique_ptr<PieceLane> &lane : m_lanes)
+            lane->add(bytes, kept);
         return true;
     }
     void notePiece()
@@ -246,31 +237,29 @@ private:
             m_piecesDiffer = true;
         ++m_piece;
     }
-    using Pending = std::deque<std::shared_future<void>>;
-    // Adds `bytes` from `from` on to `digest` once the pieces before them are in.
-    static void digestLater(Md5 &digest, Pending &pending, QByteArray bytes,
-                            qsizetype from)
+    // The digests and the copy of the bytes after the head, each on a thread of its own.
+    void startLanes()
     {
-        std::shared_future<void> before = pending.empty() ? std::shared_future<void>() : pending.back();
-        pending.push_back(std::async(std::launch::async, [&digest, before, piece = std::move(bytes),
-                                                          from]() mutable {
-                              if (before.valid())
-                                  before.wait();
-                              digest.addData(QByteArrayView(piece).sliced(from));
-                              // Nothing held once done: the tasks before and the piece go.
-                              before = {};
-                              piece = {};
-                          }).share());
-        while (pending.size() > MaxPendingPieces) {
-            pending.front().wait();
-            pending.pop_front();
+        m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
+            m_plain.addData(bytes);
+            return true;
+        }));
+        m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
+            m_stamped.addData(bytes);
+            return true;
+        }));
+        if (m_copyWritten) {
+            m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
+                return m_copy->write(bytes.data(), bytes.size()) == bytes.size();
+            }));
         }
     }
-    void waitForDigests()
+    void finishLanes()
     {
-        for (Pending &pending : m_digests) {
-            for (; !pending.empty(); pending.pop_front())
-                pending.front().wait();
+        // Only the copy's lane can fail.
+        for (const std::unique_ptr<PieceLane> &lane : m_lanes) {
+            if (!lane->finish())
+                m_copyWritten = false;
         }
     }
 
@@ -286,12 +275,28 @@ private:
             return;
         }
         const qsizetype end = l->haseLineTo + infoEnd.size();
-        m_plain.addData(QByteArrayView(m_buffer).first(l->haseLineFrom));
-        m_stamped.addData(QByteArrayView(m_buffer).first(l->completedFrom));
-        m_stamped.addData("True");
-        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->completedTo, l->haseLineFrom - l->completedTo));
-        m_plain.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
-        m_stamped.addData(QByteArrayView(m_buffer).sliced(l->haseLineTo));
+        const QByteArrayView bytes(m_buffer);
+        m_plain.addData(bytes.first(l->haseLineFrom));
+        m_plain.addData(bytes.sliced(l->haseLineTo));
+        // Marked imported: "True" in Completed, and a code of its own.
+        const QByteArray stampedHead =
+            bytes.first(l->completedFrom).toByteArray() + "True"
+            + bytes.sliced(l->completedTo, l->haseLineFrom - l->completedTo).toByteArray();
+        m_stamped.addData(stampedHead);
+        m_stamped.addData(bytes.sliced(l->haseLineTo));
+        if (m_copy && bytes.sliced(l->completedFrom, l->completedTo - l->completedFrom) != "True") {
+            const QByteArray haseOpen = "        <Hase>";
+            m_copyCodeAt = stampedHead.size() + haseOpen.size();
+            const QByteArray copied = stampedHead + haseOpen + QByteArray(CodeSize, ' ')
+                                      + "</Hase>\r\n" + bytes.sliced(l->haseLineTo).toByteArray();
+            m_copyWritten = m_copy->write(copied) == copied.size();
+        }
+        try {
+            startLanes();
+        } catch (const std::exception &) {
+            m_failed = true;  // out of memory: the whole reading instead
+            return;
+        }
         m_out = m_buffer.left(end);
         m_from = end;
         m_state = State::Contents;
@@ -474,36 +479,6 @@ private:
         m_done = piece.done;
     }
 
-    // ` name="value"` for each of `names` in order from `p` on; the values' bounds into
-    // `values` (when given). False for anything else.
-    static bool attributes(const char *&p, const char *end, const std::vector<AttributeName> &names,
-                           std::vector<std::pair<const char *, const char *>> *values)
-    {
-        for (const AttributeName &name : names) {
-            if (!name.at(p, end))
-                return false;
-            p += name.size();
-            const char *close = valueEnd(p, end);
-            if (!close)
-                return false;
-            if (values)
-                values->emplace_back(p, close);
-            p = close + 1;
-        }
-        return true;
-    }
-
-    // A line `start`, the attributes `names`, and `close`.
-    static bool row(const char *p, const char *end, QByteArrayView start,
-                    const std::vector<AttributeName> &names, QByteArrayView close,
-                    std::vector<std::pair<const char *, const char *>> *values)
-    {
-        if (!QByteArrayView(p, end).startsWith(start))
-            return false;
-        p += start.size();
-        return attributes(p, end, names, values) && QByteArrayView(p, end) == close;
-    }
-
     // The values of an Invoice's line [p, end) into `values`, with where its origin's begin
     // among them, whether they are a received document's, and whether the line closes it;
     // false when it is not laid out as the export writes it. Either thread's.
@@ -605,7 +580,8 @@ private:
     {
         if (l.kind == Line::Invoice) {
             m_keeping = true;
-            m_keptLines.emplace();
+            m_keptLines.clear();
+            m_linesRead = true;
             m_keptCount = 0;
             m_keptBytes = 0;
         }
@@ -614,7 +590,7 @@ private:
         m_keptBytes += l.to - l.from;
         if (l.kind == Line::Invoice ? l.whole : l.closes) {
             // Its lines tell.
-            if (m_keptLines && m_known->linesHeld(m_keptLines->result())) {
+            if (m_linesRead && m_known->linesHeld(m_keptLines.bytes())) {
                 m_passDocument = false;
                 ++m_recognised;
                 m_kept.clear();
@@ -624,16 +600,14 @@ private:
             }
             return;
         }
-        if (l.kind != Line::Invoice && m_keptLines) {
-            // Into the strings the line before left, whose room they reuse.
-            QString *texts = m_lineTexts;
+        if (l.kind != Line::Invoice && m_linesRead) {
+            // Read where the piece holds them.
             const char *const line = piece.bytes.constData() + l.from;
-            for (int i = 0; i < 4; ++i) {
+            const auto value = [&](int i) {
                 const auto &[from, to] = piece.values[size_t(l.values + i)];
-                readValueText(line + from, line + to, texts[i]);
-            }
-            if (!addLineTexts(*m_keptLines, texts[0], texts[1], texts[2], texts[3]))
-                m_keptLines.reset();
+                return QByteArrayView(line + from, line + to);
+            };
+            m_linesRead = m_keptLines.add(value(0), value(1), value(2), value(3));
         }
         if (++m_keptCount > MaxDocumentLines || m_keptBytes > MaxKeptBack)
             handOnKept(true);
@@ -704,9 +678,10 @@ private:
     bool m_piecesDiffer = false;
     Md5 m_plain;
     Md5 m_stamped;
-    // Pieces read but not yet in the digests, at most this many (of 1 MB) per digest.
-    static constexpr size_t MaxPendingPieces = 16;
-    Pending m_digests[2];
+    QIODevice *m_copy;
+    qint64 m_copyCodeAt = -1;
+    bool m_copyWritten = false;  // the copy is written, every byte so far
+    std::vector<std::unique_ptr<PieceLane>> m_lanes;
 
     // The scanning thread's, once it runs.
     std::thread m_scanner;
@@ -736,9 +711,9 @@ private:
     bool m_keeping = false;
     std::vector<KeptLine> m_kept;
     qsizetype m_keptBytes = 0;
-    std::optional<documents::LinesDigest> m_keptLines;  // its lines' digest, while they read
-    int m_keptCount = 0;                                // its lines so far
-    QString m_lineTexts[4];  // the values of its line at hand the digest takes
+    LineBytesDigest m_keptLines;  // its lines' digest, while they read
+    bool m_linesRead = false;     // ... and every line of it read as its columns read them
+    int m_keptCount = 0;          // its lines so far
     // The document not held being read, and the values of its line at hand.
     LayoutDocument m_document;
     std::vector<std::pair<const char *, const char *>> m_readValues;
@@ -757,6 +732,21 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
     m_scanSite.reset();
     // Only the documents the set does not hold reach the scan.
     FileScan scan(nullptr, true, take);
+    // Verified for a set, the file is to be imported next: the file marked imported is
+    // written beside this reading, which reads every byte once. Never by a reading of the
+    // import, which keeps the copy the verification wrote.
+    QSaveFile *copy = nullptr;
+    if (m_receiving && m_layout == Layout::Unknown) {
+        m_copy = std::make_unique<QSaveFile>(m_fileName);
+        if (m_copy->open(QIODevice::WriteOnly))
+            copy = m_copy.get();
+        else
+            m_copy.reset();  // the import writes it, or says why it cannot
+    }
+    // Dropped unless the reading passes (after the reader, which writes to it, is gone).
+    auto dropCopy = qScopeGuard([this] { m_copy.reset(); });
+    if (!copy)
+        dropCopy.dismiss();
     // The reader hands on the head, and the scan takes the file's site from it, before the
     // first document is looked at.
     ExportLayoutReader reader(limited, known,
@@ -765,7 +755,7 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
                                       m_scanSite = scan.siteId.value_or(QString()).trimmed();
                                   return *m_scanSite;
                               },
-                              scan, m_readTick);
+                              scan, m_readTick, copy);
     std::vector<quint64> pieces;
     reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
     bool utf8 = false;
@@ -789,6 +779,12 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
         outcome->pieces = std::move(pieces);
         outcome->exportLayout = true;
     }
+    // The copy's code in its place, where it was left blank.
+    const qint64 codeAt = copy ? reader.copyCodeAt() : -1;
+    if (problem.isEmpty() && outcome && codeAt >= 0
+        && outcome->stampedCode.size() == ExportLayoutReader::CodeSize && m_copy->seek(codeAt)
+        && m_copy->write(outcome->stampedCode) == outcome->stampedCode.size())
+        dropCopy.dismiss();
     return problem;
 }
 

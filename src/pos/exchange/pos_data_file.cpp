@@ -97,6 +97,8 @@ TPosDataInExport::TPosDataInExport(QString fileName, quint16 integrityKey)
 {
 }
 
+TPosDataInExport::~TPosDataInExport() = default;
+
 QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
                                    KnownOrigins *known,
                                    const std::function<void()> &restart)
@@ -166,6 +168,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     Verification v;
     m_verified = false;
     m_layout = Layout::Unknown;
+    m_copy.reset();
     ScanOutcome outcome;
     std::optional<KnownOrigins> known;
     m_held.clear();
@@ -222,6 +225,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     });
     if (!v.message.isEmpty()) {
         m_held.clear();
+        m_copy.reset();
         return v;
     }
     if (checking && check)
@@ -264,7 +268,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     int presentBefore = 0;
     // The file marked imported, made before anything is stored when the verification kept
     // the documents: its copy is what tells that the file is still the one verified.
-    std::optional<QSaveFile> stamped;
+    std::unique_ptr<QSaveFile> stamped;
     bool fromHeld = m_heldAll && &conn == m_receiving;
     // Verified and checked on this set a moment ago: the documents are stored from a reading
     // of the file that ends where its bytes are not those verified, before anything of them
@@ -272,8 +276,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     const bool checkedOnSet = m_checkedAll && &conn == m_receiving;
     m_checkedAll = false;
     if (fromHeld) {
-        stamped.emplace(m_fileName);
-        const QString problem = writeStamped(*stamped);
+        const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {
             result.refused = Tampered;
             return result;
@@ -305,20 +308,15 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         m_heldAll = false;
     } else if (checkedOnSet) {
         // Refused with nothing stored when its bytes changed since: the storing reading
-        // below only tells a change piece by piece, as it stores.
-        QFile f(m_fileName);
-        Fingerprint now;
-        if (!f.open(QIODevice::ReadOnly)) {
-            result.refused = BadStructure;
-            return result;
+        // below only tells a change piece by piece, as it stores. The one reading that tells
+        // it gives the file marked imported too, put in its place once all are in.
+        QString problem = stampedCopy(stamped);
+        if (!problem.isEmpty() && problem != Tampered) {
+            // No copy to be had: the file is marked at the end as any other, which says why.
+            stamped.reset();
+            problem = unchangedSinceVerified() ? QString() : Tampered;
         }
-        while (!f.atEnd()) {
-            const QByteArray piece = f.read(1 << 20);
-            if (piece.isEmpty())
-                break;
-            now.add(piece);
-        }
-        if (now.value() != m_fingerprint) {
+        if (!problem.isEmpty()) {
             result.refused = Tampered;
             return result;
         }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ class TPosDataInExport
 {
 public:
     explicit TPosDataInExport(QString fileName = {}, quint16 integrityKey = DefaultIntegrityKey);
+    ~TPosDataInExport();
 
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
@@ -190,6 +192,11 @@ private:
     // which must be the file verified in the export's layout: Tampered when it is not, an
     // error text when it cannot be written, else empty.
     QString writeStamped(QSaveFile &out) const;
+    // The same in `out`: the copy the verification wrote as it read the file, once the file
+    // is found to be still the one verified, else written now (writeStamped).
+    QString stampedCopy(std::unique_ptr<QSaveFile> &out);
+    // Whether the file's bytes are still those verified (their fingerprint): one reading.
+    bool unchangedSinceVerified() const;
     // Rewrites the file with "Completed" set and its new code; an error text or empty.
     QString stampFile(bool completed);
     // The same made on the file's bytes; nothing when the file is not laid out as the export
@@ -219,6 +226,9 @@ private:
     qint64 m_toStore = 0;
     // The site of the file the reading of the export's layout reads, once its head is read.
     std::optional<QString> m_scanSite;
+    // The file marked imported, as the verification on a receiving set wrote it beside its
+    // reading (not committed); none when it did not.
+    std::unique_ptr<QSaveFile> m_copy;
     // The layout the verification found the file in: how the import reads it.
     enum class Layout { Unknown, Export, Other };
     Layout m_layout = Layout::Unknown;

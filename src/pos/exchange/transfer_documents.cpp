@@ -146,25 +146,17 @@ int decimalsOf(ColumnKind k)
 // size are exact in a double, and the one division gives the double nearest the text, as
 // the locale's reading would, without its cost per value of a file of years. Nothing for
 // any other text, which the locale reads.
-inline char16_t codeOf(QChar c)
-{
-    return c.unicode();
-}
-inline char16_t codeOf(char c)
-{
-    return char16_t(uchar(c));
-}
 template<typename Char>
-std::optional<double> plainNumber(const Char *p, const Char *end)
+std::optional<double> plainDigits(const Char *p, const Char *end)
 {
-    const bool negative = p != end && codeOf(*p) == '-';
+    const bool negative = p != end && *p == Char('-');
     if (negative)
         ++p;
     qint64 digits = 0;
     int count = 0, decimals = 0;
     bool point = false, before = false;
     for (; p != end; ++p) {
-        const char16_t c = codeOf(*p);
+        const auto c = char16_t(*p);
         if (c >= '0' && c <= '9') {
             if (++count > 15)
                 return std::nullopt;
@@ -187,30 +179,18 @@ std::optional<double> plainNumber(const Char *p, const Char *end)
     return negative ? -value : value;
 }
 
+std::optional<double> plainNumber(const QString &text)
+{
+    return plainDigits(reinterpret_cast<const char16_t *>(text.constData()),
+                       reinterpret_cast<const char16_t *>(text.constData() + text.size()));
+}
+
 // The number `v` as `column` keeps it; nothing when it is not finite or the column cannot
 // hold it.
 std::optional<QVariant> numberValue(const db::ColumnDef &column, double v)
 {
-    if (!std::isfinite(v))
-        return std::nullopt;
-    const int decimals = decimalsOf(column.kind);
-    if (decimals < 0) {
-        // Quantities, prices and costs: what the column cannot hold is refused, not thrown.
-        const double rounded = core::roundTo(v, core::QuantityDecimals);
-        if (!core::fitsQuantity(rounded))
-            return std::nullopt;
-        return QVariant(rounded);
-    }
-    // numeric(18, decimals)
-    const double rounded = core::roundTo(v, decimals);
-    // 10^(18 - decimals), exact, without a pow per value of a file of years.
-    static constexpr double digitsLimit[] = {1e18, 1e17, 1e16, 1e15, 1e14,
-                                             1e13, 1e12, 1e11, 1e10};
-    const double limit = decimals >= 0 && decimals < 9 ? digitsLimit[decimals]
-                                                       : std::pow(10.0, 18 - decimals);
-    if (std::fabs(rounded) >= limit)
-        return std::nullopt;
-    return QVariant(rounded);
+    const std::optional<double> n = columnNumber(column, v);
+    return n ? std::optional<QVariant>(QVariant(*n)) : std::nullopt;
 }
 
 } // namespace
@@ -273,6 +253,37 @@ QString columnText(const db::ColumnDef &column, const QVariant &value)
     return value.toString();
 }
 
+std::optional<double> plainNumber(QByteArrayView text)
+{
+    return plainDigits(text.data(), text.data() + text.size());
+}
+
+std::optional<double> columnNumber(const db::ColumnDef &column, double v)
+{
+    const ColumnKind k = column.kind;
+    const bool number = k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4;
+    if (!number || !std::isfinite(v))
+        return std::nullopt;
+    const int decimals = decimalsOf(k);
+    if (decimals < 0) {
+        // Quantities, prices and costs: what the column cannot hold is refused, not thrown.
+        const double rounded = core::roundTo(v, core::QuantityDecimals);
+        if (!core::fitsQuantity(rounded))
+            return std::nullopt;
+        return rounded;
+    }
+    // numeric(18, decimals)
+    const double rounded = core::roundTo(v, decimals);
+    // 10^(18 - decimals), exact, without a pow per value of a file of years.
+    static constexpr double digitsLimit[] = {1e18, 1e17, 1e16, 1e15, 1e14,
+                                             1e13, 1e12, 1e11, 1e10};
+    const double limit = decimals >= 0 && decimals < 9 ? digitsLimit[decimals]
+                                                       : std::pow(10.0, 18 - decimals);
+    if (std::fabs(rounded) >= limit)
+        return std::nullopt;
+    return rounded;
+}
+
 std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &text)
 {
     const ColumnKind k = column.kind;
@@ -308,7 +319,7 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
     if (k == ColumnKind::Float || k == ColumnKind::Amount || k == ColumnKind::Decimal4) {
         bool ok = false;
         static const QLocale c = QLocale::c();
-        const std::optional<double> plain = plainNumber(text.constData(), text.constData() + text.size());
+        const std::optional<double> plain = plainNumber(text);
         const double v = plain ? *plain : c.toDouble(text, &ok);
         if (!plain && !ok)
             return std::nullopt;
@@ -364,7 +375,7 @@ std::optional<QVariant> plainColumnValue(const db::ColumnDef &column, const char
         case ColumnKind::Float:
         case ColumnKind::Amount:
         case ColumnKind::Decimal4:
-            if (const std::optional<double> v = plainNumber(p, end))
+            if (const std::optional<double> v = plainDigits(p, end))
                 return numberValue(column, *v);
             break;
         case ColumnKind::Date: {

@@ -78,6 +78,12 @@ QString columnText(const db::ColumnDef &column, const QVariant &value);
 // does not fit the column (a text longer than its width, a number out of range or not
 // finite). An empty text is null, or the column's default where it may not be null.
 std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &text);
+// The parts of columnValue a reader of bytes uses without a string or a variant per value:
+// a number written plainly (an optional minus, digits, a point with digits after it, at
+// most 15 digits), nothing for any other text; and a number as a column of quantities,
+// prices or amounts keeps it (rounded to its decimals), nothing when it does not fit.
+std::optional<double> plainNumber(QByteArrayView text);
+std::optional<double> columnNumber(const db::ColumnDef &column, double value);
 
 // The same for a value of a data file as its bytes [p, end) carry it, in the forms every
 // export writes (ASCII, no reference): numbers, dates and flags are read from the bytes,
