@@ -230,8 +230,10 @@ void rawStoreSqlite(const QString &file, qint64 firstId, int count)
     sqlite3_close(db);
 }
 
-// Through libpq on a connection of its own: statements prepared once, everything from BEGIN
-// to COMMIT sent in pipeline mode and its results read back once.
+// Through libpq on a connection of its own: statements prepared once, sent in pipeline
+// mode, committed and their results read back after each 250 sales, as the program commits
+// its chunks: in one transaction the server keeps every version of each day's counter row
+// (djbhjs), which each sale's row updates, and every update walks them all.
 void rawStorePostgres(const QString &database, qint64 firstId, int count)
 {
     PGconn *pg = bench::connectRaw(database);
@@ -250,6 +252,27 @@ void rawStorePostgres(const QString &database, qint64 firstId, int count)
             fail();
         ++expected;
     };
+    // Each statement's result sent since the last sync, then the end of its results; the
+    // sync's own at the end.
+    const auto readBack = [&] {
+        if (PQpipelineSync(pg) != 1)
+            fail();
+        for (; expected > 0; --expected) {
+            PGresult *r = PQgetResult(pg);
+            const ExecStatusType status = PQresultStatus(r);
+            const std::string error = PQresultErrorMessage(r);
+            PQclear(r);
+            if (status != PGRES_COMMAND_OK)
+                throw std::runtime_error(error);
+            if (PQgetResult(pg) != nullptr)
+                throw std::runtime_error("a statement gave more than one result");
+        }
+        PGresult *sync = PQgetResult(pg);
+        const bool synced = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (!synced)
+            throw std::runtime_error("the pipeline did not end");
+    };
     for (const auto &[name, sql] : {std::pair{"h", RawHeader}, {"l", RawLine}, {"o", RawOrigin}}) {
         if (!PQsendPrepare(pg, name, sql, 0, nullptr))
             fail();
@@ -262,26 +285,14 @@ void rawStorePostgres(const QString &database, qint64 firstId, int count)
         for (int hh = 1; hh <= 3; ++hh)
             prepared("l", {v.id.c_str(), std::to_string(hh).c_str(), v.goods[hh - 1].c_str()});
         prepared("o", {v.id.c_str(), v.number.c_str()});
+        if ((id - firstId + 1) % 250 == 0) {
+            text("COMMIT");
+            readBack();
+            text("BEGIN");
+        }
     }
     text("COMMIT");
-    if (PQpipelineSync(pg) != 1)
-        fail();
-    // Each statement's result, then the end of its results; the sync's own at the end.
-    for (int i = 0; i < expected; ++i) {
-        PGresult *r = PQgetResult(pg);
-        const ExecStatusType status = PQresultStatus(r);
-        const std::string error = PQresultErrorMessage(r);
-        PQclear(r);
-        if (status != PGRES_COMMAND_OK)
-            throw std::runtime_error(error);
-        if (PQgetResult(pg) != nullptr)
-            throw std::runtime_error("a statement gave more than one result");
-    }
-    PGresult *sync = PQgetResult(pg);
-    const bool synced = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
-    PQclear(sync);
-    if (!synced)
-        throw std::runtime_error("the pipeline did not end");
+    readBack();
     PQexitPipelineMode(pg);
     PQfinish(pg);
 }

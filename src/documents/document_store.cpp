@@ -538,16 +538,6 @@ void insertRows(db::Connection &conn, const db::TableDef &table,
     }
 }
 
-// The value of `column` in a received row: `at` gives each column's place in the row.
-struct ReceivedRow
-{
-    const QHash<QString, int> &at;
-    QVariant operator()(const QVariantList &row, const QString &column) const
-    {
-        const int i = at.value(column, -1);
-        return i < 0 || i >= row.size() ? QVariant() : row.at(i);
-    }
-};
 
 // The place of each column (by its lower-case name) in rows of `columns`.
 QHash<QString, int> placesOf(const QStringList &columns)
@@ -556,6 +546,51 @@ QHash<QString, int> placesOf(const QStringList &columns)
     for (int i = 0; i < columns.size(); ++i)
         at.insert(columns.at(i).toLower(), i);
     return at;
+}
+
+// The place of each of `table`'s columns in rows of `columns` (-1: not there): worked out
+// once for the columns a receiving hands over document after document, not per row.
+const std::vector<int> &placesIn(const db::TableDef &table, const QStringList &columns)
+{
+    struct Places
+    {
+        QStringList columns;
+        std::vector<int> places;
+    };
+    thread_local std::unordered_map<const db::TableDef *, Places> known;
+    Places &p = known[&table];
+    if (p.places.empty() || p.columns != columns) {
+        const QHash<QString, int> at = placesOf(columns);
+        const QStringList names = lowerCaseNames(table);
+        p.places.assign(size_t(names.size()), -1);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            p.places[size_t(i)] = at.value(names.at(i), -1);
+        p.columns = columns;
+    }
+    return p.places;
+}
+
+// rowValues of a received row whose columns are at `places`.
+std::pair<RowColumns, QVariantList> receivedRowValues(const db::TableDef &table,
+                                                      const QVariantList &row,
+                                                      const std::vector<int> &places)
+{
+    RowColumns columns;
+    QVariantList values;
+    columns.reserve(places.size());
+    values.reserve(qsizetype(places.size()));
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int at = places[i];
+        if (at < 0 || at >= row.size())
+            continue;
+        const db::ColumnDef &col = table.columns.at(qsizetype(i));
+        const QVariant &v = row.at(at);
+        if (!v.isValid() || (v.isNull() && col.notNull))
+            continue;
+        columns.push_back(int(i));
+        values << storable(col, v);
+    }
+    return {std::move(columns), std::move(values)};
 }
 
 } // namespace
@@ -579,24 +614,29 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
 void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
                             const QString &djbh)
 {
-    const QHash<QString, int> headerAt = placesOf(doc.headerColumns);
-    const QHash<QString, int> lineAt = placesOf(doc.lineColumns);
-    QVariantList header = doc.header;
-    if (const int i = headerAt.value(QStringLiteral("id"), -1); i >= 0)
-        header[i] = id;
-    if (const int i = headerAt.value(QStringLiteral("djbh"), -1); i >= 0)
-        header[i] = djbh;
     const db::TableDef &headerTable = tableDef(QStringLiteral("prindx"));
+    const std::vector<int> &headerAt = placesIn(headerTable, doc.headerColumns);
+    static const int idColumn = headerTable.columnIndex(u"id");
+    static const int djbhColumn = headerTable.columnIndex(u"djbh");
+    QVariantList header = doc.header;
+    if (const int i = headerAt[size_t(idColumn)]; i >= 0 && i < header.size())
+        header[i] = id;
+    if (const int i = headerAt[size_t(djbhColumn)]; i >= 0 && i < header.size())
+        header[i] = djbh;
     // Every value made storable before anything is written.
-    const auto headerRow = rowValues(headerTable, header, ReceivedRow{headerAt});
+    const auto headerRow = receivedRowValues(headerTable, header, headerAt);
     std::vector<std::pair<RowColumns, QVariantList>> lines;
     const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
-    const int lineId = lineAt.value(QStringLiteral("id"), -1);
-    for (int r = 0; lineTable && r < doc.lines.size(); ++r) {
-        QVariantList line = doc.lines.at(r);
-        if (lineId >= 0)
-            line[lineId] = id;
-        lines.push_back(rowValues(*lineTable, line, ReceivedRow{lineAt}));
+    if (lineTable) {
+        const std::vector<int> &lineAt = placesIn(*lineTable, doc.lineColumns);
+        const int lineId = lineAt[size_t(lineTable->columnIndex(u"id"))];
+        lines.reserve(size_t(doc.lines.size()));
+        for (int r = 0; r < doc.lines.size(); ++r) {
+            QVariantList line = doc.lines.at(r);
+            if (lineId >= 0 && lineId < line.size())
+                line[lineId] = id;
+            lines.push_back(receivedRowValues(*lineTable, line, lineAt));
+        }
     }
     conn.defer(insertSql(headerTable, headerRow.first, 1), headerRow.second);
     if (lineTable)

@@ -5,6 +5,7 @@
 #include "pos/exchange/sync_library.h"
 #include "pos/exchange/sync_settings.h"
 
+#include "db/schema.h"
 #include "documents/received_documents.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
@@ -190,6 +191,57 @@ protected:
         return rows;
     }
 
+    // A copy of the file `path` in a file of its own: as it was exported, or (`wholeReading`)
+    // the same document not in the export's layout (two blanks before the first attribute,
+    // signed again), which the import reads whole.
+    QString layoutCopy(const QString &path, bool wholeReading)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray exported = f.readAll();
+        const QByteArray bytes = wholeReading
+                                     ? postest::resignedBytes(QByteArray(exported).replace(
+                                           "<Invoice id=", "<Invoice  id="))
+                                     : exported;
+        EXPECT_EQ(bytes != exported, wholeReading);
+        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("layout-%1.xml").arg(++m_files));
+        QFile out(copy);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return copy;
+    }
+
+    // Every row of every table of the set, as "table: values", in the order of all their
+    // values: two sets that stored the same documents alike show the same rows. But the
+    // operation log's times (when it was written) and the set's life (when it began).
+    static QStringList everyRow(db::Connection &conn)
+    {
+        QStringList rows;
+        for (const db::TableDef &t : db::accountTables()) {
+            QStringList columns;
+            QVector<const db::ColumnDef *> kept;
+            for (const db::ColumnDef &c : t.columns) {
+                if (c.kind == db::ColumnKind::DateTime)
+                    continue;
+                columns << c.name;
+                kept << &c;
+            }
+            if (columns.isEmpty())
+                continue;
+            const QString list = columns.join(QLatin1String(", "));
+            db::Rows q = conn.exec(
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(list, t.name));
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < kept.size(); ++i) {
+                    const QVariant v = pos::normalizedValue(*kept.at(i), q.value(i));
+                    values << (v.isNull() ? QStringLiteral("NULL") : pos::columnText(*kept.at(i), v));
+                }
+                rows << t.name + QStringLiteral(": ") + values.join(QLatin1String(" | "));
+            }
+        }
+        return rows;
+    }
 
     QTemporaryDir m_dir;
     int m_files = 0;

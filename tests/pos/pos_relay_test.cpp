@@ -14,6 +14,7 @@
 #include "pos_exchange_fixture.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
+#include "support/till_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -431,20 +432,7 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
         }
     };
     const auto importBoth = [&](const QString &path, bool wholeReading, bool onTheSet) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray exported = f.readAll();
-        // Two blanks before the first attribute: the same document, not the export's bytes.
-        const QByteArray bytes = wholeReading
-                                     ? postest::resignedBytes(QByteArray(exported).replace(
-                                           "<Invoice id=", "<Invoice  id="))
-                                     : exported;
-        EXPECT_EQ(bytes != exported, wholeReading);
-        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("layout-%1.xml").arg(++m_files));
-        QFile out(copy);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        const QString copy = layoutCopy(path, wholeReading);
         auto set = receiving();
         TPosDataInExport importer(copy);
         if (onTheSet)
@@ -486,6 +474,196 @@ TEST_F(PosRelay, ByteScanAndWholeReadingDecideAlike)
                   QStringList({QStringLiteral("B1 ×1"), QStringLiteral("B2 ×1"),
                                QStringLiteral("B3 ×1"), QStringLiteral("C本店 ×1")}));
         EXPECT_EQ(importBoth(claiming, true, onTheSet).text(), passedOver.text());
+    }
+}
+
+// The documents of a file in the export's layout that the set does not hold are read from
+// the file's bytes; in any other layout the whole file goes through the XML reading. Both
+// store the same rows in every table: a sale of the shop's own carrying a value of every
+// kind of column (texts with entities, characters GBK lacks and a goods code spelt in
+// another case, dates, flags, whole and decimal numbers, nulls), a relayed sale and its red
+// reversal, and a copy of a held origin with other content (a conflict), beside a relayed
+// sale the set holds already.
+TEST_F(PosRelay, BytesReadAndWholeReadingStoreTheSameRows)
+{
+    const QString central = QStringLiteral("0123456789abcdef0123456789abcdef");
+    auto till = newSet();
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("B1"));
+    postest::insertSale(till->conn(), 2, 4, 2, QStringLiteral("B2"));
+    tillReversal(till->conn(), 3, QStringLiteral("XS-2026-12-01-2"), QStringLiteral("B2 冲红"));
+    // The receiving set holds B1, from the till's earlier file.
+    till->conn().execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id > 1"));
+    const QString earlier = exportFrom(till->conn(), QStringLiteral("MD0B"));
+    till->conn().execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 0"));
+
+    // Shop A passes on the till's three, with a copy of B1's origin with other lines and a
+    // sale of its own that fills every column.
+    auto shop = newSet();
+    importInto(shop->conn(), QStringLiteral("MD0A"), exportFrom(till->conn(), QStringLiteral("MD0B")));
+    postest::insertSale(shop->conn(), 102, 4, 2, QStringLiteral("F换货"));
+    shop->conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'G3' WHERE id = 102 AND hh = 1"));
+    shop->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
+                                        " VALUES ('MD0B', 1, 102, 'XS-2026-12-01-1', ?)"),
+                         {db::accountSetIdentity(till->conn())});
+    postest::insertSale(shop->conn(), 103, 4, 3, QStringLiteral("含 & < > ' \" 😀 的摘要"));
+    shop->conn().execute(
+        QStringLiteral("UPDATE xsd SET zk = 0.95, sll = 0.1234, sl = 3.333333, dj = 3, je = 10,"
+                       " zkje = 10, sj = 1.36, hsje = 11.36, kpje = 9.98, yyid = 9000000000,"
+                       " yyhh = 2, zkdj = 3.25, bz = '行 &amp; 注' WHERE id = 103 AND hh = 2"));
+    shop->conn().execute(QStringLiteral("UPDATE xsd SET spbm = 'g3' WHERE id = 103 AND hh = 3"));
+    shop->conn().execute(
+        QStringLiteral("UPDATE prindx SET ckbm2 = '', je = 32.36, sfje = 20, ye = 12.36,"
+                       " kpje = 0.01, dzbz = 1, skrq = ?, hh = 3, dj = -1.125 WHERE id = 103"),
+        {QDate(2026, 12, 31)});
+    const QString mixed = exportFrom(shop->conn(), QStringLiteral("MD0A"));
+
+    const auto importAs = [&](bool wholeReading, bool onTheSet) {
+        const QString copy = layoutCopy(mixed, wholeReading);
+        auto set = newSet();
+        postest::setIdentity(set->conn(), central);
+        const QString first = QDir(m_dir.path()).filePath(QStringLiteral("first-%1.xml").arg(++m_files));
+        EXPECT_TRUE(QFile::copy(earlier, first));
+        EXPECT_EQ(importInto(set->conn(), QStringLiteral("BG01"), first).inserted, 1);
+        TPosDataInExport importer(copy);
+        importer.setOwnSite(QStringLiteral("BG01"));
+        if (onTheSet)
+            importer.setReceivingSet(&set->conn());
+        const auto v = importer.VerifyDataFile();
+        EXPECT_TRUE(v.passed) << v.message.toStdString();
+        const auto r = importer.ImportInvoices(set->conn());
+        EXPECT_EQ(r.refused.toStdString(), "");
+        EXPECT_EQ(r.inserted, 4);
+        EXPECT_EQ(r.skipped, 1);
+        EXPECT_EQ(r.conflicts.size(), 1) << r.conflicts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.unmatchedReversals, QStringList());
+        EXPECT_EQ(reversalMarks(set->conn()).join(QLatin1Char('\n')).toStdString(),
+                  "B1 XS-2026-12-01-1 00\n"
+                  "B2 XS-2026-12-01-2 10\n"
+                  "B2 冲红 XS-2026-12-01-2 11\n"
+                  "F换货 XS-2026-12-01-3 00\n"
+                  "含 & < > ' \" 😀 的摘要 XS-2026-12-01-4 00");
+        return everyRow(set->conn());
+    };
+    for (const bool onTheSet : {false, true}) {
+        SCOPED_TRACE(onTheSet ? "verified on the set" : "verified alone");
+        const QStringList bytesRead = importAs(false, onTheSet);
+        // The sale of every kind arrived with its values.
+        EXPECT_EQ(bytesRead.filter(QRegularExpression(QStringLiteral("^(prindx|xsd): 5 "))),
+                  QStringList({QStringLiteral("prindx: 5 | 4 | XS-2026-12-01-4 | 2026-12-01 | C01 | 01 |"
+                                              " NULL | NULL | E1 | 含 & < > ' \" 😀 的摘要 | 32.36 | 20 |"
+                                              " 12.36 | 0.01 | A1 | 收银员 | False | False | True | 自定义 |"
+                                              " 2026-12-31 | NULL | 0 | 3 | -1.125"),
+                               QStringLiteral("xsd: 5 | 1 | G1 | NULL |  | 3 | 3.5 | 10.5 | 1 | 3.5 |"
+                                              " 10.5 | 0 | 0 | 3.5 | 10.5 | 行1 | 0 | 2.25 | 0 | 0"),
+                               QStringLiteral("xsd: 5 | 2 | G2 | 2026-01-31 | B-7 | 3.333333 | 3 | 10 |"
+                                              " 0.95 | 3.25 | 10 | 0.1234 | 1.36 | 3.5 | 11.36 |"
+                                              " 行 &amp; 注 | 9.98 | 2.25 | 9000000000 | 2"),
+                               QStringLiteral("xsd: 5 | 3 | G3 | NULL |  | 3 | 3.5 | 10.5 | 1 | 3.5 |"
+                                              " 10.5 | 0 | 0 | 3.5 | 10.5 | 行3 | 0 | 2.25 | 0 | 0")}));
+        EXPECT_EQ(importAs(true, onTheSet).join(QLatin1Char('\n')).toStdString(),
+                  bytesRead.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+// A till's file of more new sales than a verification keeps, verified on the receiving set:
+// the verification checks them as it reads, and the import reads the file once more, only
+// to store them (it tells no reading of its own, only the sales stored), the same rows as
+// the import of a file verified alone stores. Changed after its verification, or naming
+// goods the set no longer has, it is refused with nothing stored.
+TEST_F(PosRelay, FileOfManyNewSalesIsReadOnceMoreOnlyToStore)
+{
+    constexpr qint64 Total = TPosDataInExport::MaxHeldDocuments + 5;
+    const QString written = QDir(m_dir.path()).filePath(QStringLiteral("many.xml"));
+    ASSERT_TRUE(testsupport::writeTillFile(written, QStringLiteral("MD01"), 1, Total));
+    QFile pristine(written);
+    ASSERT_TRUE(pristine.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pristine.readAll();
+    const QByteArray lastNumber = "XS-2026-12-01-" + QByteArray::number(Total);
+    ASSERT_TRUE(bytes.contains(lastNumber));
+
+    struct Stored
+    {
+        TPosDataInExport::ImportResult result;
+        QStringList stages;  // the progress told by the import, a stage at each change
+        QStringList rows;
+    };
+    // Imports a fresh copy into a set of its own, `between` its verification (on that set
+    // or alone) and its import.
+    const auto import = [&](bool onTheSet, const std::function<void(const QString &, db::Connection &)> &between) {
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("many-%1.xml").arg(++m_files));
+        EXPECT_TRUE(QFile::copy(written, path));
+        auto set = newSet();
+        postest::setIdentity(set->conn(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        TPosDataInExport importer(path);
+        if (onTheSet)
+            importer.setReceivingSet(&set->conn());
+        const auto v = importer.VerifyDataFile();
+        EXPECT_TRUE(v.passed) << v.message.toStdString();
+        if (between)
+            between(path, set->conn());
+        Stored stored;
+        importer.setProgress([&](const TPosDataInExport::Progress &p) {
+            const QString stage = p.stage == TPosDataInExport::Progress::Stage::Reading
+                                      ? QStringLiteral("reading")
+                                      : QStringLiteral("storing");
+            if (stored.stages.isEmpty() || stored.stages.last() != stage)
+                stored.stages << stage;
+        });
+        const bool sqlite = set->conn().backend() == db::Backend::Sqlite;
+        const QVariant synchronous =
+            sqlite ? set->conn().scalar(QStringLiteral("PRAGMA synchronous")) : QVariant();
+        stored.result = importer.ImportInvoices(set->conn());
+        stored.rows = everyRow(set->conn());
+        // The chunks before the last commit without waiting for the disk: the connection
+        // waits again afterwards, as every save of the set does.
+        if (sqlite) {
+            EXPECT_EQ(set->conn().scalar(QStringLiteral("PRAGMA synchronous")).toInt(),
+                      synchronous.toInt());
+        }
+        return stored;
+    };
+
+    const Stored alone = import(false, {});
+    EXPECT_EQ(alone.result.refused.toStdString(), "");
+    EXPECT_EQ(alone.result.inserted, Total);
+    const Stored once = import(true, {});
+    EXPECT_EQ(once.result.refused.toStdString(), "");
+    EXPECT_EQ(once.result.stampError.toStdString(), "");
+    EXPECT_EQ(once.result.inserted, Total);
+    EXPECT_EQ(once.stages.join(QLatin1String(", ")).toStdString(), "storing");
+    QStringList differ;
+    for (int i = 0; i < std::max(once.rows.size(), alone.rows.size()) && differ.size() < 10; ++i) {
+        if (once.rows.value(i) != alone.rows.value(i))
+            differ << once.rows.value(i) + QStringLiteral(" ≠ ") + alone.rows.value(i);
+    }
+    EXPECT_EQ(differ, QStringList()) << "the rows differ from those of the file verified alone";
+
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &, db::Connection &)> between;
+        QString refused;
+    } refusals[] = {
+        {"its last sale's number changed",
+         [&](const QString &path, db::Connection &) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(bytes).replace(lastNumber, "XS-2026-12-01-" + QByteArray::number(Total + 1)));
+         },
+         TPosDataInExport::Tampered},
+        {"its goods deleted",
+         [](const QString &, db::Connection &conn) {
+             conn.execute(QStringLiteral("DELETE FROM spbm WHERE spbm = 'G1'"));
+         },
+         QStringLiteral("无法导入, 销售单 XS-2026-12-01-1 的数据不符合要求: G1商品编码不存在。")},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.what);
+        const Stored refused = import(true, c.between);
+        EXPECT_EQ(refused.result.refused.toStdString(), c.refused.toStdString());
+        EXPECT_EQ(refused.result.inserted, 0);
+        EXPECT_EQ(refused.rows.filter(QRegularExpression(QStringLiteral("^(prindx|xsd|djly):"))),
+                  QStringList());
     }
 }
 

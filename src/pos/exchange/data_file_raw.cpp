@@ -104,14 +104,19 @@ QString TPosDataInExport::stampedCopy(std::unique_ptr<QSaveFile> &out)
     }
     out = std::move(m_copy);
     // The copy holds the bytes verified: the file must still be them.
+    return unchangedSinceVerified() ? QString() : Tampered;
+}
+
+bool TPosDataInExport::unchangedSinceVerified() const
+{
     QFile in(m_fileName);
     if (!in.open(QIODevice::ReadOnly))
-        return Tampered;
+        return false;
     Fingerprint now;
     QByteArray piece(1 << 20, Qt::Uninitialized);
     for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
         now.add(QByteArrayView(piece.constData(), n));
-    return now.value() == m_fingerprint ? QString() : Tampered;
+    return now.value() == m_fingerprint;
 }
 
 std::optional<QString> TPosDataInExport::stampBytes(bool completed)

@@ -263,6 +263,22 @@ void FileScan::finishDocument()
     }
     if (!documentProblem.isEmpty())
         return;
+    takeWhole();
+}
+
+void FileScan::takeDocument(TransferDocument &doc, const QString &name, const QString &problem)
+{
+    if (!problem.isEmpty()) {
+        documentProblem = problem;
+        return;
+    }
+    m_doc = std::move(doc);
+    m_name = name;
+    takeWhole();
+}
+
+void FileScan::takeWhole()
+{
     // A second copy would be taken for a document present already and skipped.
     if (m_ids.contains(m_doc.id())) {
         documentProblem = refusal(m_name, QStringLiteral("id %1 在文件中出现了两次").arg(m_doc.id()));

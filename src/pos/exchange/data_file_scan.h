@@ -55,6 +55,13 @@ public:
 
     bool stopped() const override { return m_stop; }
 
+    // Whether documents read elsewhere are still wanted: none before was refused.
+    bool takesDocuments() const { return m_readDocuments && documentProblem.isEmpty() && !m_stop; }
+    // A document of the file read elsewhere (from the bytes of the export's layout), whole,
+    // taken as a document the XML reader read is; `problem`: the first thing wrong with it
+    // (named `name`), which refuses the file.
+    void takeDocument(TransferDocument &doc, const QString &name, const QString &problem);
+
 private:
     static QString flagText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -62,6 +69,8 @@ private:
                            const QVector<XmlElement::Attribute> &attributes);
     void startLine(const QString &name, const QVector<XmlElement::Attribute> &attributes);
     void finishDocument();
+    // The checks of a whole document that was read without fault, and its taking.
+    void takeWhole();
     // What is wrong with the document being read: for one its lines decide, told only once
     // they tell it is not held.
     void fail(const QString &problem);

@@ -4,12 +4,14 @@
 #include "core/operation_log.h"
 #include "db/account_set_store.h"
 #include "db/connection.h"
+#include "db/planner_statistics.h"
 #include "db/row_stream.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
 #include "pos/exchange/received_checks.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -241,23 +243,45 @@ ChunkedOriginStore::ChunkedOriginStore(db::Connection &conn, const QString &site
 
 QString ChunkedOriginStore::add(TransferDocument d)
 {
+    // A full chunk is stored once the next document comes, so that the last one, which
+    // finish() stores, is never empty.
+    if (m_chunk.size() >= m_chunkDocuments) {
+        if (const QString problem = storeChunk(false); !problem.isEmpty())
+            return problem;
+    }
     m_chunk << std::move(d);
-    if (m_chunk.size() >= m_chunkDocuments)
-        return storeChunk();
     return {};
 }
 
 QString ChunkedOriginStore::finish()
 {
-    return storeChunk();
+    return storeChunk(true);
 }
 
-QString ChunkedOriginStore::storeChunk()
+QString ChunkedOriginStore::storeChunk(bool last)
 {
     if (m_chunk.isEmpty())
         return {};
     QString problem;
     OriginImport stored;
+    // On SQLite the chunks before the last commit without waiting for the disk; the last
+    // one's commit waits for everything written before it. A power cut in between loses
+    // whole chunks only, documents and origins together, which storing the same documents
+    // again adds.
+    std::optional<QVariant> synchronous;
+    if (!last && m_conn.backend() == db::Backend::Sqlite) {
+        synchronous = m_conn.scalar(QStringLiteral("PRAGMA synchronous"));
+        m_conn.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    const auto restore = qScopeGuard([&] {
+        if (!synchronous)
+            return;
+        try {
+            m_conn.execute(QStringLiteral("PRAGMA synchronous=%1").arg(synchronous->toInt()));
+        } catch (const std::exception &) {
+            // The connection is gone with the failure that ends the storing.
+        }
+    });
     documents::runReceiving(m_conn, [&] {
         problem.clear();
         OriginInserter inserter(m_conn, m_site, m_ownSite);
@@ -289,6 +313,13 @@ QString ChunkedOriginStore::storeChunk()
         return problem;
     m_result.inserted += stored.inserted;
     m_result.present += stored.present;
+    // On a server the tables each chunk looks its documents' origins and numbers up in are
+    // analysed again whenever this store has doubled what it put in: planned as the empty
+    // tables they were, those look-ups would read the whole table, chunk after chunk.
+    if (m_result.inserted >= m_nextAnalysis) {
+        db::refreshPlannerStatistics(m_conn, {QStringLiteral("prindx"), QStringLiteral("djly")});
+        m_nextAnalysis = 2 * m_result.inserted;
+    }
     m_result.renumbered << stored.renumbered;
     m_result.localIds << stored.localIds;
     m_result.conflicts << stored.conflicts;

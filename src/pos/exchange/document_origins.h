@@ -115,7 +115,8 @@ OriginImport insertByOrigin(db::Connection &conn, const QString &site,
 // Stores documents of one site by their origin, as insertByOrigin does, in short write
 // transactions of `chunkDocuments` documents each, so that the workstations saving beside a
 // large import or upload wait for one chunk at most. Documents are handed over one at a
-// time and stored whenever a chunk is full; finish() stores the last one. A document whose
+// time; a full chunk is stored when the next comes, and finish() stores the last one. A
+// document whose
 // origin is recorded is skipped, so that work cut short (a failure, a kill) is completed by
 // handing the same documents over again, which stores exactly what is missing. A database
 // error rolls back the chunk at hand and is thrown; the chunks before it stay.
@@ -148,7 +149,8 @@ public:
         m_afterChunk = std::move(afterChunk);
     }
 
-    // Hands over a document, storing the chunk when it is full: why it was refused, or empty.
+    // Hands over a document, storing the chunk before when it is full: why that was refused,
+    // or empty.
     QString add(TransferDocument d);
     // Stores what is left: why it was refused, or empty.
     QString finish();
@@ -156,7 +158,8 @@ public:
     int chunks() const { return m_chunks; }
 
 private:
-    QString storeChunk();
+    // `last`: the chunk finish() stores, whose commit waits for the disk.
+    QString storeChunk(bool last);
 
     db::Connection &m_conn;
     QString m_site;
@@ -168,6 +171,7 @@ private:
     QVector<TransferDocument> m_chunk;
     int m_handed = 0;  // documents handed over before the chunk at hand
     int m_chunks = 0;
+    int m_nextAnalysis = 1000;  // documents stored by which the server's statistics are renewed
     OriginImport m_result;
 };
 

@@ -6,6 +6,8 @@
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
+#include "pos/exchange/export_layout_documents.h"
+#include "pos/exchange/export_layout_lines.h"
 #include "pos/exchange/export_layout_values.h"
 #include "pos/exchange/line_bytes_digest.h"
 #include "pos/exchange/piece_lane.h"
@@ -33,57 +35,28 @@ using namespace detail;
 
 namespace {
 
-// ` name="` as it opens an attribute of the export's, told at a line's place by two words'
-// comparisons: a file of years has tens of millions of them.
-class AttributeName
-{
-public:
-    explicit AttributeName(const QByteArray &text) : m_text(text)
-    {
-        char bytes[16] = {}, mask[16] = {};
-        for (qsizetype i = 0; i < text.size() && i < 16; ++i) {
-            bytes[i] = text.at(i);
-            mask[i] = char(0xFF);
-        }
-        std::memcpy(m_words, bytes, sizeof m_words);
-        std::memcpy(m_masks, mask, sizeof m_masks);
-    }
-    qsizetype size() const { return m_text.size(); }
-    // Whether the bytes from `p` on (up to `end`) begin with the name.
-    bool at(const char *p, const char *end) const
-    {
-        if (end - p < size())
-            return false;
-        if (end - p < 16 || size() > 16)
-            return std::memcmp(p, m_text.constData(), size_t(size())) == 0;
-        quint64 w[2];
-        std::memcpy(w, p, sizeof w);
-        return ((w[0] & m_masks[0]) == m_words[0]) & ((w[1] & m_masks[1]) == m_words[1]);
-    }
-
-private:
-    QByteArray m_text;
-    quint64 m_words[2], m_masks[2];
-};
-
 // A data file read as the export lays it out, line by line, the Invoices the set holds
 // passed over by their origin found with a byte scan (and, where the set holds copies of
-// their header only, by the digest of their lines): what it hands on to the XML reader is
-// the file without them. Every byte is taken into the integrity code's digest, into the
+// their header only, by the digest of their lines); the others are read from their bytes
+// and handed to the scan (LayoutDocument): what it hands on to the XML reader is the file
+// without its documents. Every byte is taken into the integrity code's digest, into the
 // digest of the file marked imported and, where a copy is asked for, into the file marked
-// imported itself, each on a thread of its own beside the reading. Whatever is not laid out
-// exactly as the export writes it (attributes in another order, an element over more lines,
-// anything more) ends the reading as failed(): such a file is read whole as any other.
+// imported itself, the digests and the copy each on a thread of its own beside the reading.
+// Whatever is not laid out exactly as the export writes it (attributes in another order, an
+// element over more lines, anything more) ends the reading as failed(): such a file is read
+// whole as any other.
 class ExportLayoutReader : public QIODevice
 {
 public:
     // `known` tells the documents the set holds (nullptr: none) of the file's site, which
-    // `site` gives once the head is read. The file marked imported is written to `copy`
-    // (nullptr: none), unless the file is marked so already, its code left blank (see
-    // copyCodeAt()).
+    // `site` gives once the head is read. The documents it does not hold go to `scan`;
+    // `tick` is called after each piece of the file taken. The file marked imported is
+    // written to `copy` (nullptr: none), unless the file is marked so already, its code left
+    // blank (see copyCodeAt()).
     ExportLayoutReader(QIODevice &in, KnownOrigins *known, std::function<QString()> site,
-                       QIODevice *copy = nullptr)
-        : m_in(in), m_known(known), m_site(std::move(site)), m_copy(copy)
+                       FileScan &scan, std::function<void()> tick, QIODevice *copy = nullptr)
+        : m_in(in), m_known(known), m_site(std::move(site)), m_scan(scan), m_tick(std::move(tick)),
+          m_copy(copy), m_document(scan, known)
     {
         for (const db::ColumnDef &c : headerTableDef().columns)
             m_invoiceNames.emplace_back(' ' + c.name.toLatin1() + "=\"");
@@ -141,6 +114,14 @@ public:
         finishLanes();
         return m_fingerprint.value();
     }
+    // The fingerprint of the bytes read so far after each piece is noted in `record`
+    // (nullptr: not noted); where `expected` (nullptr: anything) noted another, the reading
+    // ends as failed() before any line of that piece is handed on. Set before the reading.
+    void notePieces(std::vector<quint64> *record, const std::vector<quint64> *expected)
+    {
+        m_recordPieces = record;
+        m_expectedPieces = expected;
+    }
     // Where the copy's code goes (its 43 characters left blank), once every byte of the file
     // is written to it; -1 when there is no such copy (none asked for, the file marked
     // imported already, or the copy could not be written).
@@ -168,8 +149,12 @@ protected:
                 m_failed = true;  // no thread to be had: the whole reading instead
             }
         } else {
-            while (m_out.size() - m_outFrom < maxSize && !m_done && !m_failed)
+            // A document refused ends the reading.
+            while (m_out.size() - m_outFrom < maxSize && !m_done && !m_failed && !m_scan.stopped()) {
                 take();
+                if (m_tick)
+                    m_tick();
+            }
         }
         if (m_failed)
             return 0;
@@ -234,13 +219,25 @@ private:
         const QByteArray before = std::exchange(m_buffer, bytes);
         if (n == 0)
             return false;
-        // The digests, the fingerprint and the copy are taken beside the reading.
+        // The fingerprint is taken here, where a piece not as verified stops the lines
+        // before they are handed on; the digests and the copy beside the reading.
+        m_fingerprint.add(QByteArrayView(bytes).sliced(kept));
+        notePiece();
         for (const std::unique_ptr<PieceLane> &lane : m_lanes)
             lane->add(bytes, kept);
         return true;
     }
-    // The digests, the fingerprint and the copy of the bytes after the head, each on a
-    // thread of its own.
+    void notePiece()
+    {
+        const quint64 v = m_fingerprint.value();
+        if (m_recordPieces)
+            m_recordPieces->push_back(v);
+        if (m_expectedPieces
+            && (m_piece >= m_expectedPieces->size() || m_expectedPieces->at(m_piece) != v))
+            m_piecesDiffer = true;
+        ++m_piece;
+    }
+    // The digests and the copy of the bytes after the head, each on a thread of its own.
     void startLanes()
     {
         m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
@@ -251,15 +248,17 @@ private:
             m_stamped.addData(bytes);
             return true;
         }));
-        m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
-            m_fingerprint.add(bytes);
-            return !m_copyWritten || m_copy->write(bytes.data(), bytes.size()) == bytes.size();
-        }));
+        if (m_copyWritten) {
+            m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
+                return m_copy->write(bytes.data(), bytes.size()) == bytes.size();
+            }));
+        }
     }
     void finishLanes()
     {
+        // Only the copy's lane can fail.
         for (const std::unique_ptr<PieceLane> &lane : m_lanes) {
-            if (!lane->finish() && lane == m_lanes.back())
+            if (!lane->finish())
                 m_copyWritten = false;
         }
     }
@@ -268,9 +267,10 @@ private:
     {
         m_buffer = m_in.read(64 * 1024);
         m_fingerprint.add(m_buffer);
+        notePiece();
         const std::optional<RawLayout> l = rawLayout(m_buffer);
         const QByteArray infoEnd = "    </Info>\r\n    <Contents>\r\n";
-        if (!l || m_buffer.indexOf(infoEnd, l->haseLineTo) != l->haseLineTo) {
+        if (!l || m_buffer.indexOf(infoEnd, l->haseLineTo) != l->haseLineTo || m_piecesDiffer) {
             m_failed = true;
             return;
         }
@@ -335,6 +335,11 @@ private:
         };
         try {
             for (;;) {
+                if (m_piecesDiffer) {
+                    piece.failed = true;
+                    handOver();
+                    return;
+                }
                 const qsizetype eol = lineEnd(m_from);
                 if (eol < 0) {
                     if (!handOver())
@@ -363,7 +368,7 @@ private:
                 }
                 m_from = eol + 2;
                 if (m_state == State::Done) {
-                    if (m_from < m_buffer.size() || more())
+                    if (m_from < m_buffer.size() || more() || m_piecesDiffer)
                         piece.failed = true;  // more after the root
                     else
                         piece.done = true;
@@ -453,82 +458,62 @@ private:
         m_out.remove(0, m_outFrom);
         m_outFrom = 0;
         for (const Line &l : piece.lines) {
-            bool pass = true;
             if (l.kind == Line::Invoice) {
                 const KnownOrigins::Held h = held(piece, l);
                 m_recognised += h == KnownOrigins::Held::Yes ? 1 : 0;
-                pass = m_passDocument = h != KnownOrigins::Held::Yes;
-                if (h == KnownOrigins::Held::IfLines) {
+                m_passDocument = h != KnownOrigins::Held::Yes;
+                if (h == KnownOrigins::Held::IfLines)
                     keepBack(piece, l);
-                    continue;
-                }
+                else if (m_passDocument)
+                    readInvoice(piece, l);
             } else if (l.kind == Line::OfDocument) {
-                pass = m_passDocument;
-                if (pass && m_keeping) {
+                if (m_passDocument && m_keeping)
                     keepBack(piece, l);
-                    continue;
-                }
-            }
-            if (pass)
+                else if (m_passDocument)
+                    readLine(piece.bytes.constData() + l.from, piece.bytes.constData() + l.to - 2);
+            } else {
                 m_out.append(piece.bytes.constData() + l.from, l.to - l.from);
+            }
         }
         m_failed = piece.failed;
         m_done = piece.done;
     }
 
-    // ` name="value"` for each of `names` in order from `p` on; the values' bounds into
-    // `values` (when given). False for anything else.
-    static bool attributes(const char *&p, const char *end, const std::vector<AttributeName> &names,
-                           std::vector<std::pair<const char *, const char *>> *values)
+    // The values of an Invoice's line [p, end) into `values`, with where its origin's begin
+    // among them, whether they are a received document's, and whether the line closes it;
+    // false when it is not laid out as the export writes it. Either thread's.
+    bool invoiceValues(const char *p, const char *end,
+                       std::vector<std::pair<const char *, const char *>> &values,
+                       size_t &origin, bool &received, bool &whole) const
     {
-        for (const AttributeName &name : names) {
-            if (!name.at(p, end))
-                return false;
-            p += name.size();
-            const char *close = valueEnd(p, end);
-            if (!close)
-                return false;
-            if (values)
-                values->emplace_back(p, close);
-            p = close + 1;
-        }
-        return true;
-    }
-
-    // A line `start`, the attributes `names`, and `close`.
-    static bool row(const char *p, const char *end, QByteArrayView start,
-                    const std::vector<AttributeName> &names, QByteArrayView close,
-                    std::vector<std::pair<const char *, const char *>> *values)
-    {
+        const QByteArrayView start = "        <Invoice";
         if (!QByteArrayView(p, end).startsWith(start))
             return false;
         p += start.size();
-        return attributes(p, end, names, values) && QByteArrayView(p, end) == close;
+        values.clear();
+        if (!attributes(p, end, m_invoiceNames, &values))
+            return false;
+        // The origin's attributes: those of a received document all or none, then the set
+        // it was first made in, where that is known.
+        origin = values.size();
+        received = m_relayedNames.front().at(p, end);
+        if (received && !attributes(p, end, m_relayedNames, &values))
+            return false;
+        const bool set = m_setNames.front().at(p, end);
+        if (set && !attributes(p, end, m_setNames, &values))
+            return false;
+        const QByteArrayView rest(p, end);
+        whole = rest == "></Invoice>";
+        return whole || rest == ">";
     }
 
     // An Invoice's line, its values noted in the piece for the reader.
     bool invoice(Piece &piece, const char *p, const char *end)
     {
         const char *const line = p;
-        const QByteArrayView start = "        <Invoice";
-        if (!QByteArrayView(p, end).startsWith(start))
-            return false;
-        p += start.size();
-        m_values.clear();
-        if (!attributes(p, end, m_invoiceNames, &m_values))
-            return false;
-        // The origin's attributes: those of a received document all or none, then the set
-        // it was first made in, where that is known.
-        const size_t origin = m_values.size();
-        const bool received = m_relayedNames.front().at(p, end);
-        if (received && !attributes(p, end, m_relayedNames, &m_values))
-            return false;
-        const bool set = m_setNames.front().at(p, end);
-        if (set && !attributes(p, end, m_setNames, &m_values))
-            return false;
-        const QByteArrayView rest(p, end);
-        const bool whole = rest == "></Invoice>";
-        if (!whole && rest != ">")
+        size_t origin = 0;
+        bool received = false, whole = false;
+        if (!invoiceValues(p, end, m_values, origin, received, whole))
             return false;
         Line l{0, 0, Line::Invoice};
         l.values = int(piece.values.size());
@@ -611,7 +596,7 @@ private:
                 m_kept.clear();
                 m_keeping = false;
             } else {
-                handOnKept();
+                handOnKept(false);
             }
             return;
         }
@@ -625,24 +610,72 @@ private:
             m_linesRead = m_keptLines.add(value(0), value(1), value(2), value(3));
         }
         if (++m_keptCount > MaxDocumentLines || m_keptBytes > MaxKeptBack)
-            handOnKept();
+            handOnKept(true);
     }
-    // The document kept back goes on to be read in full.
-    void handOnKept()
+    // The document kept back goes on to be read in full, its lines told to decide still
+    // (`linesDecide`, while they have not all been read) or not.
+    void handOnKept(bool linesDecide)
     {
-        for (const KeptLine &k : m_kept)
-            m_out.append(k.bytes.constData() + k.from, k.to - k.from);
+        bool first = true;
+        for (const KeptLine &k : m_kept) {
+            const char *p = k.bytes.constData() + k.from;
+            const char *end = k.bytes.constData() + k.to - 2;
+            if (first) {
+                size_t origin = 0;
+                bool received = false, whole = false;
+                invoiceValues(p, end, m_readValues, origin, received, whole);
+                m_document.begin(m_readValues.data(), int(m_readValues.size()), int(origin),
+                                 received, linesDecide);
+                if (whole)
+                    m_recognised += m_document.end() ? 1 : 0;
+                first = false;
+            } else {
+                readLine(p, end);
+            }
+        }
         m_kept.clear();
         m_keeping = false;
+    }
+
+    // A document's Invoice not held, read into its values (LayoutDocument).
+    void readInvoice(const Piece &piece, const Line &l)
+    {
+        const char *const line = piece.bytes.constData() + l.from;
+        m_readValues.clear();
+        for (int i = 0; i < l.count; ++i) {
+            const auto &[from, to] = piece.values[size_t(l.values + i)];
+            m_readValues.emplace_back(line + from, line + to);
+        }
+        m_document.begin(m_readValues.data(), l.count, l.origin, l.received, false);
+        if (l.whole)
+            m_recognised += m_document.end() ? 1 : 0;
+    }
+    // One of its lines [p, end) after the Invoice: an Item, or its end.
+    void readLine(const char *p, const char *end)
+    {
+        if (QByteArrayView(p, end) == "        </Invoice>") {
+            m_recognised += m_document.end() ? 1 : 0;
+            return;
+        }
+        // Checked by the scanning thread already: read again here for all its values.
+        m_readValues.clear();
+        row(p, end, "            <Item", m_itemNames, "></Item>", &m_readValues);
+        m_document.line(m_readValues.data());
     }
 
     QIODevice &m_in;
     KnownOrigins *m_known;
     std::function<QString()> m_site;
+    FileScan &m_scan;
+    std::function<void()> m_tick;
     std::vector<int> m_digestColumns;
     std::vector<AttributeName> m_invoiceNames, m_relayedNames, m_setNames, m_itemNames;
     QVector<std::pair<int, QString>> m_toldColumns;  // header columns the origins need
     Fingerprint m_fingerprint;
+    std::vector<quint64> *m_recordPieces = nullptr;
+    const std::vector<quint64> *m_expectedPieces = nullptr;
+    size_t m_piece = 0;
+    bool m_piecesDiffer = false;
     Md5 m_plain;
     Md5 m_stamped;
     QIODevice *m_copy;
@@ -681,6 +714,9 @@ private:
     LineBytesDigest m_keptLines;  // its lines' digest, while they read
     bool m_linesRead = false;     // ... and every line of it read as its columns read them
     int m_keptCount = 0;          // its lines so far
+    // The document not held being read, and the values of its line at hand.
+    LayoutDocument m_document;
+    std::vector<std::pair<const char *, const char *>> m_readValues;
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;
@@ -693,6 +729,7 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
                                                           KnownOrigins *known)
 {
     LimitedDevice limited(&f, f.size());
+    m_scanSite.reset();
     // Only the documents the set does not hold reach the scan.
     FileScan scan(nullptr, true, take);
     // Verified for a set, the file is to be imported next: the file marked imported is
@@ -713,11 +750,16 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
     // The reader hands on the head, and the scan takes the file's site from it, before the
     // first document is looked at.
     ExportLayoutReader reader(limited, known,
-                              [&scan] { return scan.siteId.value_or(QString()).trimmed(); },
-                              copy);
+                              [this, &scan] {
+                                  if (!m_scanSite)
+                                      m_scanSite = scan.siteId.value_or(QString()).trimmed();
+                                  return *m_scanSite;
+                              },
+                              scan, m_readTick, copy);
+    std::vector<quint64> pieces;
+    reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
     bool utf8 = false;
-    TickingDevice ticking(reader, m_readTick);
-    const XmlReadStatus status = readXmlStream(ticking, scan, &utf8);
+    const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
     reader.finish();
     if (limited.exceeded())
         return Tampered;
@@ -734,6 +776,7 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
         takeOutcome(outcome, scan, code, reader.recognised());
         outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
         outcome->fingerprint = reader.fingerprint();
+        outcome->pieces = std::move(pieces);
         outcome->exportLayout = true;
     }
     // The copy's code in its place, where it was left blank.

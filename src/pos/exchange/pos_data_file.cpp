@@ -173,32 +173,66 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     std::optional<KnownOrigins> known;
     m_held.clear();
     m_heldAll = false;
+    m_checkedAll = false;
+    m_toStore = 0;
+    m_pieces.clear();
     bool allHeld = true;
+    // Beyond those kept, each document is checked as the import's first reading checks it,
+    // a chunk at a time, while the reading is of the export's layout: the import then reads
+    // the file only to store them. Given up at the first fault, which the import's own
+    // checks then tell.
+    std::optional<OriginInserter> inserter;
+    std::optional<ChunkCheck> check;
+    bool checking = true;
+    const auto checkDocument = [&](TransferDocument &&d) {
+        if (!checking)
+            return;
+        if (!check) {
+            if (!m_scanSite) {
+                checking = false;
+                return;
+            }
+            inserter.emplace(*m_receiving, *m_scanSite, m_ownSite);
+            check.emplace(*m_receiving, *inserter, m_chunkDocuments,
+                          [this](TransferDocument &&) { ++m_toStore; });
+        }
+        checking = check->add(std::move(d)).isEmpty();
+    };
     Take hold;
     if (m_receiving) {
         known.emplace(*m_receiving);
         // The documents the set does not hold, kept while they are few: the import then
         // need not read the file for them again.
-        hold = [this, &allHeld](TransferDocument &d) {
+        hold = [&](TransferDocument &d) {
             if (allHeld && m_held.size() < MaxHeldDocuments) {
                 m_held << d;
-            } else {
+                return QString();
+            }
+            if (allHeld) {
                 allHeld = false;
+                for (TransferDocument &kept : m_held)
+                    checkDocument(std::move(kept));
                 m_held.clear();
             }
+            checkDocument(std::move(d));
             return QString();
         };
     }
     v.message = scanFile(hold, &outcome, known ? &*known : nullptr, [&] {
         m_held.clear();
         allHeld = true;
+        checking = false;
     });
     if (!v.message.isEmpty()) {
         m_held.clear();
         m_copy.reset();
         return v;
     }
+    if (checking && check)
+        checking = check->finish().isEmpty();
     m_heldAll = m_receiving && allHeld && outcome.exportLayout;
+    m_checkedAll = m_receiving && !allHeld && checking && check && outcome.exportLayout;
+    m_pieces = std::move(outcome.pieces);
     m_heldRecognised = outcome.recognised;
     v.passed = true;
     v.exportTime = outcome.exportTime;
@@ -236,6 +270,11 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // the documents: its copy is what tells that the file is still the one verified.
     std::unique_ptr<QSaveFile> stamped;
     bool fromHeld = m_heldAll && &conn == m_receiving;
+    // Verified and checked on this set a moment ago: the documents are stored from a reading
+    // of the file that ends where its bytes are not those verified, before anything of them
+    // is stored.
+    const bool checkedOnSet = m_checkedAll && &conn == m_receiving;
+    m_checkedAll = false;
     if (fromHeld) {
         const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {
@@ -267,6 +306,21 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         presentBefore = check.present;
         m_held.clear();
         m_heldAll = false;
+    } else if (checkedOnSet) {
+        // Refused with nothing stored when its bytes changed since: the storing reading
+        // below only tells a change piece by piece, as it stores. The one reading that tells
+        // it gives the file marked imported too, put in its place once all are in.
+        QString problem = stampedCopy(stamped);
+        if (!problem.isEmpty() && problem != Tampered) {
+            // No copy to be had: the file is marked at the end as any other, which says why.
+            stamped.reset();
+            problem = unchangedSinceVerified() ? QString() : Tampered;
+        }
+        if (!problem.isEmpty()) {
+            result.refused = Tampered;
+            return result;
+        }
+        allHeld = false;
     } else {
         OriginInserter inserter(conn, m_site, m_ownSite);
         ChunkCheck check(conn, inserter, m_chunkDocuments, [&](TransferDocument &&d) {
@@ -307,7 +361,9 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         return [&conn, known](TransferDocument &d) { return codesProblem(conn, d, *known); };
     });
     // What the first reading found new, some of which another may have stored meanwhile.
-    const qint64 toStore = allHeld ? held.size() : checked.size() - presentBefore;
+    const qint64 toStore = allHeld        ? held.size()
+                           : checkedOnSet ? m_toStore
+                                          : checked.size() - presentBefore;
     const auto tellStored = [this, toStore](qint64 stored) {
         if (m_progress)
             m_progress({Progress::Stage::Storing, std::min(stored, toStore), toStore});
@@ -329,18 +385,28 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     } else {
         // Second reading, of what was not held: it tells the documents it stored.
         m_tellsReading = false;
-        const auto tellAgain = qScopeGuard([this] { m_tellsReading = true; });
+        m_comparePieces = checkedOnSet;
+        const auto tellAgain = qScopeGuard([this] {
+            m_tellsReading = true;
+            m_comparePieces = false;
+        });
         int position = 0;
         ScanOutcome outcome;
         result.refused = scanFile(
             [&](TransferDocument &d) -> QString {
+                if (checkedOnSet)
+                    return store.add(std::move(d));
                 if (position >= checked.size() || documentDigest(d) != checked.at(position))
                     return Tampered;
                 ++position;
                 return store.add(std::move(d));
             },
             &outcome, &known);
-        if (result.refused.isEmpty() && (position != checked.size() || outcome.code != m_code))
+        if (checkedOnSet)
+            result.skipped = outcome.recognised;
+        else if (position != checked.size())
+            result.refused = result.refused.isEmpty() ? Tampered : result.refused;
+        if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
     }
     if (result.refused.isEmpty())

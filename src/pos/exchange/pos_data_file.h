@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QFile;
 class QSaveFile;
@@ -77,7 +78,9 @@ public:
     // The set the file is for: VerifyDataFile then passes over the documents it holds (see
     // ImportInvoices) instead of checking them, and keeps the others while they are few, so
     // that ImportInvoices on that set, the file unchanged, stores them without reading the
-    // file again. Unset, every document is checked.
+    // file again; beyond that, it checks them against the set as the import's first reading
+    // would, so that the import reads the file once more only to store them. Unset, every
+    // document is checked.
     void setReceivingSet(db::Connection *conn) { m_receiving = conn; }
 
     // Reads the file a piece at a time (it is never held whole, whatever its size) and checks
@@ -123,7 +126,11 @@ public:
     // of the set's own, and marks the file as imported once all are in. A database error
     // rolls back the chunk at hand and is thrown; the chunks before it stay, the file stays
     // unmarked, and importing it again adds exactly the documents still missing (as does a
-    // refusal in the storing reading, when a code went away in between).
+    // refusal in the storing reading, when a code went away in between). A file verified and
+    // checked on this set a moment ago is not read for the checks again: its bytes are
+    // compared whole with those verified, and then read once, only to store, a piece at a
+    // time, each piece as it was verified (a piece changed meanwhile ends the storing there,
+    // refused; what came before it stays, as after a failure).
     ImportResult ImportInvoices(db::Connection &conn);
     // From this many documents on, an import refreshes the server's planner statistics.
     static constexpr int LargeImportDocuments = 1000;
@@ -167,6 +174,8 @@ private:
         quint64 fingerprint = 0;    // of its bytes (export layout only)
         int recognised = 0;         // documents passed over as held already
         bool exportLayout = false;  // read in the export's own layout
+        // The fingerprint of the bytes read after each piece of the file (export layout only).
+        std::vector<quint64> pieces;
     };
     using Take = std::function<QString(TransferDocument &)>;
     // Reads the file once, handing each whole document to `take` (which may refuse it), but
@@ -186,6 +195,8 @@ private:
     // The same in `out`: the copy the verification wrote as it read the file, once the file
     // is found to be still the one verified, else written now (writeStamped).
     QString stampedCopy(std::unique_ptr<QSaveFile> &out);
+    // Whether the file's bytes are still those verified (their fingerprint): one reading.
+    bool unchangedSinceVerified() const;
     // Rewrites the file with "Completed" set and its new code; an error text or empty.
     QString stampFile(bool completed);
     // The same made on the file's bytes; nothing when the file is not laid out as the export
@@ -205,6 +216,16 @@ private:
     QByteArray m_stampedCode;  // ... and that of the file marked imported, when it was read in
                                // the export's layout
     quint64 m_fingerprint = 0;  // ... and a fingerprint of its bytes then
+    std::vector<quint64> m_pieces;  // ... after each piece read
+    // Set while a reading is to end where a piece of the file is not as m_pieces says.
+    bool m_comparePieces = false;
+    // The verification on the set found more documents the set lacks than it keeps, and
+    // checked them all as the import's first reading would, without a fault: the import
+    // then reads the file once, to store them (`m_toStore` of them).
+    bool m_checkedAll = false;
+    qint64 m_toStore = 0;
+    // The site of the file the reading of the export's layout reads, once its head is read.
+    std::optional<QString> m_scanSite;
     // The file marked imported, as the verification on a receiving set wrote it beside its
     // reading (not committed); none when it did not.
     std::unique_ptr<QSaveFile> m_copy;

@@ -123,6 +123,15 @@ bool isWhole(ColumnKind k)
     return k == ColumnKind::Int || k == ColumnKind::SmallInt || k == ColumnKind::BigInt;
 }
 
+// Whether the whole number `v` fits a column of kind `k`.
+bool fitsWhole(ColumnKind k, qlonglong v)
+{
+    const qlonglong limit = k == ColumnKind::SmallInt ? std::numeric_limits<qint16>::max()
+                            : k == ColumnKind::Int    ? std::numeric_limits<qint32>::max()
+                                                      : std::numeric_limits<qint64>::max();
+    return v <= limit && v >= -limit;
+}
+
 int decimalsOf(ColumnKind k)
 {
     switch (k) {
@@ -174,6 +183,14 @@ std::optional<double> plainNumber(const QString &text)
 {
     return plainDigits(reinterpret_cast<const char16_t *>(text.constData()),
                        reinterpret_cast<const char16_t *>(text.constData() + text.size()));
+}
+
+// The number `v` as `column` keeps it; nothing when it is not finite or the column cannot
+// hold it.
+std::optional<QVariant> numberValue(const db::ColumnDef &column, double v)
+{
+    const std::optional<double> n = columnNumber(column, v);
+    return n ? std::optional<QVariant>(QVariant(*n)) : std::nullopt;
 }
 
 } // namespace
@@ -295,10 +312,7 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         const qlonglong v = text.toLongLong(&ok);
         if (!ok)
             return std::nullopt;
-        const qlonglong limit = k == ColumnKind::SmallInt ? std::numeric_limits<qint16>::max()
-                                : k == ColumnKind::Int    ? std::numeric_limits<qint32>::max()
-                                                          : std::numeric_limits<qint64>::max();
-        if (v > limit || v < -limit)
+        if (!fitsWhole(k, v))
             return std::nullopt;
         return QVariant(v);
     }
@@ -309,8 +323,7 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         const double v = plain ? *plain : c.toDouble(text, &ok);
         if (!plain && !ok)
             return std::nullopt;
-        const std::optional<double> n = columnNumber(column, v);
-        return n ? std::optional<QVariant>(QVariant(*n)) : std::nullopt;
+        return numberValue(column, v);
     }
     if (k == ColumnKind::Date) {
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -320,6 +333,74 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
         const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return dt.isValid() ? std::optional<QVariant>(QVariant(dt)) : std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<QVariant> plainColumnValue(const db::ColumnDef &column, const char *p,
+                                         const char *end, bool *read)
+{
+    *read = true;
+    const bool plain = p != end && std::all_of(p, end, [](char c) {
+        return uchar(c) < 0x80 && c != '&';
+    });
+    const qsizetype size = end - p;
+    if (plain) {
+        switch (column.kind) {
+        case ColumnKind::Text:
+        case ColumnKind::Char:
+            if (column.width > 0 && size > column.width)
+                return std::nullopt;
+            return QVariant(QString::fromLatin1(p, size));
+        case ColumnKind::Flag:
+            if (QByteArrayView(p, end) == "True")
+                return QVariant(1);
+            if (QByteArrayView(p, end) == "False")
+                return QVariant(0);
+            break;
+        case ColumnKind::Int:
+        case ColumnKind::SmallInt:
+        case ColumnKind::BigInt: {
+            const char *d = p + (*p == '-' ? 1 : 0);
+            if (d == end || end - d > 18 || !std::all_of(d, end, [](char c) { return c >= '0' && c <= '9'; }))
+                break;
+            qlonglong v = 0;
+            for (const char *q = d; q != end; ++q)
+                v = v * 10 + (*q - '0');
+            if (d != p)
+                v = -v;
+            if (!fitsWhole(column.kind, v))
+                return std::nullopt;
+            return QVariant(v);
+        }
+        case ColumnKind::Float:
+        case ColumnKind::Amount:
+        case ColumnKind::Decimal4:
+            if (const std::optional<double> v = plainDigits(p, end))
+                return numberValue(column, *v);
+            break;
+        case ColumnKind::Date: {
+            const auto digits = [&](int from, int count) {
+                int v = 0;
+                for (int i = from; i < from + count; ++i) {
+                    if (p[i] < '0' || p[i] > '9')
+                        return -1;
+                    v = v * 10 + (p[i] - '0');
+                }
+                return v;
+            };
+            if (size != 10 || p[4] != '-' || p[7] != '-')
+                break;
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            const QDate date(y, m, d);
+            if (y > 0 && m >= 0 && d >= 0 && date.isValid())
+                return QVariant(date);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    *read = false;
     return std::nullopt;
 }
 

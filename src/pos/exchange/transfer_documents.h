@@ -85,6 +85,13 @@ std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &
 std::optional<double> plainNumber(QByteArrayView text);
 std::optional<double> columnNumber(const db::ColumnDef &column, double value);
 
+// The same for a value of a data file as its bytes [p, end) carry it, in the forms every
+// export writes (ASCII, no reference): numbers, dates and flags are read from the bytes,
+// without a text made for them. `read` false for a value written otherwise, which
+// columnValue then reads from its text.
+std::optional<QVariant> plainColumnValue(const db::ColumnDef &column, const char *p,
+                                         const char *end, bool *read);
+
 // A value as read from either backend, in the form columnText expects.
 QVariant normalizedValue(const db::ColumnDef &column, const QVariant &value);
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "pos/exchange/data_file_scan.h"
+#include "pos/exchange/transfer_documents.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace pos {
+class KnownOrigins;
+}
+
+namespace pos::detail {
+
+// A document of a data file in the export's layout read straight from its bytes, value by
+// value into its columns' types, and handed to the reading's scan whole, as the XML reading
+// would have read it: the same values, the same refusals, at the same point of the file.
+class LayoutDocument
+{
+public:
+    using Span = std::pair<const char *, const char *>;
+
+    // `known`: the origins of the set the file goes to (nullptr: none), which tell a document
+    // whose lines decide whether it is held.
+    LayoutDocument(FileScan &scan, KnownOrigins *known) : m_scan(scan), m_known(known) {}
+
+    // An Invoice begins, its values given: the header's columns in table order, then from
+    // `origin` on its origin attributes (OriginSiteID, OriginID and OriginBillNo first when
+    // `received`). With `linesDecide` the set holds copies of its header: what is wrong with
+    // it is told only once its lines tell that none of the copies is this document.
+    void begin(const Span *values, int count, int origin, bool received, bool linesDecide);
+    // An Item of it: the line table's columns in order.
+    void line(const Span *values);
+    // Its end: true when its lines told it held (nothing taken).
+    bool end();
+
+private:
+    // What is wrong with it, told at once or, while its lines decide, at its end.
+    void fail(const QString &problem);
+
+    FileScan &m_scan;
+    KnownOrigins *m_known;
+    TransferDocument m_doc;
+    QString m_name;
+    QString m_deferred;
+    int m_lines = 0;
+    bool m_reading = false;
+    bool m_linesDecide = false;
+    std::optional<documents::LinesDigest> m_digest;
+};
+
+} // namespace pos::detail
