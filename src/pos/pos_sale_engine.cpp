@@ -53,6 +53,20 @@ QString saleStateName(PosSaleState state)
     return {};
 }
 
+namespace {
+
+// Whether two baskets hold the same goods lines, as a checkout posts them.
+bool sameBasket(const QVector<PosLine> &a, const QVector<PosLine> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const PosLine &x, const PosLine &y) {
+                          return x.SPBM == y.SPBM && x.PH == y.PH && x.SL == y.SL
+                                 && x.DJ == y.DJ && x.ZK == y.ZK && x.JE == y.JE;
+                      });
+}
+
+} // namespace
+
 PosSaleEngine::PosSaleEngine(PosDataModule &dm) : m_dm(dm) {}
 
 QDate PosSaleEngine::today() const
@@ -74,6 +88,15 @@ void PosSaleEngine::NewInvoice()
         SetSaleState(PosSaleState::StateNormal);
     RecalcTotals();
     m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
+    m_cut.reset();
+}
+
+PosCommandResult PosSaleEngine::CancelInvoice()
+{
+    if (m_cut)
+        return PosCommandResult::refused(CutSaleCancelMessage);
+    NewInvoice();
+    return {};
 }
 
 void PosSaleEngine::RenewBillNo()
@@ -146,7 +169,9 @@ bool PosSaleEngine::stockAllows(const PosLine &candidate, int row, qint64 quanti
 
 PosCommandResult PosSaleEngine::checkStock()
 {
-    if (m_state == PosSaleState::StateReturn)
+    // A cut checkout may have taken the goods already: its posting settles it first and
+    // checks the stock itself.
+    if (m_state == PosSaleState::StateReturn || m_cut)
         return {};
     for (int i = 0; i < m_lines.size(); ++i) {
         const PosLine &line = m_lines.at(i);
@@ -443,6 +468,7 @@ bool PosSaleEngine::HoldInvoice()
     held.header = m_header;
     held.billDiscount = m_billDiscount;
     held.state = m_state;
+    held.cut = m_cut;
     for (int i = m_lines.size() - 1; i >= 0; --i)
         held.lines.append(m_lines.at(i));
     m_held.append(held);
@@ -467,6 +493,7 @@ bool PosSaleEngine::UnHoldInvoice(int holdNo)
     m_header.RQ = today();
     m_lines = held.lines;
     m_billDiscount = held.billDiscount;
+    m_cut = held.cut;
     m_current = m_lines.isEmpty() ? -1 : 0;
     if (held.state != m_state)
         SetSaleState(held.state);
@@ -546,11 +573,25 @@ PosPostResult PosSaleEngine::PostUnlessPractice()
 {
     if (m_state == PosSaleState::StatePractice)
         return {};
-    const PosPostResult result = postCheckout(m_dm, m_header, m_lines);
+    std::shared_ptr<const documents::UnsettledSave> mark = m_cut ? m_cut->save : nullptr;
+    PosPostResult result = postCheckout(m_dm, m_header, m_lines, mark);
+    if (result.earlier) {
+        // The cut checkout was posted: that sale is the one done, as it was posted.
+        if (!sameBasket(m_cut->lines, m_lines) || m_cut->header.je != m_header.je)
+            result.message = CutSaleChangedMessage.arg(result.djbh);
+        m_header = m_cut->header;
+        m_lines = m_cut->lines;
+        m_current = m_lines.isEmpty() ? -1 : 0;
+    }
     if (result.posted) {
         m_header.ID = result.id;
         m_header.DJBH = result.djbh;
     }
+    // A mark kept (the server cannot tell yet) stays with the basket as it was posted then.
+    if (!mark)
+        m_cut.reset();
+    else if (!m_cut || m_cut->save != mark)
+        m_cut = PosCutCheckout{mark, m_header, m_lines};
     return result;
 }
 
