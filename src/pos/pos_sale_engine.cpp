@@ -55,14 +55,23 @@ QString saleStateName(PosSaleState state)
 
 namespace {
 
-// Whether two baskets hold the same goods lines, as a checkout posts them.
+// Whether two baskets hold the same goods lines, as a checkout posts them, in whatever
+// order (a held basket comes back with its lines turned round).
 bool sameBasket(const QVector<PosLine> &a, const QVector<PosLine> &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const PosLine &x, const PosLine &y) {
-                          return x.SPBM == y.SPBM && x.PH == y.PH && x.SL == y.SL
-                                 && x.DJ == y.DJ && x.ZK == y.ZK && x.JE == y.JE;
-                      });
+    const auto keys = [](const QVector<PosLine> &lines) {
+        QStringList k;
+        for (const PosLine &l : lines)
+            k << QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6")
+                     .arg(l.SPBM, l.PH)
+                     .arg(l.SL)
+                     .arg(l.DJ)
+                     .arg(l.ZK, 0, 'g', 17)
+                     .arg(l.JE);
+        k.sort();
+        return k;
+    };
+    return keys(a) == keys(b);
 }
 
 } // namespace

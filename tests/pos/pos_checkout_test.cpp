@@ -518,13 +518,10 @@ class PosCutCheckout : public PosCheckout
 protected:
     void SetUp() override
     {
-        if (testsupport::testBackend() != db::Backend::Postgres
-            || !testsupport::testBackendAvailable())
-            GTEST_SKIP() << "a server's restart: PostgreSQL only";
-        m_server = std::make_unique<testsupport::OwnServer>();
-        if (!m_server->available())
-            GTEST_SKIP() << m_server->why().toStdString();
-        m_server->serveTheTests();
+        QString skip;
+        m_server = testsupport::ownServerForTheTests(&skip);
+        if (!m_server)
+            GTEST_SKIP() << skip.toStdString();
         PosCheckout::SetUp();
     }
     void TearDown() override
@@ -543,7 +540,8 @@ private:
 // server is away: the till says so, keeps the basket (held and resumed too) and will not let
 // it be cancelled; checked out again once the server is back, the sale is posted exactly
 // once whether that first COMMIT reached the server or not. A basket changed after the cut
-// posts the cut sale alone when that was committed, and the changed basket when it was not.
+// (one more A) posts the cut sale alone when that was committed, and the changed basket when
+// it was not.
 TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt)
 {
     using Stage = db::Connection::CommitStage;
@@ -551,7 +549,7 @@ TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt
     {
         const char *name;
         Stage stage;
-        bool changed;  // a B scanned after the cut
+        bool changed;  // one more A scanned after the cut
     } cases[] = {
         {"stopped after the server committed", Stage::AfterSend, false},
         {"stopped before the COMMIT was sent", Stage::BeforeSend, false},
@@ -563,6 +561,7 @@ TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt
         const Snapshot before = snapshot();
         engine().AddByBarcode(QStringLiteral("690001"));
         engine().AddByBarcode(QStringLiteral("690001"));
+        engine().AddByBarcode(QStringLiteral("690002"));
         db::Connection &till = dm().connection();
         bool cut = false;
         till.setCommitHook([&](Stage stage) {
@@ -588,14 +587,14 @@ TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt
         const pos::PosCommandResult cancel = engine().CancelInvoice();
         EXPECT_FALSE(cancel.accepted);
         EXPECT_EQ(cancel.message, pos::CutSaleCancelMessage);
-        EXPECT_EQ(engine().lines().size(), 1);
+        EXPECT_EQ(engine().lines().size(), 2);
         ASSERT_TRUE(server().start()) << server().why().toStdString();
         ASSERT_TRUE(engine().HoldInvoice());
         EXPECT_FALSE(engine().cutCheckout().has_value());
         ASSERT_TRUE(engine().UnHoldInvoice(engine().HeldHeaders().last().holdNo));
         EXPECT_TRUE(engine().cutCheckout().has_value());
         if (c.changed)
-            engine().AddByBarcode(QStringLiteral("690002"));
+            engine().AddByBarcode(QStringLiteral("690001"));
 
         const pos::PosPostResult r = checkout();
         ASSERT_TRUE(r.posted) << r.message.toStdString();
@@ -607,8 +606,9 @@ TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt
         EXPECT_EQ(engine().header().ID, r.id);
         EXPECT_EQ(engine().header().DJBH, r.djbh);
         // What the receipt shows is what was posted.
-        const int posted = committed || !c.changed ? 1 : 2;
-        EXPECT_EQ(engine().lines().size(), posted);
+        const double as = committed || !c.changed ? 2 : 3;
+        ASSERT_EQ(engine().lines().size(), 2);
+        EXPECT_EQ(engine().totalQuantity(), as + 1);
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND "
                                                "djbh = ?"),
                                 {r.id, r.djbh})
@@ -616,11 +616,10 @@ TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt
                   1);
         const Snapshot moved = delta(before, snapshot());
         EXPECT_EQ(moved.value(QStringLiteral("prindx")), 1);
-        EXPECT_EQ(moved.value(QStringLiteral("xsd")), posted);
-        EXPECT_EQ(moved.value(QStringLiteral("kcsl A")), -2);
-        EXPECT_EQ(moved.value(QStringLiteral("kcsl B")), posted == 2 ? -1 : 0);
-        EXPECT_DOUBLE_EQ(moved.value(QStringLiteral("cash ZH0001")),
-                         posted == 2 ? 28.33 : 25);
+        EXPECT_EQ(moved.value(QStringLiteral("xsd")), 2);
+        EXPECT_EQ(moved.value(QStringLiteral("kcsl A")), -as);
+        EXPECT_EQ(moved.value(QStringLiteral("kcsl B")), -1);
+        EXPECT_DOUBLE_EQ(moved.value(QStringLiteral("cash ZH0001")), as == 3 ? 40.83 : 28.33);
         engine().NewInvoice();
     }
 }

@@ -697,13 +697,12 @@ private Q_SLOTS:
     // checkout, and the sale is posted once.
     void checkoutCutAtItsCommitIsNotPostedTwice()
     {
-        if (testsupport::testBackend() != db::Backend::Postgres
-            || !testsupport::testBackendAvailable())
-            QSKIP("a server's restart: PostgreSQL only");
-        testsupport::OwnServer server;
-        if (!server.available())
-            QSKIP(qPrintable(server.why()));
-        server.serveTheTests();
+        QString skip;
+        const std::unique_ptr<testsupport::OwnServer> own =
+            testsupport::ownServerForTheTests(&skip);
+        if (!own)
+            QSKIP(qPrintable(skip));
+        testsupport::OwnServer &server = *own;
         auto set = openTillSet();
         QVERIFY(set);
         testsupport::ScriptedPrompts prompts;
