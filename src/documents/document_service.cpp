@@ -311,26 +311,33 @@ SaveResult DocumentService::save(Document &doc)
     return save(doc, *policy);
 }
 
+std::optional<SaveResult> DocumentService::settle(Document &doc)
+{
+    if (!doc.unsettled)
+        return std::nullopt;
+    // An earlier save of this document may have been committed: the server says.
+    switch (m_conn.commitOutcome(doc.unsettled->transaction)) {
+    case db::CommitOutcome::Committed: {
+        Document saved;
+        saved.header = doc.unsettled->header;
+        saved.lines = doc.unsettled->lines;
+        doc.unsettled.reset();
+        return takeSaved(doc, saved);
+    }
+    case db::CommitOutcome::RolledBack:
+        doc.unsettled.reset();
+        return std::nullopt;
+    case db::CommitOutcome::Unknown:
+        break;
+    }
+    return failed(UnsettledSaveMessage);
+}
+
 SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy)
 {
     const DocumentPolicy *policy = &typePolicy;
-    if (doc.unsettled) {
-        // An earlier save of this document may have been committed: the server says.
-        switch (m_conn.commitOutcome(doc.unsettled->transaction)) {
-        case db::CommitOutcome::Committed: {
-            Document saved;
-            saved.header = doc.unsettled->header;
-            saved.lines = doc.unsettled->lines;
-            doc.unsettled.reset();
-            return takeSaved(doc, saved);
-        }
-        case db::CommitOutcome::RolledBack:
-            doc.unsettled.reset();
-            break;
-        case db::CommitOutcome::Unknown:
-            return failed(UnsettledSaveMessage);
-        }
-    }
+    if (std::optional<SaveResult> settled = settle(doc))
+        return *settled;
     // The save trusts no caller: the rules that need no question are applied again and
     // every derived value is computed anew, on a copy, so that a refusal leaves the
     // document as it was.

@@ -101,6 +101,11 @@ public:
     // a committed save is reported saved as it was written, without saving again; an undone
     // one is saved anew; while the server cannot tell, nothing is saved.
     SaveResult save(Document &doc);
+    // The first step of that save alone, for a desk that checks more of its own before it
+    // saves (the till's stock): nothing when the document carries no cut save or the server
+    // undid it (the mark is then taken off and the document is to be saved anew); otherwise
+    // the save's result, saved as it was written or failed with UnsettledSaveMessage.
+    std::optional<SaveResult> settle(Document &doc);
 
     // check and save by a policy of the caller's own for the document's type: a desk that
     // posts a type by rules of its own (the till's stock-out never goes below zero). Its

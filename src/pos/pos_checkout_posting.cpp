@@ -83,7 +83,8 @@ documents::Document checkoutDocument(const PosHeader &header, const QVector<PosL
 }
 
 PosPostResult postCheckout(PosDataModule &dm, const PosHeader &header,
-                           const QVector<PosLine> &lines)
+                           const QVector<PosLine> &lines,
+                           std::shared_ptr<const documents::UnsettledSave> &cut)
 {
     PosPostResult result;
     documents::DocumentSettings settings = documents::DocumentSettings::fromShared(core::shared());
@@ -99,6 +100,17 @@ PosPostResult postCheckout(PosDataModule &dm, const PosHeader &header,
     documents::Document doc = checkoutDocument(header, lines, dm.settings().defaults.AccountID);
     doc.header.zdr = settings.operatorName;
     const documents::DocumentHeader filled = doc.header;
+    doc.unsettled = cut;
+    const std::optional<documents::SaveResult> settled = service.settle(doc);
+    cut = doc.unsettled;
+    if (settled) {
+        result.posted = settled->saved();
+        result.earlier = result.posted;
+        result.message = result.posted ? QString() : settled->message;
+        result.id = settled->id;
+        result.djbh = settled->djbh;
+        return result;
+    }
     if (const std::optional<documents::CheckFailure> failure = service.check(doc, policy)) {
         result.message = failure->message;
         return result;
@@ -107,6 +119,7 @@ PosPostResult postCheckout(PosDataModule &dm, const PosHeader &header,
     doc.header.je = filled.je;
     doc.header.ye = 0;
     const documents::SaveResult saved = service.save(doc, policy);
+    cut = doc.unsettled;
     if (!saved.saved()) {
         result.message = saved.message;
         return result;

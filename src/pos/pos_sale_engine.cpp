@@ -53,6 +53,29 @@ QString saleStateName(PosSaleState state)
     return {};
 }
 
+namespace {
+
+// Whether two baskets hold the same goods lines, as a checkout posts them, in whatever
+// order (a held basket comes back with its lines turned round).
+bool sameBasket(const QVector<PosLine> &a, const QVector<PosLine> &b)
+{
+    const auto keys = [](const QVector<PosLine> &lines) {
+        QStringList k;
+        for (const PosLine &l : lines)
+            k << QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6")
+                     .arg(l.SPBM, l.PH)
+                     .arg(l.SL)
+                     .arg(l.DJ)
+                     .arg(l.ZK, 0, 'g', 17)
+                     .arg(l.JE);
+        k.sort();
+        return k;
+    };
+    return keys(a) == keys(b);
+}
+
+} // namespace
+
 PosSaleEngine::PosSaleEngine(PosDataModule &dm) : m_dm(dm) {}
 
 QDate PosSaleEngine::today() const
@@ -74,6 +97,15 @@ void PosSaleEngine::NewInvoice()
         SetSaleState(PosSaleState::StateNormal);
     RecalcTotals();
     m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
+    m_cut.reset();
+}
+
+PosCommandResult PosSaleEngine::CancelInvoice()
+{
+    if (m_cut)
+        return PosCommandResult::refused(CutSaleCancelMessage);
+    NewInvoice();
+    return {};
 }
 
 void PosSaleEngine::RenewBillNo()
@@ -146,7 +178,9 @@ bool PosSaleEngine::stockAllows(const PosLine &candidate, int row, qint64 quanti
 
 PosCommandResult PosSaleEngine::checkStock()
 {
-    if (m_state == PosSaleState::StateReturn)
+    // A cut checkout may have taken the goods already: its posting settles it first and
+    // checks the stock itself.
+    if (m_state == PosSaleState::StateReturn || m_cut)
         return {};
     for (int i = 0; i < m_lines.size(); ++i) {
         const PosLine &line = m_lines.at(i);
@@ -443,6 +477,7 @@ bool PosSaleEngine::HoldInvoice()
     held.header = m_header;
     held.billDiscount = m_billDiscount;
     held.state = m_state;
+    held.cut = m_cut;
     for (int i = m_lines.size() - 1; i >= 0; --i)
         held.lines.append(m_lines.at(i));
     m_held.append(held);
@@ -467,6 +502,7 @@ bool PosSaleEngine::UnHoldInvoice(int holdNo)
     m_header.RQ = today();
     m_lines = held.lines;
     m_billDiscount = held.billDiscount;
+    m_cut = held.cut;
     m_current = m_lines.isEmpty() ? -1 : 0;
     if (held.state != m_state)
         SetSaleState(held.state);
@@ -546,11 +582,25 @@ PosPostResult PosSaleEngine::PostUnlessPractice()
 {
     if (m_state == PosSaleState::StatePractice)
         return {};
-    const PosPostResult result = postCheckout(m_dm, m_header, m_lines);
+    std::shared_ptr<const documents::UnsettledSave> mark = m_cut ? m_cut->save : nullptr;
+    PosPostResult result = postCheckout(m_dm, m_header, m_lines, mark);
+    if (result.earlier) {
+        // The cut checkout was posted: that sale is the one done, as it was posted.
+        if (!sameBasket(m_cut->lines, m_lines) || m_cut->header.je != m_header.je)
+            result.message = CutSaleChangedMessage.arg(result.djbh);
+        m_header = m_cut->header;
+        m_lines = m_cut->lines;
+        m_current = m_lines.isEmpty() ? -1 : 0;
+    }
     if (result.posted) {
         m_header.ID = result.id;
         m_header.DJBH = result.djbh;
     }
+    // A mark kept (the server cannot tell yet) stays with the basket as it was posted then.
+    if (!mark)
+        m_cut.reset();
+    else if (!m_cut || m_cut->save != mark)
+        m_cut = PosCutCheckout{mark, m_header, m_lines};
     return result;
 }
 

@@ -7,7 +7,12 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace documents {
+struct UnsettledSave;
+}
 
 namespace pos {
 
@@ -56,6 +61,25 @@ struct PosHeader
     Money YE = 0;
 };
 
+// A checkout whose COMMIT was cut off with the server connection, so that whether the sale
+// was posted is not known yet: the document layer's mark, and the header and lines of the
+// basket as that checkout posted them.
+struct PosCutCheckout
+{
+    std::shared_ptr<const documents::UnsettledSave> save;
+    PosHeader header;
+    QVector<PosLine> lines;
+};
+
+// The cashier's word when the cut checkout turns out posted but the basket had been changed
+// since: the sale posted is the one of the cut checkout; the changes were not.
+inline const QString CutSaleChangedMessage =
+    QStringLiteral("上次结账已经保存（单号 %1），之后对这笔销售的改动没有保存。");
+// The refusal to cancel a basket whose cut checkout may have been posted.
+inline const QString CutSaleCancelMessage =
+    QStringLiteral("上次结账时与数据库服务器的连接中断，不能确定这笔销售是否已经保存，"
+                   "不能取消。服务器恢复后请再按结账：先查明是否已经保存，不会重复保存。");
+
 // A held invoice: its hold number, header and lines (kept from the last line to the first,
 // so a resumed invoice lists its lines in reverse order), its bill discount and its sale
 // state (a held return comes back as a return, a practice sale as practice).
@@ -66,6 +90,7 @@ struct HeldInvoice
     QVector<PosLine> lines;
     double billDiscount = 1;
     PosSaleState state = PosSaleState::StateNormal;
+    std::optional<PosCutCheckout> cut;  // the held basket's cut checkout, if any
 };
 
 // The answer to a typed command: accepted, or refused with the message for the cashier's
@@ -98,9 +123,10 @@ using PosBatchPicker = std::function<std::optional<PosBatchChoice>(const PosBatc
 struct PosPostResult
 {
     bool posted = false;   // false: refused (message says why) or practice mode
-    QString message;       // the refusal for the cashier; empty when posted
+    QString message;       // the refusal for the cashier; when posted, empty or a note
     qint64 id = 0;         // the posted document's id and number
     QString djbh;
+    bool earlier = false;  // posted is a cut checkout found committed: nothing posted now
 };
 
 // What a scan did.
@@ -133,7 +159,9 @@ public:
 
     // --- the invoice ---
     void NewInvoice();
-    void CancelInvoice() { NewInvoice(); }
+    // Refused while the basket's checkout was cut off at its COMMIT and is not settled yet:
+    // the sale may have been posted (CutSaleCancelMessage).
+    PosCommandResult CancelInvoice();
     // Shows again the number the sale at hand will be saved under: an import on this set
     // (the sync dialog) may have taken the one shown.
     void RenewBillNo();
@@ -218,7 +246,14 @@ public:
     // without a message). A refusal (a line's stock, a missing cash account or warehouse) or
     // a database error writes nothing and says why. When posted, the header holds the
     // document's id and number (for the receipt).
+    //
+    // A checkout whose COMMIT is cut off with the server connection leaves the basket marked
+    // (cutCheckout(); a held basket keeps its mark): its next checkout settles it before
+    // anything else is posted. Posted, the header and lines become those of the sale as
+    // posted then (a basket changed since says so in the result's message); undone, the
+    // basket is posted as it is now; while the server cannot tell, nothing is posted.
     PosPostResult PostUnlessPractice();
+    const std::optional<PosCutCheckout> &cutCheckout() const { return m_cut; }
 
     // --- ports ---
     void setBatchPicker(PosBatchPicker picker) { m_batchPicker = std::move(picker); }
@@ -250,6 +285,7 @@ private:
     int m_holdCount = 0;
     PosBatchPicker m_batchPicker;
     std::function<QDate()> m_today;
+    std::optional<PosCutCheckout> m_cut;
 };
 
 } // namespace pos

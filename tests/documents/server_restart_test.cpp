@@ -10,13 +10,10 @@ class ServerRestart : public testsupport::DocumentTest
 protected:
     void SetUp() override
     {
-        if (testsupport::testBackend() != db::Backend::Postgres
-            || !testsupport::testBackendAvailable())
-            GTEST_SKIP() << "a server's restart: PostgreSQL only";
-        m_server = std::make_unique<testsupport::OwnServer>();
-        if (!m_server->available())
-            GTEST_SKIP() << m_server->why().toStdString();
-        m_server->serveTheTests();
+        QString skip;
+        m_server = testsupport::ownServerForTheTests(&skip);
+        if (!m_server)
+            GTEST_SKIP() << skip.toStdString();
         DocumentTest::SetUp();
     }
     void TearDown() override

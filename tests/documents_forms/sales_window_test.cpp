@@ -147,13 +147,11 @@ struct ServerAway
 // that the window goes on to a new sale. PostgreSQL only.
 void saleOnOwnServer(const std::function<void(ServerAway &)> &away)
 {
-    if (testsupport::testBackend() != db::Backend::Postgres
-        || !testsupport::testBackendAvailable())
-        QSKIP("a server's restart: PostgreSQL only");
-    testsupport::OwnServer server;
-    if (!server.available())
-        QSKIP(qPrintable(server.why()));
-    server.serveTheTests();
+    QString skip;
+    const std::unique_ptr<testsupport::OwnServer> own = testsupport::ownServerForTheTests(&skip);
+    if (!own)
+        QSKIP(qPrintable(skip));
+    testsupport::OwnServer &server = *own;
     OPEN_SALES_SET(conn)
     testsupport::ScriptedPrompts prompts;
     QStringList shown;

@@ -1,5 +1,6 @@
 #include "pos_fixture.h"
 #include "support/account_fixture.h"
+#include "support/own_server.h"
 
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
@@ -505,6 +506,122 @@ TEST_F(PosCheckout, TwoTillsAtOnceNeverShareAnIdOrNumber)
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT sl FROM sptz WHERE spbm = 'A'"))
                          .toDouble(),
                      10 - 2 * SalesPerTill);
+}
+
+} // namespace
+
+namespace {
+
+// A till on a server of the test's own, which the test stops and starts again.
+class PosCutCheckout : public PosCheckout
+{
+protected:
+    void SetUp() override
+    {
+        QString skip;
+        m_server = testsupport::ownServerForTheTests(&skip);
+        if (!m_server)
+            GTEST_SKIP() << skip.toStdString();
+        PosCheckout::SetUp();
+    }
+    void TearDown() override
+    {
+        PosCheckout::TearDown();
+        m_server.reset();
+    }
+
+    testsupport::OwnServer &server() { return *m_server; }
+
+private:
+    std::unique_ptr<testsupport::OwnServer> m_server;
+};
+
+// A checkout whose COMMIT the server's stop cut off cannot be said posted or not while the
+// server is away: the till says so, keeps the basket (held and resumed too) and will not let
+// it be cancelled; checked out again once the server is back, the sale is posted exactly
+// once whether that first COMMIT reached the server or not. A basket changed after the cut
+// (one more A) posts the cut sale alone when that was committed, and the changed basket when
+// it was not.
+TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt)
+{
+    using Stage = db::Connection::CommitStage;
+    const struct
+    {
+        const char *name;
+        Stage stage;
+        bool changed;  // one more A scanned after the cut
+    } cases[] = {
+        {"stopped after the server committed", Stage::AfterSend, false},
+        {"stopped before the COMMIT was sent", Stage::BeforeSend, false},
+        {"committed, basket changed after the cut", Stage::AfterSend, true},
+        {"undone, basket changed after the cut", Stage::BeforeSend, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Snapshot before = snapshot();
+        engine().AddByBarcode(QStringLiteral("690001"));
+        engine().AddByBarcode(QStringLiteral("690001"));
+        engine().AddByBarcode(QStringLiteral("690002"));
+        db::Connection &till = dm().connection();
+        bool cut = false;
+        till.setCommitHook([&](Stage stage) {
+            if (stage != c.stage || cut)
+                return;
+            cut = true;
+            if (stage == Stage::AfterSend) {
+                EXPECT_TRUE(testsupport::waitUntilCommitted(conn(), till.transactionId()));
+                testsupport::cutClientConnection(till);
+            }
+            EXPECT_TRUE(server().stop());
+        });
+        // Posted again while the server is away (the header as filled): nothing, and why.
+        for (int again = 0; again < 2; ++again) {
+            const pos::PosPostResult r =
+                again == 0 ? checkout() : engine().PostUnlessPractice();
+            EXPECT_FALSE(r.posted);
+            EXPECT_EQ(r.message, documents::UnsettledSaveMessage);
+            EXPECT_TRUE(engine().cutCheckout().has_value());
+        }
+        till.setCommitHook({});
+        EXPECT_TRUE(cut);
+        const pos::PosCommandResult cancel = engine().CancelInvoice();
+        EXPECT_FALSE(cancel.accepted);
+        EXPECT_EQ(cancel.message, pos::CutSaleCancelMessage);
+        EXPECT_EQ(engine().lines().size(), 2);
+        ASSERT_TRUE(server().start()) << server().why().toStdString();
+        ASSERT_TRUE(engine().HoldInvoice());
+        EXPECT_FALSE(engine().cutCheckout().has_value());
+        ASSERT_TRUE(engine().UnHoldInvoice(engine().HeldHeaders().last().holdNo));
+        EXPECT_TRUE(engine().cutCheckout().has_value());
+        if (c.changed)
+            engine().AddByBarcode(QStringLiteral("690001"));
+
+        const pos::PosPostResult r = checkout();
+        ASSERT_TRUE(r.posted) << r.message.toStdString();
+        const bool committed = c.stage == Stage::AfterSend;
+        EXPECT_EQ(r.earlier, committed);
+        EXPECT_EQ(r.message, committed && c.changed ? pos::CutSaleChangedMessage.arg(r.djbh)
+                                                    : QString());
+        EXPECT_FALSE(engine().cutCheckout().has_value());
+        EXPECT_EQ(engine().header().ID, r.id);
+        EXPECT_EQ(engine().header().DJBH, r.djbh);
+        // What the receipt shows is what was posted.
+        const double as = committed || !c.changed ? 2 : 3;
+        ASSERT_EQ(engine().lines().size(), 2);
+        EXPECT_EQ(engine().totalQuantity(), as + 1);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND "
+                                               "djbh = ?"),
+                                {r.id, r.djbh})
+                      .toInt(),
+                  1);
+        const Snapshot moved = delta(before, snapshot());
+        EXPECT_EQ(moved.value(QStringLiteral("prindx")), 1);
+        EXPECT_EQ(moved.value(QStringLiteral("xsd")), 2);
+        EXPECT_EQ(moved.value(QStringLiteral("kcsl A")), -as);
+        EXPECT_EQ(moved.value(QStringLiteral("kcsl B")), -1);
+        EXPECT_DOUBLE_EQ(moved.value(QStringLiteral("cash ZH0001")), as == 3 ? 40.83 : 28.33);
+        engine().NewInvoice();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/balance_postings.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
+#include "documents/document_service.h"
 #include "documents/invariant_checker.h"
 #include "pos/exchange/pos_data_file.h"
 #include "pos/pos_data_module.h"
@@ -14,6 +15,7 @@
 #include "pos/raw_output.h"
 #include "pos/till_start_check.h"
 #include "support/account_fixture.h"
+#include "support/own_server.h"
 #include "ui/data_grid.h"
 #include "ui/grid_model.h"
 #include "support/qt_test_registry.h"
@@ -687,6 +689,65 @@ private Q_SLOTS:
         QCOMPARE(till.dm.engine().saleState(), pos::PosSaleState::StateNormal);
         type(w.edtCore, QStringLiteral("S"));
         QCOMPARE(mode(), QStringLiteral("销售退货"));
+    }
+
+    // A checkout whose COMMIT the server's stop cut off after the server committed it: the
+    // cashier is told that it is not known whether the sale was saved, the basket stays and
+    // cannot be cancelled; checked out again once the server is back, it is done as a good
+    // checkout, and the sale is posted once.
+    void checkoutCutAtItsCommitIsNotPostedTwice()
+    {
+        QString skip;
+        const std::unique_ptr<testsupport::OwnServer> own =
+            testsupport::ownServerForTheTests(&skip);
+        if (!own)
+            QSKIP(qPrintable(skip));
+        testsupport::OwnServer &server = *own;
+        auto set = openTillSet();
+        QVERIFY(set);
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        showTill(&w);
+        QLineEdit *entry = w.edtCore;
+        db::Connection &c = set->conn();
+        type(entry, QStringLiteral("690001"));
+        enter(entry);
+        type(entry, QStringLiteral("690001"));
+        enter(entry);
+
+        db::Connection &tillConn = till.dm.connection();
+        bool cut = false;
+        tillConn.setCommitHook([&](db::Connection::CommitStage stage) {
+            if (stage != db::Connection::CommitStage::AfterSend || cut)
+                return;
+            cut = true;
+            QVERIFY(testsupport::waitUntilCommitted(c, tillConn.transactionId()));
+            testsupport::cutClientConnection(tillConn);
+            QVERIFY(server.stop());
+        });
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(entry);
+        tillConn.setCommitHook({});
+        QVERIFY(cut);
+        QCOMPARE(w.lblError->text(), documents::UnsettledSaveMessage);
+        QCOMPARE(prompts.lastText(), documents::UnsettledSaveMessage);
+        QCOMPARE(w.engine().lines().size(), 1);
+        prompts.answer(true);
+        type(entry, QStringLiteral("C"));
+        QCOMPARE(w.lblError->text(), pos::CutSaleCancelMessage);
+        QCOMPARE(w.engine().lines().size(), 1);
+
+        QVERIFY2(server.start(), qPrintable(server.why()));
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(entry);
+        QVERIFY(!w.engine().HasLines());
+        QCOMPARE(w.Label13->text(), QStringLiteral("0.00"));
+        QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+        QCOMPARE(scalar(c, "SELECT sum(sl) FROM xsd").toDouble(), 2.0);
+        QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 8.0);
+        QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 125.0);
+        QCOMPARE(documents::checkInvariants(c), QStringList());
     }
 
     void checkoutDropsSmallChangeAndRefusesTooLittle()

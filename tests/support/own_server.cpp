@@ -1,5 +1,7 @@
 #include "support/own_server.h"
 
+#include "support/account_fixture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -110,6 +112,21 @@ bool OwnServer::script(const QStringList &arguments, QString *out)
     if (out)
         *out = QString::fromUtf8(p.readAllStandardOutput());
     return true;
+}
+
+std::unique_ptr<OwnServer> ownServerForTheTests(QString *skip)
+{
+    if (testBackend() != db::Backend::Postgres || !testBackendAvailable()) {
+        *skip = QStringLiteral("a server's restart: PostgreSQL only");
+        return nullptr;
+    }
+    auto server = std::make_unique<OwnServer>();
+    if (!server->available()) {
+        *skip = server->why();
+        return nullptr;
+    }
+    server->serveTheTests();
+    return server;
 }
 
 } // namespace testsupport

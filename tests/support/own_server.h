@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace testsupport {
 
 // A port of 127.0.0.1 that nothing listens on now.
@@ -51,5 +53,9 @@ private:
     QString m_why;
     EnvironmentChange m_environment;
 };
+
+// The server of a test of its own, serving the tests' account sets: nothing, with why in
+// `skip`, where the tests do not run on PostgreSQL or no server can be started.
+std::unique_ptr<OwnServer> ownServerForTheTests(QString *skip);
 
 } // namespace testsupport

@@ -422,8 +422,9 @@ bool TFrm_Main::DispatchKey(QChar ch)
     case Command::Cancel:
         if (e.HasLines()
             && core::prompts().ask(Caption, QStringLiteral("确认取消本次交易"),
-                                   core::PromptPort::Default::No))
-            e.CancelInvoice();
+                                   core::PromptPort::Default::No)
+            && refused(e.CancelInvoice()))
+            return true;
         focusEntry(true);
         break;
     case Command::CheckOut:
@@ -583,6 +584,8 @@ bool TFrm_Main::RunCheckOut()
         return false;
     }
 
+    if (!posted.message.isEmpty())  // a cut checkout found posted, its basket changed since
+        message(posted.message);
     ReceiptContent content;
     content.header = e.header();
     content.lines = e.lines();
