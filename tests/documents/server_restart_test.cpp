@@ -1,29 +1,13 @@
 #include "document_fixture.h"
 
-#include "support/own_server.h"
+#include "support/own_server_fixture.h"
 
 namespace {
 
 // An account set on a server of the test's own, which the test stops and starts again.
-class ServerRestart : public testsupport::DocumentTest
+class ServerRestart : public testsupport::OnOwnServer<testsupport::DocumentTest>
 {
 protected:
-    void SetUp() override
-    {
-        QString skip;
-        m_server = testsupport::ownServerForTheTests(&skip);
-        if (!m_server)
-            GTEST_SKIP() << skip.toStdString();
-        DocumentTest::SetUp();
-    }
-    void TearDown() override
-    {
-        DocumentTest::TearDown();
-        m_server.reset();
-    }
-
-    testsupport::OwnServer &server() { return *m_server; }
-
     // Saves `sale` twice, each failing with `message` and leaving the document as `entered`.
     void failsTwice(documents::Document &sale, const documents::Document &entered,
                     const QString &message)
@@ -39,8 +23,6 @@ protected:
         }
     }
 
-private:
-    std::unique_ptr<testsupport::OwnServer> m_server;
 };
 
 // A save that fails while the server is away leaves the document as it was entered, and the

@@ -1,6 +1,6 @@
 #include "pos_fixture.h"
 #include "support/account_fixture.h"
-#include "support/own_server.h"
+#include "support/own_server_fixture.h"
 
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
@@ -513,28 +513,7 @@ TEST_F(PosCheckout, TwoTillsAtOnceNeverShareAnIdOrNumber)
 namespace {
 
 // A till on a server of the test's own, which the test stops and starts again.
-class PosCutCheckout : public PosCheckout
-{
-protected:
-    void SetUp() override
-    {
-        QString skip;
-        m_server = testsupport::ownServerForTheTests(&skip);
-        if (!m_server)
-            GTEST_SKIP() << skip.toStdString();
-        PosCheckout::SetUp();
-    }
-    void TearDown() override
-    {
-        PosCheckout::TearDown();
-        m_server.reset();
-    }
-
-    testsupport::OwnServer &server() { return *m_server; }
-
-private:
-    std::unique_ptr<testsupport::OwnServer> m_server;
-};
+using PosCutCheckout = testsupport::OnOwnServer<PosCheckout>;
 
 // A checkout whose COMMIT the server's stop cut off cannot be said posted or not while the
 // server is away: the till says so, keeps the basket (held and resumed too) and will not let
