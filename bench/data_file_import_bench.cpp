@@ -156,24 +156,41 @@ double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
-// The sales' rows stored by hand: header, three lines and origin each.
+// The sales' rows stored by hand: header, three lines and origin each, every column the
+// import stores for them (those the file leaves empty as the import stores them), the
+// origin with the digest of the sale's lines that the import records.
 const char *const RawHeader = "INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr, zy, je, sfje,"
-                              " xjyhbm, zdr, djgs) VALUES ($1, 4, $2, $3, 'C01', '01', 'E1', $4,"
-                              " 31.5, 31.5, 'A1', $5, $6)";
-const char *const RawLine = "INSERT INTO xsd (id, hh, spbm, sl, dj, je, zk, zkdj, zkje, hsdj, hsje,"
-                            " cbjj) VALUES ($1, $2, $3, 3, 3.5, 10.5, 1, 3.5, 10.5, 3.5, 10.5, 2.25)";
-const char *const RawOrigin = "INSERT INTO djly (zdbh, yid, id, ydjbh) VALUES ('MD01', $1, $1, $2)";
+                              " ye, kpje, xjyhbm, zdr, hcbz, hcd, dzbz, djgs, UpLoadFlag, hh, dj)"
+                              " VALUES ($1, 4, $2, $3, 'C01', '01', 'E1', $4, 31.5, 31.5, 0, 0,"
+                              " 'A1', $5, 0, 0, 0, $6, 0, 0, 0.0)";
+const char *const RawLine = "INSERT INTO xsd (id, hh, spbm, ph, sl, dj, je, zk, zkdj, zkje, sll, sj,"
+                            " hsdj, hsje, kpje, cbjj, yyid, yyhh) VALUES ($1, $2, $3, '', 3, 3.5,"
+                            " 10.5, 1, 3.5, 10.5, 0, 0, 3.5, 10.5, 0, 2.25, 0, 0)";
+const char *const RawOrigin = "INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy)"
+                              " VALUES ('MD01', $1, $1, $2, '', $3)";
 
-// The values of sale `id`'s rows, as text.
+// The values of sale `id`'s rows, as text: its lines' digest the MD5 of their goods,
+// quantities, prices and amounts, in hexadecimal.
 struct RawSaleValues
 {
-    std::string id, number;
+    std::string id, number, lines;
     std::string goods[3];
     RawSaleValues(qint64 sale)
         : id(std::to_string(sale)), number("XS-2026-12-01-" + id)
     {
-        for (int hh = 1; hh <= 3; ++hh)
+        std::string text;
+        for (int hh = 1; hh <= 3; ++hh) {
             goods[hh - 1] = "G" + std::to_string(hh);
+            text += goods[hh - 1] + "|3|3.5|10.5\n";
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
+        static const char hex[] = "0123456789abcdef";
+        for (unsigned int i = 0; i < size; ++i) {
+            lines += hex[digest[i] >> 4];
+            lines += hex[digest[i] & 15];
+        }
     }
 };
 
@@ -222,6 +239,7 @@ void rawStoreSqlite(const QString &file, qint64 firstId, int count)
         }
         sqlite3_bind_int64(origin, 1, id);
         sqlite3_bind_text(origin, 2, v.number.c_str(), int(v.number.size()), SQLITE_STATIC);
+        sqlite3_bind_text(origin, 3, v.lines.c_str(), int(v.lines.size()), SQLITE_STATIC);
         step(origin);
     }
     run("COMMIT");
@@ -284,7 +302,7 @@ void rawStorePostgres(const QString &database, qint64 firstId, int count)
         prepared("h", {v.id.c_str(), v.number.c_str(), "2026-12-01", "门店零售", "收银员", "自定义"});
         for (int hh = 1; hh <= 3; ++hh)
             prepared("l", {v.id.c_str(), std::to_string(hh).c_str(), v.goods[hh - 1].c_str()});
-        prepared("o", {v.id.c_str(), v.number.c_str()});
+        prepared("o", {v.id.c_str(), v.number.c_str(), v.lines.c_str()});
         if ((id - firstId + 1) % 250 == 0) {
             text("COMMIT");
             readBack();
@@ -631,6 +649,19 @@ int main(int argc, char **argv)
         f.write(bench::tillDataFile(3000));
         return 0;
     }
+    // For profiling by hand: the raw store alone, and a till's file of any size.
+    if (argc == 3 && std::strcmp(argv[1], "--raw-store") == 0) {
+        testsupport::AccountSet rawSet;
+        bench::insertTillMasters(rawSet.conn());
+        QElapsedTimer timer;
+        timer.start();
+        rawStoreSqlite(rawSet.path(), 1, std::atoi(argv[2]));
+        fprintf(stderr, "raw store %.3f s\n", timer.nsecsElapsed() / 1e9);
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--write-till") == 0)
+        return testsupport::writeTillFile(QString::fromLocal8Bit(argv[2]), QStringLiteral("MD01"), 1,
+                                          std::atoll(argv[3]), 3) ? 0 : 1;
     if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0)
         return importChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--import-new-child") == 0)

@@ -17,6 +17,7 @@
 #include "support/till_file.h"
 
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -568,8 +569,10 @@ TEST_F(PosRelay, BytesReadAndWholeReadingStoreTheSameRows)
 // A till's file of more new sales than a verification keeps, verified on the receiving set:
 // the verification checks them as it reads, and the import reads the file once more, only
 // to store them (it tells no reading of its own, only the sales stored), the same rows as
-// the import of a file verified alone stores. Changed after its verification, or naming
-// goods the set no longer has, it is refused with nothing stored.
+// the import of a file verified alone stores. Both read on a thread of their own: what they
+// tell comes on the thread that called them. Changed after its verification, or naming
+// goods the set no longer has, it is refused with nothing stored; a database failure while
+// it stores is thrown, the chunks before it kept.
 TEST_F(PosRelay, FileOfManyNewSalesIsReadOnceMoreOnlyToStore)
 {
     constexpr qint64 Total = TPosDataInExport::MaxHeldDocuments + 5;
@@ -586,10 +589,13 @@ TEST_F(PosRelay, FileOfManyNewSalesIsReadOnceMoreOnlyToStore)
         TPosDataInExport::ImportResult result;
         QStringList stages;  // the progress told by the import, a stage at each change
         QStringList rows;
+        int toldElsewhere = 0;  // progress told on another thread than the caller's
+        QString thrown;         // what the import threw
     };
     // Imports a fresh copy into a set of its own, `between` its verification (on that set
     // or alone) and its import.
-    const auto import = [&](bool onTheSet, const std::function<void(const QString &, db::Connection &)> &between) {
+    const auto import = [&](bool onTheSet, const std::function<void(const QString &, db::Connection &)> &between,
+                            bool failAfterFirstChunk = false) {
         const QString path = QDir(m_dir.path()).filePath(QStringLiteral("many-%1.xml").arg(++m_files));
         EXPECT_TRUE(QFile::copy(written, path));
         auto set = newSet();
@@ -597,18 +603,39 @@ TEST_F(PosRelay, FileOfManyNewSalesIsReadOnceMoreOnlyToStore)
         TPosDataInExport importer(path);
         if (onTheSet)
             importer.setReceivingSet(&set->conn());
+        Stored stored;
+        QThread *const caller = QThread::currentThread();
+        int verificationTold = 0;
+        importer.setProgress([&](const TPosDataInExport::Progress &) {
+            ++verificationTold;
+            stored.toldElsewhere += QThread::currentThread() != caller ? 1 : 0;
+        });
         const auto v = importer.VerifyDataFile();
         EXPECT_TRUE(v.passed) << v.message.toStdString();
+        EXPECT_GT(verificationTold, 0);
         if (between)
             between(path, set->conn());
-        Stored stored;
         importer.setProgress([&](const TPosDataInExport::Progress &p) {
+            stored.toldElsewhere += QThread::currentThread() != caller ? 1 : 0;
             const QString stage = p.stage == TPosDataInExport::Progress::Stage::Reading
                                       ? QStringLiteral("reading")
                                       : QStringLiteral("storing");
             if (stored.stages.isEmpty() || stored.stages.last() != stage)
                 stored.stages << stage;
         });
+        if (failAfterFirstChunk) {
+            importer.setAfterChunk([](int chunks) {
+                if (chunks == 1)
+                    throw db::DbError(QStringLiteral("磁盘已满"));
+            });
+            try {
+                importer.ImportInvoices(set->conn());
+            } catch (const db::DbError &e) {
+                stored.thrown = QString::fromUtf8(e.what());
+            }
+            stored.rows = everyRow(set->conn());
+            return stored;
+        }
         const bool sqlite = set->conn().backend() == db::Backend::Sqlite;
         const QVariant synchronous =
             sqlite ? set->conn().scalar(QStringLiteral("PRAGMA synchronous")) : QVariant();
@@ -626,10 +653,17 @@ TEST_F(PosRelay, FileOfManyNewSalesIsReadOnceMoreOnlyToStore)
     const Stored alone = import(false, {});
     EXPECT_EQ(alone.result.refused.toStdString(), "");
     EXPECT_EQ(alone.result.inserted, Total);
+    EXPECT_EQ(alone.toldElsewhere, 0);
     const Stored once = import(true, {});
     EXPECT_EQ(once.result.refused.toStdString(), "");
     EXPECT_EQ(once.result.stampError.toStdString(), "");
     EXPECT_EQ(once.result.inserted, Total);
+    EXPECT_EQ(once.toldElsewhere, 0);
+    const Stored failed = import(true, {}, true);
+    EXPECT_NE(failed.thrown.indexOf(QStringLiteral("磁盘已满")), -1) << failed.thrown.toStdString();
+    EXPECT_EQ(failed.rows.filter(QRegularExpression(QStringLiteral("^prindx:"))).size(),
+              TPosDataInExport::DefaultChunkDocuments);
+    EXPECT_EQ(failed.toldElsewhere, 0);
     EXPECT_EQ(once.stages.join(QLatin1String(", ")).toStdString(), "storing");
     QStringList differ;
     for (int i = 0; i < std::max(once.rows.size(), alone.rows.size()) && differ.size() < 10; ++i) {

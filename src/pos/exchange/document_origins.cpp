@@ -440,6 +440,15 @@ KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
     if (found != m_known.end())
         return *found;
     Site site;
+    if (m_loader)
+        m_loader([&] { readSite(zdbh, site); });
+    else
+        readSite(zdbh, site);
+    return *m_known.emplace(zdbh, std::move(site));
+}
+
+void KnownOrigins::readSite(const QString &zdbh, Site &site)
+{
     // In the server's binary form: a year's origins are read here, and writing and
     // parsing every number and date as text cost most of that. Texts repeat from row to
     // row (one set, a few partners): a text like the row before's shares its string.
@@ -479,7 +488,6 @@ KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
     // than reading them.
     if (!std::is_sorted(site.rows.begin(), site.rows.end()))
         std::sort(site.rows.begin(), site.rows.end());
-    return *m_known.emplace(zdbh, std::move(site));
 }
 
 KnownOrigins::Held KnownOrigins::holds(const documents::DocumentOrigin &origin,

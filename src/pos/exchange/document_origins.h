@@ -220,6 +220,12 @@ public:
     // of the digest `lines`.
     bool linesHeld(const QString &lines) const;
     bool linesHeld(const std::array<char, 16> &lines) const;
+    // Asked from another thread than the connection's: `loader` runs each read of the
+    // database on the connection's thread and returns once it ran (empty: read here).
+    void setLoader(std::function<void(const std::function<void()> &)> loader)
+    {
+        m_loader = std::move(loader);
+    }
 
 private:
     struct Known
@@ -241,6 +247,7 @@ private:
     };
     // The origins of site `zdbh`: read at the first question about the site.
     Site &siteOf(const QString &zdbh);
+    void readSite(const QString &zdbh, Site &site);
 
     db::Connection &m_conn;
     db::SetIdentities m_ownSets;
@@ -251,6 +258,7 @@ private:
     QStringList m_layoutNames;  // the attribute names of the Invoice read before
     QVector<int> m_layout;      // and where invoiceHeld finds its values among them
     std::vector<std::array<char, 16>> m_candidates;  // what holds() left to the lines
+    std::function<void(const std::function<void()> &)> m_loader;
 };
 
 // What an import or upload renumbered, for the person who started it; empty for nothing.

@@ -737,7 +737,12 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
     // import, which keeps the copy the verification wrote.
     QSaveFile *copy = nullptr;
     if (m_receiving && m_layout == Layout::Unknown) {
-        m_copy = std::make_unique<QSaveFile>(m_fileName);
+        // Made on the caller's thread, whose object it is once the reading ends.
+        const auto make = [this] { m_copy = std::make_unique<QSaveFile>(m_fileName); };
+        if (m_readingLoader)
+            m_readingLoader(make);
+        else
+            make();
         if (m_copy->open(QIODevice::WriteOnly))
             copy = m_copy.get();
         else

@@ -8,6 +8,7 @@
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_value_guard.h"
 #include "pos/exchange/document_origins.h"
+#include "pos/exchange/document_pipe.h"
 #include "pos/exchange/read_progress.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
@@ -110,7 +111,11 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     const std::function<void()> tickBefore = m_readTick;
     if (m_progress && m_tellsReading) {
         m_readTick = [this, &f, fileSize] {
-            m_progress({Progress::Stage::Reading, bytesReadOf(f), fileSize});
+            const Progress progress{Progress::Stage::Reading, bytesReadOf(f), fileSize};
+            if (m_readingLoader)
+                m_readingLoader([&] { m_progress(progress); });
+            else
+                m_progress(progress);
         };
     } else {
         m_readTick = nullptr;
@@ -124,7 +129,9 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
         // The verification read it in that layout: it changed since.
         if (m_layout == Layout::Export)
             return Tampered;
-        if (restart)
+        if (restart && m_readingLoader)
+            m_readingLoader(restart);
+        else if (restart)
             restart();
         if (!f.seek(0))
             return BadStructure;
@@ -218,11 +225,29 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
             return QString();
         };
     }
-    v.message = scanFile(hold, &outcome, known ? &*known : nullptr, [&] {
+    const auto restart = [&] {
         m_held.clear();
         allHeld = true;
         checking = false;
-    });
+    };
+    if (hold) {
+        // Read on a thread of its own while this one checks against the set: what the
+        // reading tells (its progress, a restart) is told here, in its turn.
+        v.message = DocumentPipe::run(
+            [&](const std::function<QString(TransferDocument &)> &take,
+                const DocumentPipe::Loader &loader) {
+                known->setLoader(loader);
+                m_readingLoader = loader;
+                const auto readHere = qScopeGuard([&] {
+                    known->setLoader({});
+                    m_readingLoader = nullptr;
+                });
+                return scanFile(take, &outcome, &*known, restart);
+            },
+            [&hold](TransferDocument &&d) { return hold(d); });
+    } else {
+        v.message = scanFile(hold, &outcome, nullptr, restart);
+    }
     if (!v.message.isEmpty()) {
         m_held.clear();
         m_copy.reset();
@@ -390,18 +415,31 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
             m_tellsReading = true;
             m_comparePieces = false;
         });
+        // Read on a thread of its own while this one stores.
         int position = 0;
         ScanOutcome outcome;
-        result.refused = scanFile(
-            [&](TransferDocument &d) -> QString {
-                if (checkedOnSet)
-                    return store.add(std::move(d));
-                if (position >= checked.size() || documentDigest(d) != checked.at(position))
-                    return Tampered;
-                ++position;
-                return store.add(std::move(d));
+        result.refused = DocumentPipe::run(
+            [&](const std::function<QString(TransferDocument &)> &take,
+                const DocumentPipe::Loader &loader) {
+                known.setLoader(loader);
+                m_readingLoader = loader;
+                const auto readHere = qScopeGuard([&] {
+                    known.setLoader({});
+                    m_readingLoader = nullptr;
+                });
+                return scanFile(
+                    [&](TransferDocument &d) -> QString {
+                        if (!checkedOnSet) {
+                            if (position >= checked.size()
+                                || documentDigest(d) != checked.at(position))
+                                return Tampered;
+                            ++position;
+                        }
+                        return take(d);
+                    },
+                    &outcome, &known);
             },
-            &outcome, &known);
+            [&store](TransferDocument &&d) { return store.add(std::move(d)); });
         if (checkedOnSet)
             result.skipped = outcome.recognised;
         else if (position != checked.size())

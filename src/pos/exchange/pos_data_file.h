@@ -240,6 +240,9 @@ private:
     // progress (empty: it does not); the storing reading tells the documents stored instead.
     std::function<void()> m_readTick;
     bool m_tellsReading = true;
+    // Set while the reading runs on a thread of its own (DocumentPipe): runs what the reading
+    // tells on the thread that called, in its turn.
+    std::function<void(const std::function<void()> &)> m_readingLoader;
 };
 
 } // namespace pos

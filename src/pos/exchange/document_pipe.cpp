@@ -1,0 +1,182 @@
+#include "pos/exchange/document_pipe.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pos {
+
+namespace {
+
+// Documents handed over together, and at most this many waiting: the reading runs ahead of
+// the storing by about two of the store's chunks, in little memory.
+constexpr size_t BatchDocuments = 64;
+constexpr size_t MaxWaitingDocuments = 512;
+
+// What the reading answers its taker once the storing has ended: the reading stops there.
+const QString StoppedReading = QStringLiteral("stopped");
+
+// One hand-over: documents, or a read for the reading to run on the storing thread.
+struct Item
+{
+    std::vector<TransferDocument> documents;
+    std::function<void()> task;
+};
+
+class Pipe
+{
+public:
+    // The reading's side.
+    QString take(TransferDocument &d)
+    {
+        if (m_stop.load(std::memory_order_relaxed))
+            return StoppedReading;
+        m_batch.push_back(std::move(d));
+        if (m_batch.size() >= BatchDocuments)
+            flush();
+        return m_stop.load(std::memory_order_relaxed) ? StoppedReading : QString();
+    }
+    void load(const std::function<void()> &read)
+    {
+        // After the documents taken before it, as it would have run between them.
+        flush();
+        std::promise<void> done;
+        std::future<void> ran = done.get_future();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_items.push_back({{}, [&read, &done] {
+                                   try {
+                                       read();
+                                       done.set_value();
+                                   } catch (...) {
+                                       done.set_exception(std::current_exception());
+                                   }
+                               }});
+        }
+        m_itemsChanged.notify_one();
+        ran.get();
+    }
+    void flush()
+    {
+        if (m_batch.empty())
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_spaceChanged.wait(lock, [this] {
+            return m_stop.load(std::memory_order_relaxed) || m_waiting < MaxWaitingDocuments;
+        });
+        if (m_stop.load(std::memory_order_relaxed)) {
+            m_batch.clear();
+            return;
+        }
+        m_waiting += m_batch.size();
+        m_items.push_back({std::move(m_batch), {}});
+        m_batch = {};
+        lock.unlock();
+        m_itemsChanged.notify_one();
+    }
+    void readingEnded(QString result, std::exception_ptr error)
+    {
+        flush();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_result = std::move(result);
+            m_error = error;
+            m_ended = true;
+        }
+        m_itemsChanged.notify_one();
+    }
+
+    // The storing side: the next hand-over, or false once the reading ended and all is handed.
+    bool next(Item &item)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_itemsChanged.wait(lock, [this] { return !m_items.empty() || m_ended; });
+        if (m_items.empty())
+            return false;
+        item = std::move(m_items.front());
+        m_items.pop_front();
+        m_waiting -= item.documents.size();
+        lock.unlock();
+        m_spaceChanged.notify_one();
+        return true;
+    }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop.store(true);
+        }
+        m_spaceChanged.notify_all();
+    }
+    QString result() const { return m_result; }
+    std::exception_ptr error() const { return m_error; }
+
+private:
+    std::vector<TransferDocument> m_batch;  // the reading's, not handed over yet
+    std::mutex m_mutex;
+    std::condition_variable m_itemsChanged, m_spaceChanged;
+    std::deque<Item> m_items;
+    size_t m_waiting = 0;  // documents in m_items
+    std::atomic<bool> m_stop{false};
+    bool m_ended = false;
+    QString m_result;
+    std::exception_ptr m_error;
+};
+
+} // namespace
+
+QString DocumentPipe::run(const Reading &reading, const Store &store)
+{
+    Pipe pipe;
+    std::thread reader([&pipe, &reading] {
+        QString result;
+        std::exception_ptr error;
+        try {
+            result = reading([&pipe](TransferDocument &d) { return pipe.take(d); },
+                             [&pipe](const std::function<void()> &read) { pipe.load(read); });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        pipe.readingEnded(std::move(result), error);
+    });
+    QString refused;
+    std::exception_ptr failed;
+    Item item;
+    // Every hand-over is taken until the reading ends, the reads it asks for run even after
+    // the storing ended, so that it never waits for good.
+    while (pipe.next(item)) {
+        if (item.task) {
+            item.task();
+            continue;
+        }
+        if (!refused.isEmpty() || failed)
+            continue;
+        try {
+            for (TransferDocument &d : item.documents) {
+                refused = store(std::move(d));
+                if (!refused.isEmpty()) {
+                    pipe.stop();
+                    break;
+                }
+            }
+        } catch (...) {
+            failed = std::current_exception();
+            pipe.stop();
+        }
+    }
+    reader.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    if (!refused.isEmpty())
+        return refused;
+    if (pipe.error())
+        std::rethrow_exception(pipe.error());
+    return pipe.result();
+}
+
+} // namespace pos
