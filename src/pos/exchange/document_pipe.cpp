@@ -6,6 +6,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,14 @@ public:
         }
         m_itemsChanged.notify_one();
         ran.get();
+    }
+    void tell(std::function<void()> told)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_items.push_back({{}, std::move(told)});
+        }
+        m_itemsChanged.notify_one();
     }
     void flush()
     {
@@ -133,17 +142,30 @@ private:
 QString DocumentPipe::run(const Reading &reading, const Store &store)
 {
     Pipe pipe;
-    std::thread reader([&pipe, &reading] {
-        QString result;
-        std::exception_ptr error;
-        try {
-            result = reading([&pipe](TransferDocument &d) { return pipe.take(d); },
-                             [&pipe](const std::function<void()> &read) { pipe.load(read); });
-        } catch (...) {
-            error = std::current_exception();
-        }
-        pipe.readingEnded(std::move(result), error);
-    });
+    std::thread reader;
+    try {
+        reader = std::thread([&pipe, &reading] {
+            QString result;
+            std::exception_ptr error;
+            try {
+                result = reading([&pipe](TransferDocument &d) { return pipe.take(d); },
+                                 [&pipe](const std::function<void()> &read) { pipe.load(read); },
+                                 [&pipe](std::function<void()> told) { pipe.tell(std::move(told)); });
+            } catch (...) {
+                error = std::current_exception();
+            }
+            try {
+                pipe.readingEnded(std::move(result), error);
+            } catch (...) {
+                pipe.readingEnded({}, std::current_exception());
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: read here, each document stored as it is taken.
+        const auto here = [](const std::function<void()> &f) { f(); };
+        return reading([&store](TransferDocument &d) { return store(std::move(d)); }, here,
+                       [](std::function<void()> told) { told(); });
+    }
     QString refused;
     std::exception_ptr failed;
     Item item;

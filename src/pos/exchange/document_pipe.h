@@ -18,12 +18,14 @@ public:
     // Runs `load` on the calling thread, in its turn, and returns once it ran; what it
     // threw is thrown here.
     using Loader = std::function<void(const std::function<void()> &load)>;
+    // Runs what it is given on the calling thread, in its turn, without waiting for it.
+    using Teller = std::function<void(std::function<void()> told)>;
     // The reading: hands each document to `take` (which refuses it with a text, ending the
     // reading) and returns why the file is refused, or empty. It uses `loader` for whatever it
-    // reads from the database.
+    // reads from the database, `teller` for what it tells (its progress).
     using Reading =
         std::function<QString(const std::function<QString(TransferDocument &)> &take,
-                              const Loader &loader)>;
+                              const Loader &loader, const Teller &teller)>;
     // Stores one document on the calling thread: why it was refused (which ends the reading),
     // or empty.
     using Store = std::function<QString(TransferDocument &&)>;
@@ -31,7 +33,8 @@ public:
     // Runs `reading` on a new thread and `store` on each document it takes, on this thread,
     // in the order taken. The first refusal of `store`, else what the reading returned. What
     // either throws is thrown here, once the reading has ended; the documents taken before
-    // stay stored, as they would be one after another.
+    // stay stored, as they would be one after another. Without a thread to be had, all of it
+    // runs here, one document after another.
     static QString run(const Reading &reading, const Store &store);
 };
 

@@ -736,20 +736,23 @@ std::optional<QString> TPosDataInExport::scanExportLayout(QFile &f, const Take &
     // written beside this reading, which reads every byte once. Never by a reading of the
     // import, which keeps the copy the verification wrote.
     QSaveFile *copy = nullptr;
-    if (m_receiving && m_layout == Layout::Unknown) {
-        // Made on the caller's thread, whose object it is once the reading ends.
-        const auto make = [this] { m_copy = std::make_unique<QSaveFile>(m_fileName); };
+    // Made and let go on the caller's thread, whose object it is once the reading ends.
+    const auto onCallersThread = [this](const std::function<void()> &f) {
         if (m_readingLoader)
-            m_readingLoader(make);
+            m_readingLoader(f);
         else
-            make();
-        if (m_copy->open(QIODevice::WriteOnly))
-            copy = m_copy.get();
-        else
-            m_copy.reset();  // the import writes it, or says why it cannot
+            f();
+    };
+    if (m_receiving && m_layout == Layout::Unknown) {
+        onCallersThread([this] {
+            m_copy = std::make_unique<QSaveFile>(m_fileName);
+            if (!m_copy->open(QIODevice::WriteOnly))
+                m_copy.reset();  // the import writes it, or says why it cannot
+        });
+        copy = m_copy.get();
     }
     // Dropped unless the reading passes (after the reader, which writes to it, is gone).
-    auto dropCopy = qScopeGuard([this] { m_copy.reset(); });
+    auto dropCopy = qScopeGuard([&] { onCallersThread([this] { m_copy.reset(); }); });
     if (!copy)
         dropCopy.dismiss();
     // The reader hands on the head, and the scan takes the file's site from it, before the

@@ -112,8 +112,8 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     if (m_progress && m_tellsReading) {
         m_readTick = [this, &f, fileSize] {
             const Progress progress{Progress::Stage::Reading, bytesReadOf(f), fileSize};
-            if (m_readingLoader)
-                m_readingLoader([&] { m_progress(progress); });
+            if (m_readingTeller)
+                m_readingTeller([this, progress] { m_progress(progress); });
             else
                 m_progress(progress);
         };
@@ -235,12 +235,14 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
         // reading tells (its progress, a restart) is told here, in its turn.
         v.message = DocumentPipe::run(
             [&](const std::function<QString(TransferDocument &)> &take,
-                const DocumentPipe::Loader &loader) {
+                const DocumentPipe::Loader &loader, const DocumentPipe::Teller &teller) {
                 known->setLoader(loader);
                 m_readingLoader = loader;
+                m_readingTeller = teller;
                 const auto readHere = qScopeGuard([&] {
                     known->setLoader({});
                     m_readingLoader = nullptr;
+                    m_readingTeller = nullptr;
                 });
                 return scanFile(take, &outcome, &*known, restart);
             },
@@ -420,12 +422,14 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         ScanOutcome outcome;
         result.refused = DocumentPipe::run(
             [&](const std::function<QString(TransferDocument &)> &take,
-                const DocumentPipe::Loader &loader) {
+                const DocumentPipe::Loader &loader, const DocumentPipe::Teller &teller) {
                 known.setLoader(loader);
                 m_readingLoader = loader;
+                m_readingTeller = teller;
                 const auto readHere = qScopeGuard([&] {
                     known.setLoader({});
                     m_readingLoader = nullptr;
+                    m_readingTeller = nullptr;
                 });
                 return scanFile(
                     [&](TransferDocument &d) -> QString {
@@ -440,7 +444,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                     &outcome, &known);
             },
             [&store](TransferDocument &&d) { return store.add(std::move(d)); });
-        if (checkedOnSet)
+        // Refused, the reading may have read on meanwhile: what it passed over is not told.
+        if (checkedOnSet && result.refused.isEmpty())
             result.skipped = outcome.recognised;
         else if (position != checked.size())
             result.refused = result.refused.isEmpty() ? Tampered : result.refused;

@@ -243,6 +243,7 @@ private:
     // Set while the reading runs on a thread of its own (DocumentPipe): runs what the reading
     // tells on the thread that called, in its turn.
     std::function<void(const std::function<void()> &)> m_readingLoader;
+    std::function<void(std::function<void()>)> m_readingTeller;  // the same, not waiting
 };
 
 } // namespace pos
