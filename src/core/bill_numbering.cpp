@@ -25,8 +25,9 @@ void requireDate(const QDate &date)
 
 QString numberOf(const QString &prefix, const QDate &date, qint64 countOfDay)
 {
-    return prefix + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-')
-           + QString::number(countOfDay + 1);
+    // yyyy-MM-dd; the ISO form skips the parsing of a format, which an import of many
+    // documents pays for every number it gives.
+    return prefix + date.toString(Qt::ISODate) + QLatin1Char('-') + QString::number(countOfDay + 1);
 }
 
 QDate periodDate(const QString &text)

@@ -308,6 +308,7 @@ Connection::~Connection()
     const QString name = m_db.connectionName();
     m_db.close();
     m_db = QSqlDatabase();
+    m_sqliteHandle = nullptr;
     QSqlDatabase::removeDatabase(name);
 }
 
@@ -393,7 +394,7 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         KeptRows run = sqliteRows(sql, params);
         while (run.next()) {
         }
-        return sqlite3_changes(sqliteHandle(m_db));
+        return sqlite3_changes(sqliteDb());
     }
     if (params.isEmpty())
         return exec(sql).numRowsAffected();

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
@@ -401,6 +402,9 @@ private:
     KeptRows sqliteRows(const QString &sql, const QVariantList &params);
 
     QSqlDatabase m_db;
+    // m_db's SQLite handle, asked of the driver once (each statement needs it).
+    sqlite3 *sqliteDb();
+    sqlite3 *m_sqliteHandle = nullptr;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
     bool m_transactionFailed = false;

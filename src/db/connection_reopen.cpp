@@ -196,6 +196,7 @@ void Connection::reopen()
     m_retired.push_back({m_db, std::move(m_kept)});
     m_kept.clear();
     m_db = fresh;
+    m_sqliteHandle = nullptr;
     fresh = QSqlDatabase();
     while (m_retired.size() > KeptRetired) {
         Retired &oldest = m_retired.front();

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace db {
 
 using namespace detail;
@@ -18,6 +20,13 @@ namespace {
 constexpr std::size_t MaxKeptSqliteStatements = 128;
 
 } // namespace
+
+sqlite3 *Connection::sqliteDb()
+{
+    if (!m_sqliteHandle)
+        m_sqliteHandle = sqliteHandle(m_db);
+    return m_sqliteHandle;
+}
 
 KeptRows Connection::rows(const QString &sql, const QVariantList &params)
 {
@@ -43,7 +52,7 @@ KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
         values << m_dialect->toDb(p);
     dropRowsReadAhead();
     flushDeferred();
-    sqlite3 *db = sqliteHandle(m_db);
+    sqlite3 *db = sqliteDb();
     QByteArray text = sql.toUtf8();
     if (!m_sqliteKept)
         m_sqliteKept = std::make_shared<SqliteStatements>(MaxKeptSqliteStatements);
@@ -115,6 +124,25 @@ int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &v)
         return sqlite3_bind_int64(st, index, v.toLongLong());
     case QMetaType::Double:
         return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QString: {
+        // Most texts are codes and numbers: written out byte for byte, without a string of
+        // their own; SQLite takes its copy either way.
+        const QString &text = *static_cast<const QString *>(v.constData());
+        thread_local std::string ascii;
+        ascii.resize(size_t(text.size()));
+        const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (from[i] >= 0x80) {
+                const QByteArray utf8 = text.toUtf8();
+                return sqlite3_bind_text64(st, index, utf8.constData(),
+                                           sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                           SQLITE_UTF8);
+            }
+            ascii[size_t(i)] = char(from[i]);
+        }
+        return sqlite3_bind_text64(st, index, ascii.data(), sqlite3_uint64(ascii.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
     default: {
         const QByteArray utf8 = v.toString().toUtf8();
         return sqlite3_bind_text64(st, index, utf8.constData(), sqlite3_uint64(utf8.size()),

@@ -356,7 +356,7 @@ qint64 ReceivingBatch::nextId()
 
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin, const std::function<QString()> &number,
-                             ReceivingBatch *batch)
+                             ReceivingBatch *batch, const QString *linesDigest)
 {
     StoredReceived stored;
     stored.id = batch ? batch->nextId() : core::NextBillId(conn);
@@ -375,7 +375,8 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {siteKey(origin), origin.id, stored.id, originNumber,
-                origin.set.isEmpty() ? QStringLiteral("") : origin.set, linesDigestOf(doc)});
+                origin.set.isEmpty() ? QStringLiteral("") : origin.set,
+                linesDigest ? *linesDigest : linesDigestOf(doc)});
     if (original)
         markReversed(conn, original->first);
     if (batch) {

@@ -202,10 +202,13 @@ struct StoredReceived
 // takes the number `number` gives (asked after the id is taken). Nothing is posted and
 // nothing added to the movement summary: no balance here moved.
 // With `batch`, the id and the day's count are the batch's, who is told what was stored.
+// `linesDigest`: the LinesDigest of `doc`'s lines where the caller worked it out already
+// (recognising the document), else worked out here.
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin,
                              const std::function<QString()> &number,
-                             ReceivingBatch *batch = nullptr);
+                             ReceivingBatch *batch = nullptr,
+                             const QString *linesDigest = nullptr);
 
 // Inside runReceiving: notes that documents first made at site `origin.site` came under the
 // set `origin.set` (nothing for an origin that names no set). True the first time they come

@@ -96,6 +96,8 @@ qint64 OriginInserter::present(const TransferDocument &d)
 {
     const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
     const documents::OriginFacts facts = originFactsOf(d);
+    m_factsOf = &d;
+    m_lines = facts.lines;
     m_last = {};
     m_passedOver = false;
     qint64 localId = 0;
@@ -178,7 +180,11 @@ qint64 OriginInserter::insert(const TransferDocument &d)
             return m_batch ? m_batch->numbers().next(d.djlx(), rq)
                            : core::FreeBillNo(m_conn, d.djlx(), rq);
         },
-        m_batch.get());
+        m_batch.get(),
+        // Worked out when present() was asked about it: codes count without their case and
+        // blanks, so a check that set their spelling right since changes nothing of it.
+        m_factsOf == &d ? &m_lines : nullptr);
+    m_factsOf = nullptr;
     if (stored.djbh != djbh)
         m_result.renumbered << djbh + QStringLiteral(" → ") + stored.djbh;
     // Told to a person, in the summary and the operation log: two documents claim one

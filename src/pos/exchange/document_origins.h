@@ -95,6 +95,8 @@ private:
     QStringList m_headerColumns, m_lineColumns;
     qint64 m_legacyBound;
     documents::HeldOrigin m_last;  // what present() found for the document it last answered
+    const TransferDocument *m_factsOf = nullptr;  // ... which was this one,
+    QString m_lines;                               // ... whose lines have this digest
     bool m_passedOver = false;
     QSet<QString> m_siteSets;  // the sites and sets of the documents stored, as noted
     OriginImport m_result;

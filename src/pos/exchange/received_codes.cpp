@@ -8,6 +8,14 @@ namespace pos {
 
 namespace {
 
+// Whether `v` is the text `spelling` already: the document's rows are shared with the chunk
+// they came in, and are copied only where a code takes the set's spelling.
+bool spelledAs(const QVariant &v, const QString &spelling)
+{
+    return v.typeId() == QMetaType::QString
+           && *static_cast<const QString *>(v.constData()) == spelling;
+}
+
 std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, TransferDocument &d,
                                                    KnownCodes &known)
 {
@@ -37,7 +45,7 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
                                            h.extra.value(QStringLiteral("kh")).toString()});
     }
     for (int i = 0; i < 6; ++i) {
-        if (!d.header.at(columns[i]).isNull())
+        if (!d.header.at(columns[i]).isNull() && !spelledAs(d.header.at(columns[i]), found->at(i)))
             d.header[columns[i]] = found->at(i);
     }
 
@@ -57,9 +65,13 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
         for (int i = 0; i < unknown.size(); ++i)
             known.goods.insert(asWritten.at(i).spbm, unknown.at(i).spbm);
     }
-    for (QVariantList &l : d.lines) {
-        if (!l.at(spbm).isNull())
-            l[spbm] = known.goods.value(l.at(spbm).toString());
+    for (int i = 0; i < d.lines.size(); ++i) {
+        const QVariant &code = d.lines.at(i).at(spbm);
+        if (code.isNull())
+            continue;
+        const QString spelling = known.goods.value(code.toString());
+        if (!spelledAs(code, spelling))
+            d.lines[i][spbm] = spelling;
     }
     return std::nullopt;
 }
