@@ -25,9 +25,12 @@ void requireDate(const QDate &date)
 
 QString numberOf(const QString &prefix, const QDate &date, qint64 countOfDay)
 {
-    // yyyy-MM-dd; the ISO form skips the parsing of a format, which an import of many
-    // documents pays for every number it gives.
-    return prefix + date.toString(Qt::ISODate) + QLatin1Char('-') + QString::number(countOfDay + 1);
+    // yyyy-MM-dd; the ISO form (years 1 to 9999) skips the parsing of a format, which an
+    // import of many documents pays for every number it gives.
+    const QString day = date.year() >= 1 && date.year() <= 9999
+                            ? date.toString(Qt::ISODate)
+                            : date.toString(QStringLiteral("yyyy-MM-dd"));
+    return prefix + day + QLatin1Char('-') + QString::number(countOfDay + 1);
 }
 
 QDate periodDate(const QString &text)

@@ -66,6 +66,10 @@ struct KnownCodes
 {
     QHash<QString, QStringList> headers;  // type and header codes -> their spellings
     QHash<QString, QString> goods;
+    // The type and header codes of the document asked about before, and their spellings: a
+    // till's documents name the same few one after another.
+    int lastDjlx = -1;
+    QStringList lastCodes, lastSpellings;
 };
 
 // The codes of a document against the receiving set, as a save of the document layer looks

@@ -27,23 +27,31 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
     static const int spbm = line.columnIndex(u"spbm");
 
     QStringList codes;
+    codes.reserve(6);
     for (const int c : columns)
         codes << d.header.at(c).toString();
-    const QString key = QString::number(d.djlx()) + QChar(0x1f) + codes.join(QChar(0x1f));
-    auto found = known.headers.constFind(key);
-    if (found == known.headers.constEnd()) {
-        documents::DocumentHeader h;
-        h.djlx = d.djlx();
-        QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
-        for (int i = 0; i < 5; ++i)
-            *typed[i] = codes.at(i);
-        h.extra.insert(QStringLiteral("kh"), codes.at(5));
-        // A till's document names no second warehouse or account (ckbm2).
-        if (auto failure = documents::checkHeaderCodes(conn, h, QString()))
-            return failure;
-        found = known.headers.insert(key, {h.dwbm, h.ckbm, h.bmbm, h.jsr, h.xjyhbm,
-                                           h.extra.value(QStringLiteral("kh")).toString()});
+    const int djlx = d.djlx();
+    if (djlx != known.lastDjlx || codes != known.lastCodes) {
+        const QString key = QString::number(djlx) + QChar(0x1f) + codes.join(QChar(0x1f));
+        auto found = known.headers.constFind(key);
+        if (found == known.headers.constEnd()) {
+            documents::DocumentHeader h;
+            h.djlx = d.djlx();
+            QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
+            for (int i = 0; i < 5; ++i)
+                *typed[i] = codes.at(i);
+            h.extra.insert(QStringLiteral("kh"), codes.at(5));
+            // A till's document names no second warehouse or account (ckbm2).
+            if (auto failure = documents::checkHeaderCodes(conn, h, QString()))
+                return failure;
+            found = known.headers.insert(key, {h.dwbm, h.ckbm, h.bmbm, h.jsr, h.xjyhbm,
+                                               h.extra.value(QStringLiteral("kh")).toString()});
+        }
+        known.lastDjlx = djlx;
+        known.lastCodes = codes;
+        known.lastSpellings = *found;
     }
+    const QStringList *found = &known.lastSpellings;
     for (int i = 0; i < 6; ++i) {
         if (!d.header.at(columns[i]).isNull() && !spelledAs(d.header.at(columns[i]), found->at(i)))
             d.header[columns[i]] = found->at(i);
