@@ -18,6 +18,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -405,6 +406,10 @@ private:
     // m_db's SQLite handle, asked of the driver once (each statement needs it).
     sqlite3 *sqliteDb();
     sqlite3 *m_sqliteHandle = nullptr;
+    // A statement's text in UTF-8, for the few strings statements come from most.
+    QByteArray sqliteText(const QString &sql);
+    std::array<std::pair<QString, QByteArray>, 8> m_sqliteTexts;
+    int m_nextSqliteText = 0;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
     bool m_transactionFailed = false;

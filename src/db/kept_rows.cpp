@@ -28,6 +28,21 @@ sqlite3 *Connection::sqliteDb()
     return m_sqliteHandle;
 }
 
+QByteArray Connection::sqliteText(const QString &sql)
+{
+    // The same text as a statement before, where it is the same string: a text held here
+    // cannot change, and a save's or an import's statements come from a few strings made
+    // once. Otherwise converted, and kept in place of the oldest.
+    for (const auto &[held, utf8] : m_sqliteTexts) {
+        if (held.constData() == sql.constData() && held.size() == sql.size() && !held.isNull())
+            return utf8;
+    }
+    auto &slot = m_sqliteTexts[m_nextSqliteText];
+    m_nextSqliteText = (m_nextSqliteText + 1) % int(m_sqliteTexts.size());
+    slot = {sql, sql.toUtf8()};
+    return slot.second;
+}
+
 KeptRows Connection::rows(const QString &sql, const QVariantList &params)
 {
     if (backend() == Backend::Sqlite)
@@ -53,7 +68,7 @@ KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
     dropRowsReadAhead();
     flushDeferred();
     sqlite3 *db = sqliteDb();
-    QByteArray text = sql.toUtf8();
+    QByteArray text = sqliteText(sql);
     if (!m_sqliteKept)
         m_sqliteKept = std::make_shared<SqliteStatements>(MaxKeptSqliteStatements);
     sqlite3_stmt *st = m_sqliteKept->take(text);
