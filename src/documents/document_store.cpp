@@ -570,10 +570,20 @@ const std::vector<int> &placesIn(const db::TableDef &table, const QStringList &c
     return p.places;
 }
 
-// rowValues of a received row whose columns are at `places`.
+// A value put in place of a received row's own, by the table's column.
+struct Given
+{
+    int column = -1;
+    QVariant value;
+};
+
+// rowValues of a received row whose columns are at `places`, with `given` in place of the
+// row's values of those columns (where the row has them): the row is not copied to be
+// changed first.
 std::pair<RowColumns, QVariantList> receivedRowValues(const db::TableDef &table,
                                                       const QVariantList &row,
-                                                      const std::vector<int> &places)
+                                                      const std::vector<int> &places,
+                                                      std::initializer_list<Given> given = {})
 {
     RowColumns columns;
     QVariantList values;
@@ -584,7 +594,12 @@ std::pair<RowColumns, QVariantList> receivedRowValues(const db::TableDef &table,
         if (at < 0 || at >= row.size())
             continue;
         const db::ColumnDef &col = table.columns.at(qsizetype(i));
-        const QVariant &v = row.at(at);
+        const QVariant *in = &row.at(at);
+        for (const Given &g : given) {
+            if (g.column == int(i))
+                in = &g.value;
+        }
+        const QVariant &v = *in;
         if (!v.isValid() || (v.isNull() && col.notNull))
             continue;
         columns.push_back(int(i));
@@ -618,25 +633,18 @@ void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, q
     const std::vector<int> &headerAt = placesIn(headerTable, doc.headerColumns);
     static const int idColumn = headerTable.columnIndex(u"id");
     static const int djbhColumn = headerTable.columnIndex(u"djbh");
-    QVariantList header = doc.header;
-    if (const int i = headerAt[size_t(idColumn)]; i >= 0 && i < header.size())
-        header[i] = id;
-    if (const int i = headerAt[size_t(djbhColumn)]; i >= 0 && i < header.size())
-        header[i] = djbh;
+    const QVariant idValue(id);
     // Every value made storable before anything is written.
-    const auto headerRow = receivedRowValues(headerTable, header, headerAt);
+    const auto headerRow = receivedRowValues(headerTable, doc.header, headerAt,
+                                             {{idColumn, idValue}, {djbhColumn, QVariant(djbh)}});
     std::vector<std::pair<RowColumns, QVariantList>> lines;
     const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
     if (lineTable) {
         const std::vector<int> &lineAt = placesIn(*lineTable, doc.lineColumns);
-        const int lineId = lineAt[size_t(lineTable->columnIndex(u"id"))];
+        const int lineId = lineTable->columnIndex(u"id");
         lines.reserve(size_t(doc.lines.size()));
-        for (int r = 0; r < doc.lines.size(); ++r) {
-            QVariantList line = doc.lines.at(r);
-            if (lineId >= 0 && lineId < line.size())
-                line[lineId] = id;
-            lines.push_back(receivedRowValues(*lineTable, line, lineAt));
-        }
+        for (int r = 0; r < doc.lines.size(); ++r)
+            lines.push_back(receivedRowValues(*lineTable, doc.lines.at(r), lineAt, {{lineId, idValue}}));
     }
     conn.defer(insertSql(headerTable, headerRow.first, 1), headerRow.second);
     if (lineTable)
