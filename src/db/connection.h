@@ -15,10 +15,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>

@@ -170,6 +170,35 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
     return problem;
 }
 
+QString TPosDataInExport::scanBeside(const Take &check,
+                                     const std::function<QString(TransferDocument &&)> &store,
+                                     ScanOutcome *outcome, KnownOrigins &known,
+                                     const std::function<void()> &restart)
+{
+    return DocumentPipe::run(
+        [&](const std::function<QString(TransferDocument &)> &handOver,
+            const DocumentPipe::Loader &loader, const DocumentPipe::Teller &teller) {
+            known.setLoader(loader);
+            m_readingLoader = loader;
+            m_readingTeller = teller;
+            const auto readHere = qScopeGuard([&] {
+                known.setLoader({});
+                m_readingLoader = nullptr;
+                m_readingTeller = nullptr;
+            });
+            return scanFile(
+                [&](TransferDocument &d) -> QString {
+                    if (check) {
+                        if (QString refused = check(d); !refused.isEmpty())
+                            return refused;
+                    }
+                    return handOver(d);
+                },
+                outcome, &known, restart);
+        },
+        store);
+}
+
 TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
 {
     Verification v;
@@ -233,20 +262,8 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     if (hold) {
         // Read on a thread of its own while this one checks against the set: what the
         // reading tells (its progress, a restart) is told here, in its turn.
-        v.message = DocumentPipe::run(
-            [&](const std::function<QString(TransferDocument &)> &take,
-                const DocumentPipe::Loader &loader, const DocumentPipe::Teller &teller) {
-                known->setLoader(loader);
-                m_readingLoader = loader;
-                m_readingTeller = teller;
-                const auto readHere = qScopeGuard([&] {
-                    known->setLoader({});
-                    m_readingLoader = nullptr;
-                    m_readingTeller = nullptr;
-                });
-                return scanFile(take, &outcome, &*known, restart);
-            },
-            [&hold](TransferDocument &&d) { return hold(d); });
+        v.message = scanBeside({}, [&hold](TransferDocument &&d) { return hold(d); }, &outcome,
+                               *known, restart);
     } else {
         v.message = scanFile(hold, &outcome, nullptr, restart);
     }
@@ -420,30 +437,15 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         // Read on a thread of its own while this one stores.
         int position = 0;
         ScanOutcome outcome;
-        result.refused = DocumentPipe::run(
-            [&](const std::function<QString(TransferDocument &)> &take,
-                const DocumentPipe::Loader &loader, const DocumentPipe::Teller &teller) {
-                known.setLoader(loader);
-                m_readingLoader = loader;
-                m_readingTeller = teller;
-                const auto readHere = qScopeGuard([&] {
-                    known.setLoader({});
-                    m_readingLoader = nullptr;
-                    m_readingTeller = nullptr;
-                });
-                return scanFile(
-                    [&](TransferDocument &d) -> QString {
-                        if (!checkedOnSet) {
-                            if (position >= checked.size()
-                                || documentDigest(d) != checked.at(position))
-                                return Tampered;
-                            ++position;
-                        }
-                        return take(d);
-                    },
-                    &outcome, &known);
-            },
-            [&store](TransferDocument &&d) { return store.add(std::move(d)); });
+        const Take sameAsChecked = [&](TransferDocument &d) -> QString {
+            if (position >= checked.size() || documentDigest(d) != checked.at(position))
+                return Tampered;
+            ++position;
+            return QString();
+        };
+        result.refused = scanBeside(checkedOnSet ? Take() : sameAsChecked,
+                                    [&store](TransferDocument &&d) { return store.add(std::move(d)); },
+                                    &outcome, known);
         // Refused, the reading may have read on meanwhile: what it passed over is not told.
         if (checkedOnSet && result.refused.isEmpty())
             result.skipped = outcome.recognised;

@@ -184,6 +184,12 @@ private:
     // first; found in another, `restart` is called and it is read whole.
     QString scanFile(const Take &take, ScanOutcome *outcome, KnownOrigins *known = nullptr,
                      const std::function<void()> &restart = {});
+    // scanFile on a thread of its own (DocumentPipe) while this thread hands each document
+    // it takes to `store`: `check` (if any) judges each on the reading thread first, and
+    // `known`'s reads, the reading's progress and `restart` run here, in their turn.
+    QString scanBeside(const Take &check, const std::function<QString(TransferDocument &&)> &store,
+                       ScanOutcome *outcome, KnownOrigins &known,
+                       const std::function<void()> &restart = {});
     // The reading of a file in the export's layout; nothing when it is not in that layout or
     // its code does not check out.
     std::optional<QString> scanExportLayout(QFile &f, const Take &take, ScanOutcome *outcome,
