@@ -23,14 +23,57 @@ void requireDate(const QDate &date)
         throw db::DbError(QStringLiteral("单据日期不能为空。"));
 }
 
-QString numberOf(const QString &prefix, const QDate &date, qint64 countOfDay)
+// The numbers of a type's day without their serial: its prefix, the day (yyyy-MM-dd) and '-'.
+QString stemOf(const QString &prefix, const QDate &date)
 {
-    // yyyy-MM-dd; the ISO form (years 1 to 9999) skips the parsing of a format, which an
-    // import of many documents pays for every number it gives.
+    // The ISO form (years 1 to 9999) skips the parsing of a format.
     const QString day = date.year() >= 1 && date.year() <= 9999
                             ? date.toString(Qt::ISODate)
                             : date.toString(QStringLiteral("yyyy-MM-dd"));
-    return prefix + day + QLatin1Char('-') + QString::number(countOfDay + 1);
+    return prefix + day + QLatin1Char('-');
+}
+
+QString numberOf(const QString &prefix, const QDate &date, qint64 countOfDay)
+{
+    return stemOf(prefix, date) + QString::number(countOfDay + 1);
+}
+
+QString numberOfStem(const QString &stem, qint64 countOfDay)
+{
+    return stem + QString::number(countOfDay + 1);
+}
+
+// The serial of `number` where it is a number of `stem` as the numbering writes them, its
+// letters in any case (as numbers compare); 0 where it is none.
+qint64 serialOf(const QString &stem, const QString &number)
+{
+    const qsizetype from = stem.size();
+    const qsizetype digits = number.size() - from;
+    if (digits < 1 || digits > 18 || number.at(from) == QLatin1Char('0'))
+        return 0;
+    for (qsizetype i = 0; i < from; ++i) {
+        const char16_t a = number.at(i).unicode(), b = stem.at(i).unicode();
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (a != b && (a >= 0x80 || lower(a) != lower(b)))
+            return 0;
+    }
+    qint64 serial = 0;
+    for (qsizetype i = from; i < number.size(); ++i) {
+        const char16_t c = number.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        serial = serial * 10 + (c - u'0');
+    }
+    return serial;
+}
+
+bool ascii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 QDate periodDate(const QString &text)
@@ -95,13 +138,24 @@ FreeBillNumbers::FreeBillNumbers(db::Connection &conn, int ahead)
 {
 }
 
+void FreeBillNumbers::hold(Day &day, const QString &djbh)
+{
+    if (const qint64 serial = serialOf(day.stem, djbh))
+        day.serials.insert(serial);
+    else if (!ascii(djbh))
+        day.others.insert(djbh.toLower());
+    // Any other number of ASCII is none the day gives, in any spelling.
+}
+
 QString FreeBillNumbers::next(int djlx, const QDate &date)
 {
     const std::pair<int, QDate> key{djlx, date};
     auto found = m_days.find(key);
     if (found == m_days.end()) {
         Day day;
-        std::tie(day.prefix, day.count) = countOfDay(m_conn, djlx, date);
+        QString prefix;
+        std::tie(prefix, day.count) = countOfDay(m_conn, djlx, date);
+        day.stem = stemOf(prefix, date);
         day.checkedTo = day.count;
         found = m_days.insert(key, day);
     }
@@ -111,18 +165,20 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
             // The next numbers asked about together, as FreeBillNo asks about each.
             QVariantList numbers;
             for (qint64 c = day.checkedTo; c < day.checkedTo + m_ahead; ++c)
-                numbers << numberOf(day.prefix, date, c);
+                numbers << numberOfStem(day.stem, c);
             const auto [among, list] = db::oneOf(m_conn, QStringLiteral("djbh"), numbers,
                                                  QStringLiteral("citext"));
             db::Rows q = m_conn.exec(
                 QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1").arg(among),
                 {djlx, list});
             while (q.next())
-                day.held.insert(q.value(0).toString().toLower());
+                hold(day, q.value(0).toString());
             day.checkedTo += m_ahead;
         }
-        const QString number = numberOf(day.prefix, date, count);
-        if (!day.held.contains(number.toLower()))
+        if (day.serials.contains(count + 1))
+            continue;
+        QString number = numberOfStem(day.stem, count);
+        if (day.others.isEmpty() || !day.others.contains(number.toLower()))
             return number;
     }
 }
@@ -133,7 +189,7 @@ void FreeBillNumbers::stored(int djlx, const QDate &date, qint64 hcd, const QStr
         if (it.key().first != djlx)
             continue;
         if (hcd == 0)
-            it->held.insert(djbh.toLower());
+            hold(*it, djbh);
         if (hcd != 1 && it.key().second == date && date.isValid())
             ++it->count;
     }

@@ -52,13 +52,19 @@ public:
     void stored(int djlx, const QDate &date, qint64 hcd, const QString &djbh);
 
 private:
+    // The numbers a day gives are its stem and a serial (the count before it and one): the
+    // numbers held that are among them are kept as their serials, without a string each.
     struct Day
     {
-        QString prefix;
+        QString stem;          // the type's prefix, the day and '-'
         qint64 count = 0;      // the day's count as the counter holds it now
-        qint64 checkedTo = 0;  // counts up to which `held` says which numbers are held
-        QSet<QString> held;    // in lower case
+        qint64 checkedTo = 0;  // counts up to which the held serials are known
+        QSet<qint64> serials;  // of the numbers held that the day gives
+        // Numbers held of other than ASCII, in lower case: as they compare, one could be a
+        // number the day gives in another spelling.
+        QSet<QString> others;
     };
+    static void hold(Day &day, const QString &djbh);
     db::Connection &m_conn;
     int m_ahead;
     QHash<std::pair<int, QDate>, Day> m_days;

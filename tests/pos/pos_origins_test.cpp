@@ -497,13 +497,15 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
                               [](const db::ColumnDef &c) { return c.name == QLatin1String("je"); })
                  - headerColumns.begin()] = 99.5;
 
-    // The receiving set: two sales of its own, numbers 4 and 7 of the day held by documents
-    // that came under them, the till's sale 5 received before, and the conflicting one.
+    // The receiving set: two sales of its own, numbers 4, 7 and 11 (in other letters) of the
+    // day held by documents that came under them, a number that only looks like 12, the
+    // till's sale 5 received before, and the conflicting one.
     const auto prepare = [&](db::Connection &conn) {
         postest::insertMasters(conn);
         postest::localSale(conn, QStringLiteral("本店"));
         postest::localSale(conn, QStringLiteral("本店"));
-        for (const auto &[id, number] : {std::pair{1000, "XS-2026-12-01-4"}, {1001, "XS-2026-12-01-7"}}) {
+        for (const auto &[id, number] : {std::pair{1000, "XS-2026-12-01-4"}, {1001, "XS-2026-12-01-7"},
+                                         {1002, "xs-2026-12-01-11"}, {1003, "XS-2026-12-01-012"}}) {
             postest::insertSale(conn, id, 4, 1, QStringLiteral("占号"));
             conn.execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE id = ?"),
                          {QString::fromLatin1(number), id});
