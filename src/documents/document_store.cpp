@@ -517,15 +517,18 @@ void insertHeader(db::Connection &conn, const DocumentHeader &header, const QStr
 
 namespace {
 
-// Rows of one table, each the columns it gives a value and those values: rows of the same
-// columns go in multi-row statements, of 32, 16, ... 1 rows, so that a few statement texts
-// serve every length.
+// Rows of one table, each the columns it gives a value and those values: on a server, rows
+// of the same columns go in multi-row statements, of 32, 16, ... 1 rows, so that a few
+// statement texts serve every length. SQLite has no round trips to spare, and a statement of
+// several rows, which may fail after its first, has SQLite write every page it changes to a
+// statement journal first (a file, past a few pages): there each row goes on its own.
 void insertRows(db::Connection &conn, const db::TableDef &table,
                 const std::vector<std::pair<RowColumns, QVariantList>> &rows)
 {
+    const std::size_t most = conn.backend() == db::Backend::Sqlite ? 1 : 32;
     for (std::size_t from = 0; from < rows.size();) {
         std::size_t same = from + 1;
-        while (same < rows.size() && same - from < 32 && rows[same].first == rows[from].first)
+        while (same < rows.size() && same - from < most && rows[same].first == rows[from].first)
             ++same;
         std::size_t count = 1;
         while (count * 2 <= same - from)
