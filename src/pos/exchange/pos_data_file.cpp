@@ -188,6 +188,10 @@ QString TPosDataInExport::scanBeside(const Take &check,
             });
             return scanFile(
                 [&](TransferDocument &d) -> QString {
+                    // Worked out here, on the reading's thread: recognising the document
+                    // needs it, and storing it records it.
+                    if (d.linesDigest.isEmpty())
+                        d.linesDigest = linesDigestOf(d);
                     if (check) {
                         if (QString refused = check(d); !refused.isEmpty())
                             return refused;

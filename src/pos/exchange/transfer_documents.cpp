@@ -70,11 +70,8 @@ documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString
     return {senderSite.trimmed(), d.id(), d.djbh(), d.senderSet};
 }
 
-documents::OriginFacts originFactsOf(const TransferDocument &d)
+QString linesDigestOf(const TransferDocument &d)
 {
-    static const int rq = headerTableDef().columnIndex(u"rq");
-    static const int dwbm = headerTableDef().columnIndex(u"dwbm");
-    static const int je = headerTableDef().columnIndex(u"je");
     static const int lineSpbm = lineTableDef().columnIndex(u"spbm");
     static const int lineSl = lineTableDef().columnIndex(u"sl");
     static const int lineDj = lineTableDef().columnIndex(u"dj");
@@ -83,8 +80,17 @@ documents::OriginFacts originFactsOf(const TransferDocument &d)
     for (const QVariantList &l : d.lines)
         lines.add(l.value(lineSpbm).toString(), l.value(lineSl).toDouble(),
                   l.value(lineDj).toDouble(), l.value(lineJe).toDouble());
+    return lines.result();
+}
+
+documents::OriginFacts originFactsOf(const TransferDocument &d)
+{
+    static const int rq = headerTableDef().columnIndex(u"rq");
+    static const int dwbm = headerTableDef().columnIndex(u"dwbm");
+    static const int je = headerTableDef().columnIndex(u"je");
     return {d.djlx(), d.header.value(rq).toDate(), d.header.value(dwbm).toString(),
-            d.header.value(je).toDouble(), lines.result()};
+            d.header.value(je).toDouble(),
+            d.linesDigest.isEmpty() ? linesDigestOf(d) : d.linesDigest};
 }
 
 bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QString &sl,

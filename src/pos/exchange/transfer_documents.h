@@ -38,6 +38,11 @@ struct TransferDocument
     std::optional<documents::DocumentOrigin> origin = {};
     // For the sending set's own: its identity, where it said (older files do not).
     QString senderSet = {};
+    // The LinesDigest of its lines where the reading of a file worked it out already (on
+    // its own thread, while the set's thread checks and stores); empty where not. Codes
+    // count without their case and blanks in it: the checks that spell them as the set
+    // does change nothing of it.
+    QString linesDigest = {};
     qint64 id() const;
     int djlx() const;
     QString djbh() const;
@@ -55,6 +60,8 @@ documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString
 // What tells `d` from another document under the same origin, the digest of its lines
 // among it.
 documents::OriginFacts originFactsOf(const TransferDocument &d);
+// The LinesDigest of `d`'s lines, worked out from them.
+QString linesDigestOf(const TransferDocument &d);
 // Adds a line to `digest` from the texts of its goods, quantity, price and amount as a file
 // carries them (read as columnValue reads them); false when one is no value of its column.
 bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QString &sl,
