@@ -8,6 +8,7 @@
 #include "db/row_stream.h"
 #include "db/schema.h"
 #include "documents/received_documents.h"
+#include "pos/exchange/document_pipe.h"
 #include "pos/exchange/received_checks.h"
 
 #include <QHash>
@@ -334,9 +335,10 @@ QString ChunkedOriginStore::storeChunk(bool last)
     m_result.otherSets << stored.otherSets;
     m_handed += m_chunk.size();
     ++m_chunks;
-    const QVector<TransferDocument> committed = std::exchange(m_chunk, {});
+    QVector<TransferDocument> committed = std::exchange(m_chunk, {});
     if (m_afterChunk)
         m_afterChunk(committed, m_chunks);
+    DocumentPipe::letGo(std::move(committed));
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "pos/exchange/document_pipe.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -8,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pos {
@@ -35,6 +38,7 @@ public:
     // The reading's side.
     QString take(TransferDocument &d)
     {
+        letGoHere();
         if (m_stop.load(std::memory_order_relaxed))
             return StoppedReading;
         m_batch.push_back(std::move(d));
@@ -125,6 +129,26 @@ public:
     QString result() const { return m_result; }
     std::exception_ptr error() const { return m_error; }
 
+    // The storing side's documents done with, for the reading to let go.
+    void letGo(QVector<TransferDocument> &&documents)
+    {
+        std::lock_guard<std::mutex> lock(m_doneMutex);
+        m_done.push_back(std::move(documents));
+        m_hasDone.store(true, std::memory_order_release);
+    }
+    // The reading's side: lets them go, on its own thread.
+    void letGoHere()
+    {
+        if (!m_hasDone.load(std::memory_order_acquire))
+            return;
+        std::vector<QVector<TransferDocument>> done;
+        {
+            std::lock_guard<std::mutex> lock(m_doneMutex);
+            done.swap(m_done);
+            m_hasDone.store(false, std::memory_order_relaxed);
+        }
+    }
+
 private:
     std::vector<TransferDocument> m_batch;  // the reading's, not handed over yet
     std::mutex m_mutex;
@@ -135,9 +159,24 @@ private:
     bool m_ended = false;
     QString m_result;
     std::exception_ptr m_error;
+    // Let go by the reading, or, once it ended, with the pipe.
+    std::mutex m_doneMutex;
+    std::vector<QVector<TransferDocument>> m_done;
+    std::atomic<bool> m_hasDone{false};
 };
 
+// The pipe this thread stores for, while it does.
+thread_local Pipe *storingFor = nullptr;
+
 } // namespace
+
+void DocumentPipe::letGo(QVector<TransferDocument> &&documents)
+{
+    if (storingFor)
+        storingFor->letGo(std::move(documents));
+    else
+        QVector<TransferDocument>().swap(documents);
+}
 
 QString DocumentPipe::run(const Reading &reading, const Store &store)
 {
@@ -168,6 +207,8 @@ QString DocumentPipe::run(const Reading &reading, const Store &store)
     }
     QString refused;
     std::exception_ptr failed;
+    Pipe *const storingBefore = std::exchange(storingFor, &pipe);
+    const auto storingEnded = qScopeGuard([storingBefore] { storingFor = storingBefore; });
     Item item;
     // Every hand-over is taken until the reading ends, the reads it asks for run even after
     // the storing ended, so that it never waits for good.

@@ -36,6 +36,11 @@ public:
     // stay stored, as they would be one after another. Without a thread to be had, all of it
     // runs here, one document after another.
     static QString run(const Reading &reading, const Store &store);
+
+    // Documents done with: on the thread that stores for a run, handed to its reading's
+    // thread to be let go there (a document's many values take a while to free); anywhere
+    // else, let go at once.
+    static void letGo(QVector<TransferDocument> &&documents);
 };
 
 } // namespace pos

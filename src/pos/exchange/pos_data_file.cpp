@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace pos {
 
@@ -77,7 +78,7 @@ public:
             }
             m_keep(std::move(d));
         }
-        m_docs.clear();
+        DocumentPipe::letGo(std::exchange(m_docs, {}));
         return {};
     }
     int present = 0;  // documents the set holds

@@ -16,6 +16,14 @@ bool spelledAs(const QVariant &v, const QString &spelling)
            && *static_cast<const QString *>(v.constData()) == spelling;
 }
 
+// Whether `v` is, as a text, `text`: a value's text as toString() gives it, without a
+// string made for a value that is one already.
+bool textIs(const QVariant &v, const QString &text)
+{
+    return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) == text
+                                            : v.toString() == text;
+}
+
 std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, TransferDocument &d,
                                                    KnownCodes &known)
 {
@@ -26,12 +34,17 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
                                   header.columnIndex(u"xjyhbm"), header.columnIndex(u"kh")};
     static const int spbm = line.columnIndex(u"spbm");
 
-    QStringList codes;
-    codes.reserve(6);
-    for (const int c : columns)
-        codes << d.header.at(c).toString();
+    // A till's documents name the same few codes one after another: compared with those of
+    // the document before first.
     const int djlx = d.djlx();
-    if (djlx != known.lastDjlx || codes != known.lastCodes) {
+    bool asBefore = djlx == known.lastDjlx && known.lastCodes.size() == 6;
+    for (int i = 0; asBefore && i < 6; ++i)
+        asBefore = textIs(d.header.at(columns[i]), known.lastCodes.at(i));
+    if (!asBefore) {
+        QStringList codes;
+        codes.reserve(6);
+        for (const int c : columns)
+            codes << d.header.at(c).toString();
         const QString key = QString::number(djlx) + QChar(0x1f) + codes.join(QChar(0x1f));
         auto found = known.headers.constFind(key);
         if (found == known.headers.constEnd()) {
@@ -57,23 +70,31 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
             d.header[columns[i]] = found->at(i);
     }
 
-    QVector<documents::DocumentLine> unknown;
-    for (const QVariantList &l : d.lines) {
-        const QString code = l.at(spbm).toString();
-        if (!known.goods.contains(code)) {
-            documents::DocumentLine dl;
-            dl.spbm = code;
-            unknown << dl;
-        }
-    }
-    if (!unknown.isEmpty()) {
-        const QVector<documents::DocumentLine> asWritten = unknown;
-        if (auto failure = documents::checkGoodsCodes(conn, unknown))
-            return failure;
-        for (int i = 0; i < unknown.size(); ++i)
-            known.goods.insert(asWritten.at(i).spbm, unknown.at(i).spbm);
-    }
+    // The goods: each line's code looked up once; the codes not known yet asked about
+    // together, and spelled once they are known.
+    QVector<int> unknownAt;
     for (int i = 0; i < d.lines.size(); ++i) {
+        const QVariant &code = d.lines.at(i).at(spbm);
+        const auto spelling = known.goods.constFind(code.toString());
+        if (spelling == known.goods.constEnd())
+            unknownAt << i;
+        else if (!code.isNull() && !spelledAs(code, *spelling))
+            d.lines[i][spbm] = *spelling;
+    }
+    if (unknownAt.isEmpty())
+        return std::nullopt;
+    QVector<documents::DocumentLine> unknown;
+    for (const int i : unknownAt) {
+        documents::DocumentLine dl;
+        dl.spbm = d.lines.at(i).at(spbm).toString();
+        unknown << dl;
+    }
+    const QVector<documents::DocumentLine> asWritten = unknown;
+    if (auto failure = documents::checkGoodsCodes(conn, unknown))
+        return failure;
+    for (int k = 0; k < unknown.size(); ++k)
+        known.goods.insert(asWritten.at(k).spbm, unknown.at(k).spbm);
+    for (const int i : unknownAt) {
         const QVariant &code = d.lines.at(i).at(spbm);
         if (code.isNull())
             continue;
