@@ -46,7 +46,7 @@ void requireStorable(const QVariant &value)
             throw DbError(QStringLiteral("数值无效或超出范围：%1").arg(value.toDouble()));
         break;
     case QMetaType::QString:
-        if (!isStorableText(value.toString()))
+        if (!isStorableText(*static_cast<const QString *>(value.constData())))
             throw DbError(QStringLiteral("文本含有不能保存的字符。"));
         break;
     default:

@@ -3,11 +3,15 @@
 #include "db/connection_driver.h"
 #include "db/db_error.h"
 #include "db/failure_text.h"
+#include "db/sqlite_dialect.h"
 #include "db/sqlite_statements.h"
 
 #include <sqlite3.h>
 
+#include <QVarLengthArray>
+
 #include <string>
+#include <utility>
 
 namespace db {
 
@@ -60,11 +64,16 @@ DbError Connection::sqliteFailure(int rc, const QByteArray &sql)
 
 KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
 {
-    // The values first, which may refuse one, before a statement is taken.
-    QVariantList values;
-    values.reserve(params.size());
-    for (const QVariant &p : params)
-        values << m_dialect->toDb(p);
+    // The values first, which may refuse one, before a statement is taken. Most are stored as
+    // they are given and bound from `params`; the few converted (dates, flags) are kept apart.
+    QVarLengthArray<std::pair<qsizetype, QVariant>, 8> converted;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant &p = params.at(i);
+        if (SqliteDialect::storesAsGiven(p))
+            requireStorable(p);
+        else
+            converted.append({i, m_dialect->toDb(p)});
+    }
     dropRowsReadAhead();
     flushDeferred();
     sqlite3 *db = sqliteDb();
@@ -87,12 +96,14 @@ KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
         }
     }
     KeptRows rows(st, std::move(text), m_sqliteKept, *this);
-    if (sqlite3_bind_parameter_count(st) != values.size())
+    if (sqlite3_bind_parameter_count(st) != params.size())
         throw DbError(QStringLiteral("语句的参数个数与给出的值不符。"), sql);
     // Bound as Qt's driver binds them.
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values.at(i);
-        const int rc = detail::bindSqliteValue(st, i + 1, v);
+    qsizetype nextConverted = 0;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const bool isConverted = nextConverted < converted.size() && converted[nextConverted].first == i;
+        const QVariant &v = isConverted ? converted[nextConverted++].second : params.at(i);
+        const int rc = detail::bindSqliteValue(st, int(i) + 1, v);
         if (rc != SQLITE_OK)
             throw sqliteFailure(rc, sql.toUtf8());
     }

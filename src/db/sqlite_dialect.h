@@ -7,6 +7,12 @@ namespace db {
 class SqliteDialect : public Dialect
 {
 public:
+    // Whether toDb gives `value` back as it is (once it is storable): all but dates and flags.
+    static bool storesAsGiven(const QVariant &value)
+    {
+        const int type = value.typeId();
+        return type != QMetaType::QDate && type != QMetaType::QDateTime && type != QMetaType::Bool;
+    }
     Backend backend() const override { return Backend::Sqlite; }
     QString name() const override { return QStringLiteral("sqlite"); }
     QString beginWriteSql() const override;

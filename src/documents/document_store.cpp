@@ -533,6 +533,11 @@ void insertRows(db::Connection &conn, const db::TableDef &table,
         std::size_t count = 1;
         while (count * 2 <= same - from)
             count *= 2;
+        if (count == 1) {
+            conn.defer(insertSql(table, rows[from].first, 1), rows[from].second);
+            ++from;
+            continue;
+        }
         QVariantList values;
         for (std::size_t r = from; r < from + count; ++r)
             values += rows[r].second;
