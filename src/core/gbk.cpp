@@ -32,7 +32,11 @@ QByteArray toGbk(const QString &text)
 
 QString fromGbk(const QByteArray &bytes)
 {
-    QStringDecoder decoder = gbkDecoder();
+    // Opening the codec by its name looks it up in ICU's tables, which costs more than
+    // decoding a short text: a reading of many values keeps one decoder per thread, emptied
+    // of what a text before it may have left.
+    thread_local QStringDecoder decoder = gbkDecoder();
+    decoder.resetState();
     return decoder.decode(bytes);
 }
 

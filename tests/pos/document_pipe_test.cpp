@@ -35,12 +35,13 @@ struct Probe
     }
 };
 
-// The documents the storing is done with are let go on the reading's thread while it reads
-// on, and every one of them is let go by the time the run returns, those the storing let go
-// after the reading ended included; outside a run they are let go at once.
+// The documents the storing is done with while the reading waits for it (the documents read
+// ahead pile up) are let go on the reading's thread as it reads on; every document let go
+// is let go by the time the run returns, and outside a run at once.
 TEST(DocumentPipe, DocumentsDoneWithAreLetGoOnTheReadingsThreadAndNoneIsKept)
 {
-    constexpr int Batches = 3, PerBatch = 64;
+    // As many as wait at most, then one more.
+    constexpr int Ahead = 512, PerBatch = 64;
     auto freed = std::make_shared<Freed>();
     const auto document = [&freed] {
         TransferDocument d;
@@ -49,49 +50,55 @@ TEST(DocumentPipe, DocumentsDoneWithAreLetGoOnTheReadingsThreadAndNoneIsKept)
     };
     std::mutex mutex;
     std::condition_variable changed;
-    int letGo = 0;  // batches the storing let go
+    bool allWaiting = false, firstLetGo = false;
     std::thread::id reading;
     QVector<TransferDocument> held;
+    int stored = 0;
     const QString result = DocumentPipe::run(
         [&](const std::function<QString(TransferDocument &)> &take, const DocumentPipe::Loader &,
             const DocumentPipe::Teller &) {
             reading = std::this_thread::get_id();
-            for (int b = 0; b < Batches; ++b) {
-                for (int i = 0; i < PerBatch; ++i) {
-                    TransferDocument d = document();
-                    if (!take(d).isEmpty())
-                        return QStringLiteral("stopped");
-                }
-                // The next document is read once the storing let these go.
-                std::unique_lock<std::mutex> lock(mutex);
-                if (b + 1 < Batches)
-                    changed.wait(lock, [&] { return letGo > b; });
+            for (int i = 0; i < Ahead; ++i) {
+                TransferDocument d = document();
+                if (!take(d).isEmpty())
+                    return QStringLiteral("stopped");
             }
-            return QString();
+            std::unique_lock<std::mutex> lock(mutex);
+            allWaiting = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return firstLetGo; });
+            lock.unlock();
+            TransferDocument last = document();
+            return take(last);
         },
         [&](TransferDocument &&d) {
+            if (stored++ == 0) {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return allWaiting; });
+            }
             held << std::move(d);
             if (held.size() == PerBatch) {
                 DocumentPipe::letGo(std::exchange(held, {}));
                 std::lock_guard<std::mutex> lock(mutex);
-                ++letGo;
+                firstLetGo = true;
                 changed.notify_all();
             }
             return QString();
         });
     EXPECT_EQ(result.toStdString(), "");
-    ASSERT_EQ(freed->threads.size(), size_t(Batches * PerBatch));
-    // The first batches were let go while the reading read on; the last one, let go after
-    // the reading had ended, went with the run.
+    EXPECT_EQ(stored, Ahead + 1);
+    // The one left over, let go outside a run.
+    ASSERT_EQ(held.size(), 1);
+    DocumentPipe::letGo(std::move(held));
+    ASSERT_EQ(freed->threads.size(), size_t(Ahead + 1));
+    EXPECT_EQ(freed->threads.back(), std::this_thread::get_id());
+    // The first batch, let go while the rest waited, went on the reading's thread (with
+    // those let go before its last document was read); the rest with the run.
     int onReading = 0;
     for (const std::thread::id &t : freed->threads)
         onReading += t == reading ? 1 : 0;
-    EXPECT_EQ(onReading, (Batches - 1) * PerBatch);
-
-    QVector<TransferDocument> outside{document()};
-    DocumentPipe::letGo(std::move(outside));
-    EXPECT_EQ(freed->threads.size(), size_t(Batches * PerBatch + 1));
-    EXPECT_EQ(freed->threads.back(), std::this_thread::get_id());
+    EXPECT_GE(onReading, PerBatch);
+    EXPECT_LT(onReading, Ahead);
 }
 
 } // namespace

@@ -129,11 +129,19 @@ public:
     QString result() const { return m_result; }
     std::exception_ptr error() const { return m_error; }
 
-    // The storing side's documents done with, for the reading to let go.
+    // The storing side's documents done with, for the reading to let go while the storing is
+    // what is waited for (the documents read ahead pile up); while the storing keeps up
+    // with the reading, the storing has the time to let them go itself.
     void letGo(QVector<TransferDocument> &&documents)
     {
+        QVector<TransferDocument> here = std::move(documents);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_ended || m_waiting < MaxWaitingDocuments / 2)
+                return;
+        }
         std::lock_guard<std::mutex> lock(m_doneMutex);
-        m_done.push_back(std::move(documents));
+        m_done.push_back(std::move(here));
         m_hasDone.store(true, std::memory_order_release);
     }
     // The reading's side: lets them go, on its own thread.

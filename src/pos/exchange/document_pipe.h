@@ -37,9 +37,10 @@ public:
     // runs here, one document after another.
     static QString run(const Reading &reading, const Store &store);
 
-    // Documents done with: on the thread that stores for a run, handed to its reading's
-    // thread to be let go there (a document's many values take a while to free); anywhere
-    // else, let go at once.
+    // Documents done with: on the thread that stores for a run while documents read ahead
+    // wait for it, handed to its reading's thread to be let go there (a document's many
+    // values take a while to free); anywhere else, or while the storing keeps up with the
+    // reading, let go at once.
     static void letGo(QVector<TransferDocument> &&documents);
 };
 
