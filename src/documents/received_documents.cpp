@@ -117,6 +117,27 @@ bool runReceiving(db::Connection &conn, const std::function<bool()> &body)
 
 void LinesDigest::add(const QString &spbm, double sl, double dj, double je)
 {
+    // A code of ASCII (most are) folded here, byte by byte, without three strings made for it.
+    const char16_t *from = reinterpret_cast<const char16_t *>(spbm.constData());
+    const char16_t *to = from + spbm.size();
+    const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (from != to && space(*from))
+        ++from;
+    while (to != from && space(to[-1]))
+        --to;
+    char folded[64];
+    if (to - from <= qsizetype(sizeof folded)) {
+        char *out = folded;
+        for (const char16_t *c = from; c != to; ++c) {
+            if (*c >= 0x80) {
+                out = nullptr;
+                break;
+            }
+            *out++ = *c >= u'A' && *c <= u'Z' ? char(*c + 32) : char(*c);
+        }
+        if (out)
+            return addFolded(QByteArrayView(folded, out - folded), sl, dj, je);
+    }
     addFolded(spbm.trimmed().toCaseFolded().toUtf8(), sl, dj, je);
 }
 

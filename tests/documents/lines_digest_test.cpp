@@ -53,6 +53,22 @@ TEST(LinesDigest, CopiesAgreeAndOtherLinesDiffer)
     for (const auto &c : cases)
         EXPECT_EQ(digestOf(c.lines) == digest, c.same) << c.what;
     EXPECT_EQ(digestOf({{"G1", -0.0, 0, -0.0}}), digestOf({{"G1", 0, 0, 0}}));
+    // Codes folded whatever they are made of: blanks of other than ASCII around one, letters
+    // of other than ASCII, a code longer than most.
+    const std::string longCode(80, 'K');
+    const std::string longFolded(80, 'k');
+    const struct
+    {
+        const char *a, *b;
+    } spellings[] = {
+        {"\u3000G1\t", "g1"},
+        {"\u00a0G1", "g1"},
+        {"\u00c4PFEL", "\u00e4pfel"},
+        {"g\u00c41 ", " G\u00e41"},
+        {longCode.c_str(), longFolded.c_str()},
+    };
+    for (const auto &c : spellings)
+        EXPECT_EQ(digestOf({{c.a, 1, 2, 2}}), digestOf({{c.b, 1, 2, 2}})) << c.a;
 }
 
 // The digests the sets keep stay what they were whoever works them out: the digest of a

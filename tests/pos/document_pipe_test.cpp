@@ -35,9 +35,8 @@ struct Probe
     }
 };
 
-// The documents the storing is done with while the reading waits for it (the documents read
-// ahead pile up) are let go on the reading's thread as it reads on; every document let go
-// is let go by the time the run returns, and outside a run at once.
+// The documents the storing is done with are let go on the reading's thread as it reads on;
+// every document let go is let go by the time the run returns, and outside a run at once.
 TEST(DocumentPipe, DocumentsDoneWithAreLetGoOnTheReadingsThreadAndNoneIsKept)
 {
     // As many as wait at most, then one more.
@@ -92,7 +91,7 @@ TEST(DocumentPipe, DocumentsDoneWithAreLetGoOnTheReadingsThreadAndNoneIsKept)
     DocumentPipe::letGo(std::move(held));
     ASSERT_EQ(freed->threads.size(), size_t(Ahead + 1));
     EXPECT_EQ(freed->threads.back(), std::this_thread::get_id());
-    // The first batch, let go while the rest waited, went on the reading's thread (with
+    // The first batch, let go while the reading read on, went on the reading's thread (with
     // those let go before its last document was read); the rest with the run.
     int onReading = 0;
     for (const std::thread::id &t : freed->threads)

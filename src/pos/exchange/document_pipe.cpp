@@ -129,20 +129,26 @@ public:
     QString result() const { return m_result; }
     std::exception_ptr error() const { return m_error; }
 
-    // The storing side's documents done with, for the reading to let go while the storing is
-    // what is waited for (the documents read ahead pile up); while the storing keeps up
-    // with the reading, the storing has the time to let them go itself.
+    // The storing side's documents done with, for the reading to let go: the memory the
+    // reading took for them goes back where the reading takes its next from. Let go on the
+    // storing's thread, each of their pieces would wait for the reading's allocations, and
+    // the reading for them. Once the reading ended, let go here.
     void letGo(QVector<TransferDocument> &&documents)
     {
         QVector<TransferDocument> here = std::move(documents);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_ended || m_waiting < MaxWaitingDocuments / 2)
+            if (m_ended)
                 return;
         }
         std::lock_guard<std::mutex> lock(m_doneMutex);
         m_done.push_back(std::move(here));
         m_hasDone.store(true, std::memory_order_release);
+    }
+    bool storingBehind()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting >= MaxWaitingDocuments / 2;
     }
     // The reading's side: lets them go, on its own thread.
     void letGoHere()
@@ -173,10 +179,16 @@ private:
     std::atomic<bool> m_hasDone{false};
 };
 
-// The pipe this thread stores for, while it does.
+// The pipe this thread stores for, or reads for, while it does.
 thread_local Pipe *storingFor = nullptr;
+thread_local Pipe *readingFor = nullptr;
 
 } // namespace
+
+bool DocumentPipe::storingBehind()
+{
+    return readingFor && readingFor->storingBehind();
+}
 
 void DocumentPipe::letGo(QVector<TransferDocument> &&documents)
 {
@@ -192,6 +204,7 @@ QString DocumentPipe::run(const Reading &reading, const Store &store)
     std::thread reader;
     try {
         reader = std::thread([&pipe, &reading] {
+            readingFor = &pipe;
             QString result;
             std::exception_ptr error;
             try {

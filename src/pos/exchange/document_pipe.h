@@ -37,11 +37,14 @@ public:
     // runs here, one document after another.
     static QString run(const Reading &reading, const Store &store);
 
-    // Documents done with: on the thread that stores for a run while documents read ahead
-    // wait for it, handed to its reading's thread to be let go there (a document's many
-    // values take a while to free); anywhere else, or while the storing keeps up with the
-    // reading, let go at once.
+    // Documents done with: on the thread that stores for a run, handed to its reading's
+    // thread to be let go there (a document's many values take a while to free, and were
+    // taken there); anywhere else, or once the reading ended, let go at once.
     static void letGo(QVector<TransferDocument> &&documents);
+
+    // On the thread that reads for a run: whether documents read ahead wait for the storing,
+    // so that work either side could do is better done by the reading. False anywhere else.
+    static bool storingBehind();
 };
 
 } // namespace pos

@@ -108,11 +108,31 @@ inline const char *valueEnd(const char *p, const char *end)
     return nullptr;
 }
 
+// GBK bytes decoded. A till's documents repeat the same few texts (its memo, its clerk, its
+// goods' names) document after document: the last few are kept, per thread, with their
+// decoding, which the values then share.
+inline QString decodedGbk(const char *p, const char *end)
+{
+    constexpr size_t Kept = 8;
+    thread_local std::array<std::pair<QByteArray, QString>, Kept> kept;
+    thread_local size_t next = 0;
+    const QByteArrayView bytes(p, end - p);
+    for (const auto &[b, text] : kept) {
+        if (b.size() == bytes.size() && !b.isNull() && bytes == QByteArrayView(b))
+            return text;
+    }
+    auto &slot = kept[next];
+    next = (next + 1) % Kept;
+    slot.first = bytes.toByteArray();
+    slot.second = core::fromGbk(slot.first);
+    return slot.second;
+}
+
 // A value as the XML reader gives it: GBK decoded, references resolved (valueEnd passed).
 inline QString valueText(const char *p, const char *end)
 {
     const bool ascii = std::all_of(p, end, [](char c) { return uchar(c) < 0x80; });
-    const QString text = ascii ? QString::fromLatin1(p, end - p) : core::fromGbk(QByteArray(p, end - p));
+    const QString text = ascii ? QString::fromLatin1(p, end - p) : decodedGbk(p, end);
     if (!text.contains(QLatin1Char('&')))
         return text;
     QString out;

@@ -189,9 +189,10 @@ QString TPosDataInExport::scanBeside(const Take &check,
             });
             return scanFile(
                 [&](TransferDocument &d) -> QString {
-                    // Worked out here, on the reading's thread: recognising the document
-                    // needs it, and storing it records it.
-                    if (d.linesDigest.isEmpty())
+                    // Recognising the document needs it, and storing it records it: worked
+                    // out here, on the reading's thread, while the storing is what is waited
+                    // for, else where it is asked for.
+                    if (d.linesDigest.isEmpty() && DocumentPipe::storingBehind())
                         d.linesDigest = linesDigestOf(d);
                     if (check) {
                         if (QString refused = check(d); !refused.isEmpty())
