@@ -246,6 +246,15 @@ public:
     // failure then surfaces there and fails the transaction. Runs at once on an embedded
     // database and outside a transaction.
     void defer(const QString &sql, const QVariantList &params = {});
+    // A value of defer() without a list made for it: a value the caller holds until the call
+    // returns, or (`value` null) a number in the form its column keeps.
+    struct BoundValue
+    {
+        const QVariant *value = nullptr;
+        double number = 0;
+    };
+    // defer() of `count` such values: a write of many rows binds each from where it is.
+    void deferValues(const QString &sql, const BoundValue *values, qsizetype count);
     // Runs the deferred writes and then `statements` in order, on a server in one round trip;
     // the rows of each statement that wants them. Inside a write transaction only.
     std::vector<std::vector<QVariantList>> runTogether(
@@ -401,6 +410,9 @@ private:
     DbError sqliteFailure(int rc, const QByteArray &sql);
     // SQLite: `sql` run on a kept statement of the library's own with `params` bound.
     KeptRows sqliteRows(const QString &sql, const QVariantList &params);
+    // The same for `count` values, the i-th of which `valueAt(i)` gives (a BoundValue).
+    template<typename Value>
+    KeptRows sqliteBound(const QString &sql, qsizetype count, const Value &valueAt);
 
     QSqlDatabase m_db;
     // m_db's SQLite handle, asked of the driver once (each statement needs it).

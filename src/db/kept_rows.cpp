@@ -10,6 +10,7 @@
 
 #include <QVarLengthArray>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -64,15 +65,44 @@ DbError Connection::sqliteFailure(int rc, const QByteArray &sql)
 
 KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
 {
+    return sqliteBound(sql, params.size(), [&params](qsizetype i) {
+        return BoundValue{&params.at(i), 0};
+    });
+}
+
+void Connection::deferValues(const QString &sql, const BoundValue *values, qsizetype count)
+{
+    if (backend() != Backend::Sqlite) {
+        QVariantList list;
+        list.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            list << (values[i].value ? *values[i].value : QVariant(values[i].number));
+        defer(sql, list);
+        return;
+    }
+    dropRowsReadAhead();
+    KeptRows run = sqliteBound(sql, count, [values](qsizetype i) { return values[i]; });
+    while (run.next()) {
+    }
+}
+
+template<typename Value>
+KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Value &valueAt)
+{
     // The values first, which may refuse one, before a statement is taken. Most are stored as
-    // they are given and bound from `params`; the few converted (dates, flags) are kept apart.
+    // they are given and bound from where they are; the few converted (dates, flags) are
+    // kept apart.
     QVarLengthArray<std::pair<qsizetype, QVariant>, 8> converted;
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const QVariant &p = params.at(i);
-        if (SqliteDialect::storesAsGiven(p))
-            requireStorable(p);
-        else
-            converted.append({i, m_dialect->toDb(p)});
+    for (qsizetype i = 0; i < count; ++i) {
+        const BoundValue v = valueAt(i);
+        if (!v.value) {
+            if (!std::isfinite(v.number))
+                requireStorable(QVariant(v.number));
+        } else if (SqliteDialect::storesAsGiven(*v.value)) {
+            requireStorable(*v.value);
+        } else {
+            converted.append({i, m_dialect->toDb(*v.value)});
+        }
     }
     dropRowsReadAhead();
     flushDeferred();
@@ -96,14 +126,20 @@ KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
         }
     }
     KeptRows rows(st, std::move(text), m_sqliteKept, *this);
-    if (sqlite3_bind_parameter_count(st) != params.size())
+    if (sqlite3_bind_parameter_count(st) != count)
         throw DbError(QStringLiteral("语句的参数个数与给出的值不符。"), sql);
     // Bound as Qt's driver binds them.
     qsizetype nextConverted = 0;
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const bool isConverted = nextConverted < converted.size() && converted[nextConverted].first == i;
-        const QVariant &v = isConverted ? converted[nextConverted++].second : params.at(i);
-        const int rc = detail::bindSqliteValue(st, int(i) + 1, v);
+    for (qsizetype i = 0; i < count; ++i) {
+        const BoundValue v = valueAt(i);
+        int rc = SQLITE_OK;
+        if (!v.value) {
+            rc = sqlite3_bind_double(st, int(i) + 1, v.number);
+        } else {
+            const bool isConverted = nextConverted < converted.size() && converted[nextConverted].first == i;
+            rc = detail::bindSqliteValue(st, int(i) + 1,
+                                         isConverted ? converted[nextConverted++].second : *v.value);
+        }
         if (rc != SQLITE_OK)
             throw sqliteFailure(rc, sql.toUtf8());
     }

@@ -88,13 +88,17 @@ QVariant lineValue(const DocumentLine &l, const QString &column)
     return l.extra.value(column);
 }
 
-// `value` as its column stores it.
-QVariant storable(const db::ColumnDef &col, const QVariant &value)
+// Whether `col` keeps numbers to its decimals: quantities, prices and amounts.
+bool keepsDecimals(const db::ColumnDef &col)
 {
     using K = db::ColumnKind;
-    const bool number = col.kind == K::Float || col.kind == K::Amount || col.kind == K::Decimal4;
-    if (!number || value.isNull())
-        return value;
+    return col.kind == K::Float || col.kind == K::Amount || col.kind == K::Decimal4;
+}
+
+// A number `value` (not null) of a column that keeps decimals, as the column stores it.
+double storableNumber(const db::ColumnDef &col, const QVariant &value)
+{
+    using K = db::ColumnKind;
     const double v = value.toDouble();
     if (!(col.kind == K::Float ? core::fitsQuantity(v) : core::fitsAmount(v)))
         throw BadValueError(col.name);
@@ -103,6 +107,14 @@ QVariant storable(const db::ColumnDef &col, const QVariant &value)
     case K::Decimal4: return core::roundTo(v, 4);
     default: return core::roundQuantity(v);
     }
+}
+
+// `value` as its column stores it.
+QVariant storable(const db::ColumnDef &col, const QVariant &value)
+{
+    if (!keepsDecimals(col) || value.isNull())
+        return value;
+    return storableNumber(col, value);
 }
 
 // The column names of `table` in lower case, as the rows' values are asked for by them:
@@ -585,6 +597,13 @@ struct Given
     QVariant value;
 };
 
+// The same, held by the caller.
+struct GivenAt
+{
+    int column = -1;
+    const QVariant *value = nullptr;
+};
+
 // rowValues of a received row whose columns are at `places`, with `given` in place of the
 // row's values of those columns (where the row has them): the row is not copied to be
 // changed first.
@@ -634,6 +653,51 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
     insertRows(conn, table, rows);
 }
 
+namespace {
+
+// A received row's values bound from where they are (receivedRowValues without a list made
+// for them): the row's own, `given` in place of those of their columns, the numbers of the
+// columns that keep decimals as they keep them. Worked out whole before anything is written.
+struct BoundRow
+{
+    RowColumns columns;
+    std::vector<db::Connection::BoundValue> values;
+};
+
+void boundRowValues(const db::TableDef &table, const QVariantList &row,
+                    const std::vector<int> &places, std::initializer_list<GivenAt> given,
+                    BoundRow &out)
+{
+    out.columns.clear();
+    out.values.clear();
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int at = places[i];
+        if (at < 0 || at >= row.size())
+            continue;
+        const db::ColumnDef &col = table.columns.at(qsizetype(i));
+        const QVariant *v = &row.at(at);
+        for (const GivenAt &g : given) {
+            if (g.column == int(i))
+                v = g.value;
+        }
+        if (!v->isValid() || (v->isNull() && col.notNull))
+            continue;
+        out.columns.push_back(int(i));
+        if (keepsDecimals(col) && !v->isNull())
+            out.values.push_back({nullptr, storableNumber(col, *v)});
+        else
+            out.values.push_back({v, 0});
+    }
+}
+
+void insertBound(db::Connection &conn, const db::TableDef &table, const BoundRow &row)
+{
+    conn.deferValues(insertSql(table, row.columns, 1), row.values.data(),
+                     qsizetype(row.values.size()));
+}
+
+} // namespace
+
 void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
                             const QString &djbh)
 {
@@ -642,11 +706,33 @@ void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, q
     static const int idColumn = headerTable.columnIndex(u"id");
     static const int djbhColumn = headerTable.columnIndex(u"djbh");
     const QVariant idValue(id);
+    const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
+    if (conn.backend() == db::Backend::Sqlite) {
+        // Every row on its own statement (as insertRows gives SQLite), its values bound from
+        // the document: a till's history is hundreds of thousands of rows.
+        const QVariant djbhValue(djbh);
+        thread_local std::vector<BoundRow> rows;
+        const size_t count = 1 + (lineTable ? size_t(doc.lines.size()) : 0);
+        if (rows.size() < count)
+            rows.resize(count);
+        // Every value made storable before anything is written.
+        boundRowValues(headerTable, doc.header, headerAt,
+                       {{idColumn, &idValue}, {djbhColumn, &djbhValue}}, rows[0]);
+        if (lineTable) {
+            const std::vector<int> &lineAt = placesIn(*lineTable, doc.lineColumns);
+            const int lineId = lineTable->columnIndex(u"id");
+            for (int r = 0; r < doc.lines.size(); ++r)
+                boundRowValues(*lineTable, doc.lines.at(r), lineAt, {{lineId, &idValue}}, rows[size_t(r) + 1]);
+        }
+        insertBound(conn, headerTable, rows[0]);
+        for (size_t r = 1; r < count; ++r)
+            insertBound(conn, *lineTable, rows[r]);
+        return;
+    }
     // Every value made storable before anything is written.
     const auto headerRow = receivedRowValues(headerTable, doc.header, headerAt,
                                              {{idColumn, idValue}, {djbhColumn, QVariant(djbh)}});
     std::vector<std::pair<RowColumns, QVariantList>> lines;
-    const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
     if (lineTable) {
         const std::vector<int> &lineAt = placesIn(*lineTable, doc.lineColumns);
         const int lineId = lineTable->columnIndex(u"id");

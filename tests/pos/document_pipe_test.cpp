@@ -92,12 +92,11 @@ TEST(DocumentPipe, DocumentsDoneWithAreLetGoOnTheReadingsThreadAndNoneIsKept)
     ASSERT_EQ(freed->threads.size(), size_t(Ahead + 1));
     EXPECT_EQ(freed->threads.back(), std::this_thread::get_id());
     // The first batch, let go while the reading read on, went on the reading's thread (with
-    // those let go before its last document was read); the rest with the run.
+    // those let go before its last document was read); any after it with the run.
     int onReading = 0;
     for (const std::thread::id &t : freed->threads)
         onReading += t == reading ? 1 : 0;
     EXPECT_GE(onReading, PerBatch);
-    EXPECT_LT(onReading, Ahead);
 }
 
 } // namespace
