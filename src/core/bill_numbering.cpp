@@ -168,7 +168,7 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
                 numbers << numberOfStem(day.stem, c);
             const auto [among, list] = db::oneOf(m_conn, QStringLiteral("djbh"), numbers,
                                                  QStringLiteral("citext"));
-            db::Rows q = m_conn.exec(
+            db::KeptRows q = m_conn.rows(
                 QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1").arg(among),
                 {djlx, list});
             while (q.next())

@@ -312,7 +312,7 @@ void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
     QSet<qint64> seen;  // a row both statements give, kept once
     const auto read = [&](const QString &column, const QString &key, const QVariantList &ids) {
         const auto [among, list] = db::oneOf(m_conn, QStringLiteral("o.yid"), ids, QStringLiteral("bigint"));
-        db::Rows q = m_conn.exec(
+        db::KeptRows q = m_conn.rows(
             QStringLiteral("SELECT %1 FROM djly o JOIN prindx p ON p.id = o.id WHERE o.%2 = ? AND %3")
                 .arg(OriginRowColumns, column, among),
             {key, list});
