@@ -255,6 +255,8 @@ public:
     };
     // defer() of `count` such values: a write of many rows binds each from where it is.
     void deferValues(const QString &sql, const BoundValue *values, qsizetype count);
+    // The same values as a list, for defer() and what takes its values.
+    static QVariantList valueList(const BoundValue *values, qsizetype count);
     // Runs the deferred writes and then `statements` in order, on a server in one round trip;
     // the rows of each statement that wants them. Inside a write transaction only.
     std::vector<std::vector<QVariantList>> runTogether(

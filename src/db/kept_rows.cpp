@@ -70,14 +70,19 @@ KeptRows Connection::sqliteRows(const QString &sql, const QVariantList &params)
     });
 }
 
+QVariantList Connection::valueList(const BoundValue *values, qsizetype count)
+{
+    QVariantList list;
+    list.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        list << (values[i].value ? *values[i].value : QVariant(values[i].number));
+    return list;
+}
+
 void Connection::deferValues(const QString &sql, const BoundValue *values, qsizetype count)
 {
     if (backend() != Backend::Sqlite) {
-        QVariantList list;
-        list.reserve(count);
-        for (qsizetype i = 0; i < count; ++i)
-            list << (values[i].value ? *values[i].value : QVariant(values[i].number));
-        defer(sql, list);
+        defer(sql, valueList(values, count));
         return;
     }
     dropRowsReadAhead();

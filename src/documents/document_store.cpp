@@ -590,50 +590,12 @@ const std::vector<int> &placesIn(const db::TableDef &table, const QStringList &c
     return p.places;
 }
 
-// A value put in place of a received row's own, by the table's column.
-struct Given
-{
-    int column = -1;
-    QVariant value;
-};
-
-// The same, held by the caller.
+// A value put in place of a received row's own, by the table's column, held by the caller.
 struct GivenAt
 {
     int column = -1;
     const QVariant *value = nullptr;
 };
-
-// rowValues of a received row whose columns are at `places`, with `given` in place of the
-// row's values of those columns (where the row has them): the row is not copied to be
-// changed first.
-std::pair<RowColumns, QVariantList> receivedRowValues(const db::TableDef &table,
-                                                      const QVariantList &row,
-                                                      const std::vector<int> &places,
-                                                      std::initializer_list<Given> given = {})
-{
-    RowColumns columns;
-    QVariantList values;
-    columns.reserve(places.size());
-    values.reserve(qsizetype(places.size()));
-    for (size_t i = 0; i < places.size(); ++i) {
-        const int at = places[i];
-        if (at < 0 || at >= row.size())
-            continue;
-        const db::ColumnDef &col = table.columns.at(qsizetype(i));
-        const QVariant *in = &row.at(at);
-        for (const Given &g : given) {
-            if (g.column == int(i))
-                in = &g.value;
-        }
-        const QVariant &v = *in;
-        if (!v.isValid() || (v.isNull() && col.notNull))
-            continue;
-        columns.push_back(int(i));
-        values << storable(col, v);
-    }
-    return {std::move(columns), std::move(values)};
-}
 
 } // namespace
 
@@ -655,9 +617,10 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
 
 namespace {
 
-// A received row's values bound from where they are (receivedRowValues without a list made
-// for them): the row's own, `given` in place of those of their columns, the numbers of the
-// columns that keep decimals as they keep them. Worked out whole before anything is written.
+// A received row whose columns are at `places`: the columns it gives a value (as rowValues
+// takes them) and those values, bound from where they are, without the row copied or a list
+// made: the row's own, `given` in place of those of their columns, the numbers of the
+// columns that keep decimals as they keep them.
 struct BoundRow
 {
     RowColumns columns;
@@ -706,43 +669,39 @@ void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, q
     static const int idColumn = headerTable.columnIndex(u"id");
     static const int djbhColumn = headerTable.columnIndex(u"djbh");
     const QVariant idValue(id);
+    const QVariant djbhValue(djbh);
     const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
+    // Every value made storable before anything is written. A till's history is hundreds of
+    // thousands of rows: their room is kept for the next document.
+    thread_local std::vector<BoundRow> rows;
+    const size_t count = 1 + (lineTable ? size_t(doc.lines.size()) : 0);
+    if (rows.size() < count)
+        rows.resize(count);
+    boundRowValues(headerTable, doc.header, headerAt,
+                   {{idColumn, &idValue}, {djbhColumn, &djbhValue}}, rows[0]);
+    if (lineTable) {
+        const std::vector<int> &lineAt = placesIn(*lineTable, doc.lineColumns);
+        const int lineId = lineTable->columnIndex(u"id");
+        for (int r = 0; r < doc.lines.size(); ++r)
+            boundRowValues(*lineTable, doc.lines.at(r), lineAt, {{lineId, &idValue}}, rows[size_t(r) + 1]);
+    }
+    insertBound(conn, headerTable, rows[0]);
+    if (!lineTable)
+        return;
     if (conn.backend() == db::Backend::Sqlite) {
-        // Every row on its own statement (as insertRows gives SQLite), its values bound from
-        // the document: a till's history is hundreds of thousands of rows.
-        const QVariant djbhValue(djbh);
-        thread_local std::vector<BoundRow> rows;
-        const size_t count = 1 + (lineTable ? size_t(doc.lines.size()) : 0);
-        if (rows.size() < count)
-            rows.resize(count);
-        // Every value made storable before anything is written.
-        boundRowValues(headerTable, doc.header, headerAt,
-                       {{idColumn, &idValue}, {djbhColumn, &djbhValue}}, rows[0]);
-        if (lineTable) {
-            const std::vector<int> &lineAt = placesIn(*lineTable, doc.lineColumns);
-            const int lineId = lineTable->columnIndex(u"id");
-            for (int r = 0; r < doc.lines.size(); ++r)
-                boundRowValues(*lineTable, doc.lines.at(r), lineAt, {{lineId, &idValue}}, rows[size_t(r) + 1]);
-        }
-        insertBound(conn, headerTable, rows[0]);
+        // Each line on its own statement, as insertRows gives SQLite.
         for (size_t r = 1; r < count; ++r)
             insertBound(conn, *lineTable, rows[r]);
         return;
     }
-    // Every value made storable before anything is written.
-    const auto headerRow = receivedRowValues(headerTable, doc.header, headerAt,
-                                             {{idColumn, idValue}, {djbhColumn, QVariant(djbh)}});
+    // On a server the lines go together, as insertRows sends them.
     std::vector<std::pair<RowColumns, QVariantList>> lines;
-    if (lineTable) {
-        const std::vector<int> &lineAt = placesIn(*lineTable, doc.lineColumns);
-        const int lineId = lineTable->columnIndex(u"id");
-        lines.reserve(size_t(doc.lines.size()));
-        for (int r = 0; r < doc.lines.size(); ++r)
-            lines.push_back(receivedRowValues(*lineTable, doc.lines.at(r), lineAt, {{lineId, idValue}}));
+    lines.reserve(count - 1);
+    for (size_t r = 1; r < count; ++r) {
+        lines.emplace_back(rows[r].columns, db::Connection::valueList(rows[r].values.data(),
+                                                                      qsizetype(rows[r].values.size())));
     }
-    conn.defer(insertSql(headerTable, headerRow.first, 1), headerRow.second);
-    if (lineTable)
-        insertRows(conn, *lineTable, lines);
+    insertRows(conn, *lineTable, lines);
 }
 
 bool markReversed(db::Connection &conn, qint64 id)
