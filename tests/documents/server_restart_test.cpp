@@ -22,7 +22,6 @@ protected:
             EXPECT_EQ(sale.lines.size(), entered.lines.size());
         }
     }
-
 };
 
 // A save that fails while the server is away leaves the document as it was entered, and the
