@@ -3,8 +3,12 @@
 # and prints the environment that points the tests at it. Each call starts a fresh one.
 # Usage: eval "$(bash scripts/pg-test-server.sh)"; bash scripts/pg-test-server.sh --stop
 # JXC_PG_PORT and JXC_PG_DIR choose the port and folder, JXC_PG_MAX_CONNECTIONS how many
-# connections the server takes (200). --halt stops the server as an administrator's restart
-# does (its sessions are ended) and keeps its folder; --resume starts it again there.
+# connections the server takes (200); JXC_PG_DURABLE=1 keeps the server's own durability
+# (fsync, synchronous commit) for tests of crashes. --halt stops the server as an
+# administrator's restart does (its sessions are ended) and keeps its folder; --resume starts
+# it again there; --crash-restart stops it as a crash would (no shutdown checkpoint, recovery
+# from the log at the start) and starts it again; --wait-ready waits until it takes
+# connections (after the recovery that follows a killed server process).
 set -euo pipefail
 
 port="${JXC_PG_PORT:-54329}"
@@ -27,9 +31,10 @@ as_owner() {
 
 start_server() {
     # Durability is of no use for test data; turning it off keeps the tests quick.
+    durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    if [ "${JXC_PG_DURABLE:-}" = "1" ]; then durability=""; fi
     as_owner "'$bindir/pg_ctl' -D '$root/data' -l '$root/server.log' -w -o \
-        \"-p $port -k '$root' -c listen_addresses=127.0.0.1 -c fsync=off \
-        -c synchronous_commit=off -c full_page_writes=off \
+        \"-p $port -k '$root' -c listen_addresses=127.0.0.1 $durability \
         -c max_connections=$max_connections\" start" \
         >/dev/null
 }
@@ -42,6 +47,18 @@ case "${1:-}" in
 --resume)
     start_server
     exit 0
+    ;;
+--crash-restart)
+    as_owner "'$bindir/pg_ctl' -D '$root/data' -m immediate -w stop" >/dev/null
+    start_server
+    exit 0
+    ;;
+--wait-ready)
+    for _ in $(seq 1 300); do
+        if "$bindir/pg_isready" -q -h 127.0.0.1 -p "$port"; then exit 0; fi
+        sleep 0.1
+    done
+    exit 1
     ;;
 esac
 

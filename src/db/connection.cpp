@@ -6,6 +6,7 @@
 #include "db/sqlite_statements.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
@@ -155,26 +156,20 @@ std::vector<std::vector<QVariantList>> Connection::runPipeline(
     const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags,
     const std::function<void()> &afterSend)
 {
-    // The round trip that carries the BEGIN, with the read of the transaction's id second.
-    const bool opening = m_transactionIdUnread && statements.size() > 1
-                         && statements[1].sql == TransactionIdSql;
+    // The round trip that carries the BEGIN.
+    const bool opening = m_firstRoundTrip && m_inTransaction;
+    m_firstRoundTrip = false;
     for (int attempt = 0;; ++attempt) {
         try {
-            std::vector<std::vector<QVariantList>> rows
-                = m_pipeline->run(statements, commandTags, afterSend);
-            if (opening) {
-                m_transactionIdUnread = false;
-                if (!rows[1].empty() && !rows[1].front().isEmpty())
-                    m_transactionId = rows[1].front().front().toLongLong();
-            }
-            return rows;
+            return m_pipeline->run(statements, commandTags, afterSend);
         } catch (const DbError &e) {
             if (e.isConnectionLost())
                 m_lost = true;
             // A session the server ended while it was idle may be found gone only here, at
-            // the transaction's first round trip: nothing of the transaction is left on the
-            // server, and it begins again on a new session. Not with its COMMIT: what that
-            // round trip did is for the server to say.
+            // the transaction's first round trip: nothing of the transaction can commit on
+            // the server, and it begins again on a new session, once the old one is ended
+            // (reopen), should the server still run it. Not with its COMMIT: what that
+            // round trip did is for its mark to say.
             if (e.isConnectionLost() && opening && attempt == 0 && m_readDepth == 0
                 && statements.back().sql != QLatin1String("COMMIT")) {
                 try {
@@ -328,9 +323,65 @@ void Connection::prepareAndBind(QSqlQuery &q, const QString &sql, const QVariant
         q.bindValue(i, m_dialect->toDb(params.at(i)));
 }
 
+namespace {
+
+// The first word of `sql`, upper-cased.
+QString firstWord(const QString &sql)
+{
+    int begin = 0;
+    while (begin < sql.size() && (sql.at(begin).isSpace() || sql.at(begin) == QLatin1Char('(')))
+        ++begin;
+    int end = begin;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    return sql.mid(begin, end - begin).toUpper();
+}
+
+// Whether `sql` changes rows: a write that must never be sent twice.
+bool changesData(const QString &sql)
+{
+    static const QStringList writes{QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                    QStringLiteral("DELETE"), QStringLiteral("MERGE"),
+                                    QStringLiteral("TRUNCATE")};
+    const QString word = firstWord(sql);
+    if (writes.contains(word))
+        return true;
+    if (word != QLatin1String("WITH"))
+        return false;
+    // A common table expression may write.
+    static const QRegularExpression writing(
+        QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return writing.match(sql).hasMatch();
+}
+
+// Whether `sql` is harmless to send again after its answer was lost: a read, or a setting
+// of the session (which a new session needs anyway).
+bool harmlessToRepeat(const QString &sql)
+{
+    // BEGIN and the cursor's statements belong to a read snapshot, begun anew on the new
+    // session; ANALYZE and VACUUM only tidy.
+    static const QStringList reads{
+        QStringLiteral("SELECT"),  QStringLiteral("SHOW"),    QStringLiteral("SET"),
+        QStringLiteral("VALUES"),  QStringLiteral("EXPLAIN"), QStringLiteral("TABLE"),
+        QStringLiteral("WITH"),    QStringLiteral("PRAGMA"),  QStringLiteral("ANALYZE"),
+        QStringLiteral("VACUUM"),  QStringLiteral("BEGIN"),   QStringLiteral("START"),
+        QStringLiteral("DECLARE"), QStringLiteral("FETCH"),   QStringLiteral("CLOSE"),
+        QStringLiteral("DEALLOCATE"), QStringLiteral("DISCARD"), QStringLiteral("RESET")};
+    return reads.contains(firstWord(sql)) && !changesData(sql);
+}
+
+} // namespace
+
 Rows Connection::exec(const QString &sql, const QVariantList &params)
 {
-    return retryIfLost([&] { return execOnce(sql, params); });
+    if (backend() == Backend::Postgres && !m_inTransaction && m_readDepth == 0
+        && m_saveMarks && changesData(sql)) {
+        // A write: in a marked transaction of its own; it returns no rows.
+        writeOutsideTransaction(sql, params);
+        return Rows(QSqlQuery(m_db), *this);
+    }
+    return retryIfLost([&] { return execOnce(sql, params); }, harmlessToRepeat(sql));
 }
 
 Rows Connection::execOnce(const QString &sql, const QVariantList &params)
@@ -352,7 +403,8 @@ Rows Connection::execOnce(const QString &sql, const QVariantList &params)
 
 QSqlQuery &Connection::runKept(const QString &sql, const QVariantList &params)
 {
-    return retryIfLost([&]() -> QSqlQuery & { return runKeptOnce(sql, params); });
+    return retryIfLost([&]() -> QSqlQuery & { return runKeptOnce(sql, params); },
+                       harmlessToRepeat(sql));
 }
 
 QSqlQuery &Connection::runKeptOnce(const QString &sql, const QVariantList &params)
@@ -396,12 +448,84 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         }
         return sqlite3_changes(sqliteDb());
     }
+    if (!m_inTransaction && m_readDepth == 0 && m_saveMarks && changesData(sql))
+        return writeOutsideTransaction(sql, params);
     if (params.isEmpty())
         return exec(sql).numRowsAffected();
     QSqlQuery &q = runKept(sql, params);
     const int changed = q.numRowsAffected();
     q.finish();
     return changed;
+}
+
+int Connection::executeInTransaction(const QString &sql, const QVariantList &params)
+{
+    dropReadAhead();
+    std::vector<PipelinedStatement> statements = std::move(m_deferred);
+    m_deferred.clear();
+    m_beginDeferred = false;
+    // Bound as the driver binds a statement outside a transaction (a null text is NULL).
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant &v : params) {
+        QVariant value = m_dialect->toDb(v);
+        values << (boundAsNull(value) ? QVariant() : std::move(value));
+    }
+    statements.push_back({sql, values, false});
+    std::vector<QByteArray> tags;
+    runPipeline(statements, &tags);
+    // "INSERT 0 n", "UPDATE n", "DELETE n": the count is the last word.
+    const QByteArray &tag = tags.back();
+    return tag.mid(tag.lastIndexOf(' ') + 1).toInt();
+}
+
+int Connection::writeOutsideTransaction(const QString &sql, const QVariantList &params)
+{
+    if (m_unsettledWrite && m_unsettledWrite->sql == sql && m_unsettledWrite->params == params) {
+        // The same write again after its COMMIT was cut: its mark says first whether the
+        // earlier one is stored.
+        switch (markOutcome(m_unsettledWrite->mark)) {
+        case CommitOutcome::Committed: {
+            const int changed = m_unsettledWrite->changed;
+            m_unsettledWrite.reset();
+            return changed;
+        }
+        case CommitOutcome::RolledBack:
+            m_unsettledWrite.reset();
+            break;
+        case CommitOutcome::Unknown:
+            throw CommitUnresolvedError(m_unsettledWrite->mark, DbError(LostWriteMessage, sql,
+                                                                        QStringLiteral("08006")));
+        }
+    }
+    for (int attempt = 0;; ++attempt) {
+        beginWrite();
+        int changed = 0;
+        try {
+            changed = executeInTransaction(sql, params);
+        } catch (const DbError &e) {
+            rollback();
+            // Nothing of it can have committed: no COMMIT was sent. Sent once more on a new
+            // session, the lost one ended first.
+            if (attempt == 0 && e.isConnectionLost() && mayOpenAgain()) {
+                m_lost = true;
+                continue;
+            }
+            throw;
+        }
+        try {
+            commit();
+            return changed;
+        } catch (const CommitUnresolvedError &e) {
+            m_unsettledWrite = UnsettledWrite{sql, params, e.mark(), changed};
+            throw;
+        } catch (const DbError &e) {
+            // Its mark says it did not commit: it is sent once more.
+            if (attempt == 0 && e.isConnectionLost() && mayOpenAgain())
+                continue;
+            throw;
+        }
+    }
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
@@ -455,16 +579,23 @@ void Connection::beginWrite()
         reopenIfLost();
     }
     m_transactionFailed = false;
-    m_transactionId = 0;
-    m_transactionIdUnread = false;
+    m_markToken.clear();
+    m_markNote.clear();
+    if (backend() == Backend::Postgres && m_saveMarks) {
+        // The mark this transaction commits with, by which a COMMIT cut off with the
+        // connection is settled.
+        const quint64 high = QRandomGenerator::system()->generate64();
+        const quint64 low = QRandomGenerator::system()->generate64();
+        m_markToken = QStringLiteral("%1%2")
+                          .arg(high, 16, 16, QLatin1Char('0'))
+                          .arg(low, 16, 16, QLatin1Char('0'));
+    }
     if (m_pipeline) {
-        // Sent with the transaction's first statement, and with it the read of the
-        // transaction's id, by which a COMMIT cut off with the connection is asked about.
+        // Sent with the transaction's first statement.
         flushDeferred();
         m_deferred.push_back({m_dialect->beginWriteSql(), {}, false});
-        m_deferred.push_back({TransactionIdSql, {}, true});
-        m_transactionIdUnread = true;
         m_beginDeferred = true;
+        m_firstRoundTrip = true;
         m_inTransaction = true;
         return;
     }
@@ -482,23 +613,24 @@ void Connection::commit()
         throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
                       QStringLiteral("COMMIT"));
     }
-    if (m_pipeline && m_beginDeferred && m_deferred.size() == (m_transactionIdUnread ? 2 : 1)) {
+    if (m_pipeline && m_beginDeferred && m_deferred.size() == 1) {
         // Nothing but the BEGIN waits: nothing to commit.
         m_deferred.clear();
         m_beginDeferred = false;
-        m_transactionIdUnread = false;
+        m_firstRoundTrip = false;
         m_inTransaction = false;
         return;
     }
+    const SaveMark mark = saveMark();
     if (m_pipeline) {
-        // The last writes and the COMMIT in one round trip. A COMMIT that the server turned
-        // into a ROLLBACK (a transaction it had aborted) answers "ROLLBACK".
+        // The last writes, the mark and the COMMIT in one round trip. A COMMIT that the
+        // server turned into a ROLLBACK (a transaction it had aborted) answers "ROLLBACK".
         std::vector<PipelinedStatement> statements = std::move(m_deferred);
         m_deferred.clear();
         m_beginDeferred = false;
+        appendMarkStatements(statements);
         statements.push_back({QStringLiteral("COMMIT"), {}, false});
         std::vector<QByteArray> tags;
-        const int session = serverSession();
         std::function<void()> afterSend;
         if (m_commitHook) {
             m_commitHook(CommitStage::BeforeSend);
@@ -510,22 +642,38 @@ void Connection::commit()
             rollback();
             if (!e.isConnectionLost())
                 throw;
-            // The server may have committed before the connection went.
-            settleCutCommit(e, session);
+            // The server may have committed before the connection went: its mark says.
+            settleCutCommit(e, mark);
+            committedWithMark();
             return;
         }
         m_inTransaction = false;
         if (tags.back() != "COMMIT")
             throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
                           QStringLiteral("COMMIT"));
+        committedWithMark();
         return;
     }
     if (backend() == Backend::Postgres) {
+        std::vector<PipelinedStatement> marks;
+        appendMarkStatements(marks);
+        try {
+            for (const PipelinedStatement &s : marks)
+                execute(s.sql, s.params);
+        } catch (const DbError &) {
+            rollback();
+            throw;
+        }
         // The driver reads the server's answer: a COMMIT that the server turned into a
         // ROLLBACK (a transaction it had aborted) fails here instead of passing silently.
         m_inTransaction = false;
-        if (!m_db.commit())
-            throw failure(m_db.lastError(), QStringLiteral("COMMIT"));
+        if (!m_db.commit()) {
+            const DbError e = failure(m_db.lastError(), QStringLiteral("COMMIT"));
+            if (!e.isConnectionLost())
+                throw e;
+            settleCutCommit(e, mark);
+        }
+        committedWithMark();
         return;
     }
     try {
@@ -538,6 +686,15 @@ void Connection::commit()
     m_inTransaction = false;
 }
 
+void Connection::committedWithMark()
+{
+    if (m_markToken.isEmpty())
+        return;
+    m_markToken.clear();
+    m_markNote.clear();
+    m_settledMarks.clear();
+}
+
 void Connection::rollback()
 {
     dropReadAhead();
@@ -545,7 +702,7 @@ void Connection::rollback()
         return;
     m_inTransaction = false;
     m_transactionFailed = false;
-    m_transactionIdUnread = false;
+    m_firstRoundTrip = false;
     const bool nothingSent = m_beginDeferred;
     m_deferred.clear();
     m_beginDeferred = false;
@@ -557,6 +714,46 @@ void Connection::rollback()
         // A lost session's transaction is undone with it: nothing is left to roll back.
         if (!m_lost)
             throw error;
+    }
+}
+
+bool Connection::identifySession(const QSqlDatabase &db, QSqlError *error)
+{
+    // A tag of the workstation's own names the session among the server's: a process id alone
+    // may be another session's after the server restarted.
+    const QString tag = QStringLiteral("jxc-%1").arg(
+        QString::number(QRandomGenerator::system()->generate64(), 16));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT pg_backend_pid(), set_config('application_name', ?, "
+                                  "false), (SELECT count(*) FROM pg_catalog.pg_tables WHERE "
+                                  "schemaname = current_schema() AND tablename = ?)"))) {
+        *error = q.lastError();
+        return false;
+    }
+    q.addBindValue(tag);
+    q.addBindValue(QStringLiteral("jxc_save_mark"));
+    if (!q.exec() || !q.next()) {
+        *error = q.lastError();
+        return false;
+    }
+    m_sessionPid = q.value(0).toInt();
+    m_sessionTag = tag;
+    m_saveMarks = q.value(2).toInt() > 0;
+    return true;
+}
+
+void Connection::endLostSession(const QSqlDatabase &db, int pid, const QString &tag)
+{
+    if (pid <= 0 || tag.isEmpty())
+        return;
+    QSqlQuery q(db);
+    if (q.prepare(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM "
+                                 "pg_stat_activity WHERE pid = ? AND application_name = ?"))) {
+        q.addBindValue(pid);
+        q.addBindValue(tag);
+        // Not allowed, or gone meanwhile: it ends when the server notices.
+        q.exec();
     }
 }
 

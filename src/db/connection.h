@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 #include "db/dialect.h"
 #include "db/failure_text.h"
+#include "db/save_mark.h"
 #include "db/server_pipeline.h"
 
 #include <QSqlDatabase>
@@ -136,22 +137,27 @@ QString serverSessionSql();
 // server tells once it is reached again.
 enum class CommitOutcome {
     Committed,   // the server committed it
-    RolledBack,  // the server undid it
-    Unknown,     // the server cannot be asked now, or no longer knows
+    RolledBack,  // the server undid it, and never will commit it
+    Unknown,     // the server cannot be asked now
 };
 
+// The word for a write outside a transaction whose answer the lost connection took with it
+// where no mark can settle it.
+inline const QString LostWriteMessage = QStringLiteral(
+    "与数据库服务器的连接中断，无法确定刚才的改动是否已经保存。"
+    "请等服务器恢复后先查看数据，确实没有保存再重做；如果服务器长时间不能恢复，请与系统管理员联系。");
+
 // A COMMIT cut off with the connection to the server, whose outcome could not be found out:
-// the server may have committed the transaction or undone it. transaction() is the
-// transaction's id on the server, to ask about later (Connection::commitOutcome), 0 when
-// none was read.
+// the server may have committed the transaction or undone it. mark() settles it later
+// (Connection::markOutcome); an invalid mark where the database keeps none.
 class CommitUnresolvedError : public DbError
 {
 public:
-    CommitUnresolvedError(qint64 transaction, const DbError &lost);
-    qint64 transaction() const { return m_transaction; }
+    CommitUnresolvedError(SaveMark mark, const DbError &lost);
+    const SaveMark &mark() const { return m_mark; }
 
 private:
-    qint64 m_transaction;
+    SaveMark m_mark;
 };
 
 // Where a PostgreSQL server is and who connects to it.
@@ -192,10 +198,13 @@ QList<QPair<QString, QString>> connectOptionsOf(const QSqlDatabase &db);
 // A server connection that is lost (the server ended the session, was restarted, or cannot
 // be reached) is opened again by the connection itself, with the same settings, the next
 // time it is used outside a write transaction and a read snapshot: its session set up
-// again, its kept statements prepared anew, the extra connections of its reads dropped. A
-// statement that failed so outside a transaction and a snapshot is run once more on the
-// new session; a transaction or snapshot the loss cut fails as a whole (the server has
-// undone it), and the next one runs on a new session. Transactions and snapshots are begun
+// again (the lost one ended on the server first, should it still run), its kept statements
+// prepared anew, the extra connections of its reads dropped. A read that failed so outside
+// a transaction and a snapshot is run once more on the new session; a write outside a
+// transaction runs in a transaction of its own that carries a save mark, so that a lost
+// answer is settled by the mark and the write is never sent twice (execute()). A
+// transaction or snapshot the loss cut fails as a whole (the server has undone it, or the
+// mark says it committed), and the next one runs on a new session. Transactions and snapshots are begun
 // through beginWrite() and beginReadSnapshot() (or Transaction), never by a statement of
 // their text, so that the connection knows not to run a statement again in another one.
 // While the server stays away each use says so at once: an attempt that waited for a
@@ -274,12 +283,24 @@ public:
 
     // Whether a write transaction is open (a read snapshot is not one).
     bool inTransaction() const { return m_inTransaction; }
-    // Server: the id of the open write transaction, read with its first round trip; 0
-    // before that and on SQLite.
-    qint64 transactionId() const { return m_transactionId; }
-    // Server: how transaction `transactionId` ended, asked on this connection (opened again
-    // when lost); a transaction still running is waited for a few seconds.
-    CommitOutcome commitOutcome(qint64 transactionId);
+    // Server: the mark the open write transaction commits with (an invalid one on SQLite,
+    // outside a transaction and on a database that keeps no marks), and what it is to say
+    // the transaction saved (a document's id and number); the note goes with the COMMIT.
+    SaveMark saveMark() const;
+    void setSaveNote(const QString &note) { m_markNote = note; }
+    // Server: how the transaction that committed with `mark` ended, asked on this connection
+    // (opened again when lost). The session that sent it is ended first when it still runs,
+    // and a stand-in of the mark is stored when the mark is not there, so that the cut
+    // transaction can never commit later: Committed (with its note in `note`), RolledBack,
+    // or Unknown while the server cannot be asked. Each mark is asked once: a committed
+    // one is dropped with the next commit.
+    CommitOutcome markOutcome(const SaveMark &mark, QString *note = nullptr);
+    // Whether this server session's database keeps save marks (a set of this version does);
+    // looked up again after an upgrade made the table.
+    bool keepsSaveMarks() const { return m_saveMarks; }
+    void lookUpSaveMarks();
+    // For tests: the process id of the server session the connection is on now (0: none).
+    int serverSessionId() const { return m_sessionPid; }
     // For tests: runs `hook` at each server COMMIT, before its round trip is sent and
     // again after it was sent, before the answer is read.
     enum class CommitStage { BeforeSend, AfterSend };
@@ -293,8 +314,8 @@ public:
     // never reported as done.
     //
     // Server: a COMMIT cut off with the connection may have been committed all the same.
-    // The connection is then opened again and the server asked how the transaction ended
-    // (its session, when it still lingers, is ended first): a committed one returns as any
+    // The connection is then opened again and the transaction's mark looked up (its
+    // session, when it still lingers, is ended first): a committed one returns as any
     // commit does, an undone one throws the loss; when the server cannot be asked,
     // CommitUnresolvedError is thrown, never a guess.
     void commit();
@@ -345,9 +366,12 @@ public:
     void reopenIfLost();
     // Runs `run` (statements on this connection, on the driver's handle too) and, when it
     // fails because the connection was lost outside a write transaction and a read
-    // snapshot, once more on the connection opened again.
+    // snapshot, once more on the connection opened again (the lost session ended first) when
+    // `resend` says the statement is harmless to run twice (a read). A write is never sent
+    // blind a second time: it may have been done before the answer was lost, and the loss
+    // is thrown as a failure that says so (LostWriteMessage).
     template <typename Run>
-    decltype(auto) retryIfLost(Run &&run)
+    decltype(auto) retryIfLost(Run &&run, bool resend = true)
     {
         reopenIfLost();
         if (!mayOpenAgain())
@@ -355,6 +379,8 @@ public:
         try {
             return run();
         } catch (const DbError &e) {
+            if (!resend && e.isConnectionLost())
+                throw lostWrite(e);
             if (!openedAgainAfter(e))
                 throw;
         }
@@ -369,6 +395,27 @@ public:
 private:
     friend class KeptRows;
     friend class Rows;
+    // The failure of a write outside a transaction whose connection was lost on the way:
+    // the write may have been done.
+    static DbError lostWrite(const DbError &lost);
+    // A data-changing statement outside a transaction on a server, run in a transaction of
+    // its own that carries a save mark; the rows it changed.
+    int writeOutsideTransaction(const QString &sql, const QVariantList &params);
+    // The statement's rows changed inside the open transaction, with the deferred writes and
+    // the BEGIN in the same round trip.
+    int executeInTransaction(const QString &sql, const QVariantList &params);
+    // Names the session `db` is on (its process id and a tag of ours as application_name)
+    // and looks up whether its database keeps save marks; false, with the failure in
+    // `error`, when that failed.
+    bool identifySession(const QSqlDatabase &db, QSqlError *error);
+    // Ends the server session `pid` tagged `tag` when it still runs (a session of a lost
+    // connection, which may hold what it locked until the server notices); asked on `db`.
+    static void endLostSession(const QSqlDatabase &db, int pid, const QString &tag);
+    // The statements that go with a COMMIT: the transaction's mark, the marks settled since
+    // the last commit, and once in a while the marks and stand-ins older than a day.
+    void appendMarkStatements(std::vector<PipelinedStatement> &statements);
+    // After a commit that carried the transaction's mark: the marks it dropped are gone.
+    void committedWithMark();
     // The statements of exec() and runKept(), run once.
     Rows execOnce(const QString &sql, const QVariantList &params);
     QSqlQuery &runKeptOnce(const QString &sql, const QVariantList &params);
@@ -392,17 +439,9 @@ private:
         const std::vector<PipelinedStatement> &statements,
         std::vector<QByteArray> *commandTags = nullptr,
         const std::function<void()> &afterSend = {});
-    // After a COMMIT cut off with the connection (`lost`): returns when the server committed
-    // the transaction, else throws `lost` (undone) or CommitUnresolvedError.
-    // `session` is the lost session's process id on the server (serverSession()).
-    void settleCutCommit(const DbError &lost, int session);
-    // Server: the process id of the connection's session; 0 once the connection is lost.
-    int serverSession() const;
-    // commitOutcome(), ending first the lost session `session` (its process id on the
-    // server; 0 none) while it still runs the transaction.
-    CommitOutcome outcomeAfterLoss(qint64 transactionId, int session);
-    // The statement that reads a write transaction's id on the server.
-    static inline const QString TransactionIdSql = QStringLiteral("SELECT txid_current()");
+    // After a COMMIT cut off with the connection (`lost`): returns when the transaction's
+    // mark says it committed, else throws `lost` (undone) or CommitUnresolvedError.
+    void settleCutCommit(const DbError &lost, const SaveMark &mark);
     void prepareAndBind(QSqlQuery &q, const QString &sql, const QVariantList &params);
     // Runs `sql` on its kept statement; the caller reads what it needs and finishes it.
     QSqlQuery &runKept(const QString &sql, const QVariantList &params);
@@ -427,10 +466,28 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
-    // Server: the open write transaction's id, and whether it is still to be read from the
-    // answer of the round trip that carries the BEGIN (the second statement there).
-    qint64 m_transactionId = 0;
-    bool m_transactionIdUnread = false;
+    // Server: the session's process id and tag (identifySession), whether its database
+    // keeps save marks, the open transaction's mark and note, whether the transaction's
+    // first round trip is still to be sent, the committed marks to drop with the next
+    // commit and when the old marks were last dropped.
+    int m_sessionPid = 0;
+    QString m_sessionTag;
+    bool m_saveMarks = false;
+    QString m_markToken;
+    QString m_markNote;
+    bool m_firstRoundTrip = false;
+    QStringList m_settledMarks;
+    std::optional<std::chrono::steady_clock::time_point> m_marksPurgedAt;
+    // A write outside a transaction whose COMMIT was cut and could not be settled: the same
+    // statement with the same values asks its mark first (writeOutsideTransaction).
+    struct UnsettledWrite
+    {
+        QString sql;
+        QVariantList params;
+        SaveMark mark;
+        int changed = 0;
+    };
+    std::optional<UnsettledWrite> m_unsettledWrite;
     std::function<void(CommitStage)> m_commitHook;
     int m_readDepth = 0;
     std::vector<std::shared_ptr<void>> m_held;

@@ -37,31 +37,66 @@ QString withConnectTimeout(const QString &options, int seconds)
     return items.join(QLatin1Char(';'));
 }
 
-// How long a transaction whose session was cut is waited for to end on the server, in
-// pauses of OutcomePauseMs.
-constexpr int OutcomeChecks = 60;
-constexpr int OutcomePauseMs = 50;
+// The table of save marks, outside the account tables (backups and restores never copy it).
+const QString MarkTable = QStringLiteral("jxc_save_mark");
 
 } // namespace
 
-CommitUnresolvedError::CommitUnresolvedError(qint64 transaction, const DbError &lost)
-    : DbError(QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。")
-                  + QLatin1Char('\n') + lost.message().section(QLatin1Char('\n'), -1),
+CommitUnresolvedError::CommitUnresolvedError(SaveMark mark, const DbError &lost)
+    : DbError(QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"
+                             "请等服务器恢复后再做一次：会先查明上次是否已经保存，不会重复保存。"),
               lost.sql(), QStringLiteral("08007"))
-    , m_transaction(transaction)
+    , m_mark(std::move(mark))
 {}
 
-int Connection::serverSession() const
+DbError Connection::lostWrite(const DbError &lost)
 {
-    pg_conn *h = serverHandle(m_db);
-    return h ? PQbackendPID(h) : 0;
+    return DbError(LostWriteMessage, lost.sql(), lost.code());
 }
 
-void Connection::settleCutCommit(const DbError &lost, int session)
+SaveMark Connection::saveMark() const
 {
-    const qint64 transaction = m_transactionId;
-    m_transactionId = 0;
-    switch (outcomeAfterLoss(transaction, session)) {
+    if (!m_inTransaction || m_markToken.isEmpty())
+        return {};
+    return SaveMark{m_markToken, m_markNote, m_sessionPid, m_sessionTag};
+}
+
+void Connection::lookUpSaveMarks()
+{
+    if (backend() != Backend::Postgres)
+        return;
+    m_saveMarks = scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables "
+                                        "WHERE schemaname = current_schema() AND tablename = ?"),
+                         {MarkTable})
+                      .toInt()
+                  > 0;
+}
+
+void Connection::appendMarkStatements(std::vector<PipelinedStatement> &statements)
+{
+    if (m_markToken.isEmpty())
+        return;
+    statements.push_back({QStringLiteral("INSERT INTO jxc_save_mark (token, note) VALUES (?, ?)"),
+                          {m_markToken, m_markNote.left(200)}, false});
+    if (!m_settledMarks.isEmpty()) {
+        statements.push_back(
+            {QStringLiteral("DELETE FROM jxc_save_mark WHERE token = ANY (string_to_array(?, ','))"),
+             {m_settledMarks.join(QLatin1Char(','))}, false});
+    }
+    // Marks and stand-ins are kept a day: far longer than any server keeps a session whose
+    // client has gone, and than anyone waits to press 保存 again.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_marksPurgedAt || now - *m_marksPurgedAt > std::chrono::hours(1)) {
+        m_marksPurgedAt = now;
+        statements.push_back({QStringLiteral("DELETE FROM jxc_save_mark "
+                                             "WHERE made < now() - interval '1 day'"),
+                              {}, false});
+    }
+}
+
+void Connection::settleCutCommit(const DbError &lost, const SaveMark &mark)
+{
+    switch (markOutcome(mark)) {
     case CommitOutcome::Committed:
         return;
     case CommitOutcome::RolledBack:
@@ -69,48 +104,39 @@ void Connection::settleCutCommit(const DbError &lost, int session)
     case CommitOutcome::Unknown:
         break;
     }
-    throw CommitUnresolvedError(transaction, lost);
+    throw CommitUnresolvedError(mark, lost);
 }
 
-CommitOutcome Connection::commitOutcome(qint64 transactionId)
+CommitOutcome Connection::markOutcome(const SaveMark &mark, QString *note)
 {
-    return outcomeAfterLoss(transactionId, 0);
-}
-
-CommitOutcome Connection::outcomeAfterLoss(qint64 transactionId, int session)
-{
-    if (backend() != Backend::Postgres || transactionId <= 0 || !mayOpenAgain())
+    if (backend() != Backend::Postgres || !mark.isValid() || !mayOpenAgain())
         return CommitOutcome::Unknown;
     try {
         reopenIfLost();
-        if (session > 0) {
-            // The cut session may still hold the transaction open, waiting for a COMMIT that
-            // never reached it, until the server notices the connection gone: it is ended,
-            // so that the transaction ends one way or the other now. Only while it still
-            // runs this very transaction: its process id may be another session's later.
-            try {
-                scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) "
-                                      "FROM pg_stat_activity "
-                                      "WHERE pid = ? AND backend_xid::text = ?"),
-                       {session, QString::number(transactionId & 0xFFFFFFFFLL)});
-            } catch (const DbError &e) {
-                if (e.isConnectionLost())
-                    throw;
-                // Not allowed to end it: it ends when the server notices.
-            }
-        }
-        for (int check = 0; check < OutcomeChecks; ++check) {
-            // Null when the server no longer keeps the outcome of so old a transaction.
-            const QVariant status
-                = scalar(QStringLiteral("SELECT txid_status(?)"), {transactionId});
-            if (status.isNull())
-                break;
-            if (status.toString() == QLatin1String("committed"))
-                return CommitOutcome::Committed;
-            if (status.toString() == QLatin1String("aborted"))
-                return CommitOutcome::RolledBack;
-            std::this_thread::sleep_for(std::chrono::milliseconds(OutcomePauseMs));
-        }
+        // The cut session may still hold the transaction open, waiting for a COMMIT that
+        // never reached it, until the server notices the connection gone: it is ended, so
+        // that the transaction ends one way or the other now.
+        endLostSession(m_db, mark.session, mark.sessionTag);
+        // Exactly one row can hold the token. A transaction still running with the mark makes
+        // this insert wait for its end; one that committed keeps its mark; otherwise the
+        // stand-in is stored, and a cut transaction that would still come to its COMMIT
+        // fails on it. Harmless to repeat.
+        retryIfLost([&] {
+            runKeptOnce(QStringLiteral("INSERT INTO jxc_save_mark (token, settled) "
+                                       "VALUES (?, 1) ON CONFLICT (token) DO NOTHING"),
+                        {mark.token})
+                .finish();
+        });
+        const QVariantList row = firstRow(
+            QStringLiteral("SELECT settled, note FROM jxc_save_mark WHERE token = ?"), {mark.token});
+        if (row.isEmpty())
+            return CommitOutcome::Unknown;
+        if (row.at(0).toInt() != 0)
+            return CommitOutcome::RolledBack;
+        if (note)
+            *note = row.at(1).toString();
+        m_settledMarks << mark.token;
+        return CommitOutcome::Committed;
     } catch (const DbError &) {
         // The server cannot be asked now.
     }
@@ -166,11 +192,14 @@ void Connection::reopen()
     fresh.setConnectOptions(withConnectTimeout(m_db.connectOptions(), ReopenTimeoutSeconds));
     const Clock::time_point started = Clock::now();
     QSqlError error;
+    const int lostPid = m_sessionPid;
+    const QString lostTag = m_sessionTag;
     bool ready = fresh.open();
     if (!ready)
         error = fresh.lastError();
     else
-        ready = setUpServerSession(fresh, &error);  // as every connection's session is
+        ready = setUpServerSession(fresh, &error)  // as every connection's session is
+                && identifySession(fresh, &error);
     if (!ready) {
         fresh = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
@@ -208,6 +237,9 @@ void Connection::reopen()
     if (ServerPipeline::available(m_db))
         m_pipeline = std::make_unique<ServerPipeline>(m_db);
     m_lost = false;
+    // What is sent again goes on the new session only once the lost one, should the server
+    // still run it for a connection that is gone, can no longer hold locks or commit.
+    endLostSession(m_db, lostPid, lostTag);
 }
 
 } // namespace db

@@ -261,6 +261,9 @@ std::unique_ptr<Connection> Connection::openPostgres(const ServerParams &server,
     auto conn = std::make_unique<Connection>(db, makeDialect(Backend::Postgres));
     db = QSqlDatabase();
     conn->firstRow(serverSessionSql());
+    QSqlError error;
+    if (!conn->identifySession(conn->m_db, &error))
+        throw databaseFailure(Backend::Postgres, errorText(error));
     return conn;
 }
 

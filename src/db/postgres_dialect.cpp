@@ -105,8 +105,10 @@ QString PostgresDialect::caseSensitive(const QString &expr) const
 
 QString PostgresDialect::tableListSql() const
 {
+    // The account tables only: the program's own tables beside them (the schema version,
+    // the save marks) are named jxc_ and are never emptied, copied or listed as the set's.
     return QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
-                          "ORDER BY tablename");
+                          "AND tablename NOT LIKE 'jxc\\_%' ORDER BY tablename");
 }
 
 QVariant PostgresDialect::toDb(const QVariant &value) const

@@ -85,6 +85,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {22, {}, addOriginLineDigests},
         {23, {QStringLiteral("zdzt")}, addSiteSets},
         {24, {}, addSharedLives},
+        {25, {}, createSaveMarks},
     };
     return steps;
 }
@@ -124,9 +125,25 @@ void storeSchemaVersion(Connection &conn, int version)
     }
     conn.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
                      .arg(versionTable));
+    createSaveMarks(conn);
     conn.execute(QStringLiteral("DELETE FROM %1").arg(versionTable));
     conn.execute(QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(versionTable),
                  {version});
+}
+
+void createSaveMarks(Connection &conn)
+{
+    if (conn.backend() != Backend::Postgres)
+        return;
+    // The marks server transactions commit with (Connection::saveMark): a token of the
+    // workstation's own, what the transaction saved, and 1 in `settled` for a stand-in that
+    // the settling of a cut COMMIT stored because the mark was not there.
+    conn.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS jxc_save_mark ("
+                                "token VARCHAR(32) NOT NULL PRIMARY KEY, "
+                                "made TIMESTAMPTZ NOT NULL DEFAULT now(), "
+                                "note VARCHAR(200) NOT NULL DEFAULT '', "
+                                "settled SMALLINT NOT NULL DEFAULT 0)"));
+    conn.lookUpSaveMarks();
 }
 
 void rebuildSqliteTable(Connection &conn, const QString &name)

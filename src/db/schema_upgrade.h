@@ -30,6 +30,10 @@ QStringList tablesCreatedAfter(int version);
 // set in the one-row table jxc_schema (a server set older than that table is of version 4).
 int storedSchemaVersion(Connection &conn);
 void storeSchemaVersion(Connection &conn, int version);
+// Server: makes the table of save marks (jxc_save_mark), which a server set keeps outside its
+// account tables, when it is missing; nothing on SQLite, where a commit's answer is never
+// lost on the way.
+void createSaveMarks(Connection &conn);
 
 // Helpers for the steps. Each makes the set look as the schema source describes it now.
 // Rebuilds an SQLite table as the schema source defines it now (a column's type, width or

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/folded_key.h"
+#include "db/save_mark.h"
 
 #include <QDate>
 #include <QHash>
@@ -126,13 +127,16 @@ struct Document
     std::shared_ptr<const UnsettledSave> unsettled;
 };
 
-// The save that may have been committed: its transaction on the server, and the header and
-// lines it wrote.
+// The save that may have been committed: the mark it committed with on the server, the
+// header and lines it wrote, and the document as it was given to that save (what a later
+// save compares with, to tell whether the document was changed since).
 struct UnsettledSave
 {
-    qint64 transaction = 0;
+    db::SaveMark mark;
     DocumentHeader header;
     QVector<DocumentLine> lines;
+    DocumentHeader enteredHeader;
+    QVector<DocumentLine> enteredLines;
 };
 
 // The control a refused check sends the operator to.

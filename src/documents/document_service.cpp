@@ -48,17 +48,17 @@ SaveResult takeSaved(Document &doc, const Document &saved)
 // Runs a saving transaction. Nothing when it committed; otherwise how it ended: `refusal`
 // (filled in by the body) when the body refused, or a failure for a value that cannot be
 // stored or a database error.
-// `unsettled`, when given, receives the server's transaction of a COMMIT cut off with the
-// connection whose outcome could not be found out (0 otherwise).
+// `unsettled`, when given, receives the mark of a COMMIT cut off with the connection whose
+// outcome could not be found out (an invalid one otherwise).
 std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bool()> &body,
-                                    const SaveResult &refusal, qint64 *unsettled = nullptr)
+                                    const SaveResult &refusal, db::SaveMark *unsettled = nullptr)
 {
     try {
         if (!db::runInWriteTransaction(conn, body))
             return refusal;
     } catch (const db::CommitUnresolvedError &e) {
         if (unsettled)
-            *unsettled = e.transaction();
+            *unsettled = e.mark();
         return failed(UnsettledSaveMessage);
     } catch (const PostingRefused &e) {
         return refused(e.message());
@@ -74,6 +74,33 @@ std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bo
         return failed(NotSavedMessage);
     }
     return std::nullopt;
+}
+
+bool sameLine(const DocumentLine &a, const DocumentLine &b)
+{
+    return a.hh == b.hh && a.spbm == b.spbm && a.ph == b.ph && a.scrq == b.scrq && a.sl == b.sl
+           && a.dj == b.dj && a.je == b.je && a.zk == b.zk && a.zkdj == b.zkdj
+           && a.zkje == b.zkje && a.sll == b.sll && a.sj == b.sj && a.hsdj == b.hsdj
+           && a.hsje == b.hsje && a.bz == b.bz && a.kpje == b.kpje && a.cbjj == b.cbjj
+           && a.yyid == b.yyid && a.yyhh == b.yyhh && a.extra == b.extra;
+}
+
+// Whether `doc` holds what `cut` was given: the same entries, whatever number it showed.
+bool sameEntries(const Document &doc, const UnsettledSave &cut)
+{
+    const DocumentHeader &a = doc.header;
+    const DocumentHeader &b = cut.enteredHeader;
+    if (a.djlx != b.djlx || a.rq != b.rq || a.dwbm != b.dwbm || a.ckbm != b.ckbm
+        || a.bmbm != b.bmbm || a.jsr != b.jsr || a.xjyhbm != b.xjyhbm || a.zy != b.zy
+        || a.je != b.je || a.sfje != b.sfje || a.ye != b.ye || a.djgs != b.djgs
+        || a.hcbz != b.hcbz || a.hcd != b.hcd || a.extra != b.extra
+        || doc.lines.size() != cut.enteredLines.size())
+        return false;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        if (!sameLine(doc.lines.at(i), cut.enteredLines.at(i)))
+            return false;
+    }
+    return true;
 }
 
 CheckFailure failure(const char *message, Field field, int line = -1)
@@ -315,14 +342,32 @@ std::optional<SaveResult> DocumentService::settle(Document &doc)
 {
     if (!doc.unsettled)
         return std::nullopt;
-    // An earlier save of this document may have been committed: the server says.
-    switch (m_conn.commitOutcome(doc.unsettled->transaction)) {
+    // An earlier save of this document may have been committed: its mark says.
+    QString note;
+    switch (m_conn.markOutcome(doc.unsettled->mark, &note)) {
     case db::CommitOutcome::Committed: {
-        Document saved;
-        saved.header = doc.unsettled->header;
-        saved.lines = doc.unsettled->lines;
+        const std::shared_ptr<const UnsettledSave> cut = doc.unsettled;
         doc.unsettled.reset();
-        return takeSaved(doc, saved);
+        if (sameEntries(doc, *cut)) {
+            Document saved;
+            saved.header = cut->header;
+            saved.lines = cut->lines;
+            return takeSaved(doc, saved);
+        }
+        // Changed since that save: what is stored is the earlier version, under the id and
+        // number its mark names; the changes stay with the caller, unsaved, and it is told.
+        SaveResult r;
+        r.status = SaveResult::Status::Saved;
+        r.earlier = true;
+        r.id = cut->header.id;
+        r.djbh = cut->header.djbh;
+        const qsizetype blank = note.indexOf(QLatin1Char(' '));
+        if (blank > 0 && note.left(blank).toLongLong() > 0) {
+            r.id = note.left(blank).toLongLong();
+            r.djbh = note.mid(blank + 1);
+        }
+        r.message = EarlierSaveKeptMessage.arg(r.djbh);
+        return r;
     }
     case db::CommitOutcome::RolledBack:
         doc.unsettled.reset();
@@ -397,13 +442,15 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
         insertHeader(m_conn, h);
         insertLines(m_conn, lineTable, h.id, work.lines);
         db::addDocumentToSummary(m_conn, lineTable, h.id, h.rq, +1);
+        // The mark of the save says what it saved, should its COMMIT's answer be lost.
+        m_conn.setSaveNote(QStringLiteral("%1 %2").arg(h.id).arg(h.djbh));
         return true;
     };
-    qint64 unsettled = 0;
+    db::SaveMark unsettled;
     if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result, &unsettled)) {
-        if (unsettled > 0)
-            doc.unsettled = std::make_shared<const UnsettledSave>(
-                UnsettledSave{unsettled, work.header, work.lines});
+        if (unsettled.isValid())
+            doc.unsettled = std::make_shared<const UnsettledSave>(UnsettledSave{
+                unsettled, work.header, work.lines, doc.header, doc.lines});
         return *ended;
     }
     return takeSaved(doc, work);

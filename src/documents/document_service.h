@@ -31,6 +31,10 @@ struct SaveResult
     int line = -1;       // Refused by a line posting: the index of that line in the lines
                          // of the document saved (blank lines counted) or reversed
 
+    // Saved is an earlier save of the document, whose COMMIT's answer was lost, found stored
+    // now, while the document had been changed since: the changes were not saved (message).
+    bool earlier = false;
+
     bool saved() const { return status == Status::Saved; }
 };
 
@@ -40,6 +44,11 @@ inline const QString NotSavedMessage =
 inline const QString UnsettledSaveMessage =
     QStringLiteral("保存时与数据库服务器的连接中断，无法确定单据是否已经保存。"
                    "服务器恢复后请再按保存：先查明这张单据是否已经保存，不会重复保存。");
+// The word when 保存 finds that the earlier save, cut off at its COMMIT, is stored, and the
+// document was changed since.
+inline const QString EarlierSaveKeptMessage =
+    QStringLiteral("上次保存已经成功（单号 %1），之后对这张单据的改动没有保存。"
+                   "改动后的内容仍在窗口中，请核对后再处理（如需要，可冲红后重新开单）。");
 inline const QString BadNumberMessage =
     QStringLiteral("单据中有无法保存的数值（超出范围），单据没有保存。");
 inline const QString AlreadyReversedMessage =
@@ -97,9 +106,11 @@ public:
     //
     // A save whose COMMIT was cut off with the server connection, with the server not to be
     // asked how it ended, fails with UnsettledSaveMessage and leaves the document marked
-    // (Document::unsettled). The next save of the marked document asks the server first:
-    // a committed save is reported saved as it was written, without saving again; an undone
-    // one is saved anew; while the server cannot tell, nothing is saved.
+    // (Document::unsettled). The next save of the marked document looks the save's mark up
+    // first: a committed save is reported saved as it was written, without saving again
+    // (when the document was changed since, with SaveResult::earlier and
+    // EarlierSaveKeptMessage, the document left as it is now); an undone one is saved anew;
+    // while the server cannot tell, nothing is saved.
     SaveResult save(Document &doc);
     // The first step of that save alone, for a desk that checks more of its own before it
     // saves (the till's stock): nothing when the document carries no cut save or the server

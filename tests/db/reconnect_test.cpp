@@ -1,6 +1,7 @@
 #include "db/concurrent_reads.h"
 #include "db/failure_text.h"
 #include "db/row_stream.h"
+#include "db/schema_upgrade.h"
 #include "support/account_fixture.h"
 #include "support/own_server.h"
 
@@ -181,7 +182,7 @@ using Stage = db::Connection::CommitStage;
 // Adds warehouse `code` in a transaction of its own: whether the commit said it was saved;
 // a failure's text in `said`.
 bool addWarehouse(db::Connection &c, const QString &code, QString *failure = nullptr,
-                  qint64 *unresolved = nullptr)
+                  db::SaveMark *unresolved = nullptr)
 {
     try {
         db::Transaction tx(c);
@@ -190,7 +191,7 @@ bool addWarehouse(db::Connection &c, const QString &code, QString *failure = nul
         return true;
     } catch (const db::CommitUnresolvedError &e) {
         if (unresolved)
-            *unresolved = e.transaction();
+            *unresolved = e.mark();
         if (failure)
             *failure = e.message();
     } catch (const db::DbError &e) {
@@ -228,7 +229,7 @@ TEST_F(ReconnectTest, ACommitCutOffWithTheConnectionSaysWhetherItWasSaved)
             if (stage == Stage::BeforeSend) {
                 EXPECT_TRUE(testsupport::endServerSession(session, *other));
             } else {
-                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().transactionId()));
+                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().saveMark()));
                 testsupport::cutClientConnection(conn());
             }
         });
@@ -259,6 +260,7 @@ protected:
             GTEST_SKIP() << m_server->why().toStdString();
         m_conn = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
         m_conn->execute("CREATE TABLE ckbm (ckbm varchar(20) PRIMARY KEY, ckmc varchar(40))");
+        db::createSaveMarks(*m_conn);
         addWarehouses(*m_conn);
     }
     void TearDown() override
@@ -321,7 +323,7 @@ TEST_F(OwnServerTest, SaveCutByTheStopSavesAfterTheRestart)
         ASSERT_TRUE(m_server->stop());
         // Whether the server took the COMMIT before it stopped is for it to say, later.
         refused([&] { tx.commit(); },
-                QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"));
+                db::CommitUnresolvedError(db::SaveMark{}, db::DbError({})).message());
     }
     EXPECT_FALSE(c.inTransaction());
     refused([&] { save(); }, ServerGone);
@@ -356,23 +358,21 @@ TEST_F(OwnServerTest, ACommitCutByTheStopIsToldOnceTheServerIsBack)
             cut = true;
             if (stage == Stage::AfterSend) {
                 // Its answer is never read: the connection went first.
-                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.transactionId()));
+                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
                 testsupport::cutClientConnection(c);
             }
             EXPECT_TRUE(m_server->stop());
         });
         QString failure;
-        qint64 transaction = 0;
-        EXPECT_FALSE(addWarehouse(c, code, &failure, &transaction));
+        db::SaveMark mark;
+        EXPECT_FALSE(addWarehouse(c, code, &failure, &mark));
         c.setCommitHook({});
         EXPECT_TRUE(cut);
-        ASSERT_GT(transaction, 0) << failure.toStdString();
-        EXPECT_EQ(said(db::DbError(failure)),
-                  QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"));
-        EXPECT_FALSE(failure.section(QLatin1Char('\n'), 1).isEmpty());
-        EXPECT_EQ(c.commitOutcome(transaction), db::CommitOutcome::Unknown);
+        ASSERT_TRUE(mark.isValid()) << failure.toStdString();
+        EXPECT_EQ(failure, db::CommitUnresolvedError(mark, db::DbError({})).message());
+        EXPECT_EQ(c.markOutcome(mark), db::CommitOutcome::Unknown);
         ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
-        EXPECT_EQ(c.commitOutcome(transaction), k.outcome);
+        EXPECT_EQ(c.markOutcome(mark), k.outcome);
         EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm WHERE ckbm = ?", {code}).toInt(),
                   k.outcome == db::CommitOutcome::Committed ? 1 : 0);
     }

@@ -66,7 +66,7 @@ TEST_F(ServerRestart, ASaveCutAtItsCommitIsSavedOnceWhateverTheServerDidWithIt)
                 return;
             cut = true;
             if (stage == Stage::AfterSend) {
-                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().transactionId()));
+                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().saveMark()));
                 testsupport::cutClientConnection(conn());
             }
             EXPECT_TRUE(server().stop());

@@ -421,7 +421,7 @@ private Q_SLOTS:
                 if (stage != db::Connection::CommitStage::AfterSend || cut)
                     return;
                 cut = true;
-                QVERIFY(testsupport::waitUntilCommitted(*other, a.conn.transactionId()));
+                QVERIFY(testsupport::waitUntilCommitted(*other, a.conn.saveMark()));
                 testsupport::cutClientConnection(a.conn);
                 QVERIFY(a.server.stop());
             });

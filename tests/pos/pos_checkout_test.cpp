@@ -548,7 +548,7 @@ TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt
                 return;
             cut = true;
             if (stage == Stage::AfterSend) {
-                EXPECT_TRUE(testsupport::waitUntilCommitted(conn(), till.transactionId()));
+                EXPECT_TRUE(testsupport::waitUntilCommitted(conn(), till.saveMark()));
                 testsupport::cutClientConnection(till);
             }
             EXPECT_TRUE(server().stop());

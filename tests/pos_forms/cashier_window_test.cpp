@@ -722,7 +722,7 @@ private Q_SLOTS:
             if (stage != db::Connection::CommitStage::AfterSend || cut)
                 return;
             cut = true;
-            QVERIFY(testsupport::waitUntilCommitted(c, tillConn.transactionId()));
+            QVERIFY(testsupport::waitUntilCommitted(c, tillConn.saveMark()));
             testsupport::cutClientConnection(tillConn);
             QVERIFY(server.stop());
         });

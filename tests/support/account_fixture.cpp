@@ -228,11 +228,15 @@ bool endServerSession(qint64 pid, db::Connection &other)
     return endSessions(other, QStringLiteral("pid = ?"), {pid});
 }
 
-bool waitUntilCommitted(db::Connection &other, qint64 transaction)
+bool waitUntilCommitted(db::Connection &other, const db::SaveMark &mark)
 {
+    if (!mark.isValid())
+        return false;
     for (int i = 0; i < 1000; ++i) {
-        if (other.scalar(QStringLiteral("SELECT txid_status(?)"), {transaction}).toString()
-            == QLatin1String("committed"))
+        if (other.scalar(QStringLiteral("SELECT count(*) FROM jxc_save_mark WHERE token = ?"),
+                         {mark.token})
+                .toInt()
+            > 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

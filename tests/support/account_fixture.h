@@ -80,9 +80,9 @@ bool endServerSession(qint64 pid, db::Connection &other);
 // Cuts the connection of `conn` to the server on the workstation's side, as a network that
 // fails does: the server's session goes on until it notices, what it sends is never read.
 void cutClientConnection(db::Connection &conn);
-// Waits, asking on `other`, until the server has committed transaction `transaction`
-// (db::Connection::transactionId); false when it did not within a few seconds.
-bool waitUntilCommitted(db::Connection &other, qint64 transaction);
+// Waits, asking on `other`, until the server has committed the transaction that carries
+// `mark` (db::Connection::saveMark); false when it did not within a few seconds.
+bool waitUntilCommitted(db::Connection &other, const db::SaveMark &mark);
 // The same for every other session on the database of `own` (those of a library that keeps
 // its connections to itself, say).
 bool endOtherServerSessions(db::Connection &own);

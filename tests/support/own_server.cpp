@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,8 +35,9 @@ int freePort()
     return port;
 }
 
-OwnServer::OwnServer(int maxConnections)
+OwnServer::OwnServer(int maxConnections, Durability durability)
     : m_maxConnections(maxConnections)
+    , m_durability(durability)
 {
     static std::atomic<int> made{0};
     m_dir = QDir::temp().filePath(QStringLiteral("jxc-pg-own-%1-%2")
@@ -96,6 +98,19 @@ bool OwnServer::start()
     return m_running;
 }
 
+bool OwnServer::killSession(int pid)
+{
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+        return false;
+    return script({QStringLiteral("--wait-ready")});
+}
+
+bool OwnServer::crashRestart()
+{
+    m_running = script({QStringLiteral("--crash-restart")});
+    return m_running;
+}
+
 bool OwnServer::script(const QStringList &arguments, QString *out)
 {
     QProcess p;
@@ -103,6 +118,8 @@ bool OwnServer::script(const QStringList &arguments, QString *out)
     env.insert(QStringLiteral("JXC_PG_PORT"), QString::number(m_port));
     env.insert(QStringLiteral("JXC_PG_DIR"), m_dir);
     env.insert(QStringLiteral("JXC_PG_MAX_CONNECTIONS"), QString::number(m_maxConnections));
+    env.insert(QStringLiteral("JXC_PG_DURABLE"),
+               m_durability == Durability::Durable ? QStringLiteral("1") : QString());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("bash"), QStringList{QStringLiteral(JXC_PG_SERVER_SCRIPT)} + arguments);
     if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -114,13 +131,13 @@ bool OwnServer::script(const QStringList &arguments, QString *out)
     return true;
 }
 
-std::unique_ptr<OwnServer> ownServerForTheTests(QString *skip)
+std::unique_ptr<OwnServer> ownServerForTheTests(QString *skip, OwnServer::Durability durability)
 {
     if (testBackend() != db::Backend::Postgres || !testBackendAvailable()) {
         *skip = QStringLiteral("a server's restart: PostgreSQL only");
         return nullptr;
     }
-    auto server = std::make_unique<OwnServer>();
+    auto server = std::make_unique<OwnServer>(30, durability);
     if (!server->available()) {
         *skip = server->why();
         return nullptr;

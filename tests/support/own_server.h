@@ -21,7 +21,11 @@ int freePort();
 class OwnServer
 {
 public:
-    explicit OwnServer(int maxConnections = 30);
+    // Fast: durability off, as the shared test server (a crash may then lose what the
+    // server had called committed). Durable: the server's own defaults (fsync, synchronous
+    // commit), for tests of crashes.
+    enum class Durability { Fast, Durable };
+    explicit OwnServer(int maxConnections = 30, Durability durability = Durability::Fast);
     ~OwnServer();
     OwnServer(const OwnServer &) = delete;
     OwnServer &operator=(const OwnServer &) = delete;
@@ -40,6 +44,13 @@ public:
     // starts it again on the same folder and port; each waits until it is done.
     bool stop();
     bool start();
+    // Kills server process `pid` (a session's) as a crash would: the server ends every
+    // session and recovers from its log before it takes connections again, which this waits
+    // for.
+    bool killSession(int pid);
+    // Stops the server at once, as a power cut of its host would (no shutdown checkpoint),
+    // and starts it again, recovering from its log.
+    bool crashRestart();
 
 private:
     // Runs the script with `arguments`, its output into `out`; false when it failed.
@@ -48,6 +59,7 @@ private:
     QString m_dir;
     int m_port = 0;
     int m_maxConnections;
+    Durability m_durability;
     bool m_made = false;
     bool m_running = false;
     QString m_why;
@@ -56,6 +68,7 @@ private:
 
 // The server of a test of its own, serving the tests' account sets: nothing, with why in
 // `skip`, where the tests do not run on PostgreSQL or no server can be started.
-std::unique_ptr<OwnServer> ownServerForTheTests(QString *skip);
+std::unique_ptr<OwnServer> ownServerForTheTests(
+    QString *skip, OwnServer::Durability durability = OwnServer::Durability::Fast);
 
 } // namespace testsupport

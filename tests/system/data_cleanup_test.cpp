@@ -4,6 +4,8 @@
 #include "db/account_set_store.h"
 #include "db/db_error.h"
 #include "db/schema.h"
+#include "db/account_template.h"
+#include "db/schema_upgrade.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,8 @@ TEST_F(DataCleanup, EitherCleanupGivesTheSetANewIdentity)
         const QString before = db::accountSetIdentity(conn());
         core::cleanupData(conn(), mode, testsupport::administratorRights());
         const QString after = db::accountSetIdentity(conn());
+        // The set is still of this program's version: it opens again afterwards.
+        EXPECT_EQ(db::storedSchemaVersion(conn()), db::AccountSchemaVersion);
         EXPECT_EQ(after.size(), 32);
         EXPECT_NE(after, before);
         EXPECT_EQ(count(QStringLiteral("ztxx")), 1);

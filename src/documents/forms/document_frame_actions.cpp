@@ -64,6 +64,13 @@ bool DocumentFrame::runSave(Document &draft)
                               : own          ? service.save(draft, *own)
                                              : service.save(draft);
     savedOrRefused(result);
+    if (result.earlier) {
+        // The save cut off at its COMMIT is stored as it was then; what was changed since
+        // stays on screen, unsaved, for the operator to carry on with.
+        m_doc.unsettled.reset();
+        core::ShowInfo(result.message);
+        return false;
+    }
     if (!result.saved()) {
         // Whatever went wrong, the operator is told that nothing was saved; the entries stay,
         // and with them what the next save must ask the server first.
