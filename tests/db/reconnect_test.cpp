@@ -247,6 +247,31 @@ TEST_F(ReconnectTest, ACommitCutOffWithTheConnectionSaysWhetherItWasSaved)
     }
 }
 
+// A transaction whose first round trip is its COMMIT (deferred writes only: nothing of it
+// was answered before) is settled by its mark as any other: its answer lost after the server
+// committed, the commit stands and nothing is sent again.
+TEST_F(ReconnectTest, ATransactionOfDeferredWritesOnlyIsSettledByItsMark)
+{
+    auto other = accountSet().openAnother();
+    bool cut = false;
+    conn().setCommitHook([&](Stage stage) {
+        if (stage != Stage::AfterSend || cut)
+            return;
+        cut = true;
+        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().saveMark()));
+        testsupport::cutClientConnection(conn());
+    });
+    {
+        db::Transaction tx(conn());
+        conn().defer("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK801", QStringLiteral("仓")});
+        EXPECT_NO_THROW(tx.commit());
+    }
+    conn().setCommitHook({});
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(other->scalar("SELECT count(*) FROM ckbm WHERE ckbm = 'CK801'").toInt(), 1);
+    EXPECT_EQ(conn().scalar("SELECT count(*) FROM ckbm").toInt(), 4);
+}
+
 // A server the test runs for itself.
 class OwnServerTest : public ::testing::Test
 {

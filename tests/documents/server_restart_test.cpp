@@ -89,4 +89,113 @@ TEST_F(ServerRestart, ASaveCutAtItsCommitIsSavedOnceWhateverTheServerDidWithIt)
     }
 }
 
+// A sale cut at its COMMIT while the server was away, corrected before 保存 is pressed
+// again: the earlier version is what was saved, under its number, and the clerk is told that
+// the correction was not; the corrected lines stay in the document, unsaved, to go on with.
+TEST_F(ServerRestart, ACorrectionAfterACutSaveIsToldAndKept)
+{
+    using Stage = db::Connection::CommitStage;
+    documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
+    auto other = accountSet().openAnother();
+    bool cut = false;
+    conn().setCommitHook([&](Stage stage) {
+        if (stage != Stage::AfterSend || cut)
+            return;
+        cut = true;
+        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().saveMark()));
+        testsupport::cutClientConnection(conn());
+        EXPECT_TRUE(server().stop());
+    });
+    documents::SaveResult r = service().save(sale);
+    conn().setCommitHook({});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(r.message, documents::UnsettledSaveMessage);
+    ASSERT_TRUE(sale.unsettled);
+
+    sale.lines[0].sl = 5;
+    sale.header.je = 45;
+    ASSERT_TRUE(server().start()) << server().why().toStdString();
+    r = service().save(sale);
+    ASSERT_TRUE(r.saved()) << r.message.toStdString();
+    EXPECT_TRUE(r.earlier);
+    EXPECT_EQ(r.message, documents::EarlierSaveKeptMessage.arg(r.djbh));
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
+                       {r.id, r.djbh}),
+              1);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT sl FROM xsd WHERE id = ?"), {r.id}), 3);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")), 97);
+    // The correction is still there, as a document not saved yet.
+    EXPECT_EQ(sale.lines[0].sl, 5);
+    EXPECT_EQ(sale.header.id, 0);
+    EXPECT_FALSE(sale.unsettled);
+}
+
+// An account set on a server of the test's own that keeps the server's own durability, whose
+// server a test crashes.
+class ServerCrash
+    : public testsupport::OnOwnServer<testsupport::DocumentTest,
+                                      testsupport::OwnServer::Durability::Durable>
+{};
+
+// The server crashes at the moment of a save's COMMIT (its process killed, or the whole
+// server stopped at once and started again), before or right after the COMMIT is sent; other
+// transactions follow, which a recovered server may give the lost transaction's id again.
+// Whatever the crash took, the sale is never told saved without being in the books: it is
+// either saved once under the number told, or told not saved and saved once by the next 保存.
+TEST_F(ServerCrash, ASaleIsNeverToldSavedWithoutBeingThere)
+{
+    using Stage = db::Connection::CommitStage;
+    const struct
+    {
+        const char *name;
+        Stage stage;
+        bool wholeServer;
+    } cases[] = {
+        {"its process killed before the COMMIT was sent", Stage::BeforeSend, false},
+        {"its process killed right after the COMMIT was sent", Stage::AfterSend, false},
+        {"the server stopped at once before the COMMIT was sent", Stage::BeforeSend, true},
+        {"the server stopped at once right after the COMMIT was sent", Stage::AfterSend, true},
+    };
+    int sales = 0;
+    int others = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
+        const int session = conn().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        ASSERT_GT(session, 0);
+        bool crashed = false;
+        conn().setCommitHook([&](Stage stage) {
+            if (stage != c.stage || crashed)
+                return;
+            crashed = true;
+            EXPECT_TRUE(c.wholeServer ? server().crashRestart() : server().killSession(session))
+                << server().why().toStdString();
+        });
+        std::vector<documents::SaveResult> told{service().save(sale)};
+        conn().setCommitHook({});
+        ASSERT_TRUE(crashed);
+        // Transactions of another workstation, on ids the lost transaction may have had.
+        {
+            auto other = accountSet().openAnother();
+            for (int i = 0; i < 5; ++i) {
+                other->execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
+                               {QStringLiteral("CKX%1").arg(++others), QStringLiteral("仓")});
+            }
+        }
+        if (!told.back().saved()) {
+            told.push_back(service().save(sale));
+            ASSERT_TRUE(told.back().saved()) << told.back().message.toStdString();
+        }
+        ++sales;
+        const documents::SaveResult &saved = told.back();
+        EXPECT_FALSE(saved.earlier);
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
+                           {saved.id, saved.djbh}),
+                  1);
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE djlx = 4")), sales);
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")),
+                  100 - 3 * sales);
+    }
+}
+
 } // namespace

@@ -603,4 +603,67 @@ TEST_F(PosCutCheckout, ASaleCutAtItsCommitIsPostedOnceWhateverTheServerDidWithIt
     }
 }
 
+// A till on a server of the test's own that keeps the server's own durability, whose server
+// the test crashes.
+using PosCrash = testsupport::OnOwnServer<PosCheckout, testsupport::OwnServer::Durability::Durable>;
+
+// The server crashes at the moment of a checkout's COMMIT (the till's server process killed,
+// or the whole server stopped at once and started again), before or right after the COMMIT
+// is sent, and other transactions follow on ids the lost one may have had: the till never
+// says "posted" for a sale that is not in the books. Posted, it is there once under the
+// number told; not posted, the next checkout posts it once.
+TEST_F(PosCrash, ACheckoutIsNeverToldPostedWithoutBeingThere)
+{
+    using Stage = db::Connection::CommitStage;
+    const struct
+    {
+        const char *name;
+        Stage stage;
+        bool wholeServer;
+    } cases[] = {
+        {"its process killed before the COMMIT was sent", Stage::BeforeSend, false},
+        {"its process killed right after the COMMIT was sent", Stage::AfterSend, false},
+        {"the server stopped at once before the COMMIT was sent", Stage::BeforeSend, true},
+        {"the server stopped at once right after the COMMIT was sent", Stage::AfterSend, true},
+    };
+    int others = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Snapshot before = snapshot();
+        engine().AddByBarcode(QStringLiteral("690001"));
+        engine().AddByBarcode(QStringLiteral("690002"));
+        db::Connection &till = dm().connection();
+        const int session = till.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        bool crashed = false;
+        till.setCommitHook([&](Stage stage) {
+            if (stage != c.stage || crashed)
+                return;
+            crashed = true;
+            EXPECT_TRUE(c.wholeServer ? server().crashRestart() : server().killSession(session))
+                << server().why().toStdString();
+        });
+        pos::PosPostResult r = checkout();
+        till.setCommitHook({});
+        ASSERT_TRUE(crashed);
+        for (int i = 0; i < 5; ++i) {
+            conn().execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
+                           {QStringLiteral("CKX%1").arg(++others), QStringLiteral("仓")});
+        }
+        if (!r.posted)
+            r = engine().PostUnlessPractice();
+        ASSERT_TRUE(r.posted) << r.message.toStdString();
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND "
+                                               "djbh = ?"),
+                                {r.id, r.djbh})
+                      .toInt(),
+                  1);
+        const Snapshot moved = delta(before, snapshot());
+        EXPECT_EQ(moved.value(QStringLiteral("prindx")), 1);
+        EXPECT_EQ(moved.value(QStringLiteral("xsd")), 2);
+        EXPECT_EQ(moved.value(QStringLiteral("kcsl A")), -1);
+        EXPECT_EQ(moved.value(QStringLiteral("kcsl B")), -1);
+        engine().NewInvoice();
+    }
+}
+
 } // namespace

@@ -144,9 +144,9 @@ void enter(QWidget *w)
     QTest::keyClick(w, Qt::Key_Return);
 }
 
-QVariant scalar(db::Connection &c, const char *sql)
+QVariant scalar(db::Connection &c, const char *sql, const QVariantList &params = {})
 {
-    return c.scalar(QString::fromUtf8(sql));
+    return c.scalar(QString::fromUtf8(sql), params);
 }
 
 // Shown and active, so that the window's own keys (F3, F12, ...) reach it.
@@ -748,6 +748,62 @@ private Q_SLOTS:
         QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 8.0);
         QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 125.0);
         QCOMPARE(documents::checkInvariants(c), QStringList());
+    }
+
+    // The server crashes at the moment of a checkout's COMMIT (the till's server process
+    // killed before or right after the COMMIT is sent) and other transactions follow on ids
+    // the lost one may have had: the cashier is never told the sale is done while it is not
+    // in the books. Done, it is there once; not done, the next checkout does it once.
+    void checkoutCutByACrashIsNeverTakenForPosted()
+    {
+        using Stage = db::Connection::CommitStage;
+        for (const Stage at : {Stage::BeforeSend, Stage::AfterSend}) {
+            QString skip;
+            const std::unique_ptr<testsupport::OwnServer> own = testsupport::ownServerForTheTests(
+                &skip, testsupport::OwnServer::Durability::Durable);
+            if (!own)
+                QSKIP(qPrintable(skip));
+            testsupport::OwnServer &server = *own;
+            auto set = openTillSet();
+            QVERIFY(set);
+            testsupport::ScriptedPrompts prompts;
+            Till till(*set);
+            TFrm_Main w(till.dm);
+            showTill(&w);
+            QLineEdit *entry = w.edtCore;
+            db::Connection &c = set->conn();
+            type(entry, QStringLiteral("690001"));
+            enter(entry);
+
+            db::Connection &tillConn = till.dm.connection();
+            const int session = tillConn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            bool crashed = false;
+            tillConn.setCommitHook([&](Stage stage) {
+                if (stage != at || crashed)
+                    return;
+                crashed = true;
+                QVERIFY(server.killSession(session));
+            });
+            whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+            enter(entry);
+            tillConn.setCommitHook({});
+            QVERIFY(crashed);
+            for (int i = 0; i < 5; ++i) {
+                c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
+                          {QStringLiteral("CKX%1").arg(i), QStringLiteral("仓")});
+            }
+            if (w.engine().HasLines()) {
+                // Not done: told so, the basket kept; the next checkout does it.
+                QVERIFY(!w.lblError->text().isEmpty());
+                whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+                enter(entry);
+            }
+            QVERIFY(!w.engine().HasLines());
+            QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+            QCOMPARE(scalar(c, "SELECT sum(sl) FROM xsd").toDouble(), 1.0);
+            QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 9.0);
+            QCOMPARE(documents::checkInvariants(c), QStringList());
+        }
     }
 
     void checkoutDropsSmallChangeAndRefusesTooLittle()
