@@ -140,15 +140,17 @@ struct ServerAway
     testsupport::OwnServer &server;
     testsupport::ScriptedPrompts &prompts;
     Txsd &w;
+    QStringList &shown;
 };
 
-// Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
-// again and checks that 保存 then saves the sale, under the number it showed, once, and
-// that the window goes on to a new sale. PostgreSQL only.
-void saleOnOwnServer(const std::function<void(ServerAway &)> &away)
+// Runs `run` on a typed sale in a window on an account set of a server of the test's own
+// (of `durability`). PostgreSQL only.
+void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
+                          const std::function<void(ServerAway &)> &run)
 {
     QString skip;
-    const std::unique_ptr<testsupport::OwnServer> own = testsupport::ownServerForTheTests(&skip);
+    const std::unique_ptr<testsupport::OwnServer> own =
+        testsupport::ownServerForTheTests(&skip, durability);
     if (!own)
         QSKIP(qPrintable(skip));
     testsupport::OwnServer &server = *own;
@@ -165,21 +167,31 @@ void saleOnOwnServer(const std::function<void(ServerAway &)> &away)
     enter();
     type(QStringLiteral("3"));
     enter();
-    const QString typedNumber = w.numberEdit()->text();
+    ServerAway a{conn, *connHolder, server, prompts, w, shown};
+    run(a);
+}
 
-    ServerAway a{conn, *connHolder, server, prompts, w};
-    away(a);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(server.start(), qPrintable(server.why()));
-    pressSave(prompts, w, documents::SaveQuestion);
-    QCOMPARE(prompts.texts(), QStringList{documents::SaveQuestion});
-    QCOMPARE(number(conn, "SELECT count(*) FROM prindx"), 1.0);
-    QCOMPARE(number(conn, "SELECT count(*) FROM xsd"), 1.0);
-    QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), typedNumber);
-    QCOMPARE(number(conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"), 97.0);
-    QVERIFY(w.document().lines.at(0).isBlank());
-    QVERIFY(shown.isEmpty());
+// Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
+// again and checks that 保存 then saves the sale, under the number it showed, once, and
+// that the window goes on to a new sale. PostgreSQL only.
+void saleOnOwnServer(const std::function<void(ServerAway &)> &away)
+{
+    typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
+        const QString typedNumber = a.w.numberEdit()->text();
+        away(a);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(a.server.start(), qPrintable(a.server.why()));
+        pressSave(a.prompts, a.w, documents::SaveQuestion);
+        QCOMPARE(a.prompts.texts(), QStringList{documents::SaveQuestion});
+        QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+        QCOMPARE(number(a.conn, "SELECT count(*) FROM xsd"), 1.0);
+        QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), typedNumber);
+        QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                 97.0);
+        QVERIFY(a.w.document().lines.at(0).isBlank());
+        QVERIFY(a.shown.isEmpty());
+    });
 }
 } // namespace
 
@@ -429,6 +441,91 @@ private Q_SLOTS:
                 pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
             a.conn.setCommitHook({});
             QVERIFY(cut);
+        });
+    }
+
+    // 保存 at the moment the server crashes (the window's server process killed before or
+    // right after the COMMIT is sent), other transactions after: the window never moves on
+    // to a new sale for a sale that is not in the books. Saved, it is there once; told not
+    // saved, the sale stays and the next 保存 saves it once.
+    void saveCutByACrashIsNeverTakenForSaved()
+    {
+        using Stage = db::Connection::CommitStage;
+        for (const Stage at : {Stage::BeforeSend, Stage::AfterSend}) {
+            typedSaleOnOwnServer(testsupport::OwnServer::Durability::Durable, [&](ServerAway &a) {
+                const int session =
+                    a.conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+                bool crashed = false;
+                a.conn.setCommitHook([&](Stage stage) {
+                    if (stage != at || crashed)
+                        return;
+                    crashed = true;
+                    QVERIFY(a.server.killSession(session));
+                });
+                a.prompts.clear();
+                a.prompts.answer(true);
+                a.w.button(QStringLiteral("save"))->click();
+                a.conn.setCommitHook({});
+                QVERIFY(crashed);
+                {
+                    auto other = a.set.openAnother();
+                    for (int i = 0; i < 5; ++i) {
+                        other->execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
+                                       {QStringLiteral("CKX%1").arg(i), QStringLiteral("仓")});
+                    }
+                }
+                if (!a.w.document().lines.at(0).isBlank()) {
+                    QVERIFY(a.prompts.lastText() != documents::SaveQuestion);
+                    pressSave(a.prompts, a.w, documents::SaveQuestion);
+                }
+                QVERIFY(a.w.document().lines.at(0).isBlank());
+                QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+                QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
+                QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                         97.0);
+            });
+        }
+    }
+
+    // 保存 cut at its COMMIT while the server went away, the quantity corrected from 3 to 5,
+    // 保存 again once the server is back: the sale saved is the first one, under its number,
+    // and the operator is told that the correction was not saved; the correction stays in the
+    // window, and the next 保存 saves it as a sale of its own.
+    void correctionAfterACutSaveIsToldAndKept()
+    {
+        typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
+            const QString typedNumber = a.w.numberEdit()->text();
+            auto other = a.set.openAnother();
+            bool cut = false;
+            a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
+                if (stage != db::Connection::CommitStage::AfterSend || cut)
+                    return;
+                cut = true;
+                QVERIFY(testsupport::waitUntilCommitted(*other, a.conn.saveMark()));
+                testsupport::cutClientConnection(a.conn);
+                QVERIFY(a.server.stop());
+            });
+            pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
+            a.conn.setCommitHook({});
+            QVERIFY(cut);
+            auto *m = a.w.lineModel();
+            QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
+            QCOMPARE(a.w.document().lines[0].sl, 5.0);
+
+            QVERIFY2(a.server.start(), qPrintable(a.server.why()));
+            pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
+            QCOMPARE(a.w.document().lines[0].sl, 5.0);
+            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+            QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
+                     typedNumber);
+            QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
+
+            pressSave(a.prompts, a.w, documents::SaveQuestion);
+            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 2.0);
+            QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 8.0);
+            QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                     92.0);
+            QVERIFY(a.shown.isEmpty());
         });
     }
 
