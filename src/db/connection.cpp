@@ -494,8 +494,8 @@ int Connection::writeOutsideTransaction(const QString &sql, const QVariantList &
             m_unsettledWrite.reset();
             break;
         case CommitOutcome::Unknown:
-            throw CommitUnresolvedError(m_unsettledWrite->mark, DbError(LostWriteMessage, sql,
-                                                                        QStringLiteral("08006")));
+            throw CommitUnresolvedError(m_unsettledWrite->mark, DbError(LostWriteMessage, sql),
+                                        LostWriteMessage);
         }
     }
     for (int attempt = 0;; ++attempt) {
@@ -517,8 +517,10 @@ int Connection::writeOutsideTransaction(const QString &sql, const QVariantList &
             commit();
             return changed;
         } catch (const CommitUnresolvedError &e) {
+            // The same write sent again asks the mark first; one whose values are made anew
+            // (a next number) cannot be recognised: the operator is to look before redoing it.
             m_unsettledWrite = UnsettledWrite{sql, params, e.mark(), changed};
-            throw;
+            throw CommitUnresolvedError(e.mark(), e, LostWriteMessage);
         } catch (const DbError &e) {
             // Its mark says it did not commit: it is sent once more.
             if (attempt == 0 && e.isConnectionLost() && mayOpenAgain())

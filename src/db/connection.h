@@ -153,7 +153,7 @@ inline const QString LostWriteMessage = QStringLiteral(
 class CommitUnresolvedError : public DbError
 {
 public:
-    CommitUnresolvedError(SaveMark mark, const DbError &lost);
+    CommitUnresolvedError(SaveMark mark, const DbError &lost, const QString &message = {});
     const SaveMark &mark() const { return m_mark; }
 
 private:

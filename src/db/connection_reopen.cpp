@@ -42,9 +42,12 @@ const QString MarkTable = QStringLiteral("jxc_save_mark");
 
 } // namespace
 
-CommitUnresolvedError::CommitUnresolvedError(SaveMark mark, const DbError &lost)
-    : DbError(QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"
-                             "请等服务器恢复后再做一次：会先查明上次是否已经保存，不会重复保存。"),
+CommitUnresolvedError::CommitUnresolvedError(SaveMark mark, const DbError &lost,
+                                             const QString &message)
+    : DbError(!message.isEmpty()
+                  ? message
+                  : QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"
+                                   "请等服务器恢复后再做一次：会先查明上次是否已经保存，不会重复保存。"),
               lost.sql(), QStringLiteral("08007"))
     , m_mark(std::move(mark))
 {}

@@ -403,6 +403,36 @@ TEST_F(OwnServerTest, ACommitCutByTheStopIsToldOnceTheServerIsBack)
     }
 }
 
+// A write outside a transaction whose COMMIT was cut as the server went away: the operator
+// is told that it may have been saved; the same write once the server is back asks its mark
+// first and is not done twice.
+TEST_F(OwnServerTest, AWriteCutAsTheServerWentAwayIsNotDoneTwice)
+{
+    db::Connection &c = *m_conn;
+    auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
+    bool cut = false;
+    c.setCommitHook([&](Stage stage) {
+        if (stage != Stage::AfterSend || cut)
+            return;
+        cut = true;
+        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
+        testsupport::cutClientConnection(c);
+        EXPECT_TRUE(m_server->stop());
+    });
+    const QVariantList values{"CK077", QStringLiteral("新仓")};
+    try {
+        c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", values);
+        ADD_FAILURE() << "told done while the server could not say";
+    } catch (const db::CommitUnresolvedError &e) {
+        EXPECT_EQ(e.message(), db::LostWriteMessage);
+    }
+    c.setCommitHook({});
+    EXPECT_TRUE(cut);
+    ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
+    EXPECT_EQ(c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", values), 1);
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm WHERE ckbm = 'CK077'").toInt(), 1);
+}
+
 // Listens on a port and never answers: a server host that has stopped answering.
 class SilentListener
 {

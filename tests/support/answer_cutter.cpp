@@ -72,6 +72,8 @@ AnswerCutter::~AnswerCutter()
         m_thread.join();
     for (Pair &p : m_pairs)
         closePair(p);
+    for (const int s : m_held)
+        ::close(s);
     if (m_listen >= 0)
         ::close(m_listen);
 }
@@ -83,10 +85,11 @@ db::ServerParams AnswerCutter::through(db::ServerParams server) const
     return server;
 }
 
-void AnswerCutter::cutAnswerTo(const QByteArray &pattern)
+void AnswerCutter::cutAnswerTo(const QByteArray &pattern, bool holdServerSide)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pattern = pattern;
+    m_holdServerSide = holdServerSide;
     m_cut = false;
 }
 
@@ -157,6 +160,15 @@ void AnswerCutter::run()
                     // Dropped up to the end of the answer; then the client's connection goes.
                     p.dropped.append(buffer.data(), qsizetype(n));
                     if (p.dropped.contains(ReadyForQuery)) {
+                        bool hold = false;
+                        {
+                            std::lock_guard<std::mutex> lock(m_mutex);
+                            hold = m_holdServerSide;
+                        }
+                        if (hold) {
+                            m_held.push_back(p.server);
+                            p.server = -1;
+                        }
                         closePair(p);
                         m_cut = true;
                     }

@@ -32,8 +32,10 @@ public:
     int port() const { return m_port; }
     // `server` reached through this proxy.
     db::ServerParams through(db::ServerParams server) const;
-    // Arms the proxy for one cut (see above).
-    void cutAnswerTo(const QByteArray &pattern);
+    // Arms the proxy for one cut (see above). `holdServerSide`: the server's side of the cut
+    // connection stays open until the proxy goes, as after a network cut that the server does
+    // not notice: its session goes on, holding what it locked.
+    void cutAnswerTo(const QByteArray &pattern, bool holdServerSide = false);
     // Whether the armed cut has happened.
     bool hasCut() const { return m_cut.load(); }
 
@@ -55,7 +57,9 @@ private:
     std::atomic<bool> m_cut{false};
     std::mutex m_mutex;
     QByteArray m_pattern;
+    bool m_holdServerSide = false;
     std::vector<Pair> m_pairs;
+    std::vector<int> m_held;
     std::thread m_thread;
 };
 
