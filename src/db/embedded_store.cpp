@@ -289,7 +289,7 @@ void EmbeddedStore::restore(const QString &code, const QString &file,
     const QString path = setPath(code);
     // An older backup is brought up to date on a working copy beside the sets, named after
     // the set; the next start clears it away when this restore was killed.
-    BackupSource backup(file, code, m_dataDir, QFileInfo(path).fileName());
+    BackupSource backup(file, code, m_dataDir, QFileInfo(path).fileName(), progress);
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
         throw SetInUseError(setInUseMessage(code));

@@ -164,7 +164,11 @@ QString refusalText(db::BackupCheck reason)
         return QStringLiteral("所选备份来自本程序的其他版本，不能在本版本中恢复。");
     case db::BackupCheck::OtherSet:
         return QStringLiteral("所选备份不是当前帐套的备份。");
-    case db::BackupCheck::BadValue:  // the refusal's own message names the value
+    case db::BackupCheck::BadValue:  // the refusal's own message names its cause
+    case db::BackupCheck::Definition:
+    case db::BackupCheck::CheckTooLong:
+    case db::BackupCheck::LogBeside:
+    case db::BackupCheck::DataFile:
     case db::BackupCheck::Backup:
         break;
     }
@@ -186,7 +190,7 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
         session.store()->restore(code, file, progress);
     } catch (const db::BackupRefusedError &e) {
         restored = false;
-        reason = e.reason() == db::BackupCheck::BadValue ? e.message() : refusalText(e.reason());
+        reason = db::refusalNamesItsCause(e.reason()) ? e.message() : refusalText(e.reason());
     } catch (const db::SetInUseError &) {
         restored = false;
         reason = QStringLiteral("帐套正在被其他程序或其他用户使用。");
