@@ -133,7 +133,7 @@ DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
 bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QString &code,
                       const QString &file, QString *why, const db::CopyProgressReport &progress)
 {
-    const QString dataFile = QStringLiteral("所选文件是帐套的数据文件，不能用作备份文件。");
+    const QString dataFile = db::EmbeddedStore::DataFileMessage;
     if (why)
         why->clear();
     try {
@@ -183,6 +183,12 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
     const QString code = session.connectionCode();
     if (code.isEmpty() || !session.store())
         return false;
+    // The sets of this computer are never read as a backup, whichever store is open now.
+    if (db::EmbeddedStore::isDataFile(embeddedDataFolder(), file)) {
+        if (why)
+            *why = db::EmbeddedStore::DataFileMessage;
+        return false;
+    }
     session.closeSet();
     bool restored = true;
     QString reason;
