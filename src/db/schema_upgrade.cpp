@@ -85,6 +85,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {22, {}, addOriginLineDigests},
         {23, {QStringLiteral("zdzt")}, addSiteSets},
         {24, {}, addSharedLives},
+        {25, {}, addOriginContentDigests},
     };
     return steps;
 }
