@@ -388,6 +388,10 @@ private Q_SLOTS:
         QCOMPARE(conn->scalar(QStringLiteral("SELECT title FROM sjlog")).toString(),
                  QStringLiteral("进行备份"));
         QVERIFY(QFile::exists(answer));
+        // The folder of backups is the program's account's alone, as the backups in it.
+        QCOMPARE(QFile::permissions(QDir(m_dir->path()).filePath(QStringLiteral("bak")))
+                     & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
 
         // The set's own file is no place for a backup: refused in words, the set as it was.
         answer = QDir(m_dir->path()).filePath(QStringLiteral("data/YS888888.db"));
