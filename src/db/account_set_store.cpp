@@ -128,10 +128,6 @@ bool holdsOnlySchemaObjects(Connection &conn)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 struct Examined
 {
     BackupCheck check = BackupCheck::Backup;
