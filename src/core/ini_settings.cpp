@@ -2,6 +2,7 @@
 
 #include "core/program_folder.h"
 #include "core/prompt_port.h"
+#include "db/connection.h"
 #include "db/file_replacement.h"
 
 #include <QCoreApplication>
@@ -145,6 +146,14 @@ ServerSettings IniSettings::read(const QString &defaultName) const
     return s;
 }
 
+void IniSettings::keepIniPrivate() const
+{
+    // Which server and login the program uses is the shop's business too; a file an older
+    // version left open to others is closed to them.
+    if (QFileInfo::exists(m_iniPath))
+        QFile::setPermissions(m_iniPath, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 void IniSettings::moveIniPassword(QSettings &ini, const QString &server, const QString &user) const
 {
     const QString key = Section + QStringLiteral("mm");
@@ -160,6 +169,7 @@ void IniSettings::moveIniPassword(QSettings &ini, const QString &server, const Q
         return;
     ini.remove(key);
     ini.sync();
+    keepIniPrivate();
     if (password.isEmpty() || ini.status() != QSettings::NoError)
         return;
     prompts().message(QStringLiteral("提示"),
@@ -240,11 +250,14 @@ bool IniSettings::write(const QString &name, const QString &user, const QString 
 {
     if (holdsLineBreak(name) || holdsLineBreak(user) || holdsLineBreak(password))
         return false;
+    // Made its owner's alone before the first setting goes in; each write keeps that.
+    db::createPrivateFile(m_iniPath);
     QSettings ini(m_iniPath, QSettings::IniFormat);
     ini.setValue(Section + QStringLiteral("name"), name);
     ini.setValue(Section + QStringLiteral("user"), user);
     ini.remove(Section + QStringLiteral("mm"));
     ini.sync();
+    keepIniPrivate();
     const bool iniOk = ini.status() == QSettings::NoError;
     const bool passOk = writePassword(name, user, password);
     return iniOk && passOk;

@@ -64,6 +64,8 @@ private:
     // Moves a password an older version kept in the ini (`mm`) into the password file and
     // takes it out of the ini, with a notice.
     void moveIniPassword(QSettings &ini, const QString &server, const QString &user) const;
+    // Makes the ini its owner's alone.
+    void keepIniPrivate() const;
 
     QString m_iniPath;
     QString m_passwordPath;

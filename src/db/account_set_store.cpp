@@ -1,6 +1,7 @@
 #include "db/account_set_store.h"
 
 #include "db/account_template.h"
+#include "db/backup_checks.h"
 #include "db/schema.h"
 #include "db/schema_upgrade.h"
 
@@ -75,11 +76,11 @@ QSet<QString> formerIndexes()
     return names;
 }
 
-// Whether every object of the SQLite file `conn` is one the account schema has: its tables
-// without other columns, its indexes (or those of an older version), the triggers it keeps
-// by name and table (a restore makes their bodies anew), and SQLite's own tables. A view,
-// a virtual table, or any other table, column, index or trigger makes the file no backup:
-// it would come into the set with the rows and act there.
+// Whether every object of the SQLite file `conn` is one the account schema has: its tables,
+// its indexes (or those of an older version), the triggers it keeps by name and table (a
+// restore makes their bodies anew), and SQLite's own tables. A view, a virtual table, or any
+// other table, index or trigger makes the file no backup: it would come into the set with
+// the rows and act there. How each table and index is defined is foreignDefinition's.
 bool holdsOnlySchemaObjects(Connection &conn)
 {
     QHash<QString, QString> triggers;  // name -> table, lower case
@@ -99,7 +100,6 @@ bool holdsOnlySchemaObjects(Connection &conn)
     static const QRegularExpression own(QStringLiteral("^sqlite_(sequence|stat[1-4])$"));
     static const QRegularExpression virtualTable(QStringLiteral("^\\s*CREATE\\s+VIRTUAL\\s"),
                                                  QRegularExpression::CaseInsensitiveOption);
-    QStringList tables;
     KeptRows objects = conn.rows(
         QStringLiteral("SELECT type, lower(name), lower(tbl_name), sql FROM sqlite_master"), {});
     while (objects.next()) {
@@ -113,7 +113,6 @@ bool holdsOnlySchemaObjects(Connection &conn)
                 continue;
             if (!findAccountTable(name))
                 return false;
-            tables << name;
         } else if (type == QLatin1String("index")) {
             if (!findAccountTable(table))
                 return false;
@@ -126,75 +125,99 @@ bool holdsOnlySchemaObjects(Connection &conn)
             return false;
         }
     }
-    for (const QString &name : tables) {
-        const TableDef *def = findAccountTable(name);
-        QSet<QString> columns;
-        for (const ColumnDef &c : def->columns)
-            columns.insert(c.name.toLower());
-        KeptRows present = conn.rows(
-            QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), {name});
-        while (present.next()) {
-            if (!columns.contains(present.value(0).toString()))
-                return false;
-        }
-    }
     return true;
 }
 
-} // namespace
+struct Examined
+{
+    BackupCheck check = BackupCheck::Backup;
+    QString message;  // where it names the cause (refusalNamesItsCause)
+};
 
-BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &code)
+Examined examineBackup(const QString &file, const QString &code,
+                       const CopyProgressReport &progress)
 {
     QFile raw(file);
     if (!QFileInfo(file).isFile() || !raw.open(QIODevice::ReadOnly))
-        return BackupCheck::Unreadable;
+        return {BackupCheck::Unreadable, {}};
     // Every backup is an SQLite database file; anything else is some other file.
     static const QByteArray magic("SQLite format 3", 16);
     const QByteArray head = raw.read(magic.size());
     raw.close();
     if (head != magic)
-        return BackupCheck::NotABackup;
+        return {BackupCheck::NotABackup, {}};
+    // A backup is one file. Changes still in a log beside it would be read with it, or not,
+    // as the reader can: what is restored would be neither the backup nor the set.
+    const QString log = file + QStringLiteral("-wal");
+    if (QFileInfo(log).size() > 0)
+        return {BackupCheck::LogBeside, unmergedLogMessage(log)};
     try {
         auto conn = Connection::openSqlite(file, 1000, Connection::ReadOnly);
-        if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
-            return BackupCheck::Unreadable;
         QSet<QString> present;
         db::Rows q = conn->exec(conn->dialect().tableListSql());
         while (q.next())
             present.insert(q.value(0).toString().toLower());
         // Without the identity table the file is a database of something else.
         if (!present.contains(QStringLiteral("ztxx")))
-            return BackupCheck::NotABackup;
+            return {BackupCheck::NotABackup, {}};
         // A restore replaces every table: a file of a version of the schema that the
         // opening cannot upgrade, or without all tables, would leave the set half empty.
         const int version = conn->scalar(QStringLiteral("PRAGMA user_version")).toInt();
         if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
-            return BackupCheck::OtherVersion;
+            return {BackupCheck::OtherVersion, {}};
         const QStringList later = tablesCreatedAfter(version);
         for (const TableDef &t : accountTables()) {
             if (!present.contains(t.name.toLower())
                 && !later.contains(t.name, Qt::CaseInsensitive))
-                return BackupCheck::NotABackup;
+                return {BackupCheck::NotABackup, {}};
         }
         if (!holdsOnlySchemaObjects(*conn))
-            return BackupCheck::NotABackup;
+            return {BackupCheck::NotABackup, {}};
+        // Only once every definition is the program's does anything read a row: SQLite's
+        // check works out what a table defines for each of its rows.
+        if (const QString why = foreignDefinition(*conn); !why.isEmpty())
+            return {BackupCheck::Definition, why};
+        if (boundedQuickCheck(file, checkBudget(QFileInfo(file).size()), progress)
+            != QLatin1String("ok"))
+            return {BackupCheck::Unreadable, {}};
         const QVariant stamped = conn->scalar(QStringLiteral("SELECT code FROM ztxx"));
         if (stamped.isNull())
-            return BackupCheck::NotABackup;
-        return stamped.toString().compare(code, Qt::CaseInsensitive) == 0 ? BackupCheck::Backup
-                                                                          : BackupCheck::OtherSet;
+            return {BackupCheck::NotABackup, {}};
+        if (stamped.toString().compare(code, Qt::CaseInsensitive) != 0)
+            return {BackupCheck::OtherSet, {}};
+        return {};
+    } catch (const BackupRefusedError &e) {
+        return {e.reason(), e.message()};
     } catch (const DbError &) {
-        return BackupCheck::Unreadable;
+        return {BackupCheck::Unreadable, {}};
     }
 }
 
-void AccountSetStore::requireBackupOf(const QString &file, const QString &code)
+} // namespace
+
+QString unmergedLogMessage(const QString &log)
 {
-    const BackupCheck check = checkBackup(file, code);
-    if (check != BackupCheck::Backup) {
-        throw BackupRefusedError(
-            check, QStringLiteral("“%1”不是帐套“%2”的备份。").arg(file, code));
-    }
+    return QStringLiteral("备份文件旁有未合并的日志文件“%1”，这样的备份不完整，不能恢复。"
+                          "请重新用“数据备份”做一个备份，再用它恢复。帐套没有改变。")
+        .arg(QDir::toNativeSeparators(log));
+}
+
+BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &code,
+                                         const CopyProgressReport &progress)
+{
+    return examineBackup(file, code, progress).check;
+}
+
+void AccountSetStore::requireBackupOf(const QString &file, const QString &code,
+                                      const CopyProgressReport &progress)
+{
+    const Examined examined = examineBackup(file, code, progress);
+    if (examined.check == BackupCheck::Backup)
+        return;
+    throw BackupRefusedError(examined.check,
+                             refusalNamesItsCause(examined.check)
+                                 ? examined.message
+                                 : QStringLiteral("“%1”不是帐套“%2”的备份。").arg(file, code));
 }
 
 void stampAccountSet(Connection &conn, const QString &code)

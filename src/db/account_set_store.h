@@ -51,7 +51,23 @@ enum class BackupCheck {
     OtherVersion,  // a backup of a schema version this program cannot restore
     OtherSet,      // a backup of another account set
     BadValue,      // a value no set holds, found as the rows are copied (the message names it)
+    Definition,    // a table defined otherwise than the schema has it (the message names it)
+    CheckTooLong,  // its check took more than a file of its size takes
+    LogBeside,     // a log of changes not merged into it lies beside it
+    DataFile,      // a file of the data folder: a set's, its log, the list, the template
 };
+
+// Whether the message of a refusal for `reason` says more than the reason: it is then what
+// a person is told.
+inline bool refusalNamesItsCause(BackupCheck reason)
+{
+    return reason == BackupCheck::BadValue || reason == BackupCheck::Definition
+        || reason == BackupCheck::CheckTooLong || reason == BackupCheck::LogBeside
+        || reason == BackupCheck::DataFile;
+}
+
+// The refusal of a backup file with the log `log` of changes not merged into it beside it.
+QString unmergedLogMessage(const QString &log);
 
 // A restore refused before anything was changed, with the reason.
 class BackupRefusedError : public DbError
@@ -122,13 +138,19 @@ public:
                          const CopyProgressReport &progress = {}) = 0;
     // Whether `file` is a readable account-set backup taken from set `code`: of a schema
     // version this program restores and holding every table of the account schema.
-    static BackupCheck checkBackup(const QString &file, const QString &code);
+    // Every table's definition is compared with the schema before anything reads a row, and
+    // SQLite's check of the file that follows is held to a budget proportional to its size
+    // (`progress` hears it).
+    static BackupCheck checkBackup(const QString &file, const QString &code,
+                                   const CopyProgressReport &progress = {});
     static bool isBackupOf(const QString &file, const QString &code)
     {
         return checkBackup(file, code) == BackupCheck::Backup;
     }
-    // Throws BackupRefusedError unless `file` is a backup of set `code`.
-    static void requireBackupOf(const QString &file, const QString &code);
+    // Throws BackupRefusedError unless `file` is a backup of set `code`, with a message that
+    // names the cause where the reason alone does not (refusalNamesItsCause).
+    static void requireBackupOf(const QString &file, const QString &code,
+                                const CopyProgressReport &progress = {});
 };
 
 

@@ -31,11 +31,11 @@ void dropTriggers(Connection &conn)
 } // namespace
 
 BackupSource::BackupSource(const QString &file, const QString &code, const QString &workFolder,
-                           const QString &workName)
+                           const QString &workName, const CopyProgressReport &progress)
     : m_file(file)
     , m_code(code)
 {
-    AccountSetStore::requireBackupOf(file, code);
+    AccountSetStore::requireBackupOf(file, code, progress);
     QString from = file;
     if (accountFileVersion(file) != AccountSchemaVersion) {
         m_upgraded = std::make_unique<WorkingFile>(workFolder, workName);
@@ -43,7 +43,7 @@ BackupSource::BackupSource(const QString &file, const QString &code, const QStri
         if (!copyPrivately(file, from))
             throw DbError(cannotCopyMessage(file));
         // The copy is checked again: what is restored is what was checked.
-        AccountSetStore::requireBackupOf(from, code);
+        AccountSetStore::requireBackupOf(from, code, progress);
         auto conn = Connection::openSqlite(from);
         dropTriggers(*conn);
         upgradeAccountSchema(*conn);

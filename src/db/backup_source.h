@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/copy_progress.h"
 #include "db/file_replacement.h"
 #include "db/server_copy.h"
 
@@ -19,8 +20,9 @@ namespace db {
 class BackupSource
 {
 public:
+    // `progress` hears the checks of the file as they go.
     BackupSource(const QString &file, const QString &code, const QString &workFolder,
-                 const QString &workName);
+                 const QString &workName, const CopyProgressReport &progress = {});
     ~BackupSource();
     BackupSource(const BackupSource &) = delete;
     BackupSource &operator=(const BackupSource &) = delete;

@@ -61,20 +61,26 @@ int number(const QByteArray &s, int at, int count)
     return s.mid(at, count).toInt();
 }
 
-// A date as the program stores it ("yyyy-MM-dd"), with a time of day or not ("HH:mm",
-// "HH:mm:ss", fractions of a second, after a blank or a T), or the server's dates after
-// and before every other.
-bool isDateText(const QByteArray &s)
+// A date as the program stores it ("yyyy-MM-dd"), or the server's dates after and before
+// every other.
+bool isDayText(const QByteArray &s)
 {
     const QByteArray lower = s.toLower();
     if (lower == "infinity" || lower == "-infinity")
         return true;
-    if (!digits(s, 0, 4) || byteAt(s, 4) != '-' || !digits(s, 5, 2) || byteAt(s, 7) != '-'
-        || !digits(s, 8, 2))
+    if (s.size() < 10 || !digits(s, 0, 4) || byteAt(s, 4) != '-' || !digits(s, 5, 2)
+        || byteAt(s, 7) != '-' || !digits(s, 8, 2))
         return false;
-    if (!QDate(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2)).isValid())
+    return QDate(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2)).isValid();
+}
+
+// A date with a time of day or not ("HH:mm", "HH:mm:ss", fractions of a second, after a blank
+// or a T).
+bool isDateText(const QByteArray &s)
+{
+    if (!isDayText(s))
         return false;
-    if (s.size() == 10)
+    if (s.size() == 10 || !digits(s, 0, 4))
         return true;
     if ((s[10] != ' ' && s[10] != 'T') || !digits(s, 11, 2) || byteAt(s, 13) != ':'
         || !digits(s, 14, 2) || number(s, 11, 2) > 23 || number(s, 14, 2) > 59)
@@ -88,60 +94,92 @@ bool isDateText(const QByteArray &s)
     return byteAt(s, 19) == '.' && s.size() > 20 && digits(s, 20, int(s.size()) - 20);
 }
 
-// The largest magnitude a number column holds, after the rounding to its decimals.
-double largestOf(ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::SmallInt:
-    case ColumnKind::Flag:
-        return std::numeric_limits<qint16>::max();
-    case ColumnKind::Int:
-        return std::numeric_limits<qint32>::max();
-    case ColumnKind::BigInt:
-        return 9.2e18;
-    case ColumnKind::Amount:
-        return 1e16 - 0.01;     // numeric(18,2)
-    case ColumnKind::Decimal4:
-        return 1e14 - 0.0001;  // numeric(18,4)
-    default:
-        return std::numeric_limits<double>::max();
-    }
-}
-
 bool isWhole(ColumnKind kind)
 {
     return kind == ColumnKind::SmallInt || kind == ColumnKind::Flag || kind == ColumnKind::Int
         || kind == ColumnKind::BigInt;
 }
 
+// The whole numbers a column of `kind` holds, as the server's type holds them: from `low`
+// to `high`, both included.
+struct WholeRange
+{
+    qint64 low, high;
+};
+
+WholeRange wholeRange(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::SmallInt:
+    case ColumnKind::Flag:
+        return {std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+    case ColumnKind::Int:
+        return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    default:
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    }
+}
+
+// The magnitude a decimal column stays below, after the rounding to its decimals (no
+// double below it rounds up to it): numeric(18,2) and numeric(18,4). Zero for none.
+double decimalBound(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Amount:
+        return 1e16;
+    case ColumnKind::Decimal4:
+        return 1e14;
+    default:
+        return 0;
+    }
+}
+
 QString refusedNumber(sqlite3_value *v, ColumnKind kind)
 {
     const QString notANumber = QStringLiteral("“%1”不是数字");
-    double value = 0;
+    const QString beyond = QStringLiteral("%1 超出范围");
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 whole = sqlite3_value_int64(v);
-        if (kind == ColumnKind::BigInt || kind == ColumnKind::Float)
-            return {};
-        value = double(whole);
-        break;
+        if (isWhole(kind)) {
+            const WholeRange range = wholeRange(kind);
+            return whole < range.low || whole > range.high ? beyond.arg(whole) : QString();
+        }
+        const double bound = decimalBound(kind);
+        if (bound > 0) {
+            // Exactly, where a double would round 9999999999999999 up to the bound.
+            const qint64 limit = qint64(bound);
+            return whole <= -limit || whole >= limit ? beyond.arg(whole) : QString();
+        }
+        return {};
     }
-    case SQLITE_FLOAT:
-        value = sqlite3_value_double(v);
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_value_double(v);
         if (!std::isfinite(value))
             return notANumber.arg(QString::number(value));
-        if (isWhole(kind) && value != std::floor(value))
-            return QStringLiteral("%1 不是整数").arg(QString::number(value, 'g', 17));
-        break;
+        const QString shownValue = QString::number(value, 'g', 17);
+        if (isWhole(kind)) {
+            // Taken only as the whole number it is, which both backends then store as such.
+            if (value != std::floor(value))
+                return QStringLiteral("%1 不是整数").arg(shownValue);
+            const WholeRange range = wholeRange(kind);
+            // 2^63 itself is the first double beyond a bigint.
+            if (value < double(range.low) || value >= -double(std::numeric_limits<qint64>::min())
+                || qint64(value) < range.low || qint64(value) > range.high)
+                return beyond.arg(shownValue);
+            return {};
+        }
+        const double bound = decimalBound(kind);
+        if (bound > 0 && std::fabs(value) >= bound)
+            return beyond.arg(shownValue);
+        return {};
+    }
     default: {
         // Text the file's own column kept as text: it held no number.
         const QByteArray text = textOf(v);
         return notANumber.arg(shown(text));
     }
     }
-    if (std::fabs(value) > largestOf(kind))
-        return QStringLiteral("%1 超出范围").arg(QString::number(value, 'g', 17));
-    return {};
 }
 
 // Why a set would refuse `value` for a column defined as `def` (the server refuses it, or it
@@ -155,15 +193,28 @@ QString refusedBackupValue(sqlite3_value *value, const ColumnDef &def)
     switch (def.kind) {
     case ColumnKind::Text:
     case ColumnKind::Char: {
+        const int bytes = sqlite3_value_bytes(value);
+        // SQLite keeps a text past a NUL, the server ends it there: neither holds it whole.
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        if (text && std::memchr(text, '\0', size_t(bytes)))
+            return QStringLiteral("含有空字符（\\0）");
         // A text fewer bytes long than the width has fewer characters too.
-        if (!def.checksWidth() || sqlite3_value_bytes(value) <= def.width)
+        if (!def.checksWidth() || bytes <= def.width)
             return {};
         const qint64 n = serverCharacters(textOf(value));
         if (n <= def.width)
             return {};
         return QStringLiteral("有 %1 个字，超过 %2 个字").arg(n).arg(def.width);
     }
-    case ColumnKind::Date:
+    case ColumnKind::Date: {
+        const QByteArray text = textOf(value);
+        if (type != SQLITE_TEXT || !isDateText(text))
+            return QStringLiteral("“%1”不是日期").arg(shown(text));
+        // A day and nothing else: with a time of day, the day's own reads would miss it.
+        if (text.size() > 10 && digits(text, 0, 4))
+            return QStringLiteral("“%1”带有时刻，日期列只能存日期").arg(shown(text));
+        return {};
+    }
     case ColumnKind::DateTime: {
         const QByteArray text = textOf(value);
         if (type == SQLITE_TEXT && isDateText(text))

@@ -15,11 +15,12 @@ struct CopyProgress
         Pages,       // copying a whole database file page by page (no tables to tell)
         Indexes,     // building the indexes of `table` after its rows
         Statistics,  // refreshing the server's planner statistics
+        Check,       // checking a backup file before its rows are read
     };
     Step step = Step::Rows;
     QString table;
     // Rows: rows of `table` copied so far and its rows in all. Pages: pages copied and
-    // the file's pages.
+    // the file's pages. Check: the work done and the most it may take.
     qint64 done = 0;
     qint64 total = 0;
     // Rows of every table copied so far, and to copy in all (Rows and Indexes only).

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -219,34 +220,32 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
 
 bool EmbeddedStore::isDataFile(const QString &dataDir, const QString &file)
 {
-    const auto ownName = [](QString name) {
-        name = name.toLower();
-        for (const char *log : {"-wal", "-shm", "-journal"}) {
-            if (name.endsWith(QLatin1String(log)))
-                name.chop(int(qstrlen(log)));
-        }
-        return name == QLatin1String("master.db") || name == QLatin1String("sampledata")
-            || name.endsWith(QLatin1String(".db"));
-    };
     const QString data = QDir(dataDir).canonicalPath();
-    const QFileInfo target(file);
     if (data.isEmpty())
         return false;
-    // By its name in the folder, whatever way leads to the folder.
-    if (target.absoluteDir().canonicalPath() == data && ownName(target.fileName()))
+    const auto inside = [&data](const QString &path) {
+        return !path.isEmpty()
+            && (path == data || path.startsWith(data + QLatin1Char('/')));
+    };
+    const QFileInfo target(file);
+    // By its name in the folder or below it, whatever way leads there.
+    if (inside(target.absoluteDir().canonicalPath()))
         return true;
-    // Through a link: the file it leads to, or another name of the same file.
+    // Through a link: the file it leads to.
+    if (target.isSymLink() && inside(QFileInfo(target.symLinkTarget()).absoluteDir().canonicalPath()))
+        return true;
     if (!target.exists())
         return false;
-    const QFileInfo resolved(target.canonicalFilePath());
-    if (resolved.absolutePath() == data && ownName(resolved.fileName()))
+    if (inside(target.canonicalFilePath()))
         return true;
+    // Another name of a file there.
     struct stat named{};
     if (::stat(QFile::encodeName(file).constData(), &named) != 0 || named.st_nlink < 2)
         return false;
-    for (const QFileInfo &f : QDir(data).entryInfoList(QDir::Files | QDir::Hidden)) {
+    QDirIterator it(data, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
         struct stat own{};
-        if (ownName(f.fileName()) && ::stat(QFile::encodeName(f.filePath()).constData(), &own) == 0
+        if (::stat(QFile::encodeName(it.next()).constData(), &own) == 0
             && own.st_dev == named.st_dev && own.st_ino == named.st_ino)
             return true;
     }
@@ -258,7 +257,7 @@ void EmbeddedStore::backup(Connection &conn, const QString &code, const QString 
 {
     Q_UNUSED(code)
     if (isDataFile(m_dataDir, file))
-        throw BackupTargetError(QStringLiteral("“%1”是数据文件夹中的文件，不能作为备份文件。").arg(file));
+        throw BackupTargetError(DataFileMessage);
     replaceFileWith(file, [&](const QString &tmp) {
         RawDb dest(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3 *src = handleOf(conn);
@@ -287,9 +286,13 @@ void EmbeddedStore::restore(const QString &code, const QString &file,
                             const CopyProgressReport &progress)
 {
     const QString path = setPath(code);
+    // A file of the sets is no backup, even where it holds the set asked for: it is what
+    // the restore replaces, or another set's in use.
+    if (isDataFile(m_dataDir, file))
+        throw BackupRefusedError(BackupCheck::DataFile, DataFileMessage);
     // An older backup is brought up to date on a working copy beside the sets, named after
     // the set; the next start clears it away when this restore was killed.
-    BackupSource backup(file, code, m_dataDir, QFileInfo(path).fileName());
+    BackupSource backup(file, code, m_dataDir, QFileInfo(path).fileName(), progress);
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
         throw SetInUseError(setInUseMessage(code));

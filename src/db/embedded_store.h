@@ -23,10 +23,15 @@ public:
     QString setPath(const QString &code) const;
     QString dataDir() const { return m_dataDir; }
 
-    // Whether `file` is one of the files of the data folder `dataDir` that a backup must never
-    // replace: the list master.db, the template SampleData or an account set's file (any
-    // "<code>.db", listed or not), or a log of one of them; by its name or through a link.
+    // Whether `file` is in the data folder `dataDir`, which no backup may replace and no
+    // restore read as a backup: the list master.db, the template SampleData, an account
+    // set's file (any "<code>.db", listed or not), its logs and lock file, the working files
+    // and folders of restores, or anything else there; by its name, through a link, or as
+    // another name of one of them.
     static bool isDataFile(const QString &dataDir, const QString &file);
+    // What a person is told when a backup or a restore is asked to use such a file.
+    static inline const QString DataFileMessage =
+        QStringLiteral("所选文件是帐套的数据文件，不能用作备份文件。");
 
 private:
     QString lockPath(const QString &code) const;

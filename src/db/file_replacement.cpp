@@ -166,6 +166,11 @@ void replaceFileWith(const QString &file, const std::function<void(const QString
 
 bool commitReplacement(QSaveFile &file)
 {
+    // Settings, exports and data files hold the shop's business: nobody else reads them.
+    if (file.isOpen() && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit())
         return false;
     try {
@@ -174,6 +179,12 @@ bool commitReplacement(QSaveFile &file)
         return false;
     }
     return true;
+}
+
+bool makePrivateFolder(const QString &path)
+{
+    return QDir().mkpath(path)
+        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void removeLeftWorkingFiles(const QString &folder, const QString &prefix)

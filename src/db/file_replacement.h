@@ -44,8 +44,13 @@ void replaceFileWith(const QString &file, const std::function<void(const QString
 
 // Commits `file` (which writes it beside its target, flushes and renames it over the target)
 // and flushes the folder after the rename, so that the new file outlives a power cut. False
-// when the commit failed; the old file then stays.
+// when the commit failed; the old file then stays. Every file the program writes so is
+// readable and writable by its owner only, whatever it replaces.
 bool commitReplacement(QSaveFile &file);
+
+// Makes the folder `path` (with the folders above it that are missing) and makes it its
+// owner's alone: false when it cannot be made.
+bool makePrivateFolder(const QString &path);
 
 // Removes the working files in `folder` whose writer is gone (killed, or a program that
 // stopped), with their SQLite companions; those at work stay. With a `prefix`, only names

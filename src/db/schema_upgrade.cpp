@@ -86,6 +86,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {23, {QStringLiteral("zdzt")}, addSiteSets},
         {24, {}, addSharedLives},
         {25, {}, createSaveMarks},
+        {26, {}, addOriginContentDigests},
     };
     return steps;
 }

@@ -110,8 +110,17 @@ void appendValue(std::string &row, sqlite3_stmt *s, int column, ColumnKind kind)
         return;
     }
     case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(s, column);
+        // A whole number in an integer column goes as the integer it is, as SQLite stores
+        // it: the server reads no exponent into an integer.
+        const bool whole = kind == ColumnKind::SmallInt || kind == ColumnKind::Flag
+            || kind == ColumnKind::Int || kind == ColumnKind::BigInt;
+        if (whole && value == std::floor(value) && std::fabs(value) < 9.2e18) {
+            row.append(number, std::to_chars(number, number + sizeof number, qint64(value)).ptr);
+            return;
+        }
         // The shortest text that reads back as the same double, as the program binds it.
-        const auto end = std::to_chars(number, number + sizeof number, sqlite3_column_double(s, column)).ptr;
+        const auto end = std::to_chars(number, number + sizeof number, value).ptr;
         row.append(number, end);
         return;
     }

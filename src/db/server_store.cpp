@@ -233,7 +233,7 @@ void ServerStore::restore(const QString &code, const QString &file,
 {
     // A backup of an older version is brought up to date on a working copy in the system's
     // temporary folder, which the next start clears when this one was killed.
-    BackupSource backup(file, code, QDir::tempPath(), WorkingPrefix);
+    BackupSource backup(file, code, QDir::tempPath(), WorkingPrefix, progress);
     const QString name = databaseName(code);
     {
         auto a = admin();

@@ -25,5 +25,6 @@ void addSetLives(Connection &conn);                // 21
 void addOriginLineDigests(Connection &conn);       // 22
 void addSiteSets(Connection &conn);                // 23
 void addSharedLives(Connection &conn);             // 24
+void addOriginContentDigests(Connection &conn);    // 26
 
 } // namespace db

@@ -224,6 +224,9 @@ bool sameDocument(const DocumentOrigin &recorded, const OriginFacts &held,
         return false;
     if (!held.lines.isEmpty() && !facts.lines.isEmpty() && held.lines != facts.lines)
         return false;
+    // Nor does a copy recorded before whole documents were compared.
+    if (!held.content.isEmpty() && !facts.content.isEmpty() && held.content != facts.content)
+        return false;
     return held.djlx == facts.djlx && held.rq == facts.rq
            && held.dwbm.trimmed().compare(facts.dwbm.trimmed(), Qt::CaseInsensitive) == 0
            && std::fabs(held.je - facts.je) < 0.005;
@@ -253,7 +256,7 @@ HeldOrigin judged(const std::vector<ReceivingBatch::OriginRow> &rows, const Docu
 
 // The origin rows (djly o joined to prindx p) as the recognition reads them.
 const QString OriginRowColumns = QStringLiteral(
-    "o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh, o.zdbh, o.yid, o.mxzy");
+    "o.id, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, p.djbh, o.zdbh, o.yid, o.mxzy, o.nrzy");
 
 template<typename Query>
 ReceivingBatch::OriginRow originRow(Query &q)
@@ -264,7 +267,7 @@ ReceivingBatch::OriginRow originRow(Query &q)
             q.value(1).toString(),
             q.value(7).toString(),
             {q.value(3).toInt(), db::toDate(q.value(4)), q.value(5).toString(), q.value(6).toDouble(),
-             q.value(10).toString()}};
+             q.value(10).toString(), q.value(11).toString()}};
 }
 
 bool ascii(const QString &text)
@@ -377,7 +380,8 @@ qint64 ReceivingBatch::nextId()
 
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin, const std::function<QString()> &number,
-                             ReceivingBatch *batch, const QString *linesDigest)
+                             ReceivingBatch *batch, const QString *linesDigest,
+                             const QString *contentDigest)
 {
     StoredReceived stored;
     stored.id = batch ? batch->nextId() : core::NextBillId(conn);
@@ -393,11 +397,12 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     const QVariant originNumber = origin.number.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(origin.number);
     // Sent with the next round trip, as the document's own rows are.
-    conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"),
+    conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy, nrzy) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                {siteKey(origin), origin.id, stored.id, originNumber,
                 origin.set.isEmpty() ? QStringLiteral("") : origin.set,
-                linesDigest ? *linesDigest : linesDigestOf(doc)});
+                linesDigest ? *linesDigest : linesDigestOf(doc),
+                contentDigest ? *contentDigest : contentDigestOf(doc)});
     if (original)
         markReversed(conn, original->first);
     if (batch) {

@@ -33,14 +33,15 @@ namespace documents {
 // shares and which a reset or restore makes anew, and its site), its id and its number
 // there. Whoever passes it on passes that origin with it, and every set recognises it by
 // that origin, so that a document travelling any chain of sets is stored once in each. A
-// known origin arriving with a different number, date, type, partner, total or lines (a
-// forged file, two tills of one site code) is another document, stored beside the first
+// known origin arriving with a different number or with any other value the import stores
+// (a forged file, two tills of one site code) is another document, stored beside the first
 // and reported, never passed over.
 // Table djly holds, per document received (ztid the set, zdbh the site, yid its id there,
-// ydjbh its number there, mxzy the digest of its lines), the id it is kept under here.
-// Origins recorded before sets had identities name none (''), and are recognised by their
-// site; those recorded before lines were compared keep no digest (''), and are recognised by
-// their header. Its row (zdbh '', yid 0) holds the highest prindx id when the table was
+// ydjbh its number there, mxzy the digest of its lines, nrzy the digest of all it stores),
+// the id it is kept under here. Origins recorded before sets had identities name none (''),
+// and are recognised by their site; those recorded before lines were compared keep no digest
+// (''), and are recognised by their header; those recorded before whole documents were
+// compared keep no nrzy (''), and are recognised by what they kept. Its row (zdbh '', yid 0) holds the highest prindx id when the table was
 // added to an existing set: documents up to it came in before origins were recorded, and
 // mark nothing.
 struct DocumentOrigin
@@ -59,8 +60,16 @@ struct OriginFacts
     QDate rq;
     QString dwbm;
     double je = 0;
-    QString lines;  // LinesDigest of its lines; empty where not known
+    QString lines;    // LinesDigest of its lines; empty where not known
+    QString content;  // contentDigestOf the document; empty where not known
 };
+
+struct ReceivedDocument;
+// What a received document stores, as 32 hexadecimal digits: every value of its header and
+// its lines but its id and number here and what its later life changes where it was made
+// (reversed, sent, settled, invoiced, reconciled), whatever the order of its lines. Texts
+// count without case and surrounding blanks, numbers to the decimals their column keeps.
+QString contentDigestOf(const ReceivedDocument &doc);
 
 // What a document's lines hold, as 32 hexadecimal digits: the goods, quantity, price and
 // amount of each line, whatever the order of the lines. Two copies of one document give the
@@ -138,7 +147,7 @@ struct HeldOrigin
 // The one recognition of a received document: the origin recorded for the set it names
 // (or, for origins recorded before sets had identities, for its site), whose copy here has
 // the same number there, type, date, partner, total and lines (where the digest of its
-// lines was kept). Another document holds the origin here when it was recorded under it
+// lines was kept) and stores the same values (where the digest of them was kept). Another document holds the origin here when it was recorded under it
 // but differs, or when it was made at the same site under the same id and number in
 // another set (a site whose set was restored or reset, two sites of one code, a forgery).
 HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
@@ -202,13 +211,15 @@ struct StoredReceived
 // takes the number `number` gives (asked after the id is taken). Nothing is posted and
 // nothing added to the movement summary: no balance here moved.
 // With `batch`, the id and the day's count are the batch's, who is told what was stored.
-// `linesDigest`: the LinesDigest of `doc`'s lines where the caller worked it out already
-// (recognising the document), else worked out here.
+// `linesDigest` and `contentDigest`: the LinesDigest of `doc`'s lines and its
+// contentDigestOf where the caller worked them out already (recognising the document), else
+// worked out here.
 StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
                              const DocumentOrigin &origin,
                              const std::function<QString()> &number,
                              ReceivingBatch *batch = nullptr,
-                             const QString *linesDigest = nullptr);
+                             const QString *linesDigest = nullptr,
+                             const QString *contentDigest = nullptr);
 
 // Inside runReceiving: notes that documents first made at site `origin.site` came under the
 // set `origin.set` (nothing for an origin that names no set). True the first time they come

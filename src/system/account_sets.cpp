@@ -133,7 +133,7 @@ DeleteOutcome deleteAccountSet(AccountSession &session, const QString &code,
 bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QString &code,
                       const QString &file, QString *why, const db::CopyProgressReport &progress)
 {
-    const QString dataFile = QStringLiteral("所选文件是帐套的数据文件，不能用作备份文件。");
+    const QString dataFile = db::EmbeddedStore::DataFileMessage;
     if (why)
         why->clear();
     try {
@@ -164,7 +164,11 @@ QString refusalText(db::BackupCheck reason)
         return QStringLiteral("所选备份来自本程序的其他版本，不能在本版本中恢复。");
     case db::BackupCheck::OtherSet:
         return QStringLiteral("所选备份不是当前帐套的备份。");
-    case db::BackupCheck::BadValue:  // the refusal's own message names the value
+    case db::BackupCheck::BadValue:  // the refusal's own message names its cause
+    case db::BackupCheck::Definition:
+    case db::BackupCheck::CheckTooLong:
+    case db::BackupCheck::LogBeside:
+    case db::BackupCheck::DataFile:
     case db::BackupCheck::Backup:
         break;
     }
@@ -179,6 +183,12 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
     const QString code = session.connectionCode();
     if (code.isEmpty() || !session.store())
         return false;
+    // The sets of this computer are never read as a backup, whichever store is open now.
+    if (db::EmbeddedStore::isDataFile(embeddedDataFolder(), file)) {
+        if (why)
+            *why = db::EmbeddedStore::DataFileMessage;
+        return false;
+    }
     session.closeSet();
     bool restored = true;
     QString reason;
@@ -186,7 +196,7 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
         session.store()->restore(code, file, progress);
     } catch (const db::BackupRefusedError &e) {
         restored = false;
-        reason = e.reason() == db::BackupCheck::BadValue ? e.message() : refusalText(e.reason());
+        reason = db::refusalNamesItsCause(e.reason()) ? e.message() : refusalText(e.reason());
     } catch (const db::SetInUseError &) {
         restored = false;
         reason = QStringLiteral("帐套正在被其他程序或其他用户使用。");

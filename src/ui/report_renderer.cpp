@@ -4,6 +4,7 @@
 #include "core/numeric.h"
 #include "ui/grid_model.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
@@ -643,6 +644,15 @@ bool ReportRenderer::print(const ReportDocument &doc, QPrinter *printer)
 
 bool ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
 {
+    // The file is its owner's alone from its first byte: made so, or made so before the
+    // writer empties it.
+    {
+        QFile file(path);
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
+            || !file.setPermissions(ownerOnly))
+            return false;
+    }
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setTitle(doc.jobName());

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -18,6 +21,13 @@ using core::ExportFormat;
 using testsupport::TableModel;
 
 namespace {
+
+// The permission bits of `path`, as ls shows them.
+int fileMode(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
 
 using Grid = QList<QStringList>;
 
@@ -439,6 +449,25 @@ TEST_F(GridExportTest, OverwritesAndReportsFailure)
     }
     // An Excel export that fails leaves no partial file behind.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// An export holds the shop's figures: whatever the umask, in every format, and also over a
+// file that others could read, only its owner reads it.
+TEST_F(GridExportTest, ExportsAreTheirOwnersAlone)
+{
+    const mode_t oldMask = ::umask(022);
+    const auto putMaskBack = qScopeGuard([oldMask] { ::umask(oldMask); });
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    for (ExportFormat f : {ExportFormat::Rtf, ExportFormat::Excel, ExportFormat::Html,
+                           ExportFormat::Text, ExportFormat::Csv}) {
+        SCOPED_TRACE(core::exportExtension(f).toStdString());
+        const QString name = QStringLiteral("list.") + core::exportExtension(f);
+        const QString fresh = exportTo(f, name);
+        EXPECT_EQ(fileMode(fresh), 0600);
+        ASSERT_TRUE(QFile::setPermissions(fresh, ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+        exportTo(f, name);
+        EXPECT_EQ(fileMode(fresh), 0600);
+    }
 }
 
 TEST(ExportNamingTest, ExtensionAppendedUnlessTheNameEndsInIt)

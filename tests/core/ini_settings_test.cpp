@@ -3,12 +3,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
+
+// The permission bits of `path`, as ls shows them.
+int fileMode(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
 
 class IniSettingsTest : public ::testing::Test
 {
@@ -75,6 +85,21 @@ TEST_F(IniSettingsTest, PasswordStaysOutOfTheIniInAPrivateFile)
         s.write(QStringLiteral("db.example"), QStringLiteral("erp"), QStringLiteral("three")));
     EXPECT_EQ(s.readForStartup().password, QStringLiteral("three"));
     EXPECT_EQ(read(pass()).count('\n'), 2);
+}
+
+// The ini names the server and its login: only the program's account reads it, whatever the
+// umask, also where an older version left it open to others.
+TEST_F(IniSettingsTest, IniIsItsOwnersAlone)
+{
+    const mode_t oldMask = ::umask(022);
+    const auto putMaskBack = qScopeGuard([oldMask] { ::umask(oldMask); });
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    core::IniSettings s(ini(), pass());
+    ASSERT_TRUE(s.write(QStringLiteral("db.example"), QStringLiteral("erp"), QString()));
+    EXPECT_EQ(fileMode(ini()), 0600);
+    ASSERT_TRUE(QFile::setPermissions(ini(), ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(s.write(QStringLiteral("db.example"), QStringLiteral("erp2"), QString()));
+    EXPECT_EQ(fileMode(ini()), 0600);
 }
 
 TEST_F(IniSettingsTest, PasswordFileReadableByOthersIsIgnored)

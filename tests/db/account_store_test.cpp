@@ -188,7 +188,10 @@ TEST_F(AccountStoreTest, RestoreRefusesObjectsTheSchemaDoesNotHave)
                 store->restore("ZT01", f);
                 ADD_FAILURE() << "restored";
             } catch (const db::BackupRefusedError &e) {
-                EXPECT_EQ(e.reason(), db::BackupCheck::NotABackup);
+                // A column of its own is a table defined otherwise, which is named.
+                EXPECT_EQ(e.reason(), QString::fromLatin1(c.name) == "a column"
+                                          ? db::BackupCheck::Definition
+                                          : db::BackupCheck::NotABackup);
             }
             auto conn = store->openSet("ZT01");
             EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
@@ -931,9 +934,18 @@ TEST_F(AccountStoreTest, BackupAndRestoreReportTheirProgress)
     // table, and refreshes the statistics; on this computer those of every table.
     std::vector<QString> after;
     for (const db::CopyProgress &p : restored) {
-        if (p.step != Step::Rows)
+        if (p.step != Step::Rows && p.step != Step::Check)
             after.push_back(QString::number(int(p.step)) + p.table);
     }
+    // Before any row, the check of the file, to its end.
+    const auto firstRow = std::find_if(restored.begin(), restored.end(), [](const auto &p) {
+        return p.step == Step::Rows;
+    });
+    ASSERT_NE(firstRow, restored.begin());
+    EXPECT_EQ(std::prev(firstRow)->step, Step::Check);
+    EXPECT_EQ(std::prev(firstRow)->done, std::prev(firstRow)->total);
+    EXPECT_TRUE(std::all_of(restored.begin(), firstRow,
+                            [](const auto &p) { return p.step == Step::Check; }));
     if (testsupport::testBackend() == db::Backend::Postgres) {
         EXPECT_EQ(after, (std::vector<QString>{QString::number(int(Step::Indexes)) + "prindx",
                                                QString::number(int(Step::Statistics))}));
@@ -1009,10 +1021,11 @@ TEST_F(AccountStoreTest, ServerBackupFailingMidwayKeepsTheEarlierFile)
 namespace {
 
 // A backup brings its rows and nothing of its own definitions: restored from a backup whose
-// only change is a definition (an index made unique or on a function no connection has, a
-// check no row passes, a column's type, the width checks taken away, a generated column,
-// forged statistics, another page size), the set has the schema's own definitions and saves
-// as any set does.
+// only change is a definition (an index made unique, a column's type, the width checks taken
+// away, forged statistics, another page size), the set has the schema's own definitions and
+// saves as any set does. A definition the schema has nowhere (an index on a function no
+// connection has, a check no row passes, a generated column) refuses the file instead,
+// before anything would work it out.
 TEST_F(AccountStoreTest, RestoreBringsRowsOnlyWhateverTheBackupDefines)
 {
     store->createList();
@@ -1041,6 +1054,7 @@ TEST_F(AccountStoreTest, RestoreBringsRowsOnlyWhateverTheBackupDefines)
     {
         const char *name;
         QStringList statements;
+        bool refused = false;
     };
     const Case cases[] = {
         {"goods names unique",
@@ -1048,13 +1062,13 @@ TEST_F(AccountStoreTest, RestoreBringsRowsOnlyWhateverTheBackupDefines)
         {"one document per upload flag",
          {"DROP INDEX ix_prindx_upload", "CREATE UNIQUE INDEX ix_prindx_upload ON prindx (UpLoadFlag)"}},
         {"an index on an unknown function",
-         edit("ix_spbm_sptm", "(sptm)", "(no_such_function(sptm))")},
+         edit("ix_spbm_sptm", "(sptm)", "(no_such_function(sptm))"), true},
         {"a check no goods item passes",
-         noGoods + edit("spbm", "CHECK (length(spbm) <= 30)", "CHECK (spbm = ''never'')")},
+         noGoods + edit("spbm", "CHECK (length(spbm) <= 30)", "CHECK (spbm = ''never'')"), true},
         {"stock quantities as text", noGoods + edit("spbm", "kcsl REAL", "kcsl TEXT")},
         {"no width checks", edit("spbm", "CHECK (length(spmc) <= 60)", "")},
         {"a generated column",
-         {"ALTER TABLE spbm ADD COLUMN note TEXT GENERATED ALWAYS AS ('x') VIRTUAL"}},
+         {"ALTER TABLE spbm ADD COLUMN note TEXT GENERATED ALWAYS AS ('x') VIRTUAL"}, true},
         {"forged statistics",
          {"ANALYZE", "DELETE FROM sqlite_stat1",
           "INSERT INTO sqlite_stat1 VALUES ('prindx', 'ix_prindx_rq_id', '1 1000000 1')"}},
@@ -1076,6 +1090,11 @@ TEST_F(AccountStoreTest, RestoreBringsRowsOnlyWhateverTheBackupDefines)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString f = changedCopy(good, QString::fromLatin1(c.name) + ".bak", c.statements);
+        if (c.refused) {
+            EXPECT_EQ(db::AccountSetStore::checkBackup(f, "ZT01"), db::BackupCheck::Definition);
+            EXPECT_THROW(store->restore("ZT01", f), db::BackupRefusedError);
+            continue;
+        }
         ASSERT_EQ(db::AccountSetStore::checkBackup(f, "ZT01"), db::BackupCheck::Backup);
         try {
             store->restore("ZT01", f);

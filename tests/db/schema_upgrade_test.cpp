@@ -596,7 +596,7 @@ TEST_F(UpgradeFromVersion4Test, Version18SetGetsItsIdentityAndKeepsItsOrigins)
     testsupport::AccountSet set;
     db::Connection &conn = set.conn();
     const QStringList current = schemaOf(conn);
-    db::TableDef origins = withoutColumns(QStringLiteral("djly"), {"ztid", "mxzy"});
+    db::TableDef origins = withoutColumns(QStringLiteral("djly"), {"ztid", "mxzy", "nrzy"});
     origins.primaryKey = QStringList{QStringLiteral("zdbh"), QStringLiteral("yid")};
     origins.indexes.resize(2);
     db::TableDef sets = withoutColumns(QStringLiteral("ztxx"), {"ztid"});
@@ -633,7 +633,7 @@ TEST_F(UpgradeFromVersion4Test, Version20SetGetsItsOneLifeAndItsSitesIdentities)
     testsupport::AccountSet set;
     db::Connection &conn = set.conn();
     const QStringList current = schemaOf(conn);
-    const db::TableDef origins = withoutColumns(QStringLiteral("djly"), {"mxzy"});
+    const db::TableDef origins = withoutColumns(QStringLiteral("djly"), {"mxzy", "nrzy"});
     conn.execute(QStringLiteral("DROP TABLE djly"));
     conn.executeScript(db::renderTable(origins, conn.dialect()));
     conn.execute(QStringLiteral("DROP TABLE ztbs"));
@@ -654,6 +654,10 @@ TEST_F(UpgradeFromVersion4Test, Version20SetGetsItsOneLifeAndItsSitesIdentities)
               QStringList(QStringLiteral("1|") + identity));
     EXPECT_EQ(db::accountSetIdentity(conn), identity);
     EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, yid, mxzy FROM djly")),
+              QStringList({QStringLiteral("MD0B|7|"), QStringLiteral("MD0B|8|"),
+                           QStringLiteral("MD0C|7|"), QStringLiteral("|0|")}));
+    // Nor of all they store: they are recognised by what they kept.
+    EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, yid, nrzy FROM djly")),
               QStringList({QStringLiteral("MD0B|7|"), QStringLiteral("MD0B|8|"),
                            QStringLiteral("MD0C|7|"), QStringLiteral("|0|")}));
     EXPECT_EQ(rowsOf(conn, QStringLiteral("SELECT zdbh, ztid FROM zdzt")),

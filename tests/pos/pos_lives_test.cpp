@@ -253,8 +253,9 @@ TEST_F(PosLives, OriginsWithoutTheirLinesDigestAreToldByTheirHeader)
         SCOPED_TRACE(c.what);
         auto central = newSet();
         importInto(central->conn(), QStringLiteral("BG01"), fileOf(tillBytes));
+        // An origin recorded before lines were compared kept no digest of the whole either.
         if (!c.digestKept)
-            central->conn().execute(QStringLiteral("UPDATE djly SET mxzy = ''"));
+            central->conn().execute(QStringLiteral("UPDATE djly SET mxzy = '', nrzy = ''"));
         // Two blanks before the first attribute: read whole, not by the export layout's reader.
         const QByteArray bytes = c.wholeReading
                                      ? postest::resignedBytes(QByteArray(exported).replace(

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -340,11 +341,21 @@ TEST_F(AccountSetsTest, BackupRefusesTheFilesOfTheSets)
     ASSERT_EQ(::link(QFile::encodeName(data.filePath("master.db")).constData(),
                      QFile::encodeName(QDir(elsewhere).filePath("hard.bak")).constData()),
               0);
+    // The lock other openers of the set hold, and what a restore works in.
+    ASSERT_TRUE(QFileInfo::exists(data.filePath("ZT01.lock")));
+    QDir().mkpath(data.filePath("restore-Ab12Cd"));
+    ASSERT_TRUE(QFile::link(data.filePath("ZT01.lock"), QDir(elsewhere).filePath("lock.bak")));
+    ASSERT_EQ(::link(QFile::encodeName(data.filePath("ZT01.lock")).constData(),
+                     QFile::encodeName(QDir(elsewhere).filePath("hard-lock.bak")).constData()),
+              0);
     const QString refusal = QStringLiteral("所选文件是帐套的数据文件，不能用作备份文件。");
     for (const QString &target :
          {data.filePath("ZT01.db"), data.filePath("master.db"), templ, data.filePath("zt02.db"),
           data.filePath("ZT01.db-wal"), data.filePath("../data/ZT01.db"),
-          QDir(elsewhere).filePath("soft.bak"), QDir(elsewhere).filePath("hard.bak")}) {
+          QDir(elsewhere).filePath("soft.bak"), QDir(elsewhere).filePath("hard.bak"),
+          data.filePath("ZT01.lock"), data.filePath("zt01.bak"),
+          data.filePath("restore-Ab12Cd/restore.db"), QDir(elsewhere).filePath("lock.bak"),
+          QDir(elsewhere).filePath("hard-lock.bak")}) {
         SCOPED_TRACE(target.toStdString());
         QFile before(target);
         const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
@@ -360,6 +371,55 @@ TEST_F(AccountSetsTest, BackupRefusesTheFilesOfTheSets)
     EXPECT_TRUE(core::backupAccountSet(store(), *session.connection(), "YS888888",
                                        QDir(elsewhere).filePath("ys.bak"), &why));
     EXPECT_EQ(why, QString());
+}
+
+// A restore refused for the file offered says why: the set's own file (by its name or a link
+// to it) is a data file, a backup with a log not merged into it beside it is not whole. The
+// set keeps its data.
+TEST_F(AccountSetsTest, RestoreSaysWhyAFileIsNoBackup)
+{
+    ASSERT_TRUE(core::prepareAccountSetList(store()));
+    session.openSet("YS888888");
+    db::EmbeddedStore local(core::embeddedDataFolder());
+    const QDir data(core::embeddedDataFolder());
+    // Beside a server, a set of this computer of the same code.
+    if (!QFileInfo::exists(data.filePath("YS888888.db")))
+        local.createDatabase("YS888888");
+    const QString link = file("live.bak");
+    ASSERT_TRUE(QFile::link(data.filePath("YS888888.db"), link));
+    // A backup in WAL mode, copied with its log while a change was still in the log.
+    const QString bak = file("ys.bak");
+    ASSERT_TRUE(core::backupAccountSet(store(), *session.connection(), "YS888888", bak));
+    const QString logged = file("logged.bak");
+    {
+        auto conn = db::Connection::openSqlite(bak);
+        conn->scalar("PRAGMA journal_mode=WAL");
+        conn->scalar("PRAGMA wal_autocheckpoint=0");
+        conn->execute("UPDATE xtpz SET DWQC = 'in the log'");
+        ASSERT_TRUE(QFile::copy(bak, logged));
+        ASSERT_TRUE(QFile::copy(bak + "-wal", logged + "-wal"));
+    }
+    session.connection()->execute("UPDATE xtpz SET DWQC = 'kept'");
+    const struct
+    {
+        QString file;
+        QString why;
+    } cases[] = {
+        {data.filePath("YS888888.db"), db::EmbeddedStore::DataFileMessage},
+        {link, db::EmbeddedStore::DataFileMessage},
+        {logged, QStringLiteral("备份文件旁有未合并的日志文件“%1-wal”，这样的备份不完整，不能恢复。"
+                                "请重新用“数据备份”做一个备份，再用它恢复。帐套没有改变。")
+                     .arg(logged)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString why;
+        EXPECT_FALSE(core::restoreAccountSet(session, c.file, &why));
+        EXPECT_EQ(why, c.why);
+        ASSERT_TRUE(session.connection());
+        EXPECT_EQ(session.connection()->scalar("SELECT DWQC FROM xtpz").toString(),
+                  QStringLiteral("kept"));
+    }
 }
 
 // A backup with a value no set holds is refused with the message that names it, and the set

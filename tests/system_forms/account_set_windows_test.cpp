@@ -388,6 +388,10 @@ private Q_SLOTS:
         QCOMPARE(conn->scalar(QStringLiteral("SELECT title FROM sjlog")).toString(),
                  QStringLiteral("进行备份"));
         QVERIFY(QFile::exists(answer));
+        // The folder of backups is the program's account's alone, as the backups in it.
+        QCOMPARE(QFile::permissions(QDir(m_dir->path()).filePath(QStringLiteral("bak")))
+                     & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
 
         // The set's own file is no place for a backup: refused in words, the set as it was.
         answer = QDir(m_dir->path()).filePath(QStringLiteral("data/YS888888.db"));
@@ -587,8 +591,10 @@ private Q_SLOTS:
         core::forms::restoreOpenAccountSet();
         QCOMPARE(prompts.lastText(), QStringLiteral("恢复完成！   "));
         QVERIFY(!shown.isEmpty());
-        // The rows of each table, then the indexes after them.
-        QVERIFY2(shown.first().startsWith(QStringLiteral("正在恢复 ")), qPrintable(shown.first()));
+        // The check of the file first, then the rows of each table, then the indexes after
+        // them.
+        QCOMPARE(shown.first(), QStringLiteral("正在检查备份文件"));
+        QVERIFY2(shown.value(1).startsWith(QStringLiteral("正在恢复 ")), qPrintable(shown.value(1)));
         QVERIFY2(shown.last().startsWith(QStringLiteral("正在建立索引 ")), qPrintable(shown.last()));
         QVERIFY(fullBars > 0);
     }
@@ -617,6 +623,8 @@ private Q_SLOTS:
              QStringLiteral("正在建立索引 prindx"), 1000},
             {Work::Restore, {Step::Statistics, QString(), 0, 0, 80000, 80000},
              QStringLiteral("正在更新统计信息"), 1000},
+            {Work::Restore, {Step::Check, QString(), 30, 120, 0, 0},
+             QStringLiteral("正在检查备份文件"), 250},
         };
         core::forms::Tjdt wait;
         QVERIFY(wait.stepLabel()->isHidden());

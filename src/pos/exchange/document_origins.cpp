@@ -61,7 +61,7 @@ qint64 ownDocument(db::Connection &conn, const documents::DocumentOrigin &origin
         return 0;
     const documents::DocumentOrigin here{origin.site, origin.id, row.at(0).toString(), origin.set};
     documents::OriginFacts held{row.at(1).toInt(), db::toDate(row.at(2)), row.at(3).toString(),
-                                row.at(4).toDouble(), {}};
+                                row.at(4).toDouble(), {}, {}};
     // Its lines only where the rest agrees.
     if (!documents::sameDocument(here, held, origin, facts) || !isTransferType(held.djlx))
         return 0;
@@ -99,6 +99,7 @@ qint64 OriginInserter::present(const TransferDocument &d)
     const documents::OriginFacts facts = originFactsOf(d);
     m_factsOf = &d;
     m_lines = facts.lines;
+    m_content = facts.content;
     m_last = {};
     m_passedOver = false;
     qint64 localId = 0;
@@ -184,7 +185,7 @@ qint64 OriginInserter::insert(const TransferDocument &d)
         m_batch.get(),
         // Worked out when present() was asked about it: codes count without their case and
         // blanks, so a check that set their spelling right since changes nothing of it.
-        m_factsOf == &d ? &m_lines : nullptr);
+        m_factsOf == &d ? &m_lines : nullptr, m_factsOf == &d ? &m_content : nullptr);
     m_factsOf = nullptr;
     if (stored.djbh != djbh)
         m_result.renumbered << djbh + QStringLiteral(" → ") + stored.djbh;
@@ -464,7 +465,8 @@ void KnownOrigins::readSite(const QString &zdbh, Site &site)
     db::RowStream q(
         m_conn,
         QStringLiteral("SELECT o.yid, CAST(o.ydjbh AS TEXT), CAST(o.ztid AS TEXT), p.djlx, "
-                       "p.rq, CAST(p.dwbm AS TEXT), p.je, CAST(o.mxzy AS TEXT) FROM djly o "
+                       "p.rq, CAST(p.dwbm AS TEXT), p.je, CAST(o.mxzy AS TEXT), "
+                       "CAST(o.nrzy AS TEXT) FROM djly o "
                        "JOIN prindx p ON p.id = o.id WHERE o.zdbh = ? AND o.yid > 0"),
         {zdbh}, db::RowStream::Format::Binary);
     std::pair<QByteArray, QString> set, dwbm;
@@ -488,8 +490,9 @@ void KnownOrigins::readSite(const QString &zdbh, Site &site)
         else
             site.numbers.append(QString::fromUtf8(number));
         Known known{q.toInt64(0), numberAt, site.numbers.size() - numberAt, repeated(2, set),
-                    {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6), {}}};
+                    {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6), {}, {}}};
         known.linesKept = digestBytes(QByteArrayView(q.text(7), q.textSize(7)), known.lines);
+        known.contentKept = q.textSize(8) > 0;
         site.rows.push_back(std::move(known));
     }
     // The index gives them in order already, where sorting them again would cost more
@@ -536,6 +539,10 @@ KnownOrigins::Held KnownOrigins::holds(const documents::DocumentOrigin &origin,
             QString::fromRawData(m_site->numbers.constData() + it->numberAt, it->numberSize);
         // Its facts here leave its lines out.
         if (!documents::sameDocument({zdbh, it->yid, number, it->set}, it->facts, origin, facts))
+            continue;
+        // Recorded with the digest of all it stores, which only the document read whole
+        // gives: the reading goes the whole way, and present() judges.
+        if (it->contentKept)
             continue;
         // Recorded before lines were compared: its header tells it.
         if (!it->linesKept)
@@ -608,7 +615,7 @@ KnownOrigins::Held KnownOrigins::invoiceHeld(const QString &fileSite,
     const documents::DocumentOrigin origin{
         (relayed ? text(Site) : fileSite).trimmed(), id, text(relayed ? Number : Djbh),
         text(Set).trimmed()};
-    return holds(origin, {djlx, rq, text(Dwbm), je->toDouble(), {}});
+    return holds(origin, {djlx, rq, text(Dwbm), je->toDouble(), {}, {}});
 }
 
 QString attentionMessage(const OriginImport &result)

@@ -97,6 +97,7 @@ private:
     documents::HeldOrigin m_last;  // what present() found for the document it last answered
     const TransferDocument *m_factsOf = nullptr;  // ... which was this one,
     QString m_lines;                               // ... whose lines have this digest
+    QString m_content;                             // ... and all it stores this one
     bool m_passedOver = false;
     QSet<QString> m_siteSets;  // the sites and sets of the documents stored, as noted
     OriginImport m_result;
@@ -237,6 +238,7 @@ private:
         QString set;
         documents::OriginFacts facts;  // but the digest of its lines:
         std::array<char, 16> lines{};  // kept in bytes
+        bool contentKept = false;      // all it stores compared: never decided here
         bool linesKept = false;        // false for an origin recorded before lines were
         bool operator<(const Known &o) const { return yid < o.yid; }
     };

@@ -57,8 +57,8 @@ struct TransferDocument
 // else the sender itself (its identity, its id and number there). Every set recognises the
 // document by this origin.
 documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString &senderSite);
-// What tells `d` from another document under the same origin, the digest of its lines
-// among it.
+// What tells `d` from another document under the same origin, the digests of its lines
+// and of all it stores among it.
 documents::OriginFacts originFactsOf(const TransferDocument &d);
 // The LinesDigest of `d`'s lines, worked out from them.
 QString linesDigestOf(const TransferDocument &d);

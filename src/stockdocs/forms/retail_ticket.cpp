@@ -4,6 +4,7 @@
 #include "core/message_boxes.h"
 #include "core/program_folder.h"
 #include "core/shared_state.h"
+#include "db/file_replacement.h"
 #include "documents/document_service.h"
 #include "documents/forms/sales_template_print.h"
 #include "stockdocs/ticket_height.h"
@@ -244,7 +245,9 @@ bool printRetailTicket(db::Connection &conn, qint64 id, const RetailTicketTexts 
     const QString folder = to.pdfFolder.isEmpty() ? core::besideProgram(QStringLiteral("tickets"))
                                                   : to.pdfFolder;
     const QString pdf = folder + QLatin1Char('/') + pdfFileName(laidOut->name, id);
-    if (!QDir().mkpath(folder) || !ui::ReportRenderer::writePdf(*laidOut, pdf)) {
+    // The program's own folder of tickets is its owner's alone; a folder chosen is as it is.
+    const bool made = to.pdfFolder.isEmpty() ? db::makePrivateFolder(folder) : QDir().mkpath(folder);
+    if (!made || !ui::ReportRenderer::writePdf(*laidOut, pdf)) {
         setError(error, QStringLiteral("小票文件不能写入：") + QDir::toNativeSeparators(pdf));
         return false;
     }

@@ -12,6 +12,7 @@
 #include "core/operation_log.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
+#include "db/file_replacement.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
 #include "db/db_error.h"
@@ -78,7 +79,7 @@ void backupOpenAccountSet(QWidget *parent)
     if (!Confirm(QStringLiteral("确认进行帐套备份吗？  ")))
         return;
     logOperation(*session.connection(), QStringLiteral("进行备份"));
-    QDir().mkpath(backupFolder());
+    db::makePrivateFolder(backupFolder());
     const QString code = shared().AccountSetCode;
     const QString file
         = fileChooser()(parent, true, proposedBackupPath(code, QDate::currentDate()));
@@ -104,7 +105,7 @@ void restoreOpenAccountSet(QWidget *parent)
     if (!Confirm(QStringLiteral("确认进行帐套恢复吗？  ")))
         return;
     logOperation(*session.connection(), QStringLiteral("进行恢复"));
-    QDir().mkpath(backupFolder());
+    db::makePrivateFolder(backupFolder());
     const QString file = fileChooser()(parent, false, backupFolder());
     if (file.isEmpty())
         return;

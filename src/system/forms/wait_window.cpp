@@ -47,6 +47,8 @@ QString Tjdt::stepText(Work work, const db::CopyProgress &p)
         return QStringLiteral("正在建立索引 %1").arg(p.table);
     case db::CopyProgress::Step::Statistics:
         return QStringLiteral("正在更新统计信息");
+    case db::CopyProgress::Step::Check:
+        return QStringLiteral("正在检查备份文件");
     }
     return {};
 }
@@ -60,7 +62,8 @@ void Tjdt::showProgress(Work work, const db::CopyProgress &p)
     }
     m_step->setText(stepText(work, p));
     // The bar counts in thousandths, whatever the number of rows.
-    const bool pages = p.step == db::CopyProgress::Step::Pages;
+    const bool pages = p.step == db::CopyProgress::Step::Pages
+        || p.step == db::CopyProgress::Step::Check;
     const qint64 done = pages ? p.done : p.allDone;
     const qint64 total = pages ? p.total : p.allTotal;
     m_bar->setRange(0, 1000);

@@ -1,0 +1,136 @@
+#include "db/account_set_store.h"
+#include "db/account_store_fixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbtest::AccountStoreTest;
+
+// One rule for the values of a backup on both backends: the same file is restored, or
+// refused with the same words, by the embedded restore and by the server's, each column
+// holding what the server's type holds (Amount below 1e16, Decimal4 below 1e14, integers to
+// their true bounds, a REAL in an integer column only as the whole number it is, no NUL in
+// a text, a date without a time of day). A set restored on one can always move to the other.
+TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
+{
+    // The restores to compare: this run's store, and beside a server the embedded one too.
+    std::vector<db::AccountSetStore *> restores{store.get()};
+    std::unique_ptr<db::EmbeddedStore> local;
+    if (testsupport::testBackend() == db::Backend::Postgres) {
+        local = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("local"));
+        restores.push_back(local.get());
+    }
+    for (db::AccountSetStore *s : restores) {
+        s->createList();
+        s->createDatabase("ZT01");
+        s->addToList("ZT01", "一");
+    }
+    const QString good = file("good.bak");
+    {
+        auto conn = store->openSet("ZT01");
+        conn->execute("INSERT INTO prindx (id, djlx, djbh, rq, je) VALUES (1, 4, 'XS-1', ?, 10)",
+                      {QDate(2024, 1, 31)});
+        conn->execute("INSERT INTO xsd (id, hh, spbm, sl, dj, je, sll) "
+                      "VALUES (1, 1, 'SP01', 1, 10, 10, 0.17)");
+        store->backup(*conn, "ZT01", good);
+    }
+    // A column of the file declared REAL, as an edited file may: it keeps a REAL as it is.
+    const auto asReal = [](const char *table, const char *column) {
+        return QStringList{"PRAGMA writable_schema = ON",
+                           QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%2 "
+                                          "INTEGER', '%2 REAL') WHERE type = 'table' AND "
+                                          "name = '%1'")
+                               .arg(QLatin1String(table), QLatin1String(column))};
+    };
+    const QString header = "备份文件中表 prindx 的第 1 行（id 为 1）的 ";
+    const QString line = "备份文件中表 xsd 的第 1 行（id 为 1，hh 为 1）的 ";
+    const QString tail = "，不能恢复。帐套没有改变。";
+    struct Case
+    {
+        const char *name;
+        QString change;
+        QStringList schema;  // made before the change, by a connection of its own
+        QString refusal;     // empty: restored
+        QString read;        // what is read back then
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"an amount of 1e16", "UPDATE prindx SET je = 1e16", {},
+         header + "je 10000000000000000 超出范围" + tail, {}, {}},
+        {"an amount of 1e16 - 0.01 (1e16 as a double)",
+         "UPDATE prindx SET je = 9999999999999999.99", {},
+         header + "je 10000000000000000 超出范围" + tail, {}, {}},
+        {"a whole amount of 1e16", "UPDATE prindx SET je = 10000000000000000", {},
+         header + "je 10000000000000000 超出范围" + tail, {}, {}},
+        {"the largest whole amount", "UPDATE prindx SET je = 9999999999999999", {}, {},
+         "SELECT je FROM prindx", 9999999999999999.0},
+        {"a tax rate of 1e14", "UPDATE xsd SET sll = 1e14", {},
+         line + "sll 100000000000000 超出范围" + tail, {}, {}},
+        {"a REAL 1e9 in an integer", "UPDATE prindx SET UpLoadFlag = 1e9",
+         asReal("prindx", "UpLoadFlag"),
+         {}, "SELECT UpLoadFlag FROM prindx", qint64(1000000000)},
+        {"a REAL 1e15 in a bigint", "UPDATE xsd SET yyid = 1e15",
+         asReal("xsd", "yyid"), {},
+         "SELECT yyid FROM xsd", qint64(1000000000000000)},
+        {"a REAL 1.5 in an integer", "UPDATE prindx SET UpLoadFlag = 1.5",
+         asReal("prindx", "UpLoadFlag"),
+         header + "UpLoadFlag 1.5 不是整数" + tail, {}, {}},
+        {"the least integer", "UPDATE prindx SET UpLoadFlag = -2147483648", {}, {},
+         "SELECT UpLoadFlag FROM prindx", qint64(-2147483648)},
+        {"below the least integer", "UPDATE prindx SET UpLoadFlag = -2147483649", {},
+         header + "UpLoadFlag -2147483649 超出范围" + tail, {}, {}},
+        {"the greatest integer", "UPDATE prindx SET UpLoadFlag = 2147483647", {}, {},
+         "SELECT UpLoadFlag FROM prindx", qint64(2147483647)},
+        {"above the greatest integer", "UPDATE prindx SET UpLoadFlag = 2147483648", {},
+         header + "UpLoadFlag 2147483648 超出范围" + tail, {}, {}},
+        {"the least small number", "UPDATE xsd SET hh = -32768", {}, {},
+         "SELECT hh FROM xsd", qint64(-32768)},
+        {"below the least small number", "UPDATE xsd SET hh = -32769", {},
+         "备份文件中表 xsd 的第 1 行（id 为 1，hh 为 -32769）的 hh -32769 超出范围" + tail, {}, {}},
+        {"a NUL in a text", "UPDATE xsd SET bz = 'a' || char(0) || 'b'", {},
+         line + "bz 含有空字符（\\0）" + tail, {}, {}},
+        {"a time of day in a date", "UPDATE prindx SET rq = '2024-01-31 09:30:00'", {},
+         header + "rq “2024-01-31 09:30:00”带有时刻，日期列只能存日期" + tail, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = file(QString::fromLatin1(c.name) + ".bak");
+        ASSERT_TRUE(QFile::copy(good, f));
+        for (const QStringList &step : {c.schema, QStringList{c.change}}) {
+            auto conn = db::Connection::openSqlite(f);
+            conn->executeScript(step);
+            conn->scalar("PRAGMA journal_mode=DELETE");
+        }
+        for (db::AccountSetStore *s : restores) {
+            SCOPED_TRACE(s == local.get() ? "embedded beside the server" : "this run's store");
+            QString refused;
+            try {
+                s->restore("ZT01", f);
+            } catch (const db::BackupRefusedError &e) {
+                EXPECT_EQ(e.reason(), db::BackupCheck::BadValue);
+                refused = e.message();
+            }
+            EXPECT_EQ(refused.toStdString(), c.refusal.toStdString());
+            auto conn = s->openSet("ZT01");
+            if (c.refusal.isEmpty()) {
+                const QVariant got = conn->scalar(c.read);
+                if (c.expected.typeId() == QMetaType::Double)
+                    EXPECT_EQ(got.toDouble(), c.expected.toDouble());
+                else
+                    EXPECT_EQ(got.toLongLong(), c.expected.toLongLong());
+            }
+            // Every sale of the set is found by its day.
+            EXPECT_EQ(conn->scalar("SELECT count(*) FROM prindx "
+                                   "WHERE rq BETWEEN '2024-01-01' AND '2024-01-31'")
+                          .toInt(),
+                      conn->scalar("SELECT count(*) FROM prindx").toInt());
+        }
+    }
+}
+
+} // namespace
