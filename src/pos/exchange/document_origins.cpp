@@ -271,12 +271,12 @@ QString ChunkedOriginStore::storeChunk(bool last)
         return {};
     QString problem;
     OriginImport stored;
-    // On SQLite the chunks before the last commit without waiting for the disk; the last
-    // one's commit waits for everything written before it. A power cut in between loses
-    // whole chunks only, documents and origins together, which storing the same documents
-    // again adds.
+    // On SQLite the chunks before the last commit without waiting for the disk, unless
+    // something is marked after each; the last one's commit waits for everything written
+    // before it. A power cut in between loses whole chunks only, documents and origins
+    // together, which storing the same documents again adds.
     std::optional<QVariant> synchronous;
-    if (!last && m_conn.backend() == db::Backend::Sqlite) {
+    if (!last && !m_eachChunkDurable && m_conn.backend() == db::Backend::Sqlite) {
         synchronous = m_conn.scalar(QStringLiteral("PRAGMA synchronous"));
         m_conn.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }

@@ -150,6 +150,10 @@ public:
     {
         m_afterChunk = std::move(afterChunk);
     }
+    // Every chunk's commit waits for the disk, not the last one's alone: for a caller that
+    // marks a chunk's documents sent somewhere else once it is committed (setAfterChunk), so
+    // that a power cut never takes a chunk whose documents are marked sent.
+    void setEachChunkDurable() { m_eachChunkDurable = true; }
 
     // Hands over a document, storing the chunk before when it is full: why that was refused,
     // or empty.
@@ -167,6 +171,7 @@ private:
     QString m_site;
     QString m_ownSite;
     int m_chunkDocuments;
+    bool m_eachChunkDurable = false;
     std::function<Check()> m_makeCheck;
     std::function<void(int)> m_afterDocument;
     std::function<void(const QVector<TransferDocument> &, int)> m_afterChunk;
