@@ -187,12 +187,16 @@ private:
 // OriginID and OriginBillNo for a document the exporting set received, with the first
 // origin it keeps; then OriginSetID, the identity of the set it was first made in, for
 // every document whose first set is known (the exporting set's own documents carry it
-// alone).
+// alone); last OriginalSetID, for a red reversal whose original was first made in another
+// set life than the reversal (TransferDocument::originalSet).
 QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d);
 // The names of those attributes, in the order they are written (after the header's columns):
-// the three of a received document's origin, then OriginSetID.
+// the three of a received document's origin, then OriginSetID. OriginalSetID, which a
+// reversal after a restore alone carries, is not among them: a file that has it is read
+// as one of another layout.
 const QStringList &originAttributeNames();
-// Sets `d.origin` (or, for the sender's own, `d.senderSet`) from an Invoice's attributes
+// Sets `d.origin` (or, for the sender's own, `d.senderSet`) and `d.originalSet` from an
+// Invoice's attributes
 // (nothing when they carry none); false, with what is wrong in `problem`, when they carry
 // one that no set could have written.
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes,
