@@ -307,7 +307,8 @@ TEST_F(PosLives, ReversalAfterARestoreMarksTheSaleOfTheEarlierLife)
 // reversal's original is, made in the life that made it, never another life's sale of the
 // same number. Its new sale XS-…-2 repeats the number of a sale made after the backup in
 // the life before, which the central set holds; a reversal of the new one that comes
-// before it marks nothing and is named, one of a sale of the backup marks that sale.
+// before it marks nothing and is named, one of a sale of the backup marks that sale. A
+// head office the central set passes it all on to marks the same.
 TEST_F(PosLives, ReversalAfterARestoreMarksOnlyTheSaleOfTheLifeThatMadeItsOriginal)
 {
     const QString site = QStringLiteral("MD01");
@@ -358,6 +359,12 @@ TEST_F(PosLives, ReversalAfterARestoreMarksOnlyTheSaleOfTheLifeThatMadeItsOrigin
             EXPECT_EQ(r.attention.join(QLatin1Char('|')).toStdString(),
                       c.attention.join(QLatin1Char('|')).toStdString());
             EXPECT_EQ(reversalMarks(central->conn()).join(QLatin1Char('|')).toStdString(),
+                      c.marks.join(QLatin1Char('|')).toStdString());
+
+            // Passed on, the head office marks what the central set marked, and no more.
+            auto office = newSet();
+            deliver(false, central->conn(), QStringLiteral("ZB01"), office->conn());
+            EXPECT_EQ(reversalMarks(office->conn()).join(QLatin1Char('|')).toStdString(),
                       c.marks.join(QLatin1Char('|')).toStdString());
         }
     }

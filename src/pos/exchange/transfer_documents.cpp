@@ -472,10 +472,15 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
 
 QString reversalOriginalsSql(const QString &ids)
 {
+    // A reversal this set received keeps its number when its original did not come: the
+    // set's document of that number is then another, unmarked; one whose original came
+    // marked it reversed.
     return QStringLiteral("SELECT r.id, p.id, o.ztid FROM prindx r JOIN prindx p"
                           " ON p.djlx = r.djlx AND p.djbh = r.djbh AND p.hcd = 0"
                           " LEFT JOIN djly o ON o.id = p.id AND o.yid > 0"
-                          " WHERE r.hcd <> 0 AND r.id IN (%1) ORDER BY r.id, p.id DESC")
+                          " WHERE r.hcd <> 0 AND r.id IN (%1) AND (p.hcbz <> 0 OR NOT EXISTS"
+                          " (SELECT 1 FROM djly x WHERE x.id = r.id AND x.yid > 0))"
+                          " ORDER BY r.id, p.id DESC")
         .arg(ids);
 }
 

@@ -79,8 +79,9 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
                                                 const QVariantList &params = {});
 
 // For the red reversals among the documents `ids` selects (program text: a SELECT of prindx
-// ids): their originals in this set, in the reversals' id order, the latest first where
-// one number was given twice: the reversal's id, its original's id, and the set the
+// ids): their originals in this set (for a reversal the set received, the one it marked
+// reversed), in the reversals' id order, the latest first where one number was given
+// twice: the reversal's id, its original's id, and the set the
 // original was first made in when this set received it (NULL for the set's own).
 QString reversalOriginalsSql(const QString &ids);
 // The identity of the set life that first made a reversal's original, from such a row:
