@@ -85,6 +85,10 @@ struct ReceivedDocument
     QString lineTable;
     QStringList lineColumns;
     QVector<QVariantList> lines;
+    // For a red reversal: the identity of the set life that first made the document it
+    // reverses, where the sender said (a till restored from a backup reverses under its new
+    // life what it made in the one before); empty where it did not.
+    QString originalSet = {};
 };
 
 // Writes a received document under id `id` and number `djbh` (header and lines take the

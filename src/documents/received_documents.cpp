@@ -76,29 +76,33 @@ QString linesDigestOf(const ReceivedDocument &doc)
 
 // The document a received reversal reverses: the set's copy of the document made at the
 // same first site under the same number there, of the same type, itself no reversal and not
-// reversed here yet (no reversal holds its number here), the latest such; one recorded
-// under the set the reversal names before one recorded under its site alone, and that
-// before one recorded under another set of the site: a set restored from a backup reverses
-// under its new identity a document it made under the one before. Its id and number here;
-// nothing when the set holds no such document. A number alone could name another site's or
-// this set's own document: the site and the pairing tell them apart.
+// reversed here yet (no reversal holds its number here), the latest such, made in the life
+// that made the original first: the one the reversal names for it (`originalSet`), else its
+// own. One recorded before origins named their set (under its site alone) is taken when no
+// copy of that life is there. A document of another life of the site is never taken for it:
+// a till restored from a backup numbers again what it made after the backup, and reverses
+// its new documents, not those. Only a reversal that names no set at all (a file of an
+// older program) takes the site's document of any set. Its id and number here; nothing
+// when the set holds no such document.
 std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
                                                            const DocumentOrigin &origin,
+                                                           const QString &originalSet,
                                                            const QVariant &djlx)
 {
     if (origin.number.isEmpty())
         return std::nullopt;
+    const QString life = originalSet.isEmpty() ? origin.set : originalSet;
+    QVariantList params{siteKey(origin), origin.number, djlx};
+    if (!life.isEmpty())
+        params << life;
     const QVariantList row = conn.firstRow(
         QStringLiteral("SELECT p.id, p.djbh FROM djly o JOIN prindx p ON p.id = o.id "
                        "WHERE o.zdbh = ? AND o.ydjbh = ? AND o.yid > 0 AND p.djlx = ? "
                        "AND p.hcd = 0 AND NOT EXISTS (SELECT 1 FROM prindx r "
-                       "WHERE r.djlx = p.djlx AND r.djbh = p.djbh AND r.hcd <> 0) "
-                       "ORDER BY %1, p.id DESC")
-            .arg(origin.set.isEmpty()
-                     ? QStringLiteral("CASE WHEN o.ztid = '' THEN 1 ELSE 0 END")
-                     : QStringLiteral("CASE WHEN o.ztid = ? THEN 0 WHEN o.ztid = '' THEN 1 ELSE 2 END")),
-        origin.set.isEmpty() ? QVariantList{siteKey(origin), origin.number, djlx}
-                             : QVariantList{siteKey(origin), origin.number, djlx, origin.set});
+                       "WHERE r.djlx = p.djlx AND r.djbh = p.djbh AND r.hcd <> 0)%1 "
+                       "ORDER BY CASE WHEN o.ztid = '' THEN 1 ELSE 0 END, p.id DESC")
+            .arg(life.isEmpty() ? QString() : QStringLiteral(" AND (o.ztid = ? OR o.ztid = '')")),
+        params);
     if (row.isEmpty())
         return std::nullopt;
     return std::make_pair(row.at(0).toLongLong(), row.at(1).toString());
@@ -387,7 +391,7 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     stored.id = batch ? batch->nextId() : core::NextBillId(conn);
     std::optional<std::pair<qint64, QString>> original;
     if (headerValue(doc, "hcd").toLongLong() != 0) {
-        original = receivedOriginal(conn, origin, headerValue(doc, "djlx"));
+        original = receivedOriginal(conn, origin, doc.originalSet, headerValue(doc, "djlx"));
         stored.originalMissing = !original;
     }
     // A red reversal keeps its original's number, whatever number it was given here.

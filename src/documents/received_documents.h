@@ -204,9 +204,9 @@ struct StoredReceived
 // Inside runReceiving: stores `doc` under the set's next id and records its first origin,
 // with the digest of its lines.
 // A red reversal (hcd set) whose original the set received from the same first site (the
-// same type, the same number there, itself no reversal and not reversed yet; one of the set
-// the reversal names first, as a restored set reverses what it made in a life before under
-// its new identity; the latest such) is stored under the number its original was given here
+// same type, the same number there, itself no reversal and not reversed yet, made in the
+// life that made the original: the one `doc.originalSet` names, else the reversal's own;
+// the latest such) is stored under the number its original was given here
 // and marks that original reversed, as a reversal saved here does; every other document
 // takes the number `number` gives (asked after the id is taken). Nothing is posted and
 // nothing added to the movement summary: no balance here moved.

@@ -159,16 +159,22 @@ bool MemberCardStore::remove(const QString &number)
     return true;
 }
 
-void MemberCardStore::clearConsumption(const QString &number)
+core::RowWrite MemberCardStore::clearConsumption(const MemberCard &shown)
 {
-    m_conn.execute(QStringLiteral("update hyk set scrq = NULL, scje = 0, ljje = 0 where kh = ?"),
-                   {number});
+    const core::EditedRow row{CardTable.table,
+                              CardTable.codeColumn,
+                              shown.kh,
+                              {QStringLiteral("scrq"), QStringLiteral("scje"), QStringLiteral("ljje")},
+                              {shown.scrq, shown.scje, shown.ljje},
+                              {QDate(), 0.0, 0.0}};
+    return core::writeChangedColumns(m_conn, row);
 }
 
-void MemberCardStore::setDisabled(const QString &number, bool disabled)
+core::RowWrite MemberCardStore::setDisabled(const MemberCard &shown, bool disabled)
 {
-    m_conn.execute(QStringLiteral("update hyk set sybz = ? where kh = ?"),
-                   {disabled ? 1 : 0, number});
+    const core::EditedRow row{CardTable.table, CardTable.codeColumn, shown.kh,
+                              {QStringLiteral("sybz")}, {shown.sybz}, {disabled}};
+    return core::writeChangedColumns(m_conn, row);
 }
 
 } // namespace masterdata

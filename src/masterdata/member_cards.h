@@ -80,10 +80,14 @@ public:
     // Deletes the card; false, deleting nothing, when documents name it.
     bool remove(const QString &number);
 
-    // Empties the last purchase and the accumulated amount; nothing else of the row.
-    void clearConsumption(const QString &number);
-    // Sets the disabled flag alone.
-    void setDisabled(const QString &number, bool disabled);
+    // Empties the last purchase and the accumulated amount of card `shown.kh`, nothing else
+    // of the row, on the condition that they still hold what was shown (`shown`'s scrq,
+    // scje and ljje; core::writeChangedColumns): a purchase posted meanwhile is told, never
+    // cleared unseen.
+    core::RowWrite clearConsumption(const MemberCard &shown);
+    // Sets the disabled flag of card `shown.kh` alone, on the condition that it still is
+    // as shown (`shown.sybz`).
+    core::RowWrite setDisabled(const MemberCard &shown, bool disabled);
 
 private:
     db::Connection &m_conn;

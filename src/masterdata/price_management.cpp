@@ -118,8 +118,13 @@ std::optional<PriceStore::PriceWrite> PriceStore::writeChangedPrices(
         {"zdsj", &GoodsPrices::zdsj}};
     for (const auto &[column, member] : columns) {
         row.columns << QLatin1String(column);
-        row.read << core::roundQuantity(shown.*member);
-        row.typed << core::roundQuantity(edited.*member);
+        // The condition holds the price exactly as it was read: a price stored with more
+        // decimals than the window shows still holds it. Whether the operator changed it
+        // is judged at the decimals he sees; one he left is not written, keeping every
+        // decimal it has.
+        const double typed = core::roundQuantity(edited.*member);
+        row.read << shown.*member;
+        row.typed << (typed == core::roundQuantity(shown.*member) ? shown.*member : typed);
     }
     PriceWrite result;
     result.outcome = core::writeChangedColumns(m_conn, row);

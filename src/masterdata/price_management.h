@@ -81,7 +81,8 @@ public:
     };
     // Writes those prices of one goods item that the operator changed from what was shown
     // (`shown` -> `edited`, compared at six decimals), on the condition that they still
-    // hold what was shown (core::writeChangedColumns); the others stay as stored, so that
+    // hold what was shown, exactly as it was read (core::writeChangedColumns); the others
+    // are not written and stay as stored, whatever their decimals, so that
     // a price changed meanwhile at another workstation is kept, and one changed there that
     // the operator changed too is reported instead of undone.
     std::optional<PriceWrite> writeChangedPrices(const QString &code, const GoodsPrices &shown,

@@ -109,7 +109,7 @@ TEST_F(MemberCards, OneFieldButtonsLeaveWhatASaleWroteMeanwhile)
                                   "= '8001'"),
                    {QDate(2024, 2, 1)});
 
-    store.setDisabled(shown.kh, !shown.sybz);
+    EXPECT_EQ(store.setDisabled(shown, !shown.sybz), core::RowWrite::Written);
     MemberCard now = *store.read(QStringLiteral("8001"));
     EXPECT_TRUE(now.sybz);
     EXPECT_EQ(now.ljje, 300);
@@ -127,7 +127,7 @@ TEST_F(MemberCards, OneFieldButtonsLeaveWhatASaleWroteMeanwhile)
     EXPECT_EQ(now.ljje, 300);
 
     conn().execute(QStringLiteral("update hyk set xm = '李四' where kh = '8001'"));
-    store.clearConsumption(shown.kh);
+    EXPECT_EQ(store.clearConsumption(now), core::RowWrite::Written);
     now = *store.read(QStringLiteral("8001"));
     EXPECT_FALSE(now.scrq.isValid());
     EXPECT_EQ(now.scje, 0);
@@ -135,8 +135,65 @@ TEST_F(MemberCards, OneFieldButtonsLeaveWhatASaleWroteMeanwhile)
     EXPECT_EQ(now.xm, QStringLiteral("李四"));
     EXPECT_TRUE(now.sybz);
 
-    store.setDisabled(shown.kh, false);
+    EXPECT_EQ(store.setDisabled(*store.read(QStringLiteral("8001")), false),
+              core::RowWrite::Written);
     EXPECT_FALSE(store.read(QStringLiteral("8001"))->sybz);
+}
+
+// 清除消费 and 停用 write what the list showed only while the card still holds it: a
+// purchase posted, the flag set or the card deleted at another workstation after the list
+// read it is told, and nothing of the card is changed.
+TEST_F(MemberCards, OneFieldButtonsTellAChangeMadeMeanwhile)
+{
+    using core::RowWrite;
+    const struct
+    {
+        const char *label;
+        const char *meanwhile;  // on the card after the list read it; empty: nothing
+        bool clear;             // 清除消费, else 停用
+        RowWrite outcome;
+        const char *stored;     // ljje, scje and sybz afterwards; empty: no card
+    } cases[] = {
+        {"clear, untouched", "", true, RowWrite::Written, "0 0 0"},
+        {"clear, another column changed", "update hyk set dh = '021' where kh = ?", true,
+         RowWrite::Written, "0 0 0"},
+        {"clear, a purchase posted", "update hyk set ljje = 450, scje = 150 where kh = ?", true,
+         RowWrite::ChangedMeanwhile, "450 150 0"},
+        {"clear, only the date moved", "update hyk set scrq = yxrq where kh = ?", true,
+         RowWrite::ChangedMeanwhile, "300 100 0"},
+        {"clear, deleted", "delete from hyk where kh = ?", true, RowWrite::Gone, ""},
+        {"disable, untouched", "", false, RowWrite::Written, "300 100 1"},
+        {"disable, a purchase posted", "update hyk set ljje = 450 where kh = ?", false,
+         RowWrite::Written, "450 100 1"},
+        {"disable, disabled there", "update hyk set sybz = 1 where kh = ?", false,
+         RowWrite::ChangedMeanwhile, "300 100 1"},
+        {"disable, deleted", "delete from hyk where kh = ?", false, RowWrite::Gone, ""},
+    };
+    const auto other = accountSet().openAnother();
+    MemberCardStore store(conn());
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString number = QStringLiteral("80%1").arg(++n, 2, 10, QLatin1Char('0'));
+        add(card(number));
+        conn().execute(QStringLiteral("update hyk set ljje = 300, scje = 100, scrq = ? "
+                                      "where kh = ?"),
+                       {QDate(2024, 2, 1), number});
+        const MemberCard shown = *store.read(number);
+        if (*c.meanwhile)
+            other->execute(QString::fromUtf8(c.meanwhile), {number});
+        const RowWrite outcome =
+            c.clear ? store.clearConsumption(shown) : store.setDisabled(shown, true);
+        EXPECT_EQ(outcome, c.outcome);
+        const auto now = store.read(number);
+        if (!*c.stored) {
+            EXPECT_FALSE(now);
+            continue;
+        }
+        ASSERT_TRUE(now);
+        EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(now->ljje).arg(now->scje).arg(now->sybz ? 1 : 0),
+                  QString::fromUtf8(c.stored));
+    }
 }
 
 TEST_F(MemberCards, CardNamedByADocumentIsKept)

@@ -211,6 +211,63 @@ TEST_F(Prices, OneByOneKeepsWhatAnotherWorkstationChangedMeanwhile)
     }
 }
 
+// Prices stored with more decimals than the window shows (as an older set or a central set
+// may hold them): a change of such a price is written, not refused as changed meanwhile by
+// the decimals the window leaves off; a price the operator left as shown keeps every
+// decimal it had; a change made meanwhile at another workstation, however small, is still
+// told.
+TEST_F(Prices, PricesWithMoreDecimalsThanShownAreChangedAsAnyOther)
+{
+    using core::RowWrite;
+    using masterdata::GoodsPrices;
+    const double third = 3.3333333333, fine = 1.23456789;
+    const struct
+    {
+        const char *label;
+        GoodsPrices edited;  // as the window gives them back, at six decimals
+        double meanwhile;    // ysj1 as another workstation set it after the read; 0: untouched
+        RowWrite outcome;
+        int written;
+        GoodsPrices stored;
+    } cases[] = {
+        {"a long price changed", {4, 0, 0, 1.234568, 0}, 0, RowWrite::Written, 1,
+         {4, 0, 0, fine, 0}},
+        {"both long prices changed", {3.5, 0, 0, 1.5, 0}, 0, RowWrite::Written, 2,
+         {3.5, 0, 0, 1.5, 0}},
+        {"another price changed", {3.333333, 2, 0, 1.234568, 0}, 0, RowWrite::Written, 1,
+         {third, 2, 0, fine, 0}},
+        {"nothing changed", {3.333333, 0, 0, 1.234568, 0}, 0, RowWrite::Written, 0,
+         {third, 0, 0, fine, 0}},
+        {"changed there too", {4, 0, 0, 1.234568, 0}, 3.3333333334, RowWrite::ChangedMeanwhile,
+         0, {3.3333333334, 0, 0, fine, 0}},
+    };
+    const auto other = accountSet().openAnother();
+    masterdata::PriceStore store(conn(), testsupport::administratorRights());
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString code = QStringLiteral("SP%1").arg(++n, 5, 10, QLatin1Char('0'));
+        const QByteArray key = code.toLatin1();
+        addGoods(key.constData(), 1, 0);
+        conn().execute(QStringLiteral("update spbm set ysj1 = ?, lsj = ? where spbm = ?"),
+                       {third, fine, code});
+        const auto shown = store.readPrices(code);
+        ASSERT_TRUE(shown);
+        if (c.meanwhile != 0)
+            other->execute(QStringLiteral("update spbm set ysj1 = ? where spbm = ?"),
+                           {c.meanwhile, code});
+        const auto r = store.writeChangedPrices(code, *shown, c.edited);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->outcome, c.outcome);
+        EXPECT_EQ(r->columns, c.written);
+        EXPECT_DOUBLE_EQ(price("ysj1", key.constData()), c.stored.ysj1);
+        EXPECT_DOUBLE_EQ(price("ysj2", key.constData()), c.stored.ysj2);
+        EXPECT_DOUBLE_EQ(price("ysj3", key.constData()), c.stored.ysj3);
+        EXPECT_DOUBLE_EQ(price("lsj", key.constData()), c.stored.lsj);
+        EXPECT_DOUBLE_EQ(price("zdsj", key.constData()), c.stored.zdsj);
+    }
+}
+
 TEST_F(Prices, OneByOneAndTheListOfActiveGoods)
 {
     addGoods("SP00001", 8, 10);

@@ -1,3 +1,4 @@
+#include "core/row_changes.h"
 #include "core/shared_state.h"
 #include "ui/date_box.h"
 #include "masterdata/forms/member_card_editor.h"
@@ -82,6 +83,54 @@ private Q_SLOTS:
         QTest::mouseClick(list.button(QStringLiteral("删除")), Qt::LeftButton);
         QCOMPARE(prompts.lastText(), texts::InUse);
         QCOMPARE(list.grid()->shownRowCount(), 1);
+    }
+
+    // 清除消费 and 停用 write only while the card still is as the list shows it: a change
+    // made meanwhile at another workstation is told in the editors' words, nothing is
+    // changed, and the list is read again when the operator wants it.
+    void listButtonsTellAChangeMadeMeanwhile()
+    {
+        MD_OPEN_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        conn.execute(QStringLiteral("insert into hyk (kh, xm, zjhm, fkrq, yxrq, ljje, scje, scrq) "
+                                    "values ('8001', '张三', '1101', ?, ?, 300, 100, ?)"),
+                     {QDate(2024, 1, 15), QDate(2025, 1, 14), QDate(2024, 2, 1)});
+        Thyk list(conn);
+        list.show();
+        const auto shownTotal = [&list] {
+            return list.grid()->gridModel()->value(0, QStringLiteral("ljje")).toDouble();
+        };
+
+        // A purchase posted meanwhile is not cleared unseen.
+        conn.execute(QStringLiteral("update hyk set ljje = 450 where kh = '8001'"));
+        prompts.answer(false);
+        QTest::mouseClick(list.button(QStringLiteral("清除消费")), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), core::RowChangedMeanwhileQuestion);
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from hyk where ljje = 450 "
+                                                    "and scje = 100")), 1);
+        QCOMPARE(shownTotal(), 300.0);
+        prompts.answer(true);
+        QTest::mouseClick(list.button(QStringLiteral("清除消费")), Qt::LeftButton);
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(shownTotal(), 450.0);
+        // Read again, the list shows what it clears.
+        QTest::mouseClick(list.button(QStringLiteral("清除消费")), Qt::LeftButton);
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from hyk where ljje = 0")), 1);
+
+        // Disabled meanwhile: told, and read again the list shows it.
+        conn.execute(QStringLiteral("update hyk set sybz = 1 where kh = '8001'"));
+        prompts.answer(true);
+        QTest::mouseClick(list.button(QStringLiteral("停用")), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), core::RowChangedMeanwhileQuestion);
+        QCOMPARE(list.grid()->gridModel()->value(0, QStringLiteral("sybz")).toString(),
+                 QStringLiteral("√"));
+        QCOMPARE(mdtest::count(conn, QStringLiteral("select count(*) from hyk where sybz = 1")), 1);
+
+        // Deleted meanwhile: told.
+        conn.execute(QStringLiteral("delete from hyk where kh = '8001'"));
+        QTest::mouseClick(list.button(QStringLiteral("停用")), Qt::LeftButton);
+        QCOMPARE(prompts.lastText(), core::RowGoneMessage);
     }
 
     void queryKeepsWildcardsLiteral()

@@ -304,6 +304,73 @@ TEST_F(PosLives, ReversalAfterARestoreMarksTheSaleOfTheEarlierLife)
     }
 }
 
+// A till restored from a backup reverses a sale: the central set marks the sale that the
+// reversal's original is, made in the life that made it, never another life's sale of the
+// same number. Its new sale XS-…-2 repeats the number of a sale made after the backup in
+// the life before, which the central set holds; a reversal of the new one that comes
+// before it marks nothing and is named, one of a sale of the backup marks that sale. A
+// head office the central set passes it all on to marks the same.
+TEST_F(PosLives, ReversalAfterARestoreMarksOnlyTheSaleOfTheLifeThatMadeItsOriginal)
+{
+    const QString site = QStringLiteral("MD01");
+    const QString one = QStringLiteral("XS-2026-12-01-1"), two = QStringLiteral("XS-2026-12-01-2"),
+                  three = QStringLiteral("XS-2026-12-01-3");
+    const QString check = QStringLiteral("1 张单据需要核对：");
+    const struct
+    {
+        const char *label;
+        QString reverses;      // the number reversed
+        bool newSaleSent;      // the new sale XS-…-2 goes with the reversal
+        QStringList marks;     // at the central set afterwards
+        QStringList attention;
+    } cases[] = {
+        {"the new sale, not there yet", two, false,
+         {"备份前 " + one + " 00", "备份后 " + two + " 00", "红冲 " + two + " 11"},
+         {check, QStringLiteral("站点 MD01 的红冲单 %1 未找到原单, 已保存为 %1").arg(two),
+          otherSet(site)}},
+        {"the new sale, sent with it", two, true,
+         {"备份前 " + one + " 00", "备份后 " + two + " 00", "新的 " + three + " 10",
+          "红冲 " + three + " 11"},
+         {check, conflict(site, two, two, three), otherSet(site)}},
+        {"a sale of the backup", one, false,
+         {"备份前 " + one + " 10", "备份后 " + two + " 00", "红冲 " + one + " 11"},
+         {otherSet(site)}},
+    };
+    for (const auto &c : cases) {
+        for (const bool byUpload : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (byUpload ? ", by upload" : ", by file"));
+            auto central = newSet();
+            testsupport::StoredSets shop;
+            auto till = storedSet(shop, site);
+            postest::insertSale(*till, 1, 4, 2, QStringLiteral("备份前"));
+            const QString backup = shop.backup(*till, site);
+            postest::insertSale(*till, 2, 4, 2, QStringLiteral("备份后"));
+            EXPECT_EQ(deliver(byUpload, *till, site, central->conn()).inserted, 2);
+
+            till = shop.restore(std::move(till), site, backup);
+            postest::insertSale(*till, 2, 4, 2, QStringLiteral("新的"));
+            tillReversal(*till, 3, c.reverses, QStringLiteral("红冲"));
+            if (!c.newSaleSent) {
+                // Sent some other way, later: not with the reversal.
+                pos::queueSalesForUpload(*till);
+                till->execute(QStringLiteral("UPDATE prindx SET UpLoadFlag = 1 WHERE id = 2"));
+                till->execute(QStringLiteral("UPDATE xiaoshouzb SET UpLoadFlag = 1 WHERE id = 2"));
+            }
+            const auto r = deliver(byUpload, *till, site, central->conn());
+            EXPECT_EQ(r.attention.join(QLatin1Char('|')).toStdString(),
+                      c.attention.join(QLatin1Char('|')).toStdString());
+            EXPECT_EQ(reversalMarks(central->conn()).join(QLatin1Char('|')).toStdString(),
+                      c.marks.join(QLatin1Char('|')).toStdString());
+
+            // Passed on, the head office marks what the central set marked, and no more.
+            auto office = newSet();
+            deliver(false, central->conn(), QStringLiteral("ZB01"), office->conn());
+            EXPECT_EQ(reversalMarks(office->conn()).join(QLatin1Char('|')).toStdString(),
+                      c.marks.join(QLatin1Char('|')).toStdString());
+        }
+    }
+}
+
 // Two tills given one site code sell under one number, and the first reverses its sale
 // after the second's came in: the reversal marks the sale of its own set, not the later one
 // of the other.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -25,12 +26,17 @@ protected:
         testsupport::AccountTest::SetUp();
         if (IsSkipped())
             return;
-        static QTemporaryDir templateDir;
-        static const QString templatePath = db::ensureTemplate(templateDir.path());
         m_sitePath = QDir(m_dir.path()).filePath(QStringLiteral("SITE.db"));
-        ASSERT_TRUE(QFile::copy(templatePath, m_sitePath));
+        ASSERT_TRUE(QFile::copy(templateFile(), m_sitePath));
         QFile::setPermissions(m_sitePath, QFile::ReadOwner | QFile::WriteOwner);
         m_site = db::Connection::openSqlite(m_sitePath);
+    }
+
+    static QString templateFile()
+    {
+        static QTemporaryDir templateDir;
+        static const QString templatePath = db::ensureTemplate(templateDir.path());
+        return templatePath;
     }
 
     db::Connection &central() { return conn(); }
@@ -54,7 +60,10 @@ protected:
         } else {
             lines << QStringLiteral("central.driver=sqlite");
         }
-        lines << QStringLiteral("central.database=") + const_cast<PosSyncTest *>(this)->accountSet().path();
+        lines << QStringLiteral("central.database=")
+                     + (m_centralPath.isEmpty()
+                            ? const_cast<PosSyncTest *>(this)->accountSet().path()
+                            : m_centralPath);
         return lines.join(QLatin1Char('\n'));
     }
 
@@ -67,8 +76,9 @@ protected:
         return lib;
     }
 
-    // Runs an upload in another process that dies when the library reports `killAt`.
-    void uploadKilledAt(const QString &killAt, const QString &siteId = {})
+    // Runs an upload in another process that dies when the library reports `killAt`; with
+    // `powerCut` the SQLite files it wrote keep only what was synced when it died.
+    void uploadKilledAt(const QString &killAt, const QString &siteId = {}, bool powerCut = false)
     {
         const QString settingsFile = QDir(m_dir.path()).filePath(QStringLiteral("sync.txt"));
         QFile f(settingsFile);
@@ -76,8 +86,10 @@ protected:
         f.write(settings({}, siteId).toUtf8());
         f.close();
         QProcess probe;
-        probe.start(QStringLiteral(JXC_SYNC_PROBE),
-                    {QStringLiteral(JXC_SYNC_LIBRARY_DIR), settingsFile, killAt});
+        QStringList args{QStringLiteral(JXC_SYNC_LIBRARY_DIR), settingsFile, killAt};
+        if (powerCut)
+            args << QStringLiteral("power-cut");
+        probe.start(QStringLiteral(JXC_SYNC_PROBE), args);
         ASSERT_TRUE(probe.waitForFinished(60000));
         EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit) << probe.readAllStandardError().constData();
     }
@@ -87,6 +99,7 @@ protected:
     QTemporaryDir m_dir;
     int m_uploadChunk = 0;  // documents per central transaction; 0 the library's own
     QString m_sitePath;
+    QString m_centralPath;  // an embedded central set of the test's own; empty: the fixture's
     std::unique_ptr<db::Connection> m_site;
 };
 
@@ -304,6 +317,80 @@ TEST_F(PosSyncTest, UploadCutShortAfterAChunkIsCompletedByUploadingAgain)
     // Uploading again sends nothing.
     ASSERT_TRUE(lib->uploadSales({})) << lib->lastError().toStdString();
     EXPECT_EQ(postest::rowCount(central(), QStringLiteral("prindx")), 1 + 10);
+}
+
+// The till loses its power in the middle of an upload into a central set: every sale it
+// marked sent is at the central set when it comes back, the others are still unsent, and
+// the next upload sends each of them once. An embedded central set lives on the till's own
+// disk and keeps only what was synced; a server keeps what it committed.
+TEST_F(PosSyncTest, PowerCutDuringAnUploadLosesNoSaleMarkedSent)
+{
+    const bool embedded = testsupport::testBackend() == db::Backend::Sqlite;
+    std::unique_ptr<db::Connection> own;
+    // The embedded central set is the test's own, so that nothing else holds it open while
+    // the till that dies writes to it.
+    const auto centralSet = [&]() -> db::Connection & {
+        if (!embedded)
+            return central();
+        if (!own)
+            own = db::Connection::openSqlite(m_centralPath);
+        return *own;
+    };
+    if (embedded) {
+        m_centralPath = QDir(m_dir.path()).filePath(QStringLiteral("CENTRAL.db"));
+        ASSERT_TRUE(QFile::copy(templateFile(), m_centralPath));
+        QFile::setPermissions(m_centralPath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    postest::insertMasters(centralSet());
+    for (qint64 id = 1; id <= 10; ++id)
+        postest::insertSale(site(), id, 4, 2, QStringLiteral("收银台的销售"));
+    m_uploadChunk = 4;
+
+    // Each sale marked sent is there, none twice.
+    const auto expectSafe = [&](int arrived, int unsent) {
+        QSet<qint64> there;
+        db::Rows origins = centralSet().exec(
+            QStringLiteral("SELECT yid FROM djly WHERE zdbh = 'MD01' ORDER BY yid"));
+        while (origins.next())
+            there.insert(origins.value(0).toLongLong());
+        QStringList markedButMissing;
+        db::Rows marked = site().exec(
+            QStringLiteral("SELECT id FROM xiaoshouzb WHERE UpLoadFlag <> 0 ORDER BY id"));
+        while (marked.next()) {
+            if (!there.contains(marked.value(0).toLongLong()))
+                markedButMissing << marked.value(0).toString();
+        }
+        EXPECT_EQ(markedButMissing.join(QLatin1Char(',')).toStdString(), "");
+        EXPECT_EQ(there.size(), arrived);
+        EXPECT_EQ(postest::rowCount(centralSet(), QStringLiteral("prindx")), arrived);
+        EXPECT_EQ(postest::rowCount(centralSet(), QStringLiteral("xsd")), 2 * arrived);
+        EXPECT_EQ(this->unsent(), unsent);
+        EXPECT_EQ(postest::numberFaults(centralSet()).join(QLatin1Char('|')).toStdString(), "");
+    };
+
+    const struct
+    {
+        const char *killAt;
+        int arrived;  // sales the central set holds afterwards
+        int unsent;
+    } stages[] = {
+        {"上传销售单据 5/10", 4, 6},  // the first chunk marked, the second under way
+        {"服务器已保存 4/6", 8, 6},   // committed there, not marked here
+    };
+    for (const auto &stage : stages) {
+        SCOPED_TRACE(stage.killAt);
+        own.reset();
+        m_site.reset();
+        uploadKilledAt(QString::fromUtf8(stage.killAt), QStringLiteral("MD01"), true);
+        m_site = db::Connection::openSqlite(m_sitePath);
+        expectSafe(stage.arrived, stage.unsent);
+    }
+
+    own.reset();
+    auto lib = library(m_sitePath, QStringLiteral("MD01"));
+    ASSERT_TRUE(lib->uploadSales({})) << lib->lastError().toStdString();
+    lib.reset();
+    expectSafe(10, 0);
 }
 
 // What the till's database holds is checked as a data file is, with the file's refusals: a

@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "db/db_error.h"
+#include "masterdata/forms/editor_support.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/grid_rows.h"
 #include "masterdata/forms/member_card_editor.h"
@@ -236,37 +237,52 @@ void Thyk::deleteCard()
     reload();
 }
 
-void Thyk::clearConsumption()
+MemberCard Thyk::shownCard() const
+{
+    const int row = m_grid->currentSourceRow();
+    const ui::GridModel *model = m_grid->gridModel();
+    const auto value = [&](const char *field) {
+        return model->value(row, QString::fromLatin1(field));
+    };
+    MemberCard shown;
+    shown.kh = currentNumber();
+    shown.sybz = !value("sybz").toString().isEmpty();
+    shown.scrq = value("scrq").toDate();
+    shown.scje = value("scje").toDouble();
+    shown.ljje = value("ljje").toDouble();
+    return shown;
+}
+
+void Thyk::writeShown(const std::function<core::RowWrite(const MemberCard &)> &write)
 {
     const QString number = currentNumber();
     if (m_grid->shownRowCount() == 0 || number.isEmpty())
         return;
+    // Written on the condition that the card still is as the list shows it: a change made
+    // meanwhile at another workstation is told as the editors tell it, and the list is read
+    // again when the operator wants it.
+    core::RowWrite written = core::RowWrite::Written;
     try {
-        m_store.clearConsumption(number);
+        written = write(shownCard());
     } catch (const db::DbError &e) {
         showDbError(e);
         return;
     }
+    if (notWritten(written, [this, number] { reload(number); }))
+        return;
     reload(number);
+}
+
+void Thyk::clearConsumption()
+{
+    writeShown([this](const MemberCard &shown) { return m_store.clearConsumption(shown); });
 }
 
 void Thyk::toggleDisabled()
 {
-    const QString number = currentNumber();
-    if (m_grid->shownRowCount() == 0 || number.isEmpty())
-        return;
     // The flag flips from what the operator sees.
-    const int row = m_grid->currentSourceRow();
-    const bool shownDisabled = !m_grid->gridModel()->value(row, QStringLiteral("sybz"))
-                                    .toString()
-                                    .isEmpty();
-    try {
-        m_store.setDisabled(number, !shownDisabled);
-    } catch (const db::DbError &e) {
-        showDbError(e);
-        return;
-    }
-    reload(number);
+    writeShown(
+        [this](const MemberCard &shown) { return m_store.setDisabled(shown, !shown.sybz); });
 }
 
 void Thyk::printPreview()

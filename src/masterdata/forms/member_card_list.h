@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -35,7 +37,8 @@ private:
 
 // Thyk "会员卡管理": the member cards with 查询, 增加, 修改, 删除, 清除消费, 停用,
 // 打印预览 and 返回 (double-click or Enter on the grid = 修改). 清除消费 and 停用 change
-// only their own columns of the card, so that purchases posted meanwhile stay.
+// only their own columns of the card, and only while those still hold what the list shows,
+// so that purchases posted meanwhile stay and a change made meanwhile is told.
 class Thyk : public QDialog
 {
     Q_OBJECT
@@ -64,6 +67,10 @@ protected:
 
 private:
     void openEditor(EditorMode mode, const QString &number);
+    // The current card as the list shows it: its number, flag and purchase columns.
+    MemberCard shownCard() const;
+    // Writes the current card through `write`, given the card as shown.
+    void writeShown(const std::function<core::RowWrite(const MemberCard &)> &write);
 
     db::Connection &m_conn;
     MemberCardStore m_store;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pos {
@@ -231,6 +232,10 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
         lineStreams.push_back({djlx, std::move(rows), ahead});
     }
     bool originAhead = origins.next();
+    // The originals of the reversals, to name the life that made one where another than
+    // the reversal's did.
+    db::RowStream reversals(conn, reversalOriginalsSql(unexported.arg(transferTypesSql())));
+    bool reversalAhead = reversals.next();
 
     StreamedDataFile out(m_fileName, m_key);
     if (!out.open()) {
@@ -256,6 +261,13 @@ TPosDataInExport::ExportResult TPosDataInExport::ExportInvoices(db::Connection &
         }
         if (!told.origin)
             told.senderSet = ownSets.of(id);
+        for (bool first = true; reversalAhead && reversals.toInt64(0) <= id;
+             reversalAhead = reversals.next()) {
+            if (reversals.toInt64(0) == id && std::exchange(first, false))
+                told.originalSet = originalLifeOf(
+                    ownSets, reversals.toInt64(1),
+                    reversals.isNull(2) ? QVariant() : QVariant(reversals.toString(2)));
+        }
         for (const XmlElement::Attribute &a : originAttributes(told)) {
             bytes += ' ' + a.name.toLatin1() + "=\"";
             appendXmlText(bytes, a.value);

@@ -168,7 +168,7 @@ qint64 OriginInserter::insert(const TransferDocument &d)
     const QDate rq = d.header.at(m_rq).toDate();
     const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
     documents::ReceivedDocument received{m_headerColumns, d.header, lineTableOf(d.djlx()),
-                                         m_lineColumns, d.lines};
+                                         m_lineColumns, d.lines, d.originalSet};
     const documents::StoredReceived stored = documents::storeReceived(
         m_conn, received, origin, [&] {
             // A reversal whose original the set does not hold keeps its number: reversals
@@ -272,12 +272,12 @@ QString ChunkedOriginStore::storeChunk(bool last)
         return {};
     QString problem;
     OriginImport stored;
-    // On SQLite the chunks before the last commit without waiting for the disk; the last
-    // one's commit waits for everything written before it. A power cut in between loses
-    // whole chunks only, documents and origins together, which storing the same documents
-    // again adds.
+    // On SQLite the chunks before the last commit without waiting for the disk, unless
+    // something is marked after each; the last one's commit waits for everything written
+    // before it. A power cut in between loses whole chunks only, documents and origins
+    // together, which storing the same documents again adds.
     std::optional<QVariant> synchronous;
-    if (!last && m_conn.backend() == db::Backend::Sqlite) {
+    if (!last && !m_eachChunkDurable && m_conn.backend() == db::Backend::Sqlite) {
         synchronous = m_conn.scalar(QStringLiteral("PRAGMA synchronous"));
         m_conn.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
@@ -349,6 +349,7 @@ const QString OriginSite = QStringLiteral("OriginSiteID");
 const QString OriginId = QStringLiteral("OriginID");
 const QString OriginNumber = QStringLiteral("OriginBillNo");
 const QString OriginSet = QStringLiteral("OriginSetID");
+const QString OriginalSet = QStringLiteral("OriginalSetID");
 
 } // namespace
 
@@ -363,6 +364,8 @@ QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d)
     const QString set = d.origin ? d.origin->set : d.senderSet;
     if (!set.isEmpty())
         attributes.append({OriginSet, set});
+    if (!d.originalSet.isEmpty() && d.originalSet != set)
+        attributes.append({OriginalSet, d.originalSet});
     return attributes;
 }
 
@@ -375,7 +378,7 @@ const QStringList &originAttributeNames()
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, TransferDocument &d,
                           QString *problem)
 {
-    std::optional<QString> site, id, number, set;
+    std::optional<QString> site, id, number, set, originalSet;
     for (const XmlElement::Attribute &a : attributes) {
         if (a.name.compare(OriginSite, Qt::CaseInsensitive) == 0)
             site = a.value;
@@ -385,9 +388,12 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, Tran
             number = a.value;
         else if (a.name.compare(OriginSet, Qt::CaseInsensitive) == 0)
             set = a.value;
+        else if (a.name.compare(OriginalSet, Qt::CaseInsensitive) == 0)
+            originalSet = a.value;
     }
     d.origin.reset();
     d.senderSet.clear();
+    d.originalSet.clear();
     const auto invalid = [problem](const QString &name, const std::optional<QString> &value) {
         *problem = QStringLiteral("%1 的值 \"%2\" 无效或超出范围").arg(name, value.value_or(QString()));
         return false;
@@ -398,6 +404,10 @@ bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes, Tran
     const QString setText = set.value_or(QString()).trimmed();
     if (set && (setText.isEmpty() || setText.size() > setWidth))
         return invalid(OriginSet, set);
+    const QString originalText = originalSet.value_or(QString()).trimmed();
+    if (originalSet && (originalText.isEmpty() || originalText.size() > setWidth))
+        return invalid(OriginalSet, originalSet);
+    d.originalSet = originalText;
     if (!site && !id && !number) {
         d.senderSet = setText;
         return true;

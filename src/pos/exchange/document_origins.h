@@ -151,6 +151,10 @@ public:
     {
         m_afterChunk = std::move(afterChunk);
     }
+    // Every chunk's commit waits for the disk, not the last one's alone: for a caller that
+    // marks a chunk's documents sent somewhere else once it is committed (setAfterChunk), so
+    // that a power cut never takes a chunk whose documents are marked sent.
+    void setEachChunkDurable() { m_eachChunkDurable = true; }
 
     // Hands over a document, storing the chunk before when it is full: why that was refused,
     // or empty.
@@ -168,6 +172,7 @@ private:
     QString m_site;
     QString m_ownSite;
     int m_chunkDocuments;
+    bool m_eachChunkDurable = false;
     std::function<Check()> m_makeCheck;
     std::function<void(int)> m_afterDocument;
     std::function<void(const QVector<TransferDocument> &, int)> m_afterChunk;
@@ -183,12 +188,16 @@ private:
 // OriginID and OriginBillNo for a document the exporting set received, with the first
 // origin it keeps; then OriginSetID, the identity of the set it was first made in, for
 // every document whose first set is known (the exporting set's own documents carry it
-// alone).
+// alone); last OriginalSetID, for a red reversal whose original was first made in another
+// set life than the reversal (TransferDocument::originalSet).
 QVector<XmlElement::Attribute> originAttributes(const TransferDocument &d);
 // The names of those attributes, in the order they are written (after the header's columns):
-// the three of a received document's origin, then OriginSetID.
+// the three of a received document's origin, then OriginSetID. OriginalSetID, which a
+// reversal after a restore alone carries, is not among them: a file that has it is read
+// as one of another layout.
 const QStringList &originAttributeNames();
-// Sets `d.origin` (or, for the sender's own, `d.senderSet`) from an Invoice's attributes
+// Sets `d.origin` (or, for the sender's own, `d.senderSet`) and `d.originalSet` from an
+// Invoice's attributes
 // (nothing when they carry none); false, with what is wrong in `problem`, when they carry
 // one that no set could have written.
 bool readOriginAttributes(const QVector<XmlElement::Attribute> &attributes,

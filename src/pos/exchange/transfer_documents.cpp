@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/account_set_store.h"
 #include "db/schema.h"
+#include "db/set_identity.h"
 #include "pos/exchange/received_checks.h"
 
 #include <QHash>
@@ -444,11 +445,26 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
     if (!docs.isEmpty())
         db::accountSetIdentity(conn);  // made first if the set has none yet
     const db::SetIdentities identities(conn);
+    // The life that made each reversal's original.
+    QHash<qint64, QString> originalLives;
+    {
+        db::Rows q = conn.exec(reversalOriginalsSql(
+                                   QStringLiteral("SELECT id FROM prindx WHERE %2 AND (%1)")
+                                       .arg(where, transferTypesSql())),
+                               params);
+        while (q.next()) {
+            if (!originalLives.contains(q.value(0).toLongLong()))
+                originalLives.insert(q.value(0).toLongLong(),
+                                     originalLifeOf(identities, q.value(1).toLongLong(),
+                                                    q.value(2)));
+        }
+    }
     for (TransferDocument &d : docs) {
         if (const auto o = origins.constFind(d.id()); o != origins.constEnd())
             d.origin = *o;
         else
             d.senderSet = identities.of(d.id());
+        d.originalSet = originalLives.value(d.id());
         db::Rows q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? ORDER BY hh")
                                     .arg(lt.columnList(), lineTableOf(d.djlx())),
                                 {d.id()});
@@ -456,6 +472,26 @@ QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QStr
             d.lines.append(readRow(q, lt));
     }
     return docs;
+}
+
+QString reversalOriginalsSql(const QString &ids)
+{
+    // A reversal this set received keeps its number when its original did not come: the
+    // set's document of that number is then another, unmarked; one whose original came
+    // marked it reversed.
+    return QStringLiteral("SELECT r.id, p.id, o.ztid FROM prindx r JOIN prindx p"
+                          " ON p.djlx = r.djlx AND p.djbh = r.djbh AND p.hcd = 0"
+                          " LEFT JOIN djly o ON o.id = p.id AND o.yid > 0"
+                          " WHERE r.hcd <> 0 AND r.id IN (%1) AND (p.hcbz <> 0 OR NOT EXISTS"
+                          " (SELECT 1 FROM djly x WHERE x.id = r.id AND x.yid > 0))"
+                          " ORDER BY r.id, p.id DESC")
+        .arg(ids);
+}
+
+QString originalLifeOf(const db::SetIdentities &own, qint64 originalId,
+                       const QVariant &receivedSet)
+{
+    return receivedSet.isNull() ? own.of(originalId) : receivedSet.toString();
 }
 
 int queueSalesForUpload(db::Connection &conn)

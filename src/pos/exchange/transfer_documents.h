@@ -12,6 +12,7 @@
 
 namespace db {
 class Connection;
+class SetIdentities;
 struct ColumnDef;
 struct TableDef;
 } // namespace db
@@ -38,6 +39,10 @@ struct TransferDocument
     std::optional<documents::DocumentOrigin> origin = {};
     // For the sending set's own: its identity, where it said (older files do not).
     QString senderSet = {};
+    // For a red reversal: the identity of the set life that first made the document it
+    // reverses, as the sending set knows it (a till restored from a backup reverses under
+    // its new life what it made in the one before); empty where it does not.
+    QString originalSet = {};
     // The LinesDigest of its lines where the reading of a file worked it out already (on
     // its own thread, while the set's thread checks and stores); empty where not. Codes
     // count without their case and blanks in it: the checks that spell them as the set
@@ -72,6 +77,17 @@ bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QSt
 // first origin; the set's own carry the identity they were made under.
 QVector<TransferDocument> readTransferDocuments(db::Connection &conn, const QString &where,
                                                 const QVariantList &params = {});
+
+// For the red reversals among the documents `ids` selects (program text: a SELECT of prindx
+// ids): their originals in this set (for a reversal the set received, the one it marked
+// reversed), in the reversals' id order, the latest first where one number was given
+// twice: the reversal's id, its original's id, and the set the
+// original was first made in when this set received it (NULL for the set's own).
+QString reversalOriginalsSql(const QString &ids);
+// The identity of the set life that first made a reversal's original, from such a row:
+// empty where it is not known.
+QString originalLifeOf(const db::SetIdentities &own, qint64 originalId,
+                       const QVariant &receivedSet);
 
 // Puts every sale and sales return that the upload queue `xiaoshouzb` does not hold yet
 // into it, not yet uploaded (`UpLoadFlag` 0); returns how many the queue holds unsent.

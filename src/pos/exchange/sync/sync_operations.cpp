@@ -172,6 +172,8 @@ int uploadSales(db::Connection &site, db::Connection &central, const QString &si
     const int total = docs.size();
     int sent = 0;
     pos::ChunkedOriginStore store(central, siteId.trimmed(), chunkDocuments);
+    // Each chunk is marked sent here once committed there: its commit waits for the disk.
+    store.setEachChunkDurable();
     // The codes against the central set inside each chunk's transaction, before it stores
     // anything: a refusal rolls the chunk back whole.
     store.setCheck([&central]() -> pos::ChunkedOriginStore::Check {
@@ -187,8 +189,8 @@ int uploadSales(db::Connection &site, db::Connection &central, const QString &si
         sent += chunk.size();
         progress(QStringLiteral("服务器已保存 %1/%2, 正在标记已上传的单据...").arg(sent).arg(total),
                  sent * 90 / total);
-        // The central set holds every document of the chunk under its origin now: each is
-        // marked. A till that stops before this sends the chunk again, which the central
+        // The central set holds every document of the chunk under its origin now, safe on
+        // its disk: each is marked. A till that stops before this sends the chunk again, which the central
         // set finds there and does not store twice.
         db::runInWriteTransaction(site, [&] {
             for (const pos::TransferDocument &d : chunk)

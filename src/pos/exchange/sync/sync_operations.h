@@ -43,7 +43,8 @@ public:
 // id and, where its number is taken there, a new number. Every document is checked first as
 // a data file's are (values, dates, lines, amounts; the codes against the central set inside
 // each chunk), and the first refused throws UploadRefused. A chunk's
-// documents are marked sent on the site only after the central set committed it, so that
+// documents are marked sent on the site only after the central set committed it to its
+// disk (a power cut there keeps it), so that
 // an upload cut short is completed by uploading again. The last progress text says how
 // many documents were stored ("上传完成 N 张单据") and how many the central set held
 // already, then, a line each, what a person should look at and what was renumbered.
