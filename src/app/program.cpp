@@ -7,6 +7,7 @@
 #include "app/splash_window.h"
 #include "system/forms/oem_values.h"
 #include "system/forms/operator_login_window.h"
+#include "core/failure_log.h"
 #include "core/prompt_port.h"
 #include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
@@ -69,6 +70,7 @@ int ProgramMain(int argc, char **argv)
     ui::setUpApplication(app);
     ui::MessageBoxPrompts boxes;
     core::setPrompts(&boxes);
+    core::setFailureRecorder(core::LogFailureDetails);
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -91,6 +93,7 @@ int ProgramMain(int argc, char **argv)
         }
     }
     core::setPrompts(nullptr);
+    core::setFailureRecorder(nullptr);
     return result;
 }
 

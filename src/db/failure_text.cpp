@@ -1,5 +1,7 @@
 #include "db/failure_text.h"
 
+#include <QStringList>
+
 #include <initializer_list>
 
 namespace db {
@@ -166,7 +168,8 @@ QString failureSentence(FailureKind kind, Backend backend)
     switch (kind) {
     case FailureKind::ServerGone:
         return QStringLiteral("连接不上数据库服务器：服务器没有运行、网络不通，"
-                              "或者连接被服务器断开了。请检查后再试。");
+                              "或者连接被服务器断开了。请等服务器恢复后再试；"
+                              "一直连不上时，请找系统管理员。");
     case FailureKind::LoginRefused:
         return QStringLiteral("数据库服务器拒绝登录：用户名或密码不对，请检查后重新输入。");
     case FailureKind::AccessRefused:
@@ -238,6 +241,26 @@ QString connectionRefusalMessage(const QString &serverText)
 {
     return textKind(serverText) == FailureKind::OutOfConnections ? outOfConnectionsSentence()
                                                                    : serverText;
+}
+
+SplitMessage splitFailureMessage(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        bool sentence = false;
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            for (const FailureKind kind : AllKinds) {
+                if (kind != FailureKind::Busy && lines.at(i) == failureSentence(kind, backend))
+                    sentence = true;
+            }
+        }
+        if (!sentence)
+            continue;
+        QStringList said = lines;
+        const QString details = said.takeAt(i + 1);
+        return {said.join(QLatin1Char('\n')), details};
+    }
+    return {text, {}};
 }
 
 } // namespace db

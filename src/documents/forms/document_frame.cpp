@@ -192,8 +192,10 @@ void DocumentFrame::build(const FrameConfig &config)
                     core::ShowInfo(ui::DateBox::impossibleDateMessage(text));
                     return;
                 }
-                core::ShowInfo(readCellNumber(text) ? CellNumberTooLargeMessage
-                                                    : core::NotANumberMessage);
+                if (readCellNumber(text))
+                    core::ShowInfo(CellNumberTooLargeMessage);
+                else
+                    core::ShowNotANumber();
             });
 
     auto *layout = new QVBoxLayout(this);
