@@ -302,6 +302,9 @@ private Q_SLOTS:
             prompts.clear();
             QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
             QTRY_COMPARE(prompts.texts(), QStringList{core::NotANumberMessage});
+            // In the look of every refusal of a typed value, as in a document's lines.
+            QCOMPARE(prompts.entries().last().caption, QStringLiteral("提示信息"));
+            QCOMPARE(prompts.entries().last().icon, core::PromptPort::Icon::Information);
             QTRY_VERIFY2(w.invoiceEditor()
                              && QApplication::focusWidget() == w.invoiceEditor(),
                          typed);
