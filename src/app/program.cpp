@@ -11,6 +11,7 @@
 #include "core/prompt_port.h"
 #include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
+#include "ui/upgrade_wait_notice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -71,6 +72,7 @@ int ProgramMain(int argc, char **argv)
     ui::MessageBoxPrompts boxes;
     core::setPrompts(&boxes);
     core::setFailureRecorder(core::LogFailureDetails);
+    ui::installUpgradeWaitNotice();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -94,6 +96,7 @@ int ProgramMain(int argc, char **argv)
     }
     core::setPrompts(nullptr);
     core::setFailureRecorder(nullptr);
+    ui::uninstallUpgradeWaitNotice();
     return result;
 }
 

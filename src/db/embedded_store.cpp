@@ -223,7 +223,7 @@ bool EmbeddedStore::isDataFile(const QString &dataDir, const QString &file)
 {
     const auto ownName = [](QString name) {
         name = name.toLower();
-        for (const char *log : {"-wal", "-shm", "-journal"}) {
+        for (const char *log : {"-wal", "-shm", "-journal", "-upgrade"}) {
             if (name.endsWith(QLatin1String(log)))
                 name.chop(int(qstrlen(log)));
         }
