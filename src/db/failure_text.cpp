@@ -250,7 +250,7 @@ SplitMessage splitFailureMessage(const QString &text)
         bool sentence = false;
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
             for (const FailureKind kind : AllKinds) {
-                if (kind != FailureKind::Busy && lines.at(i) == failureSentence(kind, backend))
+                if (kind != FailureKind::Busy && lines.at(i).endsWith(failureSentence(kind, backend)))
                     sentence = true;
             }
         }

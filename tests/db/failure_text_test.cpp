@@ -173,6 +173,7 @@ TEST(FailureText, TheDatabasesOwnWordsAreSetApartFromWhatIsSaid)
             {message, sentence},
             {QStringLiteral("恢复出错！\n") + message + QStringLiteral("\n帐套没有改变。"),
              QStringLiteral("恢复出错！\n") + sentence + QStringLiteral("\n帐套没有改变。")},
+            {QStringLiteral("导入失败: ") + message, QStringLiteral("导入失败: ") + sentence},
         };
         for (const auto &f : forms) {
             const db::SplitMessage split = db::splitFailureMessage(f.wrapped);

@@ -1,9 +1,16 @@
 #include "login_window_support.h"
 
 #include "core/account_session.h"
+#include "core/failure_log.h"
+#include "core/message_boxes.h"
+#include "core/program_folder.h"
+#include "core/prompt_port.h"
 #include "db/connection.h"
+#include "db/embedded_store.h"
 #include "db/failure_text.h"
 #include "db/server_store.h"
+#include "support/account_fixture.h"
+#include "support/answered_boxes.h"
 #include "support/own_server.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
@@ -14,11 +21,13 @@
 #include <QDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-// The account-set commands while the server is away: what they say is Chinese and says
-// what to do, the driver's own words apart from it; the set in use stays open.
+// What the clerk reads when the database fails: Chinese that says what to do, the driver's
+// own words apart from it (the box's details, the operation log); 更换帐套 while the server
+// is away keeps the set in use.
 class ServerAwayWindowsTest : public QObject
 {
     Q_OBJECT
@@ -76,6 +85,43 @@ private Q_SLOTS:
         QVERIFY2(own->start(), qPrintable(own->why()));
         QCOMPARE(session.connection()->scalar(QStringLiteral("SELECT count(*) FROM ztxx")).toInt(),
                  1);
+    }
+
+    // The driver's words of a failure shown in the program's real box go to the operation
+    // log of the set in use, for the administrator; the box's text is the house's sentence.
+    void theDriversWordsOfAFailureShownGoToTheOperationLog()
+    {
+        if (testsupport::testBackend() != db::Backend::Sqlite)
+            QSKIP("tried on the embedded store");
+        QTemporaryDir dir;
+        core::setProgramFolder(dir.path());
+        core::AccountSession &session = core::AccountSession::instance();
+        session.setStore(std::make_unique<db::EmbeddedStore>(core::embeddedDataFolder()));
+        core::setFailureRecorder(core::LogFailureDetails);
+        const auto reset = qScopeGuard([&session] {
+            core::setFailureRecorder(nullptr);
+            session.setStore(nullptr);
+            core::setProgramFolder(QString());
+        });
+        const QString code = QStringLiteral("T1");
+        session.store()->createList();
+        session.store()->createDatabase(code);
+        session.store()->addToList(code, code);
+        session.openSet(code);
+
+        const QString driver = QStringLiteral(
+            "connection to server at \"10.0.0.9\", port 5432 failed: Connection refused");
+        const db::DbError failure = db::databaseFailure(db::Backend::Postgres, driver);
+        {
+            testsupport::AnsweredBoxes boxes(testsupport::AnsweredBoxes::Answer::Enter);
+            core::ShowError(failure);
+        }
+        QCOMPARE(db::splitFailureMessage(failure.message()).said,
+                 db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
+        QCOMPARE(session.connection()
+                     ->scalar(QStringLiteral("SELECT title FROM sjlog ORDER BY id DESC"))
+                     .toString(),
+                 (QStringLiteral("数据库出错：") + driver).left(core::OperationLogTitleLength));
     }
 };
 
