@@ -1,5 +1,6 @@
 #include "db/failure_text.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <initializer_list>
@@ -125,8 +126,13 @@ FailureKind textKind(const QString &text)
     return FailureKind::Other;
 }
 
-bool saysChinese(const QString &text)
+// Whether the text says it in Chinese, leaving out the note Qt's driver adds in the
+// program's language ("(QPSQL: 无法创建查询)"): that one does not make a database's English
+// words the program's own.
+bool saysChinese(QString text)
 {
+    static const QRegularExpression driverNote(QStringLiteral("\\((QPSQL|QSQLITE)[^)]*\\)"));
+    text.remove(driverNote);
     for (const QChar c : text) {
         if (c.script() == QChar::Script_Han)
             return true;

@@ -146,6 +146,10 @@ TEST(FailureText, EachFailureIsToldByItsKindsSentenceWithTheOriginalBelow)
         EXPECT_EQ(error.message(), message);
         EXPECT_EQ(error.isConnectionLost(), c.kind == FailureKind::ServerGone);
     }
+    // Qt's driver's note in the program's language does not make the database's words Chinese.
+    const QString noted = QStringLiteral("ERROR:  SP03 is locked (P0001) (QPSQL: 无法创建查询)");
+    EXPECT_EQ(db::failureMessage(Backend::Postgres, QStringLiteral("P0001"), noted),
+              db::GeneralFailureSentence + QLatin1Char('\n') + noted.simplified());
     // The program's own refusal passed on as a failure says it already.
     const QString refusal = QStringLiteral("备份文件中表 spbm 的第 3 行的 spmc 有 61 个字，"
                                            "超过 60 个字，不能恢复到服务器。帐套没有改变。");
