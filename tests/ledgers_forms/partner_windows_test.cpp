@@ -5,6 +5,7 @@
 #include "support/answered_boxes.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
+#include "db/failure_text.h"
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
@@ -150,6 +151,8 @@ private Q_SLOTS:
                 error = e.message();
             }
             QVERIFY(!error.isEmpty());
+            // What the box says of it: the house's words, the database's own as its details.
+            error = db::splitFailureMessage(error).said;
 
             Tysyf opened(c);
             opened.show();
