@@ -7,9 +7,11 @@
 #include "app/splash_window.h"
 #include "system/forms/oem_values.h"
 #include "system/forms/operator_login_window.h"
+#include "core/failure_log.h"
 #include "core/prompt_port.h"
 #include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
+#include "ui/upgrade_wait_notice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -69,6 +71,8 @@ int ProgramMain(int argc, char **argv)
     ui::setUpApplication(app);
     ui::MessageBoxPrompts boxes;
     core::setPrompts(&boxes);
+    core::setFailureRecorder(core::LogFailureDetails);
+    ui::installUpgradeWaitNotice();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -91,6 +95,8 @@ int ProgramMain(int argc, char **argv)
         }
     }
     core::setPrompts(nullptr);
+    core::setFailureRecorder(nullptr);
+    ui::uninstallUpgradeWaitNotice();
     return result;
 }
 

@@ -197,12 +197,23 @@ QString IniSettings::storedPassword(const QString &server, const QString &user, 
         || !f.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QTextStream in(&f);
+    QStringList lines;
     while (!in.atEnd()) {
-        const QStringList fields = splitPasswordLine(in.readLine());
+        const QString line = in.readLine();
+        const QStringList fields = splitPasswordLine(line);
         if (fields.size() == 3 && fields[0] == server && fields[1] == user) {
             *found = true;
             return fields[2];
         }
+        if (!line.isEmpty())
+            lines << line;
+    }
+    // A file an administrator wrote by hand with the password alone on its one line: the
+    // password of the ini's server and user, as it stands. A line of three fields is an entry
+    // for a server and a user, never a password.
+    if (lines.size() == 1 && splitPasswordLine(lines.first()).size() != 3) {
+        *found = true;
+        return lines.first();
     }
     return QString();
 }

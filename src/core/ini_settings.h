@@ -20,13 +20,16 @@ struct ServerSettings
 };
 
 // The ini file named after the program file (x reads x.ini beside the program), section
-// `servers`: `name`, `user`, `Provider`, `sslmode`, `sslrootcert`. The password is not kept in the ini: it lives in a
-// file of its own beside it (x.pass), one line "server:user:password" per server and user,
-// that only its owner may read or write (mode 0600), the way PostgreSQL's password file
-// works; a password file that others can read is not used, and the reader is told so
-// through the prompt port. A `mm` key left in the ini by an older version is moved into
-// the password file at the first reading (unless that has an entry of its own) and taken
-// out of the ini, with a notice. A missing or unreadable ini gives the defaults.
+// `servers`: `name`, `user`, `Provider`, `sslmode`, `sslrootcert`. The password is not kept
+// in the ini: it lives in a file of its own beside it (x.pass), one line
+// "server:user:password" per server and user ("\:" and "\\" for a colon and a backslash
+// inside a field), or, written by hand, the password alone on the file's one line, for the
+// ini's server and user. Only its owner may read or write it (mode 0600), the way
+// PostgreSQL's password file works; a password file that others can read is not used, and
+// the reader is told so through the prompt port. A `mm` key left in the ini by an older
+// version is moved into the password file at the first reading (unless that has an entry
+// of its own) and taken out of the ini, with a notice. A missing or unreadable ini gives the
+// defaults.
 class IniSettings
 {
 public:

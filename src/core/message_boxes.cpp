@@ -1,5 +1,6 @@
 #include "core/message_boxes.h"
 
+#include "core/formats.h"
 #include "core/prompt_port.h"
 
 namespace core {
@@ -15,6 +16,16 @@ const QString SaveCaption = QStringLiteral("确认");
 void ShowInfo(const QString &text)
 {
     prompts().message(InfoCaption, text, PromptPort::Icon::Information);
+}
+
+void RefuseTypedValue(const QString &text)
+{
+    ShowInfo(text);
+}
+
+void ShowNotANumber()
+{
+    RefuseTypedValue(NotANumberMessage);
 }
 
 void ShowError(const std::exception &error)

@@ -16,6 +16,12 @@ namespace core {
 // refusal outside the point of sale.
 void ShowInfo(const QString &text);
 
+// The refusal of a value the operator typed (a text that is no number, a code that finds
+// nothing): ShowInfo's box, the one look of such a refusal in every window.
+void RefuseTypedValue(const QString &text);
+// A typed text that is no number ("请输入数字。"), so refused.
+void ShowNotANumber();
+
 // The program's error box, caption the program's title, with the error's text: an error that
 // nothing closer to it handled (a command's window, the start-up, a window's handler).
 void ShowError(const std::exception &error);

@@ -15,6 +15,12 @@ SilentPrompts g_silent;
 PromptPort *g_port = &g_silent;
 QString g_title;
 
+FailureRecorder &failureRecorder()
+{
+    static FailureRecorder recorder;
+    return recorder;
+}
+
 } // namespace
 
 PromptPort &prompts()
@@ -25,6 +31,17 @@ PromptPort &prompts()
 void setPrompts(PromptPort *port)
 {
     g_port = port ? port : &g_silent;
+}
+
+void setFailureRecorder(FailureRecorder recorder)
+{
+    failureRecorder() = std::move(recorder);
+}
+
+void recordFailureDetails(const QString &details)
+{
+    if (!details.isEmpty() && failureRecorder())
+        failureRecorder()(details);
 }
 
 QString programTitle()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace core {
 
 // Questions and messages that a rule asks in the middle of its work. The windows
@@ -15,7 +17,9 @@ public:
 
     virtual ~PromptPort() = default;
 
-    // A message with one OK button.
+    // A message with one OK button. A database failure's own words in it (the line after the
+    // house's sentence, db::splitFailureMessage) are shown apart from the text, as its
+    // details, and kept by recordFailureDetails().
     virtual void message(const QString &caption, const QString &text, Icon icon) = 0;
     // A Yes/No question; returns true for Yes.
     virtual bool ask(const QString &caption, const QString &text, Default defaultButton) = 0;
@@ -34,6 +38,12 @@ public:
 PromptPort &prompts();
 // Installs `port` (not owned); nullptr restores the silent default.
 void setPrompts(PromptPort *port);
+
+// Keeps the database's own words of a failure that a person was shown, for the administrator;
+// the program installs where (the operation log). Until then they are only shown.
+using FailureRecorder = std::function<void(const QString &details)>;
+void setFailureRecorder(FailureRecorder recorder);
+void recordFailureDetails(const QString &details);
 
 // The program's title, the caption of the plain message boxes (those without a caption of
 // their own). The main window sets it from the resource library; until then it reads

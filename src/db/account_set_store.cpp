@@ -234,4 +234,19 @@ QString proposedBackupName(const QString &code, const QDate &date)
     return QStringLiteral("%1-%2-%3-%4.bak").arg(code).arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+QString setInUseMessage(const QString &code, const QStringList &here,
+                        const QStringList &elsewhere)
+{
+    QStringList who;
+    if (!here.isEmpty())
+        who << QStringLiteral("本程序的“%1”").arg(here.join(QStringLiteral("”、“")));
+    if (!elsewhere.isEmpty())
+        who << QStringLiteral("其他工作站（%1）").arg(elsewhere.join(QStringLiteral("；")));
+    if (who.isEmpty())
+        who << QStringLiteral("其他程序或其他工作站");
+    return QStringLiteral("帐套“%1”正在被%2使用。请先关闭使用它的窗口或程序，"
+                          "在其他工作站上退出这个帐套，然后再试。")
+        .arg(code, who.join(QStringLiteral("和")));
+}
+
 } // namespace db

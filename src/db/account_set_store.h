@@ -36,6 +36,11 @@ inline QString setInUseMessage(const QString &code)
 {
     return QStringLiteral("帐套“%1”正在使用中。").arg(code);
 }
+// The same, naming who holds the set: `here`, the windows of this program that still hold it
+// (setHoldersHere), and `elsewhere`, the other workstations as far as they are known ("用户
+// erp，192.168.1.5"); with neither, other programs or workstations.
+QString setInUseMessage(const QString &code, const QStringList &here,
+                        const QStringList &elsewhere);
 inline const QString NoRestoreFolderMessage =
     QStringLiteral("没有可用的临时文件夹，不能恢复。请检查磁盘空间和权限。");
 inline QString cannotCopyMessage(const QString &file)

@@ -9,6 +9,7 @@
 #include "db/schema_upgrade.h"
 #include "db/restored_set.h"
 #include "db/set_identity.h"
+#include "db/set_holders.h"
 #include "db/set_lock.h"
 
 #include <QDateTime>
@@ -175,7 +176,7 @@ void EmbeddedStore::createDatabase(const QString &code)
 {
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
-        throw SetInUseError(setInUseMessage(code));
+        throw SetInUseError(setInUseMessage(code, setHoldersHere(code), {}));
     const QString templ = ensureTemplate(m_dataDir);
     // A file that no list row names is replaced whole, never removed first.
     replaceFileWith(setPath(code), [&](const QString &tmp) {
@@ -191,7 +192,7 @@ void EmbeddedStore::dropDatabase(const QString &code)
 {
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
-        throw SetInUseError(setInUseMessage(code));
+        throw SetInUseError(setInUseMessage(code, setHoldersHere(code), {}));
     const QString path = setPath(code);
     removeSqliteFiles(path);
     if (QFileInfo::exists(path))
@@ -213,6 +214,7 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
     keepPrivate(path);
     auto conn = Connection::openSqlite(path);
     conn->holdUntilClosed(lock);
+    conn->holdUntilClosed(markSetHeld(code));
     // A set made or restored by an older program is brought up to date on its first opening.
     upgradeAccountSchema(*conn);
     return conn;
@@ -295,7 +297,7 @@ void EmbeddedStore::restore(const QString &code, const QString &file,
     BackupSource backup(file, code, m_dataDir, QFileInfo(path).fileName(), progress);
     auto lock = SetLock::tryAcquire(lockPath(code), SetLock::Mode::Exclusive);
     if (!lock)
-        throw SetInUseError(setInUseMessage(code));
+        throw SetInUseError(setInUseMessage(code, setHoldersHere(code), {}));
     // Whose lives the backup's are: the set's own, or another set's that went on there.
     std::optional<QStringList> before;
     if (QFileInfo(path).isFile()) {

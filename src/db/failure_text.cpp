@@ -1,5 +1,8 @@
 #include "db/failure_text.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <initializer_list>
 
 namespace db {
@@ -123,8 +126,13 @@ FailureKind textKind(const QString &text)
     return FailureKind::Other;
 }
 
-bool saysChinese(const QString &text)
+// Whether the text says it in Chinese, leaving out the note Qt's driver adds in the
+// program's language ("(QPSQL: 无法创建查询)"): that one does not make a database's English
+// words the program's own.
+bool saysChinese(QString text)
 {
+    static const QRegularExpression driverNote(QStringLiteral("\\((QPSQL|QSQLITE)[^)]*\\)"));
+    text.remove(driverNote);
     for (const QChar c : text) {
         if (c.script() == QChar::Script_Han)
             return true;
@@ -166,7 +174,8 @@ QString failureSentence(FailureKind kind, Backend backend)
     switch (kind) {
     case FailureKind::ServerGone:
         return QStringLiteral("连接不上数据库服务器：服务器没有运行、网络不通，"
-                              "或者连接被服务器断开了。请检查后再试。");
+                              "或者连接被服务器断开了。请等服务器恢复后再试；"
+                              "一直连不上时，请找系统管理员。");
     case FailureKind::LoginRefused:
         return QStringLiteral("数据库服务器拒绝登录：用户名或密码不对，请检查后重新输入。");
     case FailureKind::AccessRefused:
@@ -238,6 +247,26 @@ QString connectionRefusalMessage(const QString &serverText)
 {
     return textKind(serverText) == FailureKind::OutOfConnections ? outOfConnectionsSentence()
                                                                    : serverText;
+}
+
+SplitMessage splitFailureMessage(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        bool sentence = false;
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            for (const FailureKind kind : AllKinds) {
+                if (kind != FailureKind::Busy && lines.at(i).endsWith(failureSentence(kind, backend)))
+                    sentence = true;
+            }
+        }
+        if (!sentence)
+            continue;
+        QStringList said = lines;
+        const QString details = said.takeAt(i + 1);
+        return {said.join(QLatin1Char('\n')), details};
+    }
+    return {text, {}};
 }
 
 } // namespace db

@@ -52,4 +52,16 @@ QString dataBusyMessage();
 // no connection left for it (FailureKind::OutOfConnections); else the server's text as it is.
 QString connectionRefusalMessage(const QString &serverText);
 
+// A message as a person reads it: what the house says, and apart from it the database's or
+// its client library's own words, for the administrator (a 详细信息 part of the box, the
+// operation log). The line right after one of the house's failure sentences (a line that
+// ends with one) is those words (failureMessage() puts them there), wherever the message was
+// passed on and wrapped; the busy sentence stands alone. A message without such a line is said whole.
+struct SplitMessage
+{
+    QString said;
+    QString details;
+};
+SplitMessage splitFailureMessage(const QString &text);
+
 } // namespace db

@@ -143,6 +143,7 @@ void WorkingFile::replace(const QString &target)
     if (QFileInfo::exists(m_path + Wal) || QFileInfo::exists(m_path + Journal))
         throw DbError(QStringLiteral("文件“%1”仍在写入中。").arg(m_path));
     QFile::remove(m_path + QStringLiteral("-shm"));
+    QFile::remove(m_path + UpgradeLockSuffix);
     syncToDisk(m_path, 0);
     settleLogOf(target);
     const QByteArray from = QFile::encodeName(m_path);
@@ -190,7 +191,7 @@ bool makePrivateFolder(const QString &path)
 void removeLeftWorkingFiles(const QString &folder, const QString &prefix)
 {
     static const QRegularExpression own(
-        QStringLiteral("^(.+\\.[0-9a-f]{32}\\.tmp)(-journal|-wal|-shm)?$"));
+        QStringLiteral("^(.+\\.[0-9a-f]{32}\\.tmp)(-journal|-wal|-shm|-upgrade)?$"));
     const QDir dir(folder);
     const QStringList names = dir.entryList(
         {prefix + QStringLiteral("*.tmp*")}, QDir::Files | QDir::Hidden | QDir::System);
@@ -211,6 +212,7 @@ void removeSqliteFiles(const QString &path)
     QFile::remove(path + Journal);
     QFile::remove(path + Wal);
     QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + UpgradeLockSuffix);
     QFile::remove(path);
 }
 

@@ -63,4 +63,7 @@ bool copyPrivately(const QString &from, const QString &to);
 // Removes an SQLite database file with its write-ahead log and shared-memory files.
 void removeSqliteFiles(const QString &path);
 
+// What the lock file of an embedded set's upgrade adds to the set's file name.
+inline const QString UpgradeLockSuffix = QStringLiteral("-upgrade");
+
 } // namespace db

@@ -5,7 +5,12 @@
 #include "db/db_error.h"
 #include "db/planner_statistics.h"
 #include "db/schema.h"
+#include "db/file_replacement.h"
+#include "db/set_lock.h"
 #include "db/upgrade_steps.h"
+
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace db {
 
@@ -20,6 +25,75 @@ constexpr int unstampedServerVersion = 4;
 
 // Upgrades on one server database wait for each other: the key names "account-set schema".
 constexpr qint64 upgradeLockKey = 0x6a78637363686d61;
+
+struct Notices
+{
+    QMutex mutex;
+    UpgradeWaitNotice wait;
+    UpgradeStepNotice step;
+};
+
+Notices &notices()
+{
+    static Notices n;
+    return n;
+}
+
+void noticeWaiting(bool waiting)
+{
+    UpgradeWaitNotice notice;
+    {
+        const QMutexLocker lock(&notices().mutex);
+        notice = notices().wait;
+    }
+    if (notice)
+        notice(waiting);
+}
+
+void noticeStep(int version)
+{
+    UpgradeStepNotice notice;
+    {
+        const QMutexLocker lock(&notices().mutex);
+        notice = notices().step;
+    }
+    if (notice)
+        notice(version);
+}
+
+// The lock of an embedded set's upgrade, waited for when another holds it.
+std::unique_ptr<SetLock> embeddedUpgradeLock(const Connection &conn)
+{
+    // A set in memory is nobody else's.
+    if (conn.databaseName().isEmpty() || conn.databaseName() == QLatin1String(":memory:"))
+        return nullptr;
+    const QString path = conn.databaseName() + UpgradeLockSuffix;
+    if (auto lock = SetLock::tryAcquire(path, SetLock::Mode::Exclusive))
+        return lock;
+    noticeWaiting(true);
+    auto lock = SetLock::acquire(path, SetLock::Mode::Exclusive);
+    noticeWaiting(false);
+    if (!lock)
+        throw DbError(QStringLiteral("帐套升级用的文件“%1”不能打开，请检查数据文件夹的权限。")
+                          .arg(path));
+    return lock;
+}
+
+// The server set's upgrade lock, inside the transaction, waited for when another holds it.
+void serverUpgradeLock(Connection &conn)
+{
+    if (conn.scalar(QStringLiteral("SELECT pg_try_advisory_xact_lock(?)"), {upgradeLockKey})
+            .toBool())
+        return;
+    noticeWaiting(true);
+    try {
+        conn.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {upgradeLockKey});
+    } catch (...) {
+        noticeWaiting(false);
+        throw;
+    }
+    noticeWaiting(false);
+}
 
 QStringList withIfNotExists(const QStringList &statements)
 {
@@ -233,13 +307,17 @@ int upgradeAccountSchema(Connection &conn)
     };
     if (version < OldestUpgradableSchemaVersion || version > AccountSchemaVersion)
         throw refuse(version);
-    // Several workstations opening an old set at once wait for each other here: SQLite's
-    // write lock comes with the transaction's start, a server set's with the advisory lock.
-    // The version is read again under the lock, so that the ones that follow the first find
-    // the set upgraded and run nothing.
+    // Several workstations opening an old set at once wait for each other here, on the
+    // upgrade's own lock, for as long as the first one's upgrade takes (a busy wait of the
+    // write lock would give up first): an embedded set's lock file, a server set's advisory
+    // lock. The version is read again under the lock, so that the ones that follow the first
+    // find the set upgraded and run nothing.
+    std::unique_ptr<SetLock> embeddedLock;
+    if (conn.backend() == Backend::Sqlite)
+        embeddedLock = embeddedUpgradeLock(conn);
     Transaction tx(conn);
     if (conn.backend() == Backend::Postgres)
-        conn.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {upgradeLockKey});
+        serverUpgradeLock(conn);
     version = storedSchemaVersion(conn);
     if (version == AccountSchemaVersion)
         return 0;
@@ -248,6 +326,7 @@ int upgradeAccountSchema(Connection &conn)
     int steps = 0;
     for (const UpgradeStep &s : upgradeSteps()) {
         if (s.version > version) {
+            noticeStep(s.version);
             s.run(conn);
             ++steps;
         }
@@ -258,6 +337,18 @@ int upgradeAccountSchema(Connection &conn)
     // plans on statistics of the tables as they are now.
     refreshPlannerStatistics(conn);
     return steps;
+}
+
+void setUpgradeWaitNotice(UpgradeWaitNotice notice)
+{
+    const QMutexLocker lock(&notices().mutex);
+    notices().wait = std::move(notice);
+}
+
+void setUpgradeStepNotice(UpgradeStepNotice notice)
+{
+    const QMutexLocker lock(&notices().mutex);
+    notices().step = std::move(notice);
 }
 
 } // namespace db

@@ -8,6 +8,7 @@
 #include "db/schema.h"
 #include "db/server_copy.h"
 #include "db/server_pipeline.h"
+#include "db/set_holders.h"
 #include "db/set_identity.h"
 
 #include <QDir>
@@ -42,6 +43,36 @@ const QString WorkingPrefix = QStringLiteral("jxc-restore");
 // Tables from this many rows on get their indexes built after the rows: one sort each
 // instead of a tree walk per row. Below it dropping and building costs more than it saves.
 constexpr qint64 IndexesAfterRowsFrom = 10000;
+
+// Who else is connected to database `name`, as far as the server tells: the user and the
+// workstation's address ("本机" for this computer's own socket), each once.
+QStringList otherSessions(Connection &admin, const QString &name)
+{
+    QStringList who;
+    Rows rows = admin.exec(QStringLiteral("SELECT usename, host(client_addr) FROM pg_stat_activity "
+                                          "WHERE datname = ? AND pid <> pg_backend_pid() "
+                                          "ORDER BY 2, 1"),
+                           {name});
+    while (rows.next()) {
+        const QString address = rows.isNull(1) ? QStringLiteral("本机") : rows.value(1).toString();
+        const QString one = QStringLiteral("用户 %1，%2").arg(rows.value(0).toString(), address);
+        if (!who.contains(one))
+            who << one;
+    }
+    return who;
+}
+
+// The refusal of what set `code` (database `name`) cannot take while others are connected.
+SetInUseError inUse(Connection &admin, const QString &code, const QString &name)
+{
+    QStringList elsewhere;
+    try {
+        elsewhere = otherSessions(admin, name);
+    } catch (const DbError &) {
+        // Said without names then.
+    }
+    return SetInUseError(setInUseMessage(code, setHoldersHere(code), elsewhere));
+}
 
 } // namespace
 
@@ -124,7 +155,7 @@ void ServerStore::createDatabase(const QString &code)
         if (databaseExists(*a, name)) {
             // A database that no list row names is left over from an earlier set.
             if (sessionsOn(*a, name) > 0)
-                throw SetInUseError(setInUseMessage(code));
+                throw inUse(*a, code, name);
             a->execute(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)));
         }
         createServerDatabase(*a, name);
@@ -149,18 +180,19 @@ void ServerStore::dropDatabase(const QString &code)
     if (!databaseExists(*a, name))
         return;
     if (sessionsOn(*a, name) > 0)
-        throw SetInUseError(setInUseMessage(code));
+        throw inUse(*a, code, name);
     try {
         a->execute(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)));
     } catch (const DbError &e) {
         // Someone connected between the test and the drop.
-        throw SetInUseError(setInUseMessage(code), e.sql(), e.code());
+        throw SetInUseError(inUse(*a, code, name).message(), e.sql(), e.code());
     }
 }
 
 std::unique_ptr<Connection> ServerStore::openSet(const QString &code)
 {
     auto conn = Connection::openPostgres(m_server, databaseName(code));
+    conn->holdUntilClosed(markSetHeld(code));
     // A set made by an older program is brought up to date on its first opening.
     upgradeAccountSchema(*conn);
     return conn;
@@ -238,7 +270,7 @@ void ServerStore::restore(const QString &code, const QString &file,
     {
         auto a = admin();
         if (sessionsOn(*a, name) > 0)
-            throw SetInUseError(setInUseMessage(code));
+            throw inUse(*a, code, name);
     }
     SqliteReader &src = backup.reader();
     const QVector<BackupTable> parts = backupTables(src, true);

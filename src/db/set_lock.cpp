@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -16,6 +18,24 @@ std::unique_ptr<SetLock> SetLock::tryAcquire(const QString &path, Mode mode)
         return nullptr;
     const int op = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     if (::flock(fd, op) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SetLock>(new SetLock(fd));
+}
+
+std::unique_ptr<SetLock> SetLock::acquire(const QString &path, Mode mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    const int op = mode == Mode::Shared ? LOCK_SH : LOCK_EX;
+    int rc = 0;
+    do {
+        rc = ::flock(fd, op);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
         ::close(fd);
         return nullptr;
     }

@@ -17,6 +17,9 @@ public:
 
     // Takes the lock without waiting; returns nullptr when it is held the other way.
     static std::unique_ptr<SetLock> tryAcquire(const QString &path, Mode mode);
+    // Takes the lock, waiting for as long as it is held the other way; nullptr when the lock
+    // file cannot be opened.
+    static std::unique_ptr<SetLock> acquire(const QString &path, Mode mode);
     ~SetLock();
     SetLock(const SetLock &) = delete;
     SetLock &operator=(const SetLock &) = delete;

@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/schema.h"
+#include "db/set_holders.h"
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"
 
@@ -148,8 +149,11 @@ PosDataModule &recreatePosDataModule(core::AccountSession &session)
     // The previous module goes first, with its connection and held invoices.
     freePosDataModule();
     std::unique_ptr<db::Connection> conn;
-    if (session.connection() != nullptr && session.store() != nullptr)
+    if (session.connection() != nullptr && session.store() != nullptr) {
+        // Named, so that a restore refused while the till still holds the set says so.
+        const db::SetUse use(TillSetUse);
         conn = session.store()->openSet(session.connectionCode());
+    }
     moduleSlot() = std::make_unique<PosDataModule>(std::move(conn), posSettings());
     return *moduleSlot();
 }

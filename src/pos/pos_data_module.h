@@ -109,6 +109,8 @@ private:
 // and opens a new connection to the account set in use.
 // `session` is the program's account session; tests pass their own.
 PosDataModule *posDataModule();
+// What the till's connection is named as, as a holder of the set (db::SetUse).
+inline const QString TillSetUse = QStringLiteral("销售（POS）");
 PosDataModule &recreatePosDataModule();
 PosDataModule &recreatePosDataModule(core::AccountSession &session);
 void freePosDataModule();

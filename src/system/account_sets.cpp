@@ -197,9 +197,10 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
     } catch (const db::BackupRefusedError &e) {
         restored = false;
         reason = db::refusalNamesItsCause(e.reason()) ? e.message() : refusalText(e.reason());
-    } catch (const db::SetInUseError &) {
+    } catch (const db::SetInUseError &e) {
+        // Names what holds the set: a window of this program, or other workstations.
         restored = false;
-        reason = QStringLiteral("帐套正在被其他程序或其他用户使用。");
+        reason = e.message();
     } catch (const db::DbError &) {
         restored = false;
     }

@@ -1,5 +1,7 @@
 #include "ui/prompt_boxes.h"
 
+#include "db/failure_text.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGridLayout>
@@ -69,8 +71,14 @@ void MessageBoxPrompts::message(const QString &caption, const QString &text, Ico
     case Icon::Warning: boxIcon = QMessageBox::Warning; break;
     case Icon::Error: boxIcon = QMessageBox::Critical; break;
     }
-    QMessageBox box(boxIcon, shownCaption(caption), text, QMessageBox::Ok,
+    // The database's own words are for whoever looks further, never the message itself.
+    const db::SplitMessage split = db::splitFailureMessage(text);
+    QMessageBox box(boxIcon, shownCaption(caption), split.said, QMessageBox::Ok,
                     QApplication::activeWindow());
+    if (!split.details.isEmpty()) {
+        box.setDetailedText(split.details);
+        core::recordFailureDetails(split.details);
+    }
     fitToCaption(box);
     box.exec();
 }

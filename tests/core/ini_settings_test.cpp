@@ -102,6 +102,47 @@ TEST_F(IniSettingsTest, IniIsItsOwnersAlone)
     EXPECT_EQ(fileMode(ini()), 0600);
 }
 
+// A workstation prepared by hand as the README shows, without the connection dialog: the
+// ini names the server and the user, the private password file holds the password alone or
+// in the full form. Lines that are no password of this server and user are not used.
+TEST_F(IniSettingsTest, PasswordFileWrittenByHandIsUsed)
+{
+    {
+        QFile f(ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[servers]\nname=db.shop\nuser=erp\n");
+    }
+    const struct
+    {
+        const char *file;
+        const char *password;
+    } cases[] = {
+        {"the-password\n", "the-password"},
+        {"pa ss:w0rd\n", "pa ss:w0rd"},
+        {"db.shop:erp:the-password\n", "the-password"},
+        {"other:erp:x\ndb.shop:erp:a\\:b\\:c\n", "a:b:c"},
+        {"other:erp:x\n", ""},
+        {"db.shop:sa:x\n", ""},
+        {"one\ntwo\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile::remove(pass());
+        {
+            QFile f(pass());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+            f.write(c.file);
+        }
+        testsupport::ScriptedPrompts prompts;
+        const core::ServerSettings s = core::IniSettings(ini(), pass()).readForStartup();
+        EXPECT_EQ(s.name, QStringLiteral("db.shop"));
+        EXPECT_EQ(s.user, QStringLiteral("erp"));
+        EXPECT_EQ(s.password, QString::fromUtf8(c.password));
+        EXPECT_TRUE(prompts.texts().isEmpty());
+    }
+}
+
 TEST_F(IniSettingsTest, PasswordFileReadableByOthersIsIgnored)
 {
     core::IniSettings s(ini(), pass());

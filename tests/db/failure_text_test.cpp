@@ -146,10 +146,48 @@ TEST(FailureText, EachFailureIsToldByItsKindsSentenceWithTheOriginalBelow)
         EXPECT_EQ(error.message(), message);
         EXPECT_EQ(error.isConnectionLost(), c.kind == FailureKind::ServerGone);
     }
+    // Qt's driver's note in the program's language does not make the database's words Chinese.
+    const QString noted = QStringLiteral("ERROR:  SP03 is locked (P0001) (QPSQL: 无法创建查询)");
+    EXPECT_EQ(db::failureMessage(Backend::Postgres, QStringLiteral("P0001"), noted),
+              db::GeneralFailureSentence + QLatin1Char('\n') + noted.simplified());
     // The program's own refusal passed on as a failure says it already.
     const QString refusal = QStringLiteral("备份文件中表 spbm 的第 3 行的 spmc 有 61 个字，"
                                            "超过 60 个字，不能恢复到服务器。帐套没有改变。");
     EXPECT_EQ(db::failureMessage(Backend::Postgres, {}, refusal), refusal);
+}
+
+// What a box shows of a failure holds none of the database's own words, however the message
+// was passed on and wrapped: they are set apart, whole, as its details. Busy stands alone,
+// and the program's own messages are said whole.
+TEST(FailureText, TheDatabasesOwnWordsAreSetApartFromWhatIsSaid)
+{
+    for (const Case &c : Cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const QString message = db::databaseFailure(c.backend, text, {},
+                                                    QString::fromLatin1(c.code)).message();
+        const QString sentence = db::failureSentence(c.kind, c.backend);
+        const QString expectedDetails
+            = c.kind == FailureKind::Busy ? QString() : text.simplified();
+        const struct
+        {
+            QString wrapped;
+            QString said;
+        } forms[] = {
+            {message, sentence},
+            {QStringLiteral("恢复出错！\n") + message + QStringLiteral("\n帐套没有改变。"),
+             QStringLiteral("恢复出错！\n") + sentence + QStringLiteral("\n帐套没有改变。")},
+            {QStringLiteral("导入失败: ") + message, QStringLiteral("导入失败: ") + sentence},
+        };
+        for (const auto &f : forms) {
+            const db::SplitMessage split = db::splitFailureMessage(f.wrapped);
+            EXPECT_EQ(split.said, f.said);
+            EXPECT_EQ(split.details, expectedDetails);
+        }
+    }
+    const QString own = QStringLiteral("数据库连接失败！    \n请检查服务器名称。");
+    EXPECT_EQ(db::splitFailureMessage(own).said, own);
+    EXPECT_TRUE(db::splitFailureMessage(own).details.isEmpty());
 }
 
 // The house's words for the kinds that have them as they stand; every kind says a Chinese

@@ -11,6 +11,7 @@
 #include "support/account_fixture.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QSqlQuery>
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -423,6 +426,69 @@ TEST_F(UpgradeFromVersion4Test, FourOpenersAtOnceRunTheStepsOnce)
         EXPECT_EQ(total, stepsFrom4);
         EXPECT_EQ(db::storedSchemaVersion(old.conn()), db::AccountSchemaVersion);
     }
+}
+
+// A workstation opening a set that another is upgrading waits for that upgrade however long
+// it takes, well past its busy wait, says meanwhile that it waits, and finds the set
+// upgraded. The first step of the upgrade is held until the second opening has waited five
+// times its busy wait.
+TEST_F(UpgradeFromVersion4Test, AnOpeningWaitsForAnUpgradeLongerThanTheBusyWait)
+{
+    constexpr int BusyWaitMs = 200;
+    testsupport::AccountSet old(testsupport::AccountSet::Made::Version4);
+    std::atomic<bool> upgrading{false};
+    std::atomic<bool> release{false};
+    std::mutex noticed;
+    std::vector<bool> waits;
+    db::setUpgradeStepNotice([&](int) {
+        if (upgrading.exchange(true))
+            return;
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    db::setUpgradeWaitNotice([&](bool waiting) {
+        const std::lock_guard<std::mutex> lock(noticed);
+        waits.push_back(waiting);
+    });
+    const auto forget = qScopeGuard([] {
+        db::setUpgradeStepNotice(nullptr);
+        db::setUpgradeWaitNotice(nullptr);
+    });
+
+    int ranFirst = -1;
+    std::string failure;
+    std::thread first([&] {
+        try {
+            auto conn = old.openAnother();
+            ranFirst = db::upgradeAccountSchema(*conn);
+        } catch (const std::exception &e) {
+            failure = e.what();
+            upgrading = true;
+        }
+    });
+    while (!upgrading.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto second = old.conn().backend() == db::Backend::Sqlite
+                      ? db::Connection::openSqlite(old.path(), BusyWaitMs)
+                      : old.openAnother();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * BusyWaitMs));
+        release = true;
+    });
+    int ranSecond = -1;
+    try {
+        ranSecond = db::upgradeAccountSchema(*second);
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    release = true;
+    releaser.join();
+    first.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ranFirst, stepsAfter(4));
+    EXPECT_EQ(ranSecond, 0);
+    EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    EXPECT_EQ(db::storedSchemaVersion(*second), db::AccountSchemaVersion);
 }
 
 // The upgrade holds each text column to its width where every row fits; a column with a

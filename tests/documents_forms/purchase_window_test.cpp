@@ -42,6 +42,59 @@ class PurchaseWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // What the clerk types is never dropped in silence: a supplier's code that finds nothing,
+    // left by Tab, is told and stays in the field to be mended; a quantity that is no number
+    // is told in the look of every refusal of a typed value and stays in the cell's editor.
+    void typedValuesAreToldAndKept()
+    {
+        OPEN_SALES_SET(conn)
+        testsupport::ScriptedPrompts prompts;
+        QStringList shown;
+        openDocument(1, 1);
+        Tjhd w(conn);
+        w.setDialogs(refusingDialogs(&shown));
+        QVERIFY(showActive(w));
+        documents::forms::HeaderCodeEdit *partner = w.headerEdit(HeaderSlot::Partner);
+        QCOMPARE(focused(), partner->edit());
+        type(QStringLiteral("CT00001"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(prompts.lastText(), documents::forms::unknownTypedCodeMessage(
+                                         QStringLiteral("wldw"), QStringLiteral("CT00001")));
+        QCOMPARE(focused(), partner->edit());
+        QCOMPARE(partner->text(), QStringLiteral("CT00001"));
+        QTRY_COMPARE(partner->edit()->selectedText(), QStringLiteral("CT00001"));
+        QVERIFY(partner->code().isEmpty());
+        // Mended, Tab takes the code as Enter does.
+        type(QStringLiteral("CT001"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(partner->code(), QStringLiteral("CT001"));
+        QCOMPARE(partner->text(), QStringLiteral("甲公司"));
+        QCOMPARE(prompts.texts().size(), 1);
+
+        w.grid()->setFocus();
+        type(QStringLiteral("SP02"));
+        enter();
+        QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP02"));
+        w.grid()->goToCell(0, QStringLiteral("sl"));
+        type(QStringLiteral("abc"));
+        prompts.clear();
+        enter();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("请输入数字。")});
+        QCOMPARE(prompts.entries().last().caption, QStringLiteral("提示信息"));
+        QCOMPARE(prompts.entries().last().icon, core::PromptPort::Icon::Information);
+        const QModelIndex cell = w.grid()->currentIndex();
+        QCOMPARE(cell.column(), w.lineModel()->columnOf("sl"));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(w.grid()->indexWidget(cell)));
+        auto *editor = qobject_cast<QLineEdit *>(w.grid()->indexWidget(cell));
+        QCOMPARE(editor->text(), QStringLiteral("abc"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("abc"));
+        type(QStringLiteral("5"));
+        enter();
+        QTRY_COMPARE(w.document().lines[0].sl, 5.0);
+        QCOMPARE(prompts.texts().size(), 1);
+        QVERIFY(shown.isEmpty());
+    }
+
     // A receipt typed from the keyboard: the supplier by name, a batch goods line whose
     // batch number is typed on the line, quantity and price; saved, it raises the stock of
     // that batch, the payable and the latest purchase price. Then a return takes the

@@ -6,6 +6,7 @@
 #include "core/window_registry.h"
 #include "documents/document_service.h"
 #include "documents/forms/header_code_edit.h"
+#include "documents/forms/save_failure_text.h"
 #include "documents/line_arithmetic.h"
 #include "documents/forms/line_grid_view.h"
 #include "documents/forms/sales_return_window.h"
@@ -352,13 +353,17 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastText(), QStringLiteral("没有录入入库商品。  "));
         QCOMPARE(focused(), w.grid());
 
-        // Text typed into a header field and left without Enter gives the previous choice
-        // back; an emptied field clears it.
+        // Text typed into a header field that finds nothing and left by Tab is told and kept
+        // there to be mended, the choice before it kept until then.
         w.headerEdit(HeaderSlot::Partner)->setFocus();
         type(QStringLiteral("xyz"));
-        w.summaryEdit()->setFocus();
-        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->text(), QStringLiteral("甲公司"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(prompts.lastText(), documents::forms::unknownTypedCodeMessage(
+                                         QStringLiteral("wldw"), QStringLiteral("甲公司xyz")));
+        QCOMPARE(focused(), w.headerEdit(HeaderSlot::Partner)->edit());
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->text(), QStringLiteral("甲公司xyz"));
         QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+        w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
         // A code that finds nothing opens the picker with the typed text.
         w.headerEdit(HeaderSlot::Warehouse)->setFocus();
         w.headerEdit(HeaderSlot::Warehouse)->edit()->selectAll();
@@ -414,7 +419,8 @@ private Q_SLOTS:
             const QString typedNumber = a.w.numberEdit()->text();
             QVERIFY(a.server.stop());
             for (int again = 0; again < 2; ++again) {
-                pressSave(a.prompts, a.w, documents::NotSavedMessage);
+                // Nothing saved, for the lost connection, which is named.
+                pressSave(a.prompts, a.w, documents::forms::NotSavedConnectionLostMessage);
                 QCOMPARE(a.w.document().lines[0].sl, 3.0);
                 QCOMPARE(a.w.numberEdit()->text(), typedNumber);
             }

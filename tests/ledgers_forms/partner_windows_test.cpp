@@ -5,6 +5,7 @@
 #include "support/answered_boxes.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
+#include "db/failure_text.h"
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
@@ -150,6 +151,8 @@ private Q_SLOTS:
                 error = e.message();
             }
             QVERIFY(!error.isEmpty());
+            // What the box says of it: the house's words, the database's own as its details.
+            error = db::splitFailureMessage(error).said;
 
             Tysyf opened(c);
             opened.show();
@@ -302,6 +305,9 @@ private Q_SLOTS:
             prompts.clear();
             QTest::keyClick(w.invoiceEditor(), Qt::Key_Return);
             QTRY_COMPARE(prompts.texts(), QStringList{core::NotANumberMessage});
+            // In the look of every refusal of a typed value, as in a document's lines.
+            QCOMPARE(prompts.entries().last().caption, QStringLiteral("提示信息"));
+            QCOMPARE(prompts.entries().last().icon, core::PromptPort::Icon::Information);
             QTRY_VERIFY2(w.invoiceEditor()
                              && QApplication::focusWidget() == w.invoiceEditor(),
                          typed);

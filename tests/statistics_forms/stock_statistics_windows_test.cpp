@@ -1,6 +1,7 @@
 #include "core/balance_postings.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
+#include "db/db_error.h"
 #include "documents/document_service.h"
 #include "documents/invariant_checker.h"
 #include "documents/line_arithmetic.h"
@@ -383,7 +384,9 @@ private Q_SLOTS:
         QCOMPARE(selected(), (QStringList{"SP01", "SP02"}));
         QCOMPARE(shownCheck(2), 0);
         QCOMPARE(prompts.entries().size(), 1);
-        QVERIFY(prompts.lastText().contains(QStringLiteral("SP03 is locked")));
+        // The database's own words are the box's details.
+        QCOMPARE(prompts.lastText(), db::GeneralFailureSentence);
+        QVERIFY(prompts.entries().last().details.contains(QStringLiteral("SP03 is locked")));
         d.close();
     }
 

@@ -1,13 +1,17 @@
 #include "documents/invariant_checker.h"
 #include "statistics/forms/type_statistics_window.h"
 #include "stockdocs/stock_policies.h"
+#include "db/failure_text.h"
+#include "support/own_server.h"
 #include "support/qt_test_registry.h"
+#include "support/scripted_prompts.h"
 #include "goods_statistics_windows_support.h"
 #include "ledger_test_support.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace goodsstatstest;
 using namespace statistics::forms;
@@ -231,6 +235,40 @@ private Q_SLOTS:
         FakeWindow detail(QStringLiteral("Tjhxsmx"));
         w.button(QStringLiteral("明细"))->click();
         QCOMPARE(detail.seen().size(), 0);
+    }
+
+    // 查询 with the server stopped: the box says in Chinese what happened and what to do,
+    // the driver's own words apart from it, as its details. Once the server is back the same
+    // 查询 runs as ever. PostgreSQL only.
+    void queryWithTheServerStoppedSaysWhatToDoInChinese()
+    {
+        QString skip;
+        const std::unique_ptr<testsupport::OwnServer> own
+            = testsupport::ownServerForTheTests(&skip);
+        if (!own)
+            QSKIP(qPrintable(skip));
+        testsupport::AccountSet set;
+        testsupport::ScriptedPrompts prompts;
+        Tjhxsdjtj w(set.conn());
+        open(w, 4);
+        QCOMPARE(prompts.texts(), QStringList());
+
+        QVERIFY2(own->stop(), qPrintable(own->why()));
+        prompts.clear();
+        w.reload();
+        QVERIFY(!prompts.entries().isEmpty());
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (const testsupport::ScriptedPrompts::Entry &e : prompts.entries()) {
+            QVERIFY2(!e.text.contains(latin), qPrintable(e.text));
+            QVERIFY(e.text.contains(
+                db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres)));
+            QVERIFY(!e.details.isEmpty());
+        }
+
+        QVERIFY2(own->start(), qPrintable(own->why()));
+        prompts.clear();
+        w.reload();
+        QCOMPARE(prompts.texts(), QStringList());
     }
 
 private:

@@ -563,7 +563,9 @@ private Q_SLOTS:
         }
         QVERIFY(prices.isEmpty());
         QCOMPARE(prompts.entries().size(), 1);
-        QCOMPARE(prompts.entries().at(0).caption, core::programTitle());
+        // In the look of every refusal of a typed value.
+        QCOMPARE(prompts.entries().at(0).caption, QStringLiteral("提示信息"));
+        QCOMPARE(prompts.entries().at(0).icon, core::PromptPort::Icon::Information);
         QCOMPARE(prompts.entries().at(0).text, documents::notANumberMessage("1.2.3"));
         QCOMPARE(w.document().lines[0].dj, -0.5);
         QCOMPARE(w.document().lines[0].je, -5.0);

@@ -2,6 +2,7 @@
 #include "core/prompt_port.h"
 #include "sales_window_support.h"
 
+#include "documents/forms/header_code_edit.h"
 #include "stockdocs/forms/retail_desk.h"
 #include "stockdocs/forms/retail_options_window.h"
 #include "support/qt_test_registry.h"
@@ -170,7 +171,7 @@ private Q_SLOTS:
     }
 
     // The stored options are shown with their names; text that names nothing is never
-    // stored: Enter opens the picker, and leaving restores the stored choice. An emptied
+    // stored: Enter opens the picker, and Tab tells it and keeps it to be mended. An emptied
     // box stores no code, and a code that no longer resolves is kept until its box is left.
     void storedOptionsAndTextsThatNameNothing()
     {
@@ -199,8 +200,18 @@ private Q_SLOTS:
         enter();
         QCOMPARE(asked, QStringList{QStringLiteral("wldw 乙公司")});
         QCOMPARE(focused(), w.partnerBox()->edit());  // the picker was cancelled
-        w.accountBox()->edit()->setFocus();           // leaving the partner box
-        QCOMPARE(w.partnerBox()->text(), QStringLiteral("甲公司"));
+        // Left by Tab, the text is told and stays to be mended; the stored partner stays
+        // until then.
+        prompts.clear();
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(prompts.texts(), QStringList{documents::forms::unknownTypedCodeMessage(
+                                      QStringLiteral("wldw"), QStringLiteral("乙公司"))});
+        QCOMPARE(focused(), w.partnerBox()->edit());
+        QCOMPARE(w.partnerBox()->text(), QStringLiteral("乙公司"));
+        QCOMPARE(w.partnerBox()->code(), QStringLiteral("CT001"));
+        retype(QStringLiteral("甲公司"));
+        prompts.clear();
+        w.accountBox()->edit()->setFocus();  // leaving the partner box
         QCOMPARE(w.partnerBox()->code(), QStringLiteral("CT001"));
 
         retype(QString());  // the account box emptied and left

@@ -1,5 +1,7 @@
 #include "support/scripted_prompts.h"
 
+#include "db/failure_text.h"
+
 namespace testsupport {
 
 ScriptedPrompts::ScriptedPrompts()
@@ -20,21 +22,22 @@ QStringList ScriptedPrompts::texts() const
     return out;
 }
 
-void ScriptedPrompts::message(const QString &caption, const QString &text, Icon)
+void ScriptedPrompts::message(const QString &caption, const QString &text, Icon icon)
 {
-    m_entries << Entry{caption, text, false};
+    const db::SplitMessage split = db::splitFailureMessage(text);
+    m_entries << Entry{caption, split.said, false, icon, split.details};
 }
 
 bool ScriptedPrompts::ask(const QString &caption, const QString &text, Default)
 {
-    m_entries << Entry{caption, text, true};
+    m_entries << Entry{caption, text, true, Icon::Question, {}};
     return m_answers.isEmpty() ? false : m_answers.takeFirst();
 }
 
 core::PromptPort::Choice ScriptedPrompts::choose(const QString &caption, const QString &text,
                                                  Default)
 {
-    m_entries << Entry{caption, text, true};
+    m_entries << Entry{caption, text, true, Icon::Question, {}};
     return m_choices.isEmpty() ? Choice::Cancel : m_choices.takeFirst();
 }
 

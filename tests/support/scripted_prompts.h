@@ -10,7 +10,8 @@ namespace testsupport {
 
 // Prompt port for tests: records every message and question and answers questions
 // from a script (No once the script runs out) and choices from another (Cancel once it
-// runs out). Installs itself for its lifetime.
+// runs out). Installs itself for its lifetime. A message is recorded as the box shows it:
+// its text without the database's own words of a failure, which are its details.
 class ScriptedPrompts : public core::PromptPort
 {
 public:
@@ -19,6 +20,8 @@ public:
         QString caption;
         QString text;
         bool question;
+        Icon icon;
+        QString details;
     };
 
     ScriptedPrompts();

@@ -711,6 +711,9 @@ private Q_SLOTS:
             QCOMPARE(why.value(0), QStringLiteral("数据库连接失败！    "));
             QCOMPARE(why.value(1),
                      db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
+            // The library's own words are on the label's tip, not in its text.
+            QCOMPARE(why.size(), 2);
+            QVERIFY(dialog->failureLabel()->toolTip().contains(QStringLiteral("no-such-server")));
             QCOMPARE(dialog->serverEdit()->text(), QStringLiteral("no-such-server"));
             QCOMPARE(dialog->userEdit()->text(), QStringLiteral("erp"));
             QCOMPARE(dialog->passwordEdit()->echoMode(), QLineEdit::Password);
@@ -729,14 +732,14 @@ private Q_SLOTS:
             dialog->acceptButton()->click();
         });
         QVERIFY(!core::forms::runStartupStep());
-        // Said in the house's words, with the library's own below them.
+        // Said in the house's words, with the library's own apart, as the box's details.
         QCOMPARE(prompts.texts().size(), 1);
         const QStringList said = prompts.texts().first().split(QLatin1Char('\n'));
-        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.size(), 2);
         QCOMPARE(said.at(0), QStringLiteral("数据库连接失败！    "));
         QCOMPARE(said.at(1),
                  db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
-        QVERIFY(said.at(2).contains(QStringLiteral("no-such-server")));
+        QVERIFY(prompts.entries().first().details.contains(QStringLiteral("no-such-server")));
         QCOMPARE(core::IniSettings().readForStartup().name, QStringLiteral("(LOCAL)"));
         QVERIFY(session().store());
     }

@@ -9,6 +9,7 @@
 #include "ui/date_box.h"
 #include "ui/grid_header.h"
 #include "ui/keyboard_flow.h"
+#include "db/failure_text.h"
 #include "ui/prompt_boxes.h"
 
 #include <QApplication>
@@ -338,6 +339,40 @@ private Q_SLOTS:
         ui::MessageBoxPrompts boxes;
         boxes.message(caption, QStringLiteral("好"), core::PromptPort::Icon::Information);
         QVERIFY(width >= QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    }
+
+    // A database failure's box says the house's sentence; the driver's own words are under
+    // its details (Qt's button, "显示详情"), and kept by the failure recorder.
+    void failureBoxKeepsTheDriversWordsInItsDetails()
+    {
+        const QString driver = QStringLiteral("could not connect to server: Connection refused");
+        const QString message = db::databaseFailure(db::Backend::Postgres, driver).message();
+        QString text, details, closedName, openName;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            details = box->detailedText();
+            for (QAbstractButton *b : box->buttons()) {
+                if (box->buttonRole(b) != QMessageBox::ActionRole)
+                    continue;
+                closedName = b->text();
+                b->click();
+                openName = b->text();
+            }
+            box->accept();
+        });
+        QStringList recorded;
+        core::setFailureRecorder([&recorded](const QString &d) { recorded << d; });
+        ui::MessageBoxPrompts boxes;
+        boxes.message(QStringLiteral("进销存"), message, core::PromptPort::Icon::Error);
+        core::setFailureRecorder(nullptr);
+        QCOMPARE(text, db::failureSentence(db::FailureKind::ServerGone, db::Backend::Postgres));
+        QCOMPARE(details, driver);
+        QVERIFY2(closedName.contains(QStringLiteral("详情")), qPrintable(closedName));
+        QVERIFY2(openName.contains(QStringLiteral("详情")), qPrintable(openName));
+        QCOMPARE(recorded, QStringList{driver});
     }
 };
 

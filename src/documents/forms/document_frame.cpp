@@ -18,6 +18,7 @@
 #include "documents/forms/member_card_entry_dialog.h"
 #include "documents/line_arithmetic.h"
 #include "ui/date_box.h"
+#include "ui/typed_entry.h"
 #include "masterdata/forms/form_support.h"
 #include "masterdata/forms/goods_picker.h"
 #include "masterdata/forms/number_box.h"
@@ -185,15 +186,16 @@ void DocumentFrame::build(const FrameConfig &config)
             [this](int row) { pickLineCode(row); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &DocumentFrame::gridDoubleClicked);
     connect(m_model, &LineGridModel::cellRefused, this,
-            [this](int, int column, const QString &text) {
+            [this](int row, int column, const QString &text) {
                 // A number the column cannot hold is told so; anything else is no number,
-                // or in the date column no date.
-                if (m_model->column(column).field == QLatin1String("scrq")) {
+                // or in the date column no date. The cell keeps what was typed, to be mended.
+                if (m_model->column(column).field == QLatin1String("scrq"))
                     core::ShowInfo(ui::DateBox::impossibleDateMessage(text));
-                    return;
-                }
-                core::ShowInfo(readCellNumber(text) ? CellNumberTooLargeMessage
-                                                    : core::NotANumberMessage);
+                else if (readCellNumber(text))
+                    core::ShowInfo(CellNumberTooLargeMessage);
+                else
+                    core::ShowNotANumber();
+                ui::reopenCellEditor(m_grid, m_model->index(row, column), text);
             });
 
     auto *layout = new QVBoxLayout(this);

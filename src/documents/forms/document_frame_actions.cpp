@@ -15,6 +15,7 @@
 #include "documents/document_service.h"
 #include "documents/goods_entry.h"
 #include "documents/forms/line_grid_view.h"
+#include "documents/forms/save_failure_text.h"
 #include "documents/line_arithmetic.h"
 #include "documents/sales_policies.h"
 #include "ui/date_box.h"
@@ -44,7 +45,8 @@ std::optional<Document> DocumentFrame::runCheck()
             failure = own ? service.check(draft, *own) : service.check(draft);
     } catch (const db::DbError &) {
         // Of a document an earlier save may have saved, that is still the word.
-        core::ShowInfo(m_doc.unsettled ? UnsettledSaveMessage : NotSavedMessage);
+        core::ShowInfo(m_doc.unsettled ? UnsettledSaveMessage
+                                       : notSavedText(NotSavedMessage, m_conn));
         return std::nullopt;
     }
     if (failure) {
@@ -75,7 +77,7 @@ bool DocumentFrame::runSave(Document &draft)
         // Whatever went wrong, the operator is told that nothing was saved; the entries stay,
         // and with them what the next save must ask the server first.
         m_doc.unsettled = draft.unsettled;
-        core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
+        core::ShowInfo(notSavedText(result.message, m_conn));
         if (result.line >= 0)
             focusField(Field::Lines, result.line);
         return false;
@@ -151,7 +153,7 @@ void DocumentFrame::reverse()
     DocumentService service(m_conn, settings());
     const SaveResult result = service.reverse(m_doc.header.id, core::dm1().rights(), DocumentQueryRight);
     if (!result.saved()) {
-        core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
+        core::ShowInfo(notSavedText(result.message, m_conn));
         return;
     }
     m_doc.header.hcbz = true;

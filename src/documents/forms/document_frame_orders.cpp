@@ -2,6 +2,7 @@
 // saved in place through the leaving question and is stopped in place of a red reversal.
 
 #include "documents/forms/document_frame.h"
+#include "documents/forms/save_failure_text.h"
 
 #include "core/data_module.h"
 #include "core/message_boxes.h"
@@ -71,7 +72,7 @@ void DocumentFrame::stopOrder()
         const SaveResult r =
             DocumentService(m_conn, settings()).stopOrder(id, core::dm1().rights());
         if (!r.saved()) {
-            core::ShowInfo(r.message.isEmpty() ? NotSavedMessage : r.message);
+            core::ShowInfo(notSavedText(r.message, m_conn));
             return;
         }
         core::shared().RefreshKey = QStringLiteral("hc");

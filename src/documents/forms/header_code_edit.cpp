@@ -1,6 +1,7 @@
 #include "documents/forms/header_code_edit.h"
 
 #include "core/master_lookup.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "masterdata/forms/flat_master_windows.h"
 #include "masterdata/forms/item_pickers.h"
@@ -40,7 +41,30 @@ std::unique_ptr<QDialog> makePicker(db::Connection &conn, const QString &kind, Q
     return nullptr;
 }
 
+// What a record of master `kind` is called in a message.
+QString masterName(const QString &kind)
+{
+    static const struct
+    {
+        const char *kind;
+        const char *name;
+    } names[] = {{"wldw", "往来单位"}, {"ckbm", "仓库"},     {"bmbm", "部门"},
+                 {"ygbm", "职员"},     {"xjyhbm", "帐户"},   {"fybm", "费用项目"},
+                 {"sybm", "收入项目"}};
+    for (const auto &n : names) {
+        if (kind == QLatin1String(n.kind))
+            return QString::fromUtf8(n.name);
+    }
+    return QStringLiteral("记录");
+}
+
 } // namespace
+
+QString unknownTypedCodeMessage(const QString &kind, const QString &typed)
+{
+    return QStringLiteral("没有找到代码或名称是“%1”的%2。请改正后再按回车，或按 F4 选择。")
+        .arg(typed, masterName(kind));
+}
 
 CodePicker defaultCodePicker(db::Connection &conn, QWidget *parent)
 {
@@ -163,17 +187,47 @@ void HeaderCodeEdit::enterPressed()
     runPicker();
 }
 
-void HeaderCodeEdit::leave()
+bool HeaderCodeEdit::confirmTyped()
 {
-    if (m_picking || m_edit->text() == m_shown)
-        return;
+    if (!m_editable || m_picking || m_edit->text() == m_shown)
+        return true;
     const QString previous = m_code;
-    const bool typed = !m_edit->text().trimmed().isEmpty();
-    clearChoice();
-    if (typed && !previous.isEmpty())
-        setCode(previous);
-    if (m_code != previous)
-        emit changed();
+    const QString typed = m_edit->text().trimmed();
+    if (typed.isEmpty()) {
+        clearChoice();
+        if (!previous.isEmpty())
+            emit changed();
+        return true;
+    }
+    for (const QString &by : {QStringLiteral("bm"), QStringLiteral("mc")}) {
+        if (const auto found = core::lookupCodeName(m_conn, m_kind, typed, by)) {
+            setChoice(found->code, found->name);
+            if (m_code != previous)
+                emit changed();
+            return true;
+        }
+    }
+    // What was typed stays to be mended; the choice before it stays until then.
+    core::RefuseTypedValue(unknownTypedCodeMessage(m_kind, typed));
+    m_edit->setFocus();
+    m_edit->selectAll();
+    // Left by Tab or a click, the edit ends its leaving after this (and drops the selection):
+    // selected again once that is done.
+    QMetaObject::invokeMethod(m_edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+    return false;
+}
+
+void HeaderCodeEdit::leave(Qt::FocusReason reason)
+{
+    // An emptied field clears the choice however it is left. Typed text is taken or refused
+    // when the operator leaves the field (Tab, a click elsewhere, a shortcut); the focus
+    // going to a box or another window, or away with a closing window, leaves it as it is,
+    // for the window's own confirming (保存, 确定) to take or refuse.
+    const bool byOperator = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                            || reason == Qt::MouseFocusReason
+                            || reason == Qt::ShortcutFocusReason;
+    if (byOperator || m_edit->text().trimmed().isEmpty())
+        confirmTyped();
 }
 
 bool HeaderCodeEdit::eventFilter(QObject *watched, QEvent *event)
@@ -200,7 +254,7 @@ bool HeaderCodeEdit::eventFilter(QObject *watched, QEvent *event)
             pick();
             return true;
         case QEvent::FocusOut:
-            leave();
+            leave(static_cast<QFocusEvent *>(event)->reason());
             break;
         default:
             break;

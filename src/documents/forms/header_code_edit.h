@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/typed_entry.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -28,9 +30,11 @@ CodePicker defaultCodePicker(db::Connection &conn, QWidget *parent);
 // finds none opens the picker, as do the button, a double-click, F4 and Alt+Down. Either way
 // a choice moves the focus on (movedOn). Enter on an empty field moves on at once unless the
 // document requires the field, which then opens its picker (a cancel keeps the focus there).
-// Text typed and left without Enter or a pick is dropped for the previous choice; an
+// Text typed and left without Enter or a pick (Tab, a click elsewhere, the window's 确定 or
+// 保存) is taken when it finds a record as Enter would; text that finds none is told
+// (unknownTypedCodeMessage), kept and selected in the field, which keeps the focus. An
 // emptied field clears the choice.
-class HeaderCodeEdit : public QWidget
+class HeaderCodeEdit : public QWidget, public ui::TypedEntry
 {
     Q_OBJECT
 
@@ -62,6 +66,9 @@ public:
     // Runs the picker as the button does.
     void pick();
 
+    // The typed text taken, or refused and kept (see above); true when nothing is left typed.
+    bool confirmTyped() override;
+
 Q_SIGNALS:
     void movedOn();
     void changed();
@@ -72,7 +79,7 @@ protected:
 private:
     void enterPressed();
     void runPicker();
-    void leave();
+    void leave(Qt::FocusReason reason);
     void take(const QString &code, const QString &name);
 
     db::Connection &m_conn;
@@ -86,5 +93,9 @@ private:
     QLineEdit *m_edit;
     QToolButton *m_button;
 };
+
+// What a code field says of typed text that finds no record of master `kind` by code or by
+// name.
+QString unknownTypedCodeMessage(const QString &kind, const QString &typed);
 
 } // namespace documents::forms

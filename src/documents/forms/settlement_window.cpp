@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "documents/document_query.h"
+#include "documents/forms/save_failure_text.h"
 #include "documents/document_service.h"
 #include "documents/forms/document_formats.h"
 #include "documents/forms/line_grid_view.h"
@@ -256,7 +257,7 @@ bool SettlementWindow::saveResettlement()
     const SaveResult result = service.resettle(id, document().lines, core::dm1().rights(),
                                                     DocumentQueryRight);
     if (!result.saved()) {
-        core::ShowInfo(result.message.isEmpty() ? NotSavedMessage : result.message);
+        core::ShowInfo(notSavedText(result.message, connection()));
         return false;
     }
     m_reselected = false;

@@ -1,6 +1,6 @@
 #include "documents/forms/unit_price_dialog.h"
 
-#include "core/prompt_port.h"
+#include "core/message_boxes.h"
 #include "documents/unit_price.h"
 
 #include <QGridLayout>
@@ -72,10 +72,8 @@ bool Tnew_danjia_frm::recompute(bool tell)
         // The conversion error names the first text that is no number.
         bool oldIsNumber = false;
         m_oldPrice->text().trimmed().toDouble(&oldIsNumber);
-        core::prompts().message(
-            core::programTitle(),
-            notANumberMessage(oldIsNumber ? m_discount->text() : m_oldPrice->text()),
-            core::PromptPort::Icon::Error);
+        core::RefuseTypedValue(
+            notANumberMessage(oldIsNumber ? m_discount->text() : m_oldPrice->text()));
         return false;
     }
     m_newPrice->setText(*price);

@@ -1,6 +1,7 @@
 #include "ledgers/forms/partner_windows.h"
 
 #include "core/formats.h"
+#include "core/message_boxes.h"
 #include "core/prompt_port.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
@@ -484,8 +485,7 @@ bool Tysyfmxz::commitEditor()
 
 void Tysyfmxz::tellNotAnAmount()
 {
-    core::prompts().message(core::programTitle(), core::NotANumberMessage,
-                            core::PromptPort::Icon::Error);
+    core::ShowNotANumber();
 }
 
 void Tysyfmxz::activateRow()

@@ -93,7 +93,7 @@ bool NumberBox::confirmTyped()
     const QString why = refusal();
     if (why.isEmpty())
         return true;
-    core::ShowInfo(why);
+    core::RefuseTypedValue(why);
     setFocus();
     selectAll();
     return false;

@@ -211,7 +211,7 @@ void OpeningAmountWindow::cellChanged(QTableWidgetItem *item)
         item->setText(amountText(item->data(Qt::UserRole).toDouble()));
         m_filling = false;
         m_refused = true;
-        openingui::showNotANumber();
+        core::ShowNotANumber();
         ui::reopenCellEditor(m_grid, m_grid->indexFromItem(item), typed);
         return;
     }

@@ -1,7 +1,5 @@
 #include "masterdata/forms/opening_form_support.h"
 
-#include "core/formats.h"
-#include "core/prompt_port.h"
 #include "ui/data_grid.h"
 
 #include <QAbstractItemView>
@@ -10,12 +8,6 @@
 #include <QWidget>
 
 namespace masterdata::forms::openingui {
-
-void showNotANumber()
-{
-    core::prompts().message(core::programTitle(), core::NotANumberMessage,
-                            core::PromptPort::Icon::Error);
-}
 
 void setGridRows(ui::DataGrid &grid, const QStringList &fields,
                  std::vector<QVector<QVariant>> rows, const QStringList &hidden,

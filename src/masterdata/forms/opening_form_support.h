@@ -19,10 +19,6 @@ class DataGrid;
 // What the opening-balance windows share.
 namespace masterdata::forms::openingui {
 
-// The error box of a text that does not read as a number ("请输入数字。"); the value is
-// not taken.
-void showNotANumber();
-
 // Replaces the grid's rows (field names in column order) and shows the columns again as
 // they were: the fixed hidden ones stay hidden and the column layout, when given (above
 // 0), is applied again. The cursor goes to the row whose first column equals

@@ -56,12 +56,18 @@ void openCashierWindow()
         dm.engine().setBatchPicker([&dm](const PosBatchRequest &request) {
             return pickBatch(dm.connection(), request);
         });
-        TFrm_Main window(dm);
-        window.exec();
+        {
+            TFrm_Main window(dm);
+            window.exec();
+        }
     } catch (const db::DbError &error) {
         core::prompts().message(QStringLiteral("系统提示"), error.message(),
                                 core::PromptPort::Icon::Error);
     }
+    // The till's connection goes with its window: nothing holds the set for a closed till
+    // (a restore or a delete of the set is not refused for it). Held invoices were told
+    // lost on leaving.
+    freePosDataModule();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "db/account_set_store.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "pos/gbk_ini_file.h"
 #include "pos/pos_data_module.h"
 #include "pos/pos_settings.h"
@@ -47,8 +48,10 @@ void openSyncDialog()
             context.librarySettings = syncLibrarySettings(*context.connection, *central,
                                                            context.siteId);
         } catch (const db::DbError &e) {
+            // The window's hint line shows what the house says; the driver's words stay out.
             context.settingsProblem = QStringLiteral("无法打开同步服务器账套 \"%1\": %2")
-                                          .arg(settings.centralSet, e.message());
+                                          .arg(settings.centralSet,
+                                               db::splitFailureMessage(e.message()).said);
         }
     }
     TFrm_Sync dialog(context);

@@ -353,7 +353,7 @@ void Tbom1::cellChanged(int row, int column)
             item->setText(core::formatNumber(item->data(Qt::UserRole).toDouble(),
                                              core::FormatRound6));
             m_filling = false;
-            core::ShowInfo(core::NotANumberMessage);
+            core::ShowNotANumber();
             ui::reopenCellEditor(m_grid, m_grid->indexFromItem(item), text);
             return;
         }

@@ -4,7 +4,7 @@
 #include "core/document_types.h"
 #include "core/formats.h"
 #include "core/numeric.h"
-#include "core/prompt_port.h"
+#include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "core/window_registry.h"
 #include "documents/forms/document_formats.h"
@@ -184,8 +184,7 @@ void Twtfh::askUnitPrice(int row)
         return;
     const std::optional<double> price = documents::readCellNumber(*text);
     if (!price || !core::fitsQuantity(*price)) {
-        core::prompts().message(core::programTitle(), documents::notANumberMessage(*text),
-                                core::PromptPort::Icon::Error);
+        core::RefuseTypedValue(documents::notANumberMessage(*text));
         return;
     }
     DocumentLine &line = document().lines[row];

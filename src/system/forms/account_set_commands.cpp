@@ -15,6 +15,7 @@
 #include "db/file_replacement.h"
 #include "core/window_registry.h"
 #include "db/connection.h"
+#include "db/account_set_store.h"
 #include "db/db_error.h"
 
 #include <QDate>
@@ -131,6 +132,16 @@ bool changeAccountSet(QWidget *parent)
 {
     AccountSession &session = AccountSession::instance();
     const QString previous = session.connectionCode();
+    // The chooser needs the list of sets: while the server cannot be reached, the set in use
+    // stays open and nothing else changes.
+    if (session.store()) {
+        try {
+            session.store()->listExists();
+        } catch (const db::DbError &e) {
+            ShowError(db::DbError(SetNotChangedMessage + QLatin1Char('\n') + e.message()));
+            return false;
+        }
+    }
     session.closeSet();
     bool terminated = false;
     if (runAccountSetChooser(session, parent, &terminated))

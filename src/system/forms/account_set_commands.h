@@ -22,7 +22,11 @@ void backupOpenAccountSet(QWidget *parent = nullptr);
 // again afterwards, whatever the outcome.
 void restoreOpenAccountSet(QWidget *parent = nullptr);
 // "更换帐套": closes the set connection and shows the chooser; when it ends without a
-// login, the previous set is opened again. True when a new login took place.
+// login, the previous set is opened again. True when a new login took place. When the list
+// of sets cannot be read (the server cannot be reached), says so with SetNotChangedMessage
+// and leaves the set in use open.
+inline const QString SetNotChangedMessage
+    = QStringLiteral("现在不能更换帐套，仍使用当前的帐套。");
 bool changeAccountSet(QWidget *parent = nullptr);
 
 // How the commands ask for a file: `save` true for the backup. Returns the chosen path,

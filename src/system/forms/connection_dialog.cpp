@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "db/account_set_store.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "system/account_sets.h"
 
 #include <QBoxLayout>
@@ -42,7 +43,10 @@ void Tlogin::showEvent(QShowEvent *event)
 
 void Tlogin::showFailure(const QString &failure)
 {
-    m_failure->setText(connectFailedMessage(failure).trimmed());
+    // The database's own words are for the administrator: on the label's tip, not in its text.
+    const db::SplitMessage split = db::splitFailureMessage(connectFailedMessage(failure).trimmed());
+    m_failure->setText(split.said);
+    m_failure->setToolTip(split.details);
     m_failure->show();
 }
 
