@@ -1,3 +1,5 @@
+// The document frame's controls, its dialogs, and the keys and focus of its header.
+
 #include "documents/forms/document_frame.h"
 
 #include "core/document_types.h"

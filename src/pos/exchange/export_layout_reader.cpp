@@ -1,3 +1,6 @@
+// A data file laid out as the export writes it, read: the reader's side of it, and the scan
+// of such a file that its verification and import run.
+
 #include "pos/exchange/export_layout_reader.h"
 
 #include "db/schema.h"

@@ -1,3 +1,5 @@
+// The lines of a data file checked against the export's layout on a thread of their own.
+
 #include "pos/exchange/export_layout_scanner.h"
 
 #include "db/schema.h"

@@ -1,3 +1,6 @@
+// The cashier window: its controls and function keys, whether the till is ready to sell,
+// and leaving it.
+
 #include "pos/forms/cashier_window.h"
 
 #include "core/prompt_port.h"

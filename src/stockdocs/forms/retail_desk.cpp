@@ -1,3 +1,5 @@
+// The retail desks: what they show, the dialogs and devices they use, and their keys.
+
 #include "stockdocs/forms/retail_desk.h"
 
 #include "core/message_boxes.h"
