@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: logic tests on SQLite and on a throw-away
-# PostgreSQL server, windows on Qt's offscreen platform.
+# PostgreSQL server, windows on Qt's offscreen platform. The build treats warnings as errors,
+# also in a build folder made before without.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/build.sh -DJXC_WERROR=ON
 eval "$(bash scripts/pg-test-server.sh)"
 export QT_QPA_PLATFORM=offscreen
 status=0

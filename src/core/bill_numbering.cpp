@@ -1,5 +1,6 @@
 #include "core/bill_numbering.h"
 
+#include "core/ascii_text.h"
 #include "core/document_types.h"
 #include "core/shared_state.h"
 #include "db/connection.h"
@@ -65,15 +66,6 @@ qint64 serialOf(const QString &stem, const QString &number)
         serial = serial * 10 + (c - u'0');
     }
     return serial;
-}
-
-bool ascii(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 QDate periodDate(const QString &text)
@@ -142,7 +134,7 @@ void FreeBillNumbers::hold(Day &day, const QString &djbh)
 {
     if (const qint64 serial = serialOf(day.stem, djbh))
         day.serials.insert(serial);
-    else if (!ascii(djbh))
+    else if (!isAscii(djbh))
         day.others.insert(djbh.toLower());
     // Any other number of ASCII is none the day gives, in any spelling.
 }

@@ -53,7 +53,7 @@ struct ExportCell
     QString text;       // as shown
     bool isNumber = false;
     double number = 0;  // the value, when isNumber
-    QString numberText; // the value written without grouping, when isNumber
+    QString numberText = {};  // the value written without grouping, when isNumber
 
     // A cell that shows `text` and holds the number `value`.
     static ExportCell ofNumber(double value, const QString &text);

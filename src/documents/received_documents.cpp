@@ -1,5 +1,6 @@
 #include "documents/received_documents.h"
 
+#include "core/ascii_text.h"
 #include "core/bill_numbering.h"
 #include "core/numeric.h"
 #include "db/connection.h"
@@ -274,11 +275,6 @@ ReceivingBatch::OriginRow originRow(Query &q)
              q.value(10).toString(), q.value(11).toString()}};
 }
 
-bool ascii(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 } // namespace
 
 HeldOrigin heldOrigin(db::Connection &conn, const DocumentOrigin &origin,
@@ -309,7 +305,7 @@ void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
     // letters is left to heldOrigin, whose comparison of texts is the database's.
     QHash<QString, QVariantList> bySite, bySet;
     for (const DocumentOrigin &origin : origins) {
-        if (!ascii(origin.site) || !ascii(origin.set))
+        if (!core::isAscii(origin.site) || !core::isAscii(origin.set))
             continue;
         bySite[origin.site.isNull() ? QStringLiteral("") : origin.site.toLower()] << origin.id;
         if (!origin.set.isEmpty())
@@ -342,7 +338,7 @@ void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
     m_sites.clear();
     m_readIds.clear();
     for (const DocumentOrigin &origin : origins) {
-        if (ascii(origin.site) && ascii(origin.set)) {
+        if (core::isAscii(origin.site) && core::isAscii(origin.set)) {
             m_sites.insert({origin.site.toLower(), origin.set.toLower()});
             m_readIds.insert(origin.id);
         }

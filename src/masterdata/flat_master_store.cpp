@@ -144,17 +144,12 @@ FlatMasterStore::SaveResult FlatMasterStore::save(EditorMode mode, const MasterR
                                                   const MasterRecord &read)
 {
     const QString oldCode = read.value(m_def.codeColumn).toString();
-    SaveResult result;
-    result.refusal = check(mode, record, oldCode);
-    if (result.refusal)
-        return result;
-
     const EditorRowTable table{m_def.table, m_def.codeColumn,
                                m_def.columns().join(QStringLiteral(", ")), {}};
-    result.written = writeEditorRow(m_conn, table, mode, values(record), values(read), oldCode);
-    if (result.written == core::RowWrite::Written)
-        result.code = codeAsStored(record.value(m_def.codeColumn).toString());
-    return result;
+    return saveEditorRow(
+        m_conn, table, mode, check(mode, record, oldCode),
+        [&] { return std::pair{values(record), values(read)}; },
+        record.value(m_def.codeColumn).toString(), oldCode);
 }
 
 MasterRecord FlatMasterStore::keepTypedChanges(const MasterRecord &read,

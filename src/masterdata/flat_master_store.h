@@ -44,13 +44,7 @@ public:
     // mode), name empty. The refusal names the box by its column.
     CheckResult check(EditorMode mode, const MasterRecord &record, const QString &oldCode);
 
-    struct SaveResult
-    {
-        CheckResult refusal;  // set when a check failed; nothing was written then
-        // Whether an edit was written or found its row changed or gone meanwhile.
-        core::RowWrite written = core::RowWrite::Written;
-        QString code;  // the code saved ('' when nothing was)
-    };
+    using SaveResult = EditorSave;
     // Checks, then inserts (Add), or writes (Edit) to the row the editor read as `read`
     // the columns that differ from it, on the condition that they still hold what was
     // read (core::writeChangedColumns). The code is saved as typed but for trailing

@@ -261,16 +261,10 @@ CheckResult GoodsStore::check(EditorMode mode, const GoodsItem &goods, const QSt
 GoodsStore::SaveResult GoodsStore::save(EditorMode mode, const GoodsItem &goods,
                                         const GoodsItem &read)
 {
-    SaveResult result;
-    result.refusal = check(mode, goods, read.spbm);
-    if (result.refusal)
-        return result;
-
-    result.written = writeEditorRow(m_conn, GoodsTable, mode, editorValues(goods),
-                                    editorValues(read), read.spbm);
-    if (result.written == core::RowWrite::Written)
-        result.code = codeAsStored(goods.spbm);
-    return result;
+    return saveEditorRow(
+        m_conn, GoodsTable, mode, check(mode, goods, read.spbm),
+        [&] { return std::pair{editorValues(goods), editorValues(read)}; }, goods.spbm,
+        read.spbm);
 }
 
 GoodsItem GoodsStore::keepTypedChanges(const GoodsItem &read, const GoodsItem &typed,

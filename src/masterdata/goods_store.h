@@ -113,13 +113,7 @@ public:
     // barcode taken, name. A barcode of blanks counts as none.
     CheckResult check(EditorMode mode, const GoodsItem &goods, const QString &oldCode);
 
-    struct SaveResult
-    {
-        CheckResult refusal;  // set when a check failed; nothing was written then
-        // Whether an edit was written or found its row changed or gone meanwhile.
-        core::RowWrite written = core::RowWrite::Written;
-        QString code;  // the code saved ('' when nothing was)
-    };
+    using SaveResult = EditorSave;
     // Checks, then inserts (Add) the editor's columns, or writes (Edit) to the row the
     // editor read as `read` the columns that differ from it, on the condition that they
     // still hold what was read (core::writeChangedColumns). A new row starts unposted and

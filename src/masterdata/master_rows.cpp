@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "masterdata/code_use.h"
+#include "masterdata/sql_text.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -36,6 +37,21 @@ core::RowWrite writeEditorRow(db::Connection &conn, const EditorRowTable &table,
                      .arg(table.table, names.join(separator), marks.join(separator)),
                  values);
     return core::RowWrite::Written;
+}
+
+EditorSave saveEditorRow(db::Connection &conn, const EditorRowTable &table, EditorMode mode,
+                         CheckResult refusal, const EditorValues &values, const QString &code,
+                         const QString &oldCode)
+{
+    EditorSave result;
+    result.refusal = std::move(refusal);
+    if (result.refusal)
+        return result;
+    const auto [typed, read] = values();
+    result.written = writeEditorRow(conn, table, mode, typed, read, oldCode);
+    if (result.written == core::RowWrite::Written)
+        result.code = codeAsStored(code);
+    return result;
 }
 
 bool isValueTaken(db::Connection &conn, const QString &table, const QString &column,

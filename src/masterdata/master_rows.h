@@ -9,7 +9,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -38,6 +40,16 @@ QString textOrEmpty(const QVariant &value);
 core::RowWrite writeEditorRow(db::Connection &conn, const EditorRowTable &table,
                               EditorMode mode, const QVariantList &values,
                               const QVariantList &read, const QString &oldCode);
+
+// The editor's values and those it read, as writeEditorRow takes them.
+using EditorValues = std::function<std::pair<QVariantList, QVariantList>()>;
+
+// An editor's save: nothing written when its checks refused (`refusal`), else its row
+// written as writeEditorRow does and, when it was, `code` as it is stored. `values` are
+// made only once the checks passed: a value they refuse cannot be made.
+EditorSave saveEditorRow(db::Connection &conn, const EditorRowTable &table, EditorMode mode,
+                         CheckResult refusal, const EditorValues &values, const QString &code,
+                         const QString &oldCode);
 
 // Whether another row of `table` than the one of `oldCode` (when `adding` is false)
 // holds `value` in `column`.

@@ -127,16 +127,9 @@ CheckResult MemberCardStore::check(EditorMode mode, const MemberCard &card,
 MemberCardStore::SaveResult MemberCardStore::save(EditorMode mode, const MemberCard &card,
                                                   const MemberCard &read)
 {
-    SaveResult result;
-    result.refusal = check(mode, card, read.kh);
-    if (result.refusal)
-        return result;
-
-    result.written = writeEditorRow(m_conn, CardTable, mode, editorValues(card),
-                                    editorValues(read), read.kh);
-    if (result.written == core::RowWrite::Written)
-        result.number = codeAsStored(card.kh);
-    return result;
+    return saveEditorRow(
+        m_conn, CardTable, mode, check(mode, card, read.kh),
+        [&] { return std::pair{editorValues(card), editorValues(read)}; }, card.kh, read.kh);
 }
 
 MemberCard MemberCardStore::keepTypedChanges(const MemberCard &read, const MemberCard &typed,

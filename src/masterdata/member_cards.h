@@ -59,13 +59,7 @@ public:
     // valid-until date, number taken. The refusal names the box by its column.
     CheckResult check(EditorMode mode, const MemberCard &card, const QString &oldNumber);
 
-    struct SaveResult
-    {
-        CheckResult refusal;
-        // Whether an edit was written or found its row changed or gone meanwhile.
-        core::RowWrite written = core::RowWrite::Written;
-        QString number;  // the number saved ('' when nothing was)
-    };
+    using SaveResult = EditorSave;
     // Checks, then writes the editor's columns (number, dates, holder, note, disabled):
     // all of them for a new card, those that differ from `read` (the card as the editor
     // read it) on the condition that they still hold what was read when editing

@@ -194,16 +194,10 @@ CheckResult PartnerStore::check(EditorMode mode, const Partner &partner, const Q
 PartnerStore::SaveResult PartnerStore::save(EditorMode mode, const Partner &partner,
                                             const Partner &read)
 {
-    SaveResult result;
-    result.refusal = check(mode, partner, read.dwbm);
-    if (result.refusal)
-        return result;
-
-    result.written = writeEditorRow(m_conn, PartnerTable, mode, editorValues(partner),
-                                    editorValues(read), read.dwbm);
-    if (result.written == core::RowWrite::Written)
-        result.code = codeAsStored(partner.dwbm);
-    return result;
+    return saveEditorRow(
+        m_conn, PartnerTable, mode, check(mode, partner, read.dwbm),
+        [&] { return std::pair{editorValues(partner), editorValues(read)}; }, partner.dwbm,
+        read.dwbm);
 }
 
 Partner PartnerStore::keepTypedChanges(const Partner &read, const Partner &typed,

@@ -73,13 +73,7 @@ public:
     // taken, name.
     CheckResult check(EditorMode mode, const Partner &partner, const QString &oldCode);
 
-    struct SaveResult
-    {
-        CheckResult refusal;
-        // Whether an edit was written or found its row changed or gone meanwhile.
-        core::RowWrite written = core::RowWrite::Written;
-        QString code;  // the code saved ('' when nothing was)
-    };
+    using SaveResult = EditorSave;
     // Checks, then inserts (Add), or writes (Edit) to the row the editor read as `read`
     // the columns that differ from it, on the condition that they still hold what was
     // read (core::writeChangedColumns). An empty term or limit is saved as 0. Changing the

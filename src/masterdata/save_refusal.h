@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/row_changes.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,5 +17,14 @@ struct Refusal
 };
 
 using CheckResult = std::optional<Refusal>;
+
+// What an editor's save came to.
+struct EditorSave
+{
+    CheckResult refusal;  // set when a check failed; nothing was written then
+    // Whether an edit was written or found its row changed or gone meanwhile.
+    core::RowWrite written = core::RowWrite::Written;
+    QString code;  // the code saved ('' when nothing was)
+};
 
 } // namespace masterdata

@@ -47,8 +47,8 @@ public:
         QString segment;         // as typed
         QString name;
         QString note;
-        QString startName;       // the name and note at opening
-        QString startNote;
+        QString startName = {};  // the name and note at opening
+        QString startNote = {};
     };
     // The refusal boxes, by field name.
     static inline const QString SegmentField = QStringLiteral("segment");

@@ -20,7 +20,7 @@ struct ShownColumn
     int column = 0;
     bool sum = false;
     bool count = false;
-    QString totalText;
+    QString totalText = {};
 };
 
 // The rows a report prints, read once from the caller's dataset: field names, their

@@ -67,7 +67,7 @@ struct ReportColumn
     QString format = {};                    // number pattern ("#.##"); empty: as shown
     bool sum = false;                       // summed in group and total lines
     bool count = false;                     // the number of records in the total line
-    QString totalText;                      // a text of its own in the total line
+    QString totalText = {};                 // a text of its own in the total line
 };
 
 // Paper of a report.

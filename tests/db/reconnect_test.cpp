@@ -237,8 +237,9 @@ TEST_F(ReconnectTest, ACommitCutOffWithTheConnectionSaysWhetherItWasSaved)
         EXPECT_EQ(addWarehouse(conn(), code, &failure), c.saved) << failure.toStdString();
         conn().setCommitHook({});
         EXPECT_TRUE(cut);
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(said(db::DbError(failure)), ServerGone) << failure.toStdString();
+        }
         warehouses += c.saved ? 1 : 0;
         EXPECT_EQ(other->scalar("SELECT count(*) FROM ckbm WHERE ckbm = ?", {code}).toInt(),
                   c.saved ? 1 : 0);

@@ -1,3 +1,4 @@
+#include "pos/forms/cashier_keys.h"
 #include "pos/forms/cashier_window.h"
 #include "pos/forms/pos_options_dialog.h"
 
@@ -102,7 +103,7 @@ private Q_SLOTS:
         // Written to the file at once, and read back by the next opening.
         pos::PosSettings reread(settings.path());
         QCOMPARE(reread.keys.Hold, int('K'));
-        QVERIFY(pos::TFrm_Main::BuildActionKeyHelp(reread).contains(QStringLiteral("挂单    [K]")));
+        QVERIFY(pos::actionKeyHelp(reread).contains(QStringLiteral("挂单    [K]")));
     }
 
     void rulesCodesAndReceiptColumns()

@@ -2,6 +2,7 @@
 
 #include "documents/document_model.h"
 #include "documents/document_service.h"
+#include "documents/forms/document_header_fields.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_model.h"
 
@@ -13,6 +14,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractItemModel;
@@ -36,24 +38,6 @@ class DateBox;
 namespace documents::forms {
 
 class LineGridView;
-
-// The header code fields a document window may have. The second account (a transfer's
-// receiving account) is kept in the header's `ckbm2`, as the second warehouse is.
-enum class HeaderSlot {
-    Partner,
-    Warehouse,
-    SecondWarehouse,
-    Department,
-    Handler,
-    Account,
-    SecondAccount
-};
-
-struct HeaderField
-{
-    HeaderSlot slot;
-    QString caption;
-};
 
 // When a window's own button is usable: only on a new document (the buttons that bring
 // lines in), only on a saved one, only on a saved one neither reversed nor a reversal
@@ -142,12 +126,12 @@ public:
     const Document &document() const { return m_doc; }
     Document &document() { return m_doc; }
 
-    HeaderCodeEdit *headerEdit(HeaderSlot slot) const { return m_codes.value(int(slot)); }
-    ui::DateBox *dateBox() const { return m_date; }
-    ui::DateBox *collectionDateBox() const { return m_collectionDate; }
-    masterdata::forms::NumberBox *amountBox() const { return m_amount; }
-    QLineEdit *numberEdit() const { return m_number; }
-    QLineEdit *summaryEdit() const { return m_summary; }
+    HeaderCodeEdit *headerEdit(HeaderSlot slot) const { return m_header->edit(slot); }
+    ui::DateBox *dateBox() const { return m_header->date(); }
+    ui::DateBox *collectionDateBox() const { return m_header->collectionDate(); }
+    masterdata::forms::NumberBox *amountBox() const { return m_header->amount(); }
+    QLineEdit *numberEdit() const { return m_header->number(); }
+    QLineEdit *summaryEdit() const { return m_header->summary(); }
     LineGridView *grid() const { return m_grid; }
     LineGridModel *lineModel() const { return m_model; }
     QPushButton *button(const QString &key) const { return m_buttons.value(key); }
@@ -328,15 +312,7 @@ private:
     bool m_opened = false;
 
     QLabel *m_title = nullptr;
-    QHash<int, HeaderCodeEdit *> m_codes;
-    // The header fields Enter visits, in the order the screen shows them (date and number
-    // left out), the summary last.
-    QList<QWidget *> m_entryOrder;
-    ui::DateBox *m_date = nullptr;
-    ui::DateBox *m_collectionDate = nullptr;
-    masterdata::forms::NumberBox *m_amount = nullptr;
-    QLineEdit *m_number = nullptr;
-    QLineEdit *m_summary = nullptr;
+    std::unique_ptr<DocumentHeaderFields> m_header;
     LineGridModel *m_model = nullptr;
     LineGridView *m_grid = nullptr;
     QHash<QString, QPushButton *> m_buttons;

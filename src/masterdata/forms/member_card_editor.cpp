@@ -177,10 +177,10 @@ bool Thyk1::save()
             return false;
         m_mode = EditorMode::Edit;
         m_isNew = false;
-        m_oldNumber = r.number;
-        m_savedNumber = r.number;
+        m_oldNumber = r.code;
+        m_savedNumber = r.code;
         m_loading = true;
-        m_kh->setText(r.number);
+        m_kh->setText(r.code);
         m_loading = false;
         m_modified = false;
         m_read = typedCard();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -22,6 +23,7 @@ class DataGrid;
 
 namespace pos {
 
+class CashierMessageLine;
 class PosDataModule;
 class PosSaleEngine;
 class PosSettings;
@@ -52,9 +54,6 @@ public:
     void setDialogs(const CashierDialogs &dialogs);
     // The time shown on receipts (tests fix it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-
-    // The key help text of the keys in force when the window opened.
-    static QString BuildActionKeyHelp(const PosSettings &settings);
 
     PosSaleEngine &engine() const;
     const ReceiptLayout &receiptLayout() const { return m_layout; }
@@ -102,6 +101,7 @@ private:
     bool recheckSettings();
     void enterPressed();
     bool RunCheckOut();
+    void holdInvoice();
     void resumeHeld();
     void printAfterCheckout(const ReceiptContent &content);
     void practiceMode();
@@ -109,10 +109,6 @@ private:
 
     QString entryText() const;
     void message(const QString &text);
-    // Adds a failure of the drawer or the printer after a checkout's posting to the message
-    // line, below those told before it in the same checkout; one told already is not
-    // repeated.
-    void tellCheckoutFailure(const QString &text);
     void focusEntry(bool clear);
     void refreshTotals();
     void refreshLines();
@@ -129,7 +125,7 @@ private:
     QStringList m_problems;  // what keeps the till from selling, as last checked
     bool m_startChecked = false;
     bool m_noPrinterTold = false;  // the missing receipt printer was named once
-    QStringList m_checkoutFailures;  // the failures told after the last checkout's posting
+    std::unique_ptr<CashierMessageLine> m_messages;
 };
 
 } // namespace pos

@@ -103,6 +103,8 @@ private:
     bool functionKey(int key);
     void printTicket(qint64 id, const RetailTicketTexts &texts);
     RetailTicketTexts ticketTexts(const QString &tendered, const QString &change) const;
+    // An amount as the desk shows it: to the cent, as every document window shows money.
+    static QString amountText(double v);
 
     int m_djlx;
     RetailOptions m_options;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "pos/exchange/data_file_raw.h"
+#include "pos/exchange/integrity_code.h"
+#include "pos/exchange/piece_lane.h"
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <memory>
+#include <vector>
+
+namespace pos::detail {
+
+// What is worked out of a data file's bytes beside their reading, every byte read once: the
+// fingerprint of the bytes read after each piece (noted, or compared with those a reading
+// before noted), the MD5 of the file without its Hase line and of the same marked imported,
+// and the copy of the file marked imported; the digests and the copy each on a thread of its
+// own.
+class ExportLayoutDigests
+{
+public:
+    // The file marked imported is written to `copy` (nullptr: none), unless the file is
+    // marked so already, its code left blank (see copyCodeAt()).
+    explicit ExportLayoutDigests(QIODevice *copy) : m_copy(copy) {}
+
+    // The fingerprint after each piece is noted in `record` (nullptr: not noted); where
+    // `expected` (nullptr: anything) noted another, piecesDiffer(). Set before the reading.
+    void notePieces(std::vector<quint64> *record, const std::vector<quint64> *expected)
+    {
+        m_recordPieces = record;
+        m_expectedPieces = expected;
+    }
+    // The file's first piece, its head in it.
+    void addHead(const QByteArray &bytes);
+    // The head laid out as `l` taken apart for the digests and the copy, and the threads of
+    // the bytes after it started; false when they could not be (out of memory).
+    bool startAfterHead(const QByteArray &head, const RawLayout &l);
+    // `bytes` from `from` on, the next piece after the head.
+    void addPiece(const QByteArray &bytes, qsizetype from);
+    // Whether a piece's fingerprint was not the one expected.
+    bool piecesDiffer() const { return m_piecesDiffer; }
+    // Waits for the threads to take every piece added.
+    void finishLanes();
+
+    // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported.
+    QByteArray plainDigest();
+    QByteArray stampedDigest();
+    quint64 fingerprint() const { return m_fingerprint.value(); }
+    // Where the copy's code goes (its 43 characters left blank), once every byte of the file
+    // is written to it; -1 when there is no such copy (none asked for, the file marked
+    // imported already, or the copy could not be written).
+    qint64 copyCodeAt();
+
+    // The 43 characters of a code, as the copy leaves them to be written.
+    static constexpr int CodeSize = 43;
+
+private:
+    void notePiece();
+    void startLanes();
+
+    Fingerprint m_fingerprint;
+    std::vector<quint64> *m_recordPieces = nullptr;
+    const std::vector<quint64> *m_expectedPieces = nullptr;
+    size_t m_piece = 0;
+    bool m_piecesDiffer = false;
+    Md5 m_plain;
+    Md5 m_stamped;
+    QIODevice *m_copy;
+    qint64 m_copyCodeAt = -1;
+    bool m_copyWritten = false;  // the copy is written, every byte so far
+    std::vector<std::unique_ptr<PieceLane>> m_lanes;
+};
+
+} // namespace pos::detail
