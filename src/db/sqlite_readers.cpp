@@ -103,7 +103,8 @@ std::optional<long long> SqliteReaders::changeCount() noexcept
 
 void SqliteReaders::shortenLongLog() noexcept
 {
-    if (QFileInfo(m_path + QLatin1String("-wal")).size() <= LongLogBytes)
+    const qint64 size = QFileInfo(m_path + QLatin1String("-wal")).size();
+    if (size <= m_tryFrom)
         return;
     if (!m_keeperOpened) {
         m_keeperOpened = true;
@@ -124,10 +125,13 @@ void SqliteReaders::shortenLongLog() noexcept
         }
     }
     if (m_keeper) {
-        // Busy when the writers or the readers did not let go in time: the next snapshot
-        // tries again.
-        sqlite3_wal_checkpoint_v2(m_keeper, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                  nullptr);
+        // Busy when the writers or the readers did not let go in time: a snapshot tries
+        // again once the log has grown by another quarter, so that a reader that holds on
+        // long does not cost every snapshot the wait.
+        const bool done = sqlite3_wal_checkpoint_v2(m_keeper, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                    nullptr, nullptr)
+                          == SQLITE_OK;
+        m_tryFrom = done ? LongLogBytes : size + LongLogBytes / 4;
     }
 }
 

@@ -34,7 +34,7 @@ class SqliteStatements;
 // go on. When it has grown past LongLogBytes, the next snapshot first checkpoints it whole
 // and truncates it, through a connection of its own that waits up to LogWaitMs for the
 // writers and for the readers of an earlier state; when they do not let go in that time the
-// log is left as it is, for the next snapshot to try again.
+// log is left as it is, for a snapshot to try again once it has grown by a quarter more.
 class SqliteReaders
 {
 public:
@@ -86,6 +86,7 @@ private:
     // The writable connection that checkpoints, opened the first time the log is long.
     sqlite3 *m_keeper = nullptr;
     bool m_keeperOpened = false;
+    qint64 m_tryFrom = LongLogBytes;  // the log's size past which the next try comes
     std::optional<long long> m_mark;
     std::mutex m_mutex;
     std::vector<Reader> m_idle;

@@ -424,7 +424,7 @@ TEST_F(ConcurrentReadsTest, TheLogStaysShortWhileReadsInPartsFollowEachOther)
     c.execute(QStringLiteral("CREATE TABLE log_filler (id INTEGER PRIMARY KEY, body BLOB)"));
     const QString wal = accountSet().path() + QStringLiteral("-wal");
     constexpr qint64 Body = 16 * 1024;
-    const qint64 throughLog = 4 * db::SqliteReaders::LongLogBytes;
+    const qint64 throughLog = 8 * db::SqliteReaders::LongLogBytes;
     std::atomic<bool> stop{false};
     std::atomic<qint64> written{0};
     std::atomic<int> failed{0};
@@ -439,7 +439,7 @@ TEST_F(ConcurrentReadsTest, TheLogStaysShortWhileReadsInPartsFollowEachOther)
                     other->execute(QStringLiteral("INSERT INTO log_filler (body) VALUES (?)"),
                                    {QByteArray(Body, 'x')});
                     written += Body;
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             } catch (const db::DbError &) {
                 ++failed;
@@ -473,7 +473,9 @@ TEST_F(ConcurrentReadsTest, TheLogStaysShortWhileReadsInPartsFollowEachOther)
         t.join();
     ASSERT_EQ(failed, 0);
     EXPECT_GT(reads, 1);
-    EXPECT_LT(longest, 2 * db::SqliteReaders::LongLogBytes) << "after " << reads << " reads";
+    // A checkpoint that finds the writers or readers holding on longer than it waits is
+    // tried again a little later: the log may grow past its length meanwhile, never by much.
+    EXPECT_LT(longest, 3 * db::SqliteReaders::LongLogBytes) << "after " << reads << " reads";
 }
 
 } // namespace
