@@ -125,6 +125,10 @@ void SqliteReaders::shortenLongLog() noexcept
         }
     }
     if (m_keeper) {
+        // Most of the log copied back first beside the writers, who go on saving meanwhile:
+        // the checkpoint that truncates it then keeps them waiting only for the rest.
+        sqlite3_wal_checkpoint_v2(m_keeper, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
         // Busy when the writers or the readers did not let go in time: a snapshot tries
         // again once the log has grown by another quarter, so that a reader that holds on
         // long does not cost every snapshot the wait.
