@@ -15,6 +15,7 @@
 // instead.
 #include "bench_shop.h"
 #include "db/connection.h"
+#include "documents/received_documents.h"
 #include "pos/exchange/pos_data_file.h"
 #include "raw_server.h"
 #include "support/account_fixture.h"
@@ -169,8 +170,8 @@ const char *const RawLine = "INSERT INTO xsd (id, hh, spbm, ph, sl, dj, je, zk, 
 const char *const RawOrigin = "INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy)"
                               " VALUES ('MD01', $1, $1, $2, '', $3)";
 
-// The values of sale `id`'s rows, as text: its lines' digest the MD5 of their goods,
-// quantities, prices and amounts, in hexadecimal.
+// The values of sale `id`'s rows, as text: its lines' digest the one the program records
+// for their goods, quantities, prices and amounts.
 struct RawSaleValues
 {
     std::string id, number, lines;
@@ -178,23 +179,22 @@ struct RawSaleValues
     RawSaleValues(qint64 sale)
         : id(std::to_string(sale)), number("XS-2026-12-01-" + id)
     {
-        std::string text;
+        documents::LinesDigest digest;
         for (int hh = 1; hh <= 3; ++hh) {
             goods[hh - 1] = "G" + std::to_string(hh);
-            text += goods[hh - 1] + "|3|3.5|10.5\n";
+            digest.addFolded(QByteArrayView(goods[hh - 1].data(), qsizetype(goods[hh - 1].size())),
+                             3, 3.5, 10.5);
         }
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-        static const char hex[] = "0123456789abcdef";
-        for (unsigned int i = 0; i < size; ++i) {
-            lines += hex[digest[i] >> 4];
-            lines += hex[digest[i] & 15];
-        }
+        lines = digest.result().toStdString();
     }
 };
 
-// Through SQLite's C library on the set's file: one transaction, statements prepared once.
+// How many sales the program stores per transaction: the raw counterparts commit as often.
+constexpr int RawChunk = pos::TPosDataInExport::DefaultChunkDocuments;
+
+// Through SQLite's C library on the set's file, with the program's page cache and memory
+// map, statements prepared once, a transaction per RawChunk sales: those before the last
+// commit without waiting for the disk, the last one waits for everything, as the program's.
 void rawStoreSqlite(const QString &file, qint64 firstId, int count)
 {
     sqlite3 *db = nullptr;
@@ -216,13 +216,20 @@ void rawStoreSqlite(const QString &file, qint64 firstId, int count)
             throw std::runtime_error(sqlite3_errmsg(db));
         sqlite3_reset(s);
     };
-    run("PRAGMA synchronous=FULL");
+    const std::string settings = "PRAGMA mmap_size=" + std::to_string(db::Connection::SqliteMapBytes)
+                                 + "; PRAGMA cache_size="
+                                 + std::to_string(db::Connection::SqliteCacheKib);
+    run(settings.c_str());
     sqlite3_stmt *header = prepare(RawHeader);
     sqlite3_stmt *line = prepare(RawLine);
     sqlite3_stmt *origin = prepare(RawOrigin);
     const std::string memo = "门店零售", clerk = "收银员", format = "自定义";
-    run("BEGIN IMMEDIATE");
-    for (qint64 id = firstId; id < firstId + count; ++id) {
+    const qint64 end = firstId + count;
+    for (qint64 id = firstId; id < end; ++id) {
+        if ((id - firstId) % RawChunk == 0) {
+            run(end - id <= RawChunk ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+            run("BEGIN IMMEDIATE");
+        }
         const RawSaleValues v(id);
         sqlite3_bind_int64(header, 1, id);
         sqlite3_bind_text(header, 2, v.number.c_str(), int(v.number.size()), SQLITE_STATIC);
@@ -241,16 +248,17 @@ void rawStoreSqlite(const QString &file, qint64 firstId, int count)
         sqlite3_bind_text(origin, 2, v.number.c_str(), int(v.number.size()), SQLITE_STATIC);
         sqlite3_bind_text(origin, 3, v.lines.c_str(), int(v.lines.size()), SQLITE_STATIC);
         step(origin);
+        if ((id - firstId + 1) % RawChunk == 0 || id + 1 == end)
+            run("COMMIT");
     }
-    run("COMMIT");
     for (sqlite3_stmt *s : {header, line, origin})
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
 
 // Through libpq on a connection of its own: statements prepared once, sent in pipeline
-// mode, committed and their results read back after each 250 sales, as the program commits
-// its chunks: in one transaction the server keeps every version of each day's counter row
+// mode, committed and their results read back after each RawChunk sales, as the program
+// commits its chunks: in one transaction the server keeps every version of each day's counter row
 // (djbhjs), which each sale's row updates, and every update walks them all.
 void rawStorePostgres(const QString &database, qint64 firstId, int count)
 {
@@ -303,7 +311,7 @@ void rawStorePostgres(const QString &database, qint64 firstId, int count)
         for (int hh = 1; hh <= 3; ++hh)
             prepared("l", {v.id.c_str(), std::to_string(hh).c_str(), v.goods[hh - 1].c_str()});
         prepared("o", {v.id.c_str(), v.number.c_str(), v.lines.c_str()});
-        if ((id - firstId + 1) % 250 == 0) {
+        if ((id - firstId + 1) % RawChunk == 0) {
             text("COMMIT");
             readBack();
             text("BEGIN");
@@ -312,6 +320,65 @@ void rawStorePostgres(const QString &database, qint64 firstId, int count)
     text("COMMIT");
     readBack();
     PQexitPipelineMode(pg);
+    PQfinish(pg);
+}
+
+// Through libpq on a connection of its own, each RawChunk sales in a transaction of their
+// own, each table's rows of the chunk sent by one COPY in the text form: the plainest fast
+// way to a server.
+void rawCopyPostgres(const QString &database, qint64 firstId, int count)
+{
+    PGconn *pg = bench::connectRaw(database);
+    const auto fail = [pg] { throw std::runtime_error(PQerrorMessage(pg)); };
+    const auto run = [&](const char *sql) {
+        PGresult *r = PQexec(pg, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            fail();
+    };
+    const auto copy = [&](const char *sql, const std::string &rows) {
+        PGresult *r = PQexec(pg, sql);
+        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+        PQclear(r);
+        if (!started || PQputCopyData(pg, rows.data(), int(rows.size())) != 1
+            || PQputCopyEnd(pg, nullptr) != 1)
+            fail();
+        r = PQgetResult(pg);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        while ((r = PQgetResult(pg)))
+            PQclear(r);
+        if (!ok)
+            fail();
+    };
+    std::string headers, lines, origins;
+    const qint64 end = firstId + count;
+    for (qint64 from = firstId; from < end; from += RawChunk) {
+        headers.clear();
+        lines.clear();
+        origins.clear();
+        for (qint64 id = from; id < std::min(end, from + RawChunk); ++id) {
+            const RawSaleValues v(id);
+            headers += v.id + "\t4\t" + v.number
+                       + "\t2026-12-01\tC01\t01\tE1\t门店零售\t31.5\t31.5\t0\t0\tA1\t收银员\t0\t0"
+                         "\t0\t自定义\t0\t0\t0.0\n";
+            for (int hh = 1; hh <= 3; ++hh) {
+                lines += v.id + '\t' + std::to_string(hh) + '\t' + v.goods[hh - 1]
+                         + "\t\t3\t3.5\t10.5\t1\t3.5\t10.5\t0\t0\t3.5\t10.5\t0\t2.25\t0\t0\n";
+            }
+            origins += "MD01\t" + v.id + '\t' + v.id + '\t' + v.number + "\t\t" + v.lines + '\n';
+        }
+        run("BEGIN");
+        copy("COPY prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr, zy, je, sfje, ye, kpje, xjyhbm, zdr,"
+             " hcbz, hcd, dzbz, djgs, UpLoadFlag, hh, dj) FROM STDIN",
+             headers);
+        copy("COPY xsd (id, hh, spbm, ph, sl, dj, je, zk, zkdj, zkje, sll, sj, hsdj, hsje, kpje,"
+             " cbjj, yyid, yyhh) FROM STDIN",
+             lines);
+        copy("COPY djly (zdbh, yid, id, ydjbh, ztid, mxzy) FROM STDIN", origins);
+        run("COMMIT");
+    }
     PQfinish(pg);
 }
 
@@ -473,6 +540,7 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
             return;
         }
 
+        const double rawCpuBefore = cpuSeconds();
         timer.restart();
         rawReadAndStamp(file, dir.filePath(QStringLiteral("years-stamped.xml")));
         const double readSeconds = timer.nsecsElapsed() / 1e9;
@@ -490,6 +558,7 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         else
             rawStoreSqlite(rawSet.path(), Total - Fresh + 1, Fresh);
         const double storeSeconds = timer.nsecsElapsed() / 1e9;
+        const double rawCpu = cpuSeconds() - rawCpuBefore;
 
         const double raw = readSeconds + originsSeconds + storeSeconds;
         state.SetIterationTime(importSeconds);
@@ -501,11 +570,14 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         state.counters["ratio"] = importSeconds / raw;
         state.counters["import_cpu_s"] = importCpu;
         state.counters["load"] = load;
+        state.counters["raw_cpu_s"] = rawCpu;
+        state.counters["cpu_ratio"] = importCpu / rawCpu;
         fprintf(stderr, "years/%s%s: import %.2f s (verification %.2f s, %.2f s of processor), raw read"
-                        " and stamp %.2f s, raw origins %.2f s, raw store %.2f s, ratio %.2f, load %.1f\n",
+                        " and stamp %.2f s, raw origins %.2f s, raw store %.2f s (raw %.2f s of"
+                        " processor), ratio %.2f, processor ratio %.2f, load %.1f\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite",
                 linesKept ? " (lines kept)" : "", importSeconds, verifySeconds, importCpu, readSeconds,
-                originsSeconds, storeSeconds, importSeconds / raw, load);
+                originsSeconds, storeSeconds, rawCpu, importSeconds / raw, importCpu / rawCpu, load);
     }
 }
 BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite, db::Backend::Sqlite, false)
@@ -609,12 +681,25 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         const double readSeconds = timer.nsecsElapsed() / 1e9;
         testsupport::AccountSet rawSet;
         bench::insertTillMasters(rawSet.conn());
+        double rawCpu = cpuSeconds();
         timer.restart();
         if (backend == db::Backend::Postgres)
             rawStorePostgres(rawSet.path(), 1, int(total));
         else
             rawStoreSqlite(rawSet.path(), 1, int(total));
         const double storeSeconds = timer.nsecsElapsed() / 1e9;
+        rawCpu = cpuSeconds() - rawCpu;
+        // On a server also the same rows by COPY, a chunk at a time.
+        double copySeconds = 0, copyCpu = 0;
+        if (backend == db::Backend::Postgres) {
+            testsupport::AccountSet copySet;
+            bench::insertTillMasters(copySet.conn());
+            copyCpu = cpuSeconds();
+            timer.restart();
+            rawCopyPostgres(copySet.path(), 1, int(total));
+            copySeconds = timer.nsecsElapsed() / 1e9;
+            copyCpu = cpuSeconds() - copyCpu;
+        }
 
         const double ratio = importSeconds / (readSeconds + storeSeconds);
         state.SetIterationTime(importSeconds);
@@ -626,11 +711,20 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         state.counters["ratio"] = ratio;
         state.counters["load"] = load;
         state.counters["import_cpu_s"] = values.at(3).toDouble();
+        state.counters["raw_cpu_s"] = rawCpu;
         fprintf(stderr, "all-new/%s: %lld sales, import %.2f s (%.2f s of processor, peak %.0f MB),"
-                        " raw read %.2f s, raw store %.2f s, ratio %.2f, load %.1f\n",
+                        " raw read %.2f s, raw store %.2f s (%.2f s of processor), ratio %.2f, load %.1f\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite", qlonglong(total),
                 importSeconds, values.at(3).toDouble(), values.at(1).toDouble() / 1024, readSeconds,
-                storeSeconds, ratio, load);
+                storeSeconds, rawCpu, ratio, load);
+        if (backend == db::Backend::Postgres) {
+            const double copyRatio = importSeconds / (readSeconds + copySeconds);
+            state.counters["raw_copy_s"] = copySeconds;
+            state.counters["copy_ratio"] = copyRatio;
+            fprintf(stderr, "all-new/postgres: raw store by COPY %.2f s (%.2f s of processor),"
+                            " ratio to it %.2f\n",
+                    copySeconds, copyCpu, copyRatio);
+        }
     }
 }
 BENCHMARK_CAPTURE(BM_TillFileAllNew, sqlite, db::Backend::Sqlite)

@@ -201,6 +201,8 @@ std::vector<bool> ConcurrentReads::readInParts(Connection &conn, std::vector<Sta
             // that is the statement's own fails again.
             failed[size_t(part)] = 1;
         }
+        // Done reading: its hold on the file's log ends now, not when the slowest part ends.
+        endRead(db);
     };
 
     ReaderThreads threads(readers, stop);

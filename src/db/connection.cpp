@@ -122,6 +122,7 @@ void Connection::readAhead(std::vector<PipelinedStatement> statements)
 bool Connection::takeReadAhead(const QString &sql, const QVariantList &params,
                                std::vector<QVariantList> *rows)
 {
+    gatherWrites();
     if (m_readAheadNext >= m_readAhead.size() || m_readAhead[m_readAheadNext].sql != sql
         || m_readAhead[m_readAheadNext].params != params) {
         dropRowsReadAhead();
@@ -135,6 +136,7 @@ bool Connection::takeReadAhead(const QString &sql, const QVariantList &params,
 
 void Connection::defer(const QString &sql, const QVariantList &params)
 {
+    gatherWrites();
     // The reads still to be sent go after this write, as they would run after it.
     dropRowsReadAhead();
     if (m_pipeline && m_inTransaction) {
@@ -189,6 +191,7 @@ std::vector<std::vector<QVariantList>> Connection::runPipeline(
 
 void Connection::flushDeferred()
 {
+    gatherWrites();
     if (m_deferred.empty())
         return;
     const std::vector<PipelinedStatement> statements = std::move(m_deferred);
@@ -202,6 +205,7 @@ std::vector<std::vector<QVariantList>> Connection::runTogether(
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("只有事务中的语句才能一起发送。"));
+    gatherWrites();
     if (!m_readAhead.empty()) {
         // Every statement read ahead already, in this order: no round trip.
         std::vector<std::vector<QVariantList>> kept(statements.size());
@@ -615,6 +619,7 @@ void Connection::commit()
         throw DbError(QStringLiteral("保存没有完成：其中一步出错，全部改动已撤销。"),
                       QStringLiteral("COMMIT"));
     }
+    gatherWrites();
     if (m_pipeline && m_beginDeferred && m_deferred.size() == 1) {
         // Nothing but the BEGIN waits: nothing to commit.
         m_deferred.clear();

@@ -305,6 +305,11 @@ public:
     // again after it was sent, before the answer is read.
     enum class CommitStage { BeforeSend, AfterSend };
     void setCommitHook(std::function<void(CommitStage)> hook) { m_commitHook = std::move(hook); }
+    // Runs `gather` first thing whenever a write is deferred and before anything is sent or
+    // taken from what was read ahead, so that writes a caller holds back to send as one
+    // (documents::GroupedInserts) join the deferred writes in their order, before any
+    // statement that could read them and with the commit. None: nothing.
+    void setGatherWrites(std::function<void()> gather) { m_gatherWrites = std::move(gather); }
     // Refused (DbError) while a read snapshot is open: a snapshot that only reads cannot
     // write, and on SQLite a write from an older snapshot fails anyway.
     void beginWrite();
@@ -489,6 +494,12 @@ private:
     };
     std::optional<UnsettledWrite> m_unsettledWrite;
     std::function<void(CommitStage)> m_commitHook;
+    std::function<void()> m_gatherWrites;
+    void gatherWrites()
+    {
+        if (m_gatherWrites)
+            m_gatherWrites();
+    }
     int m_readDepth = 0;
     std::vector<std::shared_ptr<void>> m_held;
     std::shared_ptr<SqliteStatements> m_sqliteStatements;

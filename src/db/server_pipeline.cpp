@@ -220,12 +220,21 @@ void appendArrayElement(std::string &out, const QVariant &v)
     case QMetaType::QDate:
         out += v.toDate().toString(Qt::ISODate).toStdString();
         return;
+    case QMetaType::QDateTime:
+        // As a statement's own parameter gives it.
+        out += '"';
+        out += v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+        out += '"';
+        return;
     default:
         break;
     }
     const QByteArray text = v.toString().toUtf8();
     out += '"';
     for (const char c : text) {
+        // A statement's own text parameter ends at a NUL: so does the element.
+        if (c == '\0')
+            break;
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;

@@ -6,7 +6,12 @@
 #include "db/sqlite_functions.h"
 #include "db/sqlite_statements.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 namespace db {
 
@@ -15,6 +20,21 @@ namespace {
 // The busy time of a reader: a reader of a file in WAL mode waits only while a connection
 // recovers the log.
 constexpr int ReaderBusyMs = 10000;
+
+// The keeper's wait: another try each millisecond (a writer's lock is let go between saves
+// for moments only) until SqliteReaders::LogWaitMs have passed.
+int keeperWait(void *, int tries)
+{
+    using Clock = std::chrono::steady_clock;
+    static thread_local Clock::time_point since;
+    const Clock::time_point now = Clock::now();
+    if (tries == 0)
+        since = now;
+    if (now - since >= std::chrono::milliseconds(SqliteReaders::LogWaitMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
 
 } // namespace
 
@@ -63,6 +83,7 @@ SqliteReaders::~SqliteReaders()
         close(r);
     sqlite3_finalize(m_count);
     sqlite3_close(m_watcher);
+    sqlite3_close(m_keeper);
 }
 
 std::optional<long long> SqliteReaders::changeCount() noexcept
@@ -80,8 +101,47 @@ std::optional<long long> SqliteReaders::changeCount() noexcept
     return n;
 }
 
+void SqliteReaders::shortenLongLog() noexcept
+{
+    const qint64 size = QFileInfo(m_path + QLatin1String("-wal")).size();
+    if (size <= m_tryFrom)
+        return;
+    if (!m_keeperOpened) {
+        m_keeperOpened = true;
+        try {
+            m_keeper = openSqliteFile(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        } catch (const DbError &) {
+            // A file this process may only read: its log is left to its writers.
+            return;
+        }
+        sqlite3_busy_handler(m_keeper, keeperWait, nullptr);
+        // A first read finds the file's log: before it the connection knows of none, and a
+        // checkpoint does nothing.
+        if (sqlite3_exec(m_keeper, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
+                         nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(m_keeper);
+            m_keeper = nullptr;
+        }
+    }
+    if (m_keeper) {
+        // Most of the log copied back first beside the writers, who go on saving meanwhile:
+        // the checkpoint that truncates it then keeps them waiting only for the rest.
+        sqlite3_wal_checkpoint_v2(m_keeper, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+        // Busy when the writers or the readers did not let go in time: a snapshot tries
+        // again once the log has grown by another quarter, so that a reader that holds on
+        // long does not cost every snapshot the wait.
+        const bool done = sqlite3_wal_checkpoint_v2(m_keeper, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                    nullptr, nullptr)
+                          == SQLITE_OK;
+        m_tryFrom = done ? LongLogBytes : size + LongLogBytes / 4;
+    }
+}
+
 void SqliteReaders::markSnapshot() noexcept
 {
+    shortenLongLog();
     m_mark = changeCount();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <mutex>
@@ -26,9 +27,21 @@ class SqliteStatements;
 // once every helper has begun its read. The same count both times means that nothing was
 // committed in between, so that every helper reads exactly the caller's state; another
 // count, and the helpers' reads are not used.
+//
+// Reads that follow each other closely beside writers leave the file's log (<file>-wal) no
+// moment without a read transaction that still needs part of it, so that no checkpoint
+// copies all of it back and no writer starts it over: it would grow for as long as the reads
+// go on. When it has grown past LongLogBytes, the next snapshot first checkpoints it whole
+// and truncates it, through a connection of its own that waits up to LogWaitMs for the
+// writers and for the readers of an earlier state; when they do not let go in that time the
+// log is left as it is, for a snapshot to try again once it has grown by a quarter more.
 class SqliteReaders
 {
 public:
+    // The log's size from which a snapshot starts it over first, and how long it waits.
+    static constexpr qint64 LongLogBytes = 16 * 1024 * 1024;
+    static constexpr int LogWaitMs = 300;
+
     struct Reader
     {
         sqlite3 *db = nullptr;
@@ -43,8 +56,9 @@ public:
     SqliteReaders(const SqliteReaders &) = delete;
     SqliteReaders &operator=(const SqliteReaders &) = delete;
 
-    // Reads the change count as the mark of a snapshot that is about to begin; when it
-    // cannot be read there is no mark, and no helper reads for that snapshot.
+    // Reads the change count as the mark of a snapshot that is about to begin, the log
+    // started over first when it has grown long; when the count cannot be read there is no
+    // mark, and no helper reads for that snapshot. Called outside any read of the caller's.
     void markSnapshot() noexcept;
     void clearMark() noexcept { m_mark.reset(); }
     bool marked() const { return m_mark.has_value(); }
@@ -63,10 +77,16 @@ private:
     SqliteReaders(const QString &path, sqlite3 *watcher, sqlite3_stmt *count);
     // The change count now; none when it cannot be read.
     std::optional<long long> changeCount() noexcept;
+    // Checkpoints the whole log and truncates it when it is longer than LongLogBytes.
+    void shortenLongLog() noexcept;
 
     QString m_path;
     sqlite3 *m_watcher = nullptr;
     sqlite3_stmt *m_count = nullptr;
+    // The writable connection that checkpoints, opened the first time the log is long.
+    sqlite3 *m_keeper = nullptr;
+    bool m_keeperOpened = false;
+    qint64 m_tryFrom = LongLogBytes;  // the log's size past which the next try comes
     std::optional<long long> m_mark;
     std::mutex m_mutex;
     std::vector<Reader> m_idle;

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "documents/document_tables.h"
+#include "documents/grouped_inserts.h"
 
 #include <QHash>
 
@@ -336,7 +337,7 @@ void insertBound(db::Connection &conn, const db::TableDef &table, const BoundRow
 } // namespace
 
 void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
-                            const QString &djbh)
+                            const QString &djbh, GroupedInserts *grouped)
 {
     const db::TableDef &headerTable = tableDef(QStringLiteral("prindx"));
     const std::vector<int> &headerAt = placesIn(headerTable, doc.headerColumns);
@@ -358,6 +359,16 @@ void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, q
         const int lineId = lineTable->columnIndex(u"id");
         for (int r = 0; r < doc.lines.size(); ++r)
             boundRowValues(*lineTable, doc.lines.at(r), lineAt, {{lineId, &idValue}}, rows[size_t(r) + 1]);
+    }
+    if (grouped) {
+        grouped->add(headerTable, rows[0].columns,
+                     db::Connection::valueList(rows[0].values.data(), qsizetype(rows[0].values.size())));
+        for (size_t r = 1; lineTable && r < count; ++r) {
+            grouped->add(*lineTable, rows[r].columns,
+                         db::Connection::valueList(rows[r].values.data(),
+                                                   qsizetype(rows[r].values.size())));
+        }
+        return;
     }
     insertBound(conn, headerTable, rows[0]);
     if (!lineTable)

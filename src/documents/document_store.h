@@ -16,6 +16,8 @@ class Connection;
 
 namespace documents {
 
+class GroupedInserts;
+
 // Reading and writing document rows: the header in `prindx`, the lines in the type's line
 // table. Only the columns the table has are written; a column of `extra` that the table
 // lacks is ignored, one that is null leaves the column's default.
@@ -94,8 +96,9 @@ struct ReceivedDocument
 // Writes a received document under id `id` and number `djbh` (header and lines take the
 // id), every value as its column stores it; throws BadValueError before writing anything
 // when one cannot be stored. Only through storeReceived (received_documents.h).
+// With `grouped`, the rows are held there to go with the other documents' rows.
 void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
-                            const QString &djbh);
+                            const QString &djbh, GroupedInserts *grouped = nullptr);
 
 // Flags document `id` reversed (hcbz), as its red reversal does; false when it was flagged
 // already or is not there.

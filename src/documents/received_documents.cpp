@@ -4,7 +4,10 @@
 #include "core/bill_numbering.h"
 #include "core/numeric.h"
 #include "db/connection.h"
+#include "db/schema.h"
 #include "db/value_list.h"
+#include "documents/document_tables.h"
+#include "documents/grouped_inserts.h"
 
 #include <QSqlQuery>
 
@@ -299,6 +302,17 @@ ReceivingBatch::ReceivingBatch(db::Connection &conn, int documents)
 {
 }
 
+ReceivingBatch::~ReceivingBatch() = default;
+
+GroupedInserts *ReceivingBatch::grouped()
+{
+    if (m_conn.backend() != db::Backend::Postgres)
+        return nullptr;
+    if (!m_grouped)
+        m_grouped = std::make_unique<GroupedInserts>(m_conn);
+    return m_grouped.get();
+}
+
 void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
 {
     // Per site, and per set named: the ids asked about. A site or set of other than ASCII
@@ -392,17 +406,28 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
     }
     // A red reversal keeps its original's number, whatever number it was given here.
     stored.djbh = original ? original->second : number();
-    insertReceivedDocument(conn, doc, stored.id, stored.djbh);
+    GroupedInserts *grouped = batch ? batch->grouped() : nullptr;
+    insertReceivedDocument(conn, doc, stored.id, stored.djbh, grouped);
     // A number not recorded where it came from stays unknown here too.
     const QVariant originNumber = origin.number.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(origin.number);
-    // Sent with the next round trip, as the document's own rows are.
-    conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy, nrzy) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {siteKey(origin), origin.id, stored.id, originNumber,
-                origin.set.isEmpty() ? QStringLiteral("") : origin.set,
-                linesDigest ? *linesDigest : linesDigestOf(doc),
-                contentDigest ? *contentDigest : contentDigestOf(doc)});
+    const QVariantList originValues{siteKey(origin), origin.id, stored.id, originNumber,
+                                    origin.set.isEmpty() ? QStringLiteral("") : origin.set,
+                                    linesDigest ? *linesDigest : linesDigestOf(doc),
+                                    contentDigest ? *contentDigest : contentDigestOf(doc)};
+    if (grouped) {
+        static const db::TableDef &djly = detail::tableDef(QStringLiteral("djly"));
+        static const std::vector<int> columns{
+            djly.columnIndex(u"zdbh"), djly.columnIndex(u"yid"),  djly.columnIndex(u"id"),
+            djly.columnIndex(u"ydjbh"), djly.columnIndex(u"ztid"), djly.columnIndex(u"mxzy"),
+            djly.columnIndex(u"nrzy")};
+        grouped->add(djly, columns, originValues);
+    } else {
+        // Sent with the next round trip, as the document's own rows are.
+        conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy, nrzy) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   originValues);
+    }
     if (original)
         markReversed(conn, original->first);
     if (batch) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,8 @@ class Connection;
 }
 
 namespace documents {
+
+class GroupedInserts;
 
 // Documents received whole from other sets (a till's data file or upload, or a set that
 // passes on what it received) are copies of what the set that made them posted: they are
@@ -168,6 +171,7 @@ class ReceivingBatch
 public:
     // `documents`: how many the transaction may store, as far ahead as numbers are asked.
     ReceivingBatch(db::Connection &conn, int documents);
+    ~ReceivingBatch();
     void readAhead(const QVector<DocumentOrigin> &origins);
     // heldOrigin: judged on the rows read ahead, or on the rows the database holds now for
     // an origin not read ahead, or one whose id a document stored since also has.
@@ -176,6 +180,9 @@ public:
     core::FreeBillNumbers &numbers() { return m_numbers; }
     // storeReceived stored a document of first origin id `yid`.
     void stored(qint64 yid) { m_storedIds.insert(yid); }
+    // On a server, where the batch's documents' rows are held to go as one statement per
+    // table; none on SQLite, where a statement per row costs no round trip.
+    GroupedInserts *grouped();
 
     struct OriginRow
     {
@@ -191,6 +198,7 @@ private:
     QHash<qint64, std::vector<OriginRow>> m_rows;  // by the id where it was made
     QSet<std::pair<QString, QString>> m_sites;     // (site, set) in lower case, read ahead
     QSet<qint64> m_readIds, m_storedIds;
+    std::unique_ptr<GroupedInserts> m_grouped;  // made with the first document stored
 };
 
 // What storeReceived stored.

@@ -1,10 +1,13 @@
 #include "db/concurrent_reads.h"
+#include "db/sqlite_readers.h"
 #include "support/account_fixture.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -402,6 +405,77 @@ TEST_F(ConcurrentReadsTest, ExtraConnectionsLeaveMoreThanTheKeptMarginFree)
     }
     EXPECT_EQ(elsewhere, 0);
     EXPECT_EQ(sessionsOnTheSet(conn(), 1), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Reads in parts that follow each other at once, each part holding its read a moment as a
+// year's statistics does, while four other connections keep committing: the file's log is
+// started over now and then however long this goes on, so that it never grows far past the
+// length at which that happens, while the writers put several times that length through it.
+TEST_F(ConcurrentReadsTest, TheLogStaysShortWhileReadsInPartsFollowEachOther)
+{
+    db::Connection &c = conn();
+    if (c.backend() != db::Backend::Sqlite)
+        GTEST_SKIP() << "a server keeps no log of the set's file";
+    addDocuments(c, 1, 80);
+    c.execute(QStringLiteral("CREATE TABLE log_filler (id INTEGER PRIMARY KEY, body BLOB)"));
+    const QString wal = accountSet().path() + QStringLiteral("-wal");
+    constexpr qint64 Body = 16 * 1024;
+    const qint64 throughLog = 8 * db::SqliteReaders::LongLogBytes;
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> written{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> savers;
+    for (int s = 0; s < 4; ++s) {
+        savers.emplace_back([&] {
+            try {
+                auto other = accountSet().openAnother();
+                // The test's own writers need not wait for the disk.
+                other->execute(QStringLiteral("PRAGMA synchronous=OFF"));
+                while (!stop) {
+                    other->execute(QStringLiteral("INSERT INTO log_filler (body) VALUES (?)"),
+                                   {QByteArray(Body, 'x')});
+                    written += Body;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            } catch (const db::DbError &) {
+                ++failed;
+            }
+        });
+    }
+    qint64 longest = 0;
+    int reads = 0;
+    while (written < throughLog && failed == 0) {
+        std::vector<db::ConcurrentReads::Statement> statements;
+        for (int low = 1; low <= 71; low += 10)
+            statements.push_back({QStringLiteral("SELECT count(*), sum(je) FROM prindx "
+                                                 "WHERE id >= ? AND id <= ?"),
+                                  {low, low + 9}});
+        std::vector<double> sums(db::ConcurrentReads::MostAtOnce, 0.0);
+        const std::vector<bool> counts = db::ConcurrentReads::readInParts(
+            c, std::move(statements), [&](int part, int, db::RowStream &rows) {
+                while (rows.next())
+                    sums[size_t(part)] += rows.toDouble(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            });
+        double sum = 0;
+        for (size_t part = 0; part < counts.size(); ++part)
+            sum += counts[part] ? sums[part] : 0.0;
+        ASSERT_EQ(sum, 80 * 81 / 2);
+        longest = std::max(longest, QFileInfo(wal).size());
+        ++reads;
+    }
+    stop = true;
+    for (std::thread &t : savers)
+        t.join();
+    ASSERT_EQ(failed, 0);
+    EXPECT_GT(reads, 1);
+    // A checkpoint that finds the writers or readers holding on longer than it waits is
+    // tried again a little later: the log may grow past its length meanwhile, never by much.
+    EXPECT_LT(longest, 3 * db::SqliteReaders::LongLogBytes) << "after " << reads << " reads";
 }
 
 } // namespace

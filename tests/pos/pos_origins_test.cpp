@@ -475,6 +475,14 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
                         {QDate(2026, 12, 2)});
     makeReversal(till.conn(), 11, QStringLiteral("XS-2026-12-01-2"));
     makeReversal(till.conn(), 12, QStringLiteral("XS-2026-12-01-99"));
+    // Texts a server's statement of many rows must carry exactly as one row's: quotes,
+    // backslashes, commas, braces, blanks around, a text that reads NULL, an empty one.
+    till.conn().execute(QStringLiteral("UPDATE prindx SET zy = ? WHERE id = 6"),
+                        {QStringLiteral(" 引号\"反斜杠\\逗号,{花括号} ")});
+    till.conn().execute(QStringLiteral("UPDATE prindx SET zy = 'NULL' WHERE id = 7"));
+    till.conn().execute(QStringLiteral("UPDATE xsd SET bz = ?, ph = ? WHERE id = 7 AND hh = 1"),
+                        {QStringLiteral("\\N"), QStringLiteral("")});
+    till.conn().execute(QStringLiteral("UPDATE xsd SET bz = NULL WHERE id = 8 AND hh = 1"));
     QVector<pos::TransferDocument> docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
     ASSERT_EQ(docs.size(), 12);
     pos::TransferDocument relayed = docs.at(0);
@@ -559,6 +567,52 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
         EXPECT_EQ(store.result().localIds, expected.localIds);
         EXPECT_EQ(contents(together.conn()), contents(alone.conn()));
     }
+}
+
+// On a server a chunk's rows go as one statement per table, not one per document: the work
+// the tables' triggers do once per statement (the day's document counts) is done a few times
+// per chunk, however many documents it holds.
+TEST_F(PosOrigins, ChunkGoesToTheServerInAStatementPerTable)
+{
+    db::Connection &c = conn();
+    if (c.backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "SQLite takes a statement per row, which costs no round trip there";
+    testsupport::AccountSet till;
+    constexpr int Sales = 30;
+    for (qint64 id = 1; id <= Sales; ++id)
+        postest::insertSale(till.conn(), id, 4, 3, QStringLiteral("收银 %1").arg(id));
+    const QVector<pos::TransferDocument> docs =
+        pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(docs.size(), Sales);
+    c.executeScript(
+        {QStringLiteral("CREATE TABLE statements_seen (tbl text)"),
+         QStringLiteral("CREATE FUNCTION note_statement() RETURNS trigger AS $$ BEGIN "
+                        "INSERT INTO statements_seen VALUES (TG_TABLE_NAME); RETURN NULL; "
+                        "END $$ LANGUAGE plpgsql"),
+         QStringLiteral("CREATE TRIGGER seen_prindx AFTER INSERT ON prindx "
+                        "FOR EACH STATEMENT EXECUTE FUNCTION note_statement()"),
+         QStringLiteral("CREATE TRIGGER seen_xsd AFTER INSERT ON xsd "
+                        "FOR EACH STATEMENT EXECUTE FUNCTION note_statement()"),
+         QStringLiteral("CREATE TRIGGER seen_djly AFTER INSERT ON djly "
+                        "FOR EACH STATEMENT EXECUTE FUNCTION note_statement()")});
+    pos::ChunkedOriginStore store(c, QStringLiteral("MD01"), Sales);
+    for (const pos::TransferDocument &d : docs)
+        ASSERT_EQ(store.add(d).toStdString(), "");
+    ASSERT_EQ(store.finish().toStdString(), "");
+    ASSERT_EQ(store.result().inserted, Sales);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM xsd")).toInt(), 3 * Sales);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT js FROM djbhjs WHERE djlx = 4 AND rq = ?"),
+                       {QDate(2026, 12, 1)})
+                  .toInt(),
+              Sales);
+    // The first document's rows may go before the first look-up of its site; the rest together.
+    db::Rows q = c.exec(QStringLiteral("SELECT tbl, count(*) FROM statements_seen GROUP BY tbl"));
+    int tables = 0;
+    while (q.next()) {
+        ++tables;
+        EXPECT_LE(q.value(1).toInt(), 3) << q.value(0).toString().toStdString();
+    }
+    EXPECT_EQ(tables, 3);
 }
 
 } // namespace
