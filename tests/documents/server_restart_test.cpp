@@ -144,36 +144,16 @@ class ServerCrash
 // either saved once under the number told, or told not saved and saved once by the next 保存.
 TEST_F(ServerCrash, ASaleIsNeverToldSavedWithoutBeingThere)
 {
-    using Stage = db::Connection::CommitStage;
-    const struct
-    {
-        const char *name;
-        Stage stage;
-        bool wholeServer;
-    } cases[] = {
-        {"its process killed before the COMMIT was sent", Stage::BeforeSend, false},
-        {"its process killed right after the COMMIT was sent", Stage::AfterSend, false},
-        {"the server stopped at once before the COMMIT was sent", Stage::BeforeSend, true},
-        {"the server stopped at once right after the COMMIT was sent", Stage::AfterSend, true},
-    };
     int sales = 0;
     int others = 0;
-    for (const auto &c : cases) {
+    for (const testsupport::CommitCrash &c : testsupport::CommitCrashes) {
         SCOPED_TRACE(c.name);
         documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
-        const int session = conn().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        ASSERT_GT(session, 0);
         bool crashed = false;
-        conn().setCommitHook([&](Stage stage) {
-            if (stage != c.stage || crashed)
-                return;
-            crashed = true;
-            EXPECT_TRUE(c.wholeServer ? server().crashRestart() : server().killSession(session))
-                << server().why().toStdString();
-        });
+        testsupport::crashAtCommit(conn(), server(), c, &crashed);
         std::vector<documents::SaveResult> told{service().save(sale)};
         conn().setCommitHook({});
-        ASSERT_TRUE(crashed);
+        ASSERT_TRUE(crashed) << server().why().toStdString();
         // Transactions of another workstation, on ids the lost transaction may have had.
         {
             auto other = accountSet().openAnother();

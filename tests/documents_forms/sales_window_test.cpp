@@ -450,29 +450,22 @@ private Q_SLOTS:
         });
     }
 
-    // 保存 at the moment the server crashes (the window's server process killed before or
-    // right after the COMMIT is sent), other transactions after: the window never moves on
+    // 保存 at the moment the server crashes (the window's server process killed, or the whole
+    // server stopped at once, before or right after the COMMIT is sent), other transactions
+    // after: the window never moves on
     // to a new sale for a sale that is not in the books. Saved, it is there once; told not
     // saved, the sale stays and the next 保存 saves it once.
     void saveCutByACrashIsNeverTakenForSaved()
     {
-        using Stage = db::Connection::CommitStage;
-        for (const Stage at : {Stage::BeforeSend, Stage::AfterSend}) {
+        for (const testsupport::CommitCrash &crash : testsupport::CommitCrashes) {
             typedSaleOnOwnServer(testsupport::OwnServer::Durability::Durable, [&](ServerAway &a) {
-                const int session =
-                    a.conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
                 bool crashed = false;
-                a.conn.setCommitHook([&](Stage stage) {
-                    if (stage != at || crashed)
-                        return;
-                    crashed = true;
-                    QVERIFY(a.server.killSession(session));
-                });
+                testsupport::crashAtCommit(a.conn, a.server, crash, &crashed);
                 a.prompts.clear();
                 a.prompts.answer(true);
                 a.w.button(QStringLiteral("save"))->click();
                 a.conn.setCommitHook({});
-                QVERIFY(crashed);
+                QVERIFY2(crashed, crash.name);
                 {
                     auto other = a.set.openAnother();
                     for (int i = 0; i < 5; ++i) {
@@ -484,7 +477,7 @@ private Q_SLOTS:
                     QVERIFY(a.prompts.lastText() != documents::SaveQuestion);
                     pressSave(a.prompts, a.w, documents::SaveQuestion);
                 }
-                QVERIFY(a.w.document().lines.at(0).isBlank());
+                QVERIFY2(a.w.document().lines.at(0).isBlank(), crash.name);
                 QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
                 QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
                 QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),

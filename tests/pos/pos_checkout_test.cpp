@@ -614,37 +614,18 @@ using PosCrash = testsupport::OnOwnServer<PosCheckout, testsupport::OwnServer::D
 // number told; not posted, the next checkout posts it once.
 TEST_F(PosCrash, ACheckoutIsNeverToldPostedWithoutBeingThere)
 {
-    using Stage = db::Connection::CommitStage;
-    const struct
-    {
-        const char *name;
-        Stage stage;
-        bool wholeServer;
-    } cases[] = {
-        {"its process killed before the COMMIT was sent", Stage::BeforeSend, false},
-        {"its process killed right after the COMMIT was sent", Stage::AfterSend, false},
-        {"the server stopped at once before the COMMIT was sent", Stage::BeforeSend, true},
-        {"the server stopped at once right after the COMMIT was sent", Stage::AfterSend, true},
-    };
     int others = 0;
-    for (const auto &c : cases) {
+    for (const testsupport::CommitCrash &c : testsupport::CommitCrashes) {
         SCOPED_TRACE(c.name);
         const Snapshot before = snapshot();
         engine().AddByBarcode(QStringLiteral("690001"));
         engine().AddByBarcode(QStringLiteral("690002"));
         db::Connection &till = dm().connection();
-        const int session = till.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
         bool crashed = false;
-        till.setCommitHook([&](Stage stage) {
-            if (stage != c.stage || crashed)
-                return;
-            crashed = true;
-            EXPECT_TRUE(c.wholeServer ? server().crashRestart() : server().killSession(session))
-                << server().why().toStdString();
-        });
+        testsupport::crashAtCommit(till, server(), c, &crashed);
         pos::PosPostResult r = checkout();
         till.setCommitHook({});
-        ASSERT_TRUE(crashed);
+        ASSERT_TRUE(crashed) << server().why().toStdString();
         for (int i = 0; i < 5; ++i) {
             conn().execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
                            {QStringLiteral("CKX%1").arg(++others), QStringLiteral("仓")});

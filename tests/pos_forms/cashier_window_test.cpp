@@ -751,13 +751,12 @@ private Q_SLOTS:
     }
 
     // The server crashes at the moment of a checkout's COMMIT (the till's server process
-    // killed before or right after the COMMIT is sent) and other transactions follow on ids
+    // killed, or the whole server stopped at once, before or right after the COMMIT is sent) and other transactions follow on ids
     // the lost one may have had: the cashier is never told the sale is done while it is not
     // in the books. Done, it is there once; not done, the next checkout does it once.
     void checkoutCutByACrashIsNeverTakenForPosted()
     {
-        using Stage = db::Connection::CommitStage;
-        for (const Stage at : {Stage::BeforeSend, Stage::AfterSend}) {
+        for (const testsupport::CommitCrash &crash : testsupport::CommitCrashes) {
             QString skip;
             const std::unique_ptr<testsupport::OwnServer> own = testsupport::ownServerForTheTests(
                 &skip, testsupport::OwnServer::Durability::Durable);
@@ -776,18 +775,12 @@ private Q_SLOTS:
             enter(entry);
 
             db::Connection &tillConn = till.dm.connection();
-            const int session = tillConn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
             bool crashed = false;
-            tillConn.setCommitHook([&](Stage stage) {
-                if (stage != at || crashed)
-                    return;
-                crashed = true;
-                QVERIFY(server.killSession(session));
-            });
+            testsupport::crashAtCommit(tillConn, server, crash, &crashed);
             whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
             enter(entry);
             tillConn.setCommitHook({});
-            QVERIFY(crashed);
+            QVERIFY2(crashed, crash.name);
             for (int i = 0; i < 5; ++i) {
                 c.execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
                           {QStringLiteral("CKX%1").arg(i), QStringLiteral("仓")});

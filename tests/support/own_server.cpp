@@ -131,6 +131,29 @@ bool OwnServer::script(const QStringList &arguments, QString *out)
     return true;
 }
 
+const CommitCrash CommitCrashes[4] = {
+    {"its process killed before the COMMIT was sent", db::Connection::CommitStage::BeforeSend,
+     false},
+    {"its process killed right after the COMMIT was sent",
+     db::Connection::CommitStage::AfterSend, false},
+    {"the server stopped at once before the COMMIT was sent",
+     db::Connection::CommitStage::BeforeSend, true},
+    {"the server stopped at once right after the COMMIT was sent",
+     db::Connection::CommitStage::AfterSend, true},
+};
+
+void crashAtCommit(db::Connection &conn, OwnServer &server, const CommitCrash &crash,
+                   bool *crashed)
+{
+    *crashed = false;
+    const int session = conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    conn.setCommitHook([&server, crash, crashed, session](db::Connection::CommitStage stage) {
+        if (stage != crash.stage || *crashed)
+            return;
+        *crashed = crash.wholeServer ? server.crashRestart() : server.killSession(session);
+    });
+}
+
 std::unique_ptr<OwnServer> ownServerForTheTests(QString *skip, OwnServer::Durability durability)
 {
     if (testBackend() != db::Backend::Postgres || !testBackendAvailable()) {

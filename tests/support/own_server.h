@@ -66,6 +66,21 @@ private:
     EnvironmentChange m_environment;
 };
 
+// The ways a test crashes its server at the moment of a COMMIT: the saving connection's server
+// process killed, or the whole server stopped at once and started again, each before or
+// right after the COMMIT is sent.
+struct CommitCrash
+{
+    const char *name;
+    db::Connection::CommitStage stage;
+    bool wholeServer;
+};
+extern const CommitCrash CommitCrashes[4];
+// Crashes `server` as `crash` says at the next COMMIT of `conn`, once; *crashed tells whether
+// it did. Until the hook is taken off `conn` (setCommitHook({})).
+void crashAtCommit(db::Connection &conn, OwnServer &server, const CommitCrash &crash,
+                   bool *crashed);
+
 // The server of a test of its own, serving the tests' account sets: nothing, with why in
 // `skip`, where the tests do not run on PostgreSQL or no server can be started.
 std::unique_ptr<OwnServer> ownServerForTheTests(
