@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pos/exchange/content_bytes_digest.h"
 #include "pos/exchange/export_layout_lines.h"
 
 #include <QByteArray>
 #include <QIODevice>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -48,6 +50,9 @@ struct LayoutLine
     bool received = false;
     bool whole = false;
     bool closes = false;  // the end of an Invoice
+    // The end of an Invoice (that line, or an Invoice that closes on its own line): the
+    // digest of all its document stores, where every value of it was one of its column's.
+    std::optional<std::array<char, 16>> content = std::nullopt;
 };
 
 // The lines checked of a piece of the file, handed over whole.
@@ -64,7 +69,8 @@ struct LayoutPiece
 // The bytes of a data file after its head read and their layout checked, a line at a time,
 // on a thread of its own, a piece ahead of the reader, who tells the documents the set holds:
 // so that reading a year's origins and telling each document by them go on while the lines
-// are checked. Every piece read goes to `digests` first.
+// are checked, and the digest of all each document stores is worked out. Every piece read
+// goes to `digests` first.
 class ExportLayoutScanner
 {
 public:
@@ -110,6 +116,7 @@ private:
     qsizetype m_from = 0;
     State m_state = State::Contents;
     std::vector<std::pair<const char *, const char *>> m_values;
+    ContentBytesDigest m_content;  // of the document being scanned
 
     // Between the two.
     std::mutex m_mutex;
