@@ -8,77 +8,81 @@
 
 namespace pos::detail {
 
+namespace {
+
+// The form in the digest of an empty value of `column`, which never fails to read: most of a
+// till's columns are left empty, document after document.
+std::string emptyForm(const db::ColumnDef &column)
+{
+    std::string form;
+    documents::appendContentValue(form, &column, columnValue(column, QString()).value_or(QVariant()));
+    return form;
+}
+
+} // namespace
+
 ContentBytesDigest::ContentBytesDigest()
 {
     const db::TableDef &header = headerTableDef();
     for (const db::ColumnDef &c : header.columns)
         m_header.push_back({&c, c.name.toLower().toLatin1(),
-                            !documents::leftOutOfContent(header.name, c.name)});
+                            !documents::leftOutOfContent(header.name, c.name), emptyForm(c)});
     // Every line table has the columns of xsd.
     const db::TableDef &lines = lineTableDef();
     for (const db::ColumnDef &c : lines.columns)
         m_line.push_back({&c, c.name.toLower().toLatin1(),
-                          !documents::leftOutOfContent(lines.name, c.name)});
+                          !documents::leftOutOfContent(lines.name, c.name), emptyForm(c)});
     m_djlx = header.columnIndex(u"djlx");
 }
 
-bool ContentBytesDigest::add(const Column &c, const Span &value)
+bool ContentBytesDigest::add(Column &c, const Span &value)
 {
     if (!c.counts)
         return true;
-    const db::ColumnDef &column = *c.column;
+    const auto [p, end] = value;
+    if (p == end) {
+        m_digest.add(c.name, c.empty);
+        return true;
+    }
+    const QByteArrayView bytes(p, end - p);
+    for (const Seen &seen : c.seen) {
+        if (seen.bytes.size() == bytes.size() && !seen.bytes.isNull()
+            && bytes == QByteArrayView(seen.bytes)) {
+            if (!seen.form)
+                return false;
+            m_digest.add(c.name, *seen.form);
+            return true;
+        }
+    }
+    const bool read = form(*c.column, value);
+    Seen &slot = c.seen[c.next];
+    c.next = (c.next + 1) % c.seen.size();
+    slot.bytes = bytes.toByteArray();
+    slot.form = read ? std::optional<std::string>(m_value) : std::nullopt;
+    if (read)
+        m_digest.add(c.name, m_value);
+    return read;
+}
+
+bool ContentBytesDigest::form(const db::ColumnDef &column, const Span &value)
+{
     const auto [p, end] = value;
     m_value.clear();
-    const bool plain = p != end && std::all_of(p, end, [](char ch) {
-        return uchar(ch) < 0x80 && ch != '&';
-    });
+    const bool plain = std::all_of(p, end, [](char ch) { return uchar(ch) < 0x80 && ch != '&'; });
     if (plain && (column.kind == db::ColumnKind::Text || column.kind == db::ColumnKind::Char)) {
         // As plainColumnValue reads it, without a string made for it.
         if (column.width > 0 && end - p > column.width)
             return false;
         documents::appendContentAscii(m_value, QByteArrayView(p, end));
-    } else {
-        bool read = false;
-        std::optional<QVariant> v = plainColumnValue(column, p, end, &read);
-        if (!read) {
-            // A till repeats its few texts (its memo, its clerk, its goods' names) from
-            // document to document: the last few are kept with their form in the digest.
-            struct Kept
-            {
-                const db::ColumnDef *column = nullptr;
-                QByteArray bytes;
-                std::optional<std::string> form;
-            };
-            constexpr size_t KeptCount = 8;
-            thread_local std::array<Kept, KeptCount> kept;
-            thread_local size_t next = 0;
-            const QByteArrayView bytes(p, end - p);
-            for (const Kept &k : kept) {
-                if (k.column == &column && k.bytes.size() == bytes.size() && bytes == QByteArrayView(k.bytes)) {
-                    if (!k.form)
-                        return false;
-                    m_digest.add(c.name, *k.form);
-                    return true;
-                }
-            }
-            v = columnValue(column, valueText(p, end));
-            Kept &slot = kept[next];
-            next = (next + 1) % KeptCount;
-            slot.column = &column;
-            slot.bytes = bytes.toByteArray();
-            slot.form.reset();
-            if (!v)
-                return false;
-            documents::appendContentValue(m_value, &column, *v);
-            slot.form = m_value;
-            m_digest.add(c.name, m_value);
-            return true;
-        }
-        if (!v)
-            return false;
-        documents::appendContentValue(m_value, &column, *v);
+        return true;
     }
-    m_digest.add(c.name, m_value);
+    bool read = false;
+    std::optional<QVariant> v = plainColumnValue(column, p, end, &read);
+    if (!read)
+        v = columnValue(column, valueText(p, end));
+    if (!v)
+        return false;
+    documents::appendContentValue(m_value, &column, *v);
     return true;
 }
 

@@ -36,13 +36,27 @@ public:
     std::optional<std::array<char, 16>> end() const;
 
 private:
+    // A value of a column read before, with its form in the digest (none: not one of the
+    // column's).
+    struct Seen
+    {
+        QByteArray bytes;
+        std::optional<std::string> form;
+    };
     struct Column
     {
         const db::ColumnDef *column;
-        QByteArray name;  // in small letters
-        bool counts;      // not left out of the digest
+        QByteArray name;    // in small letters
+        bool counts;        // not left out of the digest
+        std::string empty;  // the form of an empty value in the digest
+        // A till repeats its values column by column (its prices, its memo, its clerk,
+        // the line numbers): the last few each column read are kept.
+        std::array<Seen, 4> seen = {};
+        size_t next = 0;
     };
-    bool add(const Column &c, const Span &value);
+    bool add(Column &c, const Span &value);
+    // The form of `value` in the digest, into m_value; false when it is none of the column's.
+    bool form(const db::ColumnDef &column, const Span &value);
 
     std::vector<Column> m_header;
     std::vector<Column> m_line;

@@ -252,10 +252,10 @@ private:
         qsizetype numberAt = 0, numberSize = 0;  // in the site's numbers
         QString set;
         documents::OriginFacts facts;  // but the digest of its lines:
-        std::array<char, 16> lines{};  // kept in bytes
+        std::array<char, 16> lines{};    // kept in bytes
         std::array<char, 16> content{};  // the digest of all it stores, in bytes
-        bool contentKept = false;        // false for an origin recorded before that was
-        bool linesKept = false;        // false for an origin recorded before lines were
+        bool contentKept = false;  // false for an origin recorded before that was compared
+        bool linesKept = false;    // false for an origin recorded before lines were
         bool operator<(const Known &o) const { return yid < o.yid; }
     };
     // A site's origins, by yid, their numbers one after the other in one text: a string
