@@ -503,6 +503,7 @@ void KnownOrigins::readSite(const QString &zdbh, Site &site)
                     {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6), {}, {}}};
         known.linesKept = digestBytes(QByteArrayView(q.text(7), q.textSize(7)), known.lines);
         known.contentKept = digestBytes(QByteArrayView(q.text(8), q.textSize(8)), known.content);
+        site.contentKept = site.contentKept || known.contentKept;
         site.rows.push_back(std::move(known));
     }
     // The index gives them in order already, where sorting them again would cost more

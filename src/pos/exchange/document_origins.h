@@ -238,6 +238,11 @@ public:
     using Digest = std::optional<std::array<char, 16>>;
     bool copyHeld(const Digest &lines, const Digest &content) const;
     bool copyHeld(const QString &lines, const QString &content) const;
+    // Whether the digest of all a document stores tells anything of the documents of the site
+    // asked about last (or none asked about yet): its origins keep it, or it has none yet
+    // (the documents are stored, and record it). A site whose origins were all recorded
+    // before it was compared keeps none, and a reader need not work it out for its documents.
+    bool contentTells() const { return !m_site || m_site->rows.empty() || m_site->contentKept; }
     // Asked from another thread than the connection's: `loader` runs each read of the
     // database on the connection's thread and returns once it ran (empty: read here).
     void setLoader(std::function<void(const std::function<void()> &)> loader)
@@ -264,6 +269,7 @@ private:
     {
         std::vector<Known> rows;
         QString numbers;
+        bool contentKept = false;  // by one of its origins at least
     };
     // The origins of site `zdbh`: read at the first question about the site.
     Site &siteOf(const QString &zdbh);

@@ -31,6 +31,9 @@ ExportLayoutReader::ExportLayoutReader(QIODevice &in, KnownOrigins *known,
     // What KnownOrigins::invoiceHeld tells a document by, beside its origin.
     for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
         m_toldColumns.append({headerTableDef().columnIndex(QString::fromLatin1(name)), QString::fromLatin1(name)});
+    // Without the set's origins the digest of all a document stores tells nothing here.
+    if (!m_known)
+        m_scanner.wantContent(false);
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
@@ -150,7 +153,14 @@ KnownOrigins::Held ExportLayoutReader::held(const LayoutPiece &piece, const Layo
     for (int i = l.origin; i < l.count; ++i)
         tell(names.at(i - l.origin + (l.received ? 0 : 3)), i);
     m_told.resize(told);
-    return m_known ? m_known->invoiceHeld(m_site(), m_told) : KnownOrigins::Held::No;
+    if (!m_known)
+        return KnownOrigins::Held::No;
+    const KnownOrigins::Held h = m_known->invoiceHeld(m_site(), m_told);
+    // A set whose origins of the site were recorded before all a document stores was
+    // compared has it worked out for nothing: the storing works it out for the few it
+    // stores.
+    m_scanner.wantContent(m_known->contentTells());
+    return h;
 }
 
 // The reader's side of a document whose header the set holds with lines of their own:

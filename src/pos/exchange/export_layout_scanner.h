@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -89,6 +90,9 @@ public:
     LayoutPiece take();
     // Ends the scanning, wherever it is: called once the reader has read what it wants.
     void stop();
+    // Whether the documents scanned from now on want the digest of all they store (at
+    // first they do): either thread's.
+    void wantContent(bool wanted) { m_contentWanted.store(wanted, std::memory_order_relaxed); }
 
     // Longer lines are not the export's: no document's header or line comes near.
     static constexpr qsizetype MaxLine = 1 << 20;
@@ -117,12 +121,14 @@ private:
     State m_state = State::Contents;
     std::vector<std::pair<const char *, const char *>> m_values;
     ContentBytesDigest m_content;  // of the document being scanned
+    bool m_digesting = false;      // ... if it wants it
 
     // Between the two.
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<LayoutPiece> m_pieces;
     bool m_stop = false;
+    std::atomic<bool> m_contentWanted{true};
 };
 
 } // namespace pos::detail
