@@ -149,6 +149,9 @@ TEST(ContentBytesDigest, GivesWhatTheDocumentReadWholeGives)
         {"an amount beyond its column", with(sale("4"), {{"je", "10000000000000000"}}), lines,
          false},
         {"no number", sale("4"), {with(line("1", "G1"), {{"cbjj", "abc"}})}, false},
+        {"no number where the digest leaves the column out", with(sale("4"), {{"sfje", "abc"}}),
+         lines, false},
+        {"a line's id that is none", sale("4"), {with(line("1", "G1"), {{"id", "x"}})}, false},
     };
     pos::detail::ContentBytesDigest digest;
     for (const auto &c : cases) {

@@ -37,11 +37,12 @@ ContentBytesDigest::ContentBytesDigest()
 
 bool ContentBytesDigest::add(Column &c, const Span &value)
 {
-    if (!c.counts)
-        return true;
+    // A value the digest leaves out is read all the same: what its column does not take
+    // refuses the document, as its reading refuses it.
     const auto [p, end] = value;
     if (p == end) {
-        m_digest.add(c.name, c.empty);
+        if (c.counts)
+            m_digest.add(c.name, c.empty);
         return true;
     }
     const QByteArrayView bytes(p, end - p);
@@ -50,7 +51,8 @@ bool ContentBytesDigest::add(Column &c, const Span &value)
             && bytes == QByteArrayView(seen.bytes)) {
             if (!seen.form)
                 return false;
-            m_digest.add(c.name, *seen.form);
+            if (c.counts)
+                m_digest.add(c.name, *seen.form);
             return true;
         }
     }
@@ -59,7 +61,7 @@ bool ContentBytesDigest::add(Column &c, const Span &value)
     c.next = (c.next + 1) % c.seen.size();
     slot.bytes = bytes.toByteArray();
     slot.form = read ? std::optional<std::string>(m_value) : std::nullopt;
-    if (read)
+    if (read && c.counts)
         m_digest.add(c.name, m_value);
     return read;
 }
