@@ -444,7 +444,8 @@ void rawReadAndStamp(const QString &file, const QString &stamped)
 
 // The origins of site MD01 the set holds, with what tells their documents (type, date,
 // partner, total) and the digests of their lines, read row by row as the import reads them.
-const char *const RawOrigins = "SELECT o.yid, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, o.mxzy"
+const char *const RawOrigins = "SELECT o.yid, o.ydjbh, o.ztid, p.djlx, p.rq, p.dwbm, p.je, o.mxzy,"
+                               " o.nrzy"
                                " FROM djly o JOIN prindx p ON p.id = o.id"
                                " WHERE o.zdbh = 'MD01' AND o.yid > 0";
 
@@ -461,7 +462,7 @@ qint64 rawOriginsSqlite(const QString &file)
     while (sqlite3_step(q) == SQLITE_ROW) {
         ++rows;
         sum += sqlite3_column_int64(q, 0) + sqlite3_column_int(q, 3);
-        for (const int text : {1, 2, 4, 5, 7})
+        for (const int text : {1, 2, 4, 5, 7, 8})
             sum += sqlite3_column_bytes(q, text) + (sqlite3_column_text(q, text) ? 1 : 0);
         benchmark::DoNotOptimize(sqlite3_column_double(q, 6));
     }
@@ -482,7 +483,7 @@ qint64 rawOriginsPostgres(const QString &database)
     for (PGresult *r = PQgetResult(pg); r; r = PQgetResult(pg)) {
         if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
             ++rows;
-            for (int c = 0; c < 8; ++c)
+            for (int c = 0; c < 9; ++c)
                 sum += PQgetlength(r, 0, c) + *PQgetvalue(r, 0, c);
         } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             const std::string error = PQresultErrorMessage(r);
@@ -496,9 +497,11 @@ qint64 rawOriginsPostgres(const QString &database)
     return rows;
 }
 
-// `linesKept`: the set's origins keep the digests of their lines, as this program records
-// them, and the held sales are told by their lines too; else as origins recorded before.
-void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool linesKept)
+// `linesKept`: the set's origins keep the digests of their lines, and with `contentKept` of
+// all the sales store, as this program records them, and the held sales are told by those
+// too; else as origins recorded before.
+void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool linesKept,
+                        bool contentKept = false)
 {
     const qint64 Total = tillDocuments() > 0 ? tillDocuments() : 200000;
     const int Fresh = int(std::min<qint64>(500, Total / 2));
@@ -517,11 +520,11 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         testsupport::AccountSet set;
         bench::insertTillMasters(set.conn());
         testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh, 3,
-                                         QDate(2026, 12, 1), linesKept);
+                                         QDate(2026, 12, 1), linesKept, contentKept);
         testsupport::AccountSet rawSet;
         bench::insertTillMasters(rawSet.conn());
         testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh, 3,
-                                         QDate(2026, 12, 1), linesKept);
+                                         QDate(2026, 12, 1), linesKept, contentKept);
 
         QElapsedTimer timer;
         const double cpuBefore = cpuSeconds();
@@ -576,7 +579,8 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
                         " and stamp %.2f s, raw origins %.2f s, raw store %.2f s (raw %.2f s of"
                         " processor), ratio %.2f, processor ratio %.2f, load %.1f\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite",
-                linesKept ? " (lines kept)" : "", importSeconds, verifySeconds, importCpu, readSeconds,
+                contentKept ? " (lines and content kept)" : linesKept ? " (lines kept)" : "",
+                importSeconds, verifySeconds, importCpu, readSeconds,
                 originsSeconds, storeSeconds, rawCpu, importSeconds / raw, importCpu / rawCpu, load);
     }
 }
@@ -587,6 +591,93 @@ BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres, db::Backend::Postgres, false)
 BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite_lines_kept, db::Backend::Sqlite, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres_lines_kept, db::Backend::Postgres, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite_content_kept, db::Backend::Sqlite, true, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres_content_kept, db::Backend::Postgres, true, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A till's file that the set imported before, every sale of it (JXC_BENCH_TILL_DOCUMENTS,
+// 5,000 by default, 3 lines each), imported again as the program imported it: verified and
+// imported, none stored, against the raw work of the same run: the file's bytes read once
+// with its MD5s and the file marked imported written (rawReadAndStamp), and the origins the
+// set holds of the till read (with their digests).
+void BM_TillFileKnown(benchmark::State &state, db::Backend backend)
+{
+    const qint64 total = tillDocuments() > 0 ? tillDocuments() : 5000;
+    if (!bench::useBackend(backend)) {
+        state.SkipWithError("no PostgreSQL server (JXC_PG_PORT)");
+        return;
+    }
+    const double load = loadAverage();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("known.xml"));
+    const QString pristine = dir.filePath(QStringLiteral("pristine.xml"));
+    if (!testsupport::writeTillFile(pristine, QStringLiteral("MD01"), 1, total, 3)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    // Verified on the set it is for and imported, as the sync dialog does: the count stored.
+    const auto import = [&](db::Connection &conn) {
+        QFile::remove(file);
+        QFile::copy(pristine, file);
+        pos::TPosDataInExport importer(file);
+        importer.setReceivingSet(&conn);
+        const auto verified = importer.VerifyDataFile();
+        const auto imported = importer.ImportInvoices(conn);
+        return verified.passed && imported.refused.isEmpty() ? imported.inserted : -1;
+    };
+    for (auto _ : state) {
+        testsupport::AccountSet set;
+        bench::insertTillMasters(set.conn());
+        if (import(set.conn()) != total) {
+            state.SkipWithError("the first import failed");
+            return;
+        }
+        QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds();
+        timer.start();
+        const int again = import(set.conn());
+        const double importSeconds = timer.nsecsElapsed() / 1e9;
+        const double importCpu = cpuSeconds() - cpuBefore;
+        if (again != 0) {
+            state.SkipWithError("the known sales were stored again");
+            return;
+        }
+
+        const double rawCpuBefore = cpuSeconds();
+        timer.restart();
+        rawReadAndStamp(pristine, dir.filePath(QStringLiteral("known-stamped.xml")));
+        const double readSeconds = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        const qint64 origins = backend == db::Backend::Postgres ? rawOriginsPostgres(set.path())
+                                                                : rawOriginsSqlite(set.path());
+        const double originsSeconds = timer.nsecsElapsed() / 1e9;
+        const double rawCpu = cpuSeconds() - rawCpuBefore;
+        if (origins != total) {
+            state.SkipWithError("the set holds other origins");
+            return;
+        }
+        const double raw = readSeconds + originsSeconds;
+        state.SetIterationTime(importSeconds);
+        state.counters["import_s"] = importSeconds;
+        state.counters["import_cpu_s"] = importCpu;
+        state.counters["raw_s"] = raw;
+        state.counters["raw_cpu_s"] = rawCpu;
+        state.counters["ratio"] = importSeconds / raw;
+        state.counters["cpu_ratio"] = importCpu / rawCpu;
+        state.counters["load"] = load;
+        fprintf(stderr, "known/%s: %lld sales again, import %.3f s (%.3f s of processor), raw read"
+                        " and stamp %.3f s, raw origins %.3f s (raw %.3f s of processor),"
+                        " ratio %.2f, processor ratio %.2f, load %.1f\n",
+                backend == db::Backend::Postgres ? "postgres" : "sqlite", qlonglong(total),
+                importSeconds, importCpu, readSeconds, originsSeconds, rawCpu,
+                importSeconds / raw, importCpu / rawCpu, load);
+    }
+}
+BENCHMARK_CAPTURE(BM_TillFileKnown, sqlite, db::Backend::Sqlite)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileKnown, postgres, db::Backend::Postgres)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The child of the all-new case: verifies `file` on a fresh set stocked with the masters and

@@ -4,31 +4,18 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace documents {
 
 namespace {
-
-// The header columns left out of what two copies of a document compare: its id and number
-// here (the number there is compared apart), and what its later life changes where it was
-// made (reversed, sent, settled, invoiced, reconciled), so that a copy sent again after that
-// is still the same document.
-bool leftOut(const QString &table, const QString &column)
-{
-    if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (table.compare(QLatin1String("prindx"), Qt::CaseInsensitive) != 0)
-        return false;
-    for (const char *name : {"djbh", "hcbz", "UpLoadFlag", "sfje", "ye", "kpje", "dzbz"}) {
-        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 int decimalsOf(db::ColumnKind kind)
 {
@@ -42,88 +29,205 @@ int decimalsOf(db::ColumnKind kind)
     }
 }
 
-// A value as the document's copies agree on it wherever they are kept: texts without their
-// blanks around and without case (a check may spell a code as the set does), numbers to the
-// decimals their column keeps, dates as days; no text and null alike.
-QByteArray canonical(const db::ColumnDef *column, const QVariant &value)
+} // namespace
+
+bool leftOutOfContent(const QString &table, const QString &column)
 {
+    // Its id and number here (the number there is compared apart), and what its later life
+    // changes where it was made (reversed, sent, settled, invoiced, reconciled), so that a
+    // copy sent again after that is still the same document.
+    if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (table.compare(QLatin1String("prindx"), Qt::CaseInsensitive) != 0)
+        return false;
+    for (const char *name : {"djbh", "hcbz", "UpLoadFlag", "sfje", "ye", "kpje", "dzbz"}) {
+        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void appendContentNumber(std::string &out, db::ColumnKind kind, double value)
+{
+    char digits[400];
+    if (!std::isfinite(value)) {
+        out += value != value ? "nan" : value > 0 ? "inf" : "-inf";
+        return;
+    }
+    const int decimals = decimalsOf(kind);
+    const double rounded = core::roundTo(value, decimals);
+    // The exact decimals of the double, as every reading of the same number gives them.
+    const auto end = std::to_chars(digits, digits + sizeof digits, rounded == 0 ? 0.0 : rounded,
+                                   std::chars_format::fixed, decimals)
+                         .ptr;
+    out.append(digits, size_t(end - digits));
+}
+
+void appendContentWhole(std::string &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
+void appendContentAscii(std::string &out, QByteArrayView text)
+{
+    // As QString::trimmed() and toCaseFolded() take the same text: blanks are the ASCII
+    // white space, and only A to Z fold.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const char *from = text.data(), *to = text.data() + text.size();
+    while (from != to && blank(*from))
+        ++from;
+    while (to != from && blank(to[-1]))
+        --to;
+    for (const char *c = from; c != to; ++c)
+        out += *c >= 'A' && *c <= 'Z' ? char(*c + 32) : *c;
+}
+
+void appendContentValue(std::string &out, const db::ColumnDef *column, const QVariant &value)
+{
+    // A value as the document's copies agree on it wherever they are kept: texts without
+    // their blanks around and without case (a check may spell a code as the set does),
+    // numbers to the decimals their column keeps, dates as days; no text and null alike.
     const db::ColumnKind kind = column ? column->kind : db::ColumnKind::Text;
     switch (kind) {
     case db::ColumnKind::Int:
     case db::ColumnKind::SmallInt:
     case db::ColumnKind::BigInt:
     case db::ColumnKind::Flag:
-        return QByteArray::number(value.isNull() ? 0 : value.toLongLong());
+        appendContentWhole(out, value.isNull() ? 0 : value.toLongLong());
+        return;
     case db::ColumnKind::Float:
     case db::ColumnKind::Amount:
-    case db::ColumnKind::Decimal4: {
-        const double v = value.isNull() ? 0 : value.toDouble();
-        if (!std::isfinite(v))
-            return QByteArray::number(v);
-        const int decimals = decimalsOf(kind);
-        const double rounded = core::roundTo(v, decimals);
-        return QByteArray::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
-    }
+    case db::ColumnKind::Decimal4:
+        appendContentNumber(out, kind, value.isNull() ? 0 : value.toDouble());
+        return;
     case db::ColumnKind::Date: {
         const QDate day = value.isNull() ? QDate() : db::toDate(value);
-        return day.isValid() ? day.toString(Qt::ISODate).toLatin1() : QByteArray();
+        if (day.isValid())
+            out += day.toString(Qt::ISODate).toStdString();
+        return;
     }
     case db::ColumnKind::DateTime:
-        return value.isNull() ? QByteArray()
-                              : value.toDateTime().toString(Qt::ISODate).toLatin1();
+        if (!value.isNull())
+            out += value.toDateTime().toString(Qt::ISODate).toStdString();
+        return;
     case db::ColumnKind::Blob:
-        return value.toByteArray().toHex();
+        out += value.toByteArray().toHex().toStdString();
+        return;
     case db::ColumnKind::Text:
     case db::ColumnKind::Char:
         break;
     }
-    return value.toString().trimmed().toCaseFolded().toUtf8();
+    const QString text = value.toString();
+    const bool ascii = std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        // Folded as appendContentAscii folds the same bytes read from a file.
+        thread_local std::string bytes;
+        bytes.resize(size_t(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bytes[size_t(i)] = char(text.at(i).unicode());
+        appendContentAscii(out, bytes);
+        return;
+    }
+    out += text.trimmed().toCaseFolded().toUtf8().toStdString();
 }
 
-// The values of `row` (columns `columns` of `table`) that two copies compare, each after
-// its column's name.
-QByteArray rowText(const db::TableDef *table, const QString &tableName,
-                   const QStringList &columns, const QVariantList &row)
+void ContentDigest::clear()
 {
-    QByteArray out;
-    for (int i = 0; i < columns.size() && i < row.size(); ++i) {
-        if (leftOut(tableName, columns.at(i)))
-            continue;
-        out += columns.at(i).toLower().toLatin1();
-        out += '=';
-        const QByteArray value = canonical(table ? table->column(columns.at(i)) : nullptr,
-                                           row.at(i));
-        out += QByteArray::number(value.size());
-        out += ':';
-        out += value;
-        out += '\x1f';
+    m_header.clear();
+    m_lines.clear();
+    m_spans.clear();
+    m_inLine = false;
+}
+
+void ContentDigest::beginLine()
+{
+    m_inLine = true;
+    m_spans.emplace_back(qsizetype(m_lines.size()), 0);
+}
+
+void ContentDigest::add(QByteArrayView name, QByteArrayView canonical)
+{
+    std::string &out = m_inLine ? m_lines : m_header;
+    out.append(name.data(), size_t(name.size()));
+    out += '=';
+    appendContentWhole(out, canonical.size());
+    out += ':';
+    out.append(canonical.data(), size_t(canonical.size()));
+    out += '\x1f';
+    if (m_inLine)
+        m_spans.back().second = qsizetype(m_lines.size()) - m_spans.back().first;
+}
+
+std::array<char, 16> ContentDigest::bytes(QByteArrayView lineTable) const
+{
+    // The lines in the order of their bytes: where they stand in the file tells nothing.
+    thread_local std::vector<QByteArrayView> lines;
+    lines.clear();
+    for (const auto &[from, size] : m_spans)
+        lines.push_back(QByteArrayView(m_lines.data() + from, size));
+    std::sort(lines.begin(), lines.end(), [](QByteArrayView a, QByteArrayView b) {
+        const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+        return c != 0 ? c < 0 : a.size() < b.size();
+    });
+    thread_local std::string text;
+    text = m_header;
+    text.append(lineTable.data(), size_t(lineTable.size()));
+    for (const QByteArrayView line : lines) {
+        text += '\x1e';
+        appendContentWhole(text, line.size());
+        text += ':';
+        text.append(line.data(), size_t(line.size()));
     }
+    // As LinesDigest: the algorithm looked up once, a context per thread.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(
+        EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    EVP_MD_CTX *const hash = context.get();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1
+                      && EVP_DigestUpdate(hash, text.data(), text.size()) == 1
+                      && EVP_DigestFinal_ex(hash, digest, &size) == 1;
+    if (!done)
+        throw std::bad_alloc();
+    std::array<char, 16> out;
+    std::memcpy(out.data(), digest, out.size());
     return out;
 }
 
-} // namespace
+QString ContentDigest::result(QByteArrayView lineTable) const
+{
+    const std::array<char, 16> b = bytes(lineTable);
+    return QString::fromLatin1(QByteArray(b.data(), qsizetype(b.size())).toHex());
+}
 
 QString contentDigestOf(const ReceivedDocument &doc)
 {
     static const QString headerTable = QStringLiteral("prindx");
-    QByteArray text = rowText(db::findAccountTable(headerTable), headerTable, doc.headerColumns,
-                              doc.header);
-    // The lines in the order of their bytes: where they stand in the file tells nothing.
+    thread_local ContentDigest digest;
+    thread_local std::string value;
+    digest.clear();
+    const auto addRow = [&](const db::TableDef *table, const QString &tableName,
+                            const QStringList &columns, const QVariantList &row) {
+        for (int i = 0; i < columns.size() && i < row.size(); ++i) {
+            if (leftOutOfContent(tableName, columns.at(i)))
+                continue;
+            value.clear();
+            appendContentValue(value, table ? table->column(columns.at(i)) : nullptr,
+                               row.at(i));
+            digest.add(columns.at(i).toLower().toLatin1(), value);
+        }
+    };
+    addRow(db::findAccountTable(headerTable), headerTable, doc.headerColumns, doc.header);
     const db::TableDef *lineTable = db::findAccountTable(doc.lineTable);
-    QVector<QByteArray> lines;
-    lines.reserve(doc.lines.size());
-    for (const QVariantList &line : doc.lines)
-        lines << rowText(lineTable, doc.lineTable, doc.lineColumns, line);
-    std::sort(lines.begin(), lines.end());
-    text += doc.lineTable.toLower().toLatin1();
-    for (const QByteArray &line : lines) {
-        text += '\x1e';
-        text += QByteArray::number(line.size());
-        text += ':';
-        text += line;
+    for (const QVariantList &line : doc.lines) {
+        digest.beginLine();
+        addRow(lineTable, doc.lineTable, doc.lineColumns, line);
     }
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text, QCryptographicHash::Sha256).left(16).toHex());
+    return digest.result(doc.lineTable.toLower().toLatin1());
 }
 
 } // namespace documents

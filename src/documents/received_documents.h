@@ -3,6 +3,7 @@
 #include "documents/document_store.h"
 
 #include "core/bill_numbering.h"
+#include "db/dialect.h"
 
 #include <QDate>
 #include <QHash>
@@ -20,6 +21,7 @@
 
 namespace db {
 class Connection;
+struct ColumnDef;
 }
 
 namespace documents {
@@ -73,6 +75,39 @@ struct ReceivedDocument;
 // (reversed, sent, settled, invoiced, reconciled), whatever the order of its lines. Texts
 // count without case and surrounding blanks, numbers to the decimals their column keeps.
 QString contentDigestOf(const ReceivedDocument &doc);
+
+// The same digest worked out value by value, for a reader that takes each value from a
+// file's bytes without a document's values made: each value in the form the digest takes it
+// (appendContentValue, or for the same value read otherwise the functions below, which give
+// the same bytes), after its column's name in small letters. Used again from document to
+// document, its room kept.
+class ContentDigest
+{
+public:
+    void clear();
+    // The values after this belong to a line of the document, each line begun so; those
+    // before it to the header.
+    void beginLine();
+    void add(QByteArrayView name, QByteArrayView canonical);
+    // The digest, the lines being of table `lineTable` (in small letters), as 16 bytes;
+    // result() writes them in hexadecimal.
+    std::array<char, 16> bytes(QByteArrayView lineTable) const;
+    QString result(QByteArrayView lineTable) const;
+
+private:
+    std::string m_header, m_lines;
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans;  // each line in m_lines
+    bool m_inLine = false;
+};
+// Whether contentDigestOf leaves column `column` of table `table` out.
+bool leftOutOfContent(const QString &table, const QString &column);
+// `value` of `column` (nullptr: a text) as the digest takes it, appended to `out`.
+void appendContentValue(std::string &out, const db::ColumnDef *column, const QVariant &value);
+// The same for a number of a column of kind `kind`, a whole number or flag, and a text of
+// ASCII characters given as its bytes.
+void appendContentNumber(std::string &out, db::ColumnKind kind, double value);
+void appendContentWhole(std::string &out, qint64 value);
+void appendContentAscii(std::string &out, QByteArrayView text);
 
 // What a document's lines hold, as 32 hexadecimal digits: the goods, quantity, price and
 // amount of each line, whatever the order of the lines. Two copies of one document give the

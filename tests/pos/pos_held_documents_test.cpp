@@ -100,4 +100,52 @@ TEST_F(PosHeldDocuments, ACopyDifferingInAnyStoredValueIsAnotherDocument)
     EXPECT_EQ(judged.skipped, 1);
 }
 
+// The digest of all a document stores is one wherever it is worked out: from the values a
+// till stored (an upload), from a file's bytes (the reading of the export's layout, which
+// tells a held document without the store) and from the document read whole (the store's
+// judgement). A till's documents of every type it sends, whose values it stored in forms a
+// file writes otherwise (blanks around texts, codes in small letters that the set spells in
+// capitals, numbers beyond the decimals their columns keep), delivered twice, by file or by
+// upload in either order, are held the second time, with nothing to look at.
+TEST_F(PosHeldDocuments, OneDocumentHasOneDigestWhereverItIsWorkedOut)
+{
+    for (const bool uploadFirst : {false, true}) {
+        for (const bool uploadSecond : {false, true}) {
+            SCOPED_TRACE(std::string(uploadFirst ? "upload" : "file") + " then "
+                         + (uploadSecond ? "upload" : "file"));
+            auto central = newSet();
+            auto till = newSet();
+            for (const int djlx : {4, 5, 7, 8}) {
+                postest::insertSale(till->conn(), djlx, djlx, 2, QStringLiteral(" 零售  "));
+                till->conn().execute(
+                    QStringLiteral("UPDATE %1 SET spbm = lower(spbm), bz = 'Note ', "
+                                   "cbjj = 2.2500004, sll = 0.12345, zk = 0.999 WHERE id = ?")
+                        .arg(pos::lineTableOf(djlx)),
+                    {djlx});
+            }
+            till->conn().execute(
+                QStringLiteral("UPDATE prindx SET dwbm = 'c01', jsr = 'e1'"));
+            // Exported before anything is sent, and kept for the second time.
+            const QString file = exportFrom(till->conn(), QStringLiteral("MD0B"));
+            const QString again = copyOf(file);
+            const auto deliverBy = [&](bool byUpload, const QString &path) {
+                if (byUpload) {
+                    till->conn().execute(QStringLiteral("UPDATE xiaoshouzb SET UpLoadFlag = 0"));
+                    return deliver(true, till->conn(), QStringLiteral("MD0B"), central->conn());
+                }
+                const auto r = importInto(central->conn(), QStringLiteral("BG01"), path);
+                Delivered d{r.inserted, r.skipped, r.conflicts + r.unmatchedReversals};
+                return d;
+            };
+            const Delivered first = deliverBy(uploadFirst, file);
+            EXPECT_EQ(first.inserted, 4);
+            EXPECT_EQ(first.attention, QStringList());
+            const Delivered second = deliverBy(uploadSecond, again);
+            EXPECT_EQ(second.inserted, 0);
+            EXPECT_EQ(second.skipped, 4);
+            EXPECT_EQ(second.attention, QStringList());
+        }
+    }
+}
+
 } // namespace

@@ -213,14 +213,35 @@ inline bool writeManyLinesFile(const QString &path, const QString &site, qint64 
            && f.seek(coded[0].indexOf("<Hase>" + placeholder) + 6) && f.write(code) == code.size();
 }
 
+// The digest of all a sale of such a till file stores (of `lines` lines, dated `day`), as
+// the program records it for the sale read from the file: the same for every sale, whose id
+// and number it leaves out.
+inline QString tillSaleContentDigest(const QString &day, int lines)
+{
+    pos::XmlElement contents(QStringLiteral("Contents"));
+    addTillSale(contents, QStringLiteral("1"), day, lines, QStringLiteral("门店零售"));
+    const auto row = [](const pos::XmlElement &e, const db::TableDef &t) {
+        QVariantList values;
+        for (int i = 0; i < t.columns.size(); ++i)
+            values << pos::columnValue(t.columns.at(i), e.attributes.at(i).value).value_or(QVariant());
+        return values;
+    };
+    pos::TransferDocument d;
+    d.header = row(contents.children.at(0), pos::headerTableDef());
+    for (const pos::XmlElement &item : contents.children.at(0).children)
+        d.lines << row(item, pos::lineTableDef());
+    return pos::originFactsOf(d).content;
+}
+
 // What a set holds after importing the first `count` sales of such a till file of `lines`
 // lines a sale, dated `date` (headers, with the file's totals, and origins, under the till's
 // own ids and numbers; no lines), written in two statements, so that a set can hold years of
 // a till's sales in a moment. The origins keep the digest of the sales' lines as this
-// program records them (`linesKept`), or none, as those recorded before lines were compared.
+// program records them (`linesKept`), or none, as those recorded before lines were compared;
+// and with `contentKept` the digest of all the sales store, as this program records it.
 inline void insertImportedSales(db::Connection &conn, const QString &site, qint64 count,
                                 int lines = 1, const QDate &date = QDate(2026, 12, 1),
-                                bool linesKept = false)
+                                bool linesKept = false, bool contentKept = false)
 {
     const double je = 10.5 * lines;
     const QString ids =
@@ -237,10 +258,14 @@ inline void insertImportedSales(db::Connection &conn, const QString &site, qint6
                                           " '01', 'E1', '门店零售', ?, ?, 'A1' FROM n")
                                .arg(number),
                      {date, je, je});
-        conn.execute(ids + QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, mxzy)"
-                                          " SELECT ?, i, i, %1, ? FROM n")
+        const QString content = contentKept
+                                    ? tillSaleContentDigest(
+                                          date.toString(QStringLiteral("yyyy-MM-dd")), lines)
+                                    : QStringLiteral("");
+        conn.execute(ids + QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, mxzy, nrzy)"
+                                          " SELECT ?, i, i, %1, ?, ? FROM n")
                                .arg(number),
-                     {site, linesKept ? digest.result() : QStringLiteral("")});
+                     {site, linesKept ? digest.result() : QStringLiteral(""), content});
         return true;
     });
 }

@@ -254,7 +254,10 @@ void FileScan::finishDocument()
     m_inDocument = false;
     if (m_linesDecide) {
         m_linesDecide = false;
-        if (m_lines && m_known->linesHeld(m_lines->result())) {
+        // All it stores counts where its copies kept the digest of that: worked out only
+        // for a document read without fault, which no other could be.
+        if (m_known->copyHeld(m_lines ? m_lines->result() : QString(),
+                              m_deferred.isEmpty() ? contentDigestOf(m_doc) : QString())) {
             ++recognised;
             m_doc = TransferDocument();
             return;

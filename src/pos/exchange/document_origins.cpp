@@ -502,7 +502,8 @@ void KnownOrigins::readSite(const QString &zdbh, Site &site)
         Known known{q.toInt64(0), numberAt, site.numbers.size() - numberAt, repeated(2, set),
                     {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6), {}, {}}};
         known.linesKept = digestBytes(QByteArrayView(q.text(7), q.textSize(7)), known.lines);
-        known.contentKept = q.textSize(8) > 0;
+        known.contentKept = digestBytes(QByteArrayView(q.text(8), q.textSize(8)), known.content);
+        site.contentKept = site.contentKept || known.contentKept;
         site.rows.push_back(std::move(known));
     }
     // The index gives them in order already, where sorting them again would cost more
@@ -550,31 +551,38 @@ KnownOrigins::Held KnownOrigins::holds(const documents::DocumentOrigin &origin,
         // Its facts here leave its lines out.
         if (!documents::sameDocument({zdbh, it->yid, number, it->set}, it->facts, origin, facts))
             continue;
-        // Recorded with the digest of all it stores, which only the document read whole
-        // gives: the reading goes the whole way, and present() judges.
-        if (it->contentKept)
-            continue;
         // Recorded before lines were compared: its header tells it.
-        if (!it->linesKept)
+        if (!it->linesKept && !it->contentKept)
             return Held::Yes;
-        m_candidates.push_back(it->lines);
+        // Else the digests it kept, which the reading works out beside the document's
+        // lines.
+        m_candidates.push_back({it->linesKept ? Digest(it->lines) : std::nullopt,
+                                it->contentKept ? Digest(it->content) : std::nullopt});
     }
     if (m_candidates.empty())
         return Held::No;
-    if (facts.lines.isEmpty())
+    if (facts.lines.isEmpty() && facts.content.isEmpty())
         return Held::IfLines;
-    return linesHeld(facts.lines) ? Held::Yes : Held::No;
+    return copyHeld(facts.lines, facts.content) ? Held::Yes : Held::No;
 }
 
-bool KnownOrigins::linesHeld(const QString &lines) const
+bool KnownOrigins::copyHeld(const QString &lines, const QString &content) const
 {
     std::array<char, 16> bytes;
-    return digestBytes(lines.toLatin1(), bytes) && linesHeld(bytes);
+    const Digest linesDigest =
+        digestBytes(lines.toLatin1(), bytes) ? Digest(bytes) : std::nullopt;
+    const Digest contentDigest =
+        digestBytes(content.toLatin1(), bytes) ? Digest(bytes) : std::nullopt;
+    return copyHeld(linesDigest, contentDigest);
 }
 
-bool KnownOrigins::linesHeld(const std::array<char, 16> &lines) const
+bool KnownOrigins::copyHeld(const Digest &lines, const Digest &content) const
 {
-    return std::find(m_candidates.begin(), m_candidates.end(), lines) != m_candidates.end();
+    // As documents::sameDocument: a digest a copy did not keep tells nothing.
+    return std::any_of(m_candidates.begin(), m_candidates.end(), [&](const Candidate &c) {
+        return (!c.lines || (lines && *lines == *c.lines))
+               && (!c.content || (content && *content == *c.content));
+    });
 }
 
 KnownOrigins::Held KnownOrigins::invoiceHeld(const QString &fileSite,

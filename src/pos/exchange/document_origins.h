@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -217,7 +218,9 @@ public:
     enum class Held {
         No,
         Yes,
-        IfLines,  // copies of its header, whose lines' digests linesHeld() compares
+        // copies of its header, whose digests of their lines and of all they store
+        // copyHeld() compares
+        IfLines,
     };
     // How the set holds the document of first origin `origin` with the facts `facts`
     // (documents::sameDocument), the digest of its lines left out of them or not; No for
@@ -229,9 +232,17 @@ public:
     // there; a till's own documents are the file's site's). No where they cannot say.
     Held invoiceHeld(const QString &fileSite, const QVector<XmlElement::Attribute> &attributes);
     // After holds() or invoiceHeld() answered IfLines: whether one of those copies has lines
-    // of the digest `lines`.
-    bool linesHeld(const QString &lines) const;
-    bool linesHeld(const std::array<char, 16> &lines) const;
+    // of the digest `lines` and stores what has the digest `content` (documents::
+    // contentDigestOf), where it kept those digests; nothing (or an empty text) for a digest
+    // that could not be worked out, which no copy that kept it has.
+    using Digest = std::optional<std::array<char, 16>>;
+    bool copyHeld(const Digest &lines, const Digest &content) const;
+    bool copyHeld(const QString &lines, const QString &content) const;
+    // Whether the digest of all a document stores tells anything of the documents of the site
+    // asked about last (or none asked about yet): its origins keep it, or it has none yet
+    // (the documents are stored, and record it). A site whose origins were all recorded
+    // before it was compared keeps none, and a reader need not work it out for its documents.
+    bool contentTells() const { return !m_site || m_site->rows.empty() || m_site->contentKept; }
     // Asked from another thread than the connection's: `loader` runs each read of the
     // database on the connection's thread and returns once it ran (empty: read here).
     void setLoader(std::function<void(const std::function<void()> &)> loader)
@@ -246,9 +257,10 @@ private:
         qsizetype numberAt = 0, numberSize = 0;  // in the site's numbers
         QString set;
         documents::OriginFacts facts;  // but the digest of its lines:
-        std::array<char, 16> lines{};  // kept in bytes
-        bool contentKept = false;      // all it stores compared: never decided here
-        bool linesKept = false;        // false for an origin recorded before lines were
+        std::array<char, 16> lines{};    // kept in bytes
+        std::array<char, 16> content{};  // the digest of all it stores, in bytes
+        bool contentKept = false;  // false for an origin recorded before that was compared
+        bool linesKept = false;    // false for an origin recorded before lines were
         bool operator<(const Known &o) const { return yid < o.yid; }
     };
     // A site's origins, by yid, their numbers one after the other in one text: a string
@@ -257,6 +269,7 @@ private:
     {
         std::vector<Known> rows;
         QString numbers;
+        bool contentKept = false;  // by one of its origins at least
     };
     // The origins of site `zdbh`: read at the first question about the site.
     Site &siteOf(const QString &zdbh);
@@ -270,7 +283,12 @@ private:
     size_t m_next = 0;  // in the site's origins, the one after the origin asked for before
     QStringList m_layoutNames;  // the attribute names of the Invoice read before
     QVector<int> m_layout;      // and where invoiceHeld finds its values among them
-    std::vector<std::array<char, 16>> m_candidates;  // what holds() left to the lines
+    // What holds() left to the digests: those of each copy, where it kept them.
+    struct Candidate
+    {
+        Digest lines, content;
+    };
+    std::vector<Candidate> m_candidates;
     std::function<void(const std::function<void()> &)> m_loader;
 };
 

@@ -101,15 +101,21 @@ void LayoutDocument::line(const Span *values)
     m_doc.lines.append(std::move(row));
 }
 
-bool LayoutDocument::end()
+bool LayoutDocument::end(const std::optional<std::array<char, 16>> &content)
 {
     if (!m_reading)
         return false;
     m_reading = false;
-    if (m_linesDecide && m_digest && m_known && m_known->linesHeld(m_digest->result())) {
+    if (m_linesDecide && m_known
+        && m_known->copyHeld(m_digest ? KnownOrigins::Digest(m_digest->bytes()) : std::nullopt,
+                             content)) {
         m_doc = TransferDocument();
         return true;
     }
+    // Worked out on the scanning thread: the storing need not work it out again.
+    if (content)
+        m_doc.contentDigest =
+            QString::fromLatin1(QByteArray(content->data(), qsizetype(content->size())).toHex());
     m_scan.takeDocument(m_doc, m_name, m_deferred);
     m_doc = TransferDocument();
     return false;

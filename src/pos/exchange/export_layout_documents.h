@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -33,8 +34,10 @@ public:
     void begin(const Span *values, int count, int origin, bool received, bool linesDecide);
     // An Item of it: the line table's columns in order.
     void line(const Span *values);
-    // Its end: true when its lines told it held (nothing taken).
-    bool end();
+    // Its end, `content` the digest of all it stores where the reading of its bytes worked
+    // it out (carried on the document): true when its lines and that digest told it held
+    // (nothing taken).
+    bool end(const std::optional<std::array<char, 16>> &content);
 
 private:
     // What is wrong with it, told at once or, while its lines decide, at its end.

@@ -31,6 +31,9 @@ ExportLayoutReader::ExportLayoutReader(QIODevice &in, KnownOrigins *known,
     // What KnownOrigins::invoiceHeld tells a document by, beside its origin.
     for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
         m_toldColumns.append({headerTableDef().columnIndex(QString::fromLatin1(name)), QString::fromLatin1(name)});
+    // Without the set's origins the digest of all a document stores tells nothing here.
+    if (!m_known)
+        m_scanner.wantContent(false);
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
@@ -117,7 +120,8 @@ void ExportLayoutReader::take()
             if (m_passDocument && m_keeping)
                 keepBack(piece, l);
             else if (m_passDocument)
-                readLine(piece.bytes.constData() + l.from, piece.bytes.constData() + l.to - 2);
+                readLine(piece.bytes.constData() + l.from, piece.bytes.constData() + l.to - 2,
+                         l.content);
         } else {
             m_out.append(piece.bytes.constData() + l.from, l.to - l.from);
         }
@@ -149,7 +153,14 @@ KnownOrigins::Held ExportLayoutReader::held(const LayoutPiece &piece, const Layo
     for (int i = l.origin; i < l.count; ++i)
         tell(names.at(i - l.origin + (l.received ? 0 : 3)), i);
     m_told.resize(told);
-    return m_known ? m_known->invoiceHeld(m_site(), m_told) : KnownOrigins::Held::No;
+    if (!m_known)
+        return KnownOrigins::Held::No;
+    const KnownOrigins::Held h = m_known->invoiceHeld(m_site(), m_told);
+    // A set whose origins of the site were recorded before all a document stores was
+    // compared has it worked out for nothing: the storing works it out for the few it
+    // stores.
+    m_scanner.wantContent(m_known->contentTells());
+    return h;
 }
 
 // The reader's side of a document whose header the set holds with lines of their own:
@@ -166,11 +177,13 @@ void ExportLayoutReader::keepBack(const LayoutPiece &piece, const LayoutLine &l)
         m_keptBytes = 0;
     }
     // Where the line is among the bytes read: a piece is shared, not copied.
-    m_kept.push_back({piece.bytes, l.from, l.to});
+    m_kept.push_back({piece.bytes, l.from, l.to, l.content});
     m_keptBytes += l.to - l.from;
     if (l.kind == LayoutLine::Invoice ? l.whole : l.closes) {
-        // Its lines tell.
-        if (m_linesRead && m_known->linesHeld(m_keptLines.bytes())) {
+        // The digests of its lines and of all it stores tell.
+        if (m_known->copyHeld(m_linesRead ? KnownOrigins::Digest(m_keptLines.bytes())
+                                          : std::nullopt,
+                              l.content)) {
             m_passDocument = false;
             ++m_recognised;
             m_kept.clear();
@@ -207,10 +220,10 @@ void ExportLayoutReader::handOnKept(bool linesDecide)
             m_document.begin(m_readValues.data(), int(m_readValues.size()), int(origin),
                              received, linesDecide);
             if (whole)
-                m_recognised += m_document.end() ? 1 : 0;
+                m_recognised += m_document.end(k.content) ? 1 : 0;
             first = false;
         } else {
-            readLine(p, end);
+            readLine(p, end, k.content);
         }
     }
     m_kept.clear();
@@ -228,13 +241,15 @@ void ExportLayoutReader::readInvoice(const LayoutPiece &piece, const LayoutLine 
     }
     m_document.begin(m_readValues.data(), l.count, l.origin, l.received, false);
     if (l.whole)
-        m_recognised += m_document.end() ? 1 : 0;
+        m_recognised += m_document.end(l.content) ? 1 : 0;
 }
-// One of its lines [p, end) after the Invoice: an Item, or its end.
-void ExportLayoutReader::readLine(const char *p, const char *end)
+// One of its lines [p, end) after the Invoice: an Item, or its end (with the digest of all
+// the document stores, `content`).
+void ExportLayoutReader::readLine(const char *p, const char *end,
+                                  const std::optional<std::array<char, 16>> &content)
 {
     if (QByteArrayView(p, end) == "        </Invoice>") {
-        m_recognised += m_document.end() ? 1 : 0;
+        m_recognised += m_document.end(content) ? 1 : 0;
         return;
     }
     // Checked by the scanning thread already: read again here for all its values.

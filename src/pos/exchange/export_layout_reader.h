@@ -20,7 +20,7 @@ namespace pos::detail {
 
 // A data file read as the export lays it out, line by line, the Invoices the set holds
 // passed over by their origin found with a byte scan (and, where the set holds copies of
-// their header only, by the digest of their lines); the others are read from their bytes
+// their header only, by the digests of their lines and of all they store); the others are read from their bytes
 // and handed to the scan (LayoutDocument): what it hands on to the XML reader is the file
 // without its documents. Every byte is taken into the integrity code's digest, into the
 // digest of the file marked imported and, where a copy is asked for, into the file marked
@@ -81,7 +81,8 @@ private:
     void keepBack(const LayoutPiece &piece, const LayoutLine &l);
     void handOnKept(bool linesDecide);
     void readInvoice(const LayoutPiece &piece, const LayoutLine &l);
-    void readLine(const char *p, const char *end);
+    void readLine(const char *p, const char *end,
+                  const std::optional<std::array<char, 16>> &content);
 
     KnownOrigins *m_known;
     std::function<QString()> m_site;
@@ -103,6 +104,7 @@ private:
     {
         QByteArray bytes;
         qsizetype from, to;
+        std::optional<std::array<char, 16>> content;  // LayoutLine::content
     };
     bool m_keeping = false;
     std::vector<KeptLine> m_kept;

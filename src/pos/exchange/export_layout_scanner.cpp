@@ -250,6 +250,8 @@ bool ExportLayoutScanner::line(LayoutPiece &piece, qsizetype from, qsizetype to,
             m_state = State::Contents;
             piece.lines.push_back({from, to + 2, kind});
             piece.lines.back().closes = true;
+            if (m_digesting)
+                piece.lines.back().content = m_content.end();
             return true;
         }
         if (!item(piece, p, end))
@@ -291,13 +293,19 @@ bool ExportLayoutScanner::invoice(LayoutPiece &piece, const char *p, const char 
     // By their place in the line.
     for (const auto &[from, to] : m_values)
         piece.values.emplace_back(from - line, to - line);
+    m_digesting = m_contentWanted.load(std::memory_order_relaxed);
+    if (m_digesting)
+        m_content.begin(m_values.data());
+    if (whole && m_digesting)
+        l.content = m_content.end();
     piece.lines.push_back(l);
     if (!whole)
         m_state = State::Document;
     return true;
 }
 
-// An Item's line, the values of its digest noted in the piece for the reader.
+// An Item's line, the values of its lines' digest noted in the piece for the reader, all of
+// them taken into its document's content digest.
 bool ExportLayoutScanner::item(LayoutPiece &piece, const char *p, const char *end)
 {
     m_values.clear();
@@ -308,6 +316,8 @@ bool ExportLayoutScanner::item(LayoutPiece &piece, const char *p, const char *en
     for (const int column : m_names.digestColumns)
         piece.values.emplace_back(m_values[size_t(column)].first - p,
                                   m_values[size_t(column)].second - p);
+    if (m_digesting)
+        m_content.line(m_values.data());
     piece.lines.push_back(l);
     return true;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "pos/exchange/content_bytes_digest.h"
 #include "pos/exchange/export_layout_lines.h"
 
 #include <QByteArray>
 #include <QIODevice>
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -48,6 +51,9 @@ struct LayoutLine
     bool received = false;
     bool whole = false;
     bool closes = false;  // the end of an Invoice
+    // The end of an Invoice (that line, or an Invoice that closes on its own line): the
+    // digest of all its document stores, where every value of it was one of its column's.
+    std::optional<std::array<char, 16>> content = std::nullopt;
 };
 
 // The lines checked of a piece of the file, handed over whole.
@@ -64,7 +70,8 @@ struct LayoutPiece
 // The bytes of a data file after its head read and their layout checked, a line at a time,
 // on a thread of its own, a piece ahead of the reader, who tells the documents the set holds:
 // so that reading a year's origins and telling each document by them go on while the lines
-// are checked. Every piece read goes to `digests` first.
+// are checked, and the digest of all each document stores is worked out. Every piece read
+// goes to `digests` first.
 class ExportLayoutScanner
 {
 public:
@@ -83,6 +90,9 @@ public:
     LayoutPiece take();
     // Ends the scanning, wherever it is: called once the reader has read what it wants.
     void stop();
+    // Whether the documents scanned from now on want the digest of all they store (at
+    // first they do): either thread's.
+    void wantContent(bool wanted) { m_contentWanted.store(wanted, std::memory_order_relaxed); }
 
     // Longer lines are not the export's: no document's header or line comes near.
     static constexpr qsizetype MaxLine = 1 << 20;
@@ -110,12 +120,15 @@ private:
     qsizetype m_from = 0;
     State m_state = State::Contents;
     std::vector<std::pair<const char *, const char *>> m_values;
+    ContentBytesDigest m_content;  // of the document being scanned
+    bool m_digesting = false;      // ... if it wants it
 
     // Between the two.
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<LayoutPiece> m_pieces;
     bool m_stop = false;
+    std::atomic<bool> m_contentWanted{true};
 };
 
 } // namespace pos::detail

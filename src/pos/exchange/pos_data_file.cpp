@@ -194,6 +194,8 @@ QString TPosDataInExport::scanBeside(const Take &check,
                     // for, else where it is asked for.
                     if (d.linesDigest.isEmpty() && DocumentPipe::storingBehind())
                         d.linesDigest = linesDigestOf(d);
+                    if (d.contentDigest.isEmpty() && DocumentPipe::storingBehind())
+                        d.contentDigest = contentDigestOf(d);
                     if (check) {
                         if (QString refused = check(d); !refused.isEmpty())
                             return refused;

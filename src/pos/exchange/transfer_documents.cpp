@@ -84,18 +84,23 @@ QString linesDigestOf(const TransferDocument &d)
     return lines.result();
 }
 
+QString contentDigestOf(const TransferDocument &d)
+{
+    static const QStringList headerColumns = headerTableDef().columnNames();
+    static const QStringList lineColumns = lineTableDef().columnNames();
+    return documents::contentDigestOf(
+        {headerColumns, d.header, lineTableOf(d.djlx()), lineColumns, d.lines});
+}
+
 documents::OriginFacts originFactsOf(const TransferDocument &d)
 {
     static const int rq = headerTableDef().columnIndex(u"rq");
     static const int dwbm = headerTableDef().columnIndex(u"dwbm");
     static const int je = headerTableDef().columnIndex(u"je");
-    static const QStringList headerColumns = headerTableDef().columnNames();
-    static const QStringList lineColumns = lineTableDef().columnNames();
     return {d.djlx(), d.header.value(rq).toDate(), d.header.value(dwbm).toString(),
             d.header.value(je).toDouble(),
             d.linesDigest.isEmpty() ? linesDigestOf(d) : d.linesDigest,
-            documents::contentDigestOf(
-                {headerColumns, d.header, lineTableOf(d.djlx()), lineColumns, d.lines})};
+            d.contentDigest.isEmpty() ? contentDigestOf(d) : d.contentDigest};
 }
 
 bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QString &sl,

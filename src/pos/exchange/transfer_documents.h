@@ -48,6 +48,9 @@ struct TransferDocument
     // count without their case and blanks in it: the checks that spell them as the set
     // does change nothing of it.
     QString linesDigest = {};
+    // The same for the digest of all it stores (contentDigestOf), which the reading of a
+    // file in the export's layout works out from its bytes.
+    QString contentDigest = {};
     qint64 id() const;
     int djlx() const;
     QString djbh() const;
@@ -67,6 +70,8 @@ documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString
 documents::OriginFacts originFactsOf(const TransferDocument &d);
 // The LinesDigest of `d`'s lines, worked out from them.
 QString linesDigestOf(const TransferDocument &d);
+// The digest of all `d` stores (documents::contentDigestOf), worked out from its values.
+QString contentDigestOf(const TransferDocument &d);
 // Adds a line to `digest` from the texts of its goods, quantity, price and amount as a file
 // carries them (read as columnValue reads them); false when one is no value of its column.
 bool addLineTexts(documents::LinesDigest &digest, const QString &spbm, const QString &sl,

@@ -1,0 +1,127 @@
+#include "pos/exchange/content_bytes_digest.h"
+
+#include "db/schema.h"
+#include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/transfer_documents.h"
+
+#include <algorithm>
+
+namespace pos::detail {
+
+namespace {
+
+// The form in the digest of an empty value of `column`, which never fails to read: most of a
+// till's columns are left empty, document after document.
+std::string emptyForm(const db::ColumnDef &column)
+{
+    std::string form;
+    documents::appendContentValue(form, &column, columnValue(column, QString()).value_or(QVariant()));
+    return form;
+}
+
+} // namespace
+
+ContentBytesDigest::ContentBytesDigest()
+{
+    const db::TableDef &header = headerTableDef();
+    for (const db::ColumnDef &c : header.columns)
+        m_header.push_back({&c, c.name.toLower().toLatin1(),
+                            !documents::leftOutOfContent(header.name, c.name), emptyForm(c)});
+    // Every line table has the columns of xsd.
+    const db::TableDef &lines = lineTableDef();
+    for (const db::ColumnDef &c : lines.columns)
+        m_line.push_back({&c, c.name.toLower().toLatin1(),
+                          !documents::leftOutOfContent(lines.name, c.name), emptyForm(c)});
+    m_djlx = header.columnIndex(u"djlx");
+}
+
+bool ContentBytesDigest::add(Column &c, const Span &value)
+{
+    // A value the digest leaves out is read all the same: what its column does not take
+    // refuses the document, as its reading refuses it.
+    const auto [p, end] = value;
+    if (p == end) {
+        if (c.counts)
+            m_digest.add(c.name, c.empty);
+        return true;
+    }
+    const QByteArrayView bytes(p, end - p);
+    for (const Seen &seen : c.seen) {
+        if (seen.bytes.size() == bytes.size() && !seen.bytes.isNull()
+            && bytes == QByteArrayView(seen.bytes)) {
+            if (!seen.form)
+                return false;
+            if (c.counts)
+                m_digest.add(c.name, *seen.form);
+            return true;
+        }
+    }
+    const bool read = form(*c.column, value);
+    Seen &slot = c.seen[c.next];
+    c.next = (c.next + 1) % c.seen.size();
+    slot.bytes = bytes.toByteArray();
+    slot.form = read ? std::optional<std::string>(m_value) : std::nullopt;
+    if (read && c.counts)
+        m_digest.add(c.name, m_value);
+    return read;
+}
+
+bool ContentBytesDigest::form(const db::ColumnDef &column, const Span &value)
+{
+    const auto [p, end] = value;
+    m_value.clear();
+    const bool plain = std::all_of(p, end, [](char ch) { return uchar(ch) < 0x80 && ch != '&'; });
+    if (plain && (column.kind == db::ColumnKind::Text || column.kind == db::ColumnKind::Char)) {
+        // As plainColumnValue reads it, without a string made for it.
+        if (column.width > 0 && end - p > column.width)
+            return false;
+        documents::appendContentAscii(m_value, QByteArrayView(p, end));
+        return true;
+    }
+    bool read = false;
+    std::optional<QVariant> v = plainColumnValue(column, p, end, &read);
+    if (!read)
+        v = columnValue(column, valueText(p, end));
+    if (!v)
+        return false;
+    documents::appendContentValue(m_value, &column, *v);
+    return true;
+}
+
+void ContentBytesDigest::begin(const Span *values)
+{
+    m_digest.clear();
+    m_ok = true;
+    for (size_t i = 0; i < m_header.size() && m_ok; ++i)
+        m_ok = add(m_header[i], values[i]);
+    if (!m_ok)
+        return;
+    // The table of its lines, as its type read gives it.
+    bool read = false;
+    const db::ColumnDef &djlx = *m_header[size_t(m_djlx)].column;
+    const auto [p, end] = values[m_djlx];
+    std::optional<QVariant> type = plainColumnValue(djlx, p, end, &read);
+    if (!read)
+        type = columnValue(djlx, valueText(p, end));
+    m_ok = type.has_value();
+    if (m_ok)
+        m_lineTable = lineTableOf(type->toInt()).toLatin1();
+}
+
+void ContentBytesDigest::line(const Span *values)
+{
+    if (!m_ok)
+        return;
+    m_digest.beginLine();
+    for (size_t i = 0; i < m_line.size() && m_ok; ++i)
+        m_ok = add(m_line[i], values[i]);
+}
+
+std::optional<std::array<char, 16>> ContentBytesDigest::end() const
+{
+    if (!m_ok)
+        return std::nullopt;
+    return m_digest.bytes(m_lineTable);
+}
+
+} // namespace pos::detail
