@@ -295,12 +295,9 @@ public:
     // or Unknown while the server cannot be asked. Each mark is asked once: a committed
     // one is dropped with the next commit.
     CommitOutcome markOutcome(const SaveMark &mark, QString *note = nullptr);
-    // Whether this server session's database keeps save marks (a set of this version does);
-    // looked up again after an upgrade made the table.
-    bool keepsSaveMarks() const { return m_saveMarks; }
+    // Looks up again whether this server session's database keeps save marks (a set of this
+    // version does), after an upgrade made the table.
     void lookUpSaveMarks();
-    // For tests: the process id of the server session the connection is on now (0: none).
-    int serverSessionId() const { return m_sessionPid; }
     // For tests: runs `hook` at each server COMMIT, before its round trip is sent and
     // again after it was sent, before the answer is read.
     enum class CommitStage { BeforeSend, AfterSend };
@@ -371,12 +368,12 @@ public:
     void reopenIfLost();
     // Runs `run` (statements on this connection, on the driver's handle too) and, when it
     // fails because the connection was lost outside a write transaction and a read
-    // snapshot, once more on the connection opened again (the lost session ended first) when
-    // `resend` says the statement is harmless to run twice (a read). A write is never sent
-    // blind a second time: it may have been done before the answer was lost, and the loss
-    // is thrown as a failure that says so (LostWriteMessage).
+    // snapshot, once more on the connection opened again (the lost session ended first):
+    // a read, or `statement` (the SQL `run` sends) when it is harmless to send twice. A
+    // write is never sent blind a second time: it may have been done before the answer was
+    // lost, and the loss is thrown as a failure that says so (LostWriteMessage).
     template <typename Run>
-    decltype(auto) retryIfLost(Run &&run, bool resend = true)
+    decltype(auto) retryIfLost(Run &&run, const QString *statement = nullptr)
     {
         reopenIfLost();
         if (!mayOpenAgain())
@@ -384,7 +381,7 @@ public:
         try {
             return run();
         } catch (const DbError &e) {
-            if (!resend && e.isConnectionLost())
+            if (statement && e.isConnectionLost() && !harmlessToRepeat(*statement))
                 throw lostWrite(e);
             if (!openedAgainAfter(e))
                 throw;
@@ -403,6 +400,15 @@ private:
     // The failure of a write outside a transaction whose connection was lost on the way:
     // the write may have been done.
     static DbError lostWrite(const DbError &lost);
+    // Whether `sql` changes rows (a write never sent twice), and whether it is harmless to
+    // send again after its answer was lost (a read, a setting of the session).
+    static bool changesData(const QString &sql);
+    static bool harmlessToRepeat(const QString &sql);
+    // Runs `sql` on the driver as it is, outside the kept statements: the end of a
+    // transaction or a snapshot. Its failure, or an invalid error.
+    QSqlError sendOnDriver(const QString &sql);
+    // A new mark for the write transaction begun (none where the database keeps none).
+    void startMark();
     // A data-changing statement outside a transaction on a server, run in a transaction of
     // its own that carries a save mark; the rows it changed.
     int writeOutsideTransaction(const QString &sql, const QVariantList &params);

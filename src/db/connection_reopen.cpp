@@ -8,7 +8,7 @@
 
 #include <libpq-fe.h>
 
-#include <thread>
+#include <chrono>
 
 namespace db {
 
@@ -37,114 +37,7 @@ QString withConnectTimeout(const QString &options, int seconds)
     return items.join(QLatin1Char(';'));
 }
 
-// The table of save marks, outside the account tables (backups and restores never copy it).
-const QString MarkTable = QStringLiteral("jxc_save_mark");
-
 } // namespace
-
-CommitUnresolvedError::CommitUnresolvedError(SaveMark mark, const DbError &lost,
-                                             const QString &message)
-    : DbError(!message.isEmpty()
-                  ? message
-                  : QStringLiteral("与数据库服务器的连接在提交时中断，无法确定改动是否已经保存。"
-                                   "请等服务器恢复后再做一次：会先查明上次是否已经保存，不会重复保存。"),
-              lost.sql(), QStringLiteral("08007"))
-    , m_mark(std::move(mark))
-{}
-
-DbError Connection::lostWrite(const DbError &lost)
-{
-    return DbError(LostWriteMessage, lost.sql(), lost.code());
-}
-
-SaveMark Connection::saveMark() const
-{
-    if (!m_inTransaction || m_markToken.isEmpty())
-        return {};
-    return SaveMark{m_markToken, m_markNote, m_sessionPid, m_sessionTag};
-}
-
-void Connection::lookUpSaveMarks()
-{
-    if (backend() != Backend::Postgres)
-        return;
-    m_saveMarks = scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables "
-                                        "WHERE schemaname = current_schema() AND tablename = ?"),
-                         {MarkTable})
-                      .toInt()
-                  > 0;
-}
-
-void Connection::appendMarkStatements(std::vector<PipelinedStatement> &statements)
-{
-    if (m_markToken.isEmpty())
-        return;
-    statements.push_back({QStringLiteral("INSERT INTO jxc_save_mark (token, note) VALUES (?, ?)"),
-                          {m_markToken, m_markNote.left(200)}, false});
-    if (!m_settledMarks.isEmpty()) {
-        statements.push_back(
-            {QStringLiteral("DELETE FROM jxc_save_mark WHERE token = ANY (string_to_array(?, ','))"),
-             {m_settledMarks.join(QLatin1Char(','))}, false});
-    }
-    // Marks and stand-ins are kept a day: far longer than any server keeps a session whose
-    // client has gone, and than anyone waits to press 保存 again.
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_marksPurgedAt || now - *m_marksPurgedAt > std::chrono::hours(1)) {
-        m_marksPurgedAt = now;
-        statements.push_back({QStringLiteral("DELETE FROM jxc_save_mark "
-                                             "WHERE made < now() - interval '1 day'"),
-                              {}, false});
-    }
-}
-
-void Connection::settleCutCommit(const DbError &lost, const SaveMark &mark)
-{
-    switch (markOutcome(mark)) {
-    case CommitOutcome::Committed:
-        return;
-    case CommitOutcome::RolledBack:
-        throw lost;
-    case CommitOutcome::Unknown:
-        break;
-    }
-    throw CommitUnresolvedError(mark, lost);
-}
-
-CommitOutcome Connection::markOutcome(const SaveMark &mark, QString *note)
-{
-    if (backend() != Backend::Postgres || !mark.isValid() || !mayOpenAgain())
-        return CommitOutcome::Unknown;
-    try {
-        reopenIfLost();
-        // The cut session may still hold the transaction open, waiting for a COMMIT that
-        // never reached it, until the server notices the connection gone: it is ended, so
-        // that the transaction ends one way or the other now.
-        endLostSession(m_db, mark.session, mark.sessionTag);
-        // Exactly one row can hold the token. A transaction still running with the mark makes
-        // this insert wait for its end; one that committed keeps its mark; otherwise the
-        // stand-in is stored, and a cut transaction that would still come to its COMMIT
-        // fails on it. Harmless to repeat.
-        retryIfLost([&] {
-            runKeptOnce(QStringLiteral("INSERT INTO jxc_save_mark (token, settled) "
-                                       "VALUES (?, 1) ON CONFLICT (token) DO NOTHING"),
-                        {mark.token})
-                .finish();
-        });
-        const QVariantList row = firstRow(
-            QStringLiteral("SELECT settled, note FROM jxc_save_mark WHERE token = ?"), {mark.token});
-        if (row.isEmpty())
-            return CommitOutcome::Unknown;
-        if (row.at(0).toInt() != 0)
-            return CommitOutcome::RolledBack;
-        if (note)
-            *note = row.at(1).toString();
-        m_settledMarks << mark.token;
-        return CommitOutcome::Committed;
-    } catch (const DbError &) {
-        // The server cannot be asked now.
-    }
-    return CommitOutcome::Unknown;
-}
 
 bool Connection::isLost() const
 {
