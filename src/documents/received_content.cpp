@@ -3,13 +3,11 @@
 #include "core/numeric.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "documents/digest_bytes.h"
 
-#include <openssl/evp.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -168,10 +166,7 @@ std::array<char, 16> ContentDigest::bytes(QByteArrayView lineTable) const
     lines.clear();
     for (const auto &[from, size] : m_spans)
         lines.push_back(QByteArrayView(m_lines.data() + from, size));
-    std::sort(lines.begin(), lines.end(), [](QByteArrayView a, QByteArrayView b) {
-        const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
-        return c != 0 ? c < 0 : a.size() < b.size();
-    });
+    detail::sortByBytes(lines);
     thread_local std::string text;
     text = m_header;
     text.append(lineTable.data(), size_t(lineTable.size()));
@@ -181,27 +176,12 @@ std::array<char, 16> ContentDigest::bytes(QByteArrayView lineTable) const
         text += ':';
         text.append(line.data(), size_t(line.size()));
     }
-    // As LinesDigest: the algorithm looked up once, a context per thread.
-    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
-    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(
-        EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_MD_CTX *const hash = context.get();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    const bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1
-                      && EVP_DigestUpdate(hash, text.data(), text.size()) == 1
-                      && EVP_DigestFinal_ex(hash, digest, &size) == 1;
-    if (!done)
-        throw std::bad_alloc();
-    std::array<char, 16> out;
-    std::memcpy(out.data(), digest, out.size());
-    return out;
+    return detail::digestHead(text);
 }
 
 QString ContentDigest::result(QByteArrayView lineTable) const
 {
-    const std::array<char, 16> b = bytes(lineTable);
-    return QString::fromLatin1(QByteArray(b.data(), qsizetype(b.size())).toHex());
+    return detail::hexOf(bytes(lineTable));
 }
 
 QString contentDigestOf(const ReceivedDocument &doc)

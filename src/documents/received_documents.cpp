@@ -6,16 +6,15 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/value_list.h"
+#include "documents/digest_bytes.h"
 #include "documents/document_tables.h"
 #include "documents/grouped_inserts.h"
 
 #include <QSqlQuery>
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <cmath>
@@ -179,16 +178,7 @@ std::array<char, 16> LinesDigest::bytes() const
     lines.clear();
     for (const auto &[from, size] : m_lines)
         lines.push_back(QByteArrayView(m_text.data() + from, size));
-    std::sort(lines.begin(), lines.end(), [](QByteArrayView a, QByteArrayView b) {
-        const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
-        return c != 0 ? c < 0 : a.size() < b.size();
-    });
-    // The algorithm looked up once and a context per thread kept: looking them up again
-    // for each of a year's documents would cost more than their digests.
-    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
-    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(),
-                                                                               EVP_MD_CTX_free);
-    EVP_MD_CTX *const hash = context.get();
+    detail::sortByBytes(lines);
     // Each line after its length, taken in at once.
     thread_local std::string taken;
     taken.clear();
@@ -197,22 +187,12 @@ std::array<char, 16> LinesDigest::bytes() const
         taken.append(reinterpret_cast<const char *>(&length), sizeof length);
         taken.append(line.data(), size_t(line.size()));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    const bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1
-                      && EVP_DigestUpdate(hash, taken.data(), taken.size()) == 1
-                      && EVP_DigestFinal_ex(hash, digest, &size) == 1;
-    if (!done)
-        throw std::bad_alloc();
-    std::array<char, 16> out;
-    std::memcpy(out.data(), digest, out.size());
-    return out;
+    return detail::digestHead(taken);
 }
 
 QString LinesDigest::result() const
 {
-    const std::array<char, 16> b = bytes();
-    return QString::fromLatin1(QByteArray(b.data(), qsizetype(b.size())).toHex());
+    return detail::hexOf(bytes());
 }
 
 void LinesDigest::clear()

@@ -255,13 +255,7 @@ TEST_F(ReconnectTest, ATransactionOfDeferredWritesOnlyIsSettledByItsMark)
 {
     auto other = accountSet().openAnother();
     bool cut = false;
-    conn().setCommitHook([&](Stage stage) {
-        if (stage != Stage::AfterSend || cut)
-            return;
-        cut = true;
-        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().saveMark()));
-        testsupport::cutClientConnection(conn());
-    });
+    testsupport::loseCommitAnswer(conn(), *other, &cut);
     {
         db::Transaction tx(conn());
         conn().defer("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", {"CK801", QStringLiteral("仓")});
@@ -412,14 +406,7 @@ TEST_F(OwnServerTest, AWriteCutAsTheServerWentAwayIsNotDoneTwice)
     db::Connection &c = *m_conn;
     auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
     bool cut = false;
-    c.setCommitHook([&](Stage stage) {
-        if (stage != Stage::AfterSend || cut)
-            return;
-        cut = true;
-        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
-        testsupport::cutClientConnection(c);
-        EXPECT_TRUE(m_server->stop());
-    });
+    testsupport::loseCommitAnswer(c, *other, &cut, [&] { return m_server->stop(); });
     const QVariantList values{"CK077", QStringLiteral("新仓")};
     try {
         c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", values);

@@ -94,18 +94,10 @@ TEST_F(ServerRestart, ASaveCutAtItsCommitIsSavedOnceWhateverTheServerDidWithIt)
 // the correction was not; the corrected lines stay in the document, unsaved, to go on with.
 TEST_F(ServerRestart, ACorrectionAfterACutSaveIsToldAndKept)
 {
-    using Stage = db::Connection::CommitStage;
     documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
     auto other = accountSet().openAnother();
     bool cut = false;
-    conn().setCommitHook([&](Stage stage) {
-        if (stage != Stage::AfterSend || cut)
-            return;
-        cut = true;
-        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, conn().saveMark()));
-        testsupport::cutClientConnection(conn());
-        EXPECT_TRUE(server().stop());
-    });
+    testsupport::loseCommitAnswer(conn(), *other, &cut, [&] { return server().stop(); });
     documents::SaveResult r = service().save(sale);
     conn().setCommitHook({});
     ASSERT_TRUE(cut);

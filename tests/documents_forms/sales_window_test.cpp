@@ -496,14 +496,7 @@ private Q_SLOTS:
             const QString typedNumber = a.w.numberEdit()->text();
             auto other = a.set.openAnother();
             bool cut = false;
-            a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
-                if (stage != db::Connection::CommitStage::AfterSend || cut)
-                    return;
-                cut = true;
-                QVERIFY(testsupport::waitUntilCommitted(*other, a.conn.saveMark()));
-                testsupport::cutClientConnection(a.conn);
-                QVERIFY(a.server.stop());
-            });
+            testsupport::loseCommitAnswer(a.conn, *other, &cut, [&] { return a.server.stop(); });
             pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
             a.conn.setCommitHook({});
             QVERIFY(cut);

@@ -243,6 +243,22 @@ bool waitUntilCommitted(db::Connection &other, const db::SaveMark &mark)
     return false;
 }
 
+void loseCommitAnswer(db::Connection &conn, db::Connection &witness, bool *cut,
+                      std::function<bool()> then)
+{
+    *cut = false;
+    auto fired = std::make_shared<bool>(false);
+    conn.setCommitHook([&conn, &witness, cut, then = std::move(then),
+                        fired](db::Connection::CommitStage stage) {
+        if (stage != db::Connection::CommitStage::AfterSend || *fired)
+            return;
+        *fired = true;
+        const bool committed = waitUntilCommitted(witness, conn.saveMark());
+        cutClientConnection(conn);
+        *cut = committed && (!then || then());
+    });
+}
+
 void cutClientConnection(db::Connection &conn)
 {
     // The socket is put out of use under the client library: the connection's socket is

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -83,6 +84,12 @@ void cutClientConnection(db::Connection &conn);
 // Waits, asking on `other`, until the server has committed the transaction that carries
 // `mark` (db::Connection::saveMark); false when it did not within a few seconds.
 bool waitUntilCommitted(db::Connection &other, const db::SaveMark &mark);
+// Loses the answer to the next COMMIT of `conn`: once `witness` (another connection to the
+// same database) sees it committed, the connection is cut on the workstation's side and
+// `then` runs (a server stopped, say). *cut says whether all of it happened. Until the hook
+// is taken off `conn` (setCommitHook({})).
+void loseCommitAnswer(db::Connection &conn, db::Connection &witness, bool *cut,
+                      std::function<bool()> then = {});
 // The same for every other session on the database of `own` (those of a library that keeps
 // its connections to itself, say).
 bool endOtherServerSessions(db::Connection &own);

@@ -1,0 +1,45 @@
+#include "documents/digest_bytes.h"
+
+#include <QByteArray>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace documents::detail {
+
+void sortByBytes(std::vector<QByteArrayView> &lines)
+{
+    std::sort(lines.begin(), lines.end(), [](QByteArrayView a, QByteArrayView b) {
+        const int c = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+        return c != 0 ? c < 0 : a.size() < b.size();
+    });
+}
+
+std::array<char, 16> digestHead(const std::string &data)
+{
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(
+        EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    EVP_MD_CTX *const hash = context.get();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool done = sha256 && hash && EVP_DigestInit_ex2(hash, sha256, nullptr) == 1
+                      && EVP_DigestUpdate(hash, data.data(), data.size()) == 1
+                      && EVP_DigestFinal_ex(hash, digest, &size) == 1;
+    if (!done)
+        throw std::bad_alloc();
+    std::array<char, 16> out;
+    std::memcpy(out.data(), digest, out.size());
+    return out;
+}
+
+QString hexOf(const std::array<char, 16> &bytes)
+{
+    return QString::fromLatin1(QByteArray(bytes.data(), qsizetype(bytes.size())).toHex());
+}
+
+} // namespace documents::detail
