@@ -149,6 +149,15 @@ void Connection::defer(const QString &sql, const QVariantList &params)
         execute(sql, params);
 }
 
+void Connection::deferCopy(const QString &copy, std::string rows)
+{
+    if (!takesCopy())
+        throw DbError(QStringLiteral("只有服务器上的事务中才能成批写入。"), copy);
+    gatherWrites();
+    dropRowsReadAhead();
+    m_deferred.push_back({copy, {}, false, std::make_shared<const std::string>(std::move(rows))});
+}
+
 std::vector<std::vector<QVariantList>> Connection::runPipeline(
     const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags,
     const std::function<void()> &afterSend)

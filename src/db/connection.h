@@ -266,6 +266,14 @@ public:
     void deferValues(const QString &sql, const BoundValue *values, qsizetype count);
     // The same values as a list, for defer() and what takes its values.
     static QVariantList valueList(const BoundValue *values, qsizetype count);
+    // Whether a write of many rows can go by COPY (deferCopy): a server connection whose
+    // statements go through the pipeline, inside a write transaction.
+    bool takesCopy() const { return m_pipeline && m_inTransaction; }
+    // defer() of `copy` (a COPY ... FROM STDIN that names the table and its columns) with
+    // `rows`, in COPY's text form, each ending in a newline: sent in its order among the
+    // deferred writes, on a round trip of its own (a COPY cannot ride in a pipeline), its
+    // failure surfacing where theirs does. Only where takesCopy().
+    void deferCopy(const QString &copy, std::string rows);
     // Runs the deferred writes and then `statements` in order, on a server in one round trip;
     // the rows of each statement that wants them. Inside a write transaction only.
     std::vector<std::vector<QVariantList>> runTogether(

@@ -1,6 +1,7 @@
 #include "db/server_pipeline.h"
 
 #include "db/failure_text.h"
+#include "db/server_copy.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -91,6 +92,12 @@ void appendNumberText(std::string &out, double d)
         return;
     }
     out += QString::number(d, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
+void appendLatin1(std::string &out, const QString &s)
+{
+    for (const QChar c : s)
+        out += char(c.unicode());
 }
 
 // The bound values of one statement as libpq takes them, written into one buffer that
@@ -281,6 +288,63 @@ QString errorText(PGconn *conn)
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
 }
 
+// The answers up to the end of the statement at hand: the first failure's text and SQLSTATE
+// into `error` and `code` (a failure without a SQLSTATE, the connection gone, leaves `code`
+// empty), the command tag of success into `tag`.
+void readCopyAnswers(PGconn *conn, QString &error, QString &code, QByteArray *tag)
+{
+    while (PGresult *raw = PQgetResult(conn)) {
+        const Result r(raw);
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_COMMAND_OK) {
+            if (tag)
+                *tag = PQcmdStatus(r.get());
+        } else if (error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed();
+            code = QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE));
+            if (error.isEmpty())
+                error = errorText(conn);
+        }
+    }
+}
+
+// One COPY ... FROM STDIN with its rows, answered before anything else is sent.
+void runCopy(PGconn *conn, const PipelinedStatement &s, QByteArray *tag,
+             const std::function<void()> &afterSend)
+{
+    QString error, code;
+    if (!PQsendQuery(conn, s.sql.toUtf8().constData()))
+        throw serverFailure(conn, errorText(conn), s.sql);
+    Result started(PQgetResult(conn));
+    if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
+        if (started) {
+            error = QString::fromUtf8(PQresultErrorMessage(started.get())).trimmed();
+            code = QString::fromLatin1(PQresultErrorField(started.get(), PG_DIAG_SQLSTATE));
+        }
+        started.reset();
+        readCopyAnswers(conn, error, code, nullptr);
+        throw serverFailure(conn, error.isEmpty() ? errorText(conn) : error, s.sql, code);
+    }
+    started.reset();
+    // In pieces the library's length takes.
+    constexpr std::size_t Piece = std::size_t(1) << 20;
+    const std::string &rows = *s.copyRows;
+    QString sendError;
+    for (std::size_t at = 0; at < rows.size() && sendError.isEmpty(); at += Piece) {
+        if (PQputCopyData(conn, rows.data() + at, int(std::min(Piece, rows.size() - at))) != 1)
+            sendError = errorText(conn);
+    }
+    if (PQputCopyEnd(conn, nullptr) != 1 && sendError.isEmpty())
+        sendError = errorText(conn);
+    if (afterSend)
+        afterSend();
+    readCopyAnswers(conn, error, code, tag);
+    if (!sendError.isEmpty())
+        throw serverFailure(conn, sendError, s.sql);
+    if (!error.isEmpty())
+        throw serverFailure(conn, error, s.sql, code);
+}
+
 } // namespace
 
 DbError serverFailure(pg_conn *conn, const QString &text, const QString &sql,
@@ -300,6 +364,57 @@ QString arrayParameter(const QVariantList &values)
     }
     out += '}';
     return QString::fromStdString(out);
+}
+
+void appendCopyNumber(std::string &row, double value)
+{
+    appendNumberText(row, value);
+}
+
+void appendCopyValue(std::string &row, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        row += "\\N";
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendNumberText(row, v.toDouble());
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        char text[24];
+        row.append(text, std::to_chars(text, text + sizeof text, v.toLongLong()).ptr);
+        return;
+    }
+    case QMetaType::QDate:
+        appendLatin1(row, v.toDate().toString(Qt::ISODate));
+        return;
+    case QMetaType::QDateTime:
+        appendLatin1(row, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        return;
+    case QMetaType::QString: {
+        // Codes and numbers are mostly ASCII without anything to escape: written as they are.
+        const QString &s = *static_cast<const QString *>(v.constData());
+        const std::size_t start = row.size();
+        for (const QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u < 0x20 || u == u'\\') {
+                row.resize(start);
+                const QByteArray utf8 = s.toUtf8();
+                appendCopyText(row, utf8.constData(), std::size_t(utf8.size()));
+                return;
+            }
+            row += char(u);
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    const QByteArray text = v.toString().toUtf8();
+    appendCopyText(row, text.constData(), std::size_t(text.size()));
 }
 
 bool ServerPipeline::available(const QSqlDatabase &database)
@@ -332,6 +447,31 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
             break;
         PQclear(left);
     }
+    // Part after part: a failure throws before anything after it is sent.
+    std::size_t from = 0;
+    while (from < statements.size()) {
+        if (statements[from].copyRows) {
+            runCopy(conn, statements[from], commandTags ? &(*commandTags)[from] : nullptr,
+                    from + 1 == statements.size() ? afterSend : std::function<void()>());
+            ++from;
+            continue;
+        }
+        std::size_t to = from + 1;
+        while (to < statements.size() && !statements[to].copyRows)
+            ++to;
+        runPipelined(conn, statements, from, to, rows, commandTags,
+                     to == statements.size() ? afterSend : std::function<void()>());
+        from = to;
+    }
+    return rows;
+}
+
+void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedStatement> &statements,
+                                  std::size_t from, std::size_t to,
+                                  std::vector<std::vector<QVariantList>> &rows,
+                                  std::vector<QByteArray> *commandTags,
+                                  const std::function<void()> &afterSend)
+{
     if (PQenterPipelineMode(conn) != 1)
         throw serverFailure(conn, errorText(conn));
 
@@ -347,9 +487,9 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
     std::unordered_map<QString, QByteArray, SqlTextHash> preparing;
     ParamBuffer params;
     std::vector<const char *> values;
-    sent.reserve(statements.size());
+    sent.reserve(to - from);
     QString sendError;
-    for (int i = 0; i < int(statements.size()) && sendError.isEmpty(); ++i) {
+    for (int i = int(from); i < int(to) && sendError.isEmpty(); ++i) {
         const PipelinedStatement &s = statements[size_t(i)];
         QByteArray name;
         if (const auto kept = m_prepared.find(s.sql); kept != m_prepared.end()) {
@@ -441,7 +581,6 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
         throw serverFailure(conn, sendError);
     if (!error.isEmpty())
         throw serverFailure(conn, error, errorSql, errorCode);
-    return rows;
 }
 
 } // namespace db

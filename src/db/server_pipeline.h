@@ -9,7 +9,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -34,6 +37,13 @@ QByteArray numberedPlaceholders(const QString &sql);
 // dates, texts quoted, a null as NULL. For statements that take many rows' values at once.
 QString arrayParameter(const QVariantList &values);
 
+// `value` (as the dialect stores it) as one field of a row in COPY's text form, as
+// arrayParameter writes it for an array: the server reads the same value from either. A null
+// is \N, a text has COPY's escapes (db::appendCopyText).
+void appendCopyValue(std::string &row, const QVariant &value);
+// A number as a statement's number is sent, as a field of such a row.
+void appendCopyNumber(std::string &row, double value);
+
 // A statement text's hash for the prepared statements' lookup, taken on its length and its
 // first and last characters: texts run to a few hundred characters and are looked up for
 // every statement sent. Texts that share both ends and the length (inserts of different
@@ -47,9 +57,18 @@ struct SqlTextHash
 // One statement with its bound values ('?' placeholders), as handed to a pipeline.
 struct PipelinedStatement
 {
+    PipelinedStatement() = default;
+    PipelinedStatement(QString text, QVariantList values = {}, bool rows = false,
+                       std::shared_ptr<const std::string> copy = {})
+        : sql(std::move(text)), params(std::move(values)), wantsRows(rows), copyRows(std::move(copy))
+    {}
+
     QString sql;
     QVariantList params;
     bool wantsRows = false;  // its rows are read back; otherwise only its success counts
+    // A COPY ... FROM STDIN (`sql`, no parameters): the rows it sends, in COPY's text form,
+    // each ending in a newline. None for any other statement.
+    std::shared_ptr<const std::string> copyRows;
 };
 
 // Statements sent to a PostgreSQL server together and answered together: one round trip
@@ -60,6 +79,10 @@ struct PipelinedStatement
 //
 // Each distinct statement text is prepared on the server once per connection (in the same
 // round trip as its first run) and kept by name.
+//
+// A COPY among them (PipelinedStatement::copyRows) cannot ride in a pipeline: the statements
+// before it are sent and answered first, then the COPY with its rows, then those after it,
+// each part only once those before succeeded.
 class ServerPipeline
 {
 public:
@@ -79,6 +102,11 @@ public:
     void forgetPrepared() { m_prepared.clear(); }
 
 private:
+    // The statements [from, to), none of them a COPY, in one pipeline.
+    void runPipelined(pg_conn *conn, const std::vector<PipelinedStatement> &statements,
+                      std::size_t from, std::size_t to, std::vector<std::vector<QVariantList>> &rows,
+                      std::vector<QByteArray> *commandTags, const std::function<void()> &afterSend);
+
     QSqlDatabase m_db;
     std::unordered_map<QString, QByteArray, SqlTextHash> m_prepared;  // statement text -> server name
     int m_nextName = 0;

@@ -361,13 +361,9 @@ void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, q
             boundRowValues(*lineTable, doc.lines.at(r), lineAt, {{lineId, &idValue}}, rows[size_t(r) + 1]);
     }
     if (grouped) {
-        grouped->add(headerTable, rows[0].columns,
-                     db::Connection::valueList(rows[0].values.data(), qsizetype(rows[0].values.size())));
-        for (size_t r = 1; lineTable && r < count; ++r) {
-            grouped->add(*lineTable, rows[r].columns,
-                         db::Connection::valueList(rows[r].values.data(),
-                                                   qsizetype(rows[r].values.size())));
-        }
+        grouped->add(headerTable, rows[0].columns, rows[0].values.data());
+        for (size_t r = 1; lineTable && r < count; ++r)
+            grouped->add(*lineTable, rows[r].columns, rows[r].values.data());
         return;
     }
     insertBound(conn, headerTable, rows[0]);

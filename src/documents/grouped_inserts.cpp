@@ -77,14 +77,61 @@ void GroupedInserts::add(const db::TableDef &table, const std::vector<int> &colu
                          const QVariantList &values)
 {
     const db::Dialect &dialect = m_conn.dialect();
-    QVariantList converted;
-    converted.reserve(values.size());
+    m_row.clear();
     for (const QVariant &v : values)
-        converted << dialect.toDb(v);
+        m_row.push_back(dialect.toDb(v));
+    addRow(table, columns);
+}
+
+void GroupedInserts::add(const db::TableDef &table, const std::vector<int> &columns,
+                         const db::Connection::BoundValue *values)
+{
+    const db::Dialect &dialect = m_conn.dialect();
+    m_row.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (values[i].value) {
+            m_row.push_back(dialect.toDb(*values[i].value));
+        } else {
+            m_row.emplace_back(values[i].number);
+            db::requireStorable(m_row.back());
+        }
+    }
+    addRow(table, columns);
+}
+
+void GroupedInserts::appendCopyRow(Group &g, const std::vector<int> &columns,
+                                   const QVariant *values)
+{
+    if (columns == g.columns) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                g.copyRows += '\t';
+            db::appendCopyValue(g.copyRows, values[i]);
+        }
+        g.copyRows += '\n';
+        return;
+    }
+    thread_local std::vector<int> at;
+    at.assign(g.columns.size(), -1);
+    for (size_t i = 0; i < columns.size(); ++i)
+        at[size_t(g.placeOf[size_t(columns[i])])] = int(i);
+    for (size_t k = 0; k < at.size(); ++k) {
+        if (k > 0)
+            g.copyRows += '\t';
+        if (at[k] < 0)
+            g.copyRows += "\\N";
+        else
+            db::appendCopyValue(g.copyRows, values[at[k]]);
+    }
+    g.copyRows += '\n';
+}
+
+void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &columns)
+{
     // Bytes go as the statement's own parameter, in the binary form that serves every
     // column type: such a row is a statement of its own.
     bool bytes = false;
-    for (const QVariant &v : converted)
+    for (const QVariant &v : m_row)
         bytes = bytes || v.typeId() == QMetaType::QByteArray;
     // The table's last statement takes the row: rows of other tables in between do not
     // matter, since no statement of the transaction runs in between. A column one gives and
@@ -123,7 +170,7 @@ void GroupedInserts::add(const db::TableDef &table, const std::vector<int> &colu
     }
     if (!open) {
         m_groups.push_back({&table, {}, std::vector<int>(size_t(table.columns.size()), -1), {},
-                            0, bytes});
+                            {}, false, 0, bytes});
         open = &m_groups.back();
     }
     Group &g = *open;
@@ -131,21 +178,49 @@ void GroupedInserts::add(const db::TableDef &table, const std::vector<int> &colu
         if (g.placeOf[size_t(c)] < 0) {
             g.placeOf[size_t(c)] = int(g.columns.size());
             g.columns.push_back(c);
+            if (g.copied) {
+                // The rows before leave it null: a field more at the end of each.
+                std::string widened;
+                widened.reserve(g.copyRows.size() + size_t(g.rows) * 3);
+                for (const char ch : g.copyRows) {
+                    if (ch == '\n')
+                        widened += "\t\\N";
+                    widened += ch;
+                }
+                g.copyRows = std::move(widened);
+                continue;
+            }
             g.values.emplace_back();
             g.values.back().reserve(g.rows + 1);
             for (qsizetype r = 0; r < g.rows; ++r)
                 g.values.back() << QVariant();
         }
     }
+    if (g.copied) {
+        appendCopyRow(g, columns, m_row.data());
+        ++g.rows;
+        return;
+    }
     const size_t before = size_t(g.rows);
     for (size_t i = 0; i < columns.size(); ++i)
-        g.values[size_t(g.placeOf[size_t(columns[i])])] << converted.at(qsizetype(i));
+        g.values[size_t(g.placeOf[size_t(columns[i])])] << m_row[i];
     // The group's columns this row leaves null.
     for (QVariantList &column : g.values) {
         if (size_t(column.size()) == before)
             column << QVariant();
     }
     ++g.rows;
+    if (g.rows < CopyRows || g.alone || !m_conn.takesCopy())
+        return;
+    // Many rows now: they go by COPY, written in its text form from here on.
+    std::vector<QVariant> row(g.columns.size());
+    for (qsizetype r = 0; r < g.rows; ++r) {
+        for (size_t k = 0; k < g.columns.size(); ++k)
+            row[k] = g.values[k].at(r);
+        appendCopyRow(g, g.columns, row.data());
+    }
+    g.values.clear();
+    g.copied = true;
 }
 
 void GroupedInserts::send()
@@ -157,6 +232,13 @@ void GroupedInserts::send()
     m_groups.clear();
     const db::Dialect &dialect = m_conn.dialect();
     for (Group &g : groups) {
+        if (g.copied) {
+            m_conn.deferCopy(QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                 .arg(g.table->name,
+                                      columnNames(*g.table, g.columns).join(QStringLiteral(", "))),
+                             std::move(g.copyRows));
+            continue;
+        }
         if (g.rows == 1) {
             QVariantList row;
             for (const QVariantList &column : g.values)

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "db/connection.h"
+
 #include <QString>
 #include <QVariantList>
 
+#include <string>
 #include <vector>
 
 namespace db {
-class Connection;
 struct TableDef;
 }
 
 namespace documents {
 
-// The rows a receiving transaction adds on a server, held back and sent as one INSERT per
-// table (one array of values per column, unnested) when the connection next sends its
-// deferred writes: before any statement that could read them, before any other deferred
+// The rows a receiving transaction adds on a server, held back and sent as one statement per
+// table when the connection next sends its deferred writes: a COPY of the rows in its text
+// form where they are many (CopyRows or more), else one INSERT (one array of values per
+// column, unnested), which rides with the next round trip where a COPY takes its own: before any statement that could read them, before any other deferred
 // write, and with the commit (db::Connection::setGatherWrites). A chunk of a till's history
 // is thousands of rows: the server plans and runs a few statements for them, and the
 // triggers that work once per statement (the day's document counts) work once per table,
@@ -38,6 +41,12 @@ public:
     // cannot take is refused at once, as a deferred write refuses it.
     void add(const db::TableDef &table, const std::vector<int> &columns,
              const QVariantList &values);
+    // The same for one value per column given where it is (a number in the form its column
+    // keeps where `value` is null).
+    void add(const db::TableDef &table, const std::vector<int> &columns,
+             const db::Connection::BoundValue *values);
+    // Rows of one table from which they go by COPY: fewer go with the next round trip.
+    static constexpr qsizetype CopyRows = 8;
     // Hands the rows held to the connection's deferred writes.
     void send();
 
@@ -48,12 +57,20 @@ private:
         const db::TableDef *table = nullptr;
         std::vector<int> columns;          // places in the table
         std::vector<int> placeOf;          // per place in the table, in columns; -1: none
-        std::vector<QVariantList> values;  // per column, row after row
+        std::vector<QVariantList> values;  // per column, row after row, while they are few
+        std::string copyRows;              // the rows in COPY's text form, once they are many
+        bool copied = false;               // ... which they are
         qsizetype rows = 0;
         bool alone = false;  // a row of bytes: no other joins it
     };
+    // Adds the row m_row holds (converted) for `columns`.
+    void addRow(const db::TableDef &table, const std::vector<int> &columns);
+    // The row `values` gives its columns `columns` (places in the group), in COPY's text form.
+    static void appendCopyRow(Group &g, const std::vector<int> &columns, const QVariant *values);
 
     db::Connection &m_conn;
+    std::vector<QVariant> m_row;  // the row being added, converted for the server
+    std::vector<int> m_at;        // ... per column of its group, its place in it; -1: none
     std::vector<Group> m_groups;
     int m_exceptions = 0;
 };

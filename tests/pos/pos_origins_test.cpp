@@ -458,6 +458,24 @@ QStringList tableRows(db::Connection &conn, const QString &table, const QString 
     return rows;
 }
 
+// Notes each statement that adds rows to prindx, xsd or djly on a server: its table, whether
+// it was a COPY and the rows it added (statements_seen).
+void noteStatements(db::Connection &c)
+{
+    QStringList script{
+        QStringLiteral("CREATE TABLE statements_seen (tbl text, by_copy boolean, n integer)"),
+        QStringLiteral("CREATE FUNCTION note_statement() RETURNS trigger AS $$ BEGIN "
+                       "INSERT INTO statements_seen SELECT TG_TABLE_NAME, "
+                       "current_query() LIKE 'COPY%', count(*) FROM added; RETURN NULL; "
+                       "END $$ LANGUAGE plpgsql")};
+    for (const char *table : {"prindx", "xsd", "djly"}) {
+        script << QStringLiteral("CREATE TRIGGER seen_%1 AFTER INSERT ON %1 REFERENCING NEW TABLE "
+                                 "AS added FOR EACH STATEMENT EXECUTE FUNCTION note_statement()")
+                      .arg(QLatin1String(table));
+    }
+    c.executeScript(script);
+}
+
 // A chunk's documents stored together (their origins, the next id and each day's count read
 // once for the chunk) are stored as the same documents stored one statement after another:
 // row for row, with the same ids, numbers, day counts, origins and report. The chunk holds
@@ -475,14 +493,21 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
                         {QDate(2026, 12, 2)});
     makeReversal(till.conn(), 11, QStringLiteral("XS-2026-12-01-2"));
     makeReversal(till.conn(), 12, QStringLiteral("XS-2026-12-01-99"));
-    // Texts a server's statement of many rows must carry exactly as one row's: quotes,
-    // backslashes, commas, braces, blanks around, a text that reads NULL, an empty one.
+    // Texts a server's statement of many rows (an array or a COPY) must carry exactly as one
+    // row's: quotes, backslashes, commas, braces, tabs, line ends, blanks around, a text that
+    // reads NULL or \N, an empty one; numbers at their columns' limits, a tiny one; nulls.
     till.conn().execute(QStringLiteral("UPDATE prindx SET zy = ? WHERE id = 6"),
-                        {QStringLiteral(" 引号\"反斜杠\\逗号,{花括号} ")});
+                        {QStringLiteral(" 引号\"反斜杠\\逗号,{花括号}\t制表\n换行\r\n回车 ")});
     till.conn().execute(QStringLiteral("UPDATE prindx SET zy = 'NULL' WHERE id = 7"));
+    till.conn().execute(QStringLiteral("UPDATE prindx SET zy = ?, je = ? WHERE id = 8"),
+                        {QStringLiteral("\\\\N\t\\t"), -9999999999999998.0});
     till.conn().execute(QStringLiteral("UPDATE xsd SET bz = ?, ph = ? WHERE id = 7 AND hh = 1"),
                         {QStringLiteral("\\N"), QStringLiteral("")});
     till.conn().execute(QStringLiteral("UPDATE xsd SET bz = NULL WHERE id = 8 AND hh = 1"));
+    till.conn().execute(QStringLiteral("UPDATE xsd SET bz = ?, sl = ?, dj = ?, je = ? WHERE id = 10"),
+                        {QStringLiteral("\t"), 999999999999.999, 0.000001, 9999999999999998.0});
+    till.conn().execute(QStringLiteral("UPDATE xsd SET bz = ?, sl = ?, dj = ? WHERE id = 4"),
+                        {QStringLiteral("{\"NULL\",\\}"), -999999999999.5, 0.1});
     QVector<pos::TransferDocument> docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
     ASSERT_EQ(docs.size(), 12);
     pos::TransferDocument relayed = docs.at(0);
@@ -559,6 +584,9 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
         SCOPED_TRACE(chunk);
         testsupport::AccountSet together;
         prepare(together.conn());
+        const bool server = together.conn().backend() == db::Backend::Postgres;
+        if (server)
+            noteStatements(together.conn());
         pos::ChunkedOriginStore store(together.conn(), QStringLiteral("MD01"), chunk);
         for (const pos::TransferDocument &d : docs)
             ASSERT_EQ(store.add(d).toStdString(), "");
@@ -566,6 +594,14 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
         EXPECT_EQ(report(store.result()), report(expected));
         EXPECT_EQ(store.result().localIds, expected.localIds);
         EXPECT_EQ(contents(together.conn()), contents(alone.conn()));
+        // On a server the whole chunk's lines went by COPY, the small chunks' rows by INSERT.
+        if (server) {
+            EXPECT_EQ(together.conn()
+                          .scalar(QStringLiteral("SELECT count(*) FROM statements_seen "
+                                                 "WHERE tbl = 'xsd' AND by_copy"))
+                          .toInt() > 0,
+                      chunk == 250);
+        }
     }
 }
 
@@ -584,17 +620,7 @@ TEST_F(PosOrigins, ChunkGoesToTheServerInAStatementPerTable)
     const QVector<pos::TransferDocument> docs =
         pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
     ASSERT_EQ(docs.size(), Sales);
-    c.executeScript(
-        {QStringLiteral("CREATE TABLE statements_seen (tbl text)"),
-         QStringLiteral("CREATE FUNCTION note_statement() RETURNS trigger AS $$ BEGIN "
-                        "INSERT INTO statements_seen VALUES (TG_TABLE_NAME); RETURN NULL; "
-                        "END $$ LANGUAGE plpgsql"),
-         QStringLiteral("CREATE TRIGGER seen_prindx AFTER INSERT ON prindx "
-                        "FOR EACH STATEMENT EXECUTE FUNCTION note_statement()"),
-         QStringLiteral("CREATE TRIGGER seen_xsd AFTER INSERT ON xsd "
-                        "FOR EACH STATEMENT EXECUTE FUNCTION note_statement()"),
-         QStringLiteral("CREATE TRIGGER seen_djly AFTER INSERT ON djly "
-                        "FOR EACH STATEMENT EXECUTE FUNCTION note_statement()")});
+    noteStatements(c);
     pos::ChunkedOriginStore store(c, QStringLiteral("MD01"), Sales);
     for (const pos::TransferDocument &d : docs)
         ASSERT_EQ(store.add(d).toStdString(), "");
@@ -605,14 +631,20 @@ TEST_F(PosOrigins, ChunkGoesToTheServerInAStatementPerTable)
                        {QDate(2026, 12, 1)})
                   .toInt(),
               Sales);
-    // The first document's rows may go before the first look-up of its site; the rest together.
-    db::Rows q = c.exec(QStringLiteral("SELECT tbl, count(*) FROM statements_seen GROUP BY tbl"));
-    int tables = 0;
+    // The first document's rows may go before the first look-up of its site; the rest
+    // together, by COPY, as the server takes many rows fastest.
+    db::Rows q = c.exec(QStringLiteral("SELECT tbl, count(*), sum(n) FILTER (WHERE by_copy) "
+                                       "FROM statements_seen GROUP BY tbl ORDER BY tbl"));
+    QStringList tables;
     while (q.next()) {
-        ++tables;
-        EXPECT_LE(q.value(1).toInt(), 3) << q.value(0).toString().toStdString();
+        const QString table = q.value(0).toString();
+        tables << table;
+        EXPECT_LE(q.value(1).toInt(), 3) << table.toStdString();
+        const int perDocument = table == QLatin1String("xsd") ? 3 : 1;
+        EXPECT_GE(q.value(2).toInt(), perDocument * (Sales - 1)) << table.toStdString();
     }
-    EXPECT_EQ(tables, 3);
+    EXPECT_EQ(tables, QStringList({QStringLiteral("djly"), QStringLiteral("prindx"),
+                                   QStringLiteral("xsd")}));
 }
 
 } // namespace

@@ -46,6 +46,19 @@ OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const 
 {
 }
 
+OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite,
+                               const SetFacts &facts)
+    : m_conn(conn),
+      m_site(site.isEmpty() ? QStringLiteral("") : site.trimmed()),
+      m_ownSite(ownSite.trimmed()),
+      m_ownSets(facts.ownSets),
+      m_rq(headerTableDef().columnIndex(u"rq")),
+      m_headerColumns(headerTableDef().columnNames()),
+      m_lineColumns(lineTableDef().columnNames()),
+      m_legacyBound(facts.legacyBound)
+{
+}
+
 namespace {
 
 // The set's own document `origin` names, when the set holds it as it was sent, lines and
@@ -290,9 +303,17 @@ QString ChunkedOriginStore::storeChunk(bool last)
             // The connection is gone with the failure that ends the storing.
         }
     });
+    std::optional<OriginInserter::SetFacts> facts;
     documents::runReceiving(m_conn, [&] {
         problem.clear();
-        OriginInserter inserter(m_conn, m_site, m_ownSite);
+        // Read once the first chunk is committed: the set's first life may be made in it.
+        std::optional<OriginInserter> made;
+        if (m_setFacts)
+            made.emplace(m_conn, m_site, m_ownSite, *m_setFacts);
+        else
+            made.emplace(m_conn, m_site, m_ownSite);
+        OriginInserter &inserter = *made;
+        facts = inserter.setFacts();
         // Each document's look-ups read once for the chunk, its rows sent with the next.
         inserter.readAhead(m_chunk);
         const Check check = m_makeCheck ? m_makeCheck() : Check();
@@ -319,6 +340,8 @@ QString ChunkedOriginStore::storeChunk(bool last)
     });
     if (!problem.isEmpty())
         return problem;
+    if (!m_setFacts)
+        m_setFacts = std::move(facts);
     m_result.inserted += stored.inserted;
     m_result.present += stored.present;
     // On a server the tables each chunk looks its documents' origins and numbers up in are

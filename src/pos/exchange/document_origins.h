@@ -60,6 +60,17 @@ public:
     // Documents sent by site `site` to a set whose own site is `ownSite` (empty: not known;
     // it only tells the set's own documents in files of older programs, which name no set).
     OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite = {});
+    // What the set holds that no import changes, read when an inserter is made: the set's
+    // lives, and the last id stored before origins were kept.
+    struct SetFacts
+    {
+        db::SetIdentities ownSets;
+        qint64 legacyBound = 0;
+    };
+    // The same with those read by an inserter before, in a transaction that committed.
+    OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite,
+                   const SetFacts &facts);
+    SetFacts setFacts() const { return {m_ownSets, m_legacyBound}; }
     // Whether the set holds the document already (counted as present): its first origin is
     // recorded for a copy with the same facts (documents::heldOrigin), or it is the set's
     // own (first made in this set, in the life whose identity it names, or at `ownSite` for
@@ -181,6 +192,8 @@ private:
     int m_handed = 0;  // documents handed over before the chunk at hand
     int m_chunks = 0;
     int m_nextAnalysis = 1000;  // documents stored by which the server's statistics are renewed
+    // What the inserter of the first chunk committed read of the set, for the chunks after.
+    std::optional<OriginInserter::SetFacts> m_setFacts;
     OriginImport m_result;
 };
 
