@@ -13,7 +13,10 @@ class Connection;
 // times). May run inside a write transaction (its statistics then count the transaction's
 // own rows; a failure fails the transaction); outside one a failure is let go, since what
 // went before is saved and only speed is at stake. Nothing on SQLite, which plans such
-// reads well without statistics and keeps none until asked. Table names come from the program, never from input.
+// reads well without statistics and keeps none until asked. A table may be followed by the
+// columns whose statistics are wanted, in brackets ("djly (id, yid)"): the server then
+// samples its rows as for all of them and sorts only those. Table and column names come
+// from the program, never from input.
 void refreshPlannerStatistics(Connection &conn, const QStringList &tables = {});
 
 } // namespace db
