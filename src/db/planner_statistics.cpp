@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/schema.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace db {
@@ -28,7 +29,7 @@ QStringList presentAccountTables(Connection &conn)
 
 } // namespace
 
-void refreshPlannerStatistics(Connection &conn, const QStringList &tables)
+void refreshPlannerStatistics(Connection &conn, const QStringList &tables, int sampleTarget)
 {
     if (conn.backend() != Backend::Postgres)
         return;
@@ -37,12 +38,28 @@ void refreshPlannerStatistics(Connection &conn, const QStringList &tables)
         return;
     // One statement for all: the server samples each table once.
     const QString sql = QStringLiteral("ANALYZE ") + names.join(QStringLiteral(", "));
-    if (conn.inTransaction()) {
+    const auto analyse = [&] {
+        if (sampleTarget <= 0) {
+            conn.exec(sql);
+            return;
+        }
+        conn.exec(QStringLiteral("SET default_statistics_target = %1").arg(sampleTarget));
+        // The session's own target again, whatever happened: a failed transaction undoes
+        // the setting with it.
+        const auto reset = qScopeGuard([&] {
+            try {
+                conn.exec(QStringLiteral("RESET default_statistics_target"));
+            } catch (const DbError &) {
+            }
+        });
         conn.exec(sql);
+    };
+    if (conn.inTransaction()) {
+        analyse();
         return;
     }
     try {
-        conn.exec(sql);
+        analyse();
     } catch (const DbError &) {
         // What was saved before stands; the statistics only make reads faster, and the
         // server's own analysis catches up later.

@@ -17,6 +17,10 @@ class Connection;
 // columns whose statistics are wanted, in brackets ("djly (id, yid)"): the server then
 // samples its rows as for all of them and sorts only those. Table and column names come
 // from the program, never from input.
-void refreshPlannerStatistics(Connection &conn, const QStringList &tables = {});
+// `sampleTarget`: the statistics target they are sampled and kept for (0: the server's own):
+// a small one reads a few thousand rows, enough for look-ups to choose their indexes by, in
+// a fraction of the time.
+void refreshPlannerStatistics(Connection &conn, const QStringList &tables = {},
+                              int sampleTarget = 0);
 
 } // namespace db

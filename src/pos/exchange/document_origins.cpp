@@ -347,12 +347,16 @@ QString ChunkedOriginStore::storeChunk(bool last)
     // On a server the tables each chunk looks its documents' origins and numbers up in are
     // analysed again whenever this store has doubled what it put in: planned as the empty
     // tables they were, those look-ups would read the whole table, chunk after chunk.
-    // Only the columns those look-ups choose their indexes by: the texts of every document
-    // (its number, the digests) take the server far longer to sort than all the rest, and a
-    // number missing from the statistics is planned by the same index all the same.
+    // Only the columns those look-ups choose their indexes by, on a sample of a few thousand
+    // rows: what they need to know (how many rows, which columns hold a value once) shows
+    // there, where sorting every column's values of the whole sample (the texts of numbers
+    // and digests above all) took the server longer than storing the chunks between. The
+    // import's end renews them all.
     if (m_result.inserted >= m_nextAnalysis) {
-        db::refreshPlannerStatistics(m_conn, {QStringLiteral("prindx (id, djlx, hcd)"),
-                                              QStringLiteral("djly (id, yid, zdbh, ztid)")});
+        db::refreshPlannerStatistics(m_conn,
+                                     {QStringLiteral("prindx (id, djlx, djbh, hcd)"),
+                                      QStringLiteral("djly (id, yid, zdbh, ztid, ydjbh)")},
+                                     PlannerSampleTarget);
         m_nextAnalysis = 2 * m_result.inserted;
     }
     m_result.renumbered << stored.renumbered;

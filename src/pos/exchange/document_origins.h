@@ -192,6 +192,7 @@ private:
     int m_handed = 0;  // documents handed over before the chunk at hand
     int m_chunks = 0;
     int m_nextAnalysis = 1000;  // documents stored by which the server's statistics are renewed
+    static constexpr int PlannerSampleTarget = 10;  // ... on a sample of 3,000 rows
     // What the inserter of the first chunk committed read of the set, for the chunks after.
     std::optional<OriginInserter::SetFacts> m_setFacts;
     OriginImport m_result;
