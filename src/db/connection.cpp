@@ -158,6 +158,37 @@ void Connection::deferCopy(const QString &copy, std::string rows)
     m_deferred.push_back({copy, {}, false, std::make_shared<const std::string>(std::move(rows))});
 }
 
+bool Connection::copyWhileFree(const QString &copy, std::string &rows)
+{
+    if (!takesCopy() || m_transactionFailed || !m_deferred.empty() || m_pipeline->copyBusy())
+        return false;
+    dropRowsReadAhead();
+    try {
+        m_pipeline->startCopy({copy, {}, false, std::make_shared<const std::string>(std::move(rows))});
+    } catch (const DbError &e) {
+        if (e.isConnectionLost())
+            m_lost = true;
+        m_transactionFailed = true;
+        throw;
+    }
+    return true;
+}
+
+void Connection::finishCopy()
+{
+    if (!m_pipeline || !m_pipeline->copyInFlight())
+        return;
+    try {
+        m_pipeline->finishCopy();
+    } catch (const DbError &e) {
+        if (e.isConnectionLost())
+            m_lost = true;
+        if (m_inTransaction)
+            m_transactionFailed = true;
+        throw;
+    }
+}
+
 std::vector<std::vector<QVariantList>> Connection::runPipeline(
     const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags,
     const std::function<void()> &afterSend)
@@ -195,6 +226,7 @@ std::vector<std::vector<QVariantList>> Connection::runPipeline(
 
 void Connection::flushDeferred()
 {
+    finishCopy();
     gatherWrites();
     if (m_deferred.empty())
         return;
@@ -300,10 +332,8 @@ Connection::~Connection()
     // A statement left unfinalized keeps SQLite from closing the database.
     m_sqliteStatements.reset();
     m_sqliteKept.reset();
-    if (m_inTransaction || m_readDepth > 0) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (m_inTransaction || m_readDepth > 0)
+        sendOnDriver(QStringLiteral("ROLLBACK"));
     // The pipeline holds its own handle on the driver's connection: released first, so
     // that the connection is removed with no handle left on it.
     m_deferred.clear();
@@ -506,6 +536,11 @@ void Connection::executeScript(const QStringList &statements)
 
 QSqlError Connection::sendOnDriver(const QString &sql)
 {
+    // The end of the transaction: a COPY still unanswered only needs its answer read.
+    try {
+        finishCopy();
+    } catch (const DbError &) {
+    }
     QSqlQuery q(m_db);
     return q.exec(sql) ? QSqlError() : q.lastError();
 }

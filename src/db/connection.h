@@ -274,6 +274,11 @@ public:
     // deferred writes, on a round trip of its own (a COPY cannot ride in a pipeline), its
     // failure surfacing where theirs does. Only where takesCopy().
     void deferCopy(const QString &copy, std::string rows);
+    // The same sent at once, where nothing waits to go before it and the server is not still
+    // taking a COPY sent so before: the server takes the rows while the caller prepares
+    // more. Its answer is read before anything else is sent, where its failure surfaces as a
+    // deferred write's does. False, `rows` left as they are, where it cannot go now.
+    bool copyWhileFree(const QString &copy, std::string &rows);
     // Runs the deferred writes and then `statements` in order, on a server in one round trip;
     // the rows of each statement that wants them. Inside a write transaction only.
     std::vector<std::vector<QVariantList>> runTogether(
@@ -454,6 +459,9 @@ private:
     void reopen();
     // Sends the deferred writes (one round trip); done before any other statement.
     void flushDeferred();
+    // Reads the answer of a COPY sent by copyWhileFree, if any; throws its failure, which
+    // fails the transaction.
+    void finishCopy();
     std::vector<std::vector<QVariantList>> runPipeline(
         const std::vector<PipelinedStatement> &statements,
         std::vector<QByteArray> *commandTags = nullptr,

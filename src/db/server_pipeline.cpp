@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace db {
 
@@ -308,9 +309,21 @@ void readCopyAnswers(PGconn *conn, QString &error, QString &code, QByteArray *ta
     }
 }
 
-// One COPY ... FROM STDIN with its rows, answered before anything else is sent.
-void runCopy(PGconn *conn, const PipelinedStatement &s, QByteArray *tag,
-             const std::function<void()> &afterSend)
+// The driver reads a finished result's end only when it runs its next statement: that end
+// is read here, as the driver would, so that the connection is idle.
+void readLeftResults(PGconn *conn)
+{
+    while (PQtransactionStatus(conn) == PQTRANS_ACTIVE && !PQisBusy(conn)) {
+        PGresult *left = PQgetResult(conn);
+        if (!left)
+            break;
+        PQclear(left);
+    }
+}
+
+// Starts one COPY ... FROM STDIN and sends its rows; a failure to send them into
+// `sendError`. Throws the server's refusal to start it.
+void sendCopy(PGconn *conn, const PipelinedStatement &s, QString &sendError)
 {
     QString error, code;
     if (!PQsendQuery(conn, s.sql.toUtf8().constData()))
@@ -329,20 +342,34 @@ void runCopy(PGconn *conn, const PipelinedStatement &s, QByteArray *tag,
     // In pieces the library's length takes.
     constexpr std::size_t Piece = std::size_t(1) << 20;
     const std::string &rows = *s.copyRows;
-    QString sendError;
     for (std::size_t at = 0; at < rows.size() && sendError.isEmpty(); at += Piece) {
         if (PQputCopyData(conn, rows.data() + at, int(std::min(Piece, rows.size() - at))) != 1)
             sendError = errorText(conn);
     }
     if (PQputCopyEnd(conn, nullptr) != 1 && sendError.isEmpty())
         sendError = errorText(conn);
-    if (afterSend)
-        afterSend();
+}
+
+// Reads the answer of the COPY `sql` whose rows were sent; throws its failure.
+void finishCopyAnswer(PGconn *conn, const QString &sql, const QString &sendError, QByteArray *tag)
+{
+    QString error, code;
     readCopyAnswers(conn, error, code, tag);
     if (!sendError.isEmpty())
-        throw serverFailure(conn, sendError, s.sql);
+        throw serverFailure(conn, sendError, sql);
     if (!error.isEmpty())
-        throw serverFailure(conn, error, s.sql, code);
+        throw serverFailure(conn, error, sql, code);
+}
+
+// One COPY ... FROM STDIN with its rows, answered before anything else is sent.
+void runCopy(PGconn *conn, const PipelinedStatement &s, QByteArray *tag,
+             const std::function<void()> &afterSend)
+{
+    QString sendError;
+    sendCopy(conn, s, sendError);
+    if (afterSend)
+        afterSend();
+    finishCopyAnswer(conn, s.sql, sendError, tag);
 }
 
 } // namespace
@@ -439,14 +466,8 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
     if (!conn)
         throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
                       QStringLiteral("08003"));
-    // The driver reads a finished result's end only when it runs its next statement: that
-    // end is read here, as the driver would, so that the connection is idle.
-    while (PQtransactionStatus(conn) == PQTRANS_ACTIVE && !PQisBusy(conn)) {
-        PGresult *left = PQgetResult(conn);
-        if (!left)
-            break;
-        PQclear(left);
-    }
+    finishCopy();
+    readLeftResults(conn);
     // Part after part: a failure throws before anything after it is sent.
     std::size_t from = 0;
     while (from < statements.size()) {
@@ -464,6 +485,46 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
         from = to;
     }
     return rows;
+}
+
+void ServerPipeline::startCopy(const PipelinedStatement &copy)
+{
+    finishCopy();
+    PGconn *conn = serverHandle(m_db);
+    if (!conn)
+        throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
+                      QStringLiteral("08003"));
+    readLeftResults(conn);
+    QString sendError;
+    sendCopy(conn, copy, sendError);
+    if (!sendError.isEmpty())
+        finishCopyAnswer(conn, copy.sql, sendError, nullptr);
+    m_copyInFlight = copy.sql;
+}
+
+bool ServerPipeline::copyBusy()
+{
+    if (m_copyInFlight.isEmpty())
+        return false;
+    PGconn *conn = serverHandle(m_db);
+    if (!conn)
+        return false;
+    // Whatever the server has answered so far, read without waiting.
+    if (!PQconsumeInput(conn))
+        return false;
+    return PQisBusy(conn) != 0;
+}
+
+void ServerPipeline::finishCopy()
+{
+    if (m_copyInFlight.isEmpty())
+        return;
+    const QString sql = std::exchange(m_copyInFlight, QString());
+    PGconn *conn = serverHandle(m_db);
+    if (!conn)
+        throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), sql,
+                      QStringLiteral("08003"));
+    finishCopyAnswer(conn, sql, {}, nullptr);
 }
 
 void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedStatement> &statements,

@@ -101,6 +101,17 @@ public:
     // Forgets the statements prepared so far (the server has dropped them: reconnected).
     void forgetPrepared() { m_prepared.clear(); }
 
+    // Starts the COPY `copy` (with its copyRows) and sends its rows without waiting for the
+    // server to take them: finishCopy() reads its answer, as run() does before anything.
+    // Throws the server's refusal to start it.
+    void startCopy(const PipelinedStatement &copy);
+    // Whether a COPY started so has not been answered yet; whether the server is still
+    // taking its rows (asked without waiting).
+    bool copyInFlight() const { return !m_copyInFlight.isEmpty(); }
+    bool copyBusy();
+    // Reads the answer of the COPY started, if any; throws its failure.
+    void finishCopy();
+
 private:
     // The statements [from, to), none of them a COPY, in one pipeline.
     void runPipelined(pg_conn *conn, const std::vector<PipelinedStatement> &statements,
@@ -108,6 +119,7 @@ private:
                       std::vector<QByteArray> *commandTags, const std::function<void()> &afterSend);
 
     QSqlDatabase m_db;
+    QString m_copyInFlight;  // the COPY started and not answered yet
     std::unordered_map<QString, QByteArray, SqlTextHash> m_prepared;  // statement text -> server name
     int m_nextName = 0;
 };

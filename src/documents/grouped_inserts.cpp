@@ -47,6 +47,12 @@ QString manyRowsSql(const db::Dialect &dialect, const db::TableDef &table,
 
 } // namespace
 
+QString GroupedInserts::copySql(const Group &g)
+{
+    return QStringLiteral("COPY %1 (%2) FROM STDIN")
+        .arg(g.table->name, columnNames(*g.table, g.columns).join(QStringLiteral(", ")));
+}
+
 GroupedInserts::GroupedInserts(db::Connection &conn)
     : m_conn(conn), m_exceptions(std::uncaught_exceptions())
 {
@@ -170,7 +176,7 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
     }
     if (!open) {
         m_groups.push_back({&table, {}, std::vector<int>(size_t(table.columns.size()), -1), {},
-                            {}, false, 0, bytes});
+                            {}, false, FirstShippedRows, 0, bytes});
         open = &m_groups.back();
     }
     Group &g = *open;
@@ -199,6 +205,7 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
     if (g.copied) {
         appendCopyRow(g, columns, m_row.data());
         ++g.rows;
+        shipIfMany(g);
         return;
     }
     const size_t before = size_t(g.rows);
@@ -223,6 +230,23 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
     g.copied = true;
 }
 
+void GroupedInserts::shipIfMany(Group &g)
+{
+    if (g.rows < g.shipAt)
+        return;
+    for (const Group &before : m_groups) {
+        if (&before == &g)
+            break;
+        if (before.table == g.table)
+            return;
+    }
+    if (!m_conn.copyWhileFree(copySql(g), g.copyRows))
+        return;
+    g.copyRows.clear();
+    g.rows = 0;
+    g.shipAt *= 2;
+}
+
 void GroupedInserts::send()
 {
     if (m_groups.empty())
@@ -233,10 +257,8 @@ void GroupedInserts::send()
     const db::Dialect &dialect = m_conn.dialect();
     for (Group &g : groups) {
         if (g.copied) {
-            m_conn.deferCopy(QStringLiteral("COPY %1 (%2) FROM STDIN")
-                                 .arg(g.table->name,
-                                      columnNames(*g.table, g.columns).join(QStringLiteral(", "))),
-                             std::move(g.copyRows));
+            if (g.rows > 0)
+                m_conn.deferCopy(copySql(g), std::move(g.copyRows));
             continue;
         }
         if (g.rows == 1) {

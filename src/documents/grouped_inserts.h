@@ -47,6 +47,10 @@ public:
              const db::Connection::BoundValue *values);
     // Rows of one table from which they go by COPY: fewer go with the next round trip.
     static constexpr qsizetype CopyRows = 8;
+    // Rows of one table that go by COPY at once, while the server is free, instead of
+    // waiting for the next round trip: the server takes them while the caller prepares
+    // the next. Each time twice as many, so that a table takes a few statements only.
+    static constexpr qsizetype FirstShippedRows = 64;
     // Hands the rows held to the connection's deferred writes.
     void send();
 
@@ -60,6 +64,7 @@ private:
         std::vector<QVariantList> values;  // per column, row after row, while they are few
         std::string copyRows;              // the rows in COPY's text form, once they are many
         bool copied = false;               // ... which they are
+        qsizetype shipAt = FirstShippedRows;  // rows held by which they go at once
         qsizetype rows = 0;
         bool alone = false;  // a row of bytes: no other joins it
     };
@@ -67,6 +72,10 @@ private:
     void addRow(const db::TableDef &table, const std::vector<int> &columns);
     // The row `values` gives its columns `columns` (places in the group), in COPY's text form.
     static void appendCopyRow(Group &g, const std::vector<int> &columns, const QVariant *values);
+    // Sends the rows of `g` (held in COPY's form) at once when they are many, the server is
+    // free and no rows of its table wait before them.
+    void shipIfMany(Group &g);
+    static QString copySql(const Group &g);
 
     db::Connection &m_conn;
     std::vector<QVariant> m_row;  // the row being added, converted for the server
