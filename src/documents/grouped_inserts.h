@@ -15,14 +15,17 @@ struct TableDef;
 namespace documents {
 
 // The rows a receiving transaction adds on a server, held back and sent as one statement per
-// table when the connection next sends its deferred writes: a COPY of the rows in its text
-// form where they are many (CopyRows or more), else one INSERT (one array of values per
-// column, unnested), which rides with the next round trip where a COPY takes its own: before any statement that could read them, before any other deferred
-// write, and with the commit (db::Connection::setGatherWrites). A chunk of a till's history
+// table when the connection next sends its deferred writes (before any statement that could
+// read them, before any other deferred write, and with the commit:
+// db::Connection::setGatherWrites): a COPY of the rows in its text form where they are many
+// (CopyRows or more), else one INSERT (one array of values per column, unnested), which
+// rides with the next round trip where a COPY takes round trips of its own. Rows that grow
+// many meanwhile go by COPY at once while the server is free (FirstShippedRows), so that
+// the server takes them while the next documents are prepared. A chunk of a till's history
 // is thousands of rows: the server plans and runs a few statements for them, and the
-// triggers that work once per statement (the day's document counts) work once per table,
-// where one statement per row and document had them work once per document. The rows
-// arrive at each table in the order they were added, exactly as one statement after
+// triggers that work once per statement (the day's document counts) work a few times per
+// table, where one statement per row and document had them work once per document. The
+// rows arrive at each table in the order they were added, exactly as one statement after
 // another would have put them.
 //
 // Lives inside the write transaction. Rows still held when it ends go to the connection's

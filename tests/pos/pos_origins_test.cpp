@@ -647,4 +647,93 @@ TEST_F(PosOrigins, ChunkGoesToTheServerInAStatementPerTable)
                                    QStringLiteral("xsd")}));
 }
 
+// The till's sales `first` … `last` (3 lines each), as a file hands them over.
+QVector<pos::TransferDocument> tillSales(qint64 first, qint64 last)
+{
+    testsupport::AccountSet till;
+    for (qint64 id = first; id <= last; ++id)
+        postest::insertSale(till.conn(), id, 4, 3, QStringLiteral("收银 %1").arg(id));
+    return pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+}
+
+// A row the server refuses in rows that went by COPY while the chunk was being prepared,
+// long before its commit: the whole chunk is stored not at all, the one before it stays,
+// the failure is thrown, and the connection serves on.
+TEST_F(PosOrigins, ARowTheServerRefusesAmongRowsSentEarlyUndoesItsWholeChunk)
+{
+    db::Connection &c = conn();
+    if (c.backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "rows go to SQLite one statement at a time, each answered at once";
+    const QVector<pos::TransferDocument> docs = tillSales(1, 200);
+    ASSERT_EQ(docs.size(), 200);
+    noteStatements(c);
+    // The 50th sale of the second chunk: its lines are well past the first rows sent early.
+    c.executeScript({QStringLiteral("CREATE FUNCTION refuse_line() RETURNS trigger AS $$ BEGIN "
+                                    "IF NEW.id = 150 AND NEW.hh = 2 THEN "
+                                    "RAISE EXCEPTION 'refused line'; END IF; RETURN NEW; "
+                                    "END $$ LANGUAGE plpgsql"),
+                     QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON xsd "
+                                    "FOR EACH ROW EXECUTE FUNCTION refuse_line()")});
+    pos::ChunkedOriginStore store(c, QStringLiteral("MD01"), 100);
+    for (const pos::TransferDocument &d : docs)
+        ASSERT_EQ(store.add(d).toStdString(), "");
+    try {
+        store.finish();
+        ADD_FAILURE() << "the refused line was let go";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.code().toStdString(), "P0001");
+        EXPECT_TRUE(e.sql().startsWith(QStringLiteral("COPY xsd"))) << e.sql().toStdString();
+    }
+    EXPECT_EQ(store.result().inserted, 100);
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 100);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM xsd")).toInt(), 300);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM djly")).toInt(), 100);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toInt(), 100);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT js FROM djbhjs WHERE djlx = 4 AND rq = ?"),
+                       {QDate(2026, 12, 1)})
+                  .toInt(),
+              100);
+    // Those of the first chunk went by COPY, some while it was being prepared.
+    EXPECT_GE(c.scalar(QStringLiteral("SELECT count(*) FROM statements_seen "
+                                      "WHERE tbl = 'xsd' AND by_copy"))
+                  .toInt(),
+              2);
+}
+
+// A chunk whose rows went by COPY and whose COMMIT's answer was lost with the connection is
+// settled by its save mark: told stored, exactly once, and the storing goes on with the next
+// chunk on the connection opened again.
+TEST_F(PosOrigins, AChunkSentByCopyWhoseCommitAnswerIsLostIsSettledByItsMark)
+{
+    db::Connection &c = conn();
+    if (c.backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "SQLite's commit has no answer to lose";
+    const QVector<pos::TransferDocument> docs = tillSales(1, 200);
+    ASSERT_EQ(docs.size(), 200);
+    const auto other = accountSet().openAnother();
+    bool cut = false;
+    testsupport::loseCommitAnswer(c, *other, &cut);
+    int committed = 0;
+    pos::ChunkedOriginStore store(c, QStringLiteral("MD01"), 100);
+    store.setAfterChunk([&](const QVector<pos::TransferDocument> &chunk, int) {
+        committed += int(chunk.size());
+        c.setCommitHook({});
+    });
+    for (const pos::TransferDocument &d : docs)
+        ASSERT_EQ(store.add(d).toStdString(), "");
+    ASSERT_EQ(store.finish().toStdString(), "");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(committed, 200);
+    EXPECT_EQ(store.result().inserted, 200);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM prindx")).toInt(), 200);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(DISTINCT id) FROM xsd")).toInt(), 200);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM xsd")).toInt(), 600);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM djly")).toInt(), 200);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT js FROM djbhjs WHERE djlx = 4 AND rq = ?"),
+                       {QDate(2026, 12, 1)})
+                  .toInt(),
+              200);
+}
+
 } // namespace
