@@ -393,11 +393,6 @@ QString arrayParameter(const QVariantList &values)
     return QString::fromStdString(out);
 }
 
-void appendCopyNumber(std::string &row, double value)
-{
-    appendNumberText(row, value);
-}
-
 void appendCopyValue(std::string &row, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {

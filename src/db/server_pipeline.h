@@ -41,8 +41,6 @@ QString arrayParameter(const QVariantList &values);
 // arrayParameter writes it for an array: the server reads the same value from either. A null
 // is \N, a text has COPY's escapes (db::appendCopyText).
 void appendCopyValue(std::string &row, const QVariant &value);
-// A number as a statement's number is sent, as a field of such a row.
-void appendCopyNumber(std::string &row, double value);
 
 // A statement text's hash for the prepared statements' lookup, taken on its length and its
 // first and last characters: texts run to a few hundred characters and are looked up for

@@ -82,7 +82,6 @@ private:
 
     db::Connection &m_conn;
     std::vector<QVariant> m_row;  // the row being added, converted for the server
-    std::vector<int> m_at;        // ... per column of its group, its place in it; -1: none
     std::vector<Group> m_groups;
     int m_exceptions = 0;
 };
