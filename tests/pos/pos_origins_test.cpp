@@ -605,9 +605,9 @@ TEST_F(PosOrigins, ChunkStoredTogetherEqualsOneStoredStatementByStatement)
     }
 }
 
-// On a server a chunk's rows go as one statement per table, not one per document: the work
-// the tables' triggers do once per statement (the day's document counts) is done a few times
-// per chunk, however many documents it holds.
+// On a server a chunk's rows go as a few statements per table, by COPY, not one per
+// document: the work the tables' triggers do once per statement (the day's document counts)
+// is done a few times per chunk, however many documents it holds.
 TEST_F(PosOrigins, ChunkGoesToTheServerInAStatementPerTable)
 {
     db::Connection &c = conn();
