@@ -89,6 +89,11 @@ public:
     // before it to the header.
     void beginLine();
     void add(QByteArrayView name, QByteArrayView canonical);
+    // What add() takes in for `name` and `canonical`, appended to `entry`: a reader that
+    // meets the same value again and again (a till's empty columns, its clerk, its goods)
+    // keeps it and adds it whole (addEntry), the same bytes taken in.
+    static void appendEntry(std::string &entry, QByteArrayView name, QByteArrayView canonical);
+    void addEntry(QByteArrayView entry);
     // The digest, the lines being of table `lineTable` (in small letters), as 16 bytes;
     // result() writes them in hexadecimal.
     std::array<char, 16> bytes(QByteArrayView lineTable) const;

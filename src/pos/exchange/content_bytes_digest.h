@@ -36,21 +36,24 @@ public:
     std::optional<std::array<char, 16>> end() const;
 
 private:
-    // A value of a column read before, with its form in the digest (none: not one of the
-    // column's).
+    // A value of a column read before: whether it is one of the column's, and what the
+    // digest takes in for it (its entry, ContentDigest::appendEntry).
     struct Seen
     {
-        QByteArray bytes;
-        std::optional<std::string> form;
+        bool used = false;
+        bool read = false;
+        std::string bytes;
+        std::string entry;
     };
     struct Column
     {
         const db::ColumnDef *column;
         QByteArray name;    // in small letters
         bool counts;        // not left out of the digest
-        std::string empty;  // the form of an empty value in the digest
+        std::string empty;  // the entry of an empty value
         // A till repeats its values column by column (its prices, its memo, its clerk,
-        // the line numbers): the last few each column read are kept.
+        // the line numbers): the last few each column read are kept, with their entries,
+        // which are taken in again without being made again.
         std::array<Seen, 4> seen = {};
         size_t next = 0;
     };

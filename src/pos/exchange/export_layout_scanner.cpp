@@ -173,7 +173,12 @@ void ExportLayoutScanner::scan()
         // The piece keeps the bytes read, where its lines are placed; what is left of
         // them, a line begun, starts the bytes to come.
         piece.bytes = std::exchange(m_buffer, m_buffer.sliced(m_from));
+        // The next piece holds about as many lines and values: its room is taken once, not
+        // grown again and again.
+        const size_t lines = piece.lines.size(), values = piece.values.size();
         const bool wanted = put(std::exchange(piece, LayoutPiece()));
+        piece.lines.reserve(lines);
+        piece.values.reserve(values);
         m_from = 0;
         return wanted;
     };

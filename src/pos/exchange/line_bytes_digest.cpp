@@ -5,6 +5,7 @@
 #include "pos/exchange/transfer_documents.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pos::detail {
 
@@ -18,21 +19,41 @@ bool plainAscii(QByteArrayView text)
 
 } // namespace
 
+std::optional<double> LineBytesDigest::number(int i, QByteArrayView text, bool *plain)
+{
+    const db::TableDef &t = lineTableDef();
+    static const db::ColumnDef *const numberColumns[3] = {&t.columns.at(t.columnIndex(u"sl")),
+                                                          &t.columns.at(t.columnIndex(u"dj")),
+                                                          &t.columns.at(t.columnIndex(u"je"))};
+    *plain = true;
+    for (const Seen &seen : m_seen[size_t(i)]) {
+        if (seen.used && seen.bytes.size() == size_t(text.size())
+            && std::memcmp(seen.bytes.data(), text.data(), size_t(text.size())) == 0)
+            return seen.kept;
+    }
+    const std::optional<double> written = plainNumber(text);
+    if (!written) {
+        *plain = false;
+        return std::nullopt;
+    }
+    Seen &slot = m_seen[size_t(i)][m_next[size_t(i)]];
+    m_next[size_t(i)] = (m_next[size_t(i)] + 1) % m_seen[size_t(i)].size();
+    slot.used = true;
+    slot.bytes.assign(text.data(), size_t(text.size()));
+    slot.kept = columnNumber(*numberColumns[i], *written);
+    return slot.kept;
+}
+
 bool LineBytesDigest::add(QByteArrayView spbm, QByteArrayView sl, QByteArrayView dj,
                           QByteArrayView je)
 {
     const db::TableDef &t = lineTableDef();
     static const db::ColumnDef &codeColumn = t.columns.at(t.columnIndex(u"spbm"));
-    static const db::ColumnDef *const numberColumns[3] = {&t.columns.at(t.columnIndex(u"sl")),
-                                                          &t.columns.at(t.columnIndex(u"dj")),
-                                                          &t.columns.at(t.columnIndex(u"je"))};
     const QByteArrayView numberTexts[3] = {sl, dj, je};
-    std::optional<double> numbers[3];
+    std::optional<double> values[3];
     bool plain = plainAscii(spbm);
-    for (int i = 0; i < 3 && plain; ++i) {
-        numbers[i] = plainNumber(numberTexts[i]);
-        plain = numbers[i].has_value();
-    }
+    for (int i = 0; i < 3 && plain; ++i)
+        values[i] = number(i, numberTexts[i], &plain);
     if (!plain) {
         // As the XML reader gives them, read as a column reads them.
         const QByteArrayView texts[4] = {spbm, sl, dj, je};
@@ -53,15 +74,12 @@ bool LineBytesDigest::add(QByteArrayView spbm, QByteArrayView sl, QByteArrayView
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     }
-    double values[3];
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<double> kept = columnNumber(*numberColumns[i], *numbers[i]);
+    for (const std::optional<double> &kept : values) {
         if (!kept)
             return false;
-        values[i] = *kept;
     }
-    m_digest.addFolded(QByteArrayView(m_code.data(), qsizetype(m_code.size())), values[0],
-                       values[1], values[2]);
+    m_digest.addFolded(QByteArrayView(m_code.data(), qsizetype(m_code.size())), *values[0],
+                       *values[1], *values[2]);
     return true;
 }
 

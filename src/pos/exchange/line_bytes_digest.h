@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace pos::detail {
@@ -26,7 +27,22 @@ public:
     void clear() { m_digest.clear(); }
 
 private:
+    // A number of a column as written and as the column keeps it (none: not one of its
+    // numbers). A till's lines repeat their quantities, prices and amounts: the last few of
+    // each column are kept, and read again without being parsed again.
+    struct Seen
+    {
+        bool used = false;
+        std::string bytes;
+        std::optional<double> kept;
+    };
+    // `text` of number column `i` as the column keeps it; nothing where it is none of its
+    // numbers, or not written plainly (`plain` then false).
+    std::optional<double> number(int i, QByteArrayView text, bool *plain);
+
     documents::LinesDigest m_digest;
+    std::array<std::array<Seen, 4>, 3> m_seen;
+    std::array<size_t, 3> m_next = {};
     std::string m_code;   // the code at hand, folded
     QString m_texts[4];   // the values of a line not written plainly
 };
