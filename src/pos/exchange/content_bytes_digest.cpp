@@ -113,8 +113,11 @@ void ContentBytesDigest::begin(const Span *values)
     if (!read)
         type = columnValue(djlx, valueText(p, end));
     m_ok = type.has_value();
-    if (m_ok)
-        m_lineTable = lineTableOf(type->toInt()).toLatin1();
+    // Looked up again only for another type than the document's before.
+    if (m_ok && (m_lineTable.isEmpty() || type->toInt() != m_lineTableOf)) {
+        m_lineTableOf = type->toInt();
+        m_lineTable = lineTableOf(m_lineTableOf).toLatin1();
+    }
 }
 
 void ContentBytesDigest::line(const Span *values)

@@ -65,7 +65,8 @@ private:
     std::vector<Column> m_line;
     int m_djlx = -1;  // the header's djlx column
     documents::ContentDigest m_digest;
-    QByteArray m_lineTable;
+    QByteArray m_lineTable;  // in small letters, of the documents of type m_lineTableOf
+    int m_lineTableOf = 0;
     std::string m_value;
     bool m_ok = false;
 };
