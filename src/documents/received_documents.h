@@ -94,6 +94,13 @@ public:
     // keeps it and adds it whole (addEntry), the same bytes taken in.
     static void appendEntry(std::string &entry, QByteArrayView name, QByteArrayView canonical);
     void addEntry(QByteArrayView entry);
+    // What the line begun last took in so far.
+    QByteArrayView lastLine() const
+    {
+        return m_spans.empty() ? QByteArrayView()
+                               : QByteArrayView(m_lines.data() + m_spans.back().first,
+                                                m_spans.back().second);
+    }
     // The digest, the lines being of table `lineTable` (in small letters), as 16 bytes;
     // result() writes them in hexadecimal.
     std::array<char, 16> bytes(QByteArrayView lineTable) const;
