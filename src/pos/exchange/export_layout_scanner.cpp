@@ -128,16 +128,47 @@ bool ExportLayoutScanner::put(LayoutPiece &&piece)
     return true;
 }
 
+// Room for `size` bytes: the room of a piece handed over before that nobody holds any more
+// (the reader, the digests and the copy let go of it), else new room, which is kept to be
+// used again. A file of years is read through a few pieces' room, not through new memory
+// for each of its megabytes; `slot` tells where it is kept.
+QByteArray ExportLayoutScanner::room(qsizetype size, size_t &slot)
+{
+    for (slot = 0; slot < m_rooms.size(); ++slot) {
+        QByteArray &kept = m_rooms[slot];
+        QArrayData *const d = kept.data_ptr().d_ptr();
+        // Its count read by an exchange, not a plain look: whoever let it go is done with
+        // its bytes before they are written again.
+        if (d && kept.capacity() >= size && d->ref_.fetchAndAddAcquire(0) == 1) {
+            QByteArray bytes = std::move(kept);
+            bytes.resize(size);
+            return bytes;
+        }
+    }
+    if (m_rooms.size() < MaxRooms) {
+        slot = m_rooms.size();
+        m_rooms.emplace_back();
+    } else {
+        slot = m_nextRoom;
+        m_nextRoom = (m_nextRoom + 1) % MaxRooms;
+    }
+    QByteArray bytes(qMax(size, RoomBytes), Qt::Uninitialized);
+    bytes.resize(size);  // its room kept
+    return bytes;
+}
+
 // Reads the next piece of the file after the bytes not yet looked at, straight into
 // the bytes the piece handed over will keep: no copy of it is made.
 bool ExportLayoutScanner::more()
 {
     constexpr qsizetype PieceBytes = 1 << 20;
     const qsizetype kept = m_buffer.size();
-    QByteArray bytes(kept + PieceBytes, Qt::Uninitialized);
+    size_t slot = 0;
+    QByteArray bytes = room(kept + PieceBytes, slot);
     std::memcpy(bytes.data(), m_buffer.constData(), size_t(kept));
     const qint64 n = qMax<qint64>(0, m_in.read(bytes.data() + kept, PieceBytes));
     bytes.truncate(kept + n);
+    m_rooms[slot] = bytes;
     // The bytes before are let go here, after the threads that shared them let go, in a
     // way a thread checker follows (a copy's assignment inside Qt's library hides it).
     const QByteArray before = std::exchange(m_buffer, bytes);
