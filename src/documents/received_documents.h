@@ -133,6 +133,15 @@ public:
     // The same for a code already trimmed and case-folded, in UTF-8: what a reader of bytes
     // gives without a string made per value.
     void addFolded(QByteArrayView spbm, double sl, double dj, double je);
+    // What the line added last took in, and such a line taken in again whole: a reader that
+    // meets the same line again and again (a till's lines) adds it without working it out.
+    QByteArrayView lastLine() const
+    {
+        return m_lines.empty() ? QByteArrayView()
+                               : QByteArrayView(m_text.data() + m_lines.back().first,
+                                                m_lines.back().second);
+    }
+    void addLine(QByteArrayView line);
     // The digest as 16 bytes; result() writes them in hexadecimal.
     std::array<char, 16> bytes() const;
     QString result() const;
