@@ -146,15 +146,26 @@ void ContentDigest::beginLine()
     m_spans.emplace_back(qsizetype(m_lines.size()), 0);
 }
 
+void ContentDigest::appendEntry(std::string &entry, QByteArrayView name, QByteArrayView canonical)
+{
+    entry.append(name.data(), size_t(name.size()));
+    entry += '=';
+    appendContentWhole(entry, canonical.size());
+    entry += ':';
+    entry.append(canonical.data(), size_t(canonical.size()));
+    entry += '\x1f';
+}
+
 void ContentDigest::add(QByteArrayView name, QByteArrayView canonical)
 {
-    std::string &out = m_inLine ? m_lines : m_header;
-    out.append(name.data(), size_t(name.size()));
-    out += '=';
-    appendContentWhole(out, canonical.size());
-    out += ':';
-    out.append(canonical.data(), size_t(canonical.size()));
-    out += '\x1f';
+    appendEntry(m_inLine ? m_lines : m_header, name, canonical);
+    if (m_inLine)
+        m_spans.back().second = qsizetype(m_lines.size()) - m_spans.back().first;
+}
+
+void ContentDigest::addEntry(QByteArrayView entry)
+{
+    (m_inLine ? m_lines : m_header).append(entry.data(), size_t(entry.size()));
     if (m_inLine)
         m_spans.back().second = qsizetype(m_lines.size()) - m_spans.back().first;
 }

@@ -5,18 +5,20 @@
 #include "pos/exchange/transfer_documents.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pos::detail {
 
 namespace {
 
-// The form in the digest of an empty value of `column`, which never fails to read: most of a
-// till's columns are left empty, document after document.
-std::string emptyForm(const db::ColumnDef &column)
+// The entry in the digest of an empty value of `column`, which never fails to read: most of
+// a till's columns are left empty, document after document.
+std::string emptyEntry(const db::ColumnDef &column, const QByteArray &name)
 {
-    std::string form;
+    std::string form, entry;
     documents::appendContentValue(form, &column, columnValue(column, QString()).value_or(QVariant()));
-    return form;
+    documents::ContentDigest::appendEntry(entry, name, form);
+    return entry;
 }
 
 } // namespace
@@ -24,14 +26,18 @@ std::string emptyForm(const db::ColumnDef &column)
 ContentBytesDigest::ContentBytesDigest()
 {
     const db::TableDef &header = headerTableDef();
-    for (const db::ColumnDef &c : header.columns)
-        m_header.push_back({&c, c.name.toLower().toLatin1(),
-                            !documents::leftOutOfContent(header.name, c.name), emptyForm(c)});
+    for (const db::ColumnDef &c : header.columns) {
+        const QByteArray name = c.name.toLower().toLatin1();
+        m_header.push_back({&c, name, !documents::leftOutOfContent(header.name, c.name),
+                            emptyEntry(c, name)});
+    }
     // Every line table has the columns of xsd.
     const db::TableDef &lines = lineTableDef();
-    for (const db::ColumnDef &c : lines.columns)
-        m_line.push_back({&c, c.name.toLower().toLatin1(),
-                          !documents::leftOutOfContent(lines.name, c.name), emptyForm(c)});
+    for (const db::ColumnDef &c : lines.columns) {
+        const QByteArray name = c.name.toLower().toLatin1();
+        m_line.push_back({&c, name, !documents::leftOutOfContent(lines.name, c.name),
+                          emptyEntry(c, name)});
+    }
     m_djlx = header.columnIndex(u"djlx");
 }
 
@@ -42,27 +48,30 @@ bool ContentBytesDigest::add(Column &c, const Span &value)
     const auto [p, end] = value;
     if (p == end) {
         if (c.counts)
-            m_digest.add(c.name, c.empty);
+            m_digest.addEntry(c.empty);
         return true;
     }
-    const QByteArrayView bytes(p, end - p);
+    const size_t size = size_t(end - p);
     for (const Seen &seen : c.seen) {
-        if (seen.bytes.size() == bytes.size() && !seen.bytes.isNull()
-            && bytes == QByteArrayView(seen.bytes)) {
-            if (!seen.form)
-                return false;
-            if (c.counts)
-                m_digest.add(c.name, *seen.form);
-            return true;
+        if (seen.used && seen.bytes.size() == size && std::memcmp(seen.bytes.data(), p, size) == 0) {
+            if (seen.read && c.counts)
+                m_digest.addEntry(seen.entry);
+            return seen.read;
         }
     }
     const bool read = form(*c.column, value);
     Seen &slot = c.seen[c.next];
     c.next = (c.next + 1) % c.seen.size();
-    slot.bytes = bytes.toByteArray();
-    slot.form = read ? std::optional<std::string>(m_value) : std::nullopt;
-    if (read && c.counts)
-        m_digest.add(c.name, m_value);
+    // Its room kept: a column whose values differ from document to document (its id, its
+    // number) takes no memory of its own for each.
+    slot.used = true;
+    slot.read = read;
+    slot.bytes.assign(p, size);
+    slot.entry.clear();
+    if (read && c.counts) {
+        documents::ContentDigest::appendEntry(slot.entry, c.name, m_value);
+        m_digest.addEntry(slot.entry);
+    }
     return read;
 }
 
@@ -104,8 +113,11 @@ void ContentBytesDigest::begin(const Span *values)
     if (!read)
         type = columnValue(djlx, valueText(p, end));
     m_ok = type.has_value();
-    if (m_ok)
-        m_lineTable = lineTableOf(type->toInt()).toLatin1();
+    // Looked up again only for another type than the document's before.
+    if (m_ok && (m_lineTable.isEmpty() || type->toInt() != m_lineTableOf)) {
+        m_lineTableOf = type->toInt();
+        m_lineTable = lineTableOf(m_lineTableOf).toLatin1();
+    }
 }
 
 void ContentBytesDigest::line(const Span *values)
@@ -115,6 +127,25 @@ void ContentBytesDigest::line(const Span *values)
     m_digest.beginLine();
     for (size_t i = 0; i < m_line.size() && m_ok; ++i)
         m_ok = add(m_line[i], values[i]);
+}
+
+bool ContentBytesDigest::lineEntries(std::string &entries) const
+{
+    if (!m_ok)
+        return false;
+    const QByteArrayView line = m_digest.lastLine();
+    entries.assign(line.data(), size_t(line.size()));
+    return true;
+}
+
+void ContentBytesDigest::lineAgain(const Span &first, QByteArrayView entries)
+{
+    if (!m_ok)
+        return;
+    m_digest.beginLine();
+    m_ok = add(m_line.front(), first);
+    if (m_ok)
+        m_digest.addEntry(entries);
 }
 
 std::optional<std::array<char, 16>> ContentBytesDigest::end() const

@@ -32,25 +32,37 @@ public:
     void begin(const Span *values);
     // An Item of it: the line table's columns in order.
     void line(const Span *values);
+    // Whether an Item's entries can be taken again (lineAgain): the line table's first
+    // column is one the digest leaves out (its document's id).
+    bool linesAgain() const { return !m_line.empty() && !m_line.front().counts; }
+    // After line(): the entries the digest took in for it; false where one of its values
+    // was none of its column's (or the document's before it).
+    bool lineEntries(std::string &entries) const;
+    // An Item whose values but its first are those of an Item taken before (line()), whose
+    // entries `entries` gives (lineEntries): the same bytes taken in, its first value read.
+    void lineAgain(const Span &first, QByteArrayView entries);
     // The digest of the document; nothing where one of its values was none of its column's.
     std::optional<std::array<char, 16>> end() const;
 
 private:
-    // A value of a column read before, with its form in the digest (none: not one of the
-    // column's).
+    // A value of a column read before: whether it is one of the column's, and what the
+    // digest takes in for it (its entry, ContentDigest::appendEntry).
     struct Seen
     {
-        QByteArray bytes;
-        std::optional<std::string> form;
+        bool used = false;
+        bool read = false;
+        std::string bytes;
+        std::string entry;
     };
     struct Column
     {
         const db::ColumnDef *column;
         QByteArray name;    // in small letters
         bool counts;        // not left out of the digest
-        std::string empty;  // the form of an empty value in the digest
+        std::string empty;  // the entry of an empty value
         // A till repeats its values column by column (its prices, its memo, its clerk,
-        // the line numbers): the last few each column read are kept.
+        // the line numbers): the last few each column read are kept, with their entries,
+        // which are taken in again without being made again.
         std::array<Seen, 4> seen = {};
         size_t next = 0;
     };
@@ -62,7 +74,8 @@ private:
     std::vector<Column> m_line;
     int m_djlx = -1;  // the header's djlx column
     documents::ContentDigest m_digest;
-    QByteArray m_lineTable;
+    QByteArray m_lineTable;  // in small letters, of the documents of type m_lineTableOf
+    int m_lineTableOf = 0;
     std::string m_value;
     bool m_ok = false;
 };

@@ -30,8 +30,8 @@ std::pair<QByteArray, QByteArray> rawDigests(QIODevice &in, const RawLayout &l,
 
 // A quick fingerprint of a file's bytes, whatever pieces they come in: tells that a file
 // changed since it was read. No check against a forger, which the integrity code is.
-// Four words at a time, each mixed into a state of its own, so that the four multiplications
-// go on side by side.
+// Eight words at a time, each mixed into a state of its own, so that the eight
+// multiplications go on side by side (with four the processor waits on each one's result).
 class Fingerprint
 {
 public:
@@ -64,18 +64,19 @@ public:
 
 private:
     static constexpr quint64 Prime = 0x100000001b3ULL;
-    static constexpr int Block = 32;
+    static constexpr int Block = 64;
     void mix(const char *block)
     {
-        quint64 w[4];
+        quint64 w[8];
         std::memcpy(w, block, sizeof w);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 8; ++i) {
             m_lanes[i] = (m_lanes[i] ^ w[i]) * Prime;
             m_lanes[i] ^= m_lanes[i] >> 29;
         }
     }
-    quint64 m_lanes[4] = {0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL, 0x9e3779b97f4a7c15ULL,
-                          0xc2b2ae3d27d4eb4fULL};
+    quint64 m_lanes[8] = {0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL, 0x9e3779b97f4a7c15ULL,
+                          0xc2b2ae3d27d4eb4fULL, 0x27d4eb2f165667c5ULL, 0x165667b19e3779f9ULL,
+                          0x85ebca77c2b2ae63ULL, 0x94d049bb133111ebULL};
     qint64 m_length = 0;
     char m_block[Block] = {};
     int m_partial = 0;

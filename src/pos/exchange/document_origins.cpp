@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace pos {
 
@@ -499,6 +500,7 @@ KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
 
 void KnownOrigins::readSite(const QString &zdbh, Site &site)
 {
+    static_assert(std::is_trivially_copyable_v<Known>, "a year's origins move as bytes");
     // In the server's binary form: a year's origins are read here, and writing and
     // parsing every number and date as text cost most of that. Texts repeat from row to
     // row (one set, a few partners): a text like the row before's shares its string.
@@ -510,12 +512,22 @@ void KnownOrigins::readSite(const QString &zdbh, Site &site)
                        "CAST(o.nrzy AS TEXT) FROM djly o "
                        "JOIN prindx p ON p.id = o.id WHERE o.zdbh = ? AND o.yid > 0"),
         {zdbh}, db::RowStream::Format::Binary);
-    std::pair<QByteArray, QString> set, dwbm;
-    const auto repeated = [&q](int column, std::pair<QByteArray, QString> &last) {
+    // A text like the row before's in its column is the same text; another is looked up
+    // among those the site's origins named before, or added to them.
+    QHash<QByteArray, int> textAt;
+    std::pair<QByteArray, int> set{{}, -1}, dwbm{{}, -1};
+    const auto repeated = [&](int column, std::pair<QByteArray, int> &last) {
         const QByteArrayView bytes(q.text(column), q.textSize(column));
-        if (bytes != last.first) {
+        if (last.second < 0 || bytes != last.first) {
             last.first = bytes.toByteArray();
-            last.second = QString::fromUtf8(bytes);
+            const auto found = textAt.constFind(last.first);
+            if (found != textAt.cend()) {
+                last.second = *found;
+            } else {
+                last.second = int(site.texts.size());
+                site.texts << QString::fromUtf8(bytes);
+                textAt.insert(last.first, last.second);
+            }
         }
         return last.second;
     };
@@ -530,12 +542,19 @@ void KnownOrigins::readSite(const QString &zdbh, Site &site)
             site.numbers.append(QLatin1StringView(number.data(), number.size()));
         else
             site.numbers.append(QString::fromUtf8(number));
-        Known known{q.toInt64(0), numberAt, site.numbers.size() - numberAt, repeated(2, set),
-                    {int(q.toInt64(3)), rq, repeated(5, dwbm), q.toDouble(6), {}, {}}};
+        Known known;
+        known.yid = q.toInt64(0);
+        known.numberAt = numberAt;
+        known.numberSize = site.numbers.size() - numberAt;
+        known.set = repeated(2, set);
+        known.djlx = int(q.toInt64(3));
+        known.rq = rq.toJulianDay();
+        known.dwbm = repeated(5, dwbm);
+        known.je = q.toDouble(6);
         known.linesKept = digestBytes(QByteArrayView(q.text(7), q.textSize(7)), known.lines);
         known.contentKept = digestBytes(QByteArrayView(q.text(8), q.textSize(8)), known.content);
         site.contentKept = site.contentKept || known.contentKept;
-        site.rows.push_back(std::move(known));
+        site.rows.push_back(known);
     }
     // The index gives them in order already, where sorting them again would cost more
     // than reading them.
@@ -574,13 +593,16 @@ KnownOrigins::Held KnownOrigins::holds(const documents::DocumentOrigin &origin,
     m_next = at + 1;
     for (auto it = rows.begin() + qsizetype(at); it != rows.end() && it->yid == origin.id; ++it) {
         // A row of another set under this site is another document: only heldOrigin's rows.
-        if (!origin.set.isEmpty() && !it->set.isEmpty() && it->set != origin.set)
+        const QString &set = m_site->texts.at(it->set);
+        if (!origin.set.isEmpty() && !set.isEmpty() && set != origin.set)
             continue;
         // The number where the site's numbers keep it, not copied.
         const QString number =
             QString::fromRawData(m_site->numbers.constData() + it->numberAt, it->numberSize);
         // Its facts here leave its lines out.
-        if (!documents::sameDocument({zdbh, it->yid, number, it->set}, it->facts, origin, facts))
+        const documents::OriginFacts held{it->djlx, QDate::fromJulianDay(it->rq),
+                                          m_site->texts.at(it->dwbm), it->je, {}, {}};
+        if (!documents::sameDocument({zdbh, it->yid, number, set}, held, origin, facts))
             continue;
         // Recorded before lines were compared: its header tells it.
         if (!it->linesKept && !it->contentKept)

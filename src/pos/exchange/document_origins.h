@@ -265,24 +265,30 @@ public:
     }
 
 private:
+    // Of plain values only, one after another without a string of its own: a year's
+    // origins are read into room that moves as bytes when it grows, and take less of it.
     struct Known
     {
         qint64 yid = 0;
         qsizetype numberAt = 0, numberSize = 0;  // in the site's numbers
-        QString set;
-        documents::OriginFacts facts;  // but the digest of its lines:
-        std::array<char, 16> lines{};    // kept in bytes
+        qint64 rq = 0;                           // its date's Julian day
+        double je = 0;
+        int djlx = 0;
+        int set = 0, dwbm = 0;           // in the site's texts
+        std::array<char, 16> lines{};    // the digest of its lines, in bytes
         std::array<char, 16> content{};  // the digest of all it stores, in bytes
         bool contentKept = false;  // false for an origin recorded before that was compared
         bool linesKept = false;    // false for an origin recorded before lines were
         bool operator<(const Known &o) const { return yid < o.yid; }
     };
     // A site's origins, by yid, their numbers one after the other in one text: a string
-    // each would be made and freed again for every origin of a year.
+    // each would be made and freed again for every origin of a year. The sets and partners
+    // they name, a few, each once.
     struct Site
     {
         std::vector<Known> rows;
         QString numbers;
+        QStringList texts;
         bool contentKept = false;  // by one of its origins at least
     };
     // The origins of site `zdbh`: read at the first question about the site.

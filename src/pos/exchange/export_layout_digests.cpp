@@ -13,14 +13,13 @@ void ExportLayoutDigests::addHead(const QByteArray &bytes)
 bool ExportLayoutDigests::startAfterHead(const QByteArray &head, const RawLayout &l)
 {
     const QByteArrayView bytes(head);
-    m_plain.addData(bytes.first(l.haseLineFrom));
-    m_plain.addData(bytes.sliced(l.haseLineTo));
+    m_digests.addFirst(bytes.first(l.haseLineFrom));
     // Marked imported: "True" in Completed, and a code of its own.
     const QByteArray stampedHead =
         bytes.first(l.completedFrom).toByteArray() + "True"
         + bytes.sliced(l.completedTo, l.haseLineFrom - l.completedTo).toByteArray();
-    m_stamped.addData(stampedHead);
-    m_stamped.addData(bytes.sliced(l.haseLineTo));
+    m_digests.addSecond(stampedHead);
+    m_digests.addBoth(bytes.sliced(l.haseLineTo));
     if (m_copy && bytes.sliced(l.completedFrom, l.completedTo - l.completedFrom) != "True") {
         const QByteArray haseOpen = "        <Hase>";
         m_copyCodeAt = stampedHead.size() + haseOpen.size();
@@ -57,15 +56,11 @@ void ExportLayoutDigests::notePiece()
     ++m_piece;
 }
 
-// The digests and the copy of the bytes after the head, each on a thread of its own.
+// The digests of the bytes after the head on a thread of their own, and the copy on another.
 void ExportLayoutDigests::startLanes()
 {
     m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
-        m_plain.addData(bytes);
-        return true;
-    }));
-    m_lanes.push_back(std::make_unique<PieceLane>([this](QByteArrayView bytes) {
-        m_stamped.addData(bytes);
+        m_digests.addBoth(bytes);
         return true;
     }));
     if (m_copyWritten) {
@@ -87,13 +82,13 @@ void ExportLayoutDigests::finishLanes()
 QByteArray ExportLayoutDigests::plainDigest()
 {
     finishLanes();
-    return m_plain.result().toHex();
+    return m_digests.first().toHex();
 }
 
 QByteArray ExportLayoutDigests::stampedDigest()
 {
     finishLanes();
-    return m_stamped.result().toHex();
+    return m_digests.second().toHex();
 }
 
 qint64 ExportLayoutDigests::copyCodeAt()

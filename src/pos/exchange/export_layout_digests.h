@@ -2,6 +2,7 @@
 
 #include "pos/exchange/data_file_raw.h"
 #include "pos/exchange/integrity_code.h"
+#include "pos/exchange/md5_pair.h"
 #include "pos/exchange/piece_lane.h"
 
 #include <QByteArray>
@@ -64,8 +65,7 @@ private:
     const std::vector<quint64> *m_expectedPieces = nullptr;
     size_t m_piece = 0;
     bool m_piecesDiffer = false;
-    Md5 m_plain;
-    Md5 m_stamped;
+    Md5Pair m_digests;  // first the plain, second that of the file marked imported
     QIODevice *m_copy;
     qint64 m_copyCodeAt = -1;
     bool m_copyWritten = false;  // the copy is written, every byte so far

@@ -128,16 +128,47 @@ bool ExportLayoutScanner::put(LayoutPiece &&piece)
     return true;
 }
 
+// Room for `size` bytes: the room of a piece handed over before that nobody holds any more
+// (the reader, the digests and the copy let go of it), else new room, which is kept to be
+// used again. A file of years is read through a few pieces' room, not through new memory
+// for each of its megabytes; `slot` tells where it is kept.
+QByteArray ExportLayoutScanner::room(qsizetype size, size_t &slot)
+{
+    for (slot = 0; slot < m_rooms.size(); ++slot) {
+        QByteArray &kept = m_rooms[slot];
+        QArrayData *const d = kept.data_ptr().d_ptr();
+        // Its count read by an exchange, not a plain look: whoever let it go is done with
+        // its bytes before they are written again.
+        if (d && kept.capacity() >= size && d->ref_.fetchAndAddAcquire(0) == 1) {
+            QByteArray bytes = std::move(kept);
+            bytes.resize(size);
+            return bytes;
+        }
+    }
+    if (m_rooms.size() < MaxRooms) {
+        slot = m_rooms.size();
+        m_rooms.emplace_back();
+    } else {
+        slot = m_nextRoom;
+        m_nextRoom = (m_nextRoom + 1) % MaxRooms;
+    }
+    QByteArray bytes(qMax(size, RoomBytes), Qt::Uninitialized);
+    bytes.resize(size);  // its room kept
+    return bytes;
+}
+
 // Reads the next piece of the file after the bytes not yet looked at, straight into
 // the bytes the piece handed over will keep: no copy of it is made.
 bool ExportLayoutScanner::more()
 {
     constexpr qsizetype PieceBytes = 1 << 20;
     const qsizetype kept = m_buffer.size();
-    QByteArray bytes(kept + PieceBytes, Qt::Uninitialized);
+    size_t slot = 0;
+    QByteArray bytes = room(kept + PieceBytes, slot);
     std::memcpy(bytes.data(), m_buffer.constData(), size_t(kept));
     const qint64 n = qMax<qint64>(0, m_in.read(bytes.data() + kept, PieceBytes));
     bytes.truncate(kept + n);
+    m_rooms[slot] = bytes;
     // The bytes before are let go here, after the threads that shared them let go, in a
     // way a thread checker follows (a copy's assignment inside Qt's library hides it).
     const QByteArray before = std::exchange(m_buffer, bytes);
@@ -173,7 +204,12 @@ void ExportLayoutScanner::scan()
         // The piece keeps the bytes read, where its lines are placed; what is left of
         // them, a line begun, starts the bytes to come.
         piece.bytes = std::exchange(m_buffer, m_buffer.sliced(m_from));
+        // The next piece holds about as many lines and values: its room is taken once, not
+        // grown again and again.
+        const size_t lines = piece.lines.size(), values = piece.values.size();
         const bool wanted = put(std::exchange(piece, LayoutPiece()));
+        piece.lines.reserve(lines);
+        piece.values.reserve(values);
         m_from = 0;
         return wanted;
     };
@@ -308,17 +344,53 @@ bool ExportLayoutScanner::invoice(LayoutPiece &piece, const char *p, const char 
 // them taken into its document's content digest.
 bool ExportLayoutScanner::item(LayoutPiece &piece, const char *p, const char *end)
 {
+    static const QByteArrayView start = "            <Item";
+    const auto note = [&](const std::pair<qsizetype, qsizetype> *digestValues, qsizetype shift) {
+        LayoutLine l{0, 0, LayoutLine::OfDocument};
+        l.values = int(piece.values.size());
+        for (size_t i = 0; i < m_names.digestColumns.size(); ++i)
+            piece.values.emplace_back(digestValues[i].first + shift, digestValues[i].second + shift);
+        piece.lines.push_back(l);
+    };
+    // Its first value, its document's id, read; the rest as an Item met before, when it is.
+    const char *first = nullptr, *firstEnd = nullptr;
+    if (m_content.linesAgain() && QByteArrayView(p, end).startsWith(start)
+        && m_names.item.front().at(p + start.size(), end)) {
+        first = p + start.size() + m_names.item.front().size();
+        firstEnd = valueEnd(first, end);
+    }
+    if (firstEnd) {
+        const QByteArrayView rest(firstEnd, end);
+        for (const ItemMet &met : m_itemsMet) {
+            if (QByteArrayView(met.rest) != rest || (m_digesting && !met.content))
+                continue;
+            note(met.values.data(), firstEnd - p);
+            if (m_digesting)
+                m_content.lineAgain({first, firstEnd}, met.entries);
+            return true;
+        }
+    }
     m_values.clear();
-    if (!row(p, end, "            <Item", m_names.item, "></Item>", &m_values))
+    if (!row(p, end, start, m_names.item, "></Item>", &m_values))
         return false;
-    LayoutLine l{0, 0, LayoutLine::OfDocument};
-    l.values = int(piece.values.size());
+    std::vector<std::pair<qsizetype, qsizetype>> &digestValues = m_digestValues;
+    digestValues.clear();
     for (const int column : m_names.digestColumns)
-        piece.values.emplace_back(m_values[size_t(column)].first - p,
+        digestValues.emplace_back(m_values[size_t(column)].first - p,
                                   m_values[size_t(column)].second - p);
+    note(digestValues.data(), 0);
     if (m_digesting)
         m_content.line(m_values.data());
-    piece.lines.push_back(l);
+    // Met again, it is taken as this one.
+    if (firstEnd && m_values.front().second == firstEnd) {
+        ItemMet &met = m_itemsMet[m_nextItemMet];
+        m_nextItemMet = (m_nextItemMet + 1) % m_itemsMet.size();
+        met.rest.assign(firstEnd, size_t(end - firstEnd));
+        met.values.clear();
+        for (const auto &[from, to] : digestValues)
+            met.values.emplace_back(from - (firstEnd - p), to - (firstEnd - p));
+        met.content = m_digesting && m_content.lineEntries(met.entries);
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -96,12 +97,15 @@ public:
 
     // Longer lines are not the export's: no document's header or line comes near.
     static constexpr qsizetype MaxLine = 1 << 20;
-    // Pieces checked but not yet taken by the reader, at most this many.
-    static constexpr size_t MaxPieces = 32;
+    // Pieces checked but not yet taken by the reader, at most this many: few, so that the
+    // bytes read are still in the processor's cache when the threads beside take them, and
+    // the memory of a reading stays a few megabytes whatever the file.
+    static constexpr size_t MaxPieces = 8;
 
 private:
     enum class State { Contents, Document, Tail, Done };
 
+    QByteArray room(qsizetype size, size_t &slot);
     bool more();
     qsizetype lineEnd(qsizetype from) const;
     void scan();
@@ -117,11 +121,31 @@ private:
     // The scanning thread's, once it runs.
     std::thread m_thread;
     QByteArray m_buffer;  // read, from m_from on not yet looked at
+    // The room of the pieces read, used again (room()): as many as the reader and the
+    // threads beside it hold at most, and a few.
+    static constexpr size_t MaxRooms = MaxPieces + 12;
+    static constexpr qsizetype RoomBytes = (1 << 20) + (64 << 10);
+    std::vector<QByteArray> m_rooms;
+    size_t m_nextRoom = 0;
     qsizetype m_from = 0;
     State m_state = State::Contents;
     std::vector<std::pair<const char *, const char *>> m_values;
+    std::vector<std::pair<qsizetype, qsizetype>> m_digestValues;  // an Item's, in its line
     ContentBytesDigest m_content;  // of the document being scanned
     bool m_digesting = false;      // ... if it wants it
+    // Items met before, by their bytes after their first value (their document's id): a
+    // till's documents repeat their lines (the same goods at the same price), whose checks,
+    // values and entries in the content digest are those of the line met before.
+    struct ItemMet
+    {
+        std::string rest;  // from the first value's closing quote to the line's end
+        // where the values of the lines' digest are in it
+        std::vector<std::pair<qsizetype, qsizetype>> values;
+        bool content = false;  // the entries below are known
+        std::string entries;   // what the content digest took in for it
+    };
+    std::array<ItemMet, 8> m_itemsMet;
+    size_t m_nextItemMet = 0;
 
     // Between the two.
     std::mutex m_mutex;

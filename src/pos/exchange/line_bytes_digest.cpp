@@ -5,6 +5,7 @@
 #include "pos/exchange/transfer_documents.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pos::detail {
 
@@ -18,21 +19,67 @@ bool plainAscii(QByteArrayView text)
 
 } // namespace
 
-bool LineBytesDigest::add(QByteArrayView spbm, QByteArrayView sl, QByteArrayView dj,
-                          QByteArrayView je)
+std::optional<double> LineBytesDigest::number(int i, QByteArrayView text, bool *plain)
 {
     const db::TableDef &t = lineTableDef();
-    static const db::ColumnDef &codeColumn = t.columns.at(t.columnIndex(u"spbm"));
     static const db::ColumnDef *const numberColumns[3] = {&t.columns.at(t.columnIndex(u"sl")),
                                                           &t.columns.at(t.columnIndex(u"dj")),
                                                           &t.columns.at(t.columnIndex(u"je"))};
-    const QByteArrayView numberTexts[3] = {sl, dj, je};
-    std::optional<double> numbers[3];
-    bool plain = plainAscii(spbm);
-    for (int i = 0; i < 3 && plain; ++i) {
-        numbers[i] = plainNumber(numberTexts[i]);
-        plain = numbers[i].has_value();
+    *plain = true;
+    for (const Seen &seen : m_seen[size_t(i)]) {
+        if (seen.used && seen.bytes.size() == size_t(text.size())
+            && std::memcmp(seen.bytes.data(), text.data(), size_t(text.size())) == 0)
+            return seen.kept;
     }
+    const std::optional<double> written = plainNumber(text);
+    if (!written) {
+        *plain = false;
+        return std::nullopt;
+    }
+    Seen &slot = m_seen[size_t(i)][m_next[size_t(i)]];
+    m_next[size_t(i)] = (m_next[size_t(i)] + 1) % m_seen[size_t(i)].size();
+    slot.used = true;
+    slot.bytes.assign(text.data(), size_t(text.size()));
+    slot.kept = columnNumber(*numberColumns[i], *written);
+    return slot.kept;
+}
+
+bool LineBytesDigest::add(QByteArrayView spbm, QByteArrayView sl, QByteArrayView dj,
+                          QByteArrayView je)
+{
+    m_key.clear();
+    for (const QByteArrayView value : {spbm, sl, dj, je}) {
+        const quint32 size = quint32(value.size());
+        m_key.append(reinterpret_cast<const char *>(&size), sizeof size);
+        m_key.append(value.data(), size_t(value.size()));
+    }
+    for (const LineMet &met : m_linesMet) {
+        if (met.values == m_key) {
+            m_digest.addLine(met.taken);
+            return true;
+        }
+    }
+    if (!addValues(spbm, sl, dj, je))
+        return false;
+    // Met again, it is taken in as this one was.
+    LineMet &met = m_linesMet[m_nextLineMet];
+    m_nextLineMet = (m_nextLineMet + 1) % m_linesMet.size();
+    met.values = m_key;
+    const QByteArrayView taken = m_digest.lastLine();
+    met.taken.assign(taken.data(), size_t(taken.size()));
+    return true;
+}
+
+bool LineBytesDigest::addValues(QByteArrayView spbm, QByteArrayView sl, QByteArrayView dj,
+                                QByteArrayView je)
+{
+    const db::TableDef &t = lineTableDef();
+    static const db::ColumnDef &codeColumn = t.columns.at(t.columnIndex(u"spbm"));
+    const QByteArrayView numberTexts[3] = {sl, dj, je};
+    std::optional<double> values[3];
+    bool plain = plainAscii(spbm);
+    for (int i = 0; i < 3 && plain; ++i)
+        values[i] = number(i, numberTexts[i], &plain);
     if (!plain) {
         // As the XML reader gives them, read as a column reads them.
         const QByteArrayView texts[4] = {spbm, sl, dj, je};
@@ -53,15 +100,12 @@ bool LineBytesDigest::add(QByteArrayView spbm, QByteArrayView sl, QByteArrayView
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     }
-    double values[3];
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<double> kept = columnNumber(*numberColumns[i], *numbers[i]);
+    for (const std::optional<double> &kept : values) {
         if (!kept)
             return false;
-        values[i] = *kept;
     }
-    m_digest.addFolded(QByteArrayView(m_code.data(), qsizetype(m_code.size())), values[0],
-                       values[1], values[2]);
+    m_digest.addFolded(QByteArrayView(m_code.data(), qsizetype(m_code.size())), *values[0],
+                       *values[1], *values[2]);
     return true;
 }
 

@@ -32,7 +32,7 @@ public:
     // Waits for every piece added: whether the work took them all.
     bool finish();
 
-    static constexpr size_t MaxPending = 16;
+    static constexpr size_t MaxPending = 4;  // as ExportLayoutScanner::MaxPieces
 
 private:
     void run();

@@ -39,14 +39,17 @@ QString lineTableOf(int djlx)
     }
 }
 
+// Looked up once: the readers ask for them at every document and line of a file of years.
 const db::TableDef &headerTableDef()
 {
-    return *db::findAccountTable(QStringLiteral("prindx"));
+    static const db::TableDef &table = *db::findAccountTable(QStringLiteral("prindx"));
+    return table;
 }
 
 const db::TableDef &lineTableDef()
 {
-    return *db::findAccountTable(QStringLiteral("xsd"));
+    static const db::TableDef &table = *db::findAccountTable(QStringLiteral("xsd"));
+    return table;
 }
 
 qint64 TransferDocument::id() const

@@ -1,0 +1,153 @@
+#include "pos/exchange/md5_pair.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace pos::detail {
+
+namespace {
+
+// Each step's additive constant: the first 32 bits of the sine of its number (RFC 1321).
+const std::array<std::uint32_t, 64> Sines = [] {
+    std::array<std::uint32_t, 64> k{};
+    for (int i = 0; i < 64; ++i)
+        k[size_t(i)] = std::uint32_t(std::floor(std::fabs(std::sin(double(i + 1))) * 4294967296.0));
+    return k;
+}();
+
+constexpr int Shift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                           5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                           4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                           6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+inline std::uint32_t rotl(std::uint32_t x, int s)
+{
+    return (x << s) | (x >> (32 - s));
+}
+
+// One 64-byte block into each of `N` states, the steps of the N side by side.
+template<int N>
+void compress(std::uint32_t *const (&h)[N], const unsigned char *const (&p)[N])
+{
+    std::uint32_t m[N][16], a[N], b[N], c[N], d[N];
+    for (int n = 0; n < N; ++n) {
+        for (int i = 0; i < 16; ++i)
+            m[n][i] = qFromLittleEndian<quint32>(p[n] + 4 * i);
+        a[n] = h[n][0];
+        b[n] = h[n][1];
+        c[n] = h[n][2];
+        d[n] = h[n][3];
+    }
+#pragma GCC unroll 64
+    for (int i = 0; i < 64; ++i) {
+#pragma GCC unroll 2
+        for (int n = 0; n < N; ++n) {
+            std::uint32_t f;
+            int g;
+            if (i < 16) {
+                f = d[n] ^ (b[n] & (c[n] ^ d[n]));
+                g = i;
+            } else if (i < 32) {
+                f = c[n] ^ (d[n] & (b[n] ^ c[n]));
+                g = (5 * i + 1) & 15;
+            } else if (i < 48) {
+                f = b[n] ^ c[n] ^ d[n];
+                g = (3 * i + 5) & 15;
+            } else {
+                f = c[n] ^ (b[n] | ~d[n]);
+                g = (7 * i) & 15;
+            }
+            f += a[n] + Sines[size_t(i)] + m[n][g];
+            a[n] = d[n];
+            d[n] = c[n];
+            c[n] = b[n];
+            b[n] += rotl(f, Shift[i]);
+        }
+    }
+    for (int n = 0; n < N; ++n) {
+        h[n][0] += a[n];
+        h[n][1] += b[n];
+        h[n][2] += c[n];
+        h[n][3] += d[n];
+    }
+}
+
+inline const unsigned char *bytesAt(const char *p)
+{
+    return reinterpret_cast<const unsigned char *>(p);
+}
+
+} // namespace
+
+std::size_t Md5Pair::fill(State &s, const char *p, std::size_t n)
+{
+    if (s.used == 0)
+        return 0;
+    const std::size_t taken = std::min(n, sizeof s.block - s.used);
+    std::memcpy(s.block + s.used, p, taken);
+    s.used += taken;
+    if (s.used == sizeof s.block) {
+        compress<1>({s.h}, {s.block});
+        s.used = 0;
+    }
+    return taken;
+}
+
+void Md5Pair::add(State &s, QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    std::size_t n = std::size_t(bytes.size());
+    s.length += n;
+    const std::size_t taken = fill(s, p, n);
+    p += taken;
+    n -= taken;
+    // The block begun is complete, or the bytes ran out.
+    for (; n >= 64; p += 64, n -= 64)
+        compress<1>({s.h}, {bytesAt(p)});
+    if (n > 0) {
+        std::memcpy(s.block, p, n);
+        s.used = n;
+    }
+}
+
+void Md5Pair::addBoth(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const std::size_t n = std::size_t(bytes.size());
+    m_first.length += n;
+    m_second.length += n;
+    // Each finishes the block it began; from there on both take whole blocks of the bytes,
+    // each from where its blocks begin.
+    std::size_t first = fill(m_first, p, n), second = fill(m_second, p, n);
+    for (; n - first >= 64 && n - second >= 64; first += 64, second += 64)
+        compress<2>({m_first.h, m_second.h}, {bytesAt(p + first), bytesAt(p + second)});
+    for (auto [s, at] : {std::pair<State *, std::size_t>{&m_first, first}, {&m_second, second}}) {
+        for (; n - at >= 64; at += 64)
+            compress<1>({s->h}, {bytesAt(p + at)});
+        if (n > at) {
+            std::memcpy(s->block, p + at, n - at);
+            s->used = n - at;
+        }
+    }
+}
+
+QByteArray Md5Pair::result(State &s)
+{
+    if (!s.digest.isEmpty())
+        return s.digest;
+    const std::uint64_t bits = s.length * 8;
+    static const char pad[64] = {'\x80'};
+    add(s, QByteArrayView(pad, qsizetype(s.used < 56 ? 56 - s.used : 120 - s.used)));
+    unsigned char length[8];
+    qToLittleEndian<quint64>(bits, length);
+    add(s, QByteArrayView(reinterpret_cast<const char *>(length), 8));
+    s.digest = QByteArray(16, Qt::Uninitialized);
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<quint32>(s.h[i], s.digest.data() + 4 * i);
+    return s.digest;
+}
+
+} // namespace pos::detail

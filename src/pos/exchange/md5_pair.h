@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pos::detail {
+
+// Two MD5 digests of texts that share most of their bytes (a data file without its code, and
+// the same marked imported): the bytes both take are read once, a block of each at a time,
+// and the two digests worked out side by side. MD5 waits on each step's result before the
+// next; two digests interleaved keep the processor busy where one leaves it waiting, and
+// cost little more than one.
+class Md5Pair
+{
+public:
+    // Bytes the first digest alone takes, or the second alone.
+    void addFirst(QByteArrayView bytes) { add(m_first, bytes); }
+    void addSecond(QByteArrayView bytes) { add(m_second, bytes); }
+    // Bytes both take, after whatever each took before.
+    void addBoth(QByteArrayView bytes);
+    // The 16 bytes of each digest; nothing is added after them.
+    QByteArray first() { return result(m_first); }
+    QByteArray second() { return result(m_second); }
+
+private:
+    struct State
+    {
+        std::uint32_t h[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+        std::uint64_t length = 0;  // bytes taken
+        unsigned char block[64] = {};
+        std::size_t used = 0;  // of the block begun
+        QByteArray digest;     // once worked out
+    };
+    static void add(State &s, QByteArrayView bytes);
+    // Takes the bytes up to the end of the block `s` began (as many as there are); how many.
+    static std::size_t fill(State &s, const char *p, std::size_t n);
+    static QByteArray result(State &s);
+
+    State m_first, m_second;
+};
+
+} // namespace pos::detail

@@ -1,0 +1,69 @@
+#include "pos/exchange/md5_pair.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+QByteArray md5(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
+// Two heads of their own, then bytes both take in pieces of `piece` bytes: each digest is the
+// MD5 of its head and the shared bytes, whatever the lengths against MD5's 64-byte blocks.
+TEST(Md5Pair, EachDigestIsTheMd5OfItsHeadAndTheBytesBothTake)
+{
+    struct Case
+    {
+        qsizetype first, second, shared, piece;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1},          {0, 0, 3, 1},          {55, 56, 0, 1},
+        {56, 55, 9, 4},        {63, 64, 65, 7},       {64, 63, 128, 64},
+        {1, 120, 1000, 1000},  {120, 1, 1000, 13},    {200, 199, 4096, 100},
+        {17, 1000, 1 << 20, 1 << 16}, {1000, 17, (1 << 20) + 3, 65},
+    };
+    quint32 seed = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.second << " " << c.shared << " "
+                                        << c.piece);
+        const QByteArray first = randomBytes(c.first, seed++);
+        const QByteArray second = randomBytes(c.second, seed++);
+        const QByteArray shared = randomBytes(c.shared, seed++);
+        pos::detail::Md5Pair pair;
+        pair.addFirst(first);
+        pair.addSecond(second);
+        for (qsizetype at = 0; at < shared.size(); at += c.piece)
+            pair.addBoth(QByteArrayView(shared).sliced(at, qMin(c.piece, shared.size() - at)));
+        EXPECT_EQ(pair.first().toHex(), md5(first + shared).toHex());
+        EXPECT_EQ(pair.second().toHex(), md5(second + shared).toHex());
+        // Asked again, the same.
+        EXPECT_EQ(pair.first(), md5(first + shared));
+    }
+}
+
+// What only one of them takes after bytes both took goes to that one alone.
+TEST(Md5Pair, BytesOfOneAfterTheSharedGoToItAlone)
+{
+    const QByteArray shared = randomBytes(300, 7), tail = randomBytes(70, 8);
+    pos::detail::Md5Pair pair;
+    pair.addBoth(shared);
+    pair.addSecond(tail);
+    EXPECT_EQ(pair.first(), md5(shared));
+    EXPECT_EQ(pair.second(), md5(shared + tail));
+    EXPECT_EQ(pos::detail::Md5Pair().first().toHex(), QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
+}
+
+} // namespace
