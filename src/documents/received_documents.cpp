@@ -171,13 +171,6 @@ void LinesDigest::addFolded(QByteArrayView spbm, double sl, double dj, double je
     m_lines.emplace_back(from, qsizetype(m_text.size()) - from);
 }
 
-void LinesDigest::addLine(QByteArrayView line)
-{
-    const qsizetype from = qsizetype(m_text.size());
-    m_text.append(line.data(), size_t(line.size()));
-    m_lines.emplace_back(from, line.size());
-}
-
 std::array<char, 16> LinesDigest::bytes() const
 {
     // In the order of their bytes, each after its length: the lines' order tells nothing.

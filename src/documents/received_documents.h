@@ -94,13 +94,6 @@ public:
     // keeps it and adds it whole (addEntry), the same bytes taken in.
     static void appendEntry(std::string &entry, QByteArrayView name, QByteArrayView canonical);
     void addEntry(QByteArrayView entry);
-    // What the line begun last took in so far.
-    QByteArrayView lastLine() const
-    {
-        return m_spans.empty() ? QByteArrayView()
-                               : QByteArrayView(m_lines.data() + m_spans.back().first,
-                                                m_spans.back().second);
-    }
     // The digest, the lines being of table `lineTable` (in small letters), as 16 bytes;
     // result() writes them in hexadecimal.
     std::array<char, 16> bytes(QByteArrayView lineTable) const;
@@ -133,15 +126,6 @@ public:
     // The same for a code already trimmed and case-folded, in UTF-8: what a reader of bytes
     // gives without a string made per value.
     void addFolded(QByteArrayView spbm, double sl, double dj, double je);
-    // What the line added last took in, and such a line taken in again whole: a reader that
-    // meets the same line again and again (a till's lines) adds it without working it out.
-    QByteArrayView lastLine() const
-    {
-        return m_lines.empty() ? QByteArrayView()
-                               : QByteArrayView(m_text.data() + m_lines.back().first,
-                                                m_lines.back().second);
-    }
-    void addLine(QByteArrayView line);
     // The digest as 16 bytes; result() writes them in hexadecimal.
     std::array<char, 16> bytes() const;
     QString result() const;

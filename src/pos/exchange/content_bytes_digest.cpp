@@ -129,25 +129,6 @@ void ContentBytesDigest::line(const Span *values)
         m_ok = add(m_line[i], values[i]);
 }
 
-bool ContentBytesDigest::lineEntries(std::string &entries) const
-{
-    if (!m_ok)
-        return false;
-    const QByteArrayView line = m_digest.lastLine();
-    entries.assign(line.data(), size_t(line.size()));
-    return true;
-}
-
-void ContentBytesDigest::lineAgain(const Span &first, QByteArrayView entries)
-{
-    if (!m_ok)
-        return;
-    m_digest.beginLine();
-    m_ok = add(m_line.front(), first);
-    if (m_ok)
-        m_digest.addEntry(entries);
-}
-
 std::optional<std::array<char, 16>> ContentBytesDigest::end() const
 {
     if (!m_ok)

@@ -32,15 +32,6 @@ public:
     void begin(const Span *values);
     // An Item of it: the line table's columns in order.
     void line(const Span *values);
-    // Whether an Item's entries can be taken again (lineAgain): the line table's first
-    // column is one the digest leaves out (its document's id).
-    bool linesAgain() const { return !m_line.empty() && !m_line.front().counts; }
-    // After line(): the entries the digest took in for it; false where one of its values
-    // was none of its column's (or the document's before it).
-    bool lineEntries(std::string &entries) const;
-    // An Item whose values but its first are those of an Item taken before (line()), whose
-    // entries `entries` gives (lineEntries): the same bytes taken in, its first value read.
-    void lineAgain(const Span &first, QByteArrayView entries);
     // The digest of the document; nothing where one of its values was none of its column's.
     std::optional<std::array<char, 16>> end() const;
 

@@ -344,53 +344,17 @@ bool ExportLayoutScanner::invoice(LayoutPiece &piece, const char *p, const char 
 // them taken into its document's content digest.
 bool ExportLayoutScanner::item(LayoutPiece &piece, const char *p, const char *end)
 {
-    static const QByteArrayView start = "            <Item";
-    const auto note = [&](const std::pair<qsizetype, qsizetype> *digestValues, qsizetype shift) {
-        LayoutLine l{0, 0, LayoutLine::OfDocument};
-        l.values = int(piece.values.size());
-        for (size_t i = 0; i < m_names.digestColumns.size(); ++i)
-            piece.values.emplace_back(digestValues[i].first + shift, digestValues[i].second + shift);
-        piece.lines.push_back(l);
-    };
-    // Its first value, its document's id, read; the rest as an Item met before, when it is.
-    const char *first = nullptr, *firstEnd = nullptr;
-    if (m_content.linesAgain() && QByteArrayView(p, end).startsWith(start)
-        && m_names.item.front().at(p + start.size(), end)) {
-        first = p + start.size() + m_names.item.front().size();
-        firstEnd = valueEnd(first, end);
-    }
-    if (firstEnd) {
-        const QByteArrayView rest(firstEnd, end);
-        for (const ItemMet &met : m_itemsMet) {
-            if (QByteArrayView(met.rest) != rest || (m_digesting && !met.content))
-                continue;
-            note(met.values.data(), firstEnd - p);
-            if (m_digesting)
-                m_content.lineAgain({first, firstEnd}, met.entries);
-            return true;
-        }
-    }
     m_values.clear();
-    if (!row(p, end, start, m_names.item, "></Item>", &m_values))
+    if (!row(p, end, "            <Item", m_names.item, "></Item>", &m_values))
         return false;
-    std::vector<std::pair<qsizetype, qsizetype>> &digestValues = m_digestValues;
-    digestValues.clear();
+    LayoutLine l{0, 0, LayoutLine::OfDocument};
+    l.values = int(piece.values.size());
     for (const int column : m_names.digestColumns)
-        digestValues.emplace_back(m_values[size_t(column)].first - p,
+        piece.values.emplace_back(m_values[size_t(column)].first - p,
                                   m_values[size_t(column)].second - p);
-    note(digestValues.data(), 0);
     if (m_digesting)
         m_content.line(m_values.data());
-    // Met again, it is taken as this one.
-    if (firstEnd && m_values.front().second == firstEnd) {
-        ItemMet &met = m_itemsMet[m_nextItemMet];
-        m_nextItemMet = (m_nextItemMet + 1) % m_itemsMet.size();
-        met.rest.assign(firstEnd, size_t(end - firstEnd));
-        met.values.clear();
-        for (const auto &[from, to] : digestValues)
-            met.values.emplace_back(from - (firstEnd - p), to - (firstEnd - p));
-        met.content = m_digesting && m_content.lineEntries(met.entries);
-    }
+    piece.lines.push_back(l);
     return true;
 }
 

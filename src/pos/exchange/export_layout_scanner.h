@@ -12,7 +12,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -130,22 +129,8 @@ private:
     qsizetype m_from = 0;
     State m_state = State::Contents;
     std::vector<std::pair<const char *, const char *>> m_values;
-    std::vector<std::pair<qsizetype, qsizetype>> m_digestValues;  // an Item's, in its line
     ContentBytesDigest m_content;  // of the document being scanned
     bool m_digesting = false;      // ... if it wants it
-    // Items met before, by their bytes after their first value (their document's id): a
-    // till's documents repeat their lines (the same goods at the same price), whose checks,
-    // values and entries in the content digest are those of the line met before.
-    struct ItemMet
-    {
-        std::string rest;  // from the first value's closing quote to the line's end
-        // where the values of the lines' digest are in it
-        std::vector<std::pair<qsizetype, qsizetype>> values;
-        bool content = false;  // the entries below are known
-        std::string entries;   // what the content digest took in for it
-    };
-    std::array<ItemMet, 8> m_itemsMet;
-    size_t m_nextItemMet = 0;
 
     // Between the two.
     std::mutex m_mutex;

@@ -47,32 +47,6 @@ std::optional<double> LineBytesDigest::number(int i, QByteArrayView text, bool *
 bool LineBytesDigest::add(QByteArrayView spbm, QByteArrayView sl, QByteArrayView dj,
                           QByteArrayView je)
 {
-    m_key.clear();
-    for (const QByteArrayView value : {spbm, sl, dj, je}) {
-        const quint32 size = quint32(value.size());
-        m_key.append(reinterpret_cast<const char *>(&size), sizeof size);
-        m_key.append(value.data(), size_t(value.size()));
-    }
-    for (const LineMet &met : m_linesMet) {
-        if (met.values == m_key) {
-            m_digest.addLine(met.taken);
-            return true;
-        }
-    }
-    if (!addValues(spbm, sl, dj, je))
-        return false;
-    // Met again, it is taken in as this one was.
-    LineMet &met = m_linesMet[m_nextLineMet];
-    m_nextLineMet = (m_nextLineMet + 1) % m_linesMet.size();
-    met.values = m_key;
-    const QByteArrayView taken = m_digest.lastLine();
-    met.taken.assign(taken.data(), size_t(taken.size()));
-    return true;
-}
-
-bool LineBytesDigest::addValues(QByteArrayView spbm, QByteArrayView sl, QByteArrayView dj,
-                                QByteArrayView je)
-{
     const db::TableDef &t = lineTableDef();
     static const db::ColumnDef &codeColumn = t.columns.at(t.columnIndex(u"spbm"));
     const QByteArrayView numberTexts[3] = {sl, dj, je};

@@ -27,8 +27,6 @@ public:
     void clear() { m_digest.clear(); }
 
 private:
-    // add() of a line not met before.
-    bool addValues(QByteArrayView spbm, QByteArrayView sl, QByteArrayView dj, QByteArrayView je);
     // A number of a column as written and as the column keeps it (none: not one of its
     // numbers). A till's lines repeat their quantities, prices and amounts: the last few of
     // each column are kept, and read again without being parsed again.
@@ -42,18 +40,7 @@ private:
     // numbers, or not written plainly (`plain` then false).
     std::optional<double> number(int i, QByteArrayView text, bool *plain);
 
-    // Lines met before, by the bytes of their four values, with what the digest took in for
-    // each: a till repeats its lines document after document.
-    struct LineMet
-    {
-        std::string values;  // the four values' bytes, each after its length
-        std::string taken;   // what the digest took in for it
-    };
-
     documents::LinesDigest m_digest;
-    std::array<LineMet, 8> m_linesMet;
-    size_t m_nextLineMet = 0;
-    std::string m_key;  // the line at hand's, as LineMet::values
     std::array<std::array<Seen, 4>, 3> m_seen;
     std::array<size_t, 3> m_next = {};
     std::string m_code;   // the code at hand, folded
