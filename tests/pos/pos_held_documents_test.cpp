@@ -100,6 +100,43 @@ TEST_F(PosHeldDocuments, ACopyDifferingInAnyStoredValueIsAnotherDocument)
     EXPECT_EQ(judged.skipped, 1);
 }
 
+// A till's documents repeat their lines: a line like one of another document held is not
+// enough to hold its own document. A file whose second sale is a forged copy that differs
+// from the till's only in a remark of a line otherwise like the first sale's has it stored
+// beside the genuine one, the first sale held; the genuine file once more is held whole.
+TEST_F(PosHeldDocuments, ALineLikeOneMetBeforeButForARemarkTellsAnotherDocument)
+{
+    auto central = newSet();
+    auto till = newSet();
+    postest::insertSale(till->conn(), 1, 4, 2, QStringLiteral("零售"));
+    postest::insertSale(till->conn(), 2, 4, 2, QStringLiteral("零售"));
+    const QString genuine = exportFrom(till->conn(), QStringLiteral("MD0B"));
+    const QString again = copyOf(genuine);
+    EXPECT_EQ(importInto(central->conn(), QStringLiteral("BG01"), genuine).inserted, 2);
+
+    auto forger = newSet();
+    postest::insertSale(forger->conn(), 1, 4, 2, QStringLiteral("零售"));
+    postest::insertSale(forger->conn(), 2, 4, 2, QStringLiteral("零售"));
+    forger->conn().execute(QStringLiteral("UPDATE xsd SET bz = '改过' WHERE id = 2 AND hh = 1"));
+    for (const int id : {1, 2})
+        forger->conn().execute(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid)"
+                                              " VALUES ('MD0B', ?, ?, ?, ?)"),
+                               {id, id, QStringLiteral("XS-2026-12-01-%1").arg(id),
+                                db::accountSetIdentity(till->conn())});
+    const auto forged = importInto(central->conn(), QStringLiteral("BG01"),
+                                   exportFrom(forger->conn(), QStringLiteral("MD0F")));
+    EXPECT_EQ(forged.inserted, 1);
+    EXPECT_EQ(forged.skipped, 1);
+    EXPECT_EQ(central->conn()
+                  .scalar(QStringLiteral("SELECT count(*) FROM xsd WHERE bz = '改过'"))
+                  .toInt(),
+              1);
+
+    const auto twice = importInto(central->conn(), QStringLiteral("BG01"), again);
+    EXPECT_EQ(twice.inserted, 0);
+    EXPECT_EQ(twice.skipped, 2);
+}
+
 // The digest of all a document stores is one wherever it is worked out: from the values a
 // till stored (an upload), from a file's bytes (the reading of the export's layout, which
 // tells a held document without the store) and from the document read whole (the store's
