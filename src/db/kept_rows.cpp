@@ -86,20 +86,78 @@ void Connection::deferValues(const QString &sql, const BoundValue *values, qsize
         return;
     }
     dropRowsReadAhead();
-    KeptRows run = sqliteBound(sql, count, [values](qsizetype i) { return values[i]; });
+    KeptRows run = sqliteBound(
+        sql, count, [values](qsizetype i) { return values[i]; }, true);
     while (run.next()) {
     }
 }
 
+namespace {
+
+// The texts of a statement that runs to its end at once, in UTF-8 one after another, where
+// SQLite reads them from while it runs (SQLITE_STATIC): bound as its own copies
+// (SQLITE_TRANSIENT), each text of each row of a till's history was taken and let go
+// again inside SQLite. A statement kept for later is bound anew, every value, before it
+// runs again, so that what it still points at then is never read.
+struct StepTexts
+{
+    std::string bytes;
+    // Per value bound, where its text's bytes start and how many there are; `size_t(-1)`
+    // for a value that is no text.
+    QVarLengthArray<std::pair<size_t, size_t>, 32> spans;
+
+    void clear()
+    {
+        bytes.clear();
+        spans.clear();
+    }
+    void noText() { spans.append({size_t(-1), 0}); }
+    // Written out as it is stored, once it is known to be storable (requireStorable): a
+    // text of ASCII without a nought is, told on the way.
+    void add(const QVariant &value)
+    {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        const size_t from = bytes.size();
+        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        bytes.resize(from + size_t(n));
+        for (; i < n && p[i] < 0x80 && p[i] != 0; ++i)
+            bytes[from + size_t(i)] = char(p[i]);
+        if (i < n) {
+            requireStorable(value);
+            const QByteArray utf8 = text.toUtf8();
+            bytes.resize(from);
+            bytes.append(utf8.constData(), size_t(utf8.size()));
+        }
+        spans.append({from, bytes.size() - from});
+    }
+};
+
+} // namespace
+
 template<typename Value>
-KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Value &valueAt)
+KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Value &valueAt,
+                                 bool stepsAtOnce)
 {
     // The values first, which may refuse one, before a statement is taken. Most are stored as
     // they are given and bound from where they are; the few converted (dates, flags) are
-    // kept apart.
+    // kept apart. A statement run to its end at once (`stepsAtOnce`) reads its texts from
+    // where they are written out here: on SQLite nothing else is run before it is (no write
+    // is held back), so they stay as written until it has run.
+    thread_local StepTexts texts;
+    if (stepsAtOnce)
+        texts.clear();
     QVarLengthArray<std::pair<qsizetype, QVariant>, 8> converted;
     for (qsizetype i = 0; i < count; ++i) {
         const BoundValue v = valueAt(i);
+        if (stepsAtOnce) {
+            if (v.value && v.value->typeId() == QMetaType::QString && !detail::boundAsNull(*v.value)) {
+                texts.add(*v.value);
+                continue;
+            }
+            texts.noText();
+        }
         if (!v.value) {
             if (!std::isfinite(v.number))
                 requireStorable(QVariant(v.number));
@@ -138,7 +196,11 @@ KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Valu
     for (qsizetype i = 0; i < count; ++i) {
         const BoundValue v = valueAt(i);
         int rc = SQLITE_OK;
-        if (!v.value) {
+        if (stepsAtOnce && texts.spans[i].first != size_t(-1)) {
+            rc = sqlite3_bind_text64(st, int(i) + 1, texts.bytes.data() + texts.spans[i].first,
+                                     sqlite3_uint64(texts.spans[i].second), SQLITE_STATIC,
+                                     SQLITE_UTF8);
+        } else if (!v.value) {
             rc = sqlite3_bind_double(st, int(i) + 1, v.number);
         } else {
             const bool isConverted = nextConverted < converted.size() && converted[nextConverted].first == i;
@@ -183,10 +245,13 @@ int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &v)
         return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                    SQLITE_TRANSIENT);
     }
-    case QMetaType::Bool:
+    // The two kinds of whole numbers nearly all values are, read where they are.
     case QMetaType::Int:
-    case QMetaType::UInt:
+        return sqlite3_bind_int64(st, index, *static_cast<const int *>(v.constData()));
     case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, index, *static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::Bool:
+    case QMetaType::UInt:
     case QMetaType::ULongLong:
         return sqlite3_bind_int64(st, index, v.toLongLong());
     case QMetaType::Double:

@@ -90,7 +90,10 @@ bool keepsDecimals(const db::ColumnDef &col)
 double storableNumber(const db::ColumnDef &col, const QVariant &value)
 {
     using K = db::ColumnKind;
-    const double v = value.toDouble();
+    // Nearly every number comes as a double: read where it is.
+    const double v = value.typeId() == QMetaType::Double
+                         ? *static_cast<const double *>(value.constData())
+                         : value.toDouble();
     if (!(col.kind == K::Float ? core::fitsQuantity(v) : core::fitsAmount(v)))
         throw BadValueError(col.name);
     switch (col.kind) {
@@ -318,10 +321,13 @@ void boundRowValues(const db::TableDef &table, const QVariantList &row,
             if (g.column == int(i))
                 v = g.value;
         }
-        if (!v->isValid() || (v->isNull() && col.notNull))
+        if (!v->isValid())
+            continue;
+        const bool null = v->isNull();
+        if (null && col.notNull)
             continue;
         out.columns.push_back(int(i));
-        if (keepsDecimals(col) && !v->isNull())
+        if (!null && keepsDecimals(col))
             out.values.push_back({nullptr, storableNumber(col, *v)});
         else
             out.values.push_back({v, 0});
