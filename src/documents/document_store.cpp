@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 #include <mutex>
 #include <unordered_map>
 
@@ -96,6 +98,17 @@ double storableNumber(const db::ColumnDef &col, const QVariant &value)
                          : value.toDouble();
     if (!(col.kind == K::Float ? core::fitsQuantity(v) : core::fitsAmount(v)))
         throw BadValueError(col.name);
+    // Most come kept to their column's decimals already (a file's reading keeps them so), which
+    // rounding gives back as they are: told so without it, for each number of a till's
+    // history. Far from any half, where the whole count of units tells it exactly.
+    static constexpr double Scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static_assert(core::AmountDecimals < 7 && core::QuantityDecimals < 7);
+    const int decimals = col.kind == K::Amount     ? core::AmountDecimals
+                         : col.kind == K::Decimal4 ? 4
+                                                   : core::QuantityDecimals;
+    const double scaled = v * Scales[decimals];
+    if (std::fabs(scaled) < 1e14 && scaled == std::floor(scaled) && scaled / Scales[decimals] == v)
+        return v == 0 ? 0.0 : v;
     switch (col.kind) {
     case K::Amount: return core::roundAmount(v);
     case K::Decimal4: return core::roundTo(v, 4);
