@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include <array>
 #include <mutex>
 #include <unordered_map>
 
@@ -187,14 +188,35 @@ QString insertSql(const db::TableDef &table, const RowColumns &columns, int rows
             return h;
         }
     };
+    // The few texts this thread asked for last, looked at first: a receiving asks for the
+    // same two or three row after row, without a key made or the lock taken for each.
+    struct Recent
+    {
+        const db::TableDef *table = nullptr;
+        int rows = 0;
+        RowColumns columns;
+        QString sql;
+    };
+    thread_local std::array<Recent, 4> recent;
+    thread_local size_t nextRecent = 0;
+    for (const Recent &r : recent) {
+        if (r.table == &table && r.rows == rows && r.columns == columns)
+            return r.sql;
+    }
     static std::mutex guard;
     static std::unordered_map<Key, QString, KeyHash> made;
     Key key{table.name, rows, columns};
-    const std::lock_guard<std::mutex> lock(guard);
-    auto it = made.find(key);
-    if (it == made.end())
-        it = made.emplace(std::move(key), makeInsertSql(table, columns, rows)).first;
-    return it->second;
+    QString sql;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        auto it = made.find(key);
+        if (it == made.end())
+            it = made.emplace(std::move(key), makeInsertSql(table, columns, rows)).first;
+        sql = it->second;
+    }
+    recent[nextRecent] = {&table, rows, columns, sql};
+    nextRecent = (nextRecent + 1) % recent.size();
+    return sql;
 }
 
 void requireAmount(double v, const char *column)
