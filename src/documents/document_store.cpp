@@ -108,7 +108,8 @@ double storableNumber(const db::ColumnDef &col, const QVariant &value)
                          : col.kind == K::Decimal4 ? 4
                                                    : core::QuantityDecimals;
     const double scaled = v * Scales[decimals];
-    if (std::fabs(scaled) < 1e14 && scaled == std::floor(scaled) && scaled / Scales[decimals] == v)
+    if (std::fabs(scaled) < 1e14 && scaled == double(qint64(scaled))
+        && scaled / Scales[decimals] == v)
         return v == 0 ? 0.0 : v;
     switch (col.kind) {
     case K::Amount: return core::roundAmount(v);
