@@ -67,6 +67,12 @@ public:
     {
         m_inserter.readAhead(m_docs);
         for (TransferDocument &d : m_docs) {
+            // Worked out once, for its recognition here and, kept with it, for its storing
+            // (the checks that spell its codes as the set does change nothing of them).
+            if (d.linesDigest.isEmpty())
+                d.linesDigest = linesDigestOf(d);
+            if (d.contentDigest.isEmpty())
+                d.contentDigest = contentDigestOf(d);
             if (m_inserter.present(d) != 0) {
                 ++present;
                 continue;
