@@ -1,6 +1,8 @@
 #include "pos/exchange/pos_data_file.h"
 #include "pos/exchange/integrity_code.h"
 
+#include "documents/digest_bytes.h"
+
 #include "db/connection.h"
 #include "db/file_replacement.h"
 #include "db/planner_statistics.h"
@@ -44,6 +46,24 @@ QByteArray documentDigest(const TransferDocument &d)
         stream << d.origin->site << d.origin->id << d.origin->number << d.origin->set;
     stream << d.senderSet;
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The 16 bytes of a digest of 32 hexadecimal digits into `out`; false for any other text.
+bool digestBytes(const QString &hex, char *out)
+{
+    if (hex.size() != 32)
+        return false;
+    const auto nibble = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= '0' && u <= '9' ? u - '0' : u >= 'a' && u <= 'f' ? u - 'a' + 10 : -1;
+    };
+    for (int i = 0; i < 16; ++i) {
+        const int high = nibble(hex.at(2 * i)), low = nibble(hex.at(2 * i + 1));
+        if (high < 0 || low < 0)
+            return false;
+        out[i] = char(high * 16 + low);
+    }
+    return true;
 }
 
 // The check of the documents a first reading finds, before anything is stored, a chunk at a
@@ -195,6 +215,18 @@ QString TPosDataInExport::scanBeside(const Take &check,
             });
             return scanFile(
                 [&](TransferDocument &d) -> QString {
+                    // The same bytes as the verification checked (each piece compared before
+                    // a line of it is handed on): the digests it worked out of them.
+                    if (m_comparePieces && (d.linesDigest.isEmpty() || d.contentDigest.isEmpty())) {
+                        const auto found = m_checkedDigests.constFind(d.id());
+                        if (found != m_checkedDigests.constEnd()) {
+                            std::array<char, 16> half;
+                            std::copy(found->begin(), found->begin() + 16, half.begin());
+                            d.linesDigest = documents::detail::hexOf(half);
+                            std::copy(found->begin() + 16, found->end(), half.begin());
+                            d.contentDigest = documents::detail::hexOf(half);
+                        }
+                    }
                     // Recognising the document needs it, and storing it records it: worked
                     // out here, on the reading's thread, while the storing is what is waited
                     // for, else where it is asked for.
@@ -225,6 +257,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     m_heldAll = false;
     m_checkedAll = false;
     m_toStore = 0;
+    m_checkedDigests.clear();
     m_pieces.clear();
     bool allHeld = true;
     // Beyond those kept, each document is checked as the import's first reading checks it,
@@ -243,8 +276,13 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
                 return;
             }
             inserter.emplace(*m_receiving, *m_scanSite, m_ownSite);
-            check.emplace(*m_receiving, *inserter, m_chunkDocuments,
-                          [this](TransferDocument &&) { ++m_toStore; });
+            check.emplace(*m_receiving, *inserter, m_chunkDocuments, [this](TransferDocument &&d) {
+                ++m_toStore;
+                std::array<char, 32> digests;
+                if (digestBytes(d.linesDigest, digests.data())
+                    && digestBytes(d.contentDigest, digests.data() + 16))
+                    m_checkedDigests.insert(d.id(), digests);
+            });
         }
         checking = check->add(std::move(d)).isEmpty();
     };
@@ -290,6 +328,8 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
         checking = check->finish().isEmpty();
     m_heldAll = m_receiving && allHeld && outcome.exportLayout;
     m_checkedAll = m_receiving && !allHeld && checking && check && outcome.exportLayout;
+    if (!m_checkedAll)
+        m_checkedDigests.clear();
     m_pieces = std::move(outcome.pieces);
     m_heldRecognised = outcome.recognised;
     v.passed = true;
@@ -333,6 +373,10 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // is stored.
     const bool checkedOnSet = m_checkedAll && &conn == m_receiving;
     m_checkedAll = false;
+    // Taken by the reading below, on its thread, and let go with the import.
+    if (!checkedOnSet)
+        m_checkedDigests.clear();
+    const auto letDigestsGo = qScopeGuard([this] { m_checkedDigests.clear(); });
     if (fromHeld) {
         const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {
