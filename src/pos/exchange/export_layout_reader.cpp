@@ -304,7 +304,7 @@ ExportLayoutReader reader(limited, known,
                           scan, m_readTick, copy);
 std::vector<quint64> pieces;
 reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
-reader.contentGiven(m_comparePieces && !m_checkedDigests.isEmpty());
+reader.contentGiven(m_comparePieces && !m_checkedDigests.empty());
 bool utf8 = false;
 const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
 reader.finish();

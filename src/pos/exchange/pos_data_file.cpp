@@ -218,12 +218,16 @@ QString TPosDataInExport::scanBeside(const Take &check,
                     // The same bytes as the verification checked (each piece compared before
                     // a line of it is handed on): the digests it worked out of them.
                     if (m_comparePieces && (d.linesDigest.isEmpty() || d.contentDigest.isEmpty())) {
-                        const auto found = m_checkedDigests.constFind(d.id());
-                        if (found != m_checkedDigests.constEnd()) {
+                        const qint64 id = d.id();
+                        const auto found = std::lower_bound(
+                            m_checkedDigests.begin(), m_checkedDigests.end(), id,
+                            [](const auto &kept, qint64 key) { return kept.first < key; });
+                        if (found != m_checkedDigests.end() && found->first == id) {
+                            const std::array<char, 32> &both = found->second;
                             std::array<char, 16> half;
-                            std::copy(found->begin(), found->begin() + 16, half.begin());
+                            std::copy(both.begin(), both.begin() + 16, half.begin());
                             d.linesDigest = documents::detail::hexOf(half);
-                            std::copy(found->begin() + 16, found->end(), half.begin());
+                            std::copy(both.begin() + 16, both.end(), half.begin());
                             d.contentDigest = documents::detail::hexOf(half);
                         }
                     }
@@ -257,7 +261,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     m_heldAll = false;
     m_checkedAll = false;
     m_toStore = 0;
-    m_checkedDigests.clear();
+    std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
     m_pieces.clear();
     bool allHeld = true;
     // Beyond those kept, each document is checked as the import's first reading checks it,
@@ -281,7 +285,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
                 std::array<char, 32> digests;
                 if (digestBytes(d.linesDigest, digests.data())
                     && digestBytes(d.contentDigest, digests.data() + 16))
-                    m_checkedDigests.insert(d.id(), digests);
+                    m_checkedDigests.emplace_back(d.id(), digests);
             });
         }
         checking = check->add(std::move(d)).isEmpty();
@@ -328,8 +332,11 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
         checking = check->finish().isEmpty();
     m_heldAll = m_receiving && allHeld && outcome.exportLayout;
     m_checkedAll = m_receiving && !allHeld && checking && check && outcome.exportLayout;
-    if (!m_checkedAll)
-        m_checkedDigests.clear();
+    if (m_checkedAll)
+        std::sort(m_checkedDigests.begin(), m_checkedDigests.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    else
+        std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
     m_pieces = std::move(outcome.pieces);
     m_heldRecognised = outcome.recognised;
     v.passed = true;
@@ -375,8 +382,9 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     m_checkedAll = false;
     // Taken by the reading below, on its thread, and let go with the import.
     if (!checkedOnSet)
-        m_checkedDigests.clear();
-    const auto letDigestsGo = qScopeGuard([this] { m_checkedDigests.clear(); });
+        std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
+    const auto letDigestsGo = qScopeGuard(
+        [this] { std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests); });
     if (fromHeld) {
         const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {
