@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -149,6 +150,14 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the calling thread so far.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double loadAverage()
@@ -691,13 +700,21 @@ int importNewChild(const QString &file, const QString &report)
     timer.start();
     pos::TPosDataInExport importer(file);
     importer.setReceivingSet(&set.conn());
+    const double threadBefore = threadCpuSeconds();
     const auto verified = importer.VerifyDataFile();
     if (!verified.passed) {
         fprintf(stderr, "%s\n", qPrintable(verified.message));
         return 2;
     }
+    const double verifySeconds = timer.nsecsElapsed() / 1e9, verifyCpu = cpuSeconds() - cpuBefore;
+    const double verifyThread = threadCpuSeconds() - threadBefore;
     const auto imported = importer.ImportInvoices(set.conn());
     const double seconds = timer.nsecsElapsed() / 1e9;
+    // Where the time went: the storing thread is the one the import waits for.
+    fprintf(stderr, "verification %.2f s (%.2f s of processor, %.2f s on this thread), import %.2f s"
+                    " (%.2f s of processor, %.2f s on this thread)\n",
+            verifySeconds, verifyCpu, verifyThread, seconds - verifySeconds,
+            cpuSeconds() - cpuBefore - verifyCpu, threadCpuSeconds() - threadBefore - verifyThread);
     if (!imported.refused.isEmpty() || !imported.stampError.isEmpty()) {
         fprintf(stderr, "%s%s\n", qPrintable(imported.refused), qPrintable(imported.stampError));
         return 3;

@@ -478,9 +478,11 @@ private:
     DbError sqliteFailure(int rc, const QByteArray &sql);
     // SQLite: `sql` run on a kept statement of the library's own with `params` bound.
     KeptRows sqliteRows(const QString &sql, const QVariantList &params);
-    // The same for `count` values, the i-th of which `valueAt(i)` gives (a BoundValue).
+    // The same for `count` values, the i-th of which `valueAt(i)` gives (a BoundValue);
+    // `stepsAtOnce` for a statement the caller runs to its end before anything else.
     template<typename Value>
-    KeptRows sqliteBound(const QString &sql, qsizetype count, const Value &valueAt);
+    KeptRows sqliteBound(const QString &sql, qsizetype count, const Value &valueAt,
+                         bool stepsAtOnce = false);
 
     QSqlDatabase m_db;
     // m_db's SQLite handle, asked of the driver once (each statement needs it).

@@ -86,20 +86,118 @@ void Connection::deferValues(const QString &sql, const BoundValue *values, qsize
         return;
     }
     dropRowsReadAhead();
-    KeptRows run = sqliteBound(sql, count, [values](qsizetype i) { return values[i]; });
+    KeptRows run = sqliteBound(
+        sql, count, [values](qsizetype i) { return values[i]; }, true);
     while (run.next()) {
     }
 }
 
+namespace {
+
+// The values of a statement that runs to its end at once, as they are bound, told once: whole
+// numbers and doubles as they are, texts in UTF-8 one after another, where SQLite reads them
+// from while it runs (SQLITE_STATIC). Bound as its own copies (SQLITE_TRANSIENT), each text
+// of each row of a till's history was taken and let go again inside SQLite. A statement kept
+// for later is bound anew, every value, before it runs again, so that what it still points
+// at then is never read.
+struct StepValues
+{
+    enum class Kind : char { Null, Whole, Number, Text, Other };
+    struct Value
+    {
+        Kind kind;
+        qint64 whole;   // Whole; for Text where its bytes start
+        double number;  // Number
+        size_t size;    // Text: how many bytes
+    };
+    std::string bytes;
+    QVarLengthArray<Value, 32> values;
+
+    void clear()
+    {
+        bytes.clear();
+        values.clear();
+    }
+    // A value given as it is stored (SqliteDialect::storesAsGiven), once it is known to be
+    // storable (requireStorable): a text of ASCII without a nought is, told on the way.
+    void add(const QVariant &value)
+    {
+        if (detail::boundAsNull(value)) {
+            values.append({Kind::Null, 0, 0, 0});
+            return;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Int:
+            values.append({Kind::Whole, *static_cast<const int *>(value.constData()), 0, 0});
+            return;
+        case QMetaType::LongLong:
+            values.append({Kind::Whole, *static_cast<const qlonglong *>(value.constData()), 0, 0});
+            return;
+        case QMetaType::Double:
+            requireStorable(value);
+            values.append({Kind::Number, 0, *static_cast<const double *>(value.constData()), 0});
+            return;
+        case QMetaType::QString:
+            break;
+        default:
+            requireStorable(value);
+            values.append({Kind::Other, 0, 0, 0});
+            return;
+        }
+        const QString &text = *static_cast<const QString *>(value.constData());
+        const size_t from = bytes.size();
+        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        bytes.resize(from + size_t(n));
+        for (; i < n && p[i] < 0x80 && p[i] != 0; ++i)
+            bytes[from + size_t(i)] = char(p[i]);
+        if (i < n) {
+            requireStorable(value);
+            const QByteArray utf8 = text.toUtf8();
+            bytes.resize(from);
+            bytes.append(utf8.constData(), size_t(utf8.size()));
+        }
+        values.append({Kind::Text, qint64(from), 0, bytes.size() - from});
+    }
+    void addNumber(double number)
+    {
+        if (!std::isfinite(number))
+            requireStorable(QVariant(number));
+        values.append({Kind::Number, 0, number, 0});
+    }
+    void addOther() { values.append({Kind::Other, 0, 0, 0}); }
+};
+
+} // namespace
+
 template<typename Value>
-KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Value &valueAt)
+KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Value &valueAt,
+                                 bool stepsAtOnce)
 {
     // The values first, which may refuse one, before a statement is taken. Most are stored as
     // they are given and bound from where they are; the few converted (dates, flags) are
-    // kept apart.
+    // kept apart. A statement run to its end at once (`stepsAtOnce`) takes its values as
+    // they are bound here, and reads its texts from where they are written out: on SQLite
+    // nothing else is run before it is (no write is held back), so they stay as written
+    // until it has run.
+    thread_local StepValues told;
+    if (stepsAtOnce)
+        told.clear();
     QVarLengthArray<std::pair<qsizetype, QVariant>, 8> converted;
     for (qsizetype i = 0; i < count; ++i) {
         const BoundValue v = valueAt(i);
+        if (stepsAtOnce) {
+            if (!v.value) {
+                told.addNumber(v.number);
+                continue;
+            }
+            if (SqliteDialect::storesAsGiven(*v.value)) {
+                told.add(*v.value);
+                continue;
+            }
+            told.addOther();
+        }
         if (!v.value) {
             if (!std::isfinite(v.number))
                 requireStorable(QVariant(v.number));
@@ -136,14 +234,35 @@ KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Valu
     // Bound as Qt's driver binds them.
     qsizetype nextConverted = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        const BoundValue v = valueAt(i);
         int rc = SQLITE_OK;
-        if (!v.value) {
-            rc = sqlite3_bind_double(st, int(i) + 1, v.number);
-        } else {
-            const bool isConverted = nextConverted < converted.size() && converted[nextConverted].first == i;
-            rc = detail::bindSqliteValue(st, int(i) + 1,
-                                         isConverted ? converted[nextConverted++].second : *v.value);
+        using Kind = StepValues::Kind;
+        const Kind kind = stepsAtOnce ? told.values[i].kind : Kind::Other;
+        switch (kind) {
+        case Kind::Null:
+            rc = sqlite3_bind_null(st, int(i) + 1);
+            break;
+        case Kind::Whole:
+            rc = sqlite3_bind_int64(st, int(i) + 1, told.values[i].whole);
+            break;
+        case Kind::Number:
+            rc = sqlite3_bind_double(st, int(i) + 1, told.values[i].number);
+            break;
+        case Kind::Text:
+            rc = sqlite3_bind_text64(st, int(i) + 1, told.bytes.data() + told.values[i].whole,
+                                     sqlite3_uint64(told.values[i].size), SQLITE_STATIC,
+                                     SQLITE_UTF8);
+            break;
+        case Kind::Other: {
+            const BoundValue v = valueAt(i);
+            if (!v.value) {
+                rc = sqlite3_bind_double(st, int(i) + 1, v.number);
+            } else {
+                const bool isConverted = nextConverted < converted.size() && converted[nextConverted].first == i;
+                rc = detail::bindSqliteValue(st, int(i) + 1,
+                                             isConverted ? converted[nextConverted++].second : *v.value);
+            }
+            break;
+        }
         }
         if (rc != SQLITE_OK)
             throw sqliteFailure(rc, sql.toUtf8());
@@ -183,10 +302,13 @@ int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &v)
         return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                    SQLITE_TRANSIENT);
     }
-    case QMetaType::Bool:
+    // The two kinds of whole numbers nearly all values are, read where they are.
     case QMetaType::Int:
-    case QMetaType::UInt:
+        return sqlite3_bind_int64(st, index, *static_cast<const int *>(v.constData()));
     case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, index, *static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::Bool:
+    case QMetaType::UInt:
     case QMetaType::ULongLong:
         return sqlite3_bind_int64(st, index, v.toLongLong());
     case QMetaType::Double:

@@ -8,6 +8,9 @@
 
 #include <QHash>
 
+#include <cmath>
+
+#include <array>
 #include <mutex>
 #include <unordered_map>
 
@@ -90,9 +93,24 @@ bool keepsDecimals(const db::ColumnDef &col)
 double storableNumber(const db::ColumnDef &col, const QVariant &value)
 {
     using K = db::ColumnKind;
-    const double v = value.toDouble();
+    // Nearly every number comes as a double: read where it is.
+    const double v = value.typeId() == QMetaType::Double
+                         ? *static_cast<const double *>(value.constData())
+                         : value.toDouble();
     if (!(col.kind == K::Float ? core::fitsQuantity(v) : core::fitsAmount(v)))
         throw BadValueError(col.name);
+    // Most come kept to their column's decimals already (a file's reading keeps them so), which
+    // rounding gives back as they are: told so without it, for each number of a till's
+    // history. Far from any half, where the whole count of units tells it exactly.
+    static constexpr double Scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static_assert(core::AmountDecimals < 7 && core::QuantityDecimals < 7);
+    const int decimals = col.kind == K::Amount     ? core::AmountDecimals
+                         : col.kind == K::Decimal4 ? 4
+                                                   : core::QuantityDecimals;
+    const double scaled = v * Scales[decimals];
+    if (std::fabs(scaled) < 1e14 && scaled == double(qint64(scaled))
+        && scaled / Scales[decimals] == v)
+        return v == 0 ? 0.0 : v;
     switch (col.kind) {
     case K::Amount: return core::roundAmount(v);
     case K::Decimal4: return core::roundTo(v, 4);
@@ -171,14 +189,35 @@ QString insertSql(const db::TableDef &table, const RowColumns &columns, int rows
             return h;
         }
     };
+    // The few texts this thread asked for last, looked at first: a receiving asks for the
+    // same two or three row after row, without a key made or the lock taken for each.
+    struct Recent
+    {
+        const db::TableDef *table = nullptr;
+        int rows = 0;
+        RowColumns columns;
+        QString sql;
+    };
+    thread_local std::array<Recent, 4> recent;
+    thread_local size_t nextRecent = 0;
+    for (const Recent &r : recent) {
+        if (r.table == &table && r.rows == rows && r.columns == columns)
+            return r.sql;
+    }
     static std::mutex guard;
     static std::unordered_map<Key, QString, KeyHash> made;
     Key key{table.name, rows, columns};
-    const std::lock_guard<std::mutex> lock(guard);
-    auto it = made.find(key);
-    if (it == made.end())
-        it = made.emplace(std::move(key), makeInsertSql(table, columns, rows)).first;
-    return it->second;
+    QString sql;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        auto it = made.find(key);
+        if (it == made.end())
+            it = made.emplace(std::move(key), makeInsertSql(table, columns, rows)).first;
+        sql = it->second;
+    }
+    recent[nextRecent] = {&table, rows, columns, sql};
+    nextRecent = (nextRecent + 1) % recent.size();
+    return sql;
 }
 
 void requireAmount(double v, const char *column)
@@ -318,10 +357,13 @@ void boundRowValues(const db::TableDef &table, const QVariantList &row,
             if (g.column == int(i))
                 v = g.value;
         }
-        if (!v->isValid() || (v->isNull() && col.notNull))
+        if (!v->isValid())
+            continue;
+        const bool null = v->isNull();
+        if (null && col.notNull)
             continue;
         out.columns.push_back(int(i));
-        if (keepsDecimals(col) && !v->isNull())
+        if (!null && keepsDecimals(col))
             out.values.push_back({nullptr, storableNumber(col, *v)});
         else
             out.values.push_back({v, 0});

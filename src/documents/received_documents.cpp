@@ -31,15 +31,42 @@ QVariant siteKey(const DocumentOrigin &origin)
     return origin.site.isNull() ? QStringLiteral("") : origin.site;
 }
 
-// The value of `column` in a received header; null when the header lacks it.
-QVariant headerValue(const ReceivedDocument &doc, const char *column)
+// The header's values storeReceived reads (null where the header lacks their column), by the
+// places of their columns: a receiving hands over the same columns document after
+// document, looked up once for them.
+class HeaderFacts
 {
-    for (int i = 0; i < doc.headerColumns.size() && i < doc.header.size(); ++i) {
-        if (doc.headerColumns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
-            return doc.header.at(i);
+public:
+    explicit HeaderFacts(const ReceivedDocument &doc) : m_doc(doc)
+    {
+        thread_local QStringList columns;
+        thread_local int places[3] = {-1, -1, -1};
+        if (columns.isEmpty() || columns != doc.headerColumns) {
+            static const char *const names[3] = {"djlx", "rq", "hcd"};
+            for (int n = 0; n < 3; ++n) {
+                places[n] = -1;
+                for (int i = 0; i < doc.headerColumns.size() && places[n] < 0; ++i) {
+                    if (doc.headerColumns.at(i).compare(QLatin1String(names[n]), Qt::CaseInsensitive) == 0)
+                        places[n] = i;
+                }
+            }
+            columns = doc.headerColumns;
+        }
+        std::copy(std::begin(places), std::end(places), m_places);
     }
-    return {};
-}
+    QVariant djlx() const { return at(0); }
+    QVariant rq() const { return at(1); }
+    QVariant hcd() const { return at(2); }
+
+private:
+    QVariant at(int n) const
+    {
+        const int place = m_places[n];
+        return place >= 0 && place < m_doc.header.size() ? m_doc.header.at(place) : QVariant();
+    }
+    const ReceivedDocument &m_doc;
+    int m_places[3];
+};
 
 // The djly rows (alias o) that may record `origin`: those of the set it names under its id
 // there, and those recorded before sets had identities under its site and id; every row of
@@ -379,9 +406,11 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
 {
     StoredReceived stored;
     stored.id = batch ? batch->nextId() : core::NextBillId(conn);
+    const HeaderFacts facts(doc);
+    const qlonglong hcd = facts.hcd().toLongLong();
     std::optional<std::pair<qint64, QString>> original;
-    if (headerValue(doc, "hcd").toLongLong() != 0) {
-        original = receivedOriginal(conn, origin, doc.originalSet, headerValue(doc, "djlx"));
+    if (hcd != 0) {
+        original = receivedOriginal(conn, origin, doc.originalSet, facts.djlx());
         stored.originalMissing = !original;
     }
     // A red reversal keeps its original's number, whatever number it was given here.
@@ -403,16 +432,24 @@ StoredReceived storeReceived(db::Connection &conn, const ReceivedDocument &doc,
             djly.columnIndex(u"nrzy")};
         grouped->add(djly, columns, originValues);
     } else {
-        // Sent with the next round trip, as the document's own rows are.
-        conn.defer(QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy, nrzy) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                   originValues);
+        // Sent with the next round trip, as the document's own rows are; on SQLite bound
+        // from where they are.
+        static const QString insertOrigin =
+            QStringLiteral("INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy, nrzy) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        if (conn.backend() == db::Backend::Sqlite) {
+            db::Connection::BoundValue bound[7];
+            for (int i = 0; i < 7; ++i)
+                bound[i].value = &originValues.at(i);
+            conn.deferValues(insertOrigin, bound, 7);
+        } else {
+            conn.defer(insertOrigin, originValues);
+        }
     }
     if (original)
         markReversed(conn, original->first);
     if (batch) {
-        batch->numbers().stored(headerValue(doc, "djlx").toInt(), db::toDate(headerValue(doc, "rq")),
-                                headerValue(doc, "hcd").toLongLong(), stored.djbh);
+        batch->numbers().stored(facts.djlx().toInt(), db::toDate(facts.rq()), hcd, stored.djbh);
         batch->stored(origin.id);
     }
     return stored;

@@ -80,13 +80,14 @@ public:
             return;
         std::unique_lock<std::mutex> lock(m_mutex);
         m_spaceChanged.wait(lock, [this] {
-            return m_stop.load(std::memory_order_relaxed) || m_waiting < MaxWaitingDocuments;
+            return m_stop.load(std::memory_order_relaxed)
+                   || m_waiting.load(std::memory_order_relaxed) < MaxWaitingDocuments;
         });
         if (m_stop.load(std::memory_order_relaxed)) {
             m_batch.clear();
             return;
         }
-        m_waiting += m_batch.size();
+        m_waiting.fetch_add(m_batch.size(), std::memory_order_relaxed);
         m_items.push_back({std::move(m_batch), {}});
         m_batch = {};
         lock.unlock();
@@ -113,7 +114,7 @@ public:
             return false;
         item = std::move(m_items.front());
         m_items.pop_front();
-        m_waiting -= item.documents.size();
+        m_waiting.fetch_sub(item.documents.size(), std::memory_order_relaxed);
         lock.unlock();
         m_spaceChanged.notify_one();
         return true;
@@ -145,10 +146,11 @@ public:
         m_done.push_back(std::move(here));
         m_hasDone.store(true, std::memory_order_release);
     }
-    bool storingBehind()
+    // Asked by the reading for each document: read without the lock the storing takes for
+    // each hand-over, as a hint that may be a hand-over late.
+    bool storingBehind() const
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_waiting >= MaxWaitingDocuments / 2;
+        return m_waiting.load(std::memory_order_relaxed) >= MaxWaitingDocuments / 2;
     }
     // The reading's side: lets them go, on its own thread.
     void letGoHere()
@@ -168,7 +170,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_itemsChanged, m_spaceChanged;
     std::deque<Item> m_items;
-    size_t m_waiting = 0;  // documents in m_items
+    // Documents in m_items: changed under m_mutex.
+    std::atomic<size_t> m_waiting{0};
     std::atomic<bool> m_stop{false};
     bool m_ended = false;
     QString m_result;

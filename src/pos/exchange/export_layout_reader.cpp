@@ -159,7 +159,7 @@ KnownOrigins::Held ExportLayoutReader::held(const LayoutPiece &piece, const Layo
     // A set whose origins of the site were recorded before all a document stores was
     // compared has it worked out for nothing: the storing works it out for the few it
     // stores.
-    m_scanner.wantContent(m_known->contentTells());
+    m_scanner.wantContent(!m_contentGiven && m_known->contentTells());
     return h;
 }
 
@@ -304,6 +304,7 @@ ExportLayoutReader reader(limited, known,
                           scan, m_readTick, copy);
 std::vector<quint64> pieces;
 reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
+reader.contentGiven(m_comparePieces && !m_checkedDigests.empty());
 bool utf8 = false;
 const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
 reader.finish();

@@ -59,6 +59,14 @@ public:
     {
         m_digests.notePieces(record, expected);
     }
+    // The digest of all each document stores is had otherwise (a verification of the same
+    // bytes worked it out): not worked out again. Set before the reading.
+    void contentGiven(bool given)
+    {
+        m_contentGiven = given;
+        if (given)
+            m_scanner.wantContent(false);
+    }
     // Where the copy's code goes (its 43 characters left blank), once every byte of the file
     // is written to it; -1 when there is no such copy (none asked for, the file marked
     // imported already, or the copy could not be written).
@@ -118,6 +126,7 @@ private:
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;
+    bool m_contentGiven = false;
 };
 
 } // namespace pos::detail

@@ -1,6 +1,8 @@
 #include "pos/exchange/pos_data_file.h"
 #include "pos/exchange/integrity_code.h"
 
+#include "documents/digest_bytes.h"
+
 #include "db/connection.h"
 #include "db/file_replacement.h"
 #include "db/planner_statistics.h"
@@ -46,6 +48,24 @@ QByteArray documentDigest(const TransferDocument &d)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+// The 16 bytes of a digest of 32 hexadecimal digits into `out`; false for any other text.
+bool digestBytes(const QString &hex, char *out)
+{
+    if (hex.size() != 32)
+        return false;
+    const auto nibble = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= '0' && u <= '9' ? u - '0' : u >= 'a' && u <= 'f' ? u - 'a' + 10 : -1;
+    };
+    for (int i = 0; i < 16; ++i) {
+        const int high = nibble(hex.at(2 * i)), low = nibble(hex.at(2 * i + 1));
+        if (high < 0 || low < 0)
+            return false;
+        out[i] = char(high * 16 + low);
+    }
+    return true;
+}
+
 // The check of the documents a first reading finds, before anything is stored, a chunk at a
 // time: each chunk's origins read together (OriginInserter::readAhead), each document then
 // judged in its turn. What is to be stored is handed to `keep`, in the file's order.
@@ -67,6 +87,12 @@ public:
     {
         m_inserter.readAhead(m_docs);
         for (TransferDocument &d : m_docs) {
+            // Worked out once, for its recognition here and, kept with it, for its storing
+            // (the checks that spell its codes as the set does change nothing of them).
+            if (d.linesDigest.isEmpty())
+                d.linesDigest = linesDigestOf(d);
+            if (d.contentDigest.isEmpty())
+                d.contentDigest = contentDigestOf(d);
             if (m_inserter.present(d) != 0) {
                 ++present;
                 continue;
@@ -189,6 +215,22 @@ QString TPosDataInExport::scanBeside(const Take &check,
             });
             return scanFile(
                 [&](TransferDocument &d) -> QString {
+                    // The same bytes as the verification checked (each piece compared before
+                    // a line of it is handed on): the digests it worked out of them.
+                    if (m_comparePieces && (d.linesDigest.isEmpty() || d.contentDigest.isEmpty())) {
+                        const qint64 id = d.id();
+                        const auto found = std::lower_bound(
+                            m_checkedDigests.begin(), m_checkedDigests.end(), id,
+                            [](const auto &kept, qint64 key) { return kept.first < key; });
+                        if (found != m_checkedDigests.end() && found->first == id) {
+                            const std::array<char, 32> &both = found->second;
+                            std::array<char, 16> half;
+                            std::copy(both.begin(), both.begin() + 16, half.begin());
+                            d.linesDigest = documents::detail::hexOf(half);
+                            std::copy(both.begin() + 16, both.end(), half.begin());
+                            d.contentDigest = documents::detail::hexOf(half);
+                        }
+                    }
                     // Recognising the document needs it, and storing it records it: worked
                     // out here, on the reading's thread, while the storing is what is waited
                     // for, else where it is asked for.
@@ -219,6 +261,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     m_heldAll = false;
     m_checkedAll = false;
     m_toStore = 0;
+    std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
     m_pieces.clear();
     bool allHeld = true;
     // Beyond those kept, each document is checked as the import's first reading checks it,
@@ -237,8 +280,13 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
                 return;
             }
             inserter.emplace(*m_receiving, *m_scanSite, m_ownSite);
-            check.emplace(*m_receiving, *inserter, m_chunkDocuments,
-                          [this](TransferDocument &&) { ++m_toStore; });
+            check.emplace(*m_receiving, *inserter, m_chunkDocuments, [this](TransferDocument &&d) {
+                ++m_toStore;
+                std::array<char, 32> digests;
+                if (digestBytes(d.linesDigest, digests.data())
+                    && digestBytes(d.contentDigest, digests.data() + 16))
+                    m_checkedDigests.emplace_back(d.id(), digests);
+            });
         }
         checking = check->add(std::move(d)).isEmpty();
     };
@@ -284,6 +332,11 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
         checking = check->finish().isEmpty();
     m_heldAll = m_receiving && allHeld && outcome.exportLayout;
     m_checkedAll = m_receiving && !allHeld && checking && check && outcome.exportLayout;
+    if (m_checkedAll)
+        std::sort(m_checkedDigests.begin(), m_checkedDigests.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    else
+        std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
     m_pieces = std::move(outcome.pieces);
     m_heldRecognised = outcome.recognised;
     v.passed = true;
@@ -327,6 +380,11 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // is stored.
     const bool checkedOnSet = m_checkedAll && &conn == m_receiving;
     m_checkedAll = false;
+    // Taken by the reading below, on its thread, and let go with the import.
+    if (!checkedOnSet)
+        std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
+    const auto letDigestsGo = qScopeGuard(
+        [this] { std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests); });
     if (fromHeld) {
         const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {
