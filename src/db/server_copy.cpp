@@ -183,18 +183,6 @@ void finishStatement(PGconn *conn, const QString &sql)
         throw databaseFailure(Backend::Postgres, error, sql, code);
 }
 
-// The driver reads a finished result's end only when it runs its next statement: that end
-// is read here, so that the connection is idle for a statement of libpq's own.
-void readLeftResults(PGconn *conn)
-{
-    while (PQtransactionStatus(conn) == PQTRANS_ACTIVE && !PQisBusy(conn)) {
-        PGresult *left = PQgetResult(conn);
-        if (!left)
-            break;
-        PQclear(left);
-    }
-}
-
 // Starts the COPY statement `copy`; throws the server's refusal.
 void startCopy(PGconn *conn, const QString &copy, ExecStatusType started)
 {
@@ -617,6 +605,16 @@ QString firstText(sqlite3 *db, const QString &sql)
         return {};
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0));
     return QString::fromUtf8(text ? text : "", sqlite3_column_bytes(s.get(), 0));
+}
+
+void readLeftResults(PGconn *conn)
+{
+    while (PQtransactionStatus(conn) == PQTRANS_ACTIVE && !PQisBusy(conn)) {
+        PGresult *left = PQgetResult(conn);
+        if (!left)
+            break;
+        PQclear(left);
+    }
 }
 
 } // namespace db

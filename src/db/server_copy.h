@@ -14,6 +14,11 @@ struct sqlite3_stmt;
 
 namespace db {
 
+// The driver reads a finished result's end only when it runs its next statement: that end
+// is read here, as the driver would, so that the connection is idle for a statement of
+// libpq's own.
+void readLeftResults(pg_conn *conn);
+
 // Appends `size` bytes of a text value to a row in COPY's text format: backslash, tab,
 // newline and carriage return escaped, everything from a NUL on left out (the server keeps
 // no NUL in a text), a byte sequence that is no UTF-8 turned into replacement characters.

@@ -309,18 +309,6 @@ void readCopyAnswers(PGconn *conn, QString &error, QString &code, QByteArray *ta
     }
 }
 
-// The driver reads a finished result's end only when it runs its next statement: that end
-// is read here, as the driver would, so that the connection is idle.
-void readLeftResults(PGconn *conn)
-{
-    while (PQtransactionStatus(conn) == PQTRANS_ACTIVE && !PQisBusy(conn)) {
-        PGresult *left = PQgetResult(conn);
-        if (!left)
-            break;
-        PQclear(left);
-    }
-}
-
 // Starts one COPY ... FROM STDIN and sends its rows; a failure to send them into
 // `sendError`. Throws the server's refusal to start it.
 void sendCopy(PGconn *conn, const PipelinedStatement &s, QString &sendError)

@@ -42,4 +42,45 @@ QString hexOf(const std::array<char, 16> &bytes)
     return QString::fromLatin1(QByteArray(bytes.data(), qsizetype(bytes.size())).toHex());
 }
 
+namespace {
+
+char16_t unitOf(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+template<typename Hex>
+bool readHex(const Hex &hex, std::array<char, 16> &bytes)
+{
+    if (hex.size() != 32)
+        return false;
+    const auto nibble = [](char16_t c) {
+        return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+    };
+    for (qsizetype i = 0; i < 16; ++i) {
+        const int high = nibble(unitOf(hex[2 * i])), low = nibble(unitOf(hex[2 * i + 1]));
+        if (high < 0 || low < 0)
+            return false;
+        bytes[size_t(i)] = char(high * 16 + low);
+    }
+    return true;
+}
+
+} // namespace
+
+bool bytesOfHex(QByteArrayView hex, std::array<char, 16> &bytes)
+{
+    return readHex(hex, bytes);
+}
+
+bool bytesOfHex(QStringView hex, std::array<char, 16> &bytes)
+{
+    return readHex(hex, bytes);
+}
+
 } // namespace documents::detail

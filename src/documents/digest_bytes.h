@@ -19,5 +19,9 @@ void sortByBytes(std::vector<QByteArrayView> &lines);
 std::array<char, 16> digestHead(const std::string &data);
 // `bytes` as lower-case hex, as the origins keep them.
 QString hexOf(const std::array<char, 16> &bytes);
+// The 16 bytes a digest of 32 lower-case hex digits (hexOf) writes; false for any other text
+// (an origin recorded before a digest was kept keeps none).
+bool bytesOfHex(QByteArrayView hex, std::array<char, 16> &bytes);
+bool bytesOfHex(QStringView hex, std::array<char, 16> &bytes);
 
 } // namespace documents::detail

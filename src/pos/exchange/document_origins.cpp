@@ -7,6 +7,7 @@
 #include "db/planner_statistics.h"
 #include "db/row_stream.h"
 #include "db/schema.h"
+#include "documents/digest_bytes.h"
 #include "documents/received_documents.h"
 #include "pos/exchange/document_pipe.h"
 #include "pos/exchange/received_checks.h"
@@ -33,23 +34,21 @@ db::SetIdentities ownIdentities(db::Connection &conn)
 
 } // namespace
 
+OriginInserter::SetFacts OriginInserter::readSetFacts(db::Connection &conn)
+{
+    return {ownIdentities(conn),
+            conn.scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = '' AND yid = 0")).toLongLong()};
+}
+
 OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite)
-    : m_conn(conn),
-      // A site without a number (a file of an older till) is the site '': never NULL.
-      m_site(site.isEmpty() ? QStringLiteral("") : site.trimmed()),
-      m_ownSite(ownSite.trimmed()),
-      m_ownSets(ownIdentities(conn)),
-      m_rq(headerTableDef().columnIndex(u"rq")),
-      m_headerColumns(headerTableDef().columnNames()),
-      m_lineColumns(lineTableDef().columnNames()),
-      m_legacyBound(conn.scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = '' AND yid = 0"))
-                        .toLongLong())
+    : OriginInserter(conn, site, ownSite, readSetFacts(conn))
 {
 }
 
 OriginInserter::OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite,
                                const SetFacts &facts)
     : m_conn(conn),
+      // A site without a number (a file of an older till) is the site '': never NULL.
       m_site(site.isEmpty() ? QStringLiteral("") : site.trimmed()),
       m_ownSite(ownSite.trimmed()),
       m_ownSets(facts.ownSets),
@@ -308,13 +307,8 @@ QString ChunkedOriginStore::storeChunk(bool last)
     documents::runReceiving(m_conn, [&] {
         problem.clear();
         // Read once the first chunk is committed: the set's first life may be made in it.
-        std::optional<OriginInserter> made;
-        if (m_setFacts)
-            made.emplace(m_conn, m_site, m_ownSite, *m_setFacts);
-        else
-            made.emplace(m_conn, m_site, m_ownSite);
-        OriginInserter &inserter = *made;
-        facts = inserter.setFacts();
+        facts = m_setFacts ? *m_setFacts : OriginInserter::readSetFacts(m_conn);
+        OriginInserter inserter(m_conn, m_site, m_ownSite, *facts);
         // Each document's look-ups read once for the chunk, its rows sent with the next.
         inserter.readAhead(m_chunk);
         const Check check = m_makeCheck ? m_makeCheck() : Check();
@@ -463,28 +457,6 @@ KnownOrigins::KnownOrigins(db::Connection &conn) : m_conn(conn), m_ownSets(ownId
 {
 }
 
-namespace {
-
-// The 16 bytes of a digest of 32 hexadecimal digits; false for any other text (an origin
-// recorded before lines were compared keeps none).
-bool digestBytes(QByteArrayView hex, std::array<char, 16> &bytes)
-{
-    if (hex.size() != 32)
-        return false;
-    const auto nibble = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    for (int i = 0; i < 16; ++i) {
-        const int high = nibble(hex.at(2 * i)), low = nibble(hex.at(2 * i + 1));
-        if (high < 0 || low < 0)
-            return false;
-        bytes[size_t(i)] = char(high * 16 + low);
-    }
-    return true;
-}
-
-} // namespace
-
 KnownOrigins::Site &KnownOrigins::siteOf(const QString &zdbh)
 {
     auto found = m_known.find(zdbh);
@@ -551,8 +523,10 @@ void KnownOrigins::readSite(const QString &zdbh, Site &site)
         known.rq = rq.toJulianDay();
         known.dwbm = repeated(5, dwbm);
         known.je = q.toDouble(6);
-        known.linesKept = digestBytes(QByteArrayView(q.text(7), q.textSize(7)), known.lines);
-        known.contentKept = digestBytes(QByteArrayView(q.text(8), q.textSize(8)), known.content);
+        known.linesKept =
+            documents::detail::bytesOfHex(QByteArrayView(q.text(7), q.textSize(7)), known.lines);
+        known.contentKept =
+            documents::detail::bytesOfHex(QByteArrayView(q.text(8), q.textSize(8)), known.content);
         site.contentKept = site.contentKept || known.contentKept;
         site.rows.push_back(known);
     }
@@ -623,9 +597,9 @@ bool KnownOrigins::copyHeld(const QString &lines, const QString &content) const
 {
     std::array<char, 16> bytes;
     const Digest linesDigest =
-        digestBytes(lines.toLatin1(), bytes) ? Digest(bytes) : std::nullopt;
+        documents::detail::bytesOfHex(QStringView(lines), bytes) ? Digest(bytes) : std::nullopt;
     const Digest contentDigest =
-        digestBytes(content.toLatin1(), bytes) ? Digest(bytes) : std::nullopt;
+        documents::detail::bytesOfHex(QStringView(content), bytes) ? Digest(bytes) : std::nullopt;
     return copyHeld(linesDigest, contentDigest);
 }
 

@@ -67,10 +67,11 @@ public:
         db::SetIdentities ownSets;
         qint64 legacyBound = 0;
     };
-    // The same with those read by an inserter before, in a transaction that committed.
+    // Those facts as the set holds them now (the set's first life made if it has none yet).
+    static SetFacts readSetFacts(db::Connection &conn);
+    // The same with those read before, in a transaction that committed.
     OriginInserter(db::Connection &conn, const QString &site, const QString &ownSite,
                    const SetFacts &facts);
-    SetFacts setFacts() const { return {m_ownSets, m_legacyBound}; }
     // Whether the set holds the document already (counted as present): its first origin is
     // recorded for a copy with the same facts (documents::heldOrigin), or it is the set's
     // own (first made in this set, in the life whose identity it names, or at `ownSite` for

@@ -48,24 +48,6 @@ QByteArray documentDigest(const TransferDocument &d)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-// The 16 bytes of a digest of 32 hexadecimal digits into `out`; false for any other text.
-bool digestBytes(const QString &hex, char *out)
-{
-    if (hex.size() != 32)
-        return false;
-    const auto nibble = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= '0' && u <= '9' ? u - '0' : u >= 'a' && u <= 'f' ? u - 'a' + 10 : -1;
-    };
-    for (int i = 0; i < 16; ++i) {
-        const int high = nibble(hex.at(2 * i)), low = nibble(hex.at(2 * i + 1));
-        if (high < 0 || low < 0)
-            return false;
-        out[i] = char(high * 16 + low);
-    }
-    return true;
-}
-
 // The check of the documents a first reading finds, before anything is stored, a chunk at a
 // time: each chunk's origins read together (OriginInserter::readAhead), each document then
 // judged in its turn. What is to be stored is handed to `keep`, in the file's order.
@@ -221,14 +203,10 @@ QString TPosDataInExport::scanBeside(const Take &check,
                         const qint64 id = d.id();
                         const auto found = std::lower_bound(
                             m_checkedDigests.begin(), m_checkedDigests.end(), id,
-                            [](const auto &kept, qint64 key) { return kept.first < key; });
-                        if (found != m_checkedDigests.end() && found->first == id) {
-                            const std::array<char, 32> &both = found->second;
-                            std::array<char, 16> half;
-                            std::copy(both.begin(), both.begin() + 16, half.begin());
-                            d.linesDigest = documents::detail::hexOf(half);
-                            std::copy(both.begin() + 16, both.end(), half.begin());
-                            d.contentDigest = documents::detail::hexOf(half);
+                            [](const CheckedDigests &kept, qint64 key) { return kept.id < key; });
+                        if (found != m_checkedDigests.end() && found->id == id) {
+                            d.linesDigest = documents::detail::hexOf(found->lines);
+                            d.contentDigest = documents::detail::hexOf(found->content);
                         }
                     }
                     // Recognising the document needs it, and storing it records it: worked
@@ -261,7 +239,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     m_heldAll = false;
     m_checkedAll = false;
     m_toStore = 0;
-    std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
+    dropCheckedDigests();
     m_pieces.clear();
     bool allHeld = true;
     // Beyond those kept, each document is checked as the import's first reading checks it,
@@ -282,10 +260,10 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
             inserter.emplace(*m_receiving, *m_scanSite, m_ownSite);
             check.emplace(*m_receiving, *inserter, m_chunkDocuments, [this](TransferDocument &&d) {
                 ++m_toStore;
-                std::array<char, 32> digests;
-                if (digestBytes(d.linesDigest, digests.data())
-                    && digestBytes(d.contentDigest, digests.data() + 16))
-                    m_checkedDigests.emplace_back(d.id(), digests);
+                CheckedDigests digests{d.id()};
+                if (documents::detail::bytesOfHex(QStringView(d.linesDigest), digests.lines)
+                    && documents::detail::bytesOfHex(QStringView(d.contentDigest), digests.content))
+                    m_checkedDigests.push_back(digests);
             });
         }
         checking = check->add(std::move(d)).isEmpty();
@@ -334,9 +312,9 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     m_checkedAll = m_receiving && !allHeld && checking && check && outcome.exportLayout;
     if (m_checkedAll)
         std::sort(m_checkedDigests.begin(), m_checkedDigests.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
+                  [](const CheckedDigests &a, const CheckedDigests &b) { return a.id < b.id; });
     else
-        std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
+        dropCheckedDigests();
     m_pieces = std::move(outcome.pieces);
     m_heldRecognised = outcome.recognised;
     v.passed = true;
@@ -382,9 +360,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     m_checkedAll = false;
     // Taken by the reading below, on its thread, and let go with the import.
     if (!checkedOnSet)
-        std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests);
-    const auto letDigestsGo = qScopeGuard(
-        [this] { std::vector<std::pair<qint64, std::array<char, 32>>>().swap(m_checkedDigests); });
+        dropCheckedDigests();
+    const auto letDigestsGo = qScopeGuard([this] { dropCheckedDigests(); });
     if (fromHeld) {
         const QString problem = stampedCopy(stamped);
         if (problem == Tampered) {

@@ -231,10 +231,17 @@ private:
     // then reads the file once, to store them (`m_toStore` of them).
     bool m_checkedAll = false;
     qint64 m_toStore = 0;
-    // ... and the digests of their lines and of all they store (16 bytes each), by their id
-    // (in id order once the verification ends): the import's reading of the same bytes takes
-    // them from here instead of working them out again.
-    std::vector<std::pair<qint64, std::array<char, 32>>> m_checkedDigests;
+    // ... and the digests of their lines and of all they store, by their id (in id order once
+    // the verification ends): the import's reading of the same bytes takes them from here
+    // instead of working them out again.
+    struct CheckedDigests
+    {
+        qint64 id = 0;
+        std::array<char, 16> lines{}, content{};
+    };
+    std::vector<CheckedDigests> m_checkedDigests;
+    // Lets them go, their room with them.
+    void dropCheckedDigests() { std::vector<CheckedDigests>().swap(m_checkedDigests); }
     // The site of the file the reading of the export's layout reads, once its head is read.
     std::optional<QString> m_scanSite;
     // The file marked imported, as the verification on a receiving set wrote it beside its
