@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace dbtest {
 
@@ -97,5 +100,22 @@ protected:
         store->restore("ZT01", bak);
     }
 };
+
+// The tables, indexes, triggers and views of an SQLite file with the statements that make
+// them, sorted.
+inline std::vector<std::string> schemaObjects(db::Connection &conn)
+{
+    db::Rows q = conn.exec("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                            "WHERE name NOT LIKE 'sqlite_%'");
+    std::vector<std::string> out;
+    while (q.next()) {
+        out.push_back(QStringList{q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString(), q.value(3).toString()}
+                          .join(" | ")
+                          .toStdString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 } // namespace dbtest
