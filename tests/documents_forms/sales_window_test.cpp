@@ -41,12 +41,11 @@ using salestest::enter;
 using salestest::focused;
 using salestest::type;
 
-namespace {
+using salestest::number;
+using salestest::refusingDialogs;
+using salestest::showActive;
 
-double number(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    return conn.scalar(sql, params).toDouble();
-}
+namespace {
 
 // The running balances a sale or return moves.
 QStringList balances(db::Connection &conn)
@@ -68,25 +67,6 @@ QStringList balances(db::Connection &conn)
     return out;
 }
 
-// No picker, print dialog or card entry is expected unless a test scripts one.
-FrameDialogs refusingDialogs(QStringList *shown)
-{
-    FrameDialogs d;
-    d.codePicker = [shown](const QString &kind, const QString &typed) {
-        *shown << QStringLiteral("picker %1 %2").arg(kind, typed);
-        return false;
-    };
-    d.goodsPicker = [shown](const QString &warehouse, const QString &typed) {
-        *shown << QStringLiteral("goods %1 %2").arg(warehouse, typed);
-        return false;
-    };
-    d.printDialog = [shown](const QAbstractItemModel *) { *shown << QStringLiteral("print"); };
-    d.memberCard = [shown] {
-        *shown << QStringLiteral("card");
-        return false;
-    };
-    return d;
-}
 
 void openNew(int type)
 {
@@ -104,96 +84,12 @@ void openSaved(int type, qint64 id, int mode = 2)
     s.Param1 = QString::number(type);
 }
 
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-
 QString cell(const DocumentFrame &w, int row, const QString &field)
 {
     const auto *m = w.lineModel();
     return m->data(m->index(row, m->columnOf(field))).toString();
 }
 
-
-// Presses 保存 of `w`, answering its question Yes: the operator is told `told` last. A save
-// that failed leaves the sale as it was typed.
-void pressSave(testsupport::ScriptedPrompts &prompts, Txsd &w, const QString &told)
-{
-    prompts.clear();
-    prompts.answer(true);
-    w.button(QStringLiteral("save"))->click();
-    QCOMPARE(prompts.lastText(), told);
-    if (told != documents::SaveQuestion) {
-        QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
-        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
-    }
-}
-
-// A new sale window on an account set of a server of the test's own, a sale of 3 SP01 to
-// CT001 typed in.
-struct ServerAway
-{
-    db::Connection &conn;
-    testsupport::AccountSet &set;
-    testsupport::OwnServer &server;
-    testsupport::ScriptedPrompts &prompts;
-    Txsd &w;
-    QStringList &shown;
-};
-
-// Runs `run` on a typed sale in a window on an account set of a server of the test's own
-// (of `durability`). PostgreSQL only.
-void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
-                          const std::function<void(ServerAway &)> &run)
-{
-    QString skip;
-    const std::unique_ptr<testsupport::OwnServer> own =
-        testsupport::ownServerForTheTests(&skip, durability);
-    if (!own)
-        QSKIP(qPrintable(skip));
-    testsupport::OwnServer &server = *own;
-    OPEN_SALES_SET(conn)
-    testsupport::ScriptedPrompts prompts;
-    QStringList shown;
-    openNew(4);
-    Txsd w(conn);
-    w.setDialogs(refusingDialogs(&shown));
-    QVERIFY(showActive(w));
-    w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
-    w.grid()->setFocus();
-    type(QStringLiteral("SP01"));
-    enter();
-    type(QStringLiteral("3"));
-    enter();
-    ServerAway a{conn, *connHolder, server, prompts, w, shown};
-    run(a);
-}
-
-// Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
-// again and checks that 保存 then saves the sale, under the number it showed, once, and
-// that the window goes on to a new sale. PostgreSQL only.
-void saleOnOwnServer(const std::function<void(ServerAway &)> &away)
-{
-    typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
-        const QString typedNumber = a.w.numberEdit()->text();
-        away(a);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY2(a.server.start(), qPrintable(a.server.why()));
-        pressSave(a.prompts, a.w, documents::SaveQuestion);
-        QCOMPARE(a.prompts.texts(), QStringList{documents::SaveQuestion});
-        QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
-        QCOMPARE(number(a.conn, "SELECT count(*) FROM xsd"), 1.0);
-        QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), typedNumber);
-        QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
-                 97.0);
-        QVERIFY(a.w.document().lines.at(0).isBlank());
-        QVERIFY(a.shown.isEmpty());
-    });
-}
 } // namespace
 
 class SalesWindowTest : public QObject
@@ -410,120 +306,6 @@ private Q_SLOTS:
         QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
         QVERIFY(shown.size() == 1);
     }
-
-    // 保存 while the server is away tells that nothing was saved and keeps the sale as typed,
-    // however often it is pressed; once the server is back the same 保存 saves it, once.
-    void saveFailedWhileTheServerWasAwaySavesOnceItIsBack()
-    {
-        saleOnOwnServer([&](ServerAway &a) {
-            const QString typedNumber = a.w.numberEdit()->text();
-            QVERIFY(a.server.stop());
-            for (int again = 0; again < 2; ++again) {
-                // Nothing saved, for the lost connection, which is named.
-                pressSave(a.prompts, a.w, documents::forms::NotSavedConnectionLostMessage);
-                QCOMPARE(a.w.document().lines[0].sl, 3.0);
-                QCOMPARE(a.w.numberEdit()->text(), typedNumber);
-            }
-        });
-    }
-
-    // 保存 whose COMMIT reached the server just before the server stopped tells that it cannot
-    // be known whether the sale was saved and keeps it; pressed again once the server is
-    // back, it finds the sale saved and saves nothing twice.
-    void saveCutAtItsCommitIsNotSavedTwice()
-    {
-        saleOnOwnServer([&](ServerAway &a) {
-            auto other = a.set.openAnother();
-            bool cut = false;
-            a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
-                if (stage != db::Connection::CommitStage::AfterSend || cut)
-                    return;
-                cut = true;
-                QVERIFY(testsupport::waitUntilCommitted(*other, a.conn.saveMark()));
-                testsupport::cutClientConnection(a.conn);
-                QVERIFY(a.server.stop());
-            });
-            for (int again = 0; again < 2; ++again)
-                pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
-            a.conn.setCommitHook({});
-            QVERIFY(cut);
-        });
-    }
-
-    // 保存 at the moment the server crashes (the window's server process killed, or the whole
-    // server stopped at once, before or right after the COMMIT is sent), other transactions
-    // after: the window never moves on
-    // to a new sale for a sale that is not in the books. Saved, it is there once; told not
-    // saved, the sale stays and the next 保存 saves it once.
-    void saveCutByACrashIsNeverTakenForSaved()
-    {
-        for (const testsupport::CommitCrash &crash : testsupport::CommitCrashes) {
-            typedSaleOnOwnServer(testsupport::OwnServer::Durability::Durable, [&](ServerAway &a) {
-                bool crashed = false;
-                testsupport::crashAtCommit(a.conn, a.server, crash, &crashed);
-                a.prompts.clear();
-                a.prompts.answer(true);
-                a.w.button(QStringLiteral("save"))->click();
-                a.conn.setCommitHook({});
-                QVERIFY2(crashed, crash.name);
-                {
-                    auto other = a.set.openAnother();
-                    for (int i = 0; i < 5; ++i) {
-                        other->execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
-                                       {QStringLiteral("CKX%1").arg(i), QStringLiteral("仓")});
-                    }
-                }
-                if (!a.w.document().lines.at(0).isBlank()) {
-                    QVERIFY(a.prompts.lastText() != documents::SaveQuestion);
-                    pressSave(a.prompts, a.w, documents::SaveQuestion);
-                }
-                QVERIFY2(a.w.document().lines.at(0).isBlank(), crash.name);
-                QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
-                QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
-                QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
-                         97.0);
-            });
-        }
-    }
-
-    // 保存 cut at its COMMIT while the server went away, the quantity corrected from 3 to 5,
-    // 保存 again once the server is back: the sale saved is the first one, under its number,
-    // and the operator is told that the correction was not saved; the correction stays in the
-    // window, and the next 保存 saves it as a sale of its own.
-    void correctionAfterACutSaveIsToldAndKept()
-    {
-        typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
-            const QString typedNumber = a.w.numberEdit()->text();
-            auto other = a.set.openAnother();
-            bool cut = false;
-            testsupport::loseCommitAnswer(a.conn, *other, &cut, [&] { return a.server.stop(); });
-            pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
-            a.conn.setCommitHook({});
-            QVERIFY(cut);
-            auto *m = a.w.lineModel();
-            QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
-            QCOMPARE(a.w.document().lines[0].sl, 5.0);
-
-            QVERIFY2(a.server.start(), qPrintable(a.server.why()));
-            pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
-            QCOMPARE(a.w.document().lines[0].sl, 5.0);
-            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
-            QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
-                     typedNumber);
-            QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
-
-            pressSave(a.prompts, a.w, documents::SaveQuestion);
-            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 2.0);
-            QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 8.0);
-            QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
-                     92.0);
-            QVERIFY(a.shown.isEmpty());
-        });
-    }
-
-    // 打开 of a sale that cannot be shown (its lines fail midway, or it is gone) tells why and
-    // opens no window, neither as the registry opens it nor shown directly: a blank or half
-    // read sale would pass for the sale. Readable again, it opens as ever.
     void openingASaleThatCannotBeReadShowsNoWindow()
     {
         OPEN_SALES_SET(conn)

@@ -1,0 +1,248 @@
+#include "sales_window_support.h"
+#include "support/account_fixture.h"
+
+#include "core/bill_forms.h"
+#include "core/document_types.h"
+#include "core/window_registry.h"
+#include "documents/document_service.h"
+#include "documents/forms/header_code_edit.h"
+#include "documents/forms/save_failure_text.h"
+#include "documents/line_arithmetic.h"
+#include "documents/forms/line_grid_view.h"
+#include "documents/forms/sales_return_window.h"
+#include "documents/forms/trade_document_window.h"
+#include "ui/date_box.h"
+#include "masterdata/forms/number_box.h"
+#include "support/qt_test_registry.h"
+#include "ui/grid_footer.h"
+#include "support/answered_boxes.h"
+#include "support/own_server.h"
+#include "support/scripted_prompts.h"
+#include "../ui/window_test_support.h"
+
+#include <QAbstractItemModel>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <functional>
+
+using documents::forms::DocumentFrame;
+using documents::forms::FrameDialogs;
+using documents::forms::HeaderSlot;
+using documents::forms::Txsd;
+using documents::forms::Txsthd;
+using salestest::enter;
+using salestest::focused;
+using salestest::type;
+
+using salestest::number;
+using salestest::refusingDialogs;
+using salestest::showActive;
+
+namespace {
+
+// Presses 保存 of `w`, answering its question Yes: the operator is told `told` last. A save
+// that failed leaves the sale as it was typed.
+void pressSave(testsupport::ScriptedPrompts &prompts, Txsd &w, const QString &told)
+{
+    prompts.clear();
+    prompts.answer(true);
+    w.button(QStringLiteral("save"))->click();
+    QCOMPARE(prompts.lastText(), told);
+    if (told != documents::SaveQuestion) {
+        QCOMPARE(w.document().lines[0].spbm, QStringLiteral("SP01"));
+        QCOMPARE(w.headerEdit(HeaderSlot::Partner)->code(), QStringLiteral("CT001"));
+    }
+}
+
+// A new sale window on an account set of a server of the test's own, a sale of 3 SP01 to
+// CT001 typed in.
+struct ServerAway
+{
+    db::Connection &conn;
+    testsupport::AccountSet &set;
+    testsupport::OwnServer &server;
+    testsupport::ScriptedPrompts &prompts;
+    Txsd &w;
+    QStringList &shown;
+};
+
+// Runs `run` on a typed sale in a window on an account set of a server of the test's own
+// (of `durability`). PostgreSQL only.
+void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
+                          const std::function<void(ServerAway &)> &run)
+{
+    QString skip;
+    const std::unique_ptr<testsupport::OwnServer> own =
+        testsupport::ownServerForTheTests(&skip, durability);
+    if (!own)
+        QSKIP(qPrintable(skip));
+    testsupport::OwnServer &server = *own;
+    OPEN_SALES_SET(conn)
+    testsupport::ScriptedPrompts prompts;
+    QStringList shown;
+    salestest::openDocument(1, 4);
+    Txsd w(conn);
+    w.setDialogs(refusingDialogs(&shown));
+    QVERIFY(showActive(w));
+    w.headerEdit(HeaderSlot::Partner)->setCode(QStringLiteral("CT001"));
+    w.grid()->setFocus();
+    type(QStringLiteral("SP01"));
+    enter();
+    type(QStringLiteral("3"));
+    enter();
+    ServerAway a{conn, *connHolder, server, prompts, w, shown};
+    run(a);
+}
+
+// Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
+// again and checks that 保存 then saves the sale, under the number it showed, once, and
+// that the window goes on to a new sale. PostgreSQL only.
+void saleOnOwnServer(const std::function<void(ServerAway &)> &away)
+{
+    typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
+        const QString typedNumber = a.w.numberEdit()->text();
+        away(a);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(a.server.start(), qPrintable(a.server.why()));
+        pressSave(a.prompts, a.w, documents::SaveQuestion);
+        QCOMPARE(a.prompts.texts(), QStringList{documents::SaveQuestion});
+        QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+        QCOMPARE(number(a.conn, "SELECT count(*) FROM xsd"), 1.0);
+        QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), typedNumber);
+        QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                 97.0);
+        QVERIFY(a.w.document().lines.at(0).isBlank());
+        QVERIFY(a.shown.isEmpty());
+    });
+}
+} // namespace
+
+class SalesSaveRecoveryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // 保存 while the server is away tells that nothing was saved and keeps the sale as typed,
+    // however often it is pressed; once the server is back the same 保存 saves it, once.
+    void saveFailedWhileTheServerWasAwaySavesOnceItIsBack()
+    {
+        saleOnOwnServer([&](ServerAway &a) {
+            const QString typedNumber = a.w.numberEdit()->text();
+            QVERIFY(a.server.stop());
+            for (int again = 0; again < 2; ++again) {
+                // Nothing saved, for the lost connection, which is named.
+                pressSave(a.prompts, a.w, documents::forms::NotSavedConnectionLostMessage);
+                QCOMPARE(a.w.document().lines[0].sl, 3.0);
+                QCOMPARE(a.w.numberEdit()->text(), typedNumber);
+            }
+        });
+    }
+
+    // 保存 whose COMMIT reached the server just before the server stopped tells that it cannot
+    // be known whether the sale was saved and keeps it; pressed again once the server is
+    // back, it finds the sale saved and saves nothing twice.
+    void saveCutAtItsCommitIsNotSavedTwice()
+    {
+        saleOnOwnServer([&](ServerAway &a) {
+            auto other = a.set.openAnother();
+            bool cut = false;
+            a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
+                if (stage != db::Connection::CommitStage::AfterSend || cut)
+                    return;
+                cut = true;
+                QVERIFY(testsupport::waitUntilCommitted(*other, a.conn.saveMark()));
+                testsupport::cutClientConnection(a.conn);
+                QVERIFY(a.server.stop());
+            });
+            for (int again = 0; again < 2; ++again)
+                pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
+            a.conn.setCommitHook({});
+            QVERIFY(cut);
+        });
+    }
+
+    // 保存 at the moment the server crashes (the window's server process killed, or the whole
+    // server stopped at once, before or right after the COMMIT is sent), other transactions
+    // after: the window never moves on
+    // to a new sale for a sale that is not in the books. Saved, it is there once; told not
+    // saved, the sale stays and the next 保存 saves it once.
+    void saveCutByACrashIsNeverTakenForSaved()
+    {
+        for (const testsupport::CommitCrash &crash : testsupport::CommitCrashes) {
+            typedSaleOnOwnServer(testsupport::OwnServer::Durability::Durable, [&](ServerAway &a) {
+                bool crashed = false;
+                testsupport::crashAtCommit(a.conn, a.server, crash, &crashed);
+                a.prompts.clear();
+                a.prompts.answer(true);
+                a.w.button(QStringLiteral("save"))->click();
+                a.conn.setCommitHook({});
+                QVERIFY2(crashed, crash.name);
+                {
+                    auto other = a.set.openAnother();
+                    for (int i = 0; i < 5; ++i) {
+                        other->execute(QStringLiteral("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)"),
+                                       {QStringLiteral("CKX%1").arg(i), QStringLiteral("仓")});
+                    }
+                }
+                if (!a.w.document().lines.at(0).isBlank()) {
+                    QVERIFY(a.prompts.lastText() != documents::SaveQuestion);
+                    pressSave(a.prompts, a.w, documents::SaveQuestion);
+                }
+                QVERIFY2(a.w.document().lines.at(0).isBlank(), crash.name);
+                QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+                QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
+                QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                         97.0);
+            });
+        }
+    }
+
+    // 保存 cut at its COMMIT while the server went away, the quantity corrected from 3 to 5,
+    // 保存 again once the server is back: the sale saved is the first one, under its number,
+    // and the operator is told that the correction was not saved; the correction stays in the
+    // window, and the next 保存 saves it as a sale of its own.
+    void correctionAfterACutSaveIsToldAndKept()
+    {
+        typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
+            const QString typedNumber = a.w.numberEdit()->text();
+            auto other = a.set.openAnother();
+            bool cut = false;
+            testsupport::loseCommitAnswer(a.conn, *other, &cut, [&] { return a.server.stop(); });
+            pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
+            a.conn.setCommitHook({});
+            QVERIFY(cut);
+            auto *m = a.w.lineModel();
+            QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
+            QCOMPARE(a.w.document().lines[0].sl, 5.0);
+
+            QVERIFY2(a.server.start(), qPrintable(a.server.why()));
+            pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
+            QCOMPARE(a.w.document().lines[0].sl, 5.0);
+            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+            QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
+                     typedNumber);
+            QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
+
+            pressSave(a.prompts, a.w, documents::SaveQuestion);
+            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 2.0);
+            QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 8.0);
+            QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                     92.0);
+            QVERIFY(a.shown.isEmpty());
+        });
+    }
+
+    // 打开 of a sale that cannot be shown (its lines fail midway, or it is gone) tells why and
+    // opens no window, neither as the registry opens it nor shown directly: a blank or half
+};
+
+JXC_QTEST(SalesSaveRecoveryTest)
+#include "sales_save_recovery_test.moc"
