@@ -103,7 +103,7 @@ void TPosDataInExport::rememberContents(db::Connection &conn, const ImportResult
     // Every document held under the site's own origins: recognised by them, or stored now
     // under them. One the set holds otherwise (its own, from before origins were kept, under
     // another origin) or passes over is judged again by each reading.
-    if (&conn != m_receiving || !m_contents || m_relayed != 0 || m_site.isEmpty()
+    if (!m_contents || m_relayed != 0 || m_site.isEmpty()
         || m_site != m_memoSite || !result.passedOver.isEmpty() || result.skipped != recognised
         || result.inserted + result.skipped != m_contents->documents)
         return;

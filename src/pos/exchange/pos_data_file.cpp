@@ -350,10 +350,14 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     if (!m_verified)
         throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
     ImportResult result;
-    // Verified on another set: what that set remembers tells nothing of this one.
+    // Verified on another set (or none): what that set remembers tells nothing of this one,
+    // whose own is read before anything of its origins is, so that a change of them the
+    // import does not see leaves nothing remembered.
     if (&conn != m_receiving) {
         m_passOver = 0;
         m_passedDocuments = 0;
+        m_memoSite = m_site;
+        m_memoSeen = m_site.isEmpty() ? std::nullopt : readImportedContents(conn, m_site);
     }
     // Those that the reading whose count the result takes recognised by their origins.
     int recognised = 0;
