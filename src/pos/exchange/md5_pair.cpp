@@ -18,55 +18,70 @@ const std::array<std::uint32_t, 64> Sines = [] {
     return k;
 }();
 
-constexpr int Shift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                           5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                           4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                           6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-
 inline std::uint32_t rotl(std::uint32_t x, int s)
 {
     return (x << s) | (x >> (32 - s));
 }
 
-// One 64-byte block into each of `N` states, the steps of the N side by side.
+// Step `i` of a block: its word of the four, the three others and the block's bytes.
+template<int i>
+inline void step(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                 const unsigned char *p)
+{
+    std::uint32_t f;
+    int g;
+    if constexpr (i < 16) {
+        f = d ^ (b & (c ^ d));
+        g = i;
+    } else if constexpr (i < 32) {
+        f = c ^ (d & (b ^ c));
+        g = (5 * i + 1) & 15;
+    } else if constexpr (i < 48) {
+        f = b ^ c ^ d;
+        g = (3 * i + 5) & 15;
+    } else {
+        f = c ^ (b | ~d);
+        g = (7 * i) & 15;
+    }
+    constexpr int Shifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+    f += a + Sines[size_t(i)] + qFromLittleEndian<quint32>(p + 4 * g);
+    a = b + rotl(f, Shifts[i / 16][i % 4]);
+}
+
+// Steps `i` to 63 of a block in each of `N` states, each step of the N side by side: written
+// out step by step, the N states' words stay in the processor's registers.
+template<int N, int i>
+inline void steps(std::uint32_t (&a)[N], std::uint32_t (&b)[N], std::uint32_t (&c)[N],
+                  std::uint32_t (&d)[N], const unsigned char *const *p)
+{
+    if constexpr (i < 64) {
+        // The four words turn: step i writes a, then d, c, b in the steps after.
+        for (int n = 0; n < N; ++n) {
+            if constexpr (i % 4 == 0)
+                step<i>(a[n], b[n], c[n], d[n], p[n]);
+            else if constexpr (i % 4 == 1)
+                step<i>(d[n], a[n], b[n], c[n], p[n]);
+            else if constexpr (i % 4 == 2)
+                step<i>(c[n], d[n], a[n], b[n], p[n]);
+            else
+                step<i>(b[n], c[n], d[n], a[n], p[n]);
+        }
+        steps<N, i + 1>(a, b, c, d, p);
+    }
+}
+
+// One 64-byte block into each of `N` states.
 template<int N>
 void compress(std::uint32_t *const *h, const unsigned char *const *p)
 {
-    std::uint32_t m[N][16], a[N], b[N], c[N], d[N];
+    std::uint32_t a[N], b[N], c[N], d[N];
     for (int n = 0; n < N; ++n) {
-        for (int i = 0; i < 16; ++i)
-            m[n][i] = qFromLittleEndian<quint32>(p[n] + 4 * i);
         a[n] = h[n][0];
         b[n] = h[n][1];
         c[n] = h[n][2];
         d[n] = h[n][3];
     }
-#pragma GCC unroll 64
-    for (int i = 0; i < 64; ++i) {
-#pragma GCC unroll 3
-        for (int n = 0; n < N; ++n) {
-            std::uint32_t f;
-            int g;
-            if (i < 16) {
-                f = d[n] ^ (b[n] & (c[n] ^ d[n]));
-                g = i;
-            } else if (i < 32) {
-                f = c[n] ^ (d[n] & (b[n] ^ c[n]));
-                g = (5 * i + 1) & 15;
-            } else if (i < 48) {
-                f = b[n] ^ c[n] ^ d[n];
-                g = (3 * i + 5) & 15;
-            } else {
-                f = c[n] ^ (b[n] | ~d[n]);
-                g = (7 * i) & 15;
-            }
-            f += a[n] + Sines[size_t(i)] + m[n][g];
-            a[n] = d[n];
-            d[n] = c[n];
-            c[n] = b[n];
-            b[n] += rotl(f, Shift[i]);
-        }
-    }
+    steps<N, 0>(a, b, c, d, p);
     for (int n = 0; n < N; ++n) {
         h[n][0] += a[n];
         h[n][1] += b[n];
