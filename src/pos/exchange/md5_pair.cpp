@@ -207,6 +207,8 @@ void Md5Pair::addBoth(QByteArrayView bytes)
 
 QByteArray Md5Pair::third()
 {
+    if (!m_third.digest.isEmpty())
+        return m_third.digest;
     if (m_thirdFrom < 0 || qint64(m_third.length) != m_thirdTo - m_thirdFrom)
         return {};
     return result(m_third);

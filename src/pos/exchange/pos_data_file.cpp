@@ -521,9 +521,9 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         if (checkedOnSet && result.refused.isEmpty()) {
             result.skipped = outcome.recognised;
             recognised = outcome.recognised;
-        }
-        else if (position != checked.size())
+        } else if (position != checked.size()) {
             result.refused = result.refused.isEmpty() ? Tampered : result.refused;
+        }
         if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
     }
