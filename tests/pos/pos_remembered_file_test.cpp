@@ -186,7 +186,8 @@ TEST_F(RememberedFile, NextDaysFileIsReadPastWhatTheSetRemembersAndEndsAlike)
 }
 
 // A file that does not begin with the sales the set remembers, byte for byte, is read
-// whole: shorter, in another order, one left out, or another file's.
+// whole: shorter, in another order, one left out, or one of a till that sends only what it
+// has not sent before.
 TEST_F(RememberedFile, FileThatDoesNotBeginWithWhatIsRememberedIsReadWhole)
 {
     struct Case
@@ -199,6 +200,8 @@ TEST_F(RememberedFile, FileThatDoesNotBeginWithWhatIsRememberedIsReadWhole)
         {"reordered", {{2, 6}, {1, 1}, {7, 8}}},
         {"one left out", {{1, 2}, {4, 9}}},
         {"the same sales downwards", {{6, 1}, {7, 7}}},
+        {"only the new sales", {{7, 9}}},
+        {"new sales first", {{7, 7}, {1, 6}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,10 +16,16 @@ namespace pos {
 
 namespace {
 
-// The site the head of a file laid out as the export writes it names, as plain characters
-// (nothing where it is not, or names it with an entity): the site the set remembers a file
-// of, looked up before the file is read.
-QString siteAtHead(const QString &fileName)
+// What the head of a file laid out as the export writes it tells before the file is read:
+// the site it names, as plain characters (empty where it is not, or names it with an entity),
+// and the id of its first document (0: none there).
+struct Head
+{
+    QString site;
+    qint64 firstId = 0;
+};
+
+Head headOf(const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -39,7 +45,17 @@ QString siteAtHead(const QString &fileName)
     if (!std::all_of(site.begin(), site.end(),
                      [](char c) { return c > ' ' && c < 0x7f && c != '&' && c != '<'; }))
         return {};
-    return QString::fromLatin1(site);
+    Head h{QString::fromLatin1(site)};
+    const QByteArray first = "    <Contents>\r\n        <Invoice id=\"";
+    const qsizetype at = head.indexOf(first, layout->haseLineTo);
+    if (at >= 0) {
+        const qsizetype digits = at + first.size();
+        const qsizetype end = head.indexOf('"', digits);
+        bool ok = false;
+        const qint64 id = end > digits && end - digits <= 18 ? head.mid(digits, end - digits).toLongLong(&ok) : 0;
+        h.firstId = ok ? id : 0;
+    }
+    return h;
 }
 
 } // namespace
@@ -52,10 +68,17 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     m_passedDocuments = 0;
     ScanOutcome outcome;
     if (m_receiving) {
-        m_memoSite = siteAtHead(m_fileName);
+        const Head head = headOf(m_fileName);
+        m_memoSite = head.site;
         if (!m_memoSite.isEmpty())
             m_memoSeen = readImportedContents(*m_receiving, m_memoSite);
-        if (m_memoSeen) {
+        // Every document remembered is held under the site's origins: a file whose first
+        // document is not (a till that sends what it has not sent before) is not tried.
+        if (m_memoSeen && head.firstId > 0
+            && !m_receiving
+                    ->firstRow(QStringLiteral("SELECT 1 FROM djly WHERE zdbh = ? AND yid = ?"),
+                               {m_memoSite, head.firstId})
+                    .isEmpty()) {
             m_passOver = m_memoSeen->length;
             m_passedDocuments = m_memoSeen->documents;
             const Verification v = verifyOnce(outcome);
