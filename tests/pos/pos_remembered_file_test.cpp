@@ -385,4 +385,38 @@ TEST_F(RememberedFile, ImportThatStopsPartWayLeavesWhatIsRememberedAsItWas)
     EXPECT_EQ(importInto(mineSet(), tillFile({{1, 15}})).remembered, 14);
 }
 
+// A sale deleted while an import runs, on a set that remembers nothing of the site yet: the
+// import remembers nothing either, and the next file brings the sale back as a file read
+// whole does.
+TEST_F(RememberedFile, ChangeWhileTheFirstImportRunsLeavesNothingRemembered)
+{
+    ASSERT_EQ(importInto(mineSet(), tillFile({{1, 6}})).result.inserted, 6);
+    mineSet().execute(QStringLiteral("DELETE FROM zdwj"));
+    const Imported today = importInto(mineSet(), tillFile({{1, 14}}), [&](TPosDataInExport &importer) {
+        importer.setChunkDocuments(4);
+        importer.setAfterChunk([&](int chunks) {
+            if (chunks != 1)
+                return;
+            const qint64 id =
+                mineSet()
+                    .scalar(QStringLiteral("SELECT id FROM djly WHERE zdbh = 'MD01' AND yid = 3"))
+                    .toLongLong();
+            mineSet().execute(QStringLiteral("DELETE FROM xsd WHERE id = ?"), {id});
+            mineSet().execute(QStringLiteral("DELETE FROM prindx WHERE id = ?"), {id});
+        });
+    });
+    EXPECT_EQ(today.result.refused.toStdString(), "");
+    EXPECT_EQ(today.result.inserted, 8);
+    EXPECT_FALSE(pos::readImportedContents(mineSet(), Site).has_value());
+
+    const Imported next = importInto(mineSet(), tillFile({{1, 15}}));
+    EXPECT_EQ(next.remembered, 0);
+    EXPECT_EQ(next.result.inserted, 2);
+    EXPECT_EQ(mineSet()
+                  .scalar(QStringLiteral("SELECT count(*) FROM djly o JOIN prindx p ON p.id = o.id "
+                                         "WHERE o.zdbh = 'MD01' AND o.yid = 3"))
+                  .toInt(),
+              1);
+}
+
 } // namespace

@@ -71,7 +71,7 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
         const Head head = headOf(m_fileName);
         m_memoSite = head.site;
         if (!m_memoSite.isEmpty())
-            m_memoSeen = readImportedContents(*m_receiving, m_memoSite);
+            m_memoSeen = readImportedContentsForImport(*m_receiving, m_memoSite);
         // Every document remembered is held under the site's origins: a file whose first
         // document is not (a till that sends what it has not sent before) is not tried.
         if (m_memoSeen && head.firstId > 0

@@ -1,6 +1,7 @@
 #include "pos/exchange/imported_contents.h"
 
 #include "db/connection.h"
+#include "db/db_error.h"
 #include "documents/digest_bytes.h"
 
 namespace pos {
@@ -20,6 +21,23 @@ std::optional<ImportedContents> readImportedContents(db::Connection &conn, const
     return c;
 }
 
+std::optional<ImportedContents> readImportedContentsForImport(db::Connection &conn,
+                                                              const QString &site)
+{
+    try {
+        db::runInWriteTransaction(conn, [&] {
+            conn.execute(QStringLiteral("INSERT INTO zdwj (zdbh, cd, nrzy, djs) VALUES (?, 0, '', 0) "
+                                        "ON CONFLICT (zdbh) DO NOTHING"),
+                         {site});
+            return true;
+        });
+    } catch (const db::DbError &) {
+        // Nothing can be remembered this time: the file is read whole, as without it.
+        return std::nullopt;
+    }
+    return readImportedContents(conn, site);
+}
+
 bool rememberImportedContents(db::Connection &conn, const QString &site,
                               const std::optional<ImportedContents> &before,
                               const ImportedContents &now)
@@ -34,10 +52,9 @@ bool rememberImportedContents(db::Connection &conn, const QString &site,
                                     documents::detail::hexOf(before->digest), before->documents})
                       == 1;
         } else {
-            written = conn.execute(QStringLiteral("INSERT INTO zdwj (zdbh, cd, nrzy, djs) "
-                                                  "SELECT ?, ?, ?, ? WHERE NOT EXISTS "
-                                                  "(SELECT 1 FROM zdwj WHERE zdbh = ?)"),
-                                   {site, now.length, digest, now.documents, site})
+            written = conn.execute(QStringLiteral("UPDATE zdwj SET cd = ?, nrzy = ?, djs = ? "
+                                                  "WHERE zdbh = ? AND cd = 0"),
+                                   {now.length, digest, now.documents, site})
                       == 1;
         }
         return true;

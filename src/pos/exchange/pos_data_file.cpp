@@ -357,7 +357,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         m_passOver = 0;
         m_passedDocuments = 0;
         m_memoSite = m_site;
-        m_memoSeen = m_site.isEmpty() ? std::nullopt : readImportedContents(conn, m_site);
+        m_memoSeen = m_site.isEmpty() ? std::nullopt : readImportedContentsForImport(conn, m_site);
     }
     // Those that the reading whose count the result takes recognised by their origins.
     int recognised = 0;
