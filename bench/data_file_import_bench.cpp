@@ -11,8 +11,10 @@
 // of their lines, and storing the 500 sales with INSERT statements prepared once in one
 // transaction, all through the database's own C library (libpq in pipeline mode on a
 // server). Reported per run: years/<backend>: import s, raw read and stamp s, raw origins s,
-// raw store s, ratio, and the machine's load. JXC_BENCH_TILL_DOCUMENTS sets the files' sales
-// instead.
+// raw store s, ratio, and the machine's load. The set's origins are written straight into it
+// (origins that came another way), or (daily) the set imported the day before's file, all
+// but the 500, with this program, as a till that exchanges by file has it every day.
+// JXC_BENCH_TILL_DOCUMENTS sets the files' sales instead.
 #include "bench_shop.h"
 #include "db/connection.h"
 #include "documents/received_documents.h"
@@ -508,9 +510,12 @@ qint64 rawOriginsPostgres(const QString &database)
 
 // `linesKept`: the set's origins keep the digests of their lines, and with `contentKept` of
 // all the sales store, as this program records them, and the held sales are told by those
-// too; else as origins recorded before.
+// too; else as origins recorded before. Those origins are written straight into the set, as
+// origins that came another way than this till's files. `daily`: the set imported the file
+// of the day before (all but the new sales) with this program instead, and remembers it, as
+// a till that exchanges by file has it every day.
 void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool linesKept,
-                        bool contentKept = false)
+                        bool contentKept = false, bool daily = false)
 {
     const qint64 Total = tillDocuments() > 0 ? tillDocuments() : 200000;
     const int Fresh = int(std::min<qint64>(500, Total / 2));
@@ -525,11 +530,28 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         state.SkipWithError("cannot write the file");
         return;
     }
+    const QString yesterday = dir.filePath(QStringLiteral("years-yesterday.xml"));
+    if (daily && !testsupport::writeTillFile(yesterday, QStringLiteral("MD01"), 1, Total - Fresh, 3)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
     for (auto _ : state) {
         testsupport::AccountSet set;
         bench::insertTillMasters(set.conn());
-        testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh, 3,
-                                         QDate(2026, 12, 1), linesKept, contentKept);
+        if (daily) {
+            pos::TPosDataInExport before(yesterday);
+            before.setReceivingSet(&set.conn());
+            const auto verified = before.VerifyDataFile();
+            const auto imported = verified.passed ? before.ImportInvoices(set.conn())
+                                                  : pos::TPosDataInExport::ImportResult();
+            if (!verified.passed || imported.inserted != Total - Fresh) {
+                state.SkipWithError(qPrintable(verified.message + imported.refused));
+                return;
+            }
+        } else {
+            testsupport::insertImportedSales(set.conn(), QStringLiteral("MD01"), Total - Fresh, 3,
+                                             QDate(2026, 12, 1), linesKept, contentKept);
+        }
         testsupport::AccountSet rawSet;
         bench::insertTillMasters(rawSet.conn());
         testsupport::insertImportedSales(rawSet.conn(), QStringLiteral("MD01"), Total - Fresh, 3,
@@ -543,6 +565,7 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         importer.setReceivingSet(&set.conn());
         const auto verified = importer.VerifyDataFile();
         const double verifySeconds = timer.nsecsElapsed() / 1e9;
+        const int passedOver = importer.rememberedDocuments();
         const auto imported = importer.ImportInvoices(set.conn());
         const double importSeconds = timer.nsecsElapsed() / 1e9;
         // Of all its threads: what the import costs the machine, whatever else runs on it.
@@ -584,12 +607,17 @@ void BM_TillFileOfYears(benchmark::State &state, db::Backend backend, bool lines
         state.counters["load"] = load;
         state.counters["raw_cpu_s"] = rawCpu;
         state.counters["cpu_ratio"] = importCpu / rawCpu;
-        fprintf(stderr, "years/%s%s: import %.2f s (verification %.2f s, %.2f s of processor), raw read"
+        state.counters["passed_over"] = passedOver;
+        fprintf(stderr, "years/%s%s: import %.2f s (verification %.2f s, %.2f s of processor, %d"
+                        " sales passed over as remembered), raw read"
                         " and stamp %.2f s, raw origins %.2f s, raw store %.2f s (raw %.2f s of"
                         " processor), ratio %.2f, processor ratio %.2f, load %.1f\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite",
-                contentKept ? " (lines and content kept)" : linesKept ? " (lines kept)" : "",
-                importSeconds, verifySeconds, importCpu, readSeconds,
+                daily         ? " (imported the day before)"
+                : contentKept ? " (lines and content kept)"
+                : linesKept   ? " (lines kept)"
+                              : "",
+                importSeconds, verifySeconds, importCpu, passedOver, readSeconds,
                 originsSeconds, storeSeconds, rawCpu, importSeconds / raw, importCpu / rawCpu, load);
     }
 }
@@ -604,6 +632,10 @@ BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres_lines_kept, db::Backend::Postgres
 BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite_content_kept, db::Backend::Sqlite, true, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres_content_kept, db::Backend::Postgres, true, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileOfYears, sqlite_daily, db::Backend::Sqlite, true, true, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_TillFileOfYears, postgres_daily, db::Backend::Postgres, true, true, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // A till's file that the set imported before, every sale of it (JXC_BENCH_TILL_DOCUMENTS,

@@ -86,6 +86,8 @@ QStringList renderUseGuard(const UseGuard &guard, const Dialect &dialect);
 // The triggers that keep table djbhjs (the count of each type's non-reversal documents per
 // date) in step with prindx, in the transaction that changes prindx.
 QStringList renderBillCounter(const Dialect &dialect);
+// The triggers that drop what zdwj remembers of a site's last file once it could be untrue.
+QStringList renderImportedContentsGuards(const Dialect &dialect);
 // Fills an empty djbhjs from the documents there are (an older set's upgrade).
 QString billCounterFillSql();
 

@@ -169,6 +169,65 @@ QStringList renderBillCounter(const Dialect &dialect)
     };
 }
 
+QStringList renderImportedContentsGuards(const Dialect &dialect)
+{
+    // What an import recognised by the origins of a site, and a document's facts beside
+    // them, holds only while those stay as they were: any origin changed or taken away, or a
+    // document with origins changed in what recognises it or taken away, drops what zdwj
+    // remembers of the sites concerned. Added rows change nothing it remembers.
+    const QString facts = QStringLiteral("id, djlx, djbh, rq, dwbm, je");
+    if (dialect.backend() == Backend::Sqlite) {
+        QStringList changed;
+        for (const QString &c : facts.split(QStringLiteral(", ")))
+            changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(c);
+        return {
+            QStringLiteral("CREATE TRIGGER zdwj_origin_del AFTER DELETE ON djly BEGIN "
+                           "DELETE FROM zdwj WHERE zdbh = OLD.zdbh; END"),
+            QStringLiteral("CREATE TRIGGER zdwj_origin_upd AFTER UPDATE ON djly BEGIN "
+                           "DELETE FROM zdwj WHERE zdbh IN (OLD.zdbh, NEW.zdbh); END"),
+            QStringLiteral("CREATE TRIGGER zdwj_document_del AFTER DELETE ON prindx "
+                           "WHEN EXISTS (SELECT 1 FROM djly WHERE id = OLD.id) BEGIN "
+                           "DELETE FROM zdwj WHERE zdbh IN (SELECT zdbh FROM djly WHERE id = OLD.id); END"),
+            QStringLiteral("CREATE TRIGGER zdwj_document_upd AFTER UPDATE OF %1 ON prindx "
+                           "WHEN (%2) AND EXISTS (SELECT 1 FROM djly WHERE id = OLD.id) BEGIN "
+                           "DELETE FROM zdwj WHERE zdbh IN (SELECT zdbh FROM djly WHERE id = OLD.id); END")
+                .arg(facts, changed.join(QStringLiteral(" OR "))),
+        };
+    }
+    // Per statement where the rows can be taken together; a document's facts per row, so
+    // that the many updates that change none of them cost a comparison.
+    QStringList changed;
+    for (const QString &c : facts.split(QStringLiteral(", ")))
+        changed << QStringLiteral("OLD.%1 IS DISTINCT FROM NEW.%1").arg(c);
+    return {
+        QStringLiteral("CREATE FUNCTION zdwj_origins() RETURNS trigger AS $$ BEGIN "
+                       "IF TG_OP = 'DELETE' THEN "
+                       "DELETE FROM zdwj WHERE zdbh IN (SELECT zdbh FROM old_rows); "
+                       "ELSE DELETE FROM zdwj WHERE zdbh IN (SELECT zdbh FROM old_rows "
+                       "UNION SELECT zdbh FROM new_rows); "
+                       "END IF; RETURN NULL; END $$ LANGUAGE plpgsql"),
+        QStringLiteral("CREATE TRIGGER zdwj_origin_del AFTER DELETE ON djly "
+                       "REFERENCING OLD TABLE AS old_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION zdwj_origins()"),
+        QStringLiteral("CREATE TRIGGER zdwj_origin_upd AFTER UPDATE ON djly "
+                       "REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION zdwj_origins()"),
+        QStringLiteral("CREATE FUNCTION zdwj_documents() RETURNS trigger AS $$ BEGIN "
+                       "DELETE FROM zdwj WHERE zdbh IN (SELECT o.zdbh FROM djly o "
+                       "JOIN old_rows r ON o.id = r.id); "
+                       "RETURN NULL; END $$ LANGUAGE plpgsql"),
+        QStringLiteral("CREATE TRIGGER zdwj_document_del AFTER DELETE ON prindx "
+                       "REFERENCING OLD TABLE AS old_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION zdwj_documents()"),
+        QStringLiteral("CREATE FUNCTION zdwj_document() RETURNS trigger AS $$ BEGIN "
+                       "DELETE FROM zdwj WHERE zdbh IN (SELECT zdbh FROM djly WHERE id = OLD.id); "
+                       "RETURN NULL; END $$ LANGUAGE plpgsql"),
+        QStringLiteral("CREATE TRIGGER zdwj_document_upd AFTER UPDATE OF %1 ON prindx "
+                       "FOR EACH ROW WHEN (%2) EXECUTE FUNCTION zdwj_document()")
+            .arg(facts, changed.join(QStringLiteral(" OR "))),
+    };
+}
+
 QString billCounterFillSql()
 {
     return QStringLiteral("INSERT INTO djbhjs (djlx, rq, js) SELECT djlx, rq, count(*) FROM prindx "
@@ -183,6 +242,7 @@ QStringList renderAccountSchema(const Dialect &dialect)
     for (const UseGuard &g : useGuards())
         out << renderUseGuard(g, dialect);
     out << renderBillCounter(dialect);
+    out << renderImportedContentsGuards(dialect);
     return out;
 }
 

@@ -329,6 +329,19 @@ QVector<TableDef> buildAccountTables()
                         index("ix_djly_site", {QStringLiteral("zdbh"), QStringLiteral("yid")}),
                         index("ix_djly_set", {QStringLiteral("ztid"), QStringLiteral("yid")})}};
 
+    // What a till's data file held when it was last imported in full, per sending site: the
+    // bytes of its documents (from the first one's line to the end of the last one's), as
+    // many bytes (cd), their MD5 (nrzy) and how many documents (djs). A till that sends
+    // everything every time repeats them the next day: the import then reads only what
+    // follows them. Dropped by the triggers of renderImportedContentsGuards() whenever an
+    // origin, or a document that has one, changes or goes, which could make it untrue.
+    tables << TableDef{QStringLiteral("zdwj"),
+                       {key("zdbh", 30), num("cd", K::BigInt),
+                        {QStringLiteral("nrzy"), K::Text, 32, true, QStringLiteral("''"), false},
+                        integer("djs")},
+                       {QStringLiteral("zdbh")},
+                       {}};
+
     for (const char *t : {"jhd", "jhthd", "xsd", "xsthd", "lsd", "lsthd", "lsdcg"})
         tables << lineTable(QString::fromLatin1(t), goodsLineColumns(false));
     for (const char *t : {"jhdd", "xsdd"})

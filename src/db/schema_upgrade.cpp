@@ -161,6 +161,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {24, {}, addSharedLives},
         {25, {}, createSaveMarks},
         {26, {}, addOriginContentDigests},
+        {27, {QStringLiteral("zdwj")}, addImportedContents},
     };
     return steps;
 }

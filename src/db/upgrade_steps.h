@@ -26,5 +26,6 @@ void addOriginLineDigests(Connection &conn);       // 22
 void addSiteSets(Connection &conn);                // 23
 void addSharedLives(Connection &conn);             // 24
 void addOriginContentDigests(Connection &conn);    // 26
+void addImportedContents(Connection &conn);        // 27
 
 } // namespace db

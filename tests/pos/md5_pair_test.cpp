@@ -66,4 +66,40 @@ TEST(Md5Pair, BytesOfOneAfterTheSharedGoToItAlone)
     EXPECT_EQ(pos::detail::Md5Pair().first().toHex(), QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
 }
 
+// The third digest is the MD5 of its stretch of the shared bytes, and its part that of the
+// stretch's first bytes, wherever the stretch and the pieces begin and end; none is had
+// before every byte of it was taken.
+TEST(Md5Pair, ThirdDigestIsTheMd5OfItsStretchAndItsPartOfTheFirstOfIt)
+{
+    struct Case
+    {
+        qsizetype head, from, to, partAt, piece;
+    };
+    const Case cases[] = {
+        {0, 0, 64, 64, 64},        {5, 3, 200, 70, 1},        {63, 61, 61 + 128, 61 + 64, 7},
+        {100, 0, 1000, 999, 1000}, {17, 40, 5000, 41, 333},    {1, 1000, 70000, 65536, 4096},
+        {64, 1, 300, 300, 65},     {9, 128, 128 + 640, 500, 64},
+    };
+    quint32 seed = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.head << " " << c.from << " " << c.to << " "
+                                        << c.partAt << " " << c.piece);
+        const QByteArray head = randomBytes(c.head, seed++);
+        const QByteArray shared = randomBytes(c.to + 50, seed++);
+        pos::detail::Md5Pair digests;
+        digests.alsoDigest(c.from, c.to, c.partAt);
+        digests.addFirst(head);
+        for (qsizetype at = 0; at < shared.size(); at += c.piece) {
+            if (at < c.to) {
+                EXPECT_EQ(digests.third(), QByteArray());
+            }
+            digests.addBoth(QByteArrayView(shared).sliced(at, qMin(c.piece, shared.size() - at)));
+        }
+        EXPECT_EQ(digests.first().toHex(), md5(head + shared).toHex());
+        EXPECT_EQ(digests.second().toHex(), md5(shared).toHex());
+        EXPECT_EQ(digests.third().toHex(), md5(shared.mid(c.from, c.to - c.from)).toHex());
+        EXPECT_EQ(digests.thirdPart().toHex(), md5(shared.mid(c.from, c.partAt - c.from)).toHex());
+    }
+}
+
 } // namespace

@@ -94,12 +94,19 @@ inline QByteArray tillSaleFile(const QString &site, const QString &day, const QS
     return pos::writeXmlDocument(root);
 }
 
-// Writes till `site`'s data file, as its export writes one, of `count` cash sales with ids
-// `firstId` on, dated `date` and numbered "XS-<date>-<id>", each of `lines` lines
+// Ids `first` to `last` of a till file's sales, in that order (first > last: downwards).
+struct TillIds
+{
+    qint64 first, last;
+};
+
+// Writes till `site`'s data file, as its export writes one, of cash sales with the ids of
+// each of `runs` in turn, dated `date` and numbered "XS-<date>-<id>", each of `lines` lines
 // (1 to 3) of goods G1.. sold 3 at 3.50, naming partner C01, warehouse 01, handler E1 and
 // account A1. False when the file cannot be written.
-inline bool writeTillFile(const QString &path, const QString &site, qint64 firstId,
-                          qint64 count, int lines = 1, const QDate &date = QDate(2026, 12, 1))
+inline bool writeTillFileOfIds(const QString &path, const QString &site,
+                               const QList<TillIds> &runs, int lines = 1,
+                               const QDate &date = QDate(2026, 12, 1))
 {
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     // Stands for the id in the laid-out document: no other value holds these digits.
@@ -134,16 +141,21 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
     };
     const auto forEachDocument = [&](const Layout &l, const auto &take) {
         QByteArray buffer;
-        for (qint64 id = firstId; id < firstId + count; ++id) {
-            const QByteArray number = QByteArray::number(id);
-            for (int i = 0; i < l.pieces.size(); ++i) {
-                if (i > 0)
-                    buffer += number;
-                buffer += l.pieces.at(i);
-            }
-            if (buffer.size() >= 1 << 20) {
-                take(buffer);
-                buffer.clear();
+        for (const TillIds &run : runs) {
+            const qint64 step = run.first <= run.last ? 1 : -1;
+            for (qint64 id = run.first;; id += step) {
+                const QByteArray number = QByteArray::number(id);
+                for (int i = 0; i < l.pieces.size(); ++i) {
+                    if (i > 0)
+                        buffer += number;
+                    buffer += l.pieces.at(i);
+                }
+                if (buffer.size() >= 1 << 20) {
+                    take(buffer);
+                    buffer.clear();
+                }
+                if (id == run.last)
+                    break;
             }
         }
         take(buffer);
@@ -171,6 +183,39 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
               && f.seek(coded.head.indexOf("<Hase>" + placeholder) + 6)
               && f.write(code) == code.size();
     return written;
+}
+
+// The same of `count` sales with ids `firstId` on.
+inline bool writeTillFile(const QString &path, const QString &site, qint64 firstId,
+                          qint64 count, int lines = 1, const QDate &date = QDate(2026, 12, 1))
+{
+    return writeTillFileOfIds(path, site,
+                              count < 1 ? QList<TillIds>() : QList<TillIds>{{firstId, firstId + count - 1}},
+                              lines, date);
+}
+
+// Changes the bytes of a data file laid out as the export writes it by `edit` (which is
+// handed them all) and gives it the integrity code of the bytes changed: a file changed by
+// someone who knows how the code is made. False when it cannot be read or written back.
+inline bool recodeDataFile(const QString &path, const std::function<void(QByteArray &)> &edit)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    edit(bytes);
+    const QByteArray open = "\r\n        <Hase>", close = "</Hase>\r\n";
+    const qsizetype from = bytes.indexOf(open);
+    const qsizetype to = bytes.indexOf(close, from);
+    if (from < 0 || to < 0)
+        return false;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(QByteArrayView(bytes).first(from + 2));
+    md5.addData(QByteArrayView(bytes).sliced(to + close.size()));
+    const QByteArray code = pos::ScrambleAndEncode(md5.result().toHex(), pos::DefaultIntegrityKey);
+    bytes.replace(from + open.size(), to - from - open.size(), code);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // Writes till `site`'s data file, as its export writes one, of one cash sale (id 1, dated

@@ -10,9 +10,16 @@ void ExportLayoutDigests::addHead(const QByteArray &bytes)
     notePiece();
 }
 
-bool ExportLayoutDigests::startAfterHead(const QByteArray &head, const RawLayout &l)
+bool ExportLayoutDigests::startAfterHead(const QByteArray &head, const RawLayout &l,
+                                         qsizetype contentsAt)
 {
     const QByteArrayView bytes(head);
+    // The pair takes the bytes from the end of the Hase line on: counted from there.
+    if (m_fileSize >= 0 && m_fileSize - TailSize >= contentsAt) {
+        m_contentsLength = m_fileSize - TailSize - contentsAt;
+        const qint64 from = contentsAt - l.haseLineTo;
+        m_digests.alsoDigest(from, from + m_contentsLength, from + m_remembered);
+    }
     m_digests.addFirst(bytes.first(l.haseLineFrom));
     // Marked imported: "True" in Completed, and a code of its own.
     const QByteArray stampedHead =
@@ -89,6 +96,18 @@ QByteArray ExportLayoutDigests::stampedDigest()
 {
     finishLanes();
     return m_digests.second().toHex();
+}
+
+QByteArray ExportLayoutDigests::contentsDigest()
+{
+    finishLanes();
+    return m_digests.third();
+}
+
+QByteArray ExportLayoutDigests::rememberedDigest()
+{
+    finishLanes();
+    return m_digests.thirdPart();
 }
 
 qint64 ExportLayoutDigests::copyCodeAt()

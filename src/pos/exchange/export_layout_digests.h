@@ -32,11 +32,21 @@ public:
         m_recordPieces = record;
         m_expectedPieces = expected;
     }
+    // The MD5 of the file's documents (from `contentsAt`, where startAfterHead says the head
+    // ends, to the line that closes Contents, the export's last two lines after it) is
+    // worked out beside the others, with that of their first `remembered` bytes, in a file of
+    // `fileSize` bytes. Set before the reading.
+    void digestContents(qint64 fileSize, qint64 remembered)
+    {
+        m_fileSize = fileSize;
+        m_remembered = remembered;
+    }
     // The file's first piece, its head in it.
     void addHead(const QByteArray &bytes);
-    // The head laid out as `l` taken apart for the digests and the copy, and the threads of
-    // the bytes after it started; false when they could not be (out of memory).
-    bool startAfterHead(const QByteArray &head, const RawLayout &l);
+    // The head laid out as `l` taken apart for the digests and the copy, the documents from
+    // `contentsAt` on, and the threads of the bytes after it started; false when they could
+    // not be (out of memory).
+    bool startAfterHead(const QByteArray &head, const RawLayout &l, qsizetype contentsAt);
     // `bytes` from `from` on, the next piece after the head.
     void addPiece(const QByteArray &bytes, qsizetype from);
     // Whether a piece's fingerprint was not the one expected.
@@ -48,6 +58,13 @@ public:
     QByteArray plainDigest();
     QByteArray stampedDigest();
     quint64 fingerprint() const { return m_fingerprint.value(); }
+    // The documents' bytes (digestContents): how many, their MD5 (16 bytes) and that of the
+    // first of them remembered; empty where not worked out.
+    qint64 contentsLength() const { return m_contentsLength; }
+    QByteArray contentsDigest();
+    QByteArray rememberedDigest();
+    // What the export writes after the documents: the end of Contents and of the root.
+    static constexpr qsizetype TailSize = sizeof("    </Contents>\r\n</POSDATA>\r\n") - 1;
     // Where the copy's code goes (its 43 characters left blank), once every byte of the file
     // is written to it; -1 when there is no such copy (none asked for, the file marked
     // imported already, or the copy could not be written).
@@ -66,6 +83,7 @@ private:
     size_t m_piece = 0;
     bool m_piecesDiffer = false;
     Md5Pair m_digests;  // first the plain, second that of the file marked imported
+    qint64 m_fileSize = -1, m_remembered = 0, m_contentsLength = -1;
     QIODevice *m_copy;
     qint64 m_copyCodeAt = -1;
     bool m_copyWritten = false;  // the copy is written, every byte so far

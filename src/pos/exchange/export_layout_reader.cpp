@@ -109,6 +109,8 @@ void ExportLayoutReader::take()
     m_outFrom = 0;
     for (const LayoutLine &l : piece.lines) {
         if (l.kind == LayoutLine::Invoice) {
+            ++m_documents;
+            m_relayed += l.received ? 1 : 0;
             const KnownOrigins::Held h = held(piece, l);
             m_recognised += h == KnownOrigins::Held::Yes ? 1 : 0;
             m_passDocument = h != KnownOrigins::Held::Yes;
@@ -295,7 +297,9 @@ if (!copy)
     dropCopy.dismiss();
 // The reader hands on the head, and the scan takes the file's site from it, before the
 // first document is looked at.
-ExportLayoutReader reader(limited, known,
+// Past the documents the set remembers, none is told by the set's origins: none of them is
+// held (their ids are asked about once the reading ends), and a year's origins are not read.
+ExportLayoutReader reader(limited, m_passOver > 0 ? nullptr : known,
                           [this, &scan] {
                               if (!m_scanSite)
                                   m_scanSite = scan.siteId.value_or(QString()).trimmed();
@@ -305,6 +309,8 @@ ExportLayoutReader reader(limited, known,
 std::vector<quint64> pieces;
 reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
 reader.contentGiven(m_comparePieces && !m_checkedDigests.empty());
+// The digest of the documents a verification reads, for the set to remember them by.
+reader.digestContents(m_layout == Layout::Unknown ? f.size() : -1, m_passOver, m_passOver > 0);
 bool utf8 = false;
 const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
 reader.finish();
@@ -320,7 +326,12 @@ if (reader.failed() || !reader.complete() || !scan.hase
     return std::nullopt;
 const QString problem = verdict(status, utf8, scan, code);
 if (problem.isEmpty() && outcome) {
-    takeOutcome(outcome, scan, code, reader.recognised());
+    takeOutcome(outcome, scan, code, reader.recognised() + m_passedDocuments);
+    outcome->documents = reader.documents() + m_passedDocuments;
+    outcome->relayed = reader.relayed();
+    outcome->contentsLength = reader.contentsLength();
+    outcome->contentsDigest = reader.contentsDigest();
+    outcome->rememberedDigest = reader.rememberedDigest();
     outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
     outcome->fingerprint = reader.fingerprint();
     outcome->pieces = std::move(pieces);

@@ -48,6 +48,31 @@ public:
     // Whether the reader took every line, up to the end of the file.
     bool complete() const { return m_done; }
     int recognised() const { return m_recognised; }
+    // The documents whose lines it took, and how many of them a set received before
+    // passing them on (they carry the origin they were received under).
+    int documents() const { return m_documents; }
+    int relayed() const { return m_relayed; }
+    // The MD5 of the file's documents is worked out beside the reading, with that of their
+    // first `remembered` bytes (ExportLayoutDigests::digestContents), in a file of `fileSize`
+    // bytes; with `passOver`, those are read for the digests alone
+    // (ExportLayoutScanner::passOver). Set before the reading.
+    void digestContents(qint64 fileSize, qint64 remembered, bool passOver)
+    {
+        m_digests.digestContents(fileSize, remembered);
+        if (passOver)
+            m_scanner.passOver(remembered);
+    }
+    qint64 contentsLength() const { return m_digests.contentsLength(); }
+    QByteArray contentsDigest()
+    {
+        finish();
+        return m_digests.contentsDigest();
+    }
+    QByteArray rememberedDigest()
+    {
+        finish();
+        return m_digests.rememberedDigest();
+    }
     // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported.
     QByteArray plainDigest();
     QByteArray stampedDigest();
@@ -126,6 +151,8 @@ private:
     bool m_failed = false;
     bool m_done = false;
     int m_recognised = 0;
+    int m_documents = 0;
+    int m_relayed = 0;
     bool m_contentGiven = false;
 };
 

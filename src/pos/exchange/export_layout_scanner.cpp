@@ -72,10 +72,12 @@ std::optional<QByteArray> ExportLayoutScanner::readHead()
     if (!l || m_buffer.indexOf(infoEnd, l->haseLineTo) != l->haseLineTo
         || m_digests.piecesDiffer())
         return std::nullopt;
-    if (!m_digests.startAfterHead(m_buffer, *l))
-        return std::nullopt;  // out of memory: the whole reading instead
     const qsizetype end = l->haseLineTo + infoEnd.size();
+    if (!m_digests.startAfterHead(m_buffer, *l, end))
+        return std::nullopt;  // out of memory: the whole reading instead
     m_from = end;
+    if (m_passOver > 0)
+        m_scanFrom = end + m_passOver;
     m_state = State::Contents;
     return m_buffer.left(end);
 }
@@ -177,6 +179,30 @@ bool ExportLayoutScanner::more()
     m_digests.addPiece(bytes, kept);
     return true;
 }
+// The bytes passed over read for the digests alone, each piece of them handed over without
+// a line; false once the reader wants no more (or the file ends before them, the reading
+// failed).
+bool ExportLayoutScanner::skipPassedOver()
+{
+    while (m_bufferAt + m_buffer.size() < m_scanFrom) {
+        m_from = m_buffer.size();
+        LayoutPiece piece;
+        piece.bytes = std::exchange(m_buffer, QByteArray());
+        m_bufferAt += m_from;
+        m_from = 0;
+        if (!put(std::move(piece)))
+            return false;
+        if (!more() || m_digests.piecesDiffer()) {
+            LayoutPiece last;
+            last.failed = true;
+            put(std::move(last));
+            return false;
+        }
+    }
+    m_from = qsizetype(m_scanFrom - m_bufferAt);
+    return true;
+}
+
 // Where the line from `from` on ends (its CR LF), or -1.
 qsizetype ExportLayoutScanner::lineEnd(qsizetype from) const
 {
@@ -204,6 +230,7 @@ void ExportLayoutScanner::scan()
         // The piece keeps the bytes read, where its lines are placed; what is left of
         // them, a line begun, starts the bytes to come.
         piece.bytes = std::exchange(m_buffer, m_buffer.sliced(m_from));
+        m_bufferAt += m_from;
         // The next piece holds about as many lines and values: its room is taken once, not
         // grown again and again.
         const size_t lines = piece.lines.size(), values = piece.values.size();
@@ -214,6 +241,8 @@ void ExportLayoutScanner::scan()
         return wanted;
     };
     try {
+        if (m_scanFrom >= 0 && !skipPassedOver())
+            return;
         for (;;) {
             if (m_digests.piecesDiffer()) {
                 piece.failed = true;

@@ -86,6 +86,10 @@ public:
     std::optional<QByteArray> readHead();
     // Starts the scanning of the bytes after the head; false when no thread could be had.
     bool start();
+    // The first `bytes` of the documents are read for the digests only, their lines neither
+    // checked nor handed over: the scanning begins where they end, which must be where a
+    // document begins or the documents end (else the reading fails). Set before readHead().
+    void passOver(qint64 bytes) { m_passOver = bytes; }
     // The next piece checked, waiting for it.
     LayoutPiece take();
     // Ends the scanning, wherever it is: called once the reader has read what it wants.
@@ -106,6 +110,7 @@ private:
 
     QByteArray room(qsizetype size, size_t &slot);
     bool more();
+    bool skipPassedOver();
     qsizetype lineEnd(qsizetype from) const;
     void scan();
     bool line(LayoutPiece &piece, qsizetype from, qsizetype to, const char *p, const char *end);
@@ -120,6 +125,9 @@ private:
     // The scanning thread's, once it runs.
     std::thread m_thread;
     QByteArray m_buffer;  // read, from m_from on not yet looked at
+    qint64 m_bufferAt = 0;  // where it begins in the file
+    qint64 m_passOver = 0;  // bytes of the documents passed over (passOver())
+    qint64 m_scanFrom = -1;  // ... up to here in the file, once the head is read
     // The room of the pieces read, used again (room()): as many as the reader and the
     // threads beside it hold at most, and a few.
     static constexpr size_t MaxRooms = MaxPieces + 12;

@@ -138,6 +138,8 @@ QString TPosDataInExport::scanFile(const Take &take, ScanOutcome *outcome,
         // The verification read it in that layout: it changed since.
         if (m_layout == Layout::Export)
             return Tampered;
+        if (m_passOver > 0)
+            return NotAsRemembered;
         if (restart && m_readingLoader)
             m_readingLoader(restart);
         else if (restart)
@@ -227,13 +229,13 @@ QString TPosDataInExport::scanBeside(const Take &check,
         store);
 }
 
-TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
+TPosDataInExport::Verification TPosDataInExport::verifyOnce(ScanOutcome &outcome)
 {
     Verification v;
     m_verified = false;
     m_layout = Layout::Unknown;
     m_copy.reset();
-    ScanOutcome outcome;
+    outcome = ScanOutcome();
     std::optional<KnownOrigins> known;
     m_held.clear();
     m_heldAll = false;
@@ -273,7 +275,10 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
         known.emplace(*m_receiving);
         // The documents the set does not hold, kept while they are few: the import then
         // need not read the file for them again.
+        m_newIds.clear();
         hold = [&](TransferDocument &d) {
+            if (m_passOver > 0)
+                m_newIds.push_back(d.id());
             if (allHeld && m_held.size() < MaxHeldDocuments) {
                 m_held << d;
                 return QString();
@@ -326,6 +331,16 @@ TPosDataInExport::Verification TPosDataInExport::VerifyDataFile()
     m_stampedCode = outcome.stampedCode;
     m_fingerprint = outcome.fingerprint;
     m_layout = outcome.exportLayout ? Layout::Export : Layout::Other;
+    m_contents.reset();
+    if (outcome.exportLayout && outcome.contentsLength > 0 && outcome.contentsDigest.size() == 16
+        && outcome.documents > 0) {
+        ImportedContents c;
+        c.length = outcome.contentsLength;
+        std::copy(outcome.contentsDigest.begin(), outcome.contentsDigest.end(), c.digest.begin());
+        c.documents = outcome.documents;
+        m_contents = c;
+    }
+    m_relayed = outcome.relayed;
     m_verified = true;
     return v;
 }
@@ -335,6 +350,17 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     if (!m_verified)
         throw std::logic_error("ImportInvoices needs a file that passed VerifyDataFile");
     ImportResult result;
+    // Verified on another set (or none): what that set remembers tells nothing of this one,
+    // whose own is read before anything of its origins is, so that a change of them the
+    // import does not see leaves nothing remembered.
+    if (&conn != m_receiving) {
+        m_passOver = 0;
+        m_passedDocuments = 0;
+        m_memoSite = m_site;
+        m_memoSeen = m_site.isEmpty() ? std::nullopt : readImportedContentsForImport(conn, m_site);
+    }
+    // Those that the reading whose count the result takes recognised by their origins.
+    int recognised = 0;
     // The origins of the sending site the set holds, read once: a till that exchanges only by
     // file sends everything it has not uploaded each time, so most of a large file came in
     // before. Those documents are passed over unread in both readings.
@@ -379,6 +405,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         // gave then): that reading kept the documents the set did not hold, which are
         // checked here as the first reading checks them.
         result.skipped = m_heldRecognised;
+        recognised = m_heldRecognised;
         OriginInserter inserter(conn, m_site, m_ownSite);
         ChunkCheck check(conn, inserter, m_chunkDocuments,
                          [&](TransferDocument &&d) { held << std::move(d); });
@@ -434,6 +461,7 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         if (!result.refused.isEmpty())
             return result;
         result.skipped = outcome.recognised;
+        recognised = outcome.recognised;
     }
 
     // Stored a chunk at a time, each chunk its own short transaction, so that the
@@ -490,10 +518,12 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
                                     [&store](TransferDocument &&d) { return store.add(std::move(d)); },
                                     &outcome, known);
         // Refused, the reading may have read on meanwhile: what it passed over is not told.
-        if (checkedOnSet && result.refused.isEmpty())
+        if (checkedOnSet && result.refused.isEmpty()) {
             result.skipped = outcome.recognised;
-        else if (position != checked.size())
+            recognised = outcome.recognised;
+        } else if (position != checked.size()) {
             result.refused = result.refused.isEmpty() ? Tampered : result.refused;
+        }
         if (result.refused.isEmpty() && outcome.code != m_code)
             result.refused = Tampered;
     }
@@ -512,6 +542,8 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     // analysis notices: the next reports plan on the tables as they are now.
     if (result.inserted >= LargeImportDocuments)
         db::refreshPlannerStatistics(conn);
+    if (result.refused.isEmpty())
+        rememberContents(conn, result, recognised);
     // Marked only with every document in: a file cut short stays importable.
     if (result.refused.isEmpty() && stamped)
         result.stampError = db::commitReplacement(*stamped)

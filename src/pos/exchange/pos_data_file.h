@@ -2,6 +2,7 @@
 
 #include "pos/exchange/data_file_xml.h"
 #include "pos/exchange/document_origins.h"
+#include "pos/exchange/imported_contents.h"
 #include "pos/exchange/integrity_code.h"
 #include "pos/exchange/transfer_documents.h"
 
@@ -92,7 +93,16 @@ public:
     // amounts as its lines give them, its open amount between nothing and its amount less
     // what was paid. A refusal names the document by type and number. Nothing is written,
     // and nothing is thrown for what a file holds.
+    // On a receiving set that remembers the documents of the site's file it last imported
+    // in full (ImportedContents), a file that begins with the very same bytes is read past
+    // them, only their digests taken, and so is its import: a till that sends everything
+    // every time costs what its new documents cost. Whatever else that reading finds (other
+    // bytes there, a refusal, a document after them that names an id the set holds an origin
+    // of) has the file verified whole instead, as without it.
     Verification VerifyDataFile();
+    // The documents the last verification passed over unread as the set remembers them
+    // (0: it read them all).
+    int rememberedDocuments() const { return m_passedDocuments; }
 
     struct ImportResult
     {
@@ -177,6 +187,12 @@ private:
         bool exportLayout = false;  // read in the export's own layout
         // The fingerprint of the bytes read after each piece of the file (export layout only).
         std::vector<quint64> pieces;
+        // Its documents' bytes (export layout only, read by a verification): how many, their
+        // MD5, that of the first of them remembered (while passed over), all its documents
+        // and those of them a set received before passing them on.
+        qint64 contentsLength = -1;
+        QByteArray contentsDigest, rememberedDigest;
+        int documents = 0, relayed = 0;
     };
     using Take = std::function<QString(TransferDocument &)>;
     // Reads the file once, handing each whole document to `take` (which may refuse it), but
@@ -210,8 +226,31 @@ private:
     // writes it (then it is read and written element by element).
     std::optional<QString> stampBytes(bool completed);
 
+    // VerifyDataFile's one reading (see there).
+    Verification verifyOnce(ScanOutcome &outcome);
+    // Whether the reading that passed the remembered documents over read the very bytes the
+    // set remembers, after which no document names an id of the site the set holds an origin
+    // of, every one its own: what a reading of them all would have found.
+    bool passedOverAsRemembered(const ScanOutcome &outcome);
+    // Remembers the documents of the file imported on `conn` when every one of them is held
+    // by the set under the site's origins, `recognised` of them recognised so.
+    void rememberContents(db::Connection &conn, const ImportResult &result, int recognised);
+    // Told by scanFile when a reading that passes remembered documents over fails: the file
+    // is then read whole, which tells why.
+    static inline const QString NotAsRemembered = QStringLiteral("not as remembered");
+
     QString m_fileName;
     quint16 m_key;
+    // What the receiving set remembered of the site of the file (as its head names it) when
+    // the verification began, and the bytes and documents of it passed over (0: none).
+    QString m_memoSite;
+    std::optional<ImportedContents> m_memoSeen;
+    qint64 m_passOver = 0;
+    int m_passedDocuments = 0;
+    std::vector<qint64> m_newIds;  // the ids of the documents read after them
+    // What the verified file's documents are, and how many of them a set passed on.
+    std::optional<ImportedContents> m_contents;
+    int m_relayed = 0;
     db::Connection *m_receiving = nullptr;
     QVector<TransferDocument> m_held;  // what the verification found the set lacks
     bool m_heldAll = false;            // ... all of it, and the file checked on its bytes

@@ -1,0 +1,65 @@
+#include "pos/exchange/imported_contents.h"
+
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "documents/digest_bytes.h"
+
+namespace pos {
+
+std::optional<ImportedContents> readImportedContents(db::Connection &conn, const QString &site)
+{
+    const QVariantList row =
+        conn.firstRow(QStringLiteral("SELECT cd, nrzy, djs FROM zdwj WHERE zdbh = ?"), {site});
+    if (row.size() < 3)
+        return std::nullopt;
+    ImportedContents c;
+    c.length = row.at(0).toLongLong();
+    c.documents = row.at(2).toInt();
+    if (c.length <= 0 || c.documents <= 0
+        || !documents::detail::bytesOfHex(QStringView(row.at(1).toString()), c.digest))
+        return std::nullopt;
+    return c;
+}
+
+std::optional<ImportedContents> readImportedContentsForImport(db::Connection &conn,
+                                                              const QString &site)
+{
+    try {
+        db::runInWriteTransaction(conn, [&] {
+            conn.execute(QStringLiteral("INSERT INTO zdwj (zdbh, cd, nrzy, djs) VALUES (?, 0, '', 0) "
+                                        "ON CONFLICT (zdbh) DO NOTHING"),
+                         {site});
+            return true;
+        });
+    } catch (const db::DbError &) {
+        // Nothing can be remembered this time: the file is read whole, as without it.
+        return std::nullopt;
+    }
+    return readImportedContents(conn, site);
+}
+
+bool rememberImportedContents(db::Connection &conn, const QString &site,
+                              const std::optional<ImportedContents> &before,
+                              const ImportedContents &now)
+{
+    const QString digest = documents::detail::hexOf(now.digest);
+    bool written = false;
+    db::runInWriteTransaction(conn, [&] {
+        if (before) {
+            written = conn.execute(QStringLiteral("UPDATE zdwj SET cd = ?, nrzy = ?, djs = ? "
+                                                  "WHERE zdbh = ? AND cd = ? AND nrzy = ? AND djs = ?"),
+                                   {now.length, digest, now.documents, site, before->length,
+                                    documents::detail::hexOf(before->digest), before->documents})
+                      == 1;
+        } else {
+            written = conn.execute(QStringLiteral("UPDATE zdwj SET cd = ?, nrzy = ?, djs = ? "
+                                                  "WHERE zdbh = ? AND cd = 0"),
+                                   {now.length, digest, now.documents, site})
+                      == 1;
+        }
+        return true;
+    });
+    return written;
+}
+
+} // namespace pos
