@@ -81,18 +81,9 @@ void setLedgerRows(ui::GridModel &model, const std::vector<LedgerLine> &lines, b
     model.setData(LedgerFields, std::move(rows));
 }
 
-class DataGridWindowTest : public QObject
+class DataGridWindowTest : public QObject, private gridtest::GoodsGrid
 {
     Q_OBJECT
-
-private:
-    uitest::AccountHolder m_db;
-
-    // Four goods lines in a table of the test's own, and `extraRows` more after them.
-    void loadGoods(ui::DataGrid &grid, int extraRows = 0)
-    {
-        gridtest::loadGoods(m_db.conn(), grid, extraRows);
-    }
 
 private Q_SLOTS:
     void init()

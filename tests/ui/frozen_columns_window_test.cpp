@@ -33,18 +33,9 @@ using gridtest::shownColumn;
 
 namespace {
 
-class FrozenColumnsTest : public QObject
+class FrozenColumnsTest : public QObject, private gridtest::GoodsGrid
 {
     Q_OBJECT
-
-private:
-    uitest::AccountHolder m_db;
-
-    // Four goods lines in a table of the test's own, and `extraRows` more after them.
-    void loadGoods(ui::DataGrid &grid, int extraRows = 0)
-    {
-        gridtest::loadGoods(m_db.conn(), grid, extraRows);
-    }
 
 private Q_SLOTS:
     void init()

@@ -6,6 +6,7 @@
 #include "core/grid_export.h"
 #include "db/connection.h"
 #include "ui/data_grid.h"
+#include "window_test_support.h"
 
 #include <QDate>
 #include <QFile>
@@ -65,5 +66,18 @@ inline QStringList exportedLines(ui::DataGrid &grid, const QString &path)
         return {};
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
+
+// A grid window test's own account set, and the goods table loaded into a grid from it.
+class GoodsGrid
+{
+protected:
+    uitest::AccountHolder m_db;
+
+    // Four goods lines in a table of the test's own, and `extraRows` more after them.
+    void loadGoods(ui::DataGrid &grid, int extraRows = 0)
+    {
+        gridtest::loadGoods(m_db.conn(), grid, extraRows);
+    }
+};
 
 } // namespace gridtest
