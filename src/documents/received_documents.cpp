@@ -19,6 +19,7 @@
 #include <new>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace documents {
@@ -335,12 +336,38 @@ void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
     QHash<qint64, std::vector<OriginRow>> rows;
     QSet<qint64> seen;  // a row both statements give, kept once
     const auto read = [&](const QString &column, const QString &key, const QVariantList &ids) {
-        const auto [among, list] = db::oneOf(m_conn, QStringLiteral("o.yid"), ids, QStringLiteral("bigint"));
+        // A file gives a site's documents in the order of their ids, one after another: the
+        // rows of such ids are read as one stretch of the index, where looking each id up
+        // costs the server ten times as much (above all for ids it holds none of). The rows
+        // of ids in between that were not asked about are left out, as the list leaves them.
+        qint64 low = 0, high = 0;
+        QSet<qint64> asked;
+        asked.reserve(ids.size());
+        for (const QVariant &id : ids) {
+            const qint64 value = id.toLongLong();
+            low = asked.isEmpty() ? value : std::min(low, value);
+            high = asked.isEmpty() ? value : std::max(high, value);
+            asked.insert(value);
+        }
+        const bool stretch = !asked.isEmpty() && high - low < 2 * qint64(asked.size());
+        QString among;
+        QVariantList params{key};
+        if (stretch) {
+            among = QStringLiteral("o.yid >= ? AND o.yid <= ?");
+            params << low << high;
+        } else {
+            QVariant list;
+            std::tie(among, list) =
+                db::oneOf(m_conn, QStringLiteral("o.yid"), ids, QStringLiteral("bigint"));
+            params << list;
+        }
         db::KeptRows q = m_conn.rows(
             QStringLiteral("SELECT %1 FROM djly o JOIN prindx p ON p.id = o.id WHERE o.%2 = ? AND %3")
                 .arg(OriginRowColumns, column, among),
-            {key, list});
+            params);
         while (q.next()) {
+            if (stretch && !asked.contains(q.value(9).toLongLong()))
+                continue;
             if (seen.contains(q.value(0).toLongLong()))
                 continue;
             seen.insert(q.value(0).toLongLong());
