@@ -82,4 +82,48 @@ TEST_F(PosChunkLookUps, OriginsReadTogetherFindEachHeldSaleAndNoOther)
     EXPECT_EQ(postest::numberFaults(conn()), QStringList());
 }
 
+// The numbers a chunk's sales would take next are read together as the day's numbers in the
+// stretch between the first and the last of them as the set orders its numbers, which is not
+// the order of their serials where these go from one digit to two (8 to 13: "10" to "9").
+// Each number held there is passed over, whatever its case; a number in the stretch that is
+// none of them ("100") takes nothing away; the sales take the free ones in turn.
+TEST_F(PosChunkLookUps, NumbersReadTogetherPassOverEachHeldNumber)
+{
+    for (int i = 1; i <= 7; ++i)
+        postest::localSale(conn(), QStringLiteral("本店 %1").arg(i));
+    // The day's count stays 7; numbers past it are held here.
+    const QList<std::pair<QString, QString>> held{{QStringLiteral("XS-2026-12-01-2"),
+                                                   QStringLiteral("XS-2026-12-01-8")},
+                                                  {QStringLiteral("XS-2026-12-01-4"),
+                                                   QStringLiteral("xs-2026-12-01-10")},
+                                                  {QStringLiteral("XS-2026-12-01-6"),
+                                                   QStringLiteral("XS-2026-12-01-12")},
+                                                  {QStringLiteral("XS-2026-12-01-1"),
+                                                   QStringLiteral("XS-2026-12-01-100")}};
+    for (const auto &[from, to] : held)
+        conn().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE djbh = ?"), {to, from});
+
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 5; ++id)
+        postest::insertSale(till.conn(), id);
+    m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(m_docs.size(), 5);
+    EXPECT_EQ(storeChunk({1, 2, 3, 4, 5}).inserted, 5);
+
+    QStringList numbers;
+    db::Rows q = conn().exec(QStringLiteral(
+        "SELECT p.djbh FROM prindx p JOIN djly o ON o.id = p.id AND o.yid > 0 ORDER BY p.id"));
+    while (q.next())
+        numbers << q.value(0).toString();
+    EXPECT_EQ(numbers.join(' ').toStdString(),
+              "XS-2026-12-01-9 XS-2026-12-01-11 XS-2026-12-01-13 XS-2026-12-01-14 "
+              "XS-2026-12-01-15");
+    // No number twice (the day's count stays behind the numbers held past it, as set up).
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM (SELECT djbh FROM prindx "
+                                           "WHERE hcd = 0 GROUP BY djlx, rq, djbh "
+                                           "HAVING count(*) > 1) t"))
+                  .toInt(),
+              0);
+}
+
 } // namespace
