@@ -308,6 +308,7 @@ QString ChunkedOriginStore::storeChunk(bool last)
     // takes the lock: its origins, the codes of its first document, the first id and the
     // count of that document's day. Read otherwise (a document before it held, the set's
     // facts still to read), they are read as they are asked.
+    using ReadsAhead = std::function<std::vector<db::PipelinedStatement>()>;
     const auto readsAhead = [this] {
         QVector<documents::DocumentOrigin> origins;
         origins.reserve(m_chunk.size());
@@ -352,7 +353,7 @@ QString ChunkedOriginStore::storeChunk(bool last)
         }
         stored = inserter.result();
         return true;
-    }, m_conn.backend() == db::Backend::Postgres ? readsAhead : std::function<std::vector<db::PipelinedStatement>()>());
+    }, m_conn.backend() == db::Backend::Postgres ? ReadsAhead(readsAhead) : ReadsAhead());
     if (!problem.isEmpty())
         return problem;
     if (!m_setFacts)
