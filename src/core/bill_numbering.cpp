@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/server_pipeline.h"
 #include "db/value_list.h"
 
 #include <QSqlQuery>
@@ -158,11 +159,28 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
             QVariantList numbers;
             for (qint64 c = day.checkedTo; c < day.checkedTo + m_ahead; ++c)
                 numbers << numberOfStem(day.stem, c);
-            const auto [among, list] = db::oneOf(m_conn, QStringLiteral("djbh"), numbers,
-                                                 QStringLiteral("citext"));
-            db::KeptRows q = m_conn.rows(
-                QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1").arg(among),
-                {djlx, list});
+            QString sql;
+            QVariantList params{djlx};
+            if (m_conn.backend() == db::Backend::Postgres) {
+                // On a server the numbers between the first and the last of them as the
+                // index orders its texts (which the server tells): one stretch of the index
+                // walked, where looking each number up compared texts thrice as often. A
+                // number in between that is none of them is held as any other, which is
+                // what it is: the day's numbers that are not free.
+                const QVariant list = db::arrayParameter(numbers);
+                sql = QStringLiteral(
+                    "SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
+                    "AND djbh >= (SELECT min(n) FROM unnest(CAST(? AS citext[])) n) "
+                    "AND djbh <= (SELECT max(n) FROM unnest(CAST(? AS citext[])) n)");
+                params << list << list;
+            } else {
+                const auto [among, list] = db::oneOf(m_conn, QStringLiteral("djbh"), numbers,
+                                                     QStringLiteral("citext"));
+                sql = QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1")
+                          .arg(among);
+                params << list;
+            }
+            db::KeptRows q = m_conn.rows(sql, params);
             while (q.next())
                 hold(day, q.value(0).toString());
             day.checkedTo += m_ahead;

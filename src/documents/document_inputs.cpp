@@ -370,9 +370,17 @@ std::vector<db::PipelinedStatement> codeLookups(const db::Connection &conn,
                                                 const DocumentPolicy &policy,
                                                 const QVector<DocumentLine> &lines)
 {
+    return codeLookups(conn, header, policy.secondCodeMaster(), lines);
+}
+
+std::vector<db::PipelinedStatement> codeLookups(const db::Connection &conn,
+                                                const DocumentHeader &header,
+                                                const QString &secondCodeMaster,
+                                                const QVector<DocumentLine> &lines)
+{
     std::vector<db::PipelinedStatement> lookups;
     DocumentHeader h = header;
-    headerCodes(conn, h, policy.secondCodeMaster(), nullptr, &lookups);
+    headerCodes(conn, h, secondCodeMaster, nullptr, &lookups);
     goodsCodes(conn, lines, nullptr, &lookups);
     return lookups;
 }

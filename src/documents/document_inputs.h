@@ -69,6 +69,11 @@ std::vector<db::PipelinedStatement> codeLookups(const db::Connection &conn,
                                                 const DocumentHeader &header,
                                                 const DocumentPolicy &policy,
                                                 const QVector<DocumentLine> &lines);
+// The same, with the master of the second code named as checkHeaderCodes names it.
+std::vector<db::PipelinedStatement> codeLookups(const db::Connection &conn,
+                                                const DocumentHeader &header,
+                                                const QString &secondCodeMaster,
+                                                const QVector<DocumentLine> &lines);
 // The first item line whose item code `bm` names no row of the type's item master
 // (DocumentPolicy::itemCodeMaster); the codes found take the spelling of their rows.
 std::optional<CheckFailure> checkItemCodes(db::Connection &conn, QVector<DocumentLine> &lines,

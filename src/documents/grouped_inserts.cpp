@@ -176,7 +176,7 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
     }
     if (!open) {
         m_groups.push_back({&table, {}, std::vector<int>(size_t(table.columns.size()), -1), {},
-                            {}, false, FirstShippedRows, 0, bytes});
+                            {}, false, FirstShippedRows, 0, {}, bytes});
         open = &m_groups.back();
     }
     Group &g = *open;
@@ -184,6 +184,7 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
         if (g.placeOf[size_t(c)] < 0) {
             g.placeOf[size_t(c)] = int(g.columns.size());
             g.columns.push_back(c);
+            g.copyStatement.clear();
             if (g.copied) {
                 // The rows before leave it null: a field more at the end of each.
                 std::string widened;
@@ -234,13 +235,20 @@ void GroupedInserts::shipIfMany(Group &g)
 {
     if (g.rows < g.shipAt)
         return;
+    // Whether the server is free is read from the connection: asked again every few rows
+    // only, where asking at each row cost as much as writing it.
+    if ((g.rows - g.shipAt) % ShipAskRows != 0)
+        return;
     for (const Group &before : m_groups) {
         if (&before == &g)
             break;
         if (before.table == g.table)
             return;
     }
-    if (!m_conn.copyWhileFree(copySql(g), g.copyRows))
+    // Made once per group: each asking would write the statement's text again.
+    if (g.copyStatement.isEmpty())
+        g.copyStatement = copySql(g);
+    if (!m_conn.copyWhileFree(g.copyStatement, g.copyRows))
         return;
     g.copyRows.clear();
     g.rows = 0;
@@ -258,7 +266,8 @@ void GroupedInserts::send()
     for (Group &g : groups) {
         if (g.copied) {
             if (g.rows > 0)
-                m_conn.deferCopy(copySql(g), std::move(g.copyRows));
+                m_conn.deferCopy(g.copyStatement.isEmpty() ? copySql(g) : g.copyStatement,
+                                 std::move(g.copyRows));
             continue;
         }
         if (g.rows == 1) {

@@ -54,6 +54,8 @@ public:
     // waiting for the next round trip: the server takes them while the caller prepares
     // the next. Each time twice as many, so that a table takes a few statements only.
     static constexpr qsizetype FirstShippedRows = 64;
+    // Past that many, whether the server is free is asked again after this many rows more.
+    static constexpr qsizetype ShipAskRows = 8;
     // Hands the rows held to the connection's deferred writes.
     void send();
 
@@ -69,6 +71,7 @@ private:
         bool copied = false;               // ... which they are
         qsizetype shipAt = FirstShippedRows;  // rows held by which they go at once
         qsizetype rows = 0;
+        QString copyStatement;  // the COPY that sends them, once made (empty: not yet)
         bool alone = false;  // a row of bytes: no other joins it
     };
     // Adds the row m_row holds (converted) for `columns`.

@@ -10,6 +10,7 @@
 #include "documents/document_tables.h"
 #include "documents/grouped_inserts.h"
 
+#include <QMap>
 #include <QSqlQuery>
 
 
@@ -19,6 +20,7 @@
 #include <new>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace documents {
@@ -140,9 +142,13 @@ std::optional<std::pair<qint64, QString>> receivedOriginal(db::Connection &conn,
 
 } // namespace
 
-bool runReceiving(db::Connection &conn, const std::function<bool()> &body)
+bool runReceiving(db::Connection &conn, const std::function<bool()> &body,
+                  const std::function<std::vector<db::PipelinedStatement>()> &readsAhead)
 {
     return db::runInWriteTransaction(conn, [&] {
+        // What the body reads first goes with the round trip that takes the lock.
+        if (readsAhead)
+            conn.readAhead(readsAhead());
         // The lock first, as every save: a number chosen inside stays free until the end.
         core::LockBillHeaders(conn);
         return body();
@@ -320,11 +326,24 @@ GroupedInserts *ReceivingBatch::grouped()
     return m_grouped.get();
 }
 
-void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
+namespace {
+
+// One of the reads of ReceivingBatch::readAhead, and the ids it asks about.
+struct OriginRead
 {
-    // Per site, and per set named: the ids asked about. A site or set of other than ASCII
-    // letters is left to heldOrigin, whose comparison of texts is the database's.
-    QHash<QString, QVariantList> bySite, bySet;
+    db::PipelinedStatement statement;
+    QSet<qint64> asked;
+    bool stretch = false;  // it reads every id between the least and the greatest asked
+};
+
+// The reads of ReceivingBatch::readAhead for `origins`, in the order it makes them: per site,
+// and per set named, the ids asked about. A site or set of other than ASCII letters is left
+// to heldOrigin, whose comparison of texts is the database's.
+std::vector<OriginRead> originReads(const db::Connection &conn,
+                                    const QVector<DocumentOrigin> &origins)
+{
+    // In the order of their keys: the reads read ahead are these, in this order.
+    QMap<QString, QVariantList> bySite, bySet;
     for (const DocumentOrigin &origin : origins) {
         if (!core::isAscii(origin.site) || !core::isAscii(origin.set))
             continue;
@@ -332,25 +351,89 @@ void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
         if (!origin.set.isEmpty())
             bySet[origin.set.toLower()] << origin.id;
     }
-    QHash<qint64, std::vector<OriginRow>> rows;
-    QSet<qint64> seen;  // a row both statements give, kept once
+    std::vector<OriginRead> reads;
     const auto read = [&](const QString &column, const QString &key, const QVariantList &ids) {
-        const auto [among, list] = db::oneOf(m_conn, QStringLiteral("o.yid"), ids, QStringLiteral("bigint"));
-        db::KeptRows q = m_conn.rows(
-            QStringLiteral("SELECT %1 FROM djly o JOIN prindx p ON p.id = o.id WHERE o.%2 = ? AND %3")
-                .arg(OriginRowColumns, column, among),
-            {key, list});
-        while (q.next()) {
-            if (seen.contains(q.value(0).toLongLong()))
-                continue;
-            seen.insert(q.value(0).toLongLong());
-            rows[q.value(9).toLongLong()].push_back(originRow(q));
+        // A file gives a site's documents in the order of their ids, one after another: the
+        // rows of such ids are read as one stretch of the index, where looking each id up
+        // costs the server ten times as much (above all for ids it holds none of). The rows
+        // of ids in between that were not asked about are left out, as the list leaves them.
+        OriginRead r;
+        qint64 low = 0, high = 0;
+        r.asked.reserve(ids.size());
+        for (const QVariant &id : ids) {
+            const qint64 value = id.toLongLong();
+            low = r.asked.isEmpty() ? value : std::min(low, value);
+            high = r.asked.isEmpty() ? value : std::max(high, value);
+            r.asked.insert(value);
         }
+        r.stretch = !r.asked.isEmpty() && high - low < 2 * qint64(r.asked.size());
+        QString among;
+        QVariantList params{key};
+        if (r.stretch) {
+            among = QStringLiteral("o.yid >= ? AND o.yid <= ?");
+            params << low << high;
+        } else {
+            QVariant list;
+            std::tie(among, list) =
+                db::oneOf(conn, QStringLiteral("o.yid"), ids, QStringLiteral("bigint"));
+            params << list;
+        }
+        r.statement = {QStringLiteral("SELECT %1 FROM djly o JOIN prindx p ON p.id = o.id "
+                                      "WHERE o.%2 = ? AND %3")
+                           .arg(OriginRowColumns, column, among),
+                       params, true};
+        reads.push_back(std::move(r));
     };
     for (auto it = bySite.cbegin(); it != bySite.cend(); ++it)
         read(QStringLiteral("zdbh"), it.key(), it.value());
     for (auto it = bySet.cbegin(); it != bySet.cend(); ++it)
         read(QStringLiteral("ztid"), it.key(), it.value());
+    return reads;
+}
+
+// A row of a statement run together with others (db::Connection::runTogether), read as a
+// kept statement's row is.
+struct ListedRow
+{
+    const QVariantList &row;
+    QVariant value(int column) const { return row.value(column); }
+};
+
+} // namespace
+
+std::vector<db::PipelinedStatement> ReceivingBatch::readsAhead(const db::Connection &conn,
+                                                               const QVector<DocumentOrigin> &origins)
+{
+    std::vector<db::PipelinedStatement> statements;
+    for (OriginRead &r : originReads(conn, origins))
+        statements.push_back(std::move(r.statement));
+    return statements;
+}
+
+void ReceivingBatch::readAhead(const QVector<DocumentOrigin> &origins)
+{
+    QHash<qint64, std::vector<OriginRow>> rows;
+    QSet<qint64> seen;  // a row both statements give, kept once
+    for (const OriginRead &r : originReads(m_conn, origins)) {
+        const auto take = [&](const auto &q) {
+            if (r.stretch && !r.asked.contains(q.value(9).toLongLong()))
+                return;
+            if (seen.contains(q.value(0).toLongLong()))
+                return;
+            seen.insert(q.value(0).toLongLong());
+            rows[q.value(9).toLongLong()].push_back(originRow(q));
+        };
+        if (m_conn.backend() == db::Backend::Postgres && m_conn.inTransaction()) {
+            // With the round trip that took the id lock where it was read ahead there.
+            const std::vector<std::vector<QVariantList>> read = m_conn.runTogether({r.statement});
+            for (const QVariantList &row : read.front())
+                take(ListedRow{row});
+        } else {
+            db::KeptRows q = m_conn.rows(r.statement.sql, r.statement.params);
+            while (q.next())
+                take(q);
+        }
+    }
     for (auto it = rows.begin(); it != rows.end(); ++it) {
         std::sort(it->begin(), it->end(),
                   [](const OriginRow &a, const OriginRow &b) { return a.id < b.id; });
@@ -395,7 +478,8 @@ HeldOrigin ReceivingBatch::held(const DocumentOrigin &origin, const OriginFacts 
 
 qint64 ReceivingBatch::nextId()
 {
-    m_nextId = m_nextId == 0 ? core::NextBillId(m_conn) : m_nextId + 1;
+    // Behind the header-table lock runReceiving took for the transaction.
+    m_nextId = m_nextId == 0 ? m_conn.nextId(QStringLiteral("prindx")) : m_nextId + 1;
     return m_nextId;
 }
 

@@ -178,7 +178,11 @@ inline QString postedHere(const QString &idColumn)
 // runReceiving runs `body` in a saving transaction (re-run from its start on a conflict, as
 // every save is); true when it committed, false when `body` refused. A database error or
 // a value that cannot be stored rolls back and is thrown.
-bool runReceiving(db::Connection &conn, const std::function<bool()> &body);
+// `readsAhead` (if any) gives the statements the body reads first, in order, to be read with
+// the round trip that takes the lock (db::Connection::readAhead): the body asks them as it
+// would, without a round trip each.
+bool runReceiving(db::Connection &conn, const std::function<bool()> &body,
+                  const std::function<std::vector<db::PipelinedStatement>()> &readsAhead = {});
 
 // How the set holds the document of first origin `origin` with the facts `facts`.
 struct HeldOrigin
@@ -213,6 +217,9 @@ public:
     ReceivingBatch(db::Connection &conn, int documents);
     ~ReceivingBatch();
     void readAhead(const QVector<DocumentOrigin> &origins);
+    // The statements readAhead(origins) reads, in order (for runReceiving's readsAhead).
+    static std::vector<db::PipelinedStatement> readsAhead(const db::Connection &conn,
+                                                          const QVector<DocumentOrigin> &origins);
     // heldOrigin: judged on the rows read ahead, or on the rows the database holds now for
     // an origin not read ahead, or one whose id a document stored since also has.
     HeldOrigin held(const DocumentOrigin &origin, const OriginFacts &facts);

@@ -304,6 +304,27 @@ QString ChunkedOriginStore::storeChunk(bool last)
         }
     });
     std::optional<OriginInserter::SetFacts> facts;
+    // What the chunk reads first, in the order it reads it, goes with the round trip that
+    // takes the lock: its origins, the codes of its first document, the first id and the
+    // count of that document's day. Read otherwise (a document before it held, the set's
+    // facts still to read), they are read as they are asked.
+    using ReadsAhead = std::function<std::vector<db::PipelinedStatement>()>;
+    const auto readsAhead = [this] {
+        QVector<documents::DocumentOrigin> origins;
+        origins.reserve(m_chunk.size());
+        for (const TransferDocument &d : m_chunk)
+            origins << firstOriginOf(d, m_site);
+        std::vector<db::PipelinedStatement> reads =
+            documents::ReceivingBatch::readsAhead(m_conn, origins);
+        const TransferDocument &first = m_chunk.first();
+        for (db::PipelinedStatement &s : codeReads(m_conn, first))
+            reads.push_back(std::move(s));
+        reads.push_back({QStringLiteral("SELECT max(id) FROM prindx"), {}, true});
+        static const int rq = headerTableDef().columnIndex(u"rq");
+        if (const QDate day = first.header.at(rq).toDate(); day.isValid())
+            reads.push_back(core::billCountRead(first.djlx(), day));
+        return reads;
+    };
     documents::runReceiving(m_conn, [&] {
         problem.clear();
         // Read once the first chunk is committed: the set's first life may be made in it.
@@ -332,7 +353,7 @@ QString ChunkedOriginStore::storeChunk(bool last)
         }
         stored = inserter.result();
         return true;
-    });
+    }, m_conn.backend() == db::Backend::Postgres ? ReadsAhead(readsAhead) : ReadsAhead());
     if (!problem.isEmpty())
         return problem;
     if (!m_setFacts)

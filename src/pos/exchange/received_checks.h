@@ -8,9 +8,11 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
+struct PipelinedStatement;
 struct TableDef;
 } // namespace db
 
@@ -76,5 +78,8 @@ struct KnownCodes
 // them up: its partner, warehouse, handler, department, account and member card, its goods.
 // The codes found take the spelling of the set's rows. The refusal, or empty.
 QString codesProblem(db::Connection &conn, TransferDocument &d, KnownCodes &known);
+// The reads codesProblem makes for `d` when it knows none of its codes yet, in their order:
+// for a caller that reads them ahead (db::Connection::readAhead).
+std::vector<db::PipelinedStatement> codeReads(const db::Connection &conn, const TransferDocument &d);
 
 } // namespace pos

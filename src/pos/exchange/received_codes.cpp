@@ -107,6 +107,32 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
 
 } // namespace
 
+std::vector<db::PipelinedStatement> codeReads(const db::Connection &conn,
+                                              const TransferDocument &d)
+{
+    // The header and the goods as codeFailure hands them to the document layer's checks
+    // when it knows none of their codes yet.
+    const db::TableDef &header = headerTableDef();
+    const db::TableDef &line = lineTableDef();
+    static const int columns[] = {header.columnIndex(u"dwbm"), header.columnIndex(u"ckbm"),
+                                  header.columnIndex(u"bmbm"), header.columnIndex(u"jsr"),
+                                  header.columnIndex(u"xjyhbm"), header.columnIndex(u"kh")};
+    static const int spbm = line.columnIndex(u"spbm");
+    documents::DocumentHeader h;
+    h.djlx = d.djlx();
+    QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
+    for (int i = 0; i < 5; ++i)
+        *typed[i] = d.header.at(columns[i]).toString();
+    h.extra.insert(QStringLiteral("kh"), d.header.at(columns[5]).toString());
+    QVector<documents::DocumentLine> lines;
+    for (const QVariantList &l : d.lines) {
+        documents::DocumentLine dl;
+        dl.spbm = l.at(spbm).toString();
+        lines << dl;
+    }
+    return documents::codeLookups(conn, h, QString(), lines);
+}
+
 QString codesProblem(db::Connection &conn, TransferDocument &d, KnownCodes &known)
 {
     if (const auto failure = codeFailure(conn, d, known))

@@ -1,0 +1,129 @@
+#include "pos/exchange/document_origins.h"
+#include "pos/exchange/transfer_documents.h"
+
+#include "db/connection.h"
+#include "pos_test_documents.h"
+#include "support/account_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a chunk of received documents reads of the set before it stores them, read together
+// for the chunk: it answers exactly as a look-up per document would.
+class PosChunkLookUps : public testsupport::AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (!IsSkipped())
+            postest::insertMasters(conn());
+    }
+
+    // The till's sales of ids `ids`, stored by the central set as one chunk: what it found
+    // held and what it stored.
+    pos::OriginImport storeChunk(const QVector<qint64> &ids)
+    {
+        QVector<pos::TransferDocument> chunk;
+        for (const qint64 id : ids) {
+            for (const pos::TransferDocument &d : m_docs) {
+                if (d.id() == id)
+                    chunk << d;
+            }
+        }
+        EXPECT_EQ(chunk.size(), ids.size());
+        pos::ChunkedOriginStore store(conn(), QStringLiteral("MD01"), 250);
+        for (const pos::TransferDocument &d : chunk)
+            EXPECT_EQ(store.add(d).toStdString(), "");
+        EXPECT_EQ(store.finish().toStdString(), "");
+        return store.result();
+    }
+
+    QVector<pos::TransferDocument> m_docs;
+};
+
+// A chunk's ids one after another are read as one stretch of ids, ids far apart one by one:
+// either way each held sale is found held, the first and the last of the chunk too, and a
+// sale the set holds between them that the chunk does not carry changes nothing.
+TEST_F(PosChunkLookUps, OriginsReadTogetherFindEachHeldSaleAndNoOther)
+{
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 40; ++id)
+        postest::insertSale(till.conn(), id);
+    m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(m_docs.size(), 40);
+
+    const pos::OriginImport first = storeChunk({10, 12, 13, 14, 40});
+    EXPECT_EQ(first.inserted, 5);
+    EXPECT_EQ(first.present, 0);
+
+    // One stretch of ids (10 to 14), held at both ends; 13 is held and not in the chunk.
+    const pos::OriginImport stretch = storeChunk({10, 11, 12, 14});
+    EXPECT_EQ(stretch.present, 3);
+    EXPECT_EQ(stretch.inserted, 1);
+    // The held ones under the ids they were stored under before.
+    EXPECT_EQ(stretch.localIds,
+              (QVector<qint64>{first.localIds.at(0), stretch.localIds.at(1), first.localIds.at(1),
+                               first.localIds.at(3)}));
+
+    // Ids far apart (1 and 40): each looked up by itself.
+    const pos::OriginImport apart = storeChunk({1, 40});
+    EXPECT_EQ(apart.present, 1);
+    EXPECT_EQ(apart.inserted, 1);
+    ASSERT_EQ(apart.localIds.size(), 2);
+    EXPECT_EQ(apart.localIds.at(1), first.localIds.at(4));
+
+    // Every sale once, under its origin.
+    EXPECT_EQ(postest::rowCount(conn(), QStringLiteral("prindx")), 7);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(DISTINCT yid) FROM djly WHERE yid > 0"))
+                  .toInt(),
+              7);
+    EXPECT_EQ(postest::numberFaults(conn()), QStringList());
+}
+
+// The numbers a chunk's sales would take next are read together as the day's numbers in the
+// stretch between the first and the last of them as the set orders its numbers, which is not
+// the order of their serials where these go from one digit to two (8 to 13: "10" to "9").
+// Each number held there is passed over, whatever its case; a number in the stretch that is
+// none of them ("100") takes nothing away; the sales take the free ones in turn.
+TEST_F(PosChunkLookUps, NumbersReadTogetherPassOverEachHeldNumber)
+{
+    for (int i = 1; i <= 7; ++i)
+        postest::localSale(conn(), QStringLiteral("本店 %1").arg(i));
+    // The day's count stays 7; numbers past it are held here.
+    const QList<std::pair<QString, QString>> held{{QStringLiteral("XS-2026-12-01-2"),
+                                                   QStringLiteral("XS-2026-12-01-8")},
+                                                  {QStringLiteral("XS-2026-12-01-4"),
+                                                   QStringLiteral("xs-2026-12-01-10")},
+                                                  {QStringLiteral("XS-2026-12-01-6"),
+                                                   QStringLiteral("XS-2026-12-01-12")},
+                                                  {QStringLiteral("XS-2026-12-01-1"),
+                                                   QStringLiteral("XS-2026-12-01-100")}};
+    for (const auto &[from, to] : held)
+        conn().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE djbh = ?"), {to, from});
+
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 5; ++id)
+        postest::insertSale(till.conn(), id);
+    m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(m_docs.size(), 5);
+    EXPECT_EQ(storeChunk({1, 2, 3, 4, 5}).inserted, 5);
+
+    QStringList numbers;
+    db::Rows q = conn().exec(QStringLiteral(
+        "SELECT p.djbh FROM prindx p JOIN djly o ON o.id = p.id AND o.yid > 0 ORDER BY p.id"));
+    while (q.next())
+        numbers << q.value(0).toString();
+    EXPECT_EQ(numbers.join(' ').toStdString(),
+              "XS-2026-12-01-9 XS-2026-12-01-11 XS-2026-12-01-13 XS-2026-12-01-14 "
+              "XS-2026-12-01-15");
+    // No number twice (the day's count stays behind the numbers held past it, as set up).
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM (SELECT djbh FROM prindx "
+                                           "WHERE hcd = 0 GROUP BY djlx, rq, djbh "
+                                           "HAVING count(*) > 1) t"))
+                  .toInt(),
+              0);
+}
+
+} // namespace
