@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace pos::detail {
 
@@ -48,25 +49,33 @@ inline void step(std::uint32_t &a, std::uint32_t b, std::uint32_t c, std::uint32
     a = b + rotl(f, Shifts[i / 16][i % 4]);
 }
 
+// Step `i` of a block in state `n`: the four words turn, step i writes a, then d, c, b in
+// the steps after.
+template<int i, int N, int n>
+inline void stepOf(std::uint32_t (&a)[N], std::uint32_t (&b)[N], std::uint32_t (&c)[N],
+                   std::uint32_t (&d)[N], const unsigned char *const *p)
+{
+    if constexpr (i % 4 == 0)
+        step<i>(a[n], b[n], c[n], d[n], p[n]);
+    else if constexpr (i % 4 == 1)
+        step<i>(d[n], a[n], b[n], c[n], p[n]);
+    else if constexpr (i % 4 == 2)
+        step<i>(c[n], d[n], a[n], b[n], p[n]);
+    else
+        step<i>(b[n], c[n], d[n], a[n], p[n]);
+}
+
 // Steps `i` to 63 of a block in each of `N` states, each step of the N side by side: written
-// out step by step, the N states' words stay in the processor's registers.
-template<int N, int i>
+// out step by step and state by state (not as a loop, which the compiler may leave rolled
+// up), the N states' words stay in the processor's registers.
+template<int N, int i, int... n>
 inline void steps(std::uint32_t (&a)[N], std::uint32_t (&b)[N], std::uint32_t (&c)[N],
-                  std::uint32_t (&d)[N], const unsigned char *const *p)
+                  std::uint32_t (&d)[N], const unsigned char *const *p,
+                  std::integer_sequence<int, n...> states)
 {
     if constexpr (i < 64) {
-        // The four words turn: step i writes a, then d, c, b in the steps after.
-        for (int n = 0; n < N; ++n) {
-            if constexpr (i % 4 == 0)
-                step<i>(a[n], b[n], c[n], d[n], p[n]);
-            else if constexpr (i % 4 == 1)
-                step<i>(d[n], a[n], b[n], c[n], p[n]);
-            else if constexpr (i % 4 == 2)
-                step<i>(c[n], d[n], a[n], b[n], p[n]);
-            else
-                step<i>(b[n], c[n], d[n], a[n], p[n]);
-        }
-        steps<N, i + 1>(a, b, c, d, p);
+        (stepOf<i, N, n>(a, b, c, d, p), ...);
+        steps<N, i + 1>(a, b, c, d, p, states);
     }
 }
 
@@ -81,7 +90,7 @@ void compress(std::uint32_t *const *h, const unsigned char *const *p)
         c[n] = h[n][2];
         d[n] = h[n][3];
     }
-    steps<N, 0>(a, b, c, d, p);
+    steps<N, 0>(a, b, c, d, p, std::make_integer_sequence<int, N>());
     for (int n = 0; n < N; ++n) {
         h[n][0] += a[n];
         h[n][1] += b[n];
