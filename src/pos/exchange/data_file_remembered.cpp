@@ -6,6 +6,7 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/value_list.h"
 #include "pos/exchange/data_file_raw.h"
 
 #include <QFile>
@@ -101,22 +102,19 @@ bool TPosDataInExport::passedOverAsRemembered(const ScanOutcome &outcome)
         return false;
     // A document after them under an id the set holds an origin of is recognised, refused
     // or named twice as a reading of them all tells.
-    constexpr qsizetype Batch = 500;
-    for (qsizetype from = 0; from < qsizetype(m_newIds.size()); from += Batch) {
-        const qsizetype n = std::min<qsizetype>(Batch, qsizetype(m_newIds.size()) - from);
-        QVariantList params{m_site};
-        QStringList marks;
-        for (qsizetype i = 0; i < n; ++i) {
-            params << m_newIds[size_t(from + i)];
-            marks << QStringLiteral("?");
-        }
-        if (!m_receiving
-                 ->firstRow(QStringLiteral("SELECT 1 FROM djly WHERE zdbh = ? AND yid IN (%1)")
-                                .arg(marks.join(QLatin1Char(','))),
-                            params)
-                 .isEmpty())
-            return false;
-    }
+    if (m_newIds.empty())
+        return true;
+    QVariantList ids;
+    ids.reserve(qsizetype(m_newIds.size()));
+    for (const qint64 id : m_newIds)
+        ids << id;
+    const auto [among, list] = db::oneOf(*m_receiving, QStringLiteral("yid"), ids,
+                                         QStringLiteral("bigint"));
+    if (!m_receiving
+             ->firstRow(QStringLiteral("SELECT 1 FROM djly WHERE zdbh = ? AND %1").arg(among),
+                        {m_site, list})
+             .isEmpty())
+        return false;
     return true;
 }
 

@@ -43,20 +43,19 @@ bool rememberImportedContents(db::Connection &conn, const QString &site,
                               const ImportedContents &now)
 {
     const QString digest = documents::detail::hexOf(now.digest);
+    // Over what the reading saw: the file it remembered, or the row of nothing.
+    QString where = QStringLiteral("zdbh = ? AND cd = 0");
+    QVariantList params{now.length, digest, now.documents, site};
+    if (before) {
+        where = QStringLiteral("zdbh = ? AND cd = ? AND nrzy = ? AND djs = ?");
+        params << before->length << documents::detail::hexOf(before->digest) << before->documents;
+    }
     bool written = false;
     db::runInWriteTransaction(conn, [&] {
-        if (before) {
-            written = conn.execute(QStringLiteral("UPDATE zdwj SET cd = ?, nrzy = ?, djs = ? "
-                                                  "WHERE zdbh = ? AND cd = ? AND nrzy = ? AND djs = ?"),
-                                   {now.length, digest, now.documents, site, before->length,
-                                    documents::detail::hexOf(before->digest), before->documents})
-                      == 1;
-        } else {
-            written = conn.execute(QStringLiteral("UPDATE zdwj SET cd = ?, nrzy = ?, djs = ? "
-                                                  "WHERE zdbh = ? AND cd = 0"),
-                                   {now.length, digest, now.documents, site})
-                      == 1;
-        }
+        written = conn.execute(QStringLiteral("UPDATE zdwj SET cd = ?, nrzy = ?, djs = ? WHERE ")
+                                   + where,
+                               params)
+                  == 1;
         return true;
     });
     return written;

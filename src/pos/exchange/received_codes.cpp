@@ -4,6 +4,8 @@
 #include "db/schema.h"
 #include "documents/document_inputs.h"
 
+#include <array>
+
 namespace pos {
 
 namespace {
@@ -24,15 +26,42 @@ bool textIs(const QVariant &v, const QString &text)
                                             : v.toString() == text;
 }
 
+// The header columns of the codes a till's document names, in the order the checks take
+// them: partner, warehouse, department, handler, account, member card; and the goods' column
+// of its lines.
+const std::array<int, 6> &codeColumns()
+{
+    const db::TableDef &header = headerTableDef();
+    static const std::array<int, 6> columns{
+        header.columnIndex(u"dwbm"), header.columnIndex(u"ckbm"), header.columnIndex(u"bmbm"),
+        header.columnIndex(u"jsr"),  header.columnIndex(u"xjyhbm"), header.columnIndex(u"kh")};
+    return columns;
+}
+
+int goodsColumn()
+{
+    static const int spbm = lineTableDef().columnIndex(u"spbm");
+    return spbm;
+}
+
+// The header the document layer's checks take for a document of type `djlx` naming `codes`
+// (in codeColumns()' order).
+documents::DocumentHeader headerOfCodes(int djlx, const QStringList &codes)
+{
+    documents::DocumentHeader h;
+    h.djlx = djlx;
+    QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
+    for (int i = 0; i < 5; ++i)
+        *typed[i] = codes.at(i);
+    h.extra.insert(QStringLiteral("kh"), codes.at(5));
+    return h;
+}
+
 std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, TransferDocument &d,
                                                    KnownCodes &known)
 {
-    const db::TableDef &header = headerTableDef();
-    const db::TableDef &line = lineTableDef();
-    static const int columns[] = {header.columnIndex(u"dwbm"), header.columnIndex(u"ckbm"),
-                                  header.columnIndex(u"bmbm"), header.columnIndex(u"jsr"),
-                                  header.columnIndex(u"xjyhbm"), header.columnIndex(u"kh")};
-    static const int spbm = line.columnIndex(u"spbm");
+    const std::array<int, 6> &columns = codeColumns();
+    const int spbm = goodsColumn();
 
     // A till's documents name the same few codes one after another: compared with those of
     // the document before first.
@@ -48,12 +77,7 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
         const QString key = QString::number(djlx) + QChar(0x1f) + codes.join(QChar(0x1f));
         auto found = known.headers.constFind(key);
         if (found == known.headers.constEnd()) {
-            documents::DocumentHeader h;
-            h.djlx = d.djlx();
-            QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
-            for (int i = 0; i < 5; ++i)
-                *typed[i] = codes.at(i);
-            h.extra.insert(QStringLiteral("kh"), codes.at(5));
+            documents::DocumentHeader h = headerOfCodes(djlx, codes);
             // A till's document names no second warehouse or account (ckbm2).
             if (auto failure = documents::checkHeaderCodes(conn, h, QString()))
                 return failure;
@@ -112,22 +136,14 @@ std::vector<db::PipelinedStatement> codeReads(const db::Connection &conn,
 {
     // The header and the goods as codeFailure hands them to the document layer's checks
     // when it knows none of their codes yet.
-    const db::TableDef &header = headerTableDef();
-    const db::TableDef &line = lineTableDef();
-    static const int columns[] = {header.columnIndex(u"dwbm"), header.columnIndex(u"ckbm"),
-                                  header.columnIndex(u"bmbm"), header.columnIndex(u"jsr"),
-                                  header.columnIndex(u"xjyhbm"), header.columnIndex(u"kh")};
-    static const int spbm = line.columnIndex(u"spbm");
-    documents::DocumentHeader h;
-    h.djlx = d.djlx();
-    QString *typed[] = {&h.dwbm, &h.ckbm, &h.bmbm, &h.jsr, &h.xjyhbm};
-    for (int i = 0; i < 5; ++i)
-        *typed[i] = d.header.at(columns[i]).toString();
-    h.extra.insert(QStringLiteral("kh"), d.header.at(columns[5]).toString());
+    QStringList codes;
+    for (const int c : codeColumns())
+        codes << d.header.at(c).toString();
+    const documents::DocumentHeader h = headerOfCodes(d.djlx(), codes);
     QVector<documents::DocumentLine> lines;
     for (const QVariantList &l : d.lines) {
         documents::DocumentLine dl;
-        dl.spbm = l.at(spbm).toString();
+        dl.spbm = l.at(goodsColumn()).toString();
         lines << dl;
     }
     return documents::codeLookups(conn, h, QString(), lines);
