@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +23,21 @@ using pos::TPosDataInExport;
 using testsupport::TillIds;
 
 const QString Site = QStringLiteral("MD01");
+
+// Changes the bytes of data file `path` by `edit` and gives them the integrity code of the
+// bytes changed: a file changed by someone who knows how the code is made. False when it
+// cannot be read or written back.
+bool recoded(const QString &path, const std::function<void(QByteArray &)> &edit)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    edit(bytes);
+    bytes = postest::resignedBytes(bytes);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
 
 // A set imports the till's files day after day; a twin set does the same, but forgets what
 // it remembered before the last file, which it therefore reads whole.
@@ -121,6 +137,16 @@ protected:
         return days;
     }
 
+    // Both sets anew import sales 1 to 6, then a file of the sales `today`: the set that
+    // remembers them reads it whole too, and both imports tell and store the same.
+    void expectReadWholeAfterSixSales(const QList<TillIds> &today)
+    {
+        freshSets();
+        const auto [mine, twin] = dayAfterDay(tillFile({{1, 6}}), tillFile(today));
+        EXPECT_EQ(mine.remembered, 0);
+        expectAlike(mine, twin);
+    }
+
     // The two imports told and stored the same, the twin's reading the file whole.
     void expectAlike(const Imported &mine, const Imported &twin)
     {
@@ -205,10 +231,7 @@ TEST_F(RememberedFile, FileThatDoesNotBeginWithWhatIsRememberedIsReadWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        freshSets();
-        const auto [mine, twin] = dayAfterDay(tillFile({{1, 6}}), tillFile(c.today));
-        EXPECT_EQ(mine.remembered, 0);
-        expectAlike(mine, twin);
+        expectReadWholeAfterSixSales(c.today);
     }
 }
 
@@ -233,7 +256,7 @@ TEST_F(RememberedFile, ChangedSaleAmongThoseRememberedIsFoundAsAWholeReadingFind
         freshSets();
         const QString today = tillFile({{1, 8}}, 2);
         // In the second sale.
-        ASSERT_TRUE(testsupport::recodeDataFile(today, [&](QByteArray &bytes) {
+        ASSERT_TRUE(recoded(today, [&](QByteArray &bytes) {
             const qsizetype at = bytes.indexOf(c.from, bytes.indexOf("<Invoice id=\"2\" "));
             ASSERT_GE(at, 0);
             bytes.replace(at, c.from.size(), c.to);
@@ -260,10 +283,7 @@ TEST_F(RememberedFile, IdTheSetHoldsAfterTheRememberedSalesHasTheFileReadWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        freshSets();
-        const auto [mine, twin] = dayAfterDay(tillFile({{1, 6}}), tillFile(c.today));
-        EXPECT_EQ(mine.remembered, 0);
-        expectAlike(mine, twin);
+        expectReadWholeAfterSixSales(c.today);
     }
 }
 
@@ -348,7 +368,7 @@ TEST_F(RememberedFile, ImportThatStopsPartWayLeavesWhatIsRememberedAsItWas)
 
     // A new sale names a partner the set does not have: refused.
     const QString refused = tillFile({{1, 9}});
-    ASSERT_TRUE(testsupport::recodeDataFile(refused, [](QByteArray &bytes) {
+    ASSERT_TRUE(recoded(refused, [](QByteArray &bytes) {
         const qsizetype last = bytes.lastIndexOf("dwbm=\"C01\"");
         bytes.replace(last, 10, "dwbm=\"C99\"");
     }));

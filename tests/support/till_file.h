@@ -194,30 +194,6 @@ inline bool writeTillFile(const QString &path, const QString &site, qint64 first
                               lines, date);
 }
 
-// Changes the bytes of a data file laid out as the export writes it by `edit` (which is
-// handed them all) and gives it the integrity code of the bytes changed: a file changed by
-// someone who knows how the code is made. False when it cannot be read or written back.
-inline bool recodeDataFile(const QString &path, const std::function<void(QByteArray &)> &edit)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = f.readAll();
-    f.close();
-    edit(bytes);
-    const QByteArray open = "\r\n        <Hase>", close = "</Hase>\r\n";
-    const qsizetype from = bytes.indexOf(open);
-    const qsizetype to = bytes.indexOf(close, from);
-    if (from < 0 || to < 0)
-        return false;
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(QByteArrayView(bytes).first(from + 2));
-    md5.addData(QByteArrayView(bytes).sliced(to + close.size()));
-    const QByteArray code = pos::ScrambleAndEncode(md5.result().toHex(), pos::DefaultIntegrityKey);
-    bytes.replace(from + open.size(), to - from - open.size(), code);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // Writes till `site`'s data file, as its export writes one, of one cash sale (id 1, dated
 // 2026-12-01, numbered "XS-2026-12-01-1") of `lines` lines, each the same line of goods G1
 // sold 3 at 3.50: no till writes such a document, whose lines repeat their number, but a
