@@ -445,11 +445,19 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         return;
     }
     const QString reportFile = dir.filePath(QStringLiteral("report.txt"));
+    // On a server each timed phase starts with nothing changed still to be written, the
+    // program's as each raw's: a checkpoint the server begins by itself (by time or by the
+    // log's size) falls in whichever phase runs then.
+    const auto settle = [backend] {
+        if (backend == db::Backend::Postgres)
+            bench::checkpointServer();
+    };
     for (auto _ : state) {
         // The import stamps the file: each run starts from the file as the till wrote it.
         QFile::remove(file);
         QFile::copy(pristine, file);
         const QByteArray path = file.toLocal8Bit(), report = reportFile.toLocal8Bit();
+        settle();
         const int status = runChild("--import-new-child", path, report);
         if (status < 0) {
             state.SkipWithError("cannot start the importing process");
@@ -485,6 +493,7 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         const double readSeconds = timer.nsecsElapsed() / 1e9;
         testsupport::AccountSet rawSet;
         bench::insertTillMasters(rawSet.conn());
+        settle();
         double rawCpu = cpuSeconds();
         timer.restart();
         if (backend == db::Backend::Postgres)
@@ -498,6 +507,7 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         if (backend == db::Backend::Postgres) {
             testsupport::AccountSet copySet;
             bench::insertTillMasters(copySet.conn());
+            settle();
             copyCpu = cpuSeconds();
             timer.restart();
             rawCopyPostgres(copySet.path(), 1, int(total));

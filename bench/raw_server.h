@@ -24,4 +24,19 @@ inline PGconn *connectRaw(const QString &database)
     return pg;
 }
 
+// Writes out everything the server holds changed (a CHECKPOINT) on a connection of its own,
+// before a timed phase: one that falls due during a phase would charge that phase alone
+// with the writing of what the phases before it changed. Throws when it cannot.
+inline void checkpointServer()
+{
+    PGconn *pg = connectRaw(QStringLiteral("postgres"));
+    PGresult *r = PQexec(pg, "CHECKPOINT");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string error = PQerrorMessage(pg);
+    PQclear(r);
+    PQfinish(pg);
+    if (!ok)
+        throw std::runtime_error(error);
+}
+
 } // namespace bench
