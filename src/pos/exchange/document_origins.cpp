@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -325,8 +326,11 @@ QString ChunkedOriginStore::storeChunk(bool last)
             reads.push_back(core::billCountRead(first.djlx(), day));
         return reads;
     };
+    // The line tables the chunk's documents went to.
+    QSet<QString> grown;
     documents::runReceiving(m_conn, [&] {
         problem.clear();
+        grown.clear();
         // Read once the first chunk is committed: the set's first life may be made in it.
         facts = m_setFacts ? *m_setFacts : OriginInserter::readSetFacts(m_conn);
         OriginInserter inserter(m_conn, m_site, m_ownSite, *facts);
@@ -346,6 +350,7 @@ QString ChunkedOriginStore::storeChunk(bool last)
                             return false;
                     }
                     inserter.insert(d);
+                    grown.insert(lineTableOf(d.djlx()));
                 }
             }
             if (m_afterDocument)
@@ -360,6 +365,8 @@ QString ChunkedOriginStore::storeChunk(bool last)
         m_setFacts = std::move(facts);
     m_result.inserted += stored.inserted;
     m_result.present += stored.present;
+    if (stored.inserted > 0)
+        m_grown.unite(grown);
     // On a server the tables each chunk looks its documents' origins and numbers up in are
     // analysed again whenever this store has doubled what it put in: planned as the empty
     // tables they were, those look-ups would read the whole table, chunk after chunk.
@@ -388,6 +395,19 @@ QString ChunkedOriginStore::storeChunk(bool last)
         m_afterChunk(committed, m_chunks);
     DocumentPipe::letGo(std::move(committed));
     return {};
+}
+
+QStringList ChunkedOriginStore::grownTables() const
+{
+    if (m_result.inserted == 0)
+        return {};
+    QStringList tables{QStringLiteral("prindx"), QStringLiteral("djly")};
+    for (const QString &lines : m_grown) {
+        if (!tables.contains(lines))
+            tables << lines;
+    }
+    std::sort(tables.begin() + 2, tables.end());
+    return tables;
 }
 
 namespace {

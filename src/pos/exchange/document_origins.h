@@ -176,6 +176,10 @@ public:
     QString finish();
     const OriginImport &result() const { return m_result; }
     int chunks() const { return m_chunks; }
+    // The tables the documents stored so far went to (headers, origins and the line tables
+    // of their types): those whose planner statistics a large storing leaves behind. None
+    // when nothing was stored.
+    QStringList grownTables() const;
 
 private:
     // `last`: the chunk finish() stores, whose commit waits for the disk.
@@ -196,6 +200,7 @@ private:
     static constexpr int PlannerSampleTarget = 10;  // ... on a sample of 3,000 rows
     // What the inserter of the first chunk committed read of the set, for the chunks after.
     std::optional<OriginInserter::SetFacts> m_setFacts;
+    QSet<QString> m_grown;  // the line tables of the documents stored
     OriginImport m_result;
 };
 

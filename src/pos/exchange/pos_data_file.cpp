@@ -539,9 +539,10 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
     result.passedOver = store.result().passedOver;
     result.otherSets = store.result().otherSets;
     // A file of many documents grows the line tables at once, faster than the server's own
-    // analysis notices: the next reports plan on the tables as they are now.
+    // analysis notices: the next reports plan on the tables as they are now. Only the tables
+    // it grew: the others are as the server saw them last.
     if (result.inserted >= LargeImportDocuments)
-        db::refreshPlannerStatistics(conn);
+        db::refreshPlannerStatistics(conn, store.grownTables());
     if (result.refused.isEmpty())
         rememberContents(conn, result, recognised);
     // Marked only with every document in: a file cut short stays importable.
