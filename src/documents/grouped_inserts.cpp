@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -206,7 +207,9 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
     if (g.copied) {
         appendCopyRow(g, columns, m_row.data());
         ++g.rows;
-        shipIfMany(g);
+        if (std::find(m_heldUntilSent.begin(), m_heldUntilSent.end(), g.table)
+            == m_heldUntilSent.end())
+            shipIfMany(g);
         return;
     }
     const size_t before = size_t(g.rows);

@@ -58,6 +58,11 @@ public:
     static constexpr qsizetype ShipAskRows = 8;
     // Hands the rows held to the connection's deferred writes.
     void send();
+    // Rows of `table` never go at once (FirstShippedRows): they wait for the next round trip,
+    // in as few statements as their columns allow. For a table whose triggers work once per
+    // statement (the headers' day counts), where every statement more costs the server that
+    // work again.
+    void holdUntilSent(const db::TableDef &table) { m_heldUntilSent.push_back(&table); }
 
 private:
     // Rows of one table, one after another, in one statement.
@@ -86,6 +91,7 @@ private:
     db::Connection &m_conn;
     std::vector<QVariant> m_row;  // the row being added, converted for the server
     std::vector<Group> m_groups;
+    std::vector<const db::TableDef *> m_heldUntilSent;  // tables whose rows go only when sent
     int m_exceptions = 0;
 };
 

@@ -321,8 +321,13 @@ GroupedInserts *ReceivingBatch::grouped()
 {
     if (m_conn.backend() != db::Backend::Postgres)
         return nullptr;
-    if (!m_grouped)
+    if (!m_grouped) {
         m_grouped = std::make_unique<GroupedInserts>(m_conn);
+        // The day counts' trigger works once per statement of headers: theirs go with the
+        // commit, one statement for the chunk, while the lines, most of the rows, go as
+        // they grow many.
+        m_grouped->holdUntilSent(detail::tableDef(QStringLiteral("prindx")));
+    }
     return m_grouped.get();
 }
 
