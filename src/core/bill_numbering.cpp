@@ -126,6 +126,68 @@ QString FreeBillNo(db::Connection &conn, int djlx, const QDate &date)
     }
 }
 
+namespace {
+
+// Whether the numbers of the day that a FreeBillNumbers of `ahead` checks from count
+// `checkedTo` on are held: FreeBillNo's question for each, asked once for them all.
+db::PipelinedStatement heldNumbersRead(const db::Connection &conn, int djlx, const QString &stem,
+                                       qint64 checkedTo, int ahead)
+{
+    QVariantList numbers;
+    for (qint64 c = checkedTo; c < checkedTo + ahead; ++c)
+        numbers << numberOfStem(stem, c);
+    if (conn.backend() != db::Backend::Postgres) {
+        const auto [among, list] =
+            db::oneOf(conn, QStringLiteral("djbh"), numbers, QStringLiteral("citext"));
+        return {QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1")
+                    .arg(among),
+                {djlx, list}, true};
+    }
+    // On a server the numbers between the first and the last of them as the index orders
+    // its texts (which the server tells): one stretch of the index walked, where looking
+    // each number up compared texts thrice as often. A number in between that is none of
+    // them is held as any other, which is what it is: the day's numbers that are not free.
+    // One stretch per count of digits: as texts the numbers of 99,999 and 100,000 are far
+    // apart ("100000" comes before "99999"), and one stretch from the first to the last would
+    // walk every number of the day between.
+    QStringList stretches;
+    QVariantList params;
+    for (qsizetype from = 0; from < numbers.size();) {
+        const qsizetype size = numbers.at(from).toString().size();
+        qsizetype to = from + 1;
+        while (to < numbers.size() && numbers.at(to).toString().size() == size)
+            ++to;
+        const QVariant list = db::arrayParameter(numbers.mid(from, to - from));
+        stretches << QStringLiteral(
+            "SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
+            "AND djbh >= (SELECT min(n) FROM unnest(CAST(? AS citext[])) n) "
+            "AND djbh <= (SELECT max(n) FROM unnest(CAST(? AS citext[])) n)");
+        params << djlx << list << list;
+        from = to;
+    }
+    return {stretches.join(QStringLiteral(" UNION ALL ")), params, true};
+}
+
+} // namespace
+
+db::PipelinedStatement FreeBillNumbers::heldNumbersAfter(const db::Connection &conn, int djlx,
+                                                         const QDate &date, qint64 count,
+                                                         int ahead)
+{
+    const DocumentTypeInfo *info = documentTypeInfo(djlx);
+    if (!info || !date.isValid())
+        return {};
+    return heldNumbersRead(conn, djlx, stemOf(info->prefix, date), count, ahead < 1 ? 1 : ahead);
+}
+
+std::optional<qint64> FreeBillNumbers::countOf(int djlx, const QDate &date) const
+{
+    const auto found = m_days.constFind({djlx, date});
+    if (found == m_days.constEnd())
+        return std::nullopt;
+    return found->count;
+}
+
 FreeBillNumbers::FreeBillNumbers(db::Connection &conn, int ahead)
     : m_conn(conn), m_ahead(ahead < 1 ? 1 : ahead)
 {
@@ -155,34 +217,19 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
     Day &day = *found;
     for (qint64 count = day.count;; ++count) {
         if (count >= day.checkedTo) {
-            // The next numbers asked about together, as FreeBillNo asks about each.
-            QVariantList numbers;
-            for (qint64 c = day.checkedTo; c < day.checkedTo + m_ahead; ++c)
-                numbers << numberOfStem(day.stem, c);
-            QString sql;
-            QVariantList params{djlx};
-            if (m_conn.backend() == db::Backend::Postgres) {
-                // On a server the numbers between the first and the last of them as the
-                // index orders its texts (which the server tells): one stretch of the index
-                // walked, where looking each number up compared texts thrice as often. A
-                // number in between that is none of them is held as any other, which is
-                // what it is: the day's numbers that are not free.
-                const QVariant list = db::arrayParameter(numbers);
-                sql = QStringLiteral(
-                    "SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
-                    "AND djbh >= (SELECT min(n) FROM unnest(CAST(? AS citext[])) n) "
-                    "AND djbh <= (SELECT max(n) FROM unnest(CAST(? AS citext[])) n)");
-                params << list << list;
+            const db::PipelinedStatement read =
+                heldNumbersRead(m_conn, djlx, day.stem, day.checkedTo, m_ahead);
+            if (m_conn.backend() == db::Backend::Postgres && m_conn.inTransaction()) {
+                // Inside the saving transaction with the round trip that carries the rows
+                // before it, or read ahead with the one that took the lock.
+                const std::vector<std::vector<QVariantList>> rows = m_conn.runTogether({read});
+                for (const QVariantList &row : rows.front())
+                    hold(day, row.value(0).toString());
             } else {
-                const auto [among, list] = db::oneOf(m_conn, QStringLiteral("djbh"), numbers,
-                                                     QStringLiteral("citext"));
-                sql = QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1")
-                          .arg(among);
-                params << list;
+                db::KeptRows q = m_conn.rows(read.sql, read.params);
+                while (q.next())
+                    hold(day, q.value(0).toString());
             }
-            db::KeptRows q = m_conn.rows(sql, params);
-            while (q.next())
-                hold(day, q.value(0).toString());
             day.checkedTo += m_ahead;
         }
         if (day.serials.contains(count + 1))

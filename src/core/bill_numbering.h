@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace db {
 class Connection;
 struct PipelinedStatement;
@@ -50,6 +52,14 @@ public:
     // `djbh`: it counts towards its day (as the counter's triggers count it) and holds its
     // number.
     void stored(int djlx, const QDate &date, qint64 hcd, const QString &djbh);
+    // The day's count of type `djlx` and `date` as this knows it now (the counter's, with
+    // the headers stored since it was read); nothing for a day not asked about.
+    std::optional<qint64> countOf(int djlx, const QDate &date) const;
+    // The read next() makes first for a day of type `djlx` and `date` whose count is
+    // `count`, in one of `ahead` (for a save to read it ahead: db::Connection::readAhead);
+    // an empty statement for a type or date that gives no numbers.
+    static db::PipelinedStatement heldNumbersAfter(const db::Connection &conn, int djlx,
+                                                   const QDate &date, qint64 count, int ahead);
 
 private:
     // The numbers a day gives are its stem and a serial (the count before it and one): the

@@ -126,4 +126,47 @@ TEST_F(PosChunkLookUps, NumbersReadTogetherPassOverEachHeldNumber)
               0);
 }
 
+// The numbers a chunk's first sale takes are read with the round trip that takes the lock,
+// for the day's count the chunk before left. Between two chunks another workstation saves a
+// sale of that day (its count moves on) and a number past the count comes to be held: the
+// next chunk passes over both, and every chunk of many takes the free numbers in turn.
+TEST_F(PosChunkLookUps, NumbersSavedBetweenChunksAreNotTakenAgain)
+{
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 12; ++id)
+        postest::insertSale(till.conn(), id);
+    m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(m_docs.size(), 12);
+
+    const auto other = accountSet().openAnother();
+    pos::ChunkedOriginStore store(conn(), QStringLiteral("MD01"), 4);
+    store.setAfterChunk([&](const QVector<pos::TransferDocument> &, int chunks) {
+        if (chunks != 1)
+            return;
+        // The day's count goes from 4 to 6 (numbers 5 and 6), and the sale of number 6
+        // comes to hold number 7, the one the count gives next.
+        postest::localSale(*other, QStringLiteral("本店"));
+        postest::localSale(*other, QStringLiteral("本店 2"));
+        other->execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE djbh = ?"),
+                       {QStringLiteral("XS-2026-12-01-7"), QStringLiteral("XS-2026-12-01-6")});
+    });
+    for (const pos::TransferDocument &d : m_docs)
+        ASSERT_EQ(store.add(d).toStdString(), "");
+    ASSERT_EQ(store.finish().toStdString(), "");
+    EXPECT_EQ(store.result().inserted, 12);
+
+    QStringList numbers;
+    db::Rows q = conn().exec(QStringLiteral(
+        "SELECT p.djbh FROM prindx p JOIN djly o ON o.id = p.id AND o.yid > 0 ORDER BY p.id"));
+    while (q.next())
+        numbers << q.value(0).toString().remove(QStringLiteral("XS-2026-12-01-"));
+    EXPECT_EQ(numbers.join(' ').toStdString(), "1 2 3 4 8 9 10 11 12 13 14 15");
+    // No number twice (the day's count stays behind the number held past it, as set up).
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM (SELECT djbh FROM prindx "
+                                           "WHERE hcd = 0 GROUP BY djlx, rq, djbh "
+                                           "HAVING count(*) > 1) t"))
+                  .toInt(),
+              0);
+}
+
 } // namespace

@@ -163,6 +163,11 @@ void OriginInserter::readAhead(const QVector<TransferDocument> &docs)
     m_batch->readAhead(origins);
 }
 
+std::optional<qint64> OriginInserter::dayCount(int djlx, const QDate &date) const
+{
+    return m_batch ? m_batch->numbers().countOf(djlx, date) : std::nullopt;
+}
+
 void OriginInserter::passOver(const TransferDocument &d)
 {
     const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
@@ -322,15 +327,27 @@ QString ChunkedOriginStore::storeChunk(bool last)
             reads.push_back(std::move(s));
         reads.push_back({QStringLiteral("SELECT max(id) FROM prindx"), {}, true});
         static const int rq = headerTableDef().columnIndex(u"rq");
-        if (const QDate day = first.header.at(rq).toDate(); day.isValid())
+        if (const QDate day = first.header.at(rq).toDate(); day.isValid()) {
             reads.push_back(core::billCountRead(first.djlx(), day));
+            // Which of the numbers after the count are held, for the count the chunk before
+            // left: asked as the numbering asks it where nobody saved on that day since (a
+            // count found otherwise asks it anew).
+            if (m_lastDay && m_lastDay->djlx == first.djlx() && m_lastDay->rq == day) {
+                db::PipelinedStatement held = core::FreeBillNumbers::heldNumbersAfter(
+                    m_conn, first.djlx(), day, m_lastDay->count, int(m_chunk.size()) + 1);
+                if (!held.sql.isEmpty())
+                    reads.push_back(std::move(held));
+            }
+        }
         return reads;
     };
+    std::optional<DayCount> lastDay;
     // The line tables the chunk's documents went to.
     QSet<QString> grown;
     documents::runReceiving(m_conn, [&] {
         problem.clear();
         grown.clear();
+        lastDay.reset();
         // Read once the first chunk is committed: the set's first life may be made in it.
         facts = m_setFacts ? *m_setFacts : OriginInserter::readSetFacts(m_conn);
         OriginInserter inserter(m_conn, m_site, m_ownSite, *facts);
@@ -351,6 +368,10 @@ QString ChunkedOriginStore::storeChunk(bool last)
                     }
                     inserter.insert(d);
                     grown.insert(lineTableOf(d.djlx()));
+                    static const int rq = headerTableDef().columnIndex(u"rq");
+                    const QDate day = d.header.at(rq).toDate();
+                    if (const std::optional<qint64> count = inserter.dayCount(d.djlx(), day))
+                        lastDay = DayCount{d.djlx(), day, *count};
                 }
             }
             if (m_afterDocument)
@@ -361,6 +382,8 @@ QString ChunkedOriginStore::storeChunk(bool last)
     }, m_conn.backend() == db::Backend::Postgres ? ReadsAhead(readsAhead) : ReadsAhead());
     if (!problem.isEmpty())
         return problem;
+    if (lastDay)
+        m_lastDay = lastDay;
     if (!m_setFacts)
         m_setFacts = std::move(facts);
     m_result.inserted += stored.inserted;

@@ -97,6 +97,9 @@ public:
     // another: what each would read (their origins, the next id, each day's count) read once
     // for them all (documents::ReceivingBatch). Answers and stores as without it.
     void readAhead(const QVector<TransferDocument> &docs);
+    // After readAhead(): the count of the day of type `djlx` and `date` as the documents
+    // stored since leave it; nothing for a day none of them asked a number of.
+    std::optional<qint64> dayCount(int djlx, const QDate &date) const;
 
 private:
     db::Connection &m_conn;
@@ -200,6 +203,16 @@ private:
     static constexpr int PlannerSampleTarget = 10;  // ... on a sample of 3,000 rows
     // What the inserter of the first chunk committed read of the set, for the chunks after.
     std::optional<OriginInserter::SetFacts> m_setFacts;
+    // The type, day and count of that day that the last chunk committed left: the next
+    // chunk's first document most often takes its number from the same day, whose held
+    // numbers are then read with the round trip that takes the lock.
+    struct DayCount
+    {
+        int djlx = 0;
+        QDate rq;
+        qint64 count = 0;
+    };
+    std::optional<DayCount> m_lastDay;
     QSet<QString> m_grown;  // the line tables of the documents stored
     OriginImport m_result;
 };
