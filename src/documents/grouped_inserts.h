@@ -52,8 +52,9 @@ public:
     static constexpr qsizetype CopyRows = 8;
     // Rows of one table that go by COPY at once, while the server is free, instead of
     // waiting for the next round trip: the server takes them while the caller prepares
-    // the next. Each time twice as many, so that a table takes a few statements only.
-    static constexpr qsizetype FirstShippedRows = 64;
+    // the next. Each time twice as many, so that a table takes a few statements only. Few
+    // the first time: until then the server has nothing of the transaction to do.
+    static constexpr qsizetype FirstShippedRows = 32;
     // Past that many, whether the server is free is asked again after this many rows more.
     static constexpr qsizetype ShipAskRows = 8;
     // Hands the rows held to the connection's deferred writes.
