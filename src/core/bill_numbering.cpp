@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -143,16 +144,17 @@ void FreeBillNumbers::hold(Day &day, const QString &djbh)
 QString FreeBillNumbers::next(int djlx, const QDate &date)
 {
     const std::pair<int, QDate> key{djlx, date};
-    auto found = m_days.find(key);
+    auto found = std::find_if(m_days.begin(), m_days.end(),
+                              [&key](const auto &d) { return d.first == key; });
     if (found == m_days.end()) {
         Day day;
         QString prefix;
         std::tie(prefix, day.count) = countOfDay(m_conn, djlx, date);
         day.stem = stemOf(prefix, date);
         day.checkedTo = day.count;
-        found = m_days.insert(key, day);
+        found = m_days.insert(m_days.end(), {key, day});
     }
-    Day &day = *found;
+    Day &day = found->second;
     for (qint64 count = day.count;; ++count) {
         if (count >= day.checkedTo) {
             // The next numbers asked about together, as FreeBillNo asks about each.
@@ -173,6 +175,16 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
                     "AND djbh >= (SELECT min(n) FROM unnest(CAST(? AS citext[])) n) "
                     "AND djbh <= (SELECT max(n) FROM unnest(CAST(? AS citext[])) n)");
                 params << list << list;
+            } else if (numbers.constFirst().toString().size()
+                       == numbers.constLast().toString().size()) {
+                // Numbers of one stem and as many digits (all but where the serials gain a
+                // digit) are one stretch of the index, the first and the last its ends in
+                // any comparison of texts: walked once, where looking each up went down
+                // the index's tree for each. A number in between that is none of them is
+                // held as any other, which is what it is.
+                sql = QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
+                                     "AND djbh >= ? AND djbh <= ?");
+                params << numbers.constFirst() << numbers.constLast();
             } else {
                 const auto [among, list] = db::oneOf(m_conn, QStringLiteral("djbh"), numbers,
                                                      QStringLiteral("citext"));
@@ -195,13 +207,13 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
 
 void FreeBillNumbers::stored(int djlx, const QDate &date, qint64 hcd, const QString &djbh)
 {
-    for (auto it = m_days.begin(); it != m_days.end(); ++it) {
-        if (it.key().first != djlx)
+    for (auto &[key, day] : m_days) {
+        if (key.first != djlx)
             continue;
         if (hcd == 0)
-            hold(*it, djbh);
-        if (hcd != 1 && it.key().second == date && date.isValid())
-            ++it->count;
+            hold(day, djbh);
+        if (hcd != 1 && key.second == date && date.isValid())
+            ++day.count;
     }
 }
 
