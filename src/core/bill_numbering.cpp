@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -137,6 +138,16 @@ db::PipelinedStatement heldNumbersRead(const db::Connection &conn, int djlx, con
     for (qint64 c = checkedTo; c < checkedTo + ahead; ++c)
         numbers << numberOfStem(stem, c);
     if (conn.backend() != db::Backend::Postgres) {
+        if (numbers.constFirst().toString().size() == numbers.constLast().toString().size()) {
+            // Numbers of one stem and as many digits (all but where the serials gain a
+            // digit) are one stretch of the index, the first and the last its ends in any
+            // comparison of texts: walked once, where looking each up went down the index's
+            // tree for each. A number in between that is none of them is held as any other,
+            // which is what it is.
+            return {QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
+                                   "AND djbh >= ? AND djbh <= ?"),
+                    {djlx, numbers.constFirst(), numbers.constLast()}, true};
+        }
         const auto [among, list] =
             db::oneOf(conn, QStringLiteral("djbh"), numbers, QStringLiteral("citext"));
         return {QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1")
@@ -182,10 +193,12 @@ db::PipelinedStatement FreeBillNumbers::heldNumbersAfter(const db::Connection &c
 
 std::optional<qint64> FreeBillNumbers::countOf(int djlx, const QDate &date) const
 {
-    const auto found = m_days.constFind({djlx, date});
-    if (found == m_days.constEnd())
-        return std::nullopt;
-    return found->count;
+    const std::pair<int, QDate> key{djlx, date};
+    for (const auto &[k, day] : m_days) {
+        if (k == key)
+            return day.count;
+    }
+    return std::nullopt;
 }
 
 FreeBillNumbers::FreeBillNumbers(db::Connection &conn, int ahead)
@@ -205,16 +218,17 @@ void FreeBillNumbers::hold(Day &day, const QString &djbh)
 QString FreeBillNumbers::next(int djlx, const QDate &date)
 {
     const std::pair<int, QDate> key{djlx, date};
-    auto found = m_days.find(key);
+    auto found = std::find_if(m_days.begin(), m_days.end(),
+                              [&key](const auto &d) { return d.first == key; });
     if (found == m_days.end()) {
         Day day;
         QString prefix;
         std::tie(prefix, day.count) = countOfDay(m_conn, djlx, date);
         day.stem = stemOf(prefix, date);
         day.checkedTo = day.count;
-        found = m_days.insert(key, day);
+        found = m_days.insert(m_days.end(), {key, day});
     }
-    Day &day = *found;
+    Day &day = found->second;
     for (qint64 count = day.count;; ++count) {
         if (count >= day.checkedTo) {
             const db::PipelinedStatement read =
@@ -242,13 +256,13 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
 
 void FreeBillNumbers::stored(int djlx, const QDate &date, qint64 hcd, const QString &djbh)
 {
-    for (auto it = m_days.begin(); it != m_days.end(); ++it) {
-        if (it.key().first != djlx)
+    for (auto &[key, day] : m_days) {
+        if (key.first != djlx)
             continue;
         if (hcd == 0)
-            hold(*it, djbh);
-        if (hcd != 1 && it.key().second == date && date.isValid())
-            ++it->count;
+            hold(day, djbh);
+        if (hcd != 1 && key.second == date && date.isValid())
+            ++day.count;
     }
 }
 

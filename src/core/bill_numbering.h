@@ -7,6 +7,8 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -77,7 +79,9 @@ private:
     static void hold(Day &day, const QString &djbh);
     db::Connection &m_conn;
     int m_ahead;
-    QHash<std::pair<int, QDate>, Day> m_days;
+    // The days asked about, few in a transaction: looked through in a row, where every
+    // header stored walked a hash's empty buckets.
+    std::vector<std::pair<std::pair<int, QDate>, Day>> m_days;
 };
 
 // The number of a new order of kind `djlx` (1 purchase "JHD-", 2 sales "XSD-"), counted

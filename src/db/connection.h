@@ -34,6 +34,7 @@ class Connection;
 class ServerHelpers;
 class SqliteReaders;
 class SqliteStatements;
+class SqliteValues;
 
 // The rows of a statement run on its kept statement (Connection::rows): read them with
 // next() and value(); the statement is finished when this goes, so that it holds no read
@@ -79,6 +80,8 @@ private:
     // 0 for Qt's query or a column out of range.
     int storedType(int column) const;
 
+    // Binds the values of the statement it took (sqliteStatement).
+    friend class Connection;
     QSqlQuery *m_query = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QByteArray m_sql;
@@ -264,6 +267,11 @@ public:
     };
     // defer() of `count` such values: a write of many rows binds each from where it is.
     void deferValues(const QString &sql, const BoundValue *values, qsizetype count);
+    // deferValues on SQLite of `count` values told ahead from the `from`-th of `told`
+    // (SqliteValues, made on any thread), those told as given taken from `given`: the same
+    // statement, the same values bound. Only on SQLite.
+    void deferTold(const QString &sql, const SqliteValues &told, qsizetype from, qsizetype count,
+                   const QVariant *const *given);
     // The same values as a list, for defer() and what takes its values.
     static QVariantList valueList(const BoundValue *values, qsizetype count);
     // Whether a write of many rows can go by COPY (deferCopy): a server connection whose
@@ -483,6 +491,9 @@ private:
     template<typename Value>
     KeptRows sqliteBound(const QString &sql, qsizetype count, const Value &valueAt,
                          bool stepsAtOnce = false);
+    // The kept statement of `sql` (prepared where none is free), checked to take `count`
+    // values, for the caller to bind.
+    KeptRows sqliteStatement(const QString &sql, qsizetype count);
 
     QSqlDatabase m_db;
     // m_db's SQLite handle, asked of the driver once (each statement needs it).

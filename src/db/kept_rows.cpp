@@ -5,11 +5,13 @@
 #include "db/failure_text.h"
 #include "db/sqlite_dialect.h"
 #include "db/sqlite_statements.h"
+#include "db/sqlite_values.h"
 
 #include <sqlite3.h>
 
 #include <QVarLengthArray>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -92,84 +94,147 @@ void Connection::deferValues(const QString &sql, const BoundValue *values, qsize
     }
 }
 
+void SqliteValues::add(const QVariant &value)
+{
+    // A text of ASCII without a nought is storable, told on the way.
+    if (detail::boundAsNull(value)) {
+        m_values.push_back({Kind::Null, 0, 0, 0});
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        m_values.push_back({Kind::Whole, 0, *static_cast<const int *>(value.constData()), 0});
+        return;
+    case QMetaType::LongLong:
+        m_values.push_back({Kind::Whole, 0, *static_cast<const qlonglong *>(value.constData()), 0});
+        return;
+    case QMetaType::Double:
+        requireStorable(value);
+        m_values.push_back({Kind::Number, 0, 0, *static_cast<const double *>(value.constData())});
+        return;
+    case QMetaType::QString:
+        break;
+    default:
+        requireStorable(value);
+        m_values.push_back({Kind::Other, 0, 0, 0});
+        return;
+    }
+    const QString &text = *static_cast<const QString *>(value.constData());
+    const size_t from = m_bytes.size();
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    m_bytes.resize(from + size_t(n));
+    for (; i < n && p[i] < 0x80 && p[i] != 0; ++i)
+        m_bytes[from + size_t(i)] = char(p[i]);
+    if (i < n) {
+        requireStorable(value);
+        const QByteArray utf8 = text.toUtf8();
+        m_bytes.resize(from);
+        m_bytes.append(utf8.constData(), size_t(utf8.size()));
+    }
+    const size_t size = m_bytes.size() - from;
+    // Ended by a nought, as SQLite is told: a column's width is checked by the length of
+    // its text, which SQLite counts on a text so ended, and copies every other to end it.
+    m_bytes.push_back('\0');
+    m_values.push_back({Kind::Text, std::uint32_t(size), qint64(from), 0});
+}
+
+void SqliteValues::addNumber(double number)
+{
+    if (!std::isfinite(number))
+        requireStorable(QVariant(number));
+    m_values.push_back({Kind::Number, 0, 0, number});
+}
+
 namespace {
 
-// The values of a statement that runs to its end at once, as they are bound, told once: whole
-// numbers and doubles as they are, texts in UTF-8 one after another, where SQLite reads them
-// from while it runs (SQLITE_STATIC). Bound as its own copies (SQLITE_TRANSIENT), each text
-// of each row of a till's history was taken and let go again inside SQLite. A statement kept
-// for later is bound anew, every value, before it runs again, so that what it still points
-// at then is never read.
-struct StepValues
+// A value told ahead (not Other nor Given) bound to parameter `index`.
+int bindTold(sqlite3_stmt *st, int index, const SqliteValues &told, const SqliteValues::Value &v)
 {
-    enum class Kind : char { Null, Whole, Number, Text, Other };
-    struct Value
-    {
-        Kind kind;
-        qint64 whole;   // Whole; for Text where its bytes start
-        double number;  // Number
-        size_t size;    // Text: how many bytes
-    };
-    std::string bytes;
-    QVarLengthArray<Value, 32> values;
-
-    void clear()
-    {
-        bytes.clear();
-        values.clear();
+    using Kind = SqliteValues::Kind;
+    switch (v.kind) {
+    case Kind::Null:
+        return sqlite3_bind_null(st, index);
+    case Kind::Whole:
+        return sqlite3_bind_int64(st, index, v.whole);
+    case Kind::Number:
+        return sqlite3_bind_double(st, index, v.number);
+    case Kind::Text:
+        // Ended by a nought, which a storable text holds nowhere else (SqliteValues::add).
+        return sqlite3_bind_text(st, index, told.textAt(v), -1, SQLITE_STATIC);
+    case Kind::Other:
+    case Kind::Given:
+        break;
     }
-    // A value given as it is stored (SqliteDialect::storesAsGiven), once it is known to be
-    // storable (requireStorable): a text of ASCII without a nought is, told on the way.
-    void add(const QVariant &value)
-    {
-        if (detail::boundAsNull(value)) {
-            values.append({Kind::Null, 0, 0, 0});
-            return;
-        }
-        switch (value.typeId()) {
-        case QMetaType::Int:
-            values.append({Kind::Whole, *static_cast<const int *>(value.constData()), 0, 0});
-            return;
-        case QMetaType::LongLong:
-            values.append({Kind::Whole, *static_cast<const qlonglong *>(value.constData()), 0, 0});
-            return;
-        case QMetaType::Double:
-            requireStorable(value);
-            values.append({Kind::Number, 0, *static_cast<const double *>(value.constData()), 0});
-            return;
-        case QMetaType::QString:
-            break;
-        default:
-            requireStorable(value);
-            values.append({Kind::Other, 0, 0, 0});
-            return;
-        }
-        const QString &text = *static_cast<const QString *>(value.constData());
-        const size_t from = bytes.size();
-        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-        const qsizetype n = text.size();
-        qsizetype i = 0;
-        bytes.resize(from + size_t(n));
-        for (; i < n && p[i] < 0x80 && p[i] != 0; ++i)
-            bytes[from + size_t(i)] = char(p[i]);
-        if (i < n) {
-            requireStorable(value);
-            const QByteArray utf8 = text.toUtf8();
-            bytes.resize(from);
-            bytes.append(utf8.constData(), size_t(utf8.size()));
-        }
-        values.append({Kind::Text, qint64(from), 0, bytes.size() - from});
-    }
-    void addNumber(double number)
-    {
-        if (!std::isfinite(number))
-            requireStorable(QVariant(number));
-        values.append({Kind::Number, 0, number, 0});
-    }
-    void addOther() { values.append({Kind::Other, 0, 0, 0}); }
-};
+    return SQLITE_MISUSE;
+}
 
 } // namespace
+
+KeptRows Connection::sqliteStatement(const QString &sql, qsizetype count)
+{
+    dropRowsReadAhead();
+    flushDeferred();
+    sqlite3 *db = sqliteDb();
+    QByteArray text = sqliteText(sql);
+    if (!m_sqliteKept)
+        m_sqliteKept = std::make_shared<SqliteStatements>(MaxKeptSqliteStatements);
+    sqlite3_stmt *st = m_sqliteKept->take(text);
+    if (!st) {
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw sqliteFailure(rc, text);
+        }
+        // As Qt's driver: one statement at a time.
+        if (!QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("一次只能执行一条语句。"), sql);
+        }
+    }
+    KeptRows rows(st, std::move(text), m_sqliteKept, *this);
+    if (sqlite3_bind_parameter_count(st) != count)
+        throw DbError(QStringLiteral("语句的参数个数与给出的值不符。"), sql);
+    return rows;
+}
+
+void Connection::deferTold(const QString &sql, const SqliteValues &told, qsizetype from,
+                           qsizetype count, const QVariant *const *given)
+{
+    if (backend() != Backend::Sqlite || from < 0 || count < 0 || from + count > told.size())
+        throw DbError(QStringLiteral("只有 SQLite 的语句才能按事先备好的值执行。"), sql);
+    // The values given here made storable first, as deferValues takes every value before a
+    // statement is taken: the few a caller gives in place of those told (an id, a number).
+    QVarLengthArray<QVariant, 4> bound;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const SqliteValues::Value &v = told.at(i);
+        if (v.kind != SqliteValues::Kind::Given)
+            continue;
+        const QVariant &value = *given[v.whole];
+        if (SqliteDialect::storesAsGiven(value)) {
+            requireStorable(value);
+            bound.append(value);
+        } else {
+            bound.append(m_dialect->toDb(value));
+        }
+    }
+    KeptRows run = sqliteStatement(sql, count);
+    sqlite3_stmt *st = run.m_statement;
+    qsizetype nextGiven = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const SqliteValues::Value &v = told.at(from + i);
+        const int rc = v.kind == SqliteValues::Kind::Given
+                           ? detail::bindSqliteValue(st, int(i) + 1, bound[nextGiven++])
+                           : bindTold(st, int(i) + 1, told, v);
+        if (rc != SQLITE_OK)
+            throw sqliteFailure(rc, sql.toUtf8());
+    }
+    while (run.next()) {
+    }
+}
 
 template<typename Value>
 KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Value &valueAt,
@@ -181,7 +246,7 @@ KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Valu
     // they are bound here, and reads its texts from where they are written out: on SQLite
     // nothing else is run before it is (no write is held back), so they stay as written
     // until it has run.
-    thread_local StepValues told;
+    thread_local SqliteValues told;
     if (stepsAtOnce)
         told.clear();
     QVarLengthArray<std::pair<qsizetype, QVariant>, 8> converted;
@@ -207,52 +272,15 @@ KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Valu
             converted.append({i, m_dialect->toDb(*v.value)});
         }
     }
-    dropRowsReadAhead();
-    flushDeferred();
-    sqlite3 *db = sqliteDb();
-    QByteArray text = sqliteText(sql);
-    if (!m_sqliteKept)
-        m_sqliteKept = std::make_shared<SqliteStatements>(MaxKeptSqliteStatements);
-    sqlite3_stmt *st = m_sqliteKept->take(text);
-    if (!st) {
-        const char *tail = nullptr;
-        const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
-                                          SQLITE_PREPARE_PERSISTENT, &st, &tail);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            throw sqliteFailure(rc, text);
-        }
-        // As Qt's driver: one statement at a time.
-        if (!QByteArray(tail).trimmed().isEmpty()) {
-            sqlite3_finalize(st);
-            throw DbError(QStringLiteral("一次只能执行一条语句。"), sql);
-        }
-    }
-    KeptRows rows(st, std::move(text), m_sqliteKept, *this);
-    if (sqlite3_bind_parameter_count(st) != count)
-        throw DbError(QStringLiteral("语句的参数个数与给出的值不符。"), sql);
+    KeptRows rows = sqliteStatement(sql, count);
+    sqlite3_stmt *st = rows.m_statement;
     // Bound as Qt's driver binds them.
     qsizetype nextConverted = 0;
     for (qsizetype i = 0; i < count; ++i) {
         int rc = SQLITE_OK;
-        using Kind = StepValues::Kind;
-        const Kind kind = stepsAtOnce ? told.values[i].kind : Kind::Other;
-        switch (kind) {
-        case Kind::Null:
-            rc = sqlite3_bind_null(st, int(i) + 1);
-            break;
-        case Kind::Whole:
-            rc = sqlite3_bind_int64(st, int(i) + 1, told.values[i].whole);
-            break;
-        case Kind::Number:
-            rc = sqlite3_bind_double(st, int(i) + 1, told.values[i].number);
-            break;
-        case Kind::Text:
-            rc = sqlite3_bind_text64(st, int(i) + 1, told.bytes.data() + told.values[i].whole,
-                                     sqlite3_uint64(told.values[i].size), SQLITE_STATIC,
-                                     SQLITE_UTF8);
-            break;
-        case Kind::Other: {
+        if (stepsAtOnce && told.at(i).kind != SqliteValues::Kind::Other) {
+            rc = bindTold(st, int(i) + 1, told, told.at(i));
+        } else {
             const BoundValue v = valueAt(i);
             if (!v.value) {
                 rc = sqlite3_bind_double(st, int(i) + 1, v.number);
@@ -261,8 +289,6 @@ KeptRows Connection::sqliteBound(const QString &sql, qsizetype count, const Valu
                 rc = detail::bindSqliteValue(st, int(i) + 1,
                                              isConverted ? converted[nextConverted++].second : *v.value);
             }
-            break;
-        }
         }
         if (rc != SQLITE_OK)
             throw sqliteFailure(rc, sql.toUtf8());
@@ -316,19 +342,26 @@ int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &v)
     case QMetaType::QString: {
         // Most texts are codes and numbers: written out byte for byte, without a string of
         // their own; SQLite takes its copy either way.
+        // Told as ended by a nought where it holds none, so that SQLite's copy is ended so
+        // too: a column's width is checked by the length of its text, which SQLite counts on
+        // a text so ended, and copies every other once more to end it.
         const QString &text = *static_cast<const QString *>(v.constData());
         thread_local std::string ascii;
         ascii.resize(size_t(text.size()));
         const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
         for (qsizetype i = 0; i < text.size(); ++i) {
-            if (from[i] >= 0x80) {
+            if (from[i] >= 0x80 || from[i] == 0) {
                 const QByteArray utf8 = text.toUtf8();
+                if (utf8.size() < INT_MAX && !utf8.contains('\0'))
+                    return sqlite3_bind_text(st, index, utf8.constData(), -1, SQLITE_TRANSIENT);
                 return sqlite3_bind_text64(st, index, utf8.constData(),
                                            sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
                                            SQLITE_UTF8);
             }
             ascii[size_t(i)] = char(from[i]);
         }
+        if (ascii.size() < size_t(INT_MAX))
+            return sqlite3_bind_text(st, index, ascii.c_str(), -1, SQLITE_TRANSIENT);
         return sqlite3_bind_text64(st, index, ascii.data(), sqlite3_uint64(ascii.size()),
                                    SQLITE_TRANSIENT, SQLITE_UTF8);
     }

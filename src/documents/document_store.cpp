@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "db/sqlite_dialect.h"
 #include "documents/document_tables.h"
 #include "documents/grouped_inserts.h"
 
@@ -378,9 +379,101 @@ void insertBound(db::Connection &conn, const db::TableDef &table, const BoundRow
 
 } // namespace
 
+std::shared_ptr<const PreparedRows> PreparedRows::make(const ReceivedDocument &doc)
+{
+    const db::TableDef &headerTable = tableDef(QStringLiteral("prindx"));
+    const db::TableDef *lineTable = doc.lineTable.isEmpty() ? nullptr : &tableDef(doc.lineTable);
+    std::shared_ptr<PreparedRows> prepared(new PreparedRows);
+    PreparedRows &p = *prepared;
+    p.m_header = doc.header;
+    p.m_lines = doc.lines;
+    p.m_lineTable = doc.lineTable;
+    p.m_headerPlaces = placesIn(headerTable, doc.headerColumns);
+    if (lineTable)
+        p.m_linePlaces = placesIn(*lineTable, doc.lineColumns);
+    // In place of the id and number the storing gives: a whole number and a text, which
+    // neither leaves a column out, as those given do not.
+    static const QVariant idGiven(qint64(0)), djbhGiven(QStringLiteral(""));
+    static const int idColumn = headerTable.columnIndex(u"id");
+    static const int djbhColumn = headerTable.columnIndex(u"djbh");
+    static const db::SqliteDialect sqlite;
+    thread_local BoundRow row;
+    p.m_rows.reserve(size_t(1 + (lineTable ? doc.lines.size() : 0)));
+    p.m_values.reserve(size_t(p.m_rows.capacity()) * 24, size_t(p.m_rows.capacity()) * 64);
+    // As insertReceivedDocument takes each row, and deferValues its values.
+    const auto tell = [&](const db::TableDef &table, const QVariantList &values,
+                          const std::vector<int> &places, std::initializer_list<GivenAt> given) {
+        boundRowValues(table, values, places, given, row);
+        p.m_rows.push_back({row.columns, p.m_values.size()});
+        for (const db::Connection::BoundValue &v : row.values) {
+            if (!v.value) {
+                p.m_values.addNumber(v.number);
+            } else if (v.value == &idGiven) {
+                p.m_values.addGiven(0);
+            } else if (v.value == &djbhGiven) {
+                p.m_values.addGiven(1);
+            } else {
+                p.m_values.add(db::SqliteDialect::storesAsGiven(*v.value) ? *v.value
+                                                                         : sqlite.toDb(*v.value));
+                if (p.m_values.at(p.m_values.size() - 1).kind == db::SqliteValues::Kind::Other)
+                    return false;
+            }
+        }
+        return true;
+    };
+    try {
+        if (!tell(headerTable, doc.header, p.m_headerPlaces,
+                  {{idColumn, &idGiven}, {djbhColumn, &djbhGiven}}))
+            return nullptr;
+        if (lineTable) {
+            const int lineId = lineTable->columnIndex(u"id");
+            for (const QVariantList &line : doc.lines) {
+                if (!tell(*lineTable, line, p.m_linePlaces, {{lineId, &idGiven}}))
+                    return nullptr;
+            }
+        }
+    } catch (const std::exception &) {
+        // Refused by the storing, which tells why.
+        return nullptr;
+    }
+    return prepared;
+}
+
+bool PreparedRows::store(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
+                         const QString &djbh) const
+{
+    if (conn.backend() != db::Backend::Sqlite || doc.lineTable != m_lineTable
+        || doc.header.constData() != m_header.constData() || doc.header.size() != m_header.size()
+        || doc.lines.size() != m_lines.size())
+        return false;
+    // A row changed since shares its values with these no more.
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (doc.lines.at(i).constData() != m_lines.at(i).constData()
+            || doc.lines.at(i).size() != m_lines.at(i).size())
+            return false;
+    }
+    const db::TableDef &headerTable = tableDef(QStringLiteral("prindx"));
+    const db::TableDef *lineTable = m_lineTable.isEmpty() ? nullptr : &tableDef(m_lineTable);
+    if (placesIn(headerTable, doc.headerColumns) != m_headerPlaces
+        || (lineTable && placesIn(*lineTable, doc.lineColumns) != m_linePlaces))
+        return false;
+    const QVariant idValue(id);
+    const QVariant djbhValue(djbh);
+    const QVariant *const given[] = {&idValue, &djbhValue};
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const qsizetype end = r + 1 < m_rows.size() ? m_rows[r + 1].from : m_values.size();
+        conn.deferTold(insertSql(r == 0 ? headerTable : *lineTable, m_rows[r].columns, 1),
+                       m_values, m_rows[r].from, end - m_rows[r].from, given);
+    }
+    return true;
+}
+
 void insertReceivedDocument(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
                             const QString &djbh, GroupedInserts *grouped)
 {
+    // Made ready ahead, by the thread that read it.
+    if (doc.prepared && !grouped && doc.prepared->store(conn, doc, id, djbh))
+        return;
     const db::TableDef &headerTable = tableDef(QStringLiteral("prindx"));
     const std::vector<int> &headerAt = placesIn(headerTable, doc.headerColumns);
     static const int idColumn = headerTable.columnIndex(u"id");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/sqlite_values.h"
 #include "documents/document_model.h"
 
 #include <QString>
@@ -7,8 +8,10 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -80,6 +83,8 @@ void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
 // A document received whole from another site (a till's data file or upload): its header
 // row (`prindx`) and line rows (`lineTable`, none when empty) as the sending site stored
 // them, each row the values of its columns in the order of `headerColumns`/`lineColumns`.
+class PreparedRows;
+
 struct ReceivedDocument
 {
     QStringList headerColumns;
@@ -91,6 +96,43 @@ struct ReceivedDocument
     // reverses, where the sender said (a till restored from a backup reverses under its new
     // life what it made in the one before); empty where it did not.
     QString originalSet = {};
+    // Its rows made ready for SQLite ahead of the storing (PreparedRows::make), where they
+    // were; the storing makes them itself otherwise, and where the document's rows are no
+    // longer those they were made from.
+    std::shared_ptr<const PreparedRows> prepared = {};
+};
+
+// A received document's rows made ready ahead for SQLite, as insertReceivedDocument makes
+// them there: the columns each row gives a value, and those values as SQLite binds them, the
+// id and number here left to the storing. A receiving of a till's history makes them on the
+// thread that reads the documents, while the one that stores is busy with those before.
+// They hold the rows they were made from, so that a change to the document's rows since
+// (a code spelled as the set spells it) shows: those rows are then no longer the same.
+class PreparedRows
+{
+public:
+    // `doc`'s rows made ready; null where one of its values takes the storing's own way (a
+    // value it refuses, a kind of value it converts only there): the storing then makes
+    // them, and refuses what it refuses, as it would.
+    static std::shared_ptr<const PreparedRows> make(const ReceivedDocument &doc);
+    // Writes `doc`'s rows under id `id` and number `djbh` as insertReceivedDocument does on
+    // SQLite, where these are its rows as they are now (of the same columns and tables);
+    // false, with nothing written, where they are not or the set is on a server.
+    bool store(db::Connection &conn, const ReceivedDocument &doc, qint64 id,
+               const QString &djbh) const;
+
+private:
+    struct Row
+    {
+        std::vector<int> columns;
+        qsizetype from = 0;  // its first value among m_values
+    };
+    QVariantList m_header;
+    QVector<QVariantList> m_lines;
+    QString m_lineTable;
+    std::vector<int> m_headerPlaces, m_linePlaces;
+    std::vector<Row> m_rows;  // the header's, then each line's
+    db::SqliteValues m_values;
 };
 
 // Writes a received document under id `id` and number `djbh` (header and lines take the

@@ -1,7 +1,9 @@
 #include "pos/exchange/document_origins.h"
+#include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 
 #include "db/connection.h"
+#include "db/schema.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
 
@@ -167,6 +169,67 @@ TEST_F(PosChunkLookUps, NumbersSavedBetweenChunksAreNotTakenAgain)
                                            "HAVING count(*) > 1) t"))
                   .toInt(),
               0);
+}
+
+// Where the numbers a chunk's sales would take next have as many digits (11 to 16), they are
+// read together as the one stretch of the day's numbers between the first and the last: each
+// number held there is passed over whatever its case, and one in the stretch that is none of
+// them ("110") takes nothing away.
+TEST_F(PosChunkLookUps, NumbersOfOneWidthReadTogetherPassOverEachHeldNumber)
+{
+    for (int i = 1; i <= 10; ++i)
+        postest::localSale(conn(), QStringLiteral("本店 %1").arg(i));
+    const QList<std::pair<QString, QString>> held{{QStringLiteral("XS-2026-12-01-2"),
+                                                   QStringLiteral("xs-2026-12-01-12")},
+                                                  {QStringLiteral("XS-2026-12-01-4"),
+                                                   QStringLiteral("XS-2026-12-01-14")},
+                                                  {QStringLiteral("XS-2026-12-01-6"),
+                                                   QStringLiteral("XS-2026-12-01-110")}};
+    for (const auto &[from, to] : held)
+        conn().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE djbh = ?"), {to, from});
+
+    testsupport::AccountSet till;
+    for (qint64 id = 1; id <= 5; ++id)
+        postest::insertSale(till.conn(), id);
+    m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(m_docs.size(), 5);
+    EXPECT_EQ(storeChunk({1, 2, 3, 4, 5}).inserted, 5);
+
+    QStringList numbers;
+    db::Rows q = conn().exec(QStringLiteral(
+        "SELECT p.djbh FROM prindx p JOIN djly o ON o.id = p.id AND o.yid > 0 ORDER BY p.id"));
+    while (q.next())
+        numbers << q.value(0).toString();
+    EXPECT_EQ(numbers.join(' ').toStdString(),
+              "XS-2026-12-01-11 XS-2026-12-01-13 XS-2026-12-01-15 XS-2026-12-01-16 "
+              "XS-2026-12-01-17");
+}
+
+// The checks of a chunk give each goods code of a line the set's spelling, whatever the lines
+// of the documents before named at the same place: the same code, its other spelling,
+// another code, none.
+TEST_F(PosChunkLookUps, EachLineTakesTheSpellingOfItsOwnCode)
+{
+    testsupport::AccountSet till;
+    const QList<QStringList> written{{"g1", "G2"}, {"G1", "g2"}, {"g2", "g1"}, {"g2", "G1"},
+                                     {"G1", "G2"}, {"g1", "G2"}};
+    for (qint64 id = 1; id <= written.size(); ++id) {
+        postest::insertSale(till.conn(), id);
+        for (int hh = 1; hh <= 2; ++hh) {
+            till.conn().execute(QStringLiteral("UPDATE xsd SET spbm = ? WHERE id = ? AND hh = ?"),
+                                {written.at(id - 1).at(hh - 1), id, hh});
+        }
+    }
+    QVector<pos::TransferDocument> docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+    ASSERT_EQ(docs.size(), written.size());
+    static const int spbm = pos::lineTableDef().columnIndex(u"spbm");
+    pos::KnownCodes known;
+    for (int i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pos::codesProblem(conn(), docs[i], known).toStdString(), "");
+        for (int hh = 0; hh < 2; ++hh)
+            EXPECT_EQ(docs.at(i).lines.at(hh).at(spbm).toString(), written.at(i).at(hh).toUpper());
+    }
 }
 
 } // namespace

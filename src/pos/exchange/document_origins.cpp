@@ -186,8 +186,9 @@ qint64 OriginInserter::insert(const TransferDocument &d)
     const QString djbh = d.djbh();
     const QDate rq = d.header.at(m_rq).toDate();
     const documents::DocumentOrigin origin = firstOriginOf(d, m_site);
-    documents::ReceivedDocument received{m_headerColumns, d.header, lineTableOf(d.djlx()),
-                                         m_lineColumns, d.lines, d.originalSet};
+    documents::ReceivedDocument received{m_headerColumns, d.header,      lineTableOf(d.djlx()),
+                                         m_lineColumns,   d.lines,       d.originalSet,
+                                         d.preparedRows};
     const documents::StoredReceived stored = documents::storeReceived(
         m_conn, received, origin, [&] {
             // A reversal whose original the set does not hold keeps its number: reversals

@@ -218,6 +218,8 @@ QString TPosDataInExport::scanBeside(const Take &check,
                         d.linesDigest = linesDigestOf(d);
                     if (d.contentDigest.isEmpty() && DocumentPipe::storingBehind())
                         d.contentDigest = contentDigestOf(d);
+                    if (m_prepareRows && !d.preparedRows && DocumentPipe::storingBehind())
+                        d.preparedRows = preparedRowsOf(d);
                     if (check) {
                         if (QString refused = check(d); !refused.isEmpty())
                             return refused;
@@ -501,9 +503,11 @@ TPosDataInExport::ImportResult TPosDataInExport::ImportInvoices(db::Connection &
         // Second reading, of what was not held: it tells the documents it stored.
         m_tellsReading = false;
         m_comparePieces = checkedOnSet;
+        m_prepareRows = conn.backend() == db::Backend::Sqlite;
         const auto tellAgain = qScopeGuard([this] {
             m_tellsReading = true;
             m_comparePieces = false;
+            m_prepareRows = false;
         });
         // Read on a thread of its own while this one stores.
         int position = 0;

@@ -265,6 +265,9 @@ private:
     std::vector<quint64> m_pieces;  // ... after each piece read
     // Set while a reading is to end where a piece of the file is not as m_pieces says.
     bool m_comparePieces = false;
+    // The storing reading makes each document's rows ready for SQLite (preparedRowsOf) on
+    // its own thread, where the storing is behind.
+    bool m_prepareRows = false;
     // The verification on the set found more documents the set lacks than it keeps, and
     // checked them all as the import's first reading would, without a fault: the import
     // then reads the file once, to store them (`m_toStore` of them).

@@ -72,6 +72,9 @@ struct KnownCodes
     // till's documents name the same few one after another.
     int lastDjlx = -1;
     QStringList lastCodes, lastSpellings;
+    // The goods codes of that document's lines, line by line, and their spellings: a till
+    // sells the same goods again and again.
+    std::vector<std::pair<QString, QString>> lastGoods;
 };
 
 // The codes of a document against the receiving set, as a save of the document layer looks

@@ -303,6 +303,15 @@ std::optional<double> columnNumber(const db::ColumnDef &column, double v)
     return rounded;
 }
 
+std::shared_ptr<const documents::PreparedRows> preparedRowsOf(const TransferDocument &d)
+{
+    // The columns OriginInserter names.
+    static const QStringList headerColumns = headerTableDef().columnNames();
+    static const QStringList lineColumns = lineTableDef().columnNames();
+    return documents::PreparedRows::make(
+        {headerColumns, d.header, lineTableOf(d.djlx()), lineColumns, d.lines, d.originalSet});
+}
+
 std::optional<QVariant> columnValue(const db::ColumnDef &column, const QString &text)
 {
     const ColumnKind k = column.kind;

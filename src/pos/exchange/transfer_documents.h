@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace db {
@@ -51,6 +52,9 @@ struct TransferDocument
     // The same for the digest of all it stores (contentDigestOf), which the reading of a
     // file in the export's layout works out from its bytes.
     QString contentDigest = {};
+    // Its rows made ready for SQLite by the reading of a file, where it had the time
+    // (preparedRowsOf): the storing makes them itself otherwise.
+    std::shared_ptr<const documents::PreparedRows> preparedRows = {};
     qint64 id() const;
     int djlx() const;
     QString djbh() const;
@@ -68,6 +72,9 @@ documents::DocumentOrigin firstOriginOf(const TransferDocument &d, const QString
 // What tells `d` from another document under the same origin, the digests of its lines
 // and of all it stores among it.
 documents::OriginFacts originFactsOf(const TransferDocument &d);
+// `d`'s rows made ready for SQLite as OriginInserter stores them (documents::PreparedRows);
+// null where the storing makes them itself.
+std::shared_ptr<const documents::PreparedRows> preparedRowsOf(const TransferDocument &d);
 // The LinesDigest of `d`'s lines, worked out from them.
 QString linesDigestOf(const TransferDocument &d);
 // The digest of all `d` stores (documents::contentDigestOf), worked out from its values.
