@@ -35,25 +35,30 @@ const char *const RawHeader = "INSERT INTO prindx (id, djlx, djbh, rq, dwbm, ckb
 const char *const RawLine = "INSERT INTO xsd (id, hh, spbm, ph, sl, dj, je, zk, zkdj, zkje, sll, sj,"
                             " hsdj, hsje, kpje, cbjj, yyid, yyhh) VALUES ($1, $2, $3, '', 3, 3.5,"
                             " 10.5, 1, 3.5, 10.5, 0, 0, 3.5, 10.5, 0, 2.25, 0, 0)";
-const char *const RawOrigin = "INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy)"
-                              " VALUES ('MD01', $1, $1, $2, '', $3)";
+const char *const RawOrigin = "INSERT INTO djly (zdbh, yid, id, ydjbh, ztid, mxzy, nrzy)"
+                              " VALUES ('MD01', $1, $1, $2, '', $3, $4)";
 
 // The values of sale `id`'s rows, as text: its lines' digest the one the program records
-// for their goods, quantities, prices and amounts.
+// for their goods, quantities, prices and amounts, and a digest of as many characters for
+// all it stores, as the program records one.
 struct RawSaleValues
 {
-    std::string id, number, lines;
+    std::string id, number, lines, contents;
     std::string goods[3];
     RawSaleValues(qint64 sale)
         : id(std::to_string(sale)), number("XS-2026-12-01-" + id)
     {
-        documents::LinesDigest digest;
+        documents::LinesDigest digest, all;
+        all.addFolded(QByteArrayView(number.data(), qsizetype(number.size())), 1, 31.5, 31.5);
         for (int hh = 1; hh <= 3; ++hh) {
             goods[hh - 1] = "G" + std::to_string(hh);
             digest.addFolded(QByteArrayView(goods[hh - 1].data(), qsizetype(goods[hh - 1].size())),
                              3, 3.5, 10.5);
+            all.addFolded(QByteArrayView(goods[hh - 1].data(), qsizetype(goods[hh - 1].size())),
+                          3, 3.5, 10.5);
         }
         lines = digest.result().toStdString();
+        contents = all.result().toStdString();
     }
 };
 
@@ -114,6 +119,7 @@ void rawStoreSqlite(const QString &file, qint64 firstId, int count)
         sqlite3_bind_int64(origin, 1, id);
         sqlite3_bind_text(origin, 2, v.number.c_str(), int(v.number.size()), SQLITE_STATIC);
         sqlite3_bind_text(origin, 3, v.lines.c_str(), int(v.lines.size()), SQLITE_STATIC);
+        sqlite3_bind_text(origin, 4, v.contents.c_str(), int(v.contents.size()), SQLITE_STATIC);
         step(origin);
         if ((id - firstId + 1) % RawChunk == 0 || id + 1 == end)
             run("COMMIT");
@@ -177,7 +183,7 @@ void rawStorePostgres(const QString &database, qint64 firstId, int count)
         prepared("h", {v.id.c_str(), v.number.c_str(), "2026-12-01", "门店零售", "收银员", "自定义"});
         for (int hh = 1; hh <= 3; ++hh)
             prepared("l", {v.id.c_str(), std::to_string(hh).c_str(), v.goods[hh - 1].c_str()});
-        prepared("o", {v.id.c_str(), v.number.c_str(), v.lines.c_str()});
+        prepared("o", {v.id.c_str(), v.number.c_str(), v.lines.c_str(), v.contents.c_str()});
         if ((id - firstId + 1) % RawChunk == 0) {
             text("COMMIT");
             readBack();
@@ -234,7 +240,8 @@ void rawCopyPostgres(const QString &database, qint64 firstId, int count)
                 lines += v.id + '\t' + std::to_string(hh) + '\t' + v.goods[hh - 1]
                          + "\t\t3\t3.5\t10.5\t1\t3.5\t10.5\t0\t0\t3.5\t10.5\t0\t2.25\t0\t0\n";
             }
-            origins += "MD01\t" + v.id + '\t' + v.id + '\t' + v.number + "\t\t" + v.lines + '\n';
+            origins += "MD01\t" + v.id + '\t' + v.id + '\t' + v.number + "\t\t" + v.lines + '\t'
+                       + v.contents + '\n';
         }
         run("BEGIN");
         copy("COPY prindx (id, djlx, djbh, rq, dwbm, ckbm, jsr, zy, je, sfje, ye, kpje, xjyhbm, zdr,"
@@ -243,7 +250,7 @@ void rawCopyPostgres(const QString &database, qint64 firstId, int count)
         copy("COPY xsd (id, hh, spbm, ph, sl, dj, je, zk, zkdj, zkje, sll, sj, hsdj, hsje, kpje,"
              " cbjj, yyid, yyhh) FROM STDIN",
              lines);
-        copy("COPY djly (zdbh, yid, id, ydjbh, ztid, mxzy) FROM STDIN", origins);
+        copy("COPY djly (zdbh, yid, id, ydjbh, ztid, mxzy, nrzy) FROM STDIN", origins);
         run("COMMIT");
     }
     PQfinish(pg);
