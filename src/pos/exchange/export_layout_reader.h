@@ -89,8 +89,10 @@ public:
     void contentGiven(bool given)
     {
         m_contentGiven = given;
-        if (given)
+        if (given) {
             m_scanner.wantContent(false);
+            m_scanner.wantLines(false);
+        }
     }
     // Where the copy's code goes (its 43 characters left blank), once every byte of the file
     // is written to it; -1 when there is no such copy (none asked for, the file marked
@@ -114,8 +116,7 @@ private:
     void keepBack(const LayoutPiece &piece, const LayoutLine &l);
     void handOnKept(bool linesDecide);
     void readInvoice(const LayoutPiece &piece, const LayoutLine &l);
-    void readLine(const char *p, const char *end,
-                  const std::optional<std::array<char, 16>> &content);
+    void readLine(const LayoutPiece &piece, const LayoutLine &l);
 
     KnownOrigins *m_known;
     std::function<QString()> m_site;
@@ -137,7 +138,7 @@ private:
     {
         QByteArray bytes;
         qsizetype from, to;
-        std::optional<std::array<char, 16>> content;  // LayoutLine::content
+        std::optional<std::array<char, 16>> content, lines;  // LayoutLine's
     };
     bool m_keeping = false;
     std::vector<KeptLine> m_kept;
