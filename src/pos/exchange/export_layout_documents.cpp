@@ -75,6 +75,7 @@ void LayoutDocument::begin(const Span *values, int count, int origin, bool recei
     if (!m_reading)
         return;
     m_doc = TransferDocument();
+    m_name.clear();
     m_deferred.clear();
     m_lines = 0;
     m_linesDecide = linesDecide;
@@ -89,14 +90,13 @@ void LayoutDocument::begin(const Span *values, int count, int origin, bool recei
         fail(refusal(m_name, valueProblem(table.columns.at(bad), textOf(values[bad]))));
         return;
     }
-    m_name = documentName(m_doc);
     QVector<XmlElement::Attribute> attributes;
     const QStringList &names = originAttributeNames();
     for (int i = origin; i < count; ++i)
         attributes.append({names.at(i - origin + (received ? 0 : 3)), textOf(values[i])});
     QString problem;
     if (!readOriginAttributes(attributes, m_doc, &problem))
-        fail(refusal(m_name, problem));
+        fail(refusal(name(), problem));
     else
         fail(headerProblem(m_doc));
 }
@@ -109,8 +109,8 @@ void LayoutDocument::line(const Span *values)
     // them, before its lines cost more memory.
     if (++m_lines > MaxDocumentLines) {
         m_reading = false;
-        m_scan.takeDocument(m_doc, m_name,
-                            refusal(m_name, QStringLiteral("行数超过 %1 行").arg(MaxDocumentLines)));
+        m_scan.takeDocument(m_doc, name(),
+                            refusal(name(), QStringLiteral("行数超过 %1 行").arg(MaxDocumentLines)));
         m_doc = TransferDocument();
         return;
     }
@@ -124,7 +124,7 @@ void LayoutDocument::line(const Span *values)
     }
     QVariantList row;
     if (const int bad = m_line.read(values, row); bad >= 0) {
-        fail(refusal(m_name, QStringLiteral("第 %1 行的 ").arg(m_lines)
+        fail(refusal(name(), QStringLiteral("第 %1 行的 ").arg(m_lines)
                                  + valueProblem(table.columns.at(bad), textOf(values[bad]))));
         return;
     }
@@ -155,6 +155,14 @@ bool LayoutDocument::end(const std::optional<std::array<char, 16>> &content,
     m_scan.takeDocument(m_doc, m_name, m_deferred);
     m_doc = TransferDocument();
     return false;
+}
+
+const QString &LayoutDocument::name()
+{
+    // Named by its header as read, which its lines leave as it is.
+    if (m_name.isEmpty())
+        m_name = documentName(m_doc);
+    return m_name;
 }
 
 void LayoutDocument::fail(const QString &problem)

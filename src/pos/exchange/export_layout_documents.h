@@ -78,12 +78,14 @@ public:
 private:
     // What is wrong with it, told at once or, while its lines decide, at its end.
     void fail(const QString &problem);
+    // Its name as a refusal gives it, made only for a refusal.
+    const QString &name();
 
     FileScan &m_scan;
     KnownOrigins *m_known;
     ColumnValues m_header, m_line;
     TransferDocument m_doc;
-    QString m_name;
+    QString m_name;  // name(), once made
     QString m_deferred;
     int m_lines = 0;
     bool m_reading = false;

@@ -99,8 +99,18 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
     QVector<int> unknownAt;
     for (int i = 0; i < d.lines.size(); ++i) {
         const QVariant &code = d.lines.at(i).at(spbm);
-        const auto spelling = known.goods.constFind(code.toString());
-        if (spelling == known.goods.constEnd())
+        // The text the variant holds, not a copy of it.
+        QString copied;
+        const QString &text = code.typeId() == QMetaType::QString
+                                  ? *static_cast<const QString *>(code.constData())
+                                  : (copied = code.toString());
+        const QString *spelling = known.recentGoods(text);
+        if (!spelling) {
+            const auto found = known.goods.constFind(text);
+            if (found != known.goods.constEnd())
+                spelling = &known.noteGoods(text, *found);
+        }
+        if (!spelling)
             unknownAt << i;
         else if (!code.isNull() && !spelledAs(code, *spelling))
             d.lines[i][spbm] = *spelling;
