@@ -359,7 +359,7 @@ bool ExportLayoutScanner::invoice(LayoutPiece &piece, const char *p, const char 
     l.whole = whole;
     // By their place in the line.
     for (const auto &[from, to] : m_values)
-        piece.values.emplace_back(from - line, to - line);
+        piece.values.emplace_back(qint32(from - line), qint32(to - line));
     m_digesting = m_contentWanted.load(std::memory_order_relaxed);
     if (m_digesting)
         m_content.begin(m_values.data());
@@ -388,7 +388,7 @@ bool ExportLayoutScanner::item(LayoutPiece &piece, const char *p, const char *en
     l.values = int(piece.values.size());
     l.count = int(m_values.size());
     for (const auto &[from, to] : m_values)
-        piece.values.emplace_back(from - p, to - p);
+        piece.values.emplace_back(qint32(from - p), qint32(to - p));
     if (m_digesting)
         m_content.line(m_values.data());
     if (m_digestingLines) {

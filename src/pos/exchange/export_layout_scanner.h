@@ -64,8 +64,9 @@ struct LayoutPiece
 {
     QByteArray bytes;
     std::vector<LayoutLine> lines;
-    // Invoices' and Items' values in bytes
-    std::vector<std::pair<qsizetype, qsizetype>> values;
+    // Invoices' and Items' values, each from where to where in its line (no longer than
+    // MaxLine): every value of a file of years is noted, in a few pieces' room.
+    std::vector<std::pair<qint32, qint32>> values;
     bool failed = false;  // the layout is not the export's after the last line
     bool done = false;    // the root's end was the last line
 };
