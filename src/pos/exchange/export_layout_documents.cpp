@@ -34,7 +34,10 @@ int ColumnValues::read(const Span *values, QVariantList &row)
         Column &column = m_columns[size_t(i)];
         const Kept *same = nullptr;
         for (const Kept &k : column.kept) {
-            if (k.size == size && std::memcmp(k.bytes, p, size_t(size)) == 0) {
+            // The last byte first: a number counting up (an id, a document's number) differs
+            // there from the one before.
+            if (k.size == size && (size == 0 || k.bytes[size - 1] == p[size - 1])
+                && std::memcmp(k.bytes, p, size_t(size)) == 0) {
                 same = &k;
                 break;
             }

@@ -324,8 +324,12 @@ ExportLayoutReader reader(limited, m_passOver > 0 ? nullptr : known,
 std::vector<quint64> pieces;
 reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
 reader.contentGiven(m_comparePieces && !m_checkedDigests.empty());
-// The digest of the documents a verification reads, for the set to remember them by.
-reader.digestContents(m_layout == Layout::Unknown ? f.size() : -1, m_passOver, m_passOver > 0);
+// The digest of the documents a verification reads, for the set to remember them by; that of
+// the file marked imported the verification's alone: a reading after it does not use it.
+const bool verifying = m_layout == Layout::Unknown;
+reader.digestContents(verifying ? f.size() : -1, m_passOver, m_passOver > 0);
+if (!verifying)
+    reader.leaveStamped();
 bool utf8 = false;
 const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
 reader.finish();
@@ -347,7 +351,8 @@ if (problem.isEmpty() && outcome) {
     outcome->contentsLength = reader.contentsLength();
     outcome->contentsDigest = reader.contentsDigest();
     outcome->rememberedDigest = reader.rememberedDigest();
-    outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
+    if (verifying)
+        outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
     outcome->fingerprint = reader.fingerprint();
     outcome->pieces = std::move(pieces);
     outcome->exportLayout = true;

@@ -73,9 +73,11 @@ public:
         finish();
         return m_digests.rememberedDigest();
     }
-    // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported.
+    // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported
+    // (empty after leaveStamped(), which is called before the reading).
     QByteArray plainDigest();
     QByteArray stampedDigest();
+    void leaveStamped() { m_digests.leaveStamped(); }
     quint64 fingerprint();
     // The fingerprint of the bytes read so far after each piece is noted in `record`
     // (nullptr: not noted); where `expected` (nullptr: anything) noted another, the reading
