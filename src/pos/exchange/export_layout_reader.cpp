@@ -165,9 +165,10 @@ KnownOrigins::Held ExportLayoutReader::held(const LayoutPiece &piece, const Layo
     // stores.
     m_scanner.wantContent(!m_contentGiven && m_known->contentTells());
     // The digest of the lines is wanted for the documents read (their check against the set
-    // and their storing take it), not for those passed over: while the documents met are
-    // held, the scanning leaves it to the few that are not, read beside it.
-    m_scanner.wantLines(!m_contentGiven && m_scan.takesAny() && h != KnownOrigins::Held::Yes);
+    // and their storing take it), not for those passed over nor for those whose lines decide
+    // (kept back, their digest is worked out here as their lines come): while the documents
+    // met are held, the scanning leaves it to the few that are not, read beside it.
+    m_scanner.wantLines(!m_contentGiven && m_scan.takesAny() && h == KnownOrigins::Held::No);
     return h;
 }
 
