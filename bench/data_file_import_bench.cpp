@@ -567,6 +567,20 @@ int main(int argc, char **argv)
         fprintf(stderr, "raw store %.3f s\n", timer.nsecsElapsed() / 1e9);
         return 0;
     }
+    // The verification of a till's file alone, on a fresh set stocked with the masters.
+    if (argc == 3 && std::strcmp(argv[1], "--verify-new") == 0) {
+        testsupport::AccountSet set;
+        bench::insertTillMasters(set.conn());
+        pos::TPosDataInExport importer(QString::fromLocal8Bit(argv[2]));
+        importer.setReceivingSet(&set.conn());
+        QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds();
+        timer.start();
+        const auto verified = importer.VerifyDataFile();
+        fprintf(stderr, "verification %.2f s (%.2f s of processor)%s%s\n", timer.nsecsElapsed() / 1e9,
+                cpuSeconds() - cpuBefore, verified.passed ? "" : ": ", qPrintable(verified.message));
+        return verified.passed ? 0 : 2;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--write-till") == 0)
         return testsupport::writeTillFile(QString::fromLocal8Bit(argv[2]), QStringLiteral("MD01"), 1,
                                           std::atoll(argv[3]), 3) ? 0 : 1;

@@ -39,7 +39,15 @@ std::array<char, 16> digestHead(const std::string &data)
 
 QString hexOf(const std::array<char, 16> &bytes)
 {
-    return QString::fromLatin1(QByteArray(bytes.data(), qsizetype(bytes.size())).toHex());
+    // Written straight into the text: a digest per document of a file of years.
+    static constexpr char digits[] = "0123456789abcdef";
+    QString hex(2 * qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar *out = hex.data();
+    for (const char c : bytes) {
+        *out++ = QLatin1Char(digits[static_cast<unsigned char>(c) >> 4]);
+        *out++ = QLatin1Char(digits[static_cast<unsigned char>(c) & 15]);
+    }
+    return hex;
 }
 
 namespace {

@@ -102,4 +102,36 @@ TEST(Md5Pair, ThirdDigestIsTheMd5OfItsStretchAndItsPartOfTheFirstOfIt)
     }
 }
 
+// Without the second digest the first and the third are what they are beside it, wherever
+// the pieces and the third's stretch begin and end; the second is empty.
+TEST(Md5Pair, WithoutTheSecondTheOthersAreTheSame)
+{
+    struct Case
+    {
+        qsizetype head, from, to, piece;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1}, {5, 3, 200, 1}, {63, 61, 61 + 128, 7}, {100, 0, 1000, 1000}, {17, 40, 70000, 4096},
+    };
+    quint32 seed = 200;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.head << " " << c.from << " " << c.to << " " << c.piece);
+        const QByteArray head = randomBytes(c.head, seed++);
+        const QByteArray shared = randomBytes(c.to + 50, seed++);
+        pos::detail::Md5Pair digests;
+        digests.leaveSecond();
+        if (c.to > c.from)
+            digests.alsoDigest(c.from, c.to, c.to);
+        digests.addFirst(head);
+        digests.addSecond(head);
+        for (qsizetype at = 0; at < shared.size(); at += c.piece)
+            digests.addBoth(QByteArrayView(shared).sliced(at, qMin(c.piece, shared.size() - at)));
+        EXPECT_EQ(digests.first().toHex(), md5(head + shared).toHex());
+        EXPECT_EQ(digests.second(), QByteArray());
+        if (c.to > c.from) {
+            EXPECT_EQ(digests.third().toHex(), md5(shared.mid(c.from, c.to - c.from)).toHex());
+        }
+    }
+}
+
 } // namespace

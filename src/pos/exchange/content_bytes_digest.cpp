@@ -53,7 +53,9 @@ bool ContentBytesDigest::add(Column &c, const Span &value)
     }
     const size_t size = size_t(end - p);
     for (const Seen &seen : c.seen) {
-        if (seen.used && seen.bytes.size() == size && std::memcmp(seen.bytes.data(), p, size) == 0) {
+        // The last byte first: a number counting up differs there from the one before.
+        if (seen.used && seen.bytes.size() == size && seen.bytes.back() == p[size - 1]
+            && std::memcmp(seen.bytes.data(), p, size) == 0) {
             if (seen.read && c.counts)
                 m_digest.addEntry(seen.entry);
             return seen.read;

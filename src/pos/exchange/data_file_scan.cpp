@@ -284,7 +284,8 @@ void FileScan::takeWhole()
 {
     // A second copy would be taken for a document present already and skipped.
     if (m_ids.contains(m_doc.id())) {
-        documentProblem = refusal(m_name, QStringLiteral("id %1 在文件中出现了两次").arg(m_doc.id()));
+        documentProblem = refusal(m_name.isEmpty() ? documentName(m_doc) : m_name,
+                                  QStringLiteral("id %1 在文件中出现了两次").arg(m_doc.id()));
         return;
     }
     m_ids.insert(m_doc.id());

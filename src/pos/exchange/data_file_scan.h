@@ -57,9 +57,11 @@ public:
 
     // Whether documents read elsewhere are still wanted: none before was refused.
     bool takesDocuments() const { return m_readDocuments && documentProblem.isEmpty() && !m_stop; }
+    // Whether the documents read whole go anywhere (to a `take`).
+    bool takesAny() const { return m_readDocuments && bool(m_take); }
     // A document of the file read elsewhere (from the bytes of the export's layout), whole,
     // taken as a document the XML reader read is; `problem`: the first thing wrong with it
-    // (named `name`), which refuses the file.
+    // (named `name`, or where that is empty by its header), which refuses the file.
     void takeDocument(TransferDocument &doc, const QString &name, const QString &problem);
 
 private:

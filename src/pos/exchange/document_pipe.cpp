@@ -90,6 +90,8 @@ public:
         m_waiting.fetch_add(m_batch.size(), std::memory_order_relaxed);
         m_items.push_back({std::move(m_batch), {}});
         m_batch = {};
+        // Room for the next batch taken once, not grown again and again.
+        m_batch.reserve(BatchDocuments);
         lock.unlock();
         m_itemsChanged.notify_one();
     }

@@ -41,6 +41,9 @@ public:
         m_fileSize = fileSize;
         m_remembered = remembered;
     }
+    // The MD5 of the file marked imported is not wanted (a reading after the verification,
+    // which worked it out): stampedDigest() is empty. Set before the reading.
+    void leaveStamped() { m_digests.leaveSecond(); }
     // The file's first piece, its head in it.
     void addHead(const QByteArray &bytes);
     // The head laid out as `l` taken apart for the digests and the copy, the documents from

@@ -1,9 +1,12 @@
 #include "pos/exchange/export_layout_documents.h"
 
 #include "db/schema.h"
+#include "documents/digest_bytes.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_values.h"
 #include "pos/exchange/received_checks.h"
+
+#include <cstring>
 
 namespace pos::detail {
 
@@ -14,26 +17,59 @@ QString textOf(const LayoutDocument::Span &value)
     return valueText(value.first, value.second);
 }
 
-// The values of a row in `table`'s column order into `row`; the first column whose value
-// does not stand in it, or -1.
-int readRow(const db::TableDef &table, const LayoutDocument::Span *values, QVariantList &row)
+} // namespace
+
+ColumnValues::ColumnValues(const db::TableDef &table)
+    : m_table(table), m_columns(size_t(table.columns.size()))
+{
+}
+
+int ColumnValues::read(const Span *values, QVariantList &row)
 {
     row.clear();
-    row.reserve(table.columns.size());
-    for (int i = 0; i < table.columns.size(); ++i) {
-        const db::ColumnDef &column = table.columns.at(i);
+    row.reserve(m_table.columns.size());
+    for (int i = 0; i < m_table.columns.size(); ++i) {
+        const char *const p = values[i].first;
+        const qsizetype size = values[i].second - p;
+        Column &column = m_columns[size_t(i)];
+        const Kept *same = nullptr;
+        for (const Kept &k : column.kept) {
+            // The last byte first: a number counting up (an id, a document's number) differs
+            // there from the one before.
+            if (k.size == size && (size == 0 || k.bytes[size - 1] == p[size - 1])
+                && std::memcmp(k.bytes, p, size_t(size)) == 0) {
+                same = &k;
+                break;
+            }
+        }
+        if (same) {
+            row.append(same->value);
+            continue;
+        }
+        // What a value reads as depends on its bytes and its column alone.
+        const db::ColumnDef &def = m_table.columns.at(i);
         bool read = false;
-        std::optional<QVariant> v = plainColumnValue(column, values[i].first, values[i].second, &read);
+        std::optional<QVariant> v = plainColumnValue(def, p, values[i].second, &read);
         if (!read)
-            v = columnValue(column, textOf(values[i]));
+            v = columnValue(def, textOf(values[i]));
         if (!v)
             return i;
+        if (size <= MaxKept) {
+            Kept &k = column.kept[column.next];
+            column.next = (column.next + 1) % Slots;
+            k.size = int(size);
+            std::memcpy(k.bytes, p, size_t(size));
+            k.value = *v;
+        }
         row.append(std::move(*v));
     }
     return -1;
 }
 
-} // namespace
+LayoutDocument::LayoutDocument(FileScan &scan, KnownOrigins *known)
+    : m_scan(scan), m_known(known), m_header(headerTableDef()), m_line(lineTableDef())
+{
+}
 
 void LayoutDocument::begin(const Span *values, int count, int origin, bool received,
                            bool linesDecide)
@@ -42,6 +78,7 @@ void LayoutDocument::begin(const Span *values, int count, int origin, bool recei
     if (!m_reading)
         return;
     m_doc = TransferDocument();
+    m_name.clear();
     m_deferred.clear();
     m_lines = 0;
     m_linesDecide = linesDecide;
@@ -49,21 +86,20 @@ void LayoutDocument::begin(const Span *values, int count, int origin, bool recei
     if (linesDecide)
         m_digest.emplace();
     const db::TableDef &table = headerTableDef();
-    if (const int bad = readRow(table, values, m_doc.header); bad >= 0) {
+    if (const int bad = m_header.read(values, m_doc.header); bad >= 0) {
         static const int id = table.columnIndex(u"id"), djlx = table.columnIndex(u"djlx"),
                          djbh = table.columnIndex(u"djbh");
         m_name = documentName(textOf(values[djlx]).toInt(), textOf(values[djbh]), textOf(values[id]));
         fail(refusal(m_name, valueProblem(table.columns.at(bad), textOf(values[bad]))));
         return;
     }
-    m_name = documentName(m_doc);
     QVector<XmlElement::Attribute> attributes;
     const QStringList &names = originAttributeNames();
     for (int i = origin; i < count; ++i)
         attributes.append({names.at(i - origin + (received ? 0 : 3)), textOf(values[i])});
     QString problem;
     if (!readOriginAttributes(attributes, m_doc, &problem))
-        fail(refusal(m_name, problem));
+        fail(refusal(name(), problem));
     else
         fail(headerProblem(m_doc));
 }
@@ -76,8 +112,8 @@ void LayoutDocument::line(const Span *values)
     // them, before its lines cost more memory.
     if (++m_lines > MaxDocumentLines) {
         m_reading = false;
-        m_scan.takeDocument(m_doc, m_name,
-                            refusal(m_name, QStringLiteral("行数超过 %1 行").arg(MaxDocumentLines)));
+        m_scan.takeDocument(m_doc, name(),
+                            refusal(name(), QStringLiteral("行数超过 %1 行").arg(MaxDocumentLines)));
         m_doc = TransferDocument();
         return;
     }
@@ -90,8 +126,8 @@ void LayoutDocument::line(const Span *values)
             m_digest.reset();
     }
     QVariantList row;
-    if (const int bad = readRow(table, values, row); bad >= 0) {
-        fail(refusal(m_name, QStringLiteral("第 %1 行的 ").arg(m_lines)
+    if (const int bad = m_line.read(values, row); bad >= 0) {
+        fail(refusal(name(), QStringLiteral("第 %1 行的 ").arg(m_lines)
                                  + valueProblem(table.columns.at(bad), textOf(values[bad]))));
         return;
     }
@@ -101,7 +137,8 @@ void LayoutDocument::line(const Span *values)
     m_doc.lines.append(std::move(row));
 }
 
-bool LayoutDocument::end(const std::optional<std::array<char, 16>> &content)
+bool LayoutDocument::end(const std::optional<std::array<char, 16>> &content,
+                         const std::optional<std::array<char, 16>> &lines)
 {
     if (!m_reading)
         return false;
@@ -112,13 +149,23 @@ bool LayoutDocument::end(const std::optional<std::array<char, 16>> &content)
         m_doc = TransferDocument();
         return true;
     }
-    // Worked out on the scanning thread: the storing need not work it out again.
+    // Worked out on the scanning thread: the checks and the storing need not work them out
+    // again.
     if (content)
-        m_doc.contentDigest =
-            QString::fromLatin1(QByteArray(content->data(), qsizetype(content->size())).toHex());
+        m_doc.contentDigest = documents::detail::hexOf(*content);
+    if (lines)
+        m_doc.linesDigest = documents::detail::hexOf(*lines);
     m_scan.takeDocument(m_doc, m_name, m_deferred);
     m_doc = TransferDocument();
     return false;
+}
+
+const QString &LayoutDocument::name()
+{
+    // Named by its header as read, which its lines leave as it is.
+    if (m_name.isEmpty())
+        m_name = documentName(m_doc);
+    return m_name;
 }
 
 void LayoutDocument::fail(const QString &problem)

@@ -31,9 +31,12 @@ ExportLayoutReader::ExportLayoutReader(QIODevice &in, KnownOrigins *known,
     // What KnownOrigins::invoiceHeld tells a document by, beside its origin.
     for (const char *name : {"id", "djlx", "djbh", "rq", "dwbm", "je"})
         m_toldColumns.append({headerTableDef().columnIndex(QString::fromLatin1(name)), QString::fromLatin1(name)});
-    // Without the set's origins the digest of all a document stores tells nothing here.
+    // Without the set's origins the digest of all a document stores tells nothing here; a
+    // reading that takes no document wants neither.
     if (!m_known)
         m_scanner.wantContent(false);
+    if (!m_scan.takesAny())
+        m_scanner.wantLines(false);
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
@@ -122,8 +125,7 @@ void ExportLayoutReader::take()
             if (m_passDocument && m_keeping)
                 keepBack(piece, l);
             else if (m_passDocument)
-                readLine(piece.bytes.constData() + l.from, piece.bytes.constData() + l.to - 2,
-                         l.content);
+                readLine(piece, l);
         } else {
             m_out.append(piece.bytes.constData() + l.from, l.to - l.from);
         }
@@ -162,6 +164,11 @@ KnownOrigins::Held ExportLayoutReader::held(const LayoutPiece &piece, const Layo
     // compared has it worked out for nothing: the storing works it out for the few it
     // stores.
     m_scanner.wantContent(!m_contentGiven && m_known->contentTells());
+    // The digest of the lines is wanted for the documents read (their check against the set
+    // and their storing take it), not for those passed over nor for those whose lines decide
+    // (kept back, their digest is worked out here as their lines come): while the documents
+    // met are held, the scanning leaves it to the few that are not, read beside it.
+    m_scanner.wantLines(!m_contentGiven && m_scan.takesAny() && h == KnownOrigins::Held::No);
     return h;
 }
 
@@ -179,7 +186,7 @@ void ExportLayoutReader::keepBack(const LayoutPiece &piece, const LayoutLine &l)
         m_keptBytes = 0;
     }
     // Where the line is among the bytes read: a piece is shared, not copied.
-    m_kept.push_back({piece.bytes, l.from, l.to, l.content});
+    m_kept.push_back({piece.bytes, l.from, l.to, l.content, l.lines});
     m_keptBytes += l.to - l.from;
     if (l.kind == LayoutLine::Invoice ? l.whole : l.closes) {
         // The digests of its lines and of all it stores tell.
@@ -199,7 +206,8 @@ void ExportLayoutReader::keepBack(const LayoutPiece &piece, const LayoutLine &l)
         // Read where the piece holds them.
         const char *const line = piece.bytes.constData() + l.from;
         const auto value = [&](int i) {
-            const auto &[from, to] = piece.values[size_t(l.values + i)];
+            const int column = m_names.digestColumns[size_t(i)];
+            const auto &[from, to] = piece.values[size_t(l.values + column)];
             return QByteArrayView(line + from, line + to);
         };
         m_linesRead = m_keptLines.add(value(0), value(1), value(2), value(3));
@@ -222,10 +230,15 @@ void ExportLayoutReader::handOnKept(bool linesDecide)
             m_document.begin(m_readValues.data(), int(m_readValues.size()), int(origin),
                              received, linesDecide);
             if (whole)
-                m_recognised += m_document.end(k.content) ? 1 : 0;
+                m_recognised += m_document.end(k.content, k.lines) ? 1 : 0;
             first = false;
+        } else if (QByteArrayView(p, end) == "        </Invoice>") {
+            m_recognised += m_document.end(k.content, k.lines) ? 1 : 0;
         } else {
-            readLine(p, end, k.content);
+            // Checked by the scanning thread already: its values found again here.
+            m_readValues.clear();
+            row(p, end, "            <Item", m_names.item, "></Item>", &m_readValues);
+            m_document.line(m_readValues.data());
         }
     }
     m_kept.clear();
@@ -243,20 +256,23 @@ void ExportLayoutReader::readInvoice(const LayoutPiece &piece, const LayoutLine 
     }
     m_document.begin(m_readValues.data(), l.count, l.origin, l.received, false);
     if (l.whole)
-        m_recognised += m_document.end(l.content) ? 1 : 0;
+        m_recognised += m_document.end(l.content, l.lines) ? 1 : 0;
 }
-// One of its lines [p, end) after the Invoice: an Item, or its end (with the digest of all
-// the document stores, `content`).
-void ExportLayoutReader::readLine(const char *p, const char *end,
-                                  const std::optional<std::array<char, 16>> &content)
+// One of its lines after the Invoice, `l` of `piece`: an Item, or its end (with the digests
+// the scanning worked out).
+void ExportLayoutReader::readLine(const LayoutPiece &piece, const LayoutLine &l)
 {
-    if (QByteArrayView(p, end) == "        </Invoice>") {
-        m_recognised += m_document.end(content) ? 1 : 0;
+    if (l.closes) {
+        m_recognised += m_document.end(l.content, l.lines) ? 1 : 0;
         return;
     }
-    // Checked by the scanning thread already: read again here for all its values.
+    // Its values where the scanning found them.
+    const char *const line = piece.bytes.constData() + l.from;
     m_readValues.clear();
-    row(p, end, "            <Item", m_names.item, "></Item>", &m_readValues);
+    for (int i = 0; i < l.count; ++i) {
+        const auto &[from, to] = piece.values[size_t(l.values + i)];
+        m_readValues.emplace_back(line + from, line + to);
+    }
     m_document.line(m_readValues.data());
 }
 
@@ -309,8 +325,12 @@ ExportLayoutReader reader(limited, m_passOver > 0 ? nullptr : known,
 std::vector<quint64> pieces;
 reader.notePieces(&pieces, m_comparePieces ? &m_pieces : nullptr);
 reader.contentGiven(m_comparePieces && !m_checkedDigests.empty());
-// The digest of the documents a verification reads, for the set to remember them by.
-reader.digestContents(m_layout == Layout::Unknown ? f.size() : -1, m_passOver, m_passOver > 0);
+// The digest of the documents a verification reads, for the set to remember them by; that of
+// the file marked imported the verification's alone: a reading after it does not use it.
+const bool verifying = m_layout == Layout::Unknown;
+reader.digestContents(verifying ? f.size() : -1, m_passOver, m_passOver > 0);
+if (!verifying)
+    reader.leaveStamped();
 bool utf8 = false;
 const XmlReadStatus status = readXmlStream(reader, scan, &utf8);
 reader.finish();
@@ -332,7 +352,8 @@ if (problem.isEmpty() && outcome) {
     outcome->contentsLength = reader.contentsLength();
     outcome->contentsDigest = reader.contentsDigest();
     outcome->rememberedDigest = reader.rememberedDigest();
-    outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
+    if (verifying)
+        outcome->stampedCode = ScrambleAndEncode(reader.stampedDigest(), m_key);
     outcome->fingerprint = reader.fingerprint();
     outcome->pieces = std::move(pieces);
     outcome->exportLayout = true;

@@ -73,9 +73,11 @@ public:
         finish();
         return m_digests.rememberedDigest();
     }
-    // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported.
+    // MD5 (hexadecimal) of the file without its Hase line, and of the same marked imported
+    // (empty after leaveStamped(), which is called before the reading).
     QByteArray plainDigest();
     QByteArray stampedDigest();
+    void leaveStamped() { m_digests.leaveStamped(); }
     quint64 fingerprint();
     // The fingerprint of the bytes read so far after each piece is noted in `record`
     // (nullptr: not noted); where `expected` (nullptr: anything) noted another, the reading
@@ -89,8 +91,10 @@ public:
     void contentGiven(bool given)
     {
         m_contentGiven = given;
-        if (given)
+        if (given) {
             m_scanner.wantContent(false);
+            m_scanner.wantLines(false);
+        }
     }
     // Where the copy's code goes (its 43 characters left blank), once every byte of the file
     // is written to it; -1 when there is no such copy (none asked for, the file marked
@@ -114,8 +118,7 @@ private:
     void keepBack(const LayoutPiece &piece, const LayoutLine &l);
     void handOnKept(bool linesDecide);
     void readInvoice(const LayoutPiece &piece, const LayoutLine &l);
-    void readLine(const char *p, const char *end,
-                  const std::optional<std::array<char, 16>> &content);
+    void readLine(const LayoutPiece &piece, const LayoutLine &l);
 
     KnownOrigins *m_known;
     std::function<QString()> m_site;
@@ -137,7 +140,7 @@ private:
     {
         QByteArray bytes;
         qsizetype from, to;
-        std::optional<std::array<char, 16>> content;  // LayoutLine::content
+        std::optional<std::array<char, 16>> content, lines;  // LayoutLine's
     };
     bool m_keeping = false;
     std::vector<KeptLine> m_kept;

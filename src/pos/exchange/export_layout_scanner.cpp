@@ -317,6 +317,8 @@ bool ExportLayoutScanner::line(LayoutPiece &piece, qsizetype from, qsizetype to,
             piece.lines.back().closes = true;
             if (m_digesting)
                 piece.lines.back().content = m_content.end();
+            if (m_digestingLines)
+                piece.lines.back().lines = m_lines.bytes();
             return true;
         }
         if (!item(piece, p, end))
@@ -357,12 +359,18 @@ bool ExportLayoutScanner::invoice(LayoutPiece &piece, const char *p, const char 
     l.whole = whole;
     // By their place in the line.
     for (const auto &[from, to] : m_values)
-        piece.values.emplace_back(from - line, to - line);
+        piece.values.emplace_back(qint32(from - line), qint32(to - line));
     m_digesting = m_contentWanted.load(std::memory_order_relaxed);
     if (m_digesting)
         m_content.begin(m_values.data());
     if (whole && m_digesting)
         l.content = m_content.end();
+    m_digestingLines = m_linesWanted.load(std::memory_order_relaxed);
+    if (m_digestingLines) {
+        m_lines.clear();
+        if (whole)
+            l.lines = m_lines.bytes();
+    }
     piece.lines.push_back(l);
     if (!whole)
         m_state = State::Document;
@@ -378,11 +386,20 @@ bool ExportLayoutScanner::item(LayoutPiece &piece, const char *p, const char *en
         return false;
     LayoutLine l{0, 0, LayoutLine::OfDocument};
     l.values = int(piece.values.size());
-    for (const int column : m_names.digestColumns)
-        piece.values.emplace_back(m_values[size_t(column)].first - p,
-                                  m_values[size_t(column)].second - p);
+    l.count = int(m_values.size());
+    for (const auto &[from, to] : m_values)
+        piece.values.emplace_back(qint32(from - p), qint32(to - p));
     if (m_digesting)
         m_content.line(m_values.data());
+    if (m_digestingLines) {
+        const auto value = [&](size_t i) {
+            const auto &[from, to] = m_values[size_t(m_names.digestColumns[i])];
+            return QByteArrayView(from, to);
+        };
+        // A line none of whose values reads leaves its document without the digest: its
+        // reading refuses it.
+        m_digestingLines = m_lines.add(value(0), value(1), value(2), value(3));
+    }
     piece.lines.push_back(l);
     return true;
 }

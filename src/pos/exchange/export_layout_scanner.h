@@ -2,6 +2,7 @@
 
 #include "pos/exchange/content_bytes_digest.h"
 #include "pos/exchange/export_layout_lines.h"
+#include "pos/exchange/line_bytes_digest.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -52,8 +53,10 @@ struct LayoutLine
     bool whole = false;
     bool closes = false;  // the end of an Invoice
     // The end of an Invoice (that line, or an Invoice that closes on its own line): the
-    // digest of all its document stores, where every value of it was one of its column's.
+    // digest of all its document stores, where every value of it was one of its column's,
+    // and that of its lines (documents::LinesDigest), where each of theirs read.
     std::optional<std::array<char, 16>> content = std::nullopt;
+    std::optional<std::array<char, 16>> lines = std::nullopt;
 };
 
 // The lines checked of a piece of the file, handed over whole.
@@ -61,8 +64,9 @@ struct LayoutPiece
 {
     QByteArray bytes;
     std::vector<LayoutLine> lines;
-    // Invoices' and Items' values in bytes
-    std::vector<std::pair<qsizetype, qsizetype>> values;
+    // Invoices' and Items' values, each from where to where in its line (no longer than
+    // MaxLine): every value of a file of years is noted, in a few pieces' room.
+    std::vector<std::pair<qint32, qint32>> values;
     bool failed = false;  // the layout is not the export's after the last line
     bool done = false;    // the root's end was the last line
 };
@@ -97,6 +101,8 @@ public:
     // Whether the documents scanned from now on want the digest of all they store (at
     // first they do): either thread's.
     void wantContent(bool wanted) { m_contentWanted.store(wanted, std::memory_order_relaxed); }
+    // The same for the digest of their lines (at first they do).
+    void wantLines(bool wanted) { m_linesWanted.store(wanted, std::memory_order_relaxed); }
 
     // Longer lines are not the export's: no document's header or line comes near.
     static constexpr qsizetype MaxLine = 1 << 20;
@@ -139,6 +145,8 @@ private:
     std::vector<std::pair<const char *, const char *>> m_values;
     ContentBytesDigest m_content;  // of the document being scanned
     bool m_digesting = false;      // ... if it wants it
+    LineBytesDigest m_lines;       // of its lines
+    bool m_digestingLines = false; // ... if it wants it and they read so far
 
     // Between the two.
     std::mutex m_mutex;
@@ -146,6 +154,7 @@ private:
     std::deque<LayoutPiece> m_pieces;
     bool m_stop = false;
     std::atomic<bool> m_contentWanted{true};
+    std::atomic<bool> m_linesWanted{true};
 };
 
 } // namespace pos::detail

@@ -28,6 +28,7 @@ std::optional<double> LineBytesDigest::number(int i, QByteArrayView text, bool *
     *plain = true;
     for (const Seen &seen : m_seen[size_t(i)]) {
         if (seen.used && seen.bytes.size() == size_t(text.size())
+            && (text.isEmpty() || seen.bytes.back() == text.back())
             && std::memcmp(seen.bytes.data(), text.data(), size_t(text.size())) == 0)
             return seen.kept;
     }

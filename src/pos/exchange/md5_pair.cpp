@@ -165,8 +165,10 @@ void Md5Pair::addAll(State *const *s, int n, const char *p, std::size_t size)
                                            bytesAt(p + at[2])};
         if (n == 3)
             compress<3>(h, b);
-        else
+        else if (n == 2)
             compress<2>(h, b);
+        else
+            compress<1>(h, b);
     }
     for (int i = 0; i < n; ++i) {
         State &one = *s[i];
@@ -202,8 +204,13 @@ void Md5Pair::addBoth(QByteArrayView bytes)
         }
         const qint64 size = cut - m_taken;
         const bool third = m_thirdFrom >= 0 && m_taken >= m_thirdFrom && m_taken < m_thirdTo;
-        State *const states[3] = {&m_first, &m_second, &m_third};
-        addAll(states, third ? 3 : 2, p, std::size_t(size));
+        State *states[3] = {&m_first, nullptr, nullptr};
+        int n = 1;
+        if (m_secondWanted)
+            states[n++] = &m_second;
+        if (third)
+            states[n++] = &m_third;
+        addAll(states, n, p, std::size_t(size));
         p += size;
         left -= size;
         m_taken = cut;

@@ -26,9 +26,12 @@ public:
     // (counting from the first it takes), and beside it that of the same from `from` to
     // `partAt` (from < partAt <= to; none when it is not). Set before addBoth takes any.
     void alsoDigest(qint64 from, qint64 to, qint64 partAt);
+    // The second digest is not wanted: what addBoth takes goes to the first (and the third)
+    // alone, and second() is empty. Set before addBoth takes any.
+    void leaveSecond() { m_secondWanted = false; }
     // The 16 bytes of each digest; nothing is added after them.
     QByteArray first() { return result(m_first); }
-    QByteArray second() { return result(m_second); }
+    QByteArray second() { return m_secondWanted ? result(m_second) : QByteArray(); }
     // Those of the third, and of its part; empty where addBoth did not take all their bytes.
     QByteArray third();
     QByteArray thirdPart() const { return m_part; }
@@ -43,7 +46,7 @@ private:
         QByteArray digest;     // once worked out
     };
     static void add(State &s, QByteArrayView bytes);
-    // The same bytes into each of `n` states (2 or 3), their blocks worked out side by side.
+    // The same bytes into each of `n` states (1 to 3), their blocks worked out side by side.
     static void addAll(State *const *s, int n, const char *p, std::size_t size);
     // Takes the bytes up to the end of the block `s` began (as many as there are); how many.
     static std::size_t fill(State &s, const char *p, std::size_t n);
@@ -52,6 +55,7 @@ private:
     State m_first, m_second, m_third;
     qint64 m_taken = 0;  // by addBoth
     qint64 m_thirdFrom = -1, m_thirdTo = -1, m_partAt = -1;
+    bool m_secondWanted = true;
     QByteArray m_part;
 };
 

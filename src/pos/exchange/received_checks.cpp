@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace pos {
 
 QString documentName(int djlx, const QString &djbh, const QString &idText)
@@ -58,18 +60,31 @@ QString headerProblem(const TransferDocument &d)
 
 QString linesProblem(const TransferDocument &d)
 {
-    QSet<qlonglong> numbers;
-    for (const QVariantList &line : d.lines) {
+    // The line numbers met: a document's few compared one by one, without a hash of their
+    // own; a long one's hashed.
+    constexpr qsizetype FewLines = 16;
+    qlonglong few[FewLines];
+    QSet<qlonglong> many;
+    const qint64 id = d.id();
+    for (qsizetype i = 0; i < d.lines.size(); ++i) {
+        const QVariantList &line = d.lines.at(i);
         // A line names its document; one that names another would end up under a header it
         // does not belong to.
-        if (line.at(0).toLongLong() != d.id())
+        if (line.at(0).toLongLong() != id)
             return refusal(documentName(d), QStringLiteral("第 %1 行属于另一张单据 (id %2)")
                                                 .arg(line.at(1).toLongLong())
                                                 .arg(line.at(0).toLongLong()));
         const qlonglong hh = line.at(1).toLongLong();
-        if (numbers.contains(hh))
+        if (i == FewLines)
+            many = QSet<qlonglong>(few, few + FewLines);
+        const bool twice = i < FewLines ? std::find(few, few + i, hh) != few + i
+                                        : many.contains(hh);
+        if (twice)
             return refusal(documentName(d), QStringLiteral("行号 %1 出现了两次").arg(hh));
-        numbers.insert(hh);
+        if (i < FewLines)
+            few[i] = hh;
+        else
+            many.insert(hh);
     }
     if (const QString broken = inconsistency(d); !broken.isEmpty())
         return refusal(documentName(d), broken);

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -72,9 +74,27 @@ struct KnownCodes
     // till's documents name the same few one after another.
     int lastDjlx = -1;
     QStringList lastCodes, lastSpellings;
-    // The goods codes of that document's lines, line by line, and their spellings: a till
-    // sells the same goods again and again.
-    std::vector<std::pair<QString, QString>> lastGoods;
+
+    // The spelling of goods `code` among the few looked up last, or nullptr: a till sells
+    // its best sellers line after line, each compared here before it is hashed.
+    const QString *recentGoods(const QString &code) const
+    {
+        for (const auto &[kept, spelling] : recent) {
+            if (kept.size() == code.size() && !kept.isNull() && kept == code)
+                return &spelling;
+        }
+        return nullptr;
+    }
+    // Notes `spelling` of `code` as looked up last; the spelling kept.
+    const QString &noteGoods(const QString &code, const QString &spelling)
+    {
+        auto &slot = recent[nextRecent];
+        nextRecent = (nextRecent + 1) % recent.size();
+        slot = {code, spelling};
+        return slot.second;
+    }
+    std::array<std::pair<QString, QString>, 8> recent;
+    size_t nextRecent = 0;
 };
 
 // The codes of a document against the receiving set, as a save of the document layer looks

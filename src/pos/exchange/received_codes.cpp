@@ -97,26 +97,18 @@ std::optional<documents::CheckFailure> codeFailure(db::Connection &conn, Transfe
     // The goods: each line's code looked up once; the codes not known yet asked about
     // together, and spelled once they are known.
     QVector<int> unknownAt;
-    if (known.lastGoods.size() < size_t(d.lines.size()))
-        known.lastGoods.resize(size_t(d.lines.size()));
     for (int i = 0; i < d.lines.size(); ++i) {
         const QVariant &code = d.lines.at(i).at(spbm);
-        // The line's code as the same line of a document before named it, without hashing
-        // it again; else looked up, and kept for the next document's line.
-        const QString *spelling = nullptr;
-        const bool text = code.typeId() == QMetaType::QString
-                          && !static_cast<const QString *>(code.constData())->isNull();
-        auto &[written, spelled] = known.lastGoods[size_t(i)];
-        if (text && !written.isNull() && written == *static_cast<const QString *>(code.constData())) {
-            spelling = &spelled;
-        } else if (const auto found = known.goods.constFind(code.toString());
-                   found != known.goods.constEnd()) {
-            spelling = &*found;
-            if (text) {
-                written = *static_cast<const QString *>(code.constData());
-                spelled = *found;
-                spelling = &spelled;
-            }
+        // The text the variant holds, not a copy of it.
+        QString copied;
+        const QString &text = code.typeId() == QMetaType::QString
+                                  ? *static_cast<const QString *>(code.constData())
+                                  : (copied = code.toString());
+        const QString *spelling = known.recentGoods(text);
+        if (!spelling) {
+            const auto found = known.goods.constFind(text);
+            if (found != known.goods.constEnd())
+                spelling = &known.noteGoods(text, *found);
         }
         if (!spelling)
             unknownAt << i;
