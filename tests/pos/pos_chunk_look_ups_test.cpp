@@ -42,6 +42,34 @@ protected:
         return store.result();
     }
 
+    // `localSales` sales saved here (the day's count), then each number `held` names first
+    // changed to the second, past the count: the numbers five of the till's sales, stored
+    // as one chunk, took (no number twice).
+    QString numbersTakenPast(int localSales, const QList<std::pair<QString, QString>> &held)
+    {
+        for (int i = 1; i <= localSales; ++i)
+            postest::localSale(conn(), QStringLiteral("本店 %1").arg(i));
+        for (const auto &[from, to] : held)
+            conn().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE djbh = ?"), {to, from});
+        testsupport::AccountSet till;
+        for (qint64 id = 1; id <= 5; ++id)
+            postest::insertSale(till.conn(), id);
+        m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
+        EXPECT_EQ(m_docs.size(), 5);
+        EXPECT_EQ(storeChunk({1, 2, 3, 4, 5}).inserted, 5);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM (SELECT djbh FROM prindx "
+                                               "WHERE hcd = 0 GROUP BY djlx, rq, djbh "
+                                               "HAVING count(*) > 1) t"))
+                      .toInt(),
+                  0);
+        QStringList numbers;
+        db::Rows q = conn().exec(QStringLiteral(
+            "SELECT p.djbh FROM prindx p JOIN djly o ON o.id = p.id AND o.yid > 0 ORDER BY p.id"));
+        while (q.next())
+            numbers << q.value(0).toString();
+        return numbers.join(' ');
+    }
+
     QVector<pos::TransferDocument> m_docs;
 };
 
@@ -91,41 +119,13 @@ TEST_F(PosChunkLookUps, OriginsReadTogetherFindEachHeldSaleAndNoOther)
 // none of them ("100") takes nothing away; the sales take the free ones in turn.
 TEST_F(PosChunkLookUps, NumbersReadTogetherPassOverEachHeldNumber)
 {
-    for (int i = 1; i <= 7; ++i)
-        postest::localSale(conn(), QStringLiteral("本店 %1").arg(i));
-    // The day's count stays 7; numbers past it are held here.
-    const QList<std::pair<QString, QString>> held{{QStringLiteral("XS-2026-12-01-2"),
-                                                   QStringLiteral("XS-2026-12-01-8")},
-                                                  {QStringLiteral("XS-2026-12-01-4"),
-                                                   QStringLiteral("xs-2026-12-01-10")},
-                                                  {QStringLiteral("XS-2026-12-01-6"),
-                                                   QStringLiteral("XS-2026-12-01-12")},
-                                                  {QStringLiteral("XS-2026-12-01-1"),
-                                                   QStringLiteral("XS-2026-12-01-100")}};
-    for (const auto &[from, to] : held)
-        conn().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE djbh = ?"), {to, from});
-
-    testsupport::AccountSet till;
-    for (qint64 id = 1; id <= 5; ++id)
-        postest::insertSale(till.conn(), id);
-    m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
-    ASSERT_EQ(m_docs.size(), 5);
-    EXPECT_EQ(storeChunk({1, 2, 3, 4, 5}).inserted, 5);
-
-    QStringList numbers;
-    db::Rows q = conn().exec(QStringLiteral(
-        "SELECT p.djbh FROM prindx p JOIN djly o ON o.id = p.id AND o.yid > 0 ORDER BY p.id"));
-    while (q.next())
-        numbers << q.value(0).toString();
-    EXPECT_EQ(numbers.join(' ').toStdString(),
+    EXPECT_EQ(numbersTakenPast(7, {{QStringLiteral("XS-2026-12-01-2"), QStringLiteral("XS-2026-12-01-8")},
+                                   {QStringLiteral("XS-2026-12-01-4"), QStringLiteral("xs-2026-12-01-10")},
+                                   {QStringLiteral("XS-2026-12-01-6"), QStringLiteral("XS-2026-12-01-12")},
+                                   {QStringLiteral("XS-2026-12-01-1"), QStringLiteral("XS-2026-12-01-100")}})
+                  .toStdString(),
               "XS-2026-12-01-9 XS-2026-12-01-11 XS-2026-12-01-13 XS-2026-12-01-14 "
               "XS-2026-12-01-15");
-    // No number twice (the day's count stays behind the numbers held past it, as set up).
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM (SELECT djbh FROM prindx "
-                                           "WHERE hcd = 0 GROUP BY djlx, rq, djbh "
-                                           "HAVING count(*) > 1) t"))
-                  .toInt(),
-              0);
 }
 
 // The numbers a chunk's first sale takes are read with the round trip that takes the lock,
@@ -177,30 +177,10 @@ TEST_F(PosChunkLookUps, NumbersSavedBetweenChunksAreNotTakenAgain)
 // them ("110") takes nothing away.
 TEST_F(PosChunkLookUps, NumbersOfOneWidthReadTogetherPassOverEachHeldNumber)
 {
-    for (int i = 1; i <= 10; ++i)
-        postest::localSale(conn(), QStringLiteral("本店 %1").arg(i));
-    const QList<std::pair<QString, QString>> held{{QStringLiteral("XS-2026-12-01-2"),
-                                                   QStringLiteral("xs-2026-12-01-12")},
-                                                  {QStringLiteral("XS-2026-12-01-4"),
-                                                   QStringLiteral("XS-2026-12-01-14")},
-                                                  {QStringLiteral("XS-2026-12-01-6"),
-                                                   QStringLiteral("XS-2026-12-01-110")}};
-    for (const auto &[from, to] : held)
-        conn().execute(QStringLiteral("UPDATE prindx SET djbh = ? WHERE djbh = ?"), {to, from});
-
-    testsupport::AccountSet till;
-    for (qint64 id = 1; id <= 5; ++id)
-        postest::insertSale(till.conn(), id);
-    m_docs = pos::readTransferDocuments(till.conn(), QStringLiteral("1 = 1"));
-    ASSERT_EQ(m_docs.size(), 5);
-    EXPECT_EQ(storeChunk({1, 2, 3, 4, 5}).inserted, 5);
-
-    QStringList numbers;
-    db::Rows q = conn().exec(QStringLiteral(
-        "SELECT p.djbh FROM prindx p JOIN djly o ON o.id = p.id AND o.yid > 0 ORDER BY p.id"));
-    while (q.next())
-        numbers << q.value(0).toString();
-    EXPECT_EQ(numbers.join(' ').toStdString(),
+    EXPECT_EQ(numbersTakenPast(10, {{QStringLiteral("XS-2026-12-01-2"), QStringLiteral("xs-2026-12-01-12")},
+                                    {QStringLiteral("XS-2026-12-01-4"), QStringLiteral("XS-2026-12-01-14")},
+                                    {QStringLiteral("XS-2026-12-01-6"), QStringLiteral("XS-2026-12-01-110")}})
+                  .toStdString(),
               "XS-2026-12-01-11 XS-2026-12-01-13 XS-2026-12-01-15 XS-2026-12-01-16 "
               "XS-2026-12-01-17");
 }
