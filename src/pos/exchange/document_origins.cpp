@@ -355,6 +355,7 @@ QString ChunkedOriginStore::storeChunk(bool last)
         // Each document's look-ups read once for the chunk, its rows sent with the next.
         inserter.readAhead(m_chunk);
         const Check check = m_makeCheck ? m_makeCheck() : Check();
+        int lastStored = -1, lastStoredAt = -1;  // type and place of the last document stored
         for (int i = 0; i < m_chunk.size(); ++i) {
             // A copy: a run the database layer repeats starts from the document as handed.
             TransferDocument d = m_chunk.at(i);
@@ -368,15 +369,21 @@ QString ChunkedOriginStore::storeChunk(bool last)
                             return false;
                     }
                     inserter.insert(d);
-                    grown.insert(lineTableOf(d.djlx()));
-                    static const int rq = headerTableDef().columnIndex(u"rq");
-                    const QDate day = d.header.at(rq).toDate();
-                    if (const std::optional<qint64> count = inserter.dayCount(d.djlx(), day))
-                        lastDay = DayCount{d.djlx(), day, *count};
+                    if (d.djlx() != lastStored)
+                        grown.insert(lineTableOf(d.djlx()));
+                    lastStored = d.djlx();
+                    lastStoredAt = i;
                 }
             }
             if (m_afterDocument)
                 m_afterDocument(m_handed + i);
+        }
+        // The count of the day of the last document stored, as the chunk leaves it.
+        if (lastStoredAt >= 0) {
+            static const int rq = headerTableDef().columnIndex(u"rq");
+            const QDate day = m_chunk.at(lastStoredAt).header.at(rq).toDate();
+            if (const std::optional<qint64> count = inserter.dayCount(lastStored, day))
+                lastDay = DayCount{lastStored, day, *count};
         }
         stored = inserter.result();
         return true;
