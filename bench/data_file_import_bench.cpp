@@ -426,7 +426,8 @@ int importNewChild(const QString &file, const QString &report)
 // A till's whole history new to the receiving set (JXC_BENCH_TILL_DOCUMENTS sales, 200,000 by
 // default, 3 lines each): verified and imported by a child process of its own, whose peak
 // resident size it reports, against the raw work in the same run: the file's bytes read once
-// with their MD5, and the sales stored with plain INSERT statements through the C libraries.
+// with their MD5, and the sales stored with plain INSERT statements through the C libraries;
+// on a server also by COPY, timed just before and just after the import.
 void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
 {
     const qint64 total = qEnvironmentVariableIsSet("JXC_BENCH_TILL_DOCUMENTS")
@@ -452,7 +453,25 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
         if (backend == db::Backend::Postgres)
             bench::checkpointServer();
     };
+    // On a server also the same rows by COPY, a chunk at a time: timed just before the
+    // import and again just after it, and taken as the mean of the two. This machine's speed
+    // drifts over the minute the case runs, by as much as a third: one raw a minute away
+    // from the import measured the drift as much as the program.
+    const auto copyRaw = [&total](double &seconds, double &cpu) {
+        testsupport::AccountSet copySet;
+        bench::insertTillMasters(copySet.conn());
+        bench::checkpointServer();
+        cpu = cpuSeconds();
+        QElapsedTimer copyTimer;
+        copyTimer.start();
+        rawCopyPostgres(copySet.path(), 1, int(total));
+        seconds = copyTimer.nsecsElapsed() / 1e9;
+        cpu = cpuSeconds() - cpu;
+    };
     for (auto _ : state) {
+        double copyBefore = 0, copyBeforeCpu = 0;
+        if (backend == db::Backend::Postgres)
+            copyRaw(copyBefore, copyBeforeCpu);
         // The import stamps the file: each run starts from the file as the till wrote it.
         QFile::remove(file);
         QFile::copy(pristine, file);
@@ -472,6 +491,9 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
             return;
         }
         const double importSeconds = values.at(0).toDouble();
+        double copyAfter = 0, copyAfterCpu = 0;
+        if (backend == db::Backend::Postgres)
+            copyRaw(copyAfter, copyAfterCpu);
 
         QElapsedTimer timer;
         timer.start();
@@ -502,18 +524,8 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
             rawStoreSqlite(rawSet.path(), 1, int(total));
         const double storeSeconds = timer.nsecsElapsed() / 1e9;
         rawCpu = cpuSeconds() - rawCpu;
-        // On a server also the same rows by COPY, a chunk at a time.
-        double copySeconds = 0, copyCpu = 0;
-        if (backend == db::Backend::Postgres) {
-            testsupport::AccountSet copySet;
-            bench::insertTillMasters(copySet.conn());
-            settle();
-            copyCpu = cpuSeconds();
-            timer.restart();
-            rawCopyPostgres(copySet.path(), 1, int(total));
-            copySeconds = timer.nsecsElapsed() / 1e9;
-            copyCpu = cpuSeconds() - copyCpu;
-        }
+        const double copySeconds = (copyBefore + copyAfter) / 2;
+        const double copyCpu = (copyBeforeCpu + copyAfterCpu) / 2;
 
         const double ratio = importSeconds / (readSeconds + storeSeconds);
         state.SetIterationTime(importSeconds);
@@ -535,9 +547,9 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
             const double copyRatio = importSeconds / (readSeconds + copySeconds);
             state.counters["raw_copy_s"] = copySeconds;
             state.counters["copy_ratio"] = copyRatio;
-            fprintf(stderr, "all-new/postgres: raw store by COPY %.2f s (%.2f s of processor),"
-                            " ratio to it %.2f\n",
-                    copySeconds, copyCpu, copyRatio);
+            fprintf(stderr, "all-new/postgres: raw store by COPY %.2f s before and %.2f s after"
+                            " (%.2f s of processor), ratio to their mean %.2f\n",
+                    copyBefore, copyAfter, copyCpu, copyRatio);
         }
     }
 }

@@ -154,13 +154,16 @@ db::PipelinedStatement heldNumbersRead(const db::Connection &conn, int djlx, con
                     .arg(among),
                 {djlx, list}, true};
     }
-    // On a server the numbers between the first and the last of them as the index orders
-    // its texts (which the server tells): one stretch of the index walked, where looking
-    // each number up compared texts thrice as often. A number in between that is none of
-    // them is held as any other, which is what it is: the day's numbers that are not free.
-    // One stretch per count of digits: as texts the numbers of 99,999 and 100,000 are far
-    // apart ("100000" comes before "99999"), and one stretch from the first to the last would
-    // walk every number of the day between.
+    // On a server as well the numbers between the first and the last of each count of
+    // digits: one stretch of the index walked, where looking each number up compared texts
+    // thrice as often. A number in between that is none of them is held as any other, which
+    // is what it is: the day's numbers that are not free. One stretch per count of digits:
+    // as texts the numbers of 99,999 and 100,000 are far apart ("100000" comes before
+    // "99999"), and one stretch from the first to the last would walk every number of the
+    // day between. Within a count of digits the first and the last are the ends in the
+    // server's order of texts too, whatever its collation: they share the stem and differ
+    // in digits at the same places only. (Asking the server for the least and the greatest
+    // of them all took it longer than walking the stretch.)
     QStringList stretches;
     QVariantList params;
     for (qsizetype from = 0; from < numbers.size();) {
@@ -168,12 +171,9 @@ db::PipelinedStatement heldNumbersRead(const db::Connection &conn, int djlx, con
         qsizetype to = from + 1;
         while (to < numbers.size() && numbers.at(to).toString().size() == size)
             ++to;
-        const QVariant list = db::arrayParameter(numbers.mid(from, to - from));
-        stretches << QStringLiteral(
-            "SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
-            "AND djbh >= (SELECT min(n) FROM unnest(CAST(? AS citext[])) n) "
-            "AND djbh <= (SELECT max(n) FROM unnest(CAST(? AS citext[])) n)");
-        params << djlx << list << list;
+        stretches << QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
+                                    "AND djbh >= CAST(? AS citext) AND djbh <= CAST(? AS citext)");
+        params << djlx << numbers.at(from) << numbers.at(to - 1);
         from = to;
     }
     return {stretches.join(QStringLiteral(" UNION ALL ")), params, true};
