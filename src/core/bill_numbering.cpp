@@ -171,8 +171,12 @@ db::PipelinedStatement heldNumbersRead(const db::Connection &conn, int djlx, con
         qsizetype to = from + 1;
         while (to < numbers.size() && numbers.at(to).toString().size() == size)
             ++to;
-        stretches << QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
-                                    "AND djbh >= CAST(? AS citext) AND djbh <= CAST(? AS citext)");
+        // The ends as values the plan does not look into: a plan for the ends, past the
+        // greatest number the statistics know, weighs them on the index's last entries and
+        // is made again for every chunk; without them it is the same stretch, kept.
+        stretches << QStringLiteral(
+            "SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
+            "AND djbh >= (SELECT CAST(? AS citext)) AND djbh <= (SELECT CAST(? AS citext))");
         params << djlx << numbers.at(from) << numbers.at(to - 1);
         from = to;
     }
