@@ -158,6 +158,21 @@ void Connection::deferCopy(const QString &copy, std::string rows)
     m_deferred.push_back({copy, {}, false, std::make_shared<const std::string>(std::move(rows))});
 }
 
+void Connection::replanKeptStatements()
+{
+    if (!m_pipeline)
+        return;
+    try {
+        m_pipeline->dropPrepared();
+    } catch (const DbError &e) {
+        if (e.isConnectionLost())
+            m_lost = true;
+        if (m_inTransaction)
+            m_transactionFailed = true;
+        throw;
+    }
+}
+
 bool Connection::copyWhileFree(const QString &copy, std::string &rows)
 {
     if (!takesCopy() || m_transactionFailed || !m_deferred.empty() || m_pipeline->copyBusy())

@@ -287,6 +287,12 @@ public:
     // more. Its answer is read before anything else is sent, where its failure surfaces as a
     // deferred write's does. False, `rows` left as they are, where it cannot go now.
     bool copyWhileFree(const QString &copy, std::string &rows);
+    // The statements kept for statements sent together (runTogether, the deferred writes)
+    // are prepared and planned afresh at their next run: for after the tables' statistics
+    // were renewed. The server weighs a kept statement's generic plan against the plans
+    // made for its values so far, on the tables as small as they were then, and would never
+    // take it on tables grown since.
+    void replanKeptStatements();
     // Runs the deferred writes and then `statements` in order, on a server in one round trip;
     // the rows of each statement that wants them. Inside a write transaction only.
     std::vector<std::vector<QVariantList>> runTogether(

@@ -41,18 +41,23 @@ void refreshPlannerStatistics(Connection &conn, const QStringList &tables, int s
     const auto analyse = [&] {
         if (sampleTarget <= 0) {
             conn.exec(sql);
-            return;
+        } else {
+            conn.exec(QStringLiteral("SET default_statistics_target = %1").arg(sampleTarget));
+            // The session's own target again, whatever happened: a failed transaction undoes
+            // the setting with it.
+            const auto reset = qScopeGuard([&] {
+                try {
+                    conn.exec(QStringLiteral("RESET default_statistics_target"));
+                } catch (const DbError &) {
+                }
+            });
+            conn.exec(sql);
         }
-        conn.exec(QStringLiteral("SET default_statistics_target = %1").arg(sampleTarget));
-        // The session's own target again, whatever happened: a failed transaction undoes
-        // the setting with it.
-        const auto reset = qScopeGuard([&] {
-            try {
-                conn.exec(QStringLiteral("RESET default_statistics_target"));
-            } catch (const DbError &) {
-            }
-        });
-        conn.exec(sql);
+        // The statements the connection keeps planned again on the statistics as they are
+        // now; not inside a transaction, which a statement the server no longer held would
+        // fail.
+        if (!conn.inTransaction())
+            conn.replanKeptStatements();
     };
     if (conn.inTransaction()) {
         analyse();

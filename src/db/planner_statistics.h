@@ -19,7 +19,9 @@ class Connection;
 // from the program, never from input.
 // `sampleTarget`: the statistics target they are sampled and kept for (0: the server's own):
 // a small one reads a few thousand rows, enough for look-ups to choose their indexes by, in
-// a fraction of the time.
+// a fraction of the time. Outside a transaction the statements the connection keeps for
+// statements sent together are then planned afresh at their next run
+// (Connection::replanKeptStatements).
 void refreshPlannerStatistics(Connection &conn, const QStringList &tables = {},
                               int sampleTarget = 0);
 

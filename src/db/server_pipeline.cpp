@@ -485,6 +485,31 @@ void ServerPipeline::startCopy(const PipelinedStatement &copy)
     m_copyInFlight = copy.sql;
 }
 
+void ServerPipeline::dropPrepared()
+{
+    if (m_prepared.empty())
+        return;
+    finishCopy();
+    PGconn *conn = serverHandle(m_db);
+    if (!conn)
+        throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
+                      QStringLiteral("08003"));
+    readLeftResults(conn);
+    std::string sql;
+    for (const auto &kept : m_prepared)
+        sql += "DEALLOCATE " + kept.second.toStdString() + ";";
+    m_prepared.clear();
+    const Result r(PQexec(conn, sql.c_str()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        const QString error = r ? QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed()
+                                : errorText(conn);
+        const QString code =
+            r ? QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)) : QString();
+        throw serverFailure(conn, error.isEmpty() ? errorText(conn) : error,
+                            QString::fromStdString(sql), code);
+    }
+}
+
 bool ServerPipeline::copyBusy()
 {
     if (m_copyInFlight.isEmpty())

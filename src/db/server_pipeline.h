@@ -98,6 +98,9 @@ public:
 
     // Forgets the statements prepared so far (the server has dropped them: reconnected).
     void forgetPrepared() { m_prepared.clear(); }
+    // Drops the statements prepared so far on the server too, so that each is prepared and
+    // planned afresh at its next run. Throws the server's failure.
+    void dropPrepared();
 
     // Starts the COPY `copy` (with its copyRows) and sends its rows without waiting for the
     // server to take them: finishCopy() reads its answer, as run() does before anything.

@@ -375,7 +375,16 @@ std::vector<OriginRead> originReads(const db::Connection &conn,
         QString among;
         QVariantList params{key};
         if (r.stretch) {
-            among = QStringLiteral("o.yid >= ? AND o.yid <= ?");
+            // Inside a transaction on a server (a chunk of an import), the ends as values its
+            // plan does not look into: planned for the ends, past the greatest the tables'
+            // statistics know for a file's new documents, the read was planned again for
+            // every chunk, weighing them on the index's last entries, at ten times the cost
+            // of the read itself. Without them the plan is the same stretch of the index,
+            // and kept.
+            among = conn.backend() == db::Backend::Postgres && conn.inTransaction()
+                        ? QStringLiteral("o.yid >= (SELECT CAST(? AS bigint)) "
+                                         "AND o.yid <= (SELECT CAST(? AS bigint))")
+                        : QStringLiteral("o.yid >= ? AND o.yid <= ?");
             params << low << high;
         } else {
             QVariant list;
