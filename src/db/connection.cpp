@@ -158,6 +158,14 @@ void Connection::deferCopy(const QString &copy, std::string rows)
     m_deferred.push_back({copy, {}, false, std::make_shared<const std::string>(std::move(rows))});
 }
 
+void Connection::noteServerFailure(const DbError &e)
+{
+    if (e.isConnectionLost())
+        m_lost = true;
+    if (m_inTransaction)
+        m_transactionFailed = true;
+}
+
 void Connection::replanKeptStatements()
 {
     if (!m_pipeline)
@@ -165,10 +173,7 @@ void Connection::replanKeptStatements()
     try {
         m_pipeline->dropPrepared();
     } catch (const DbError &e) {
-        if (e.isConnectionLost())
-            m_lost = true;
-        if (m_inTransaction)
-            m_transactionFailed = true;
+        noteServerFailure(e);
         throw;
     }
 }
@@ -196,10 +201,7 @@ void Connection::finishCopy()
     try {
         m_pipeline->finishCopy();
     } catch (const DbError &e) {
-        if (e.isConnectionLost())
-            m_lost = true;
-        if (m_inTransaction)
-            m_transactionFailed = true;
+        noteServerFailure(e);
         throw;
     }
 }

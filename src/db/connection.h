@@ -476,6 +476,9 @@ private:
     // Reads the answer of a COPY sent by copyWhileFree, if any; throws its failure, which
     // fails the transaction.
     void finishCopy();
+    // After `e` on the server connection outside the driver: the connection is lost where
+    // it says so, and the transaction, if any, failed.
+    void noteServerFailure(const DbError &e);
     std::vector<std::vector<QVariantList>> runPipeline(
         const std::vector<PipelinedStatement> &statements,
         std::vector<QByteArray> *commandTags = nullptr,

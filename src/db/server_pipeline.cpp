@@ -470,7 +470,7 @@ std::vector<std::vector<QVariantList>> ServerPipeline::run(
     return rows;
 }
 
-void ServerPipeline::startCopy(const PipelinedStatement &copy)
+PGconn *ServerPipeline::freeConnection()
 {
     finishCopy();
     PGconn *conn = serverHandle(m_db);
@@ -478,6 +478,12 @@ void ServerPipeline::startCopy(const PipelinedStatement &copy)
         throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
                       QStringLiteral("08003"));
     readLeftResults(conn);
+    return conn;
+}
+
+void ServerPipeline::startCopy(const PipelinedStatement &copy)
+{
+    PGconn *conn = freeConnection();
     QString sendError;
     sendCopy(conn, copy, sendError);
     if (!sendError.isEmpty())
@@ -489,12 +495,7 @@ void ServerPipeline::dropPrepared()
 {
     if (m_prepared.empty())
         return;
-    finishCopy();
-    PGconn *conn = serverHandle(m_db);
-    if (!conn)
-        throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), {},
-                      QStringLiteral("08003"));
-    readLeftResults(conn);
+    PGconn *conn = freeConnection();
     std::string sql;
     for (const auto &kept : m_prepared)
         sql += "DEALLOCATE " + kept.second.toStdString() + ";";

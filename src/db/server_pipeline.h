@@ -114,6 +114,9 @@ public:
     void finishCopy();
 
 private:
+    // The connection with nothing left to read (a COPY's answer or what a statement before
+    // left); throws where there is none or a COPY before failed.
+    pg_conn *freeConnection();
     // The statements [from, to), none of them a COPY, in one pipeline.
     void runPipelined(pg_conn *conn, const std::vector<PipelinedStatement> &statements,
                       std::size_t from, std::size_t to, std::vector<std::vector<QVariantList>> &rows,
