@@ -1,4 +1,4 @@
-#include "pos/exchange/document_origins.h"
+#include "pos/exchange/chunked_origin_store.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"
 

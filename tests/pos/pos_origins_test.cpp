@@ -1,3 +1,4 @@
+#include "pos/exchange/chunked_origin_store.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/pos_data_file.h"
 #include "pos/exchange/transfer_documents.h"

@@ -6,7 +6,7 @@
 #include "db/row_stream.h"
 #include "db/schema.h"
 #include "pos/exchange/data_file_elements.h"
-#include "pos/exchange/document_origins.h"
+#include "pos/exchange/file_origins.h"
 #include "pos/exchange/transfer_documents.h"
 
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 
 #include "db/schema.h"
 #include "pos/exchange/data_file_elements.h"
-#include "pos/exchange/document_origins.h"
+#include "pos/exchange/file_origins.h"
 #include "pos/exchange/pos_data_file.h"
 #include "pos/exchange/received_checks.h"
 

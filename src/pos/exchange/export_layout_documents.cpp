@@ -2,8 +2,8 @@
 
 #include "db/schema.h"
 #include "documents/digest_bytes.h"
-#include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_values.h"
+#include "pos/exchange/file_origins.h"
 #include "pos/exchange/received_checks.h"
 
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "pos/exchange/data_file_scan.h"
 #include "pos/exchange/data_file_xml.h"
-#include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_digests.h"
 #include "pos/exchange/export_layout_documents.h"
 #include "pos/exchange/export_layout_scanner.h"
+#include "pos/exchange/file_origins.h"
 #include "pos/exchange/line_bytes_digest.h"
 
 #include <QIODevice>

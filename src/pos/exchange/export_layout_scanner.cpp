@@ -4,8 +4,8 @@
 
 #include "db/schema.h"
 #include "pos/exchange/data_file_raw.h"
-#include "pos/exchange/document_origins.h"
 #include "pos/exchange/export_layout_digests.h"
+#include "pos/exchange/file_origins.h"
 #include "pos/exchange/transfer_documents.h"
 
 #include <cstring>

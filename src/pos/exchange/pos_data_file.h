@@ -1,7 +1,8 @@
 #pragma once
 
+#include "pos/exchange/chunked_origin_store.h"
 #include "pos/exchange/data_file_xml.h"
-#include "pos/exchange/document_origins.h"
+#include "pos/exchange/file_origins.h"
 #include "pos/exchange/imported_contents.h"
 #include "pos/exchange/integrity_code.h"
 #include "pos/exchange/transfer_documents.h"

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/schema.h"
+#include "pos/exchange/chunked_origin_store.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/received_checks.h"
 #include "pos/exchange/transfer_documents.h"

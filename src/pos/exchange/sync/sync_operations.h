@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/exchange/document_origins.h"
+#include "pos/exchange/chunked_origin_store.h"
 
 #include <QString>
 
