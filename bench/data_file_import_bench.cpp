@@ -386,7 +386,8 @@ BENCHMARK_CAPTURE(BM_TillFileKnown, postgres, db::Backend::Postgres)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The child of the all-new case: verifies `file` on a fresh set stocked with the masters and
-// imports it, as the sync dialog does, and writes "seconds peak-kB inserted" to `report`.
+// imports it, as the sync dialog does, and writes "seconds peak-kB inserted" to `report`;
+// without a `report`, only verifies it (for looking into the verification alone).
 int importNewChild(const QString &file, const QString &report)
 {
     testsupport::AccountSet set;
@@ -404,6 +405,11 @@ int importNewChild(const QString &file, const QString &report)
     }
     const double verifySeconds = timer.nsecsElapsed() / 1e9, verifyCpu = cpuSeconds() - cpuBefore;
     const double verifyThread = threadCpuSeconds() - threadBefore;
+    if (report.isEmpty()) {
+        fprintf(stderr, "verification %.2f s (%.2f s of processor, %.2f s on this thread)\n",
+                verifySeconds, verifyCpu, verifyThread);
+        return 0;
+    }
     const auto imported = importer.ImportInvoices(set.conn());
     const double seconds = timer.nsecsElapsed() / 1e9;
     // Where the time went: the storing thread is the one the import waits for.
@@ -580,19 +586,8 @@ int main(int argc, char **argv)
         return 0;
     }
     // The verification of a till's file alone, on a fresh set stocked with the masters.
-    if (argc == 3 && std::strcmp(argv[1], "--verify-new") == 0) {
-        testsupport::AccountSet set;
-        bench::insertTillMasters(set.conn());
-        pos::TPosDataInExport importer(QString::fromLocal8Bit(argv[2]));
-        importer.setReceivingSet(&set.conn());
-        QElapsedTimer timer;
-        const double cpuBefore = cpuSeconds();
-        timer.start();
-        const auto verified = importer.VerifyDataFile();
-        fprintf(stderr, "verification %.2f s (%.2f s of processor)%s%s\n", timer.nsecsElapsed() / 1e9,
-                cpuSeconds() - cpuBefore, verified.passed ? "" : ": ", qPrintable(verified.message));
-        return verified.passed ? 0 : 2;
-    }
+    if (argc == 3 && std::strcmp(argv[1], "--verify-new") == 0)
+        return importNewChild(QString::fromLocal8Bit(argv[2]), QString());
     if (argc == 4 && std::strcmp(argv[1], "--write-till") == 0)
         return testsupport::writeTillFile(QString::fromLocal8Bit(argv[2]), QStringLiteral("MD01"), 1,
                                           std::atoll(argv[3]), 3) ? 0 : 1;

@@ -6,11 +6,9 @@
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/server_pipeline.h"
-#include "db/value_list.h"
 
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -137,33 +135,26 @@ db::PipelinedStatement heldNumbersRead(const db::Connection &conn, int djlx, con
     QVariantList numbers;
     for (qint64 c = checkedTo; c < checkedTo + ahead; ++c)
         numbers << numberOfStem(stem, c);
-    if (conn.backend() != db::Backend::Postgres) {
-        if (numbers.constFirst().toString().size() == numbers.constLast().toString().size()) {
-            // Numbers of one stem and as many digits (all but where the serials gain a
-            // digit) are one stretch of the index, the first and the last its ends in any
-            // comparison of texts: walked once, where looking each up went down the index's
-            // tree for each. A number in between that is none of them is held as any other,
-            // which is what it is.
-            return {QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
-                                   "AND djbh >= ? AND djbh <= ?"),
-                    {djlx, numbers.constFirst(), numbers.constLast()}, true};
-        }
-        const auto [among, list] =
-            db::oneOf(conn, QStringLiteral("djbh"), numbers, QStringLiteral("citext"));
-        return {QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND %1")
-                    .arg(among),
-                {djlx, list}, true};
-    }
-    // On a server as well the numbers between the first and the last of each count of
-    // digits: one stretch of the index walked, where looking each number up compared texts
-    // thrice as often. A number in between that is none of them is held as any other, which
-    // is what it is: the day's numbers that are not free. One stretch per count of digits:
-    // as texts the numbers of 99,999 and 100,000 are far apart ("100000" comes before
-    // "99999"), and one stretch from the first to the last would walk every number of the
-    // day between. Within a count of digits the first and the last are the ends in the
-    // server's order of texts too, whatever its collation: they share the stem and differ
-    // in digits at the same places only. (Asking the server for the least and the greatest
-    // of them all took it longer than walking the stretch.)
+    // The numbers between the first and the last of each count of digits: one stretch of
+    // the index walked, where looking each number up went down the index's tree for each.
+    // A number in between that is none of them is held as any other, which is what it is:
+    // the day's numbers that are not free. One stretch per count of digits: as texts the
+    // numbers of 99,999 and 100,000 are far apart ("100000" comes before "99999"), and one
+    // stretch from the first to the last would walk every number of the day between.
+    // Within a count of digits the first and the last are the ends in any order of texts,
+    // a server's collation too: they share the stem and differ in digits at the same places
+    // only. (Asking a server for the least and the greatest of them all took it longer than
+    // walking the stretch.) On a server the ends go in as values the plan does not look
+    // into: a plan for the ends, past the greatest number the statistics know, weighs them
+    // on the index's last entries and is made again for every chunk; without them it is the
+    // same stretch, kept.
+    const QString end = conn.backend() == db::Backend::Postgres
+                            ? QStringLiteral("(SELECT CAST(? AS citext))")
+                            : QStringLiteral("?");
+    const QString stretch =
+        QStringLiteral("SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 AND djbh >= %1 "
+                       "AND djbh <= %1")
+            .arg(end);
     QStringList stretches;
     QVariantList params;
     for (qsizetype from = 0; from < numbers.size();) {
@@ -171,12 +162,7 @@ db::PipelinedStatement heldNumbersRead(const db::Connection &conn, int djlx, con
         qsizetype to = from + 1;
         while (to < numbers.size() && numbers.at(to).toString().size() == size)
             ++to;
-        // The ends as values the plan does not look into: a plan for the ends, past the
-        // greatest number the statistics know, weighs them on the index's last entries and
-        // is made again for every chunk; without them it is the same stretch, kept.
-        stretches << QStringLiteral(
-            "SELECT djbh FROM prindx WHERE djlx = ? AND hcd = 0 "
-            "AND djbh >= (SELECT CAST(? AS citext)) AND djbh <= (SELECT CAST(? AS citext))");
+        stretches << stretch;
         params << djlx << numbers.at(from) << numbers.at(to - 1);
         from = to;
     }
@@ -195,13 +181,26 @@ db::PipelinedStatement FreeBillNumbers::heldNumbersAfter(const db::Connection &c
     return heldNumbersRead(conn, djlx, stemOf(info->prefix, date), count, ahead < 1 ? 1 : ahead);
 }
 
+namespace {
+
+// The day of type `djlx` and `date` among `days` (FreeBillNumbers' days asked about); null
+// for none.
+template<typename Days>
+auto dayIn(Days &days, int djlx, const QDate &date) -> decltype(&days.front())
+{
+    for (auto &day : days) {
+        if (day.djlx == djlx && day.date == date)
+            return &day;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<qint64> FreeBillNumbers::countOf(int djlx, const QDate &date) const
 {
-    const std::pair<int, QDate> key{djlx, date};
-    for (const auto &[k, day] : m_days) {
-        if (k == key)
-            return day.count;
-    }
+    if (const auto *day = dayIn(m_days, djlx, date))
+        return day->count;
     return std::nullopt;
 }
 
@@ -221,18 +220,19 @@ void FreeBillNumbers::hold(Day &day, const QString &djbh)
 
 QString FreeBillNumbers::next(int djlx, const QDate &date)
 {
-    const std::pair<int, QDate> key{djlx, date};
-    auto found = std::find_if(m_days.begin(), m_days.end(),
-                              [&key](const auto &d) { return d.first == key; });
-    if (found == m_days.end()) {
+    Day *found = dayIn(m_days, djlx, date);
+    if (!found) {
         Day day;
+        day.djlx = djlx;
+        day.date = date;
         QString prefix;
         std::tie(prefix, day.count) = countOfDay(m_conn, djlx, date);
         day.stem = stemOf(prefix, date);
         day.checkedTo = day.count;
-        found = m_days.insert(m_days.end(), {key, day});
+        m_days.push_back(std::move(day));
+        found = &m_days.back();
     }
-    Day &day = found->second;
+    Day &day = *found;
     for (qint64 count = day.count;; ++count) {
         if (count >= day.checkedTo) {
             const db::PipelinedStatement read =
@@ -260,12 +260,12 @@ QString FreeBillNumbers::next(int djlx, const QDate &date)
 
 void FreeBillNumbers::stored(int djlx, const QDate &date, qint64 hcd, const QString &djbh)
 {
-    for (auto &[key, day] : m_days) {
-        if (key.first != djlx)
+    for (Day &day : m_days) {
+        if (day.djlx != djlx)
             continue;
         if (hcd == 0)
             hold(day, djbh);
-        if (hcd != 1 && key.second == date && date.isValid())
+        if (hcd != 1 && day.date == date && date.isValid())
             ++day.count;
     }
 }

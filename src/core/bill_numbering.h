@@ -68,6 +68,8 @@ private:
     // numbers held that are among them are kept as their serials, without a string each.
     struct Day
     {
+        int djlx = 0;
+        QDate date;
         QString stem;          // the type's prefix, the day and '-'
         qint64 count = 0;      // the day's count as the counter holds it now
         qint64 checkedTo = 0;  // counts up to which the held serials are known
@@ -81,7 +83,7 @@ private:
     int m_ahead;
     // The days asked about, few in a transaction: looked through in a row, where every
     // header stored walked a hash's empty buckets.
-    std::vector<std::pair<std::pair<int, QDate>, Day>> m_days;
+    std::vector<Day> m_days;
 };
 
 // The number of a new order of kind `djlx` (1 purchase "JHD-", 2 sales "XSD-"), counted

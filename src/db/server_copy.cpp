@@ -195,14 +195,6 @@ void startCopy(PGconn *conn, const QString &copy, ExecStatusType started)
     throw databaseFailure(Backend::Postgres, error, copy, code);
 }
 
-// Runs `sql` on `conn` and reads its answers; throws its failure.
-void runOnServer(PGconn *conn, const QString &sql)
-{
-    if (!PQsendQuery(conn, sql.toUtf8().constData()))
-        throw databaseFailure(Backend::Postgres, QString::fromUtf8(PQerrorMessage(conn)), sql);
-    finishStatement(conn, sql);
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -366,6 +358,13 @@ void abandonCopyOut(PGconn *conn)
 }
 
 } // namespace
+
+void runOnServer(PGconn *conn, const QString &sql)
+{
+    if (!PQsendQuery(conn, sql.toUtf8().constData()))
+        throw databaseFailure(Backend::Postgres, QString::fromUtf8(PQerrorMessage(conn)), sql);
+    finishStatement(conn, sql);
+}
 
 void appendCopyText(std::string &row, const char *text, std::size_t size)
 {

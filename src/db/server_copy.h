@@ -19,6 +19,10 @@ namespace db {
 // libpq's own.
 void readLeftResults(pg_conn *conn);
 
+// Runs `sql` (one or more statements) on `conn`, idle, and reads its answers; throws its
+// failure.
+void runOnServer(pg_conn *conn, const QString &sql);
+
 // Appends `size` bytes of a text value to a row in COPY's text format: backslash, tab,
 // newline and carriage return escaped, everything from a NUL on left out (the server keeps
 // no NUL in a text), a byte sequence that is no UTF-8 turned into replacement characters.

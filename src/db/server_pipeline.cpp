@@ -496,19 +496,11 @@ void ServerPipeline::dropPrepared()
     if (m_prepared.empty())
         return;
     PGconn *conn = freeConnection();
-    std::string sql;
+    QString sql;
     for (const auto &kept : m_prepared)
-        sql += "DEALLOCATE " + kept.second.toStdString() + ";";
+        sql += QStringLiteral("DEALLOCATE %1;").arg(QString::fromLatin1(kept.second));
     m_prepared.clear();
-    const Result r(PQexec(conn, sql.c_str()));
-    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-        const QString error = r ? QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed()
-                                : errorText(conn);
-        const QString code =
-            r ? QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)) : QString();
-        throw serverFailure(conn, error.isEmpty() ? errorText(conn) : error,
-                            QString::fromStdString(sql), code);
-    }
+    runOnServer(conn, sql);
 }
 
 bool ServerPipeline::copyBusy()

@@ -11,10 +11,10 @@ namespace db {
 
 // The values of a statement that runs to its end at once, as SQLite binds them, told once:
 // whole numbers and doubles as they are, texts in UTF-8 one after another, each ended by a
-// nought, where SQLite reads them from while it runs (SQLITE_STATIC). Bound as its own copies (SQLITE_TRANSIENT), each
-// text of each row of a till's history was taken and let go again inside SQLite. A statement
-// kept for later is bound anew, every value, before it runs again, so that what it still
-// points at then is never read.
+// nought, where SQLite reads them from while it runs (SQLITE_STATIC). Bound as its own
+// copies (SQLITE_TRANSIENT), each text of each row of a till's history was taken and let go
+// again inside SQLite. A statement kept for later is bound anew, every value, before it runs
+// again, so that what it still points at then is never read.
 //
 // Told without the connection, on any thread: a receiving tells a document's values on the
 // thread that reads them (Connection::deferTold), while the one that stores is busy with the

@@ -80,11 +80,11 @@ void insertHeader(db::Connection &conn, const DocumentHeader &header,
 void insertLines(db::Connection &conn, const QString &lineTable, qint64 id,
                  const QVector<DocumentLine> &lines);
 
+class PreparedRows;
+
 // A document received whole from another site (a till's data file or upload): its header
 // row (`prindx`) and line rows (`lineTable`, none when empty) as the sending site stored
 // them, each row the values of its columns in the order of `headerColumns`/`lineColumns`.
-class PreparedRows;
-
 struct ReceivedDocument
 {
     QStringList headerColumns;

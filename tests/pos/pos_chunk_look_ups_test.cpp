@@ -112,11 +112,11 @@ TEST_F(PosChunkLookUps, OriginsReadTogetherFindEachHeldSaleAndNoOther)
     EXPECT_EQ(postest::numberFaults(conn()), QStringList());
 }
 
-// The numbers a chunk's sales would take next are read together as the day's numbers in the
-// stretch between the first and the last of them as the set orders its numbers, which is not
-// the order of their serials where these go from one digit to two (8 to 13: "10" to "9").
-// Each number held there is passed over, whatever its case; a number in the stretch that is
-// none of them ("100") takes nothing away; the sales take the free ones in turn.
+// The numbers a chunk's sales would take next are read together, one stretch of the day's
+// numbers for each count of digits, where the serials go from one digit to two (8 to 9 and
+// 10 to 13: as texts "10" comes before "9"). Each number held there is passed over, whatever
+// its case; a number in a stretch that is none of them ("100") takes nothing away; the sales
+// take the free ones in turn.
 TEST_F(PosChunkLookUps, NumbersReadTogetherPassOverEachHeldNumber)
 {
     EXPECT_EQ(numbersTakenPast(7, {{QStringLiteral("XS-2026-12-01-2"), QStringLiteral("XS-2026-12-01-8")},

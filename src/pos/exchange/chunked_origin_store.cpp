@@ -64,16 +64,18 @@ QString ChunkedOriginStore::storeChunk(bool last)
         }
     });
     std::optional<OriginInserter::SetFacts> facts;
+    // The documents' first origins, worked out once: for the reads that go with the lock
+    // and for the inserter that takes their answers.
+    QVector<documents::DocumentOrigin> origins;
+    origins.reserve(m_chunk.size());
+    for (const TransferDocument &d : m_chunk)
+        origins << firstOriginOf(d, m_site);
     // What the chunk reads first, in the order it reads it, goes with the round trip that
     // takes the lock: its origins, the codes of its first document, the first id and the
     // count of that document's day. Read otherwise (a document before it held, the set's
     // facts still to read), they are read as they are asked.
     using ReadsAhead = std::function<std::vector<db::PipelinedStatement>()>;
-    const auto readsAhead = [this] {
-        QVector<documents::DocumentOrigin> origins;
-        origins.reserve(m_chunk.size());
-        for (const TransferDocument &d : m_chunk)
-            origins << firstOriginOf(d, m_site);
+    const auto readsAhead = [this, &origins] {
         std::vector<db::PipelinedStatement> reads =
             documents::ReceivingBatch::readsAhead(m_conn, origins);
         const TransferDocument &first = m_chunk.first();
@@ -106,7 +108,7 @@ QString ChunkedOriginStore::storeChunk(bool last)
         facts = m_setFacts ? *m_setFacts : OriginInserter::readSetFacts(m_conn);
         OriginInserter inserter(m_conn, m_site, m_ownSite, *facts);
         // Each document's look-ups read once for the chunk, its rows sent with the next.
-        inserter.readAhead(m_chunk);
+        inserter.readAhead(origins);
         const Check check = m_makeCheck ? m_makeCheck() : Check();
         int lastStored = -1, lastStoredAt = -1;  // type and place of the last document stored
         for (int i = 0; i < m_chunk.size(); ++i) {

@@ -136,11 +136,16 @@ qint64 OriginInserter::present(const TransferDocument &d)
 
 void OriginInserter::readAhead(const QVector<TransferDocument> &docs)
 {
-    m_batch = std::make_unique<documents::ReceivingBatch>(m_conn, int(docs.size()));
     QVector<documents::DocumentOrigin> origins;
     origins.reserve(docs.size());
     for (const TransferDocument &d : docs)
         origins << firstOriginOf(d, m_site);
+    readAhead(origins);
+}
+
+void OriginInserter::readAhead(const QVector<documents::DocumentOrigin> &origins)
+{
+    m_batch = std::make_unique<documents::ReceivingBatch>(m_conn, int(origins.size()));
     m_batch->readAhead(origins);
 }
 

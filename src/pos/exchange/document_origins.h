@@ -95,6 +95,9 @@ public:
     // another: what each would read (their origins, the next id, each day's count) read once
     // for them all (documents::ReceivingBatch). Answers and stores as without it.
     void readAhead(const QVector<TransferDocument> &docs);
+    // The same for documents whose first origins (firstOriginOf, of this inserter's site)
+    // are `origins`, in their order.
+    void readAhead(const QVector<documents::DocumentOrigin> &origins);
     // After readAhead(): the count of the day of type `djlx` and `date` as the documents
     // stored since leave it; nothing for a day none of them asked a number of.
     std::optional<qint64> dayCount(int djlx, const QDate &date) const;
