@@ -10,7 +10,7 @@ class Connection;
 
 // Version of the account-set schema that this program writes. Bumped with every change
 // of the schema source, so that an older template is built anew.
-constexpr int AccountSchemaVersion = 27;
+constexpr int AccountSchemaVersion = 28;
 // The oldest version that upgradeAccountSchema brings to the current one.
 constexpr int OldestUpgradableSchemaVersion = 3;
 

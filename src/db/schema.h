@@ -19,6 +19,11 @@ struct ColumnDef
     // A text of `width` characters or fewer: the database refuses a longer one. Off only
     // where an upgraded set holds longer texts already (see textWidthOverruns).
     bool widthChecked = true;
+    // Whether the server keeps statistics of its values for the planner. Off for digests:
+    // no statement looks rows up or sorts by them, and sorting a sample of values that are
+    // all different, compared without case, cost the analysis of their table more than all
+    // its other columns together.
+    bool planned = true;
 
     // Whether the database holds this column's texts to its width.
     bool checksWidth() const
@@ -78,6 +83,10 @@ bool isDerivedTable(const QString &name);
 QStringList renderTable(const TableDef &table, const Dialect &dialect);
 // One column's definition as renderTable writes it (name, type, NOT NULL, default, check).
 QString renderColumn(const ColumnDef &column, const Dialect &dialect);
+// What keeps the server from gathering statistics of the table's columns that are not
+// planned (ColumnDef::planned), as renderTable writes it after the indexes: none on SQLite,
+// whose analysis looks at indexes only.
+QStringList unplannedColumnsSql(const TableDef &table, const Dialect &dialect);
 // The check that holds a text column to its width, as renderTable writes it.
 QString widthCheckSql(const ColumnDef &column, const Dialect &dialect);
 // DDL for the whole account-set schema: tables, indexes and use guards.

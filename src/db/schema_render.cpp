@@ -66,6 +66,18 @@ QString widthCheckSql(const ColumnDef &column, const Dialect &dialect)
         .arg(column.width);
 }
 
+QStringList unplannedColumnsSql(const TableDef &table, const Dialect &dialect)
+{
+    QStringList out;
+    if (dialect.backend() != Backend::Postgres)
+        return out;
+    for (const ColumnDef &c : table.columns) {
+        if (!c.planned)
+            out << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET STATISTICS 0").arg(table.name, c.name);
+    }
+    return out;
+}
+
 QStringList renderTable(const TableDef &table, const Dialect &dialect)
 {
     const bool singleIdentityKey = table.primaryKey.size() == 1
@@ -79,6 +91,7 @@ QStringList renderTable(const TableDef &table, const Dialect &dialect)
     out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.name, cols.join(QStringLiteral(",\n  ")));
     for (const IndexDef &index : table.indexes)
         out << renderIndex(table, index, dialect);
+    out << unplannedColumnsSql(table, dialect);
     return out;
 }
 

@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -162,6 +164,7 @@ const QVector<UpgradeStep> &upgradeSteps()
         {25, {}, createSaveMarks},
         {26, {}, addOriginContentDigests},
         {27, {QStringLiteral("zdwj")}, addImportedContents},
+        {28, {}, unplanDigests},
     };
     return steps;
 }
@@ -268,6 +271,11 @@ void createMissingIndexes(Connection &conn, const QString &table)
 {
     QStringList statements = renderTable(tableDef(table), conn.dialect());
     statements.removeFirst();
+    // The indexes alone: what else renderTable writes may name columns that a later step
+    // adds, and sets them itself.
+    statements.erase(std::remove_if(statements.begin(), statements.end(),
+                                    [](const QString &s) { return !s.startsWith(QLatin1String("CREATE ")); }),
+                     statements.end());
     conn.executeScript(withIfNotExists(statements));
 }
 

@@ -27,5 +27,6 @@ void addSiteSets(Connection &conn);                // 23
 void addSharedLives(Connection &conn);             // 24
 void addOriginContentDigests(Connection &conn);    // 26
 void addImportedContents(Connection &conn);        // 27
+void unplanDigests(Connection &conn);              // 28
 
 } // namespace db

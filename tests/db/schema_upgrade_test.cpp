@@ -227,6 +227,14 @@ protected:
                      "SELECT event_object_table, trigger_name, event_manipulation "
                      "FROM information_schema.triggers WHERE trigger_schema = 'public'"))
                 out << "trigger " + r;
+            // Columns whose planner statistics are set apart from the server's default.
+            for (const QString &r : rowsOf(conn,
+                     "SELECT c.relname, a.attname, a.attstattarget FROM pg_attribute a "
+                     "JOIN pg_class c ON c.oid = a.attrelid "
+                     "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' "
+                     "AND a.attnum > 0 AND NOT a.attisdropped "
+                     "AND coalesce(a.attstattarget, -1) >= 0"))
+                out << "statistics " + r;
         }
         out.sort();
         return out;

@@ -25,9 +25,9 @@ bool analysed(db::Connection &conn, const QString &table, const QString &column)
 }
 
 // A large import leaves the server's statistics of the tables it grew as they are now, every
-// column of them (the line table's too, which the storing's own analyses leave alone), and
-// spends none on the tables it did not grow: the masters it only read keep what the server
-// saw of them last (here nothing).
+// column of them (the line table's too, which the storing's own analyses leave alone) but
+// the origins' digests, which nothing looks rows up by, and spends none on the tables it did
+// not grow: the masters it only read keep what the server saw of them last (here nothing).
 TEST_F(PosDataFileTest, ALargeImportAnalysesTheTablesItGrewAlone)
 {
     if (conn().backend() != db::Backend::Postgres)
@@ -48,8 +48,10 @@ TEST_F(PosDataFileTest, ALargeImportAnalysesTheTablesItGrewAlone)
     ASSERT_EQ(imported.inserted, TPosDataInExport::LargeImportDocuments);
 
     for (const auto &[table, column] : {std::pair{"prindx", "zy"}, {"xsd", "spbm"},
-                                        {"xsd", "cbjj"}, {"djly", "mxzy"}})
+                                        {"xsd", "cbjj"}, {"djly", "ydjbh"}})
         EXPECT_TRUE(analysed(c, QLatin1String(table), QLatin1String(column))) << table << column;
+    EXPECT_FALSE(analysed(c, QStringLiteral("djly"), QStringLiteral("mxzy")));
+    EXPECT_FALSE(analysed(c, QStringLiteral("djly"), QStringLiteral("nrzy")));
     EXPECT_FALSE(analysed(c, QStringLiteral("spbm"), QStringLiteral("spbm")));
     EXPECT_FALSE(analysed(c, QStringLiteral("wldwbm"), QStringLiteral("dwbm")));
 }
