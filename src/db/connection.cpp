@@ -194,6 +194,36 @@ bool Connection::copyWhileFree(const QString &copy, std::string &rows)
     return true;
 }
 
+quint64 Connection::openCopyWhileFree(const QString &copy)
+{
+    if (!takesCopy() || m_transactionFailed || !m_deferred.empty() || m_pipeline->copyBusy())
+        return 0;
+    dropRowsReadAhead();
+    try {
+        return m_pipeline->openCopy(copy);
+    } catch (const DbError &e) {
+        noteServerFailure(e);
+        throw;
+    }
+}
+
+bool Connection::feedOpenedCopy(quint64 opened, std::string &rows, bool wait)
+{
+    if (!m_pipeline || m_transactionFailed || !m_deferred.empty())
+        return false;
+    try {
+        return m_pipeline->feedOpenedCopy(opened, rows, wait);
+    } catch (const DbError &e) {
+        noteServerFailure(e);
+        throw;
+    }
+}
+
+bool Connection::copyOpen(quint64 opened) const
+{
+    return m_pipeline && m_pipeline->copyOpen(opened);
+}
+
 void Connection::finishCopy()
 {
     if (!m_pipeline || !m_pipeline->copyInFlight())

@@ -287,6 +287,17 @@ public:
     // more. Its answer is read before anything else is sent, where its failure surfaces as a
     // deferred write's does. False, `rows` left as they are, where it cannot go now.
     bool copyWhileFree(const QString &copy, std::string &rows);
+    // The same in two steps, so that the caller goes on preparing rows while the server
+    // starts the COPY: openCopyWhileFree() sends the statement `copy` where copyWhileFree()
+    // would send it (0 where it cannot go now, else a number that names it), and
+    // feedOpenedCopy() sends `rows` to it once the server is ready for them (false, `rows`
+    // left as they are, while it is not, or where the COPY is not open any more: whatever
+    // else needed the connection first closed it with no rows, copyOpen() says). Failures
+    // surface as copyWhileFree()'s do.
+    quint64 openCopyWhileFree(const QString &copy);
+    // `wait`: waits for the server to be ready instead (false only where it is not open).
+    bool feedOpenedCopy(quint64 opened, std::string &rows, bool wait = false);
+    bool copyOpen(quint64 opened) const;
     // The statements kept for statements sent together (runTogether, the deferred writes)
     // are prepared and planned afresh at their next run: for after the tables' statistics
     // were renewed. The server weighs a kept statement's generic plan against the plans

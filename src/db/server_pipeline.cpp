@@ -309,13 +309,18 @@ void readCopyAnswers(PGconn *conn, QString &error, QString &code, QByteArray *ta
     }
 }
 
-// Starts one COPY ... FROM STDIN and sends its rows; a failure to send them into
-// `sendError`. Throws the server's refusal to start it.
-void sendCopy(PGconn *conn, const PipelinedStatement &s, QString &sendError)
+// Sends the statement of a COPY ... FROM STDIN, without waiting for the server to take it.
+void sendCopyStatement(PGconn *conn, const QString &sql)
+{
+    if (!PQsendQuery(conn, sql.toUtf8().constData()))
+        throw serverFailure(conn, errorText(conn), sql);
+}
+
+// Sends `rows` to the COPY `sql` whose statement was sent, once the server takes them; a
+// failure to send them into `sendError`. Throws the server's refusal to start it.
+void sendCopyRows(PGconn *conn, const QString &sql, const std::string &rows, QString &sendError)
 {
     QString error, code;
-    if (!PQsendQuery(conn, s.sql.toUtf8().constData()))
-        throw serverFailure(conn, errorText(conn), s.sql);
     Result started(PQgetResult(conn));
     if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
         if (started) {
@@ -324,18 +329,25 @@ void sendCopy(PGconn *conn, const PipelinedStatement &s, QString &sendError)
         }
         started.reset();
         readCopyAnswers(conn, error, code, nullptr);
-        throw serverFailure(conn, error.isEmpty() ? errorText(conn) : error, s.sql, code);
+        throw serverFailure(conn, error.isEmpty() ? errorText(conn) : error, sql, code);
     }
     started.reset();
     // In pieces the library's length takes.
     constexpr std::size_t Piece = std::size_t(1) << 20;
-    const std::string &rows = *s.copyRows;
     for (std::size_t at = 0; at < rows.size() && sendError.isEmpty(); at += Piece) {
         if (PQputCopyData(conn, rows.data() + at, int(std::min(Piece, rows.size() - at))) != 1)
             sendError = errorText(conn);
     }
     if (PQputCopyEnd(conn, nullptr) != 1 && sendError.isEmpty())
         sendError = errorText(conn);
+}
+
+// Starts one COPY ... FROM STDIN and sends its rows; a failure to send them into
+// `sendError`. Throws the server's refusal to start it.
+void sendCopy(PGconn *conn, const PipelinedStatement &s, QString &sendError)
+{
+    sendCopyStatement(conn, s.sql);
+    sendCopyRows(conn, s.sql, *s.copyRows, sendError);
 }
 
 // Reads the answer of the COPY `sql` whose rows were sent; throws its failure.
@@ -503,8 +515,44 @@ void ServerPipeline::dropPrepared()
     runOnServer(conn, sql);
 }
 
+quint64 ServerPipeline::openCopy(const QString &sql)
+{
+    PGconn *conn = freeConnection();
+    sendCopyStatement(conn, sql);
+    m_copyOpening = sql;
+    return ++m_lastOpened;
+}
+
+bool ServerPipeline::feedOpenedCopy(quint64 opened, std::string &rows, bool wait)
+{
+    if (!copyOpen(opened))
+        return false;
+    PGconn *conn = serverHandle(m_db);
+    if (!conn)
+        return false;
+    // Whether the server is ready for the rows, read without waiting; a connection that
+    // fails here fails where the rows are sent below.
+    if (!wait && PQconsumeInput(conn) && PQisBusy(conn))
+        return false;
+    sendOpenedRows(conn, rows);
+    rows.clear();
+    return true;
+}
+
+void ServerPipeline::sendOpenedRows(PGconn *conn, const std::string &rows)
+{
+    const QString sql = std::exchange(m_copyOpening, QString());
+    QString sendError;
+    sendCopyRows(conn, sql, rows, sendError);
+    if (!sendError.isEmpty())
+        finishCopyAnswer(conn, sql, sendError, nullptr);
+    m_copyInFlight = sql;
+}
+
 bool ServerPipeline::copyBusy()
 {
+    if (!m_copyOpening.isEmpty())
+        return true;
     if (m_copyInFlight.isEmpty())
         return false;
     PGconn *conn = serverHandle(m_db);
@@ -518,13 +566,21 @@ bool ServerPipeline::copyBusy()
 
 void ServerPipeline::finishCopy()
 {
-    if (m_copyInFlight.isEmpty())
+    if (m_copyInFlight.isEmpty() && m_copyOpening.isEmpty())
         return;
-    const QString sql = std::exchange(m_copyInFlight, QString());
     PGconn *conn = serverHandle(m_db);
-    if (!conn)
+    if (!conn) {
+        const QString sql = m_copyInFlight.isEmpty() ? m_copyOpening : m_copyInFlight;
+        m_copyOpening.clear();
+        m_copyInFlight.clear();
         throw DbError(failureSentence(FailureKind::ServerGone, Backend::Postgres), sql,
                       QStringLiteral("08003"));
+    }
+    // A COPY opened for rows that were not handed over takes none: they go with the
+    // deferred writes, which come after this.
+    if (!m_copyOpening.isEmpty())
+        sendOpenedRows(conn, std::string());
+    const QString sql = std::exchange(m_copyInFlight, QString());
     finishCopyAnswer(conn, sql, {}, nullptr);
 }
 

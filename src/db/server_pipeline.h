@@ -106,9 +106,21 @@ public:
     // server to take them: finishCopy() reads its answer, as run() does before anything.
     // Throws the server's refusal to start it.
     void startCopy(const PipelinedStatement &copy);
-    // Whether a COPY started so has not been answered yet; whether the server is still
-    // taking its rows (asked without waiting).
-    bool copyInFlight() const { return !m_copyInFlight.isEmpty(); }
+    // The same in two steps, the caller going on between them: openCopy() sends the COPY's
+    // statement, and feedOpenedCopy() its rows once the server is ready to take them (false,
+    // the rows left as they are, while it is not yet, or when the COPY is not open any
+    // more; `wait`: waits for it to be ready instead). So the caller never waits for the
+    // server to start the COPY. The number
+    // openCopy() returns names the COPY. Anything else that needs the connection first
+    // closes an opened COPY with no rows (finishCopy()). Throws the server's refusal to
+    // start it, at the latest where its rows are sent.
+    quint64 openCopy(const QString &sql);
+    bool feedOpenedCopy(quint64 opened, std::string &rows, bool wait = false);
+    // Whether COPY `opened` still waits for its rows.
+    bool copyOpen(quint64 opened) const { return opened == m_lastOpened && !m_copyOpening.isEmpty(); }
+    // Whether a COPY started or opened so has not been answered yet; whether the server is
+    // still taking its rows or waits for those of an opened one (asked without waiting).
+    bool copyInFlight() const { return !m_copyInFlight.isEmpty() || !m_copyOpening.isEmpty(); }
     bool copyBusy();
     // Reads the answer of the COPY started, if any; throws its failure.
     void finishCopy();
@@ -123,7 +135,12 @@ private:
                       std::vector<QByteArray> *commandTags, const std::function<void()> &afterSend);
 
     QSqlDatabase m_db;
+    // Sends `rows` to the opened COPY, which then waits for its answer as one started does.
+    void sendOpenedRows(pg_conn *conn, const std::string &rows);
+
     QString m_copyInFlight;  // the COPY started and not answered yet
+    QString m_copyOpening;   // the COPY opened, its rows not sent yet
+    quint64 m_lastOpened = 0;
     std::unordered_map<QString, QByteArray, SqlTextHash> m_prepared;  // statement text -> server name
     int m_nextName = 0;
 };

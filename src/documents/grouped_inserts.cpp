@@ -186,6 +186,8 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
             g.placeOf[size_t(c)] = int(g.columns.size());
             g.columns.push_back(c);
             g.copyStatement.clear();
+            // A COPY opened for the rows names the columns before: the rows wait for the next.
+            g.opened = 0;
             if (g.copied) {
                 // The rows before leave it null: a field more at the end of each.
                 std::string widened;
@@ -236,12 +238,23 @@ void GroupedInserts::addRow(const db::TableDef &table, const std::vector<int> &c
 
 void GroupedInserts::shipIfMany(Group &g)
 {
+    if (g.opened != 0 && !m_conn.copyOpen(g.opened))
+        g.opened = 0;  // something else needed the connection and closed it
     if (g.rows < g.shipAt)
         return;
-    // Whether the server is free is read from the connection: asked again every few rows
-    // only, where asking at each row cost as much as writing it.
+    // Whether the server is free, or ready for the rows, is read from the connection: asked
+    // again every few rows only, where asking at each row cost as much as writing it.
     if ((g.rows - g.shipAt) % ShipAskRows != 0)
         return;
+    if (g.opened != 0) {
+        // Everything held by the time the server is ready goes.
+        if (!m_conn.feedOpenedCopy(g.opened, g.copyRows))
+            return;
+        g.opened = 0;
+        g.rows = 0;
+        g.shipAt *= 2;
+        return;
+    }
     for (const Group &before : m_groups) {
         if (&before == &g)
             break;
@@ -251,11 +264,10 @@ void GroupedInserts::shipIfMany(Group &g)
     // Made once per group: each asking would write the statement's text again.
     if (g.copyStatement.isEmpty())
         g.copyStatement = copySql(g);
-    if (!m_conn.copyWhileFree(g.copyStatement, g.copyRows))
-        return;
-    g.copyRows.clear();
-    g.rows = 0;
-    g.shipAt *= 2;
+    // The statement goes now, the rows once the server has started the COPY: the rows
+    // after these are prepared meanwhile, where waiting for the server's start cost the
+    // preparing a round trip each time.
+    g.opened = m_conn.openCopyWhileFree(g.copyStatement);
 }
 
 void GroupedInserts::send()
@@ -265,6 +277,13 @@ void GroupedInserts::send()
     // Taken first: each defer below asks for the rows held again.
     std::vector<Group> groups = std::move(m_groups);
     m_groups.clear();
+    // The COPY opened for a group's rows takes them first, as soon as the server is ready,
+    // before anything is deferred (which would close it with none): the group is the first
+    // of its table's (shipIfMany), and the rows of other tables may go before or after.
+    for (Group &g : groups) {
+        if (g.opened != 0 && g.rows > 0 && m_conn.feedOpenedCopy(g.opened, g.copyRows, true))
+            g.rows = 0;
+    }
     const db::Dialect &dialect = m_conn.dialect();
     for (Group &g : groups) {
         if (g.copied) {

@@ -78,6 +78,7 @@ private:
         qsizetype shipAt = FirstShippedRows;  // rows held by which they go at once
         qsizetype rows = 0;
         QString copyStatement;  // the COPY that sends them, once made (empty: not yet)
+        quint64 opened = 0;     // the COPY opened for them, waiting for them (0: none)
         bool alone = false;  // a row of bytes: no other joins it
     };
     // Adds the row m_row holds (converted) for `columns`.
@@ -85,7 +86,8 @@ private:
     // The row `values` gives its columns `columns` (places in the group), in COPY's text form.
     static void appendCopyRow(Group &g, const std::vector<int> &columns, const QVariant *values);
     // Sends the rows of `g` (held in COPY's form) at once when they are many, the server is
-    // free and no rows of its table wait before them.
+    // free and no rows of its table wait before them: opens a COPY then, and hands it the
+    // rows held by the time the server is ready for them.
     void shipIfMany(Group &g);
     static QString copySql(const Group &g);
 

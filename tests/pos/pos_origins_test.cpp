@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -659,7 +660,9 @@ QVector<pos::TransferDocument> tillSales(qint64 first, qint64 last)
 
 // A row the server refuses in rows that went by COPY while the chunk was being prepared,
 // long before its commit: the whole chunk is stored not at all, the one before it stays,
-// the failure is thrown, and the connection serves on.
+// the failure is thrown, and the connection serves on. Each chunk is prepared slowly enough
+// (a check that takes its time on one document) for the server to have begun its COPY by
+// then, which takes the rows held from there on.
 TEST_F(PosOrigins, ARowTheServerRefusesAmongRowsSentEarlyUndoesItsWholeChunk)
 {
     db::Connection &c = conn();
@@ -676,6 +679,13 @@ TEST_F(PosOrigins, ARowTheServerRefusesAmongRowsSentEarlyUndoesItsWholeChunk)
                      QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON xsd "
                                     "FOR EACH ROW EXECUTE FUNCTION refuse_line()")});
     pos::ChunkedOriginStore store(c, QStringLiteral("MD01"), 100);
+    store.setCheck([] {
+        return [checked = 0](pos::TransferDocument &) mutable {
+            if (++checked == 20)
+                QThread::msleep(50);
+            return QString();
+        };
+    });
     for (const pos::TransferDocument &d : docs)
         ASSERT_EQ(store.add(d).toStdString(), "");
     try {
