@@ -178,22 +178,6 @@ void Connection::replanKeptStatements()
     }
 }
 
-bool Connection::copyWhileFree(const QString &copy, std::string &rows)
-{
-    if (!takesCopy() || m_transactionFailed || !m_deferred.empty() || m_pipeline->copyBusy())
-        return false;
-    dropRowsReadAhead();
-    try {
-        m_pipeline->startCopy({copy, {}, false, std::make_shared<const std::string>(std::move(rows))});
-    } catch (const DbError &e) {
-        if (e.isConnectionLost())
-            m_lost = true;
-        m_transactionFailed = true;
-        throw;
-    }
-    return true;
-}
-
 quint64 Connection::openCopyWhileFree(const QString &copy)
 {
     if (!takesCopy() || m_transactionFailed || !m_deferred.empty() || m_pipeline->copyBusy())

@@ -284,16 +284,13 @@ public:
     void deferCopy(const QString &copy, std::string rows);
     // The same sent at once, where nothing waits to go before it and the server is not still
     // taking a COPY sent so before: the server takes the rows while the caller prepares
-    // more. Its answer is read before anything else is sent, where its failure surfaces as a
-    // deferred write's does. False, `rows` left as they are, where it cannot go now.
-    bool copyWhileFree(const QString &copy, std::string &rows);
-    // The same in two steps, so that the caller goes on preparing rows while the server
-    // starts the COPY: openCopyWhileFree() sends the statement `copy` where copyWhileFree()
-    // would send it (0 where it cannot go now, else a number that names it), and
-    // feedOpenedCopy() sends `rows` to it once the server is ready for them (false, `rows`
-    // left as they are, while it is not, or where the COPY is not open any more: whatever
-    // else needed the connection first closed it with no rows, copyOpen() says). Failures
-    // surface as copyWhileFree()'s do.
+    // more. In two steps, so that the caller goes on preparing rows while the server begins
+    // the COPY: openCopyWhileFree() sends the statement `copy` (0 where it cannot go now,
+    // else a number that names the COPY), feedOpenedCopy() the rows once the server is ready
+    // for them (false, `rows` left as they are, while it is not, or where the COPY is not
+    // open any more: whatever else needed the connection first closed it with no rows, as
+    // copyOpen() tells). The answer is read before anything else is sent, where its failure
+    // surfaces as a deferred write's does.
     quint64 openCopyWhileFree(const QString &copy);
     // `wait`: waits for the server to be ready instead (false only where it is not open).
     bool feedOpenedCopy(quint64 opened, std::string &rows, bool wait = false);
@@ -484,7 +481,7 @@ private:
     void reopen();
     // Sends the deferred writes (one round trip); done before any other statement.
     void flushDeferred();
-    // Reads the answer of a COPY sent by copyWhileFree, if any; throws its failure, which
+    // Reads the answer of a COPY sent by feedOpenedCopy, if any (one opened takes no rows); throws its failure, which
     // fails the transaction.
     void finishCopy();
     // After `e` on the server connection outside the driver: the connection is lost where

@@ -493,16 +493,6 @@ PGconn *ServerPipeline::freeConnection()
     return conn;
 }
 
-void ServerPipeline::startCopy(const PipelinedStatement &copy)
-{
-    PGconn *conn = freeConnection();
-    QString sendError;
-    sendCopy(conn, copy, sendError);
-    if (!sendError.isEmpty())
-        finishCopyAnswer(conn, copy.sql, sendError, nullptr);
-    m_copyInFlight = copy.sql;
-}
-
 void ServerPipeline::dropPrepared()
 {
     if (m_prepared.empty())

@@ -102,18 +102,14 @@ public:
     // planned afresh at its next run. Throws the server's failure.
     void dropPrepared();
 
-    // Starts the COPY `copy` (with its copyRows) and sends its rows without waiting for the
-    // server to take them: finishCopy() reads its answer, as run() does before anything.
-    // Throws the server's refusal to start it.
-    void startCopy(const PipelinedStatement &copy);
-    // The same in two steps, the caller going on between them: openCopy() sends the COPY's
-    // statement, and feedOpenedCopy() its rows once the server is ready to take them (false,
-    // the rows left as they are, while it is not yet, or when the COPY is not open any
-    // more; `wait`: waits for it to be ready instead). So the caller never waits for the
-    // server to start the COPY. The number
-    // openCopy() returns names the COPY. Anything else that needs the connection first
-    // closes an opened COPY with no rows (finishCopy()). Throws the server's refusal to
-    // start it, at the latest where its rows are sent.
+    // A COPY whose rows go without waiting for the server to take them, in two steps, the
+    // caller going on between them: openCopy() sends the COPY's statement (and returns a
+    // number that names the COPY), feedOpenedCopy() its rows once the server is ready to take
+    // them (false, the rows left as they are, while it is not yet, or when the COPY is not
+    // open any more; `wait`: waits for it to be ready instead). So the caller never waits for
+    // the server to begin the COPY. finishCopy() reads its answer, as run() does before
+    // anything; anything else that needs the connection first closes an opened COPY with no
+    // rows. Throws the server's refusal to begin it, at the latest where its rows are sent.
     quint64 openCopy(const QString &sql);
     bool feedOpenedCopy(quint64 opened, std::string &rows, bool wait = false);
     // Whether COPY `opened` still waits for its rows.
