@@ -107,4 +107,35 @@ TEST_F(GroupedInsertsTest, ARowRefusedInACopyBegunEarlyUndoesTheTransaction)
     }
 }
 
+// The server's session ended while a COPY begun for rows waits for them: the loss is thrown
+// where the rows go or the transaction would commit, nothing of the transaction is stored,
+// and the connection, opened again, serves the next one.
+TEST_F(GroupedInsertsTest, ASessionEndedWhileACopyWaitsForItsRowsStoresNothing)
+{
+    using documents::GroupedInserts;
+    const auto other = accountSet().openAnother();
+    try {
+        db::Transaction tx(conn());
+        conn().scalar(QStringLiteral("SELECT 1"));
+        GroupedInserts rows(conn());
+        // Exactly as many as begin the COPY: it waits for them.
+        addOrigins(rows, 1, int(GroupedInserts::FirstShippedRows));
+        ASSERT_TRUE(testsupport::endServerSession(conn(), *other));
+        addOrigins(rows, int(GroupedInserts::FirstShippedRows) + 1, 300);
+        tx.commit();
+        ADD_FAILURE() << "the transaction passed for stored";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.what();
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM djly")).toInt(), 0);
+    {
+        db::Transaction tx(conn());
+        GroupedInserts rows(conn());
+        addOrigins(rows, 1, 100);
+        tx.commit();
+    }
+    EXPECT_EQ(storedOrigins().size(), 100);
+}
+
 } // namespace
