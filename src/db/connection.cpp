@@ -166,16 +166,21 @@ void Connection::noteServerFailure(const DbError &e)
         m_transactionFailed = true;
 }
 
-void Connection::replanKeptStatements()
+template<typename Step>
+auto Connection::notingServerFailure(Step &&step) -> decltype(step())
 {
-    if (!m_pipeline)
-        return;
     try {
-        m_pipeline->dropPrepared();
+        return step();
     } catch (const DbError &e) {
         noteServerFailure(e);
         throw;
     }
+}
+
+void Connection::replanKeptStatements()
+{
+    if (m_pipeline)
+        notingServerFailure([this] { m_pipeline->dropPrepared(); });
 }
 
 quint64 Connection::openCopyWhileFree(const QString &copy)
@@ -183,24 +188,14 @@ quint64 Connection::openCopyWhileFree(const QString &copy)
     if (!takesCopy() || m_transactionFailed || !m_deferred.empty() || m_pipeline->copyBusy())
         return 0;
     dropRowsReadAhead();
-    try {
-        return m_pipeline->openCopy(copy);
-    } catch (const DbError &e) {
-        noteServerFailure(e);
-        throw;
-    }
+    return notingServerFailure([&] { return m_pipeline->openCopy(copy); });
 }
 
 bool Connection::feedOpenedCopy(quint64 opened, std::string &rows, bool wait)
 {
     if (!m_pipeline || m_transactionFailed || !m_deferred.empty())
         return false;
-    try {
-        return m_pipeline->feedOpenedCopy(opened, rows, wait);
-    } catch (const DbError &e) {
-        noteServerFailure(e);
-        throw;
-    }
+    return notingServerFailure([&] { return m_pipeline->feedOpenedCopy(opened, rows, wait); });
 }
 
 bool Connection::copyOpen(quint64 opened) const
@@ -210,14 +205,8 @@ bool Connection::copyOpen(quint64 opened) const
 
 void Connection::finishCopy()
 {
-    if (!m_pipeline || !m_pipeline->copyInFlight())
-        return;
-    try {
-        m_pipeline->finishCopy();
-    } catch (const DbError &e) {
-        noteServerFailure(e);
-        throw;
-    }
+    if (m_pipeline && m_pipeline->copyInFlight())
+        notingServerFailure([this] { m_pipeline->finishCopy(); });
 }
 
 std::vector<std::vector<QVariantList>> Connection::runPipeline(

@@ -481,12 +481,16 @@ private:
     void reopen();
     // Sends the deferred writes (one round trip); done before any other statement.
     void flushDeferred();
-    // Reads the answer of a COPY sent by feedOpenedCopy, if any (one opened takes no rows); throws its failure, which
-    // fails the transaction.
+    // Reads the answer of a COPY sent by feedOpenedCopy, if any (one opened takes no rows);
+    // throws its failure, which fails the transaction.
     void finishCopy();
     // After `e` on the server connection outside the driver: the connection is lost where
     // it says so, and the transaction, if any, failed.
     void noteServerFailure(const DbError &e);
+    // What `step` (work on the server pipeline) returns; a failure it throws is noted so
+    // (noteServerFailure) and thrown on.
+    template<typename Step>
+    auto notingServerFailure(Step &&step) -> decltype(step());
     std::vector<std::vector<QVariantList>> runPipeline(
         const std::vector<PipelinedStatement> &statements,
         std::vector<QByteArray> *commandTags = nullptr,

@@ -129,11 +129,10 @@ private:
     void runPipelined(pg_conn *conn, const std::vector<PipelinedStatement> &statements,
                       std::size_t from, std::size_t to, std::vector<std::vector<QVariantList>> &rows,
                       std::vector<QByteArray> *commandTags, const std::function<void()> &afterSend);
-
-    QSqlDatabase m_db;
     // Sends `rows` to the opened COPY, which then waits for its answer as one started does.
     void sendOpenedRows(pg_conn *conn, const std::string &rows);
 
+    QSqlDatabase m_db;
     QString m_copyInFlight;  // the COPY started and not answered yet
     QString m_copyOpening;   // the COPY opened, its rows not sent yet
     quint64 m_lastOpened = 0;
