@@ -585,6 +585,17 @@ int main(int argc, char **argv)
         fprintf(stderr, "raw store %.3f s\n", timer.nsecsElapsed() / 1e9);
         return 0;
     }
+    // The same by COPY on a server (JXC_TEST_BACKEND=postgres), a chunk at a time.
+    if (argc == 3 && std::strcmp(argv[1], "--raw-copy") == 0) {
+        testsupport::AccountSet rawSet;
+        bench::insertTillMasters(rawSet.conn());
+        bench::checkpointServer();
+        QElapsedTimer timer;
+        timer.start();
+        rawCopyPostgres(rawSet.path(), 1, std::atoi(argv[2]));
+        fprintf(stderr, "raw copy %.3f s\n", timer.nsecsElapsed() / 1e9);
+        return 0;
+    }
     // The verification of a till's file alone, on a fresh set stocked with the masters.
     if (argc == 3 && std::strcmp(argv[1], "--verify-new") == 0)
         return importNewChild(QString::fromLocal8Bit(argv[2]), QString());

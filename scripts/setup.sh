@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libqt6sql6-sqlite libqt6sql6-psql
     libsqlite3-dev libpq-dev libssl-dev libxlsxwriter-dev zlib1g-dev libcups2-dev cups
+    libgoogle-perftools-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-wqy-microhei xvfb xauth poppler-utils
     postgresql
