@@ -429,6 +429,22 @@ int importNewChild(const QString &file, const QString &report)
     return 0;
 }
 
+// `count` sales stored by COPY on a server, a chunk at a time, on a fresh set stocked with the
+// masters, after a checkpoint: the seconds it took, and in `cpu` this process's processor time.
+double timedRawCopy(int count, double *cpu)
+{
+    testsupport::AccountSet copySet;
+    bench::insertTillMasters(copySet.conn());
+    bench::checkpointServer();
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    rawCopyPostgres(copySet.path(), 1, count);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    *cpu = cpuSeconds() - cpuBefore;
+    return seconds;
+}
+
 // A till's whole history new to the receiving set (JXC_BENCH_TILL_DOCUMENTS sales, 200,000 by
 // default, 3 lines each): verified and imported by a child process of its own, whose peak
 // resident size it reports, against the raw work in the same run: the file's bytes read once
@@ -464,15 +480,7 @@ void BM_TillFileAllNew(benchmark::State &state, db::Backend backend)
     // drifts over the minute the case runs, by as much as a third: one raw a minute away
     // from the import measured the drift as much as the program.
     const auto copyRaw = [&total](double &seconds, double &cpu) {
-        testsupport::AccountSet copySet;
-        bench::insertTillMasters(copySet.conn());
-        bench::checkpointServer();
-        cpu = cpuSeconds();
-        QElapsedTimer copyTimer;
-        copyTimer.start();
-        rawCopyPostgres(copySet.path(), 1, int(total));
-        seconds = copyTimer.nsecsElapsed() / 1e9;
-        cpu = cpuSeconds() - cpu;
+        seconds = timedRawCopy(int(total), &cpu);
     };
     for (auto _ : state) {
         double copyBefore = 0, copyBeforeCpu = 0;
@@ -587,13 +595,8 @@ int main(int argc, char **argv)
     }
     // The same by COPY on a server (JXC_TEST_BACKEND=postgres), a chunk at a time.
     if (argc == 3 && std::strcmp(argv[1], "--raw-copy") == 0) {
-        testsupport::AccountSet rawSet;
-        bench::insertTillMasters(rawSet.conn());
-        bench::checkpointServer();
-        QElapsedTimer timer;
-        timer.start();
-        rawCopyPostgres(rawSet.path(), 1, std::atoi(argv[2]));
-        fprintf(stderr, "raw copy %.3f s\n", timer.nsecsElapsed() / 1e9);
+        double cpu = 0;
+        fprintf(stderr, "raw copy %.3f s\n", timedRawCopy(std::atoi(argv[2]), &cpu));
         return 0;
     }
     // The verification of a till's file alone, on a fresh set stocked with the masters.
