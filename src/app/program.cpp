@@ -8,6 +8,8 @@
 #include "system/forms/oem_values.h"
 #include "system/forms/operator_login_window.h"
 #include "core/failure_log.h"
+#include "core/message_boxes.h"
+#include "db/connection.h"
 #include "core/prompt_port.h"
 #include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTimer>
 
 namespace app {
 
@@ -73,6 +76,11 @@ int ProgramMain(int argc, char **argv)
     core::setPrompts(&boxes);
     core::setFailureRecorder(core::LogFailureDetails);
     ui::installUpgradeWaitNotice();
+    // How a write cut with the connection ended is told once the server answers again, in a
+    // box of its own after the statement that found it out.
+    db::setCutWriteReport([](const QString &text) {
+        QTimer::singleShot(0, qApp, [text] { core::ShowInfo(text); });
+    });
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -96,6 +104,7 @@ int ProgramMain(int argc, char **argv)
     }
     core::setPrompts(nullptr);
     core::setFailureRecorder(nullptr);
+    db::setCutWriteReport({});
     ui::uninstallUpgradeWaitNotice();
     return result;
 }

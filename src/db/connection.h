@@ -150,6 +150,22 @@ inline const QString LostWriteMessage = QStringLiteral(
     "与数据库服务器的连接中断，无法确定刚才的改动是否已经保存。"
     "请等服务器恢复后先查看数据，确实没有保存再重做；如果服务器长时间不能恢复，请与系统管理员联系。");
 
+// What the connection tells once it has settled a write outside a transaction whose answer
+// was lost (CommitUnresolvedError with LostWriteMessage): it was stored, or it was not.
+inline const QString CutWriteStoredMessage = QStringLiteral(
+    "与数据库服务器的连接已经恢复：连接中断时的那次改动已经保存，不要再做一次。");
+inline const QString CutWriteNotStoredMessage = QStringLiteral(
+    "与数据库服务器的连接已经恢复：连接中断时的那次改动没有保存，需要的话请再做一次。");
+// Where those words go: the program hands them to its message box (queued, so that no box
+// opens in the middle of a statement); none, the default, drops them. One for the process.
+void setCutWriteReport(std::function<void(const QString &)> report);
+
+// How long the server keeps save marks and their stand-ins, and how long a workstation
+// trusts a missing mark to mean that its save never reached the server: after that the
+// mark may have been dropped for its age alone, and the settling says it cannot tell.
+inline constexpr int SaveMarkKeptDays = 30;
+inline constexpr int SaveMarkTrustedDays = SaveMarkKeptDays - 2;
+
 // A COMMIT cut off with the connection to the server, whose outcome could not be found out:
 // the server may have committed the transaction or undone it. mark() settles it later
 // (Connection::markOutcome); an invalid mark where the database keeps none.
@@ -410,6 +426,13 @@ public:
     template <typename Run>
     decltype(auto) retryIfLost(Run &&run, const QString *statement = nullptr)
     {
+        if (mayOpenAgain()) {
+            // A connection the server or the network closed since the last statement is
+            // made again before this one is sent, not by failing it.
+            noticeHangUp();
+            if (m_unsettledWrite)
+                settleCutWrite();
+        }
         reopenIfLost();
         if (!mayOpenAgain())
             return run();
@@ -444,6 +467,10 @@ private:
     QSqlError sendOnDriver(const QString &sql);
     // A new mark for the write transaction begun (none where the database keeps none).
     void startMark();
+    // Settles the write outside a transaction whose COMMIT was cut (m_unsettledWrite) as
+    // soon as the server answers: tells how it ended (setCutWriteReport) and forgets it.
+    // Kept while the server cannot be asked.
+    void settleCutWrite();
     // A data-changing statement outside a transaction on a server, run in a transaction of
     // its own that carries a save mark; the rows it changed.
     int writeOutsideTransaction(const QString &sql, const QVariantList &params);
@@ -540,7 +567,8 @@ private:
     QStringList m_settledMarks;
     std::optional<std::chrono::steady_clock::time_point> m_marksPurgedAt;
     // A write outside a transaction whose COMMIT was cut and could not be settled: the same
-    // statement with the same values asks its mark first (writeOutsideTransaction).
+    // statement with the same values sent next asks its mark first
+    // (writeOutsideTransaction); any other statement settles it first (settleCutWrite).
     struct UnsettledWrite
     {
         QString sql;

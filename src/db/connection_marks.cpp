@@ -17,7 +17,18 @@ namespace {
 // The table of save marks, outside the account tables (backups and restores never copy it).
 const QString MarkTable = QStringLiteral("jxc_save_mark");
 
+std::function<void(const QString &)> &cutWriteReport()
+{
+    static std::function<void(const QString &)> report;
+    return report;
+}
+
 } // namespace
+
+void setCutWriteReport(std::function<void(const QString &)> report)
+{
+    cutWriteReport() = std::move(report);
+}
 
 CommitUnresolvedError::CommitUnresolvedError(SaveMark mark, const DbError &lost,
                                              const QString &message)
@@ -78,13 +89,16 @@ void Connection::appendMarkStatements(std::vector<PipelinedStatement> &statement
             {QStringLiteral("DELETE FROM jxc_save_mark WHERE token = ANY (string_to_array(?, ','))"),
              {m_settledMarks.join(QLatin1Char(','))}, false});
     }
-    // Marks and stand-ins are kept a day: far longer than any server keeps a session whose
-    // client has gone, and than anyone waits to press 保存 again.
+    // Each workstation drops the marks whose outcome it knows (answered commits and settled
+    // cuts) with its next commit. What is left, the marks of saves whose answer was lost and
+    // the stand-ins, is kept for weeks: a workstation that was switched off with a cut save
+    // may come back days later and still be told the truth about it.
     const auto now = std::chrono::steady_clock::now();
     if (!m_marksPurgedAt || now - *m_marksPurgedAt > std::chrono::hours(1)) {
         m_marksPurgedAt = now;
         statements.push_back({QStringLiteral("DELETE FROM jxc_save_mark "
-                                             "WHERE made < now() - interval '1 day'"),
+                                             "WHERE made < now() - interval '%1 days'")
+                                  .arg(SaveMarkKeptDays),
                               {}, false});
     }
 }
@@ -106,6 +120,10 @@ CommitOutcome Connection::markOutcome(const SaveMark &mark, QString *note)
 {
     if (backend() != Backend::Postgres || !mark.isValid() || !mayOpenAgain())
         return CommitOutcome::Unknown;
+    // A mark older than the server surely keeps it may have been dropped for its age: its
+    // absence then proves nothing, and no stand-in is stored for it.
+    const bool absenceProves =
+        std::chrono::steady_clock::now() - mark.made < std::chrono::hours(24 * SaveMarkTrustedDays);
     try {
         reopenIfLost();
         // The cut session may still hold the transaction open, waiting for a COMMIT that
@@ -116,12 +134,14 @@ CommitOutcome Connection::markOutcome(const SaveMark &mark, QString *note)
         // this insert wait for its end; one that committed keeps its mark; otherwise the
         // stand-in is stored, and a cut transaction that would still come to its COMMIT
         // fails on it. Harmless to repeat.
-        retryIfLost([&] {
-            runKeptOnce(QStringLiteral("INSERT INTO jxc_save_mark (token, settled) "
-                                       "VALUES (?, 1) ON CONFLICT (token) DO NOTHING"),
-                        {mark.token})
-                .finish();
-        });
+        if (absenceProves) {
+            retryIfLost([&] {
+                runKeptOnce(QStringLiteral("INSERT INTO jxc_save_mark (token, settled) "
+                                           "VALUES (?, 1) ON CONFLICT (token) DO NOTHING"),
+                            {mark.token})
+                    .finish();
+            });
+        }
         const QVariantList row = firstRow(
             QStringLiteral("SELECT settled, note FROM jxc_save_mark WHERE token = ?"), {mark.token});
         if (row.isEmpty())
@@ -142,9 +162,26 @@ void Connection::committedWithMark()
 {
     if (m_markToken.isEmpty())
         return;
+    // The marks dropped with this commit are gone; its own, whose outcome is known now, goes
+    // with the next one.
+    m_settledMarks = QStringList{m_markToken};
     m_markToken.clear();
     m_markNote.clear();
-    m_settledMarks.clear();
+}
+
+void Connection::settleCutWrite()
+{
+    // Taken out first, so that the lookup's own statements find nothing to settle.
+    UnsettledWrite cut = std::move(*m_unsettledWrite);
+    m_unsettledWrite.reset();
+    const CommitOutcome outcome = markOutcome(cut.mark);
+    if (outcome == CommitOutcome::Unknown) {
+        m_unsettledWrite = std::move(cut);
+        return;
+    }
+    if (cutWriteReport())
+        cutWriteReport()(outcome == CommitOutcome::Committed ? CutWriteStoredMessage
+                                                             : CutWriteNotStoredMessage);
 }
 
 } // namespace db

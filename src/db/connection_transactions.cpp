@@ -37,6 +37,9 @@ void Connection::beginWrite()
     // that a save after a server's restart does not fail once for nothing.
     if (backend() == Backend::Postgres) {
         noticeHangUp();
+        // A write cut before is settled before anything else is written.
+        if (m_unsettledWrite)
+            settleCutWrite();
         reopenIfLost();
     }
     m_transactionFailed = false;
@@ -184,20 +187,23 @@ int Connection::executeInTransaction(const QString &sql, const QVariantList &par
 int Connection::writeOutsideTransaction(const QString &sql, const QVariantList &params)
 {
     if (m_unsettledWrite && m_unsettledWrite->sql == sql && m_unsettledWrite->params == params) {
-        // The same write again after its COMMIT was cut: its mark says first whether the
-        // earlier one is stored.
-        switch (markOutcome(m_unsettledWrite->mark)) {
-        case CommitOutcome::Committed: {
-            const int changed = m_unsettledWrite->changed;
-            m_unsettledWrite.reset();
-            return changed;
-        }
+        // The same write sent right after its COMMIT was cut (the operator doing it once more,
+        // as told): its mark says first whether the earlier one is stored. Any other
+        // statement settles the cut write first, and the same write after it is a new one.
+        // Taken out while its mark is asked, so that the lookup's own statements do not
+        // settle it once more.
+        UnsettledWrite cut = std::move(*m_unsettledWrite);
+        m_unsettledWrite.reset();
+        switch (markOutcome(cut.mark)) {
+        case CommitOutcome::Committed:
+            return cut.changed;
         case CommitOutcome::RolledBack:
-            m_unsettledWrite.reset();
             break;
-        case CommitOutcome::Unknown:
-            throw CommitUnresolvedError(m_unsettledWrite->mark, DbError(LostWriteMessage, sql),
-                                        LostWriteMessage);
+        case CommitOutcome::Unknown: {
+            const SaveMark mark = cut.mark;
+            m_unsettledWrite = std::move(cut);
+            throw CommitUnresolvedError(mark, DbError(LostWriteMessage, sql), LostWriteMessage);
+        }
         }
     }
     for (int attempt = 0;; ++attempt) {

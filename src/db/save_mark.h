@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace db {
 
 // The mark a server write transaction commits with (table jxc_save_mark): a token the
@@ -17,6 +19,9 @@ struct SaveMark
     QString note;
     int session = 0;
     QString sessionTag;
+    // When the workstation began the transaction: a mark older than the server keeps marks
+    // may be gone for that alone, and then proves nothing.
+    std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
 
     bool isValid() const { return !token.isEmpty(); }
 };

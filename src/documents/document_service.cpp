@@ -355,17 +355,18 @@ std::optional<SaveResult> DocumentService::settle(Document &doc)
             return takeSaved(doc, saved);
         }
         // Changed since that save: what is stored is the earlier version, under the id and
-        // number its mark names; the changes stay with the caller, unsaved, and it is told.
-        SaveResult r;
-        r.status = SaveResult::Status::Saved;
-        r.earlier = true;
-        r.id = cut->header.id;
-        r.djbh = cut->header.djbh;
+        // number its mark names. The document becomes that version again, as it was
+        // posted: the changes were not saved, and saving them is another document.
+        Document saved;
+        saved.header = cut->header;
+        saved.lines = cut->lines;
         const qsizetype blank = note.indexOf(QLatin1Char(' '));
         if (blank > 0 && note.left(blank).toLongLong() > 0) {
-            r.id = note.left(blank).toLongLong();
-            r.djbh = note.mid(blank + 1);
+            saved.header.id = note.left(blank).toLongLong();
+            saved.header.djbh = note.mid(blank + 1);
         }
+        SaveResult r = takeSaved(doc, saved);
+        r.earlier = true;
         r.message = EarlierSaveKeptMessage.arg(r.djbh);
         return r;
     }

@@ -32,7 +32,8 @@ struct SaveResult
                          // of the document saved (blank lines counted) or reversed
 
     // Saved is an earlier save of the document, whose COMMIT's answer was lost, found stored
-    // now, while the document had been changed since: the changes were not saved (message).
+    // now, while the document had been changed since: the changes were not saved (message),
+    // and the document holds the version stored again.
     bool earlier = false;
 
     bool saved() const { return status == Status::Saved; }
@@ -48,7 +49,7 @@ inline const QString UnsettledSaveMessage =
 // document was changed since.
 inline const QString EarlierSaveKeptMessage =
     QStringLiteral("上次保存已经成功（单号 %1），之后对这张单据的改动没有保存。"
-                   "改动后的内容仍在窗口中，请核对后再处理（如需要，可冲红后重新开单）。");
+                   "窗口中现在是已经保存的这张单据；如需更正，请将它冲红后重新开单。");
 inline const QString BadNumberMessage =
     QStringLiteral("单据中有无法保存的数值（超出范围），单据没有保存。");
 inline const QString AlreadyReversedMessage =
@@ -109,8 +110,8 @@ public:
     // (Document::unsettled). The next save of the marked document looks the save's mark up
     // first: a committed save is reported saved as it was written, without saving again
     // (when the document was changed since, with SaveResult::earlier and
-    // EarlierSaveKeptMessage, the document left as it is now); an undone one is saved anew;
-    // while the server cannot tell, nothing is saved.
+    // EarlierSaveKeptMessage, the document put back to what was stored); an undone one is
+    // saved anew; while the server cannot tell, nothing is saved.
     SaveResult save(Document &doc);
     // The first step of that save alone, for a desk that checks more of its own before it
     // saves (the till's stock): nothing when the document carries no cut save or the server

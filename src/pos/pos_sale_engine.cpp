@@ -85,19 +85,21 @@ QDate PosSaleEngine::today() const
 
 void PosSaleEngine::NewInvoice()
 {
+    // The sale before is gone first: what asks the database below may fail, and a posted
+    // basket must never stay to be checked out again.
     m_header = PosHeader{};
     m_header.RQ = today();
     takeCurrentDefaults();
-    m_header.ID = m_dm.NextPosBillId();
     m_lines.clear();
     m_current = -1;
+    m_cut.reset();
     // A bill discount belongs to the sale it was given for.
     m_billDiscount = 1;
     if (m_state == PosSaleState::StateMember || m_state == PosSaleState::StateReturn)
         SetSaleState(PosSaleState::StateNormal);
     RecalcTotals();
+    m_header.ID = m_dm.NextPosBillId();
     m_header.DJBH = m_dm.MakePosBillNo(m_header.DJLX, m_header.RQ);
-    m_cut.reset();
 }
 
 PosCommandResult PosSaleEngine::CancelInvoice()

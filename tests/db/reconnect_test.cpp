@@ -5,6 +5,8 @@
 #include "support/account_fixture.h"
 #include "support/own_server.h"
 
+#include <QScopeGuard>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -419,6 +421,111 @@ TEST_F(OwnServerTest, AWriteCutAsTheServerWentAwayIsNotDoneTwice)
     ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
     EXPECT_EQ(c.execute("INSERT INTO ckbm (ckbm, ckmc) VALUES (?, ?)", values), 1);
     EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm WHERE ckbm = 'CK077'").toInt(), 1);
+}
+
+// A write outside a transaction cut at its COMMIT as the server went away is settled by the
+// first statement once the server answers, which tells the operator how it ended; the same
+// write made after that (a second taxi ride of the same amount on the same day) is a write
+// of its own and is stored.
+TEST_F(OwnServerTest, ACutWriteIsSettledAtTheFirstChanceAndThenForgotten)
+{
+    db::Connection &c = *m_conn;
+    c.execute("CREATE TABLE rides (amount NUMERIC(12, 2) NOT NULL)");
+    QStringList told;
+    db::setCutWriteReport([&](const QString &text) { told << text; });
+    const auto noReport = qScopeGuard([] { db::setCutWriteReport({}); });
+    const struct
+    {
+        const char *name;
+        Stage stage;
+        QString told;
+        int rides;
+    } cases[] = {
+        {"stopped after the server committed", Stage::AfterSend, db::CutWriteStoredMessage, 2},
+        {"stopped before the COMMIT was sent", Stage::BeforeSend, db::CutWriteNotStoredMessage,
+         1},
+    };
+    const QString ride = QStringLiteral("INSERT INTO rides (amount) VALUES (?)");
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute("DELETE FROM rides");
+        told.clear();
+        auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
+        bool cut = false;
+        c.setCommitHook([&](Stage stage) {
+            if (stage != k.stage || cut)
+                return;
+            cut = true;
+            if (stage == Stage::AfterSend) {
+                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
+                testsupport::cutClientConnection(c);
+            }
+            EXPECT_TRUE(m_server->stop());
+        });
+        EXPECT_THROW(c.execute(ride, {50.0}), db::CommitUnresolvedError);
+        c.setCommitHook({});
+        EXPECT_TRUE(cut);
+        other.reset();
+        ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
+        EXPECT_TRUE(told.isEmpty());
+        // Any statement settles it, and says how it ended.
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm").toInt(), 3);
+        EXPECT_EQ(told, QStringList{k.told});
+        EXPECT_EQ(c.execute(ride, {50.0}), 1);
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM rides").toInt(), k.rides);
+        EXPECT_EQ(told.size(), 1);
+    }
+}
+
+// A save whose answer was lost is settled by its mark however long after: the marks of cut
+// saves outlive a day of other workstations' commits, and a mark too old to be sure of is
+// never taken for a save that did not happen.
+TEST_F(OwnServerTest, AMarkSettledDaysAfterItsSaveTellsTheTruth)
+{
+    db::Connection &c = *m_conn;
+    auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
+    bool cut = false;
+    c.setCommitHook([&](Stage stage) {
+        if (stage != Stage::AfterSend || cut)
+            return;
+        cut = true;
+        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
+        testsupport::cutClientConnection(c);
+        EXPECT_TRUE(m_server->stop());
+    });
+    db::SaveMark mark;
+    EXPECT_FALSE(addWarehouse(c, QStringLiteral("CK901"), nullptr, &mark));
+    c.setCommitHook({});
+    ASSERT_TRUE(cut);
+    ASSERT_TRUE(mark.isValid());
+    ASSERT_TRUE(m_server->start()) << m_server->why().toStdString();
+
+    // Two days pass; another workstation commits, dropping the marks it may drop.
+    other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
+    other->execute("UPDATE jxc_save_mark SET made = now() - interval '2 days'");
+    EXPECT_TRUE(addWarehouse(*other, QStringLiteral("CK902")));
+    EXPECT_EQ(c.markOutcome(mark), db::CommitOutcome::Committed);
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM ckbm WHERE ckbm = 'CK901'").toInt(), 1);
+
+    // A mark that is not there: proof that its save never came, unless it is so old that
+    // it may have been dropped for its age.
+    db::SaveMark lost = mark;
+    lost.token = QStringLiteral("00000000000000000000000000000abc");
+    lost.made = std::chrono::steady_clock::now()
+                - std::chrono::hours(24 * (db::SaveMarkTrustedDays + 1));
+    EXPECT_EQ(c.markOutcome(lost), db::CommitOutcome::Unknown);
+    lost.made = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.markOutcome(lost), db::CommitOutcome::RolledBack);
+}
+
+// The marks of answered commits are dropped by their own workstation with its next commit:
+// they do not pile up for weeks.
+TEST_F(OwnServerTest, AnsweredMarksAreDroppedByTheirWorkstation)
+{
+    db::Connection &c = *m_conn;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(addWarehouse(c, QStringLiteral("CK8%1").arg(i)));
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM jxc_save_mark").toInt(), 1);
 }
 
 // Listens on a port and never answers: a server host that has stopped answering.

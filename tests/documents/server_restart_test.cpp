@@ -91,8 +91,8 @@ TEST_F(ServerRestart, ASaveCutAtItsCommitIsSavedOnceWhateverTheServerDidWithIt)
 
 // A sale cut at its COMMIT while the server was away, corrected before 保存 is pressed
 // again: the earlier version is what was saved, under its number, and the clerk is told that
-// the correction was not; the corrected lines stay in the document, unsaved, to go on with.
-TEST_F(ServerRestart, ACorrectionAfterACutSaveIsToldAndKept)
+// the correction was not; the document is the stored version again.
+TEST_F(ServerRestart, ACorrectionAfterACutSaveIsToldAndTheStoredSaleComesBack)
 {
     documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
     auto other = accountSet().openAnother();
@@ -116,9 +116,12 @@ TEST_F(ServerRestart, ACorrectionAfterACutSaveIsToldAndKept)
               1);
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT sl FROM xsd WHERE id = ?"), {r.id}), 3);
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")), 97);
-    // The correction is still there, as a document not saved yet.
-    EXPECT_EQ(sale.lines[0].sl, 5);
-    EXPECT_EQ(sale.header.id, 0);
+    // The document is the one stored again, under its id and number: saving the correction
+    // would be another sale, which only the operator's own choice makes.
+    EXPECT_EQ(sale.lines[0].sl, 3);
+    EXPECT_EQ(sale.header.je, 27);
+    EXPECT_EQ(sale.header.id, r.id);
+    EXPECT_EQ(sale.header.djbh, r.djbh);
     EXPECT_FALSE(sale.unsettled);
 }
 

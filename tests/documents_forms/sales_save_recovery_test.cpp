@@ -15,6 +15,7 @@
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
 #include "ui/grid_footer.h"
+#include "support/answer_cutter.h"
 #include "support/answered_boxes.h"
 #include "support/own_server.h"
 #include "support/scripted_prompts.h"
@@ -30,6 +31,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 using documents::forms::DocumentFrame;
@@ -71,12 +73,15 @@ struct ServerAway
     testsupport::ScriptedPrompts &prompts;
     Txsd &w;
     QStringList &shown;
+    // The proxy every connection of the set goes through, when the test asked for one.
+    testsupport::AnswerCutter *cutter = nullptr;
 };
 
 // Runs `run` on a typed sale in a window on an account set of a server of the test's own
-// (of `durability`). PostgreSQL only.
+// (of `durability`), reached through an AnswerCutter when `throughProxy`. PostgreSQL only.
 void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
-                          const std::function<void(ServerAway &)> &run)
+                          const std::function<void(ServerAway &)> &run,
+                          bool throughProxy = false)
 {
     QString skip;
     const std::unique_ptr<testsupport::OwnServer> own =
@@ -84,6 +89,14 @@ void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
     if (!own)
         QSKIP(qPrintable(skip));
     testsupport::OwnServer &server = *own;
+    std::unique_ptr<testsupport::AnswerCutter> cutter;
+    testsupport::EnvironmentChange throughCutter;
+    if (throughProxy) {
+        cutter = std::make_unique<testsupport::AnswerCutter>(server.params().port);
+        if (!cutter->listening())
+            QSKIP("no port for the proxy");
+        throughCutter.set("JXC_PG_PORT", QByteArray::number(cutter->port()));
+    }
     OPEN_SALES_SET(conn)
     testsupport::ScriptedPrompts prompts;
     QStringList shown;
@@ -97,8 +110,22 @@ void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
     enter();
     type(QStringLiteral("3"));
     enter();
-    ServerAway a{conn, *connHolder, server, prompts, w, shown};
+    ServerAway a{conn, *connHolder, server, prompts, w, shown, cutter.get()};
     run(a);
+}
+
+// The number of documents in the set, asked again while the network refuses connections.
+double documentsOnceReachable(db::Connection &conn)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return number(conn, "SELECT count(*) FROM prindx");
+        } catch (const db::DbError &) {
+            if (attempt > 100)
+                throw;
+            QTest::qWait(100);
+        }
+    }
 }
 
 // Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
@@ -205,11 +232,60 @@ private Q_SLOTS:
         }
     }
 
+    // 保存 whose COMMIT was answered, the network dropping right after it and refusing new
+    // connections for a while: the window cannot make the next document, tells that the
+    // sale is saved under its number and leaves it; 保存 again and leaving the window with
+    // 是 store nothing more.
+    void saleAnsweredThenCutOffIsNeverSavedAgain()
+    {
+        typedSaleOnOwnServer(
+            testsupport::OwnServer::Durability::Fast,
+            [&](ServerAway &a) {
+                const QString typedNumber = a.w.numberEdit()->text();
+                // Armed with the save's own mark, which only its COMMIT's round trip carries.
+                bool armed = false;
+                a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
+                    if (stage != db::Connection::CommitStage::BeforeSend || armed)
+                        return;
+                    armed = true;
+                    a.cutter->dropAfterAnswerTo(a.conn.saveMark().token.toUtf8(),
+                                                std::chrono::seconds(3));
+                });
+                a.prompts.clear();
+                a.prompts.answer(true);
+                a.w.button(QStringLiteral("save"))->click();
+                a.conn.setCommitHook({});
+                QVERIFY(a.cutter->hasCut());
+                const QString told = documents::forms::SavedButNotAfterMessage.arg(
+                    typedNumber, documents::forms::NewDocumentStep, QString());
+                QVERIFY2(a.prompts.lastText().startsWith(told), qPrintable(a.prompts.lastText()));
+                // The window has left the sale: nothing of it is there to save again.
+                QVERIFY(a.w.document().lines.at(0).isBlank());
+                QVERIFY(a.w.numberEdit()->text() != typedNumber);
+
+                a.prompts.clear();
+                a.prompts.answer(true);
+                a.w.button(QStringLiteral("save"))->click();
+                a.prompts.clear();
+                a.prompts.answer(true);
+                a.prompts.answer(true);
+                a.w.button(QStringLiteral("exit"))->click();
+                QVERIFY(!a.w.isVisible());
+                QCOMPARE(documentsOnceReachable(a.conn), 1.0);
+                QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
+                         typedNumber);
+                QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                         97.0);
+            },
+            true);
+    }
+
     // 保存 cut at its COMMIT while the server went away, the quantity corrected from 3 to 5,
     // 保存 again once the server is back: the sale saved is the first one, under its number,
-    // and the operator is told that the correction was not saved; the correction stays in the
-    // window, and the next 保存 saves it as a sale of its own.
-    void correctionAfterACutSaveIsToldAndKept()
+    // and the operator is told that the correction was not saved; the window shows that sale
+    // again as stored. Saving it once more (确认保存 yes) adds a second sale only on a yes to
+    // a question of its own, and leaving with 是 and no to that question stores nothing.
+    void correctionAfterACutSaveIsNeverASecondSaleUnasked()
     {
         typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
             const QString typedNumber = a.w.numberEdit()->text();
@@ -225,17 +301,65 @@ private Q_SLOTS:
 
             QVERIFY2(a.server.start(), qPrintable(a.server.why()));
             pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
-            QCOMPARE(a.w.document().lines[0].sl, 5.0);
+            // The stored sale is back on screen, under its number.
+            QCOMPARE(a.w.document().lines[0].sl, 3.0);
+            QCOMPARE(a.w.numberEdit()->text(), typedNumber);
             QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
             QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
                      typedNumber);
             QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 3.0);
 
-            pressSave(a.prompts, a.w, documents::SaveQuestion);
+            const QString second = documents::forms::SecondDocumentQuestion.arg(typedNumber);
+            a.prompts.clear();
+            a.prompts.answer(true);
+            a.prompts.answer(false);
+            a.w.button(QStringLiteral("save"))->click();
+            QCOMPARE(a.prompts.texts(), (QStringList{documents::SaveQuestion, second}));
+            QCOMPARE(a.w.numberEdit()->text(), typedNumber);
+            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+
+            a.prompts.clear();
+            a.prompts.answer(true);
+            a.prompts.answer(false);
+            a.w.button(QStringLiteral("exit"))->click();
+            QCOMPARE(a.prompts.texts().size(), 2);
+            QCOMPARE(a.prompts.texts().at(1), second);
+            QVERIFY(!a.w.isVisible());
+            QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+            QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                     97.0);
+            QVERIFY(a.shown.isEmpty());
+        });
+    }
+
+    // The same, the operator answering yes to the question: the corrected sale is a second
+    // one, made by that choice.
+    void correctionAfterACutSaveIsASecondSaleOnlyWhenChosen()
+    {
+        typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
+            const QString typedNumber = a.w.numberEdit()->text();
+            auto other = a.set.openAnother();
+            bool cut = false;
+            testsupport::loseCommitAnswer(a.conn, *other, &cut, [&] { return a.server.stop(); });
+            pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
+            a.conn.setCommitHook({});
+            QVERIFY(cut);
+            QVERIFY2(a.server.start(), qPrintable(a.server.why()));
+            auto *m = a.w.lineModel();
+            QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
+            pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
+            QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
+
+            a.prompts.clear();
+            a.prompts.answer(true);
+            a.prompts.answer(true);
+            a.w.button(QStringLiteral("save"))->click();
+            QCOMPARE(a.prompts.texts(),
+                     (QStringList{documents::SaveQuestion,
+                                  documents::forms::SecondDocumentQuestion.arg(typedNumber)}));
             QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 2.0);
             QCOMPARE(number(a.conn, "SELECT sum(sl) FROM xsd"), 8.0);
-            QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
-                     92.0);
+            QVERIFY(a.w.document().lines.at(0).isBlank());
             QVERIFY(a.shown.isEmpty());
         });
     }

@@ -15,6 +15,7 @@
 #include "pos/raw_output.h"
 #include "pos/till_start_check.h"
 #include "support/account_fixture.h"
+#include "support/answer_cutter.h"
 #include "support/own_server.h"
 #include "ui/data_grid.h"
 #include "ui/grid_model.h"
@@ -39,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -110,6 +112,64 @@ private Q_SLOTS:
         QCOMPARE(scalar(c, "SELECT sum(sl) FROM xsd").toDouble(), 2.0);
         QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 8.0);
         QCOMPARE(scalar(c, "SELECT qmye FROM xjyhbm WHERE bm = 'ZH0001'").toDouble(), 125.0);
+        QCOMPARE(documents::checkInvariants(c), QStringList());
+    }
+
+    // A checkout whose COMMIT was answered, the network dropping right after it and refusing
+    // new connections for a while: the till cannot make the next bill, tells the cashier
+    // that the sale is saved under its number, and the basket is gone: the next checkout
+    // has nothing to post.
+    void checkoutAnsweredThenCutOffIsNeverPostedAgain()
+    {
+        QString skip;
+        const std::unique_ptr<testsupport::OwnServer> own =
+            testsupport::ownServerForTheTests(&skip);
+        if (!own)
+            QSKIP(qPrintable(skip));
+        testsupport::AnswerCutter cutter(own->params().port);
+        if (!cutter.listening())
+            QSKIP("no port for the proxy");
+        testsupport::EnvironmentChange throughCutter;
+        throughCutter.set("JXC_PG_PORT", QByteArray::number(cutter.port()));
+        auto set = openTillSet();
+        QVERIFY(set);
+        testsupport::ScriptedPrompts prompts;
+        Till till(*set);
+        TFrm_Main w(till.dm);
+        showTill(&w);
+        QLineEdit *entry = w.edtCore;
+        type(entry, QStringLiteral("690001"));
+        enter(entry);
+
+        db::Connection &tillConn = till.dm.connection();
+        bool armed = false;
+        tillConn.setCommitHook([&](db::Connection::CommitStage stage) {
+            if (stage != db::Connection::CommitStage::BeforeSend || armed)
+                return;
+            armed = true;
+            cutter.dropAfterAnswerTo(tillConn.saveMark().token.toUtf8(), std::chrono::seconds(3));
+        });
+        whenShown<TFrm_CheckOut>([](TFrm_CheckOut *d) { enter(d->edt_sk); });
+        enter(entry);
+        tillConn.setCommitHook({});
+        QVERIFY(cutter.hasCut());
+        QVERIFY2(prompts.lastText().startsWith(QStringLiteral("销售已保存（单号 ")),
+                 qPrintable(prompts.lastText()));
+        QVERIFY(!w.engine().HasLines());
+        enter(entry);
+        QVERIFY(!w.engine().HasLines());
+
+        db::Connection &c = set->conn();
+        for (int attempt = 0;; ++attempt) {
+            try {
+                QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
+                break;
+            } catch (const db::DbError &) {
+                QVERIFY(attempt < 100);
+                QTest::qWait(100);
+            }
+        }
+        QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 9.0);
         QCOMPARE(documents::checkInvariants(c), QStringList());
     }
 

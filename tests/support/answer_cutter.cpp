@@ -90,6 +90,18 @@ void AnswerCutter::cutAnswerTo(const QByteArray &pattern, bool holdServerSide)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pattern = pattern;
     m_holdServerSide = holdServerSide;
+    m_dropAfter = false;
+    m_cut = false;
+}
+
+void AnswerCutter::dropAfterAnswerTo(const QByteArray &pattern,
+                                     std::chrono::milliseconds refuseFor)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pattern = pattern;
+    m_holdServerSide = false;
+    m_dropAfter = true;
+    m_refuseFor = refuseFor;
     m_cut = false;
 }
 
@@ -116,7 +128,14 @@ void AnswerCutter::run()
             continue;
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
+            bool refused = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                refused = std::chrono::steady_clock::now() < m_refuseUntil;
+            }
+            if (client >= 0 && refused) {
+                ::close(client);
+            } else if (client >= 0) {
                 const int server = connectTo(m_serverPort);
                 if (server < 0) {
                     ::close(client);
@@ -154,6 +173,29 @@ void AnswerCutter::run()
                 const ssize_t n = ::recv(p.server, buffer.data(), buffer.size(), 0);
                 if (n <= 0) {
                     closePair(p);
+                    continue;
+                }
+                bool dropAfter = false;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    dropAfter = m_dropAfter;
+                }
+                if (p.awaiting && dropAfter) {
+                    // Passed up to the end of the transaction's answer; then the connection
+                    // goes, and new ones are refused for a while.
+                    p.dropped.append(buffer.data(), qsizetype(n));
+                    if (!sendAll(p.client, buffer.data(), n)) {
+                        closePair(p);
+                        continue;
+                    }
+                    if (p.dropped.contains(ReadyForQuery + 'I')) {
+                        {
+                            std::lock_guard<std::mutex> lock(m_mutex);
+                            m_refuseUntil = std::chrono::steady_clock::now() + m_refuseFor;
+                        }
+                        closePair(p);
+                        m_cut = true;
+                    }
                     continue;
                 }
                 if (p.awaiting) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,12 @@ public:
     // connection stays open until the proxy goes, as after a network cut that the server does
     // not notice: its session goes on, holding what it locked.
     void cutAnswerTo(const QByteArray &pattern, bool holdServerSide = false);
+    // Arms the proxy to let the first round trip of a client whose bytes hold `pattern` pass
+    // with its whole answer up to the end of its transaction (a ready-for-query that finds
+    // the session idle), and then to close that client's connection and every new one at
+    // once for `refuseFor`: a network that drops right after a COMMIT was answered, and
+    // flaps for a while.
+    void dropAfterAnswerTo(const QByteArray &pattern, std::chrono::milliseconds refuseFor);
     // Whether the armed cut has happened.
     bool hasCut() const { return m_cut.load(); }
 
@@ -45,7 +52,7 @@ private:
         int client = -1;
         int server = -1;
         bool awaiting = false;   // the answer to the round trip that held the pattern
-        QByteArray dropped;      // what was dropped of it so far
+        QByteArray dropped;      // what was dropped (or passed, dropping after) of it so far
     };
     void run();
     void closePair(Pair &pair);
@@ -58,6 +65,11 @@ private:
     std::mutex m_mutex;
     QByteArray m_pattern;
     bool m_holdServerSide = false;
+    // dropAfterAnswerTo: the answer passes, then the connection goes; new ones are closed
+    // until m_refuseUntil.
+    bool m_dropAfter = false;
+    std::chrono::milliseconds m_refuseFor{0};
+    std::chrono::steady_clock::time_point m_refuseUntil;
     std::vector<Pair> m_pairs;
     std::vector<int> m_held;
     std::thread m_thread;

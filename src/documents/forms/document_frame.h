@@ -260,6 +260,11 @@ protected:
     qint64 savedId() const { return m_savedId; }
     // Starts an empty new document (after a save, a print).
     void startNew();
+    // Runs `work`, what a window does after a save committed (a new document, a print): what
+    // fails in it is told as what it is (the document is saved under its number, `step` did
+    // not happen, and why), and the window leaves the saved document all the same, for a new
+    // one, so that nothing can save it again. False when `work` failed.
+    bool afterSave(const QString &step, const std::function<void()> &work);
     // Loads saved document `id` for viewing; false (told) when it is gone, the document
     // shown before then stays.
     bool showSaved(qint64 id);
@@ -278,6 +283,15 @@ protected:
 private:
     std::optional<Document> runCheck();
     bool runSave(Document &draft);
+    // Prints the document shown through the shared print dialog.
+    void printShown();
+    // After a committed save whose window could not go on as usual: a new document, or,
+    // when the database cannot make one now, the empty one last made put back without
+    // asking the database.
+    void leaveSavedDocument();
+    // A stored document shown again in place of the entries changed after its save was cut
+    // (SaveResult::earlier).
+    void showStoredAgain(const Document &stored, const SaveResult &result);
     void buildHeader();
     void buildButtons();
     void applyMode();
@@ -310,6 +324,16 @@ private:
     int m_mode = 1;
     qint64 m_savedId = 0;
     bool m_opened = false;
+    // The empty new document last made, with the names its header fields showed.
+    struct BlankNew
+    {
+        Document doc;
+        QHash<int, QString> names;
+    };
+    std::optional<BlankNew> m_blank;
+    // The number of the stored document the window shows as new entries (SaveResult::earlier):
+    // saving it is another document, made only on the operator's explicit yes.
+    QString m_storedAs;
 
     QLabel *m_title = nullptr;
     std::unique_ptr<DocumentHeaderFields> m_header;

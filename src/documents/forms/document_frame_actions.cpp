@@ -123,9 +123,22 @@ QList<QPair<QString, QString>> DocumentFrame::printVariables()
 void DocumentFrame::print()
 {
     if (m_mode == 1) {
+        // A new document is saved first; then it is printed and the window goes on to a new
+        // one, whatever fails on the way.
         if (!checkAndSave())
             return;
+        afterSave(PrintStep, [this] {
+            printShown();
+            startNew();
+            focusPartner();
+        });
+        return;
     }
+    printShown();
+}
+
+void DocumentFrame::printShown()
+{
     // Only the document's own lines are printed, never the blank ones.
     Document printed = draftDocument();
     printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
@@ -147,10 +160,6 @@ void DocumentFrame::print()
         s.PrintVarValues[i] = vars[i].second;
     }
     m_dialogs.printDialog(&lines);
-    if (m_mode == 1) {
-        startNew();
-        focusPartner();
-    }
 }
 
 void DocumentFrame::enterMemberCard()

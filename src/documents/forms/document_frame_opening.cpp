@@ -116,6 +116,9 @@ void DocumentFrame::startNew()
     m_model->reload();
     m_model->padBlankLines(m_config.blankLines);
     showHeader();
+    // Kept to be put back without the database should the next save's aftermath fail.
+    m_blank = BlankNew{m_doc, m_header->shownNames()};
+    m_storedAs.clear();
     setWindowTitle(QStringLiteral("制单：") + core::shared().OperatorName);
     showStamps();
     m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));

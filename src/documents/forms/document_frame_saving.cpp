@@ -4,6 +4,7 @@
 #include "documents/forms/document_frame.h"
 
 #include "core/data_module.h"
+#include "core/document_types.h"
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
 #include "db/db_error.h"
@@ -47,6 +48,13 @@ std::optional<Document> DocumentFrame::runCheck()
 
 bool DocumentFrame::runSave(Document &draft)
 {
+    // The stored document shown again after a cut save is saved a second time only on the
+    // operator's own yes, asked whichever way the save comes (保存, leaving, a print).
+    if (!m_storedAs.isEmpty()) {
+        if (!core::ConfirmDefaultNo(SecondDocumentQuestion.arg(m_storedAs)))
+            return false;
+        m_storedAs.clear();
+    }
     DocumentService service(m_conn, settings());
     const DocumentPolicy *own = savingPolicy();
     const SaveResult result = m_config.order ? service.saveOrder(draft, core::dm1().rights())
@@ -54,10 +62,7 @@ bool DocumentFrame::runSave(Document &draft)
                                              : service.save(draft);
     savedOrRefused(result);
     if (result.earlier) {
-        // The save cut off at its COMMIT is stored as it was then; what was changed since
-        // stays on screen, unsaved, for the operator to carry on with.
-        m_doc.unsettled.reset();
-        core::ShowInfo(result.message);
+        showStoredAgain(draft, result);
         return false;
     }
     if (!result.saved()) {
@@ -71,14 +76,83 @@ bool DocumentFrame::runSave(Document &draft)
     }
     m_savedId = result.id;
     m_doc = draft;
-    if (m_config.order) {
-        m_loaded = m_doc;
-        // Lists of orders reload when they find this.
-        core::shared().RefreshKey = QStringLiteral("hc");
+    return afterSave(NewDocumentStep, [this] {
+        if (m_config.order) {
+            m_loaded = m_doc;
+            // Lists of orders reload when they find this.
+            core::shared().RefreshKey = QStringLiteral("hc");
+        }
+        documentReplaced();
+        m_model->reload();
+    });
+}
+
+void DocumentFrame::showStoredAgain(const Document &stored, const SaveResult &result)
+{
+    // The save cut off at its COMMIT is stored as it was then: the window shows that
+    // document again, as it was posted, as the till puts back the basket it posted; what
+    // was changed since is not saved, and saving this is another document.
+    m_doc = stored;
+    m_doc.unsettled.reset();
+    m_savedId = 0;
+    m_storedAs = result.djbh;
+    const bool shown = afterSave(QStringLiteral("显示已经保存的单据"), [this] {
+        documentReplaced();
+        m_model->reload();
+        m_model->padBlankLines(m_config.blankLines);
+        showHeader();
+        m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
+    });
+    if (shown)
+        core::ShowInfo(result.message);
+}
+
+bool DocumentFrame::afterSave(const QString &step, const std::function<void()> &work)
+{
+    const QString djbh = m_doc.header.djbh;
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        // A saved order stays open for changes, saved in place: only a new document is left.
+        if (m_mode == core::OpenNew)
+            leaveSavedDocument();
+        core::ShowInfo(SavedButNotAfterMessage.arg(djbh, step, QString::fromUtf8(e.what())));
     }
-    documentReplaced();
+    return false;
+}
+
+void DocumentFrame::leaveSavedDocument()
+{
+    m_storedAs.clear();
+    try {
+        startNew();
+        focusPartner();
+        return;
+    } catch (const std::exception &) {
+        // The database cannot make a new document now: the last empty one comes back.
+    }
+    Document blank;
+    blank.header.djlx = djlx();
+    QHash<int, QString> names;
+    if (m_blank) {
+        blank = m_blank->doc;
+        names = m_blank->names;
+    }
+    // Its number was the one just saved: the next save numbers the document anew.
+    blank.header.djbh.clear();
+    m_doc = blank;
+    m_savedId = 0;
+    try {
+        documentReplaced();
+    } catch (const std::exception &) {
+        // A blank document has nothing to look up; a window that still tried is left as is.
+    }
     m_model->reload();
-    return true;
+    m_model->padBlankLines(m_config.blankLines);
+    m_header->showKnown(m_doc.header, names);
+    m_grid->setCurrentIndex(m_model->index(0, m_grid->firstColumn()));
+    focusPartner();
 }
 
 bool DocumentFrame::checkAndSave()
@@ -96,9 +170,10 @@ bool DocumentFrame::save()
         return false;
     if (!runSave(*draft))
         return false;
-    startNew();
-    focusPartner();
-    return true;
+    return afterSave(NewDocumentStep, [this] {
+        startNew();
+        focusPartner();
+    });
 }
 
 void DocumentFrame::exitWindow()
@@ -117,8 +192,14 @@ void DocumentFrame::exitWindow()
         reject();
         return;
     }
-    if (checkAndSave())
+    const bool storedShown = !m_storedAs.isEmpty();
+    if (checkAndSave()) {
         accept();
+        return;
+    }
+    // The stored document shown again and no second one wanted: it is saved already.
+    if (storedShown && !m_storedAs.isEmpty())
+        reject();
 }
 
 bool DocumentFrame::hasEntries()

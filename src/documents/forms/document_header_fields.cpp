@@ -146,12 +146,36 @@ void DocumentHeaderFields::setPicker(const CodePicker &picker)
         edit->setPicker(picker);
 }
 
+QString DocumentHeaderFields::codeOf(const DocumentHeader &h, HeaderSlot slot) const
+{
+    const QString *code = codeField(h, slot);
+    return code ? *code : h.textExtra(QStringLiteral("ckbm2"));
+}
+
 void DocumentHeaderFields::show(const DocumentHeader &h)
 {
-    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
-        const QString *code = codeField(h, HeaderSlot(it.key()));
-        it.value()->setCode(code ? *code : h.textExtra(QStringLiteral("ckbm2")));
-    }
+    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it)
+        it.value()->setCode(codeOf(h, HeaderSlot(it.key())));
+    showValues(h);
+}
+
+QHash<int, QString> DocumentHeaderFields::shownNames() const
+{
+    QHash<int, QString> names;
+    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it)
+        names.insert(it.key(), it.value()->text());
+    return names;
+}
+
+void DocumentHeaderFields::showKnown(const DocumentHeader &h, const QHash<int, QString> &names)
+{
+    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it)
+        it.value()->setChoice(codeOf(h, HeaderSlot(it.key())), names.value(it.key()));
+    showValues(h);
+}
+
+void DocumentHeaderFields::showValues(const DocumentHeader &h)
+{
     m_date->setValue(h.rq);
     m_number->setText(h.djbh);
     m_summary->setText(h.zy);

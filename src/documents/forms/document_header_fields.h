@@ -75,6 +75,12 @@ public:
 
     void setPicker(const CodePicker &picker);
     void show(const DocumentHeader &h);
+    // The names the code fields show now, by slot.
+    QHash<int, QString> shownNames() const;
+    // Shows `h` with the code fields' names taken from `names` (shownNames() of when it was
+    // shown), looking nothing up: a new document's header put back while the database
+    // cannot be asked.
+    void showKnown(const DocumentHeader &h, const QHash<int, QString> &names);
     // Reads the fields into `h`: an empty date is the business date.
     void read(DocumentHeader &h) const;
     void setEditable(bool editable);
@@ -90,6 +96,11 @@ public:
     bool movesOnEnter(const QWidget *w) const;
 
 private:
+    // The code of `slot` in `h`.
+    QString codeOf(const DocumentHeader &h, HeaderSlot slot) const;
+    // Shows the fields of `h` but the code fields.
+    void showValues(const DocumentHeader &h);
+
     bool m_amountIsTotal = false;     // the amount is the document's own (`je`), not paid
     QString m_collectionDateColumn;   // the column the collection date is kept in
     QGridLayout *m_grid = nullptr;

@@ -1,4 +1,5 @@
 #include "documents/forms/trade_document_window.h"
+#include "documents/forms/save_failure_text.h"
 
 #include "core/formats.h"
 #include "core/message_boxes.h"
@@ -371,45 +372,59 @@ QList<QPair<QString, QString>> TradeDocumentWindow::templateVariables()
     };
 }
 
-// The lines of the template: in a new document the check (and for printing the save) runs
-// first; nothing is printed or designed when it refuses.
-bool TradeDocumentWindow::prepareTemplate(bool saving, ui::ReportData &data)
+// The lines of the template: in a new document the check runs first; nothing is designed
+// when it refuses.
+bool TradeDocumentWindow::prepareTemplate(ui::ReportData &data)
 {
-    if (mode() == 1) {
-        if (saving ? !checkAndSave() : !runCheckOnly())
-            return false;
-    }
+    if (mode() == 1 && !runCheckOnly())
+        return false;
+    data = templateData();
+    return true;
+}
+
+ui::ReportData TradeDocumentWindow::templateData() const
+{
     Document printed = document();
     printed.lines.erase(std::remove_if(printed.lines.begin(), printed.lines.end(),
                                        [](const DocumentLine &l) { return l.isBlank(); }),
                         printed.lines.end());
     LineGridModel lines(printed);
     lines.setColumns(LineGridModel::withEveryLineColumn(lineModel()->columns()));
-    data = detailDataSet(ui::ReportData::fromModel(&lines));
-    return true;
+    return detailDataSet(ui::ReportData::fromModel(&lines));
 }
 
 void TradeDocumentWindow::printTemplate()
 {
-    ui::ReportData data;
-    if (!prepareTemplate(true, data))
+    // A new document is saved first; the window then goes on to a new one, whatever the
+    // preview does.
+    if (mode() == 1) {
+        if (!checkAndSave())
+            return;
+        afterSave(PrintStep, [this] {
+            previewTemplate();
+            startNew();
+            focusPartner();
+        });
         return;
+    }
+    previewTemplate();
+}
+
+void TradeDocumentWindow::previewTemplate()
+{
+    const ui::ReportData data = templateData();
     ui::ReportVariables vars;
     for (const auto &[name, value] : templateVariables())
         vars.set(name, value);
     const ui::ReportTemplate tpl = readTemplateFile(
         invoiceTemplatePath(m_kind.templateName, core::shared().DefaultTaxRate));
     m_sales.templatePreview(ui::ReportRenderer::layout(tpl, data, vars));
-    if (mode() == 1) {
-        startNew();
-        focusPartner();
-    }
 }
 
 void TradeDocumentWindow::designTemplate()
 {
     ui::ReportData data;
-    if (!prepareTemplate(false, data))
+    if (!prepareTemplate(data))
         return;
     ui::ReportVariables vars;
     for (const auto &[name, value] : templateVariables())

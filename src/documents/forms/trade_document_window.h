@@ -79,7 +79,11 @@ protected:
 private:
     // Lines taken from an order or an earlier document: looked up, costed and recomputed.
     void takeLines(QVector<DocumentLine> lines, bool keepEntered);
-    bool prepareTemplate(bool saving, ui::ReportData &data);
+    bool prepareTemplate(ui::ReportData &data);
+    // The document's own lines as the template's data set.
+    ui::ReportData templateData() const;
+    // Shows the template's preview of the document shown.
+    void previewTemplate();
 
     TradeKind m_kind;
     SalesDialogs m_sales;

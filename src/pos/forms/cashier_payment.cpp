@@ -94,7 +94,17 @@ bool TFrm_Main::RunCheckOut()
             m_noPrinterTold = true;
         }
     }
-    e.NewInvoice();
+    try {
+        e.NewInvoice();
+    } catch (const db::DbError &error) {
+        // The sale is posted and its basket gone; only the next bill's number is missing,
+        // which the next sale asks for again.
+        const QString text = QStringLiteral("销售已保存（单号 %1），不会重复保存。"
+                                            "准备下一张单据没有完成：%2")
+                                 .arg(content.header.DJBH, error.message());
+        message(text);
+        core::prompts().message(CashierSystemCaption, text, core::PromptPort::Icon::Warning);
+    }
     focusEntry(true);
     return true;
 }

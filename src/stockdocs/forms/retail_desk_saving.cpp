@@ -4,6 +4,7 @@
 
 #include "core/message_boxes.h"
 #include "core/shared_state.h"
+#include "documents/forms/save_failure_text.h"
 #include "masterdata/forms/number_box.h"
 #include "stockdocs/forms/retail_desk_buttons.h"
 #include "stockdocs/retail_held_bills.h"
@@ -52,12 +53,14 @@ bool RetailDesk::saveAndPrint()
         const qint64 id = savedId();
         const RetailTicketTexts texts = ticketTexts(tendered, change);
         const bool print = !(m_noTicket && m_noTicket->isChecked());
-        // The bill is stored: the desk moves on whatever the printer does, so that the
-        // same bill can never be saved a second time.
-        newSale();
-        if (print)
-            printTicket(id, texts);
-        focusBarcode();
+        // The bill is stored: the desk moves on whatever the printer or the database does
+        // next, so that the same bill can never be saved a second time.
+        afterSave(documents::forms::NewDocumentStep, [&] {
+            newSale();
+            if (print)
+                printTicket(id, texts);
+            focusBarcode();
+        });
     }
     m_saving = false;
     return saved;
