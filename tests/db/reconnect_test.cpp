@@ -291,6 +291,24 @@ protected:
         m_server.reset();
     }
 
+    // Stops the server at the next COMMIT of the connection, at `stage`: after the server
+    // committed (seen on `witness`, the answer never read: the connection went first) or
+    // before the COMMIT was sent. *cut says whether it did; until the hook is taken off.
+    void stopServerAtCommit(Stage at, db::Connection &witness, bool *cut)
+    {
+        db::Connection &c = *m_conn;
+        m_conn->setCommitHook([this, at, &witness, &c, cut](Stage stage) {
+            if (stage != at || *cut)
+                return;
+            *cut = true;
+            if (stage == Stage::AfterSend) {
+                EXPECT_TRUE(testsupport::waitUntilCommitted(witness, c.saveMark()));
+                testsupport::cutClientConnection(c);
+            }
+            EXPECT_TRUE(m_server->stop());
+        });
+    }
+
     std::unique_ptr<testsupport::OwnServer> m_server;
     std::unique_ptr<db::Connection> m_conn;
 };
@@ -374,17 +392,7 @@ TEST_F(OwnServerTest, ACommitCutByTheStopIsToldOnceTheServerIsBack)
         const QString code = QStringLiteral("CK9%1").arg(int(k.stage));
         auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
         bool cut = false;
-        c.setCommitHook([&](Stage stage) {
-            if (stage != k.stage || cut)
-                return;
-            cut = true;
-            if (stage == Stage::AfterSend) {
-                // Its answer is never read: the connection went first.
-                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
-                testsupport::cutClientConnection(c);
-            }
-            EXPECT_TRUE(m_server->stop());
-        });
+        stopServerAtCommit(k.stage, *other, &cut);
         QString failure;
         db::SaveMark mark;
         EXPECT_FALSE(addWarehouse(c, code, &failure, &mark));
@@ -452,16 +460,7 @@ TEST_F(OwnServerTest, ACutWriteIsSettledAtTheFirstChanceAndThenForgotten)
         told.clear();
         auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
         bool cut = false;
-        c.setCommitHook([&](Stage stage) {
-            if (stage != k.stage || cut)
-                return;
-            cut = true;
-            if (stage == Stage::AfterSend) {
-                EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
-                testsupport::cutClientConnection(c);
-            }
-            EXPECT_TRUE(m_server->stop());
-        });
+        stopServerAtCommit(k.stage, *other, &cut);
         EXPECT_THROW(c.execute(ride, {50.0}), db::CommitUnresolvedError);
         c.setCommitHook({});
         EXPECT_TRUE(cut);
@@ -485,14 +484,7 @@ TEST_F(OwnServerTest, AMarkSettledDaysAfterItsSaveTellsTheTruth)
     db::Connection &c = *m_conn;
     auto other = db::Connection::openPostgres(m_server->params(), QStringLiteral("postgres"));
     bool cut = false;
-    c.setCommitHook([&](Stage stage) {
-        if (stage != Stage::AfterSend || cut)
-            return;
-        cut = true;
-        EXPECT_TRUE(testsupport::waitUntilCommitted(*other, c.saveMark()));
-        testsupport::cutClientConnection(c);
-        EXPECT_TRUE(m_server->stop());
-    });
+    stopServerAtCommit(Stage::AfterSend, *other, &cut);
     db::SaveMark mark;
     EXPECT_FALSE(addWarehouse(c, QStringLiteral("CK901"), nullptr, &mark));
     c.setCommitHook({});

@@ -84,19 +84,18 @@ void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
                           bool throughProxy = false)
 {
     QString skip;
-    const std::unique_ptr<testsupport::OwnServer> own =
-        testsupport::ownServerForTheTests(&skip, durability);
-    if (!own)
-        QSKIP(qPrintable(skip));
-    testsupport::OwnServer &server = *own;
-    std::unique_ptr<testsupport::AnswerCutter> cutter;
-    testsupport::EnvironmentChange throughCutter;
+    std::unique_ptr<testsupport::OwnServer> own;
+    std::unique_ptr<testsupport::OwnServerBehindCutter> behind;
     if (throughProxy) {
-        cutter = std::make_unique<testsupport::AnswerCutter>(server.params().port);
-        if (!cutter->listening())
-            QSKIP("no port for the proxy");
-        throughCutter.set("JXC_PG_PORT", QByteArray::number(cutter->port()));
+        behind = testsupport::ownServerBehindCutter(&skip);
+        if (!behind)
+            QSKIP(qPrintable(skip));
+    } else {
+        own = testsupport::ownServerForTheTests(&skip, durability);
+        if (!own)
+            QSKIP(qPrintable(skip));
     }
+    testsupport::OwnServer &server = behind ? *behind->server : *own;
     OPEN_SALES_SET(conn)
     testsupport::ScriptedPrompts prompts;
     QStringList shown;
@@ -110,8 +109,28 @@ void typedSaleOnOwnServer(testsupport::OwnServer::Durability durability,
     enter();
     type(QStringLiteral("3"));
     enter();
-    ServerAway a{conn, *connHolder, server, prompts, w, shown, cutter.get()};
+    ServerAway a{conn, *connHolder, server, prompts, w, shown,
+                 behind ? behind->cutter.get() : nullptr};
     run(a);
+}
+
+// The typed sale saved with its COMMIT's answer lost as the server went away, the quantity
+// corrected from 3 to 5, the server started again and 保存 pressed: the operator is told
+// that the earlier save stands and the correction was not saved.
+void correctAfterACutSave(ServerAway &a)
+{
+    const QString typedNumber = a.w.numberEdit()->text();
+    auto other = a.set.openAnother();
+    bool cut = false;
+    testsupport::loseCommitAnswer(a.conn, *other, &cut, [&] { return a.server.stop(); });
+    pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
+    a.conn.setCommitHook({});
+    QVERIFY(cut);
+    auto *m = a.w.lineModel();
+    QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
+    QCOMPARE(a.w.document().lines[0].sl, 5.0);
+    QVERIFY2(a.server.start(), qPrintable(a.server.why()));
+    pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
 }
 
 // The number of documents in the set, asked again while the network refuses connections.
@@ -289,18 +308,9 @@ private Q_SLOTS:
     {
         typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
             const QString typedNumber = a.w.numberEdit()->text();
-            auto other = a.set.openAnother();
-            bool cut = false;
-            testsupport::loseCommitAnswer(a.conn, *other, &cut, [&] { return a.server.stop(); });
-            pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
-            a.conn.setCommitHook({});
-            QVERIFY(cut);
-            auto *m = a.w.lineModel();
-            QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
-            QCOMPARE(a.w.document().lines[0].sl, 5.0);
-
-            QVERIFY2(a.server.start(), qPrintable(a.server.why()));
-            pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
+            correctAfterACutSave(a);
+            if (QTest::currentTestFailed())
+                return;
             // The stored sale is back on screen, under its number.
             QCOMPARE(a.w.document().lines[0].sl, 3.0);
             QCOMPARE(a.w.numberEdit()->text(), typedNumber);
@@ -338,16 +348,10 @@ private Q_SLOTS:
     {
         typedSaleOnOwnServer(testsupport::OwnServer::Durability::Fast, [&](ServerAway &a) {
             const QString typedNumber = a.w.numberEdit()->text();
-            auto other = a.set.openAnother();
-            bool cut = false;
-            testsupport::loseCommitAnswer(a.conn, *other, &cut, [&] { return a.server.stop(); });
-            pressSave(a.prompts, a.w, documents::UnsettledSaveMessage);
-            a.conn.setCommitHook({});
-            QVERIFY(cut);
-            QVERIFY2(a.server.start(), qPrintable(a.server.why()));
+            correctAfterACutSave(a);
+            if (QTest::currentTestFailed())
+                return;
             auto *m = a.w.lineModel();
-            QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
-            pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
             QVERIFY(m->setData(m->index(0, m->columnOf(QStringLiteral("sl"))), 5));
 
             a.prompts.clear();

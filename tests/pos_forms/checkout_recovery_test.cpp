@@ -122,15 +122,11 @@ private Q_SLOTS:
     void checkoutAnsweredThenCutOffIsNeverPostedAgain()
     {
         QString skip;
-        const std::unique_ptr<testsupport::OwnServer> own =
-            testsupport::ownServerForTheTests(&skip);
-        if (!own)
+        const std::unique_ptr<testsupport::OwnServerBehindCutter> behind =
+            testsupport::ownServerBehindCutter(&skip);
+        if (!behind)
             QSKIP(qPrintable(skip));
-        testsupport::AnswerCutter cutter(own->params().port);
-        if (!cutter.listening())
-            QSKIP("no port for the proxy");
-        testsupport::EnvironmentChange throughCutter;
-        throughCutter.set("JXC_PG_PORT", QByteArray::number(cutter.port()));
+        testsupport::AnswerCutter &cutter = *behind->cutter;
         auto set = openTillSet();
         QVERIFY(set);
         testsupport::ScriptedPrompts prompts;

@@ -5,11 +5,13 @@
 #include "documents/document_service.h"
 #include "documents/forms/header_code_edit.h"
 #include "documents/forms/line_grid_view.h"
+#include "documents/forms/save_failure_text.h"
 #include "documents/invariant_checker.h"
 #include "stockdocs/forms/held_bill_picker.h"
 #include "stockdocs/forms/retail_desk.h"
 #include "stockdocs/retail_held_bills.h"
 #include "stockdocs/retail_policy.h"
+#include "support/own_server.h"
 #include "support/qt_test_registry.h"
 #include "ui/date_box.h"
 #include "support/scripted_prompts.h"
@@ -24,6 +26,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <chrono>
 
 using documents::forms::HeaderSlot;
 using salestest::enter;
@@ -308,6 +313,58 @@ private Q_SLOTS:
         key(Qt::Key_F9);
         QCOMPARE(count(conn, "prindx"), 2);
         QCOMPARE(script.tickets.size(), 2);
+        QCOMPARE(documents::checkInvariants(conn), QStringList());
+    }
+
+    // F9 whose COMMIT was answered, the network dropping right after it and refusing new
+    // connections for a while: the desk cannot make the next bill, tells that the bill is
+    // saved under its number and leaves it; F9 again stores nothing more.
+    void billAnsweredThenCutOffIsNeverSavedAgain()
+    {
+        QString skip;
+        const std::unique_ptr<testsupport::OwnServerBehindCutter> behind =
+            testsupport::ownServerBehindCutter(&skip);
+        if (!behind)
+            QSKIP(qPrintable(skip));
+        OPEN_SALES_SET(conn)
+        setOptions(conn, {0, 0, 0, 0, 1, 0});
+        testsupport::ScriptedPrompts prompts;
+        DeskScript script;
+        Tlsd w(conn);
+        script.install(w);
+        QVERIFY(showActive(w));
+        const QString shownNumber = w.numberEdit()->text();
+        type(QStringLiteral("6901"));
+        enter();
+        bool armed = false;
+        conn.setCommitHook([&](db::Connection::CommitStage stage) {
+            if (stage != db::Connection::CommitStage::BeforeSend || armed)
+                return;
+            armed = true;
+            behind->cutter->dropAfterAnswerTo(conn.saveMark().token.toUtf8(),
+                                              std::chrono::seconds(3));
+        });
+        prompts.clear();
+        key(Qt::Key_F9);
+        conn.setCommitHook({});
+        QVERIFY(behind->cutter->hasCut());
+        const QString told = documents::forms::SavedButNotAfterMessage.arg(
+            shownNumber, documents::forms::NewDocumentStep, QString());
+        QVERIFY2(prompts.lastText().startsWith(told), qPrintable(prompts.lastText()));
+        QVERIFY(std::all_of(w.document().lines.cbegin(), w.document().lines.cend(),
+                            [](const documents::DocumentLine &l) { return l.isBlank(); }));
+
+        key(Qt::Key_F9);
+        for (int attempt = 0;; ++attempt) {
+            try {
+                QCOMPARE(count(conn, "prindx"), 1);
+                break;
+            } catch (const db::DbError &) {
+                QVERIFY(attempt < 100);
+                QTest::qWait(100);
+            }
+        }
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), shownNumber);
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }
 

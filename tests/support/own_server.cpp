@@ -169,4 +169,19 @@ std::unique_ptr<OwnServer> ownServerForTheTests(QString *skip, OwnServer::Durabi
     return server;
 }
 
+std::unique_ptr<OwnServerBehindCutter> ownServerBehindCutter(QString *skip)
+{
+    auto behind = std::make_unique<OwnServerBehindCutter>();
+    behind->server = ownServerForTheTests(skip);
+    if (!behind->server)
+        return nullptr;
+    behind->cutter = std::make_unique<AnswerCutter>(behind->server->params().port);
+    if (!behind->cutter->listening()) {
+        *skip = QStringLiteral("no port for the proxy");
+        return nullptr;
+    }
+    behind->throughCutter.set("JXC_PG_PORT", QByteArray::number(behind->cutter->port()));
+    return behind;
+}
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "support/answer_cutter.h"
 #include "support/process_state.h"
 
 #include <QString>
@@ -85,5 +86,17 @@ void crashAtCommit(db::Connection &conn, OwnServer &server, const CommitCrash &c
 // `skip`, where the tests do not run on PostgreSQL or no server can be started.
 std::unique_ptr<OwnServer> ownServerForTheTests(
     QString *skip, OwnServer::Durability durability = OwnServer::Durability::Fast);
+
+// A server of the test's own that the account sets the tests make reach through an
+// AnswerCutter, until this goes: for a network that drops or flaps between a window and the
+// server.
+struct OwnServerBehindCutter
+{
+    std::unique_ptr<OwnServer> server;
+    std::unique_ptr<AnswerCutter> cutter;
+    EnvironmentChange throughCutter;
+};
+// Nothing, with the reason in `skip`, where there can be none.
+std::unique_ptr<OwnServerBehindCutter> ownServerBehindCutter(QString *skip);
 
 } // namespace testsupport
