@@ -9,6 +9,7 @@
 #include "system/forms/operator_login_window.h"
 #include "core/failure_log.h"
 #include "core/prompt_port.h"
+#include "ui/answer_wait_notice.h"
 #include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
 #include "ui/upgrade_wait_notice.h"
@@ -73,6 +74,7 @@ int ProgramMain(int argc, char **argv)
     core::setPrompts(&boxes);
     core::setFailureRecorder(core::LogFailureDetails);
     ui::installUpgradeWaitNotice();
+    ui::installAnswerWaitNotice();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -97,6 +99,7 @@ int ProgramMain(int argc, char **argv)
     core::setPrompts(nullptr);
     core::setFailureRecorder(nullptr);
     ui::uninstallUpgradeWaitNotice();
+    ui::uninstallAnswerWaitNotice();
     return result;
 }
 

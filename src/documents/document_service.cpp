@@ -4,9 +4,12 @@
 #include "core/document_types.h"
 #include "core/numeric.h"
 #include "core/rights_cache.h"
+#include "db/bounded_answers.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "db/movement_summary.h"
+#include "db/server_limits.h"
 #include "documents/document_inputs.h"
 #include "documents/document_store.h"
 #include "documents/order_policies.h"
@@ -54,6 +57,8 @@ std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bo
                                     const SaveResult &refusal, db::SaveMark *unsettled = nullptr)
 {
     try {
+        const db::BoundedAnswers bounded(db::serverLimits().saveAnswerWaitMs,
+                                         QStringLiteral("保存单据"));
         if (!db::runInWriteTransaction(conn, body))
             return refusal;
     } catch (const db::CommitUnresolvedError &e) {
@@ -71,6 +76,9 @@ std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bo
         // cost) is the refusal the program's own rounding gives it.
         if (e.code() == QLatin1String("22003"))
             return failed(BadNumberMessage);
+        // Another workstation's save held the id lock longer than the wait limit.
+        if (db::failureKind(conn.backend(), e.code(), e.message()) == db::FailureKind::Busy)
+            return failed(BusySaveMessage);
         return failed(NotSavedMessage);
     }
     return std::nullopt;
