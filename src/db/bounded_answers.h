@@ -36,8 +36,11 @@ private:
 using AnswerWaitNotice = std::function<void(const QString &operation, int waitedMs)>;
 void setAnswerWaitNotice(AnswerWaitNotice notice);
 
-// The next result of `conn` (PQgetResult), waiting at most the limit of the BoundedAnswers
-// at work for the server to send it.
+// The first result of the statement at hand on `conn` (PQgetResult), waiting at most the
+// limit of the BoundedAnswers at work for the server to send it. Only for the first: the
+// wait reads what has come, which the client library of some versions drops as unexpected
+// between a statement's last result and the end of its results in a pipeline; the rest of
+// a statement's results are read by PQgetResult itself.
 pg_result *nextAnswer(pg_conn *conn);
 
 } // namespace db

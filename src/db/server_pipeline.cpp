@@ -295,7 +295,7 @@ QString errorText(PGconn *conn)
 // empty), the command tag of success into `tag`.
 void readCopyAnswers(PGconn *conn, QString &error, QString &code, QByteArray *tag)
 {
-    while (PGresult *raw = nextAnswer(conn)) {
+    for (PGresult *raw = nextAnswer(conn); raw; raw = PQgetResult(conn)) {
         const Result r(raw);
         const ExecStatusType status = PQresultStatus(r.get());
         if (status == PGRES_COMMAND_OK) {
@@ -647,7 +647,7 @@ void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedState
     for (const Sent &s : sent) {
         // A statement's answer: one result, or one per row and a last one without rows when
         // the driver left single-row mode switched on.
-        while (PGresult *raw = nextAnswer(conn)) {
+        for (PGresult *raw = nextAnswer(conn); raw; raw = PQgetResult(conn)) {
             const Result r(raw);
             const ExecStatusType status = PQresultStatus(r.get());
             if (s.preparation) {
@@ -679,7 +679,7 @@ void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedState
     }
     if (sendError.isEmpty()) {
         // The end of the pipeline.
-        while (PGresult *raw = nextAnswer(conn)) {
+        for (PGresult *raw = nextAnswer(conn); raw; raw = PQgetResult(conn)) {
             const Result r(raw);
             if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
                 break;
