@@ -9,7 +9,6 @@
 #include "system/forms/operator_login_window.h"
 #include "core/failure_log.h"
 #include "core/prompt_port.h"
-#include "ui/answer_wait_notice.h"
 #include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
 #include "ui/upgrade_wait_notice.h"
@@ -74,7 +73,6 @@ int ProgramMain(int argc, char **argv)
     core::setPrompts(&boxes);
     core::setFailureRecorder(core::LogFailureDetails);
     ui::installUpgradeWaitNotice();
-    ui::installAnswerWaitNotice();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -99,7 +97,6 @@ int ProgramMain(int argc, char **argv)
     core::setPrompts(nullptr);
     core::setFailureRecorder(nullptr);
     ui::uninstallUpgradeWaitNotice();
-    ui::uninstallAnswerWaitNotice();
     return result;
 }
 

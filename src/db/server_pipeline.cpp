@@ -1,6 +1,5 @@
 #include "db/server_pipeline.h"
 
-#include "db/bounded_answers.h"
 #include "db/failure_text.h"
 #include "db/server_copy.h"
 
@@ -295,7 +294,7 @@ QString errorText(PGconn *conn)
 // empty), the command tag of success into `tag`.
 void readCopyAnswers(PGconn *conn, QString &error, QString &code, QByteArray *tag)
 {
-    for (PGresult *raw = nextAnswer(conn); raw; raw = PQgetResult(conn)) {
+    while (PGresult *raw = PQgetResult(conn)) {
         const Result r(raw);
         const ExecStatusType status = PQresultStatus(r.get());
         if (status == PGRES_COMMAND_OK) {
@@ -322,7 +321,7 @@ void sendCopyStatement(PGconn *conn, const QString &sql)
 void sendCopyRows(PGconn *conn, const QString &sql, const std::string &rows, QString &sendError)
 {
     QString error, code;
-    Result started(nextAnswer(conn));
+    Result started(PQgetResult(conn));
     if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
         if (started) {
             error = QString::fromUtf8(PQresultErrorMessage(started.get())).trimmed();
@@ -647,7 +646,7 @@ void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedState
     for (const Sent &s : sent) {
         // A statement's answer: one result, or one per row and a last one without rows when
         // the driver left single-row mode switched on.
-        for (PGresult *raw = nextAnswer(conn); raw; raw = PQgetResult(conn)) {
+        while (PGresult *raw = PQgetResult(conn)) {
             const Result r(raw);
             const ExecStatusType status = PQresultStatus(r.get());
             if (s.preparation) {
@@ -679,7 +678,7 @@ void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedState
     }
     if (sendError.isEmpty()) {
         // The end of the pipeline.
-        for (PGresult *raw = nextAnswer(conn); raw; raw = PQgetResult(conn)) {
+        while (PGresult *raw = PQgetResult(conn)) {
             const Result r(raw);
             if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
                 break;

@@ -90,16 +90,6 @@ void AnswerCutter::cutAnswerTo(const QByteArray &pattern, bool holdServerSide)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pattern = pattern;
     m_holdServerSide = holdServerSide;
-    m_keepClient = false;
-    m_cut = false;
-}
-
-void AnswerCutter::holdAnswerTo(const QByteArray &pattern)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pattern = pattern;
-    m_holdServerSide = false;
-    m_keepClient = true;
     m_cut = false;
 }
 
@@ -169,16 +159,6 @@ void AnswerCutter::run()
                 if (p.awaiting) {
                     // Dropped up to the end of the answer; then the client's connection goes.
                     p.dropped.append(buffer.data(), qsizetype(n));
-                    bool keepClient = false;
-                    {
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        keepClient = m_keepClient;
-                    }
-                    if (keepClient) {
-                        // Everything the server sends from now on is held back.
-                        m_cut = true;
-                        continue;
-                    }
                     if (p.dropped.contains(ReadyForQuery)) {
                         bool hold = false;
                         {

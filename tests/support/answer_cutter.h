@@ -36,12 +36,7 @@ public:
     // connection stays open until the proxy goes, as after a network cut that the server does
     // not notice: its session goes on, holding what it locked.
     void cutAnswerTo(const QByteArray &pattern, bool holdServerSide = false);
-    // Arms the proxy to hold the answer back instead: the first round trip whose bytes hold
-    // `pattern` reaches the server whole, and nothing the server sends on that connection
-    // afterwards reaches the client, whose connection stays open and silent, as behind a
-    // network device that stopped passing one way.
-    void holdAnswerTo(const QByteArray &pattern);
-    // Whether the armed cut has happened (for a held answer: whether it was held back).
+    // Whether the armed cut has happened.
     bool hasCut() const { return m_cut.load(); }
 
 private:
@@ -63,7 +58,6 @@ private:
     std::mutex m_mutex;
     QByteArray m_pattern;
     bool m_holdServerSide = false;
-    bool m_keepClient = false;
     std::vector<Pair> m_pairs;
     std::vector<int> m_held;
     std::thread m_thread;
