@@ -5,6 +5,7 @@
 #include "db/connection.h"
 
 #include "db/db_error.h"
+#include "db/server_limits.h"
 
 #include <QRandomGenerator>
 
@@ -133,12 +134,17 @@ CommitOutcome Connection::markOutcome(const SaveMark &mark, QString *note)
         // Exactly one row can hold the token. A transaction still running with the mark makes
         // this insert wait for its end; one that committed keeps its mark; otherwise the
         // stand-in is stored, and a cut transaction that would still come to its COMMIT
-        // fails on it. Harmless to repeat.
+        // fails on it. Harmless to repeat. The wait for a running one is bounded (the limit
+        // set in the same statement, for its own transaction): past it, the server cannot
+        // tell yet.
         if (absenceProves) {
             retryIfLost([&] {
                 runKeptOnce(QStringLiteral("INSERT INTO jxc_save_mark (token, settled) "
-                                           "VALUES (?, 1) ON CONFLICT (token) DO NOTHING"),
-                            {mark.token})
+                                           "SELECT CAST(? AS text), 1 FROM (SELECT set_config("
+                                           "'lock_timeout', ?, true)) AS bounded "
+                                           "ON CONFLICT (token) DO NOTHING"),
+                            {mark.token,
+                             QStringLiteral("%1ms").arg(serverLimits().settleWaitMs)})
                     .finish();
             });
         }

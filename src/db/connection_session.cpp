@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/failure_text.h"
 #include "db/decimal_rounding.h"
+#include "db/server_limits.h"
 #include "db/sqlite_functions.h"
 
 #include <QAtomicInt>
@@ -170,6 +171,34 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
     return conn;
 }
 
+namespace {
+
+// What a session may hold (see ServerLimits): a transaction left idle by a frozen
+// workstation is ended by the server and rolled back, and the connection of a host that
+// vanished is ended within minutes instead of the system's two hours. Keep-alives mean
+// nothing on a local socket, where the server reads them as 0; the user time-out needs a
+// server of version 12 or later, the idle limit one of 9.6 or later.
+QString boundedHoldingSql()
+{
+    const ServerLimits limits = serverLimits();
+    return QStringLiteral(
+               "CASE WHEN current_setting('idle_in_transaction_session_timeout', true) "
+               "IS NOT NULL THEN set_config('idle_in_transaction_session_timeout', '%1ms', "
+               "false) END, "
+               "set_config('tcp_keepalives_idle', '%2', false), "
+               "set_config('tcp_keepalives_interval', '%3', false), "
+               "set_config('tcp_keepalives_count', '%4', false), "
+               "CASE WHEN current_setting('tcp_user_timeout', true) IS NOT NULL "
+               "THEN set_config('tcp_user_timeout', '%5', false) END")
+        .arg(limits.idleInTransactionMs)
+        .arg(limits.keepAliveIdleSeconds)
+        .arg(limits.keepAliveIntervalSeconds)
+        .arg(limits.keepAliveCount)
+        .arg(limits.serverUserTimeoutMs);
+}
+
+} // namespace
+
 QString serverSessionSql()
 {
     // Statistics group a year of lines by goods, partner or month; at the server's default
@@ -186,7 +215,8 @@ QString serverSessionSql()
                           // parallel worker. The reads here are short; a server without the
                           // setting (before version 11) is left alone.
                           "CASE WHEN current_setting('jit', true) IS NOT NULL "
-                          "THEN set_config('jit', 'off', false) END");
+                          "THEN set_config('jit', 'off', false) END, ")
+        + boundedHoldingSql();
 }
 
 QList<QPair<QString, QString>> serverConnectOptions(const ServerParams &server)

@@ -1,6 +1,7 @@
 #include "db/postgres_dialect.h"
 
 #include "db/date_bounds.h"
+#include "db/server_limits.h"
 
 namespace db {
 
@@ -19,8 +20,12 @@ QString PostgresDialect::beginReadSql() const
 QStringList PostgresDialect::lockTableSql(const QString &table) const
 {
     // SHARE ROW EXCLUSIVE conflicts with itself and with every writer of the table, but
-    // not with readers: the second saver waits here until the first commits.
-    return {QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table)};
+    // not with readers: the second saver waits here until the first commits, or until the
+    // lock wait limit has passed (FailureKind::Busy: the save is refused, to be tried again).
+    // The limit is the lock's alone: the transaction's other waits are left as they were.
+    return {localTimeLimitSql("lock_timeout", serverLimits().tableLockWaitMs),
+            QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table),
+            QStringLiteral("SET LOCAL lock_timeout TO DEFAULT")};
 }
 
 QString PostgresDialect::columnType(ColumnKind kind, int) const

@@ -6,6 +6,7 @@
 #include "core/rights_cache.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "db/movement_summary.h"
 #include "documents/document_inputs.h"
 #include "documents/document_store.h"
@@ -71,6 +72,9 @@ std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bo
         // cost) is the refusal the program's own rounding gives it.
         if (e.code() == QLatin1String("22003"))
             return failed(BadNumberMessage);
+        // Another workstation's save held the id lock longer than the wait limit.
+        if (db::failureKind(conn.backend(), e.code(), e.message()) == db::FailureKind::Busy)
+            return failed(BusySaveMessage);
         return failed(NotSavedMessage);
     }
     return std::nullopt;

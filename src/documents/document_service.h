@@ -42,6 +42,9 @@ struct SaveResult
 // Our texts for what the layer refuses beyond the checks.
 inline const QString NotSavedMessage =
     QStringLiteral("数据库出错，单据没有保存，请检查后重新保存。");
+// A save that waited for another workstation's save longer than the limit.
+inline const QString BusySaveMessage =
+    QStringLiteral("另一个工作站正在保存，本单等候过久没有保存，录入的内容都还在，请稍后再保存。");
 inline const QString UnsettledSaveMessage =
     QStringLiteral("保存时与数据库服务器的连接中断，无法确定单据是否已经保存。"
                    "服务器恢复后请再按保存：先查明这张单据是否已经保存，不会重复保存。");

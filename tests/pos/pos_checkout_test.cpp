@@ -422,18 +422,7 @@ TEST_F(PosCheckout, IdsAndNumbersAreTakenInsideThePosting)
 
     ASSERT_TRUE(checkout().posted);
     documents::DocumentService service = backOffice();
-    documents::Document doc = service.newDocument(4);
-    doc.header.dwbm = QStringLiteral("CT00001");
-    doc.header.ckbm = QStringLiteral("CK001");
-    doc.header.xjyhbm = QStringLiteral("ZH0001");
-    doc.header.sfje = 3;
-    documents::DocumentLine l;
-    l.spbm = QStringLiteral("B");
-    l.sl = 1;
-    l.dj = l.je = l.zkje = l.hsje = l.zkdj = l.hsdj = 3;
-    l.zk = 1;
-    l.cbjj = 2;
-    doc.lines << l;
+    documents::Document doc = testsupport::backOfficeSaleOfB(service);
     ASSERT_FALSE(service.check(doc).has_value());
     ASSERT_TRUE(service.save(doc).saved());
     other.FillCheckoutHeader(other.amountDue());

@@ -2,6 +2,7 @@
 
 #include "core/balance_postings.h"
 #include "db/connection.h"
+#include "documents/document_service.h"
 #include "pos/pos_data_module.h"
 #include "pos/pos_sale_engine.h"
 #include "pos/pos_settings.h"
@@ -15,6 +16,25 @@
 #include <optional>
 
 namespace testsupport {
+
+// A back-office sale of one B at 3 to the till's customer, 3 paid into the till's cash
+// account, as the back office enters it beside the tills.
+inline documents::Document backOfficeSaleOfB(documents::DocumentService &service)
+{
+    documents::Document doc = service.newDocument(4);
+    doc.header.dwbm = QStringLiteral("CT00001");
+    doc.header.ckbm = QStringLiteral("CK001");
+    doc.header.xjyhbm = QStringLiteral("ZH0001");
+    doc.header.sfje = 3;
+    documents::DocumentLine l;
+    l.spbm = QStringLiteral("B");
+    l.sl = 1;
+    l.dj = l.je = l.zkje = l.hsje = l.zkdj = l.hsdj = 3;
+    l.zk = 1;
+    l.cbjj = 2;
+    doc.lines << l;
+    return doc;
+}
 
 // An account set with the till's default warehouse, cash account, customer and handler, a
 // few goods in stock, and a till data module on a connection of its own.
