@@ -2,10 +2,14 @@
 
 #include "db/schema.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <cstddef>
+
+struct sqlite3;
 struct sqlite3_value;
 
 namespace db {
@@ -37,6 +41,30 @@ QVector<BackupTable> backupTables(const SqliteReader &backup, bool count);
 QString refusedBackupRow(sqlite3_value **values, const TableDef &table,
                          const QStringList &columns, const QVector<const ColumnDef *> &defs,
                          qint64 row);
+
+// The one form a datetime of a backup is restored in, by either backend: "yyyy-MM-dd
+// HH:mm:ss", as the program writes it and the server (timestamp(0)) writes it back. Taken: a
+// day alone (midnight), a time of day after a blank or a T, with or without seconds, a
+// fraction of a second of zeros alone. Empty for a text that is no such datetime (a
+// fraction of a second, which the server would round, perhaps into the next day, is none).
+QByteArray canonicalDateTime(const QByteArray &text);
+
+// Whether the `size` bytes at `text` are well-formed UTF-8 as the server takes it (no
+// overlong forms, no surrogates, nothing above U+10FFFF).
+bool isUtf8(const char *text, std::size_t size);
+
+// The most bytes one value of a backup may have (and one row): far above anything the
+// program writes, its largest being print templates of some hundred KB. Both restores read
+// a backup with this as SQLite's limit of a value's length, so that a larger value is
+// refused by its length, before it is read (oversizedBackupRow).
+constexpr qint64 MostValueBytes = 64LL * 1024 * 1024;
+
+// The message refusing a restore for row `row` (counted from 1 in the file's order) of the
+// table `table` (its columns `columns`) of the backup attached to `db` as `schema`, which
+// SQLite would not read for a value longer than MostValueBytes: names the column and its
+// length (against the column's width where it has one), read without reading the value.
+QString oversizedBackupRow(sqlite3 *db, const QString &schema, const TableDef &table,
+                           const QStringList &columns, qint64 row);
 
 // The message refusing a restore: the backup's table `table` holds at its row `row`
 // (counted from 1 in the file's order; `key` names it by its key where the table has one)
