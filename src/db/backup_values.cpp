@@ -363,6 +363,77 @@ QString refusedBackupRow(sqlite3_value **values, const TableDef &table,
     return {};
 }
 
+namespace {
+
+// The most bytes a value of a column defined as `def` has in a backup a restore takes.
+qint64 mostValueBytes(const ColumnDef &def)
+{
+    switch (def.kind) {
+    case ColumnKind::Text:
+    case ColumnKind::Char:
+        // Four bytes are the most a character takes in UTF-8.
+        return def.checksWidth() ? qint64(def.width) * 4 : MostValueBytes;
+    case ColumnKind::Blob:
+        return MostValueBytes;
+    default:
+        // A number, a date, a date with its time: far fewer.
+        return 64;
+    }
+}
+
+// Why a value of `bytes` bytes is more than a column defined as `def` holds.
+QString tooLong(const ColumnDef &def, qint64 bytes)
+{
+    switch (def.kind) {
+    case ColumnKind::Text:
+    case ColumnKind::Char:
+        if (def.checksWidth())
+            return QStringLiteral("有 %1 个字节，超过 %2 个字").arg(bytes).arg(def.width);
+        break;
+    case ColumnKind::Blob:
+        break;
+    case ColumnKind::Date:
+        return QStringLiteral("有 %1 个字节，不是日期").arg(bytes);
+    case ColumnKind::DateTime:
+        return QStringLiteral("有 %1 个字节，不是日期和时刻").arg(bytes);
+    default:
+        return QStringLiteral("有 %1 个字节，不是数字").arg(bytes);
+    }
+    return QStringLiteral("有 %1 个字节，超过每个值 %2 MB 的上限")
+        .arg(bytes)
+        .arg(MostValueBytes / (1024 * 1024));
+}
+
+} // namespace
+
+qint64 mostRowBytes(const TableDef &table, const QStringList &columns)
+{
+    // The bounded values each as long as they may be, the others together no longer than
+    // one value may be; a few bytes a value for SQLite's own record.
+    qint64 bounded = 0;
+    qint64 unbounded = 0;
+    for (const QString &c : columns) {
+        const ColumnDef *def = table.column(c);
+        const qint64 most = def ? mostValueBytes(*def) : MostValueBytes;
+        (most >= MostValueBytes ? unbounded : bounded) += most;
+        bounded += 16;
+    }
+    return bounded + std::min(unbounded, MostValueBytes) + 64;
+}
+
+RowBytesLimit::RowBytesLimit(sqlite3 *db, const TableDef &table, const QStringList &columns)
+    : m_db(db)
+    , m_before(sqlite3_limit(db, SQLITE_LIMIT_LENGTH,
+                             int(std::min<qint64>(mostRowBytes(table, columns),
+                                                  std::numeric_limits<int>::max()))))
+{
+}
+
+RowBytesLimit::~RowBytesLimit()
+{
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_before);
+}
+
 QString oversizedBackupRow(sqlite3 *db, const QString &schema, const TableDef &table,
                            const QStringList &columns, qint64 row)
 {
@@ -373,7 +444,7 @@ QString oversizedBackupRow(sqlite3 *db, const QString &schema, const TableDef &t
     // The row by its place in the file's order (that of the copy's reads), then each value's
     // length as the file keeps it, none of them read. Names come from the program's schema.
     sqlite3_stmt *raw = nullptr;
-    const QByteArray find = QStringLiteral("SELECT rowid FROM %1.%2 LIMIT 1 OFFSET ?")
+    const QByteArray find = QStringLiteral("SELECT rowid FROM %1.%2 NOT INDEXED LIMIT 1 OFFSET ?")
                                 .arg(schema, table.name)
                                 .toUtf8();
     if (sqlite3_prepare_v2(db, find.constData(), -1, &raw, nullptr) != SQLITE_OK) {
@@ -429,13 +500,10 @@ QString oversizedBackupRow(sqlite3 *db, const QString &schema, const TableDef &t
         }
         const qint64 bytes = sqlite3_blob_bytes(blob);
         sqlite3_blob_close(blob);
-        if (bytes <= MostValueBytes)
-            continue;
         const ColumnDef *def = table.column(c);
-        const QString why = def && def->checksWidth()
-            ? QStringLiteral("有 %1 个字节，超过 %2 个字").arg(bytes).arg(def->width)
-            : QStringLiteral("有 %1 个字节，超过每个值 %2 的上限").arg(bytes).arg(most);
-        return refusedBackupMessage(table.name, row, key, c, why);
+        if (!def || bytes <= mostValueBytes(*def))
+            continue;
+        return refusedBackupMessage(table.name, row, key, c, tooLong(*def, bytes));
     }
     return refusedBackupMessage(table.name, row, key, QStringLiteral("各列"),
                                 QStringLiteral("合计超过每行 %1 的上限").arg(most));

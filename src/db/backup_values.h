@@ -59,9 +59,32 @@ bool isUtf8(const char *text, std::size_t size);
 // refused by its length, before it is read (oversizedBackupRow).
 constexpr qint64 MostValueBytes = 64LL * 1024 * 1024;
 
+// The most bytes a row of `table` with the columns `columns` may have in a backup: what
+// every value may have at most (a text of a width four bytes a character, a number or a
+// date a few bytes, a text without a width and bytes MostValueBytes, together), which a
+// restore sets as SQLite's limit of a value's length while it copies the table. A value
+// longer than that is refused by its length before it is read: a remark of 200 MB in a
+// column of 60 characters is never read whole.
+qint64 mostRowBytes(const TableDef &table, const QStringList &columns);
+
+// SQLite's limit of a value's length on `db` held at mostRowBytes of a table while this
+// lives, and put back after.
+class RowBytesLimit
+{
+public:
+    RowBytesLimit(sqlite3 *db, const TableDef &table, const QStringList &columns);
+    ~RowBytesLimit();
+    RowBytesLimit(const RowBytesLimit &) = delete;
+    RowBytesLimit &operator=(const RowBytesLimit &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_before;
+};
+
 // The message refusing a restore for row `row` (counted from 1 in the file's order) of the
 // table `table` (its columns `columns`) of the backup attached to `db` as `schema`, which
-// SQLite would not read for a value longer than MostValueBytes: names the column and its
+// SQLite would not read for a value longer than mostRowBytes: names the column and its
 // length (against the column's width where it has one), read without reading the value.
 QString oversizedBackupRow(sqlite3 *db, const QString &schema, const TableDef &table,
                            const QStringList &columns, qint64 row);

@@ -132,9 +132,12 @@ qint64 copyTableRows(SqliteWriter &out, const TableDef &table, const QStringList
     const Registered registered{dest};
     // Names come from the program's schema, never from the file.
     const QString list = columns.join(QLatin1Char(','));
+    // A value longer than the table's values may be is refused unread (SQLITE_TOOBIG).
+    const RowBytesLimit limit(dest, table, columns);
     try {
+        // In the file's order (its rows' own), which a refusal counts the rows by.
         out.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM backup.%1 "
-                                   "WHERE jxc_backup_row(%2)")
+                                   "NOT INDEXED WHERE jxc_backup_row(%2)")
                         .arg(table.name, list, values.join(QLatin1Char(','))));
     } catch (const DbError &) {
         // A refusal ends the statement as SQLite's error: told in its own words instead.
@@ -160,8 +163,6 @@ qint64 writeRestoredSet(BackupSource &backup, const QString &path, const CopyPro
     const auto sqlite = makeDialect(Backend::Sqlite);
     SqliteWriter out(path);
     out.attachReadOnly(backup.path(), QStringLiteral("backup"));
-    // No value is read whole that is longer than any the program writes.
-    sqlite3_limit(out.handle(), SQLITE_LIMIT_LENGTH, int(MostValueBytes));
     out.execute(QStringLiteral("BEGIN"));
     // What is copied is what was checked: the file read now is still the backup of the set.
     backup.requireSameIn(out.handle(), QStringLiteral("backup"));

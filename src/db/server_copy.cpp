@@ -361,7 +361,11 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
                          const std::function<void(qint64)> &rowsCopied)
 {
     const QString list = columns.join(QLatin1Char(','));
-    Statement rows = prepare(src, QStringLiteral("SELECT %1 FROM %2").arg(list, table.name));
+    // A value longer than the table's values may be is refused unread (SQLITE_TOOBIG).
+    const RowBytesLimit limit(src, table, columns);
+    // In the file's order (its rows' own), which a refusal counts the rows by.
+    Statement rows =
+        prepare(src, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(list, table.name));
     QVector<ColumnKind> kinds;
     QVector<const ColumnDef *> defs;
     for (const QString &c : columns) {

@@ -404,9 +404,16 @@ TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
         QString message;
     };
     const Case cases[] = {
+        // Longer than 60 characters can be in bytes: refused by its length, unread.
         {"a goods name of 1.4 MB", "UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'",
          {QString(1400000, QLatin1Char('x'))},
-         QStringLiteral("备份文件中表 spbm 的第 %1 行（spbm 为 SP02）的 spmc 有 1400000 个字，"
+         QStringLiteral("备份文件中表 spbm 的第 %1 行（spbm 为 SP02）的 spmc 有 1400000 个字节，"
+                        "超过 60 个字")
+                 .arg(rowOf("spbm", "spbm = 'SP02'"))
+             + tail},
+        {"a goods name of 61 characters", "UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'",
+         {QString(61, QChar(0x5546))},
+         QStringLiteral("备份文件中表 spbm 的第 %1 行（spbm 为 SP02）的 spmc 有 61 个字，"
                         "超过 60 个字")
                  .arg(rowOf("spbm", "spbm = 'SP02'"))
              + tail},
