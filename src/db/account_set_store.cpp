@@ -3,6 +3,7 @@
 #include "db/account_template.h"
 #include "db/backup_checks.h"
 #include "db/backup_file.h"
+#include "db/failure_text.h"
 #include "db/schema.h"
 #include "db/schema_upgrade.h"
 
@@ -189,7 +190,9 @@ Examined examineBackup(const BackupFile &file, const QString &code,
         return {e.reason(), e.message()};
     } catch (const DbError &e) {
         // The file begins as SQLite's files do, and SQLite cannot read it as one.
-        return {BackupCheck::Damaged, damagedBackupMessage(e.message())};
+        const SplitMessage split = splitFailureMessage(e.message());
+        return {BackupCheck::Damaged,
+                damagedBackupMessage(split.details.isEmpty() ? split.said : split.details)};
     }
 }
 
@@ -212,9 +215,10 @@ QString unmergedLogMessage(const QString &log)
 
 QString damagedBackupMessage(const QString &found)
 {
-    constexpr int Most = 80;
+    // What SQLite found, in its own words, on a line of its own below.
+    constexpr int Most = 120;
     const QString first = found.section(QLatin1Char('\n'), 0, 0);
-    return QStringLiteral("备份文件的格式已损坏（%1），不能恢复。帐套没有改变。")
+    return QStringLiteral("备份文件的格式已损坏，不能恢复。帐套没有改变。\n%1")
         .arg(first.size() > Most ? first.left(Most) + QStringLiteral("…") : first);
 }
 

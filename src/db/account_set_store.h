@@ -79,7 +79,8 @@ inline bool refusalNamesItsCause(BackupCheck reason)
 
 // The refusal of a backup file with the log `log` of changes not merged into it beside it.
 QString unmergedLogMessage(const QString &log);
-// The refusal of a file that SQLite finds damaged, `found` what it found.
+// The refusal of a file that SQLite finds damaged, `found` what it found (in its own words,
+// on a line below the sentence).
 QString damagedBackupMessage(const QString &found);
 // The refusal of a file holding `object` (its kind and name: "视图 v") that the program never
 // makes.

@@ -9,43 +9,35 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-#include <vector>
+#include <utility>
 
 #include <sys/stat.h>
 
 namespace {
 
 using dbtest::AccountStoreTest;
+using dbtest::Restores;
 
-// This run's store, and beside a server the embedded store too: both restores, one rule.
-struct BothRestores
+// Both restores, each with a warehouse in set ZT01.
+Restores withAWarehouse(Restores both)
 {
-    std::vector<db::AccountSetStore *> stores;
-    std::unique_ptr<db::EmbeddedStore> local;
-    const char *name(db::AccountSetStore *s) const
-    {
-        return s == local.get() ? "embedded beside the server" : "this run's store";
-    }
-};
-
-BothRestores bothRestores(db::AccountSetStore &store, const QString &localFolder)
-{
-    BothRestores both;
-    both.stores.push_back(&store);
-    if (testsupport::testBackend() == db::Backend::Postgres) {
-        both.local = std::make_unique<db::EmbeddedStore>(localFolder);
-        both.stores.push_back(both.local.get());
-    }
     for (db::AccountSetStore *s : both.stores) {
-        s->createList();
-        s->createDatabase("ZT01");
-        s->addToList("ZT01", "一");
         auto conn = s->openSet("ZT01");
         conn->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
     }
     return both;
+}
+
+// Why restoring `file` into set ZT01 of `s` is refused, and in what words; Backup when it
+// was restored.
+std::pair<db::BackupCheck, QString> refusalOf(db::AccountSetStore &s, const QString &file)
+{
+    try {
+        s.restore("ZT01", file);
+    } catch (const db::BackupRefusedError &e) {
+        return {e.reason(), e.message()};
+    }
+    return {db::BackupCheck::Backup, {}};
 }
 
 // The warehouses of set ZT01 in `s`, sorted.
@@ -71,7 +63,7 @@ QStringList namesIn(const QString &folder)
 // file, and the set keeps its rows. A rollback journal left beside a backup likewise.
 TEST_F(AccountStoreTest, BothRestoresRefuseALinkToAFileWithALog)
 {
-    BothRestores both = bothRestores(*store, QDir(dir.path()).filePath("local"));
+    const Restores both = withAWarehouse(bothRestores());
     const QString elsewhere = file("elsewhere");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     const QString bak = QDir(elsewhere).filePath("zt01.bak");
@@ -114,13 +106,9 @@ TEST_F(AccountStoreTest, BothRestoresRefuseALinkToAFileWithALog)
         EXPECT_EQ(db::AccountSetStore::checkBackup(c.file, "ZT01"), db::BackupCheck::LogBeside);
         for (db::AccountSetStore *s : both.stores) {
             SCOPED_TRACE(both.name(s));
-            try {
-                s->restore("ZT01", c.file);
-                ADD_FAILURE() << "restored";
-            } catch (const db::BackupRefusedError &e) {
-                EXPECT_EQ(e.reason(), db::BackupCheck::LogBeside);
-                EXPECT_EQ(e.message().toStdString(), db::unmergedLogMessage(c.log).toStdString());
-            }
+            const auto [reason, message] = refusalOf(*s, c.file);
+            EXPECT_EQ(reason, db::BackupCheck::LogBeside);
+            EXPECT_EQ(message.toStdString(), db::unmergedLogMessage(c.log).toStdString());
             EXPECT_EQ(warehouses(*s), QStringList{"CK001"});
         }
     }
@@ -141,7 +129,7 @@ TEST_F(AccountStoreTest, BothRestoresRefuseALinkToAFileWithALog)
 // ordinary file (a pipe, a folder), a file whose header SQLite cannot read, a file missing.
 TEST_F(AccountStoreTest, BothRestoresSayWhatIsWrongWithAFile)
 {
-    BothRestores both = bothRestores(*store, QDir(dir.path()).filePath("local"));
+    const Restores both = withAWarehouse(bothRestores());
     const QString good = file("good.bak");
     {
         auto conn = store->openSet("ZT01");
@@ -165,7 +153,7 @@ TEST_F(AccountStoreTest, BothRestoresSayWhatIsWrongWithAFile)
     {
         QString file;
         db::BackupCheck reason;
-        QString refusal;  // empty: begins as a damaged file's
+        QString refusal;  // empty: a damaged file's, with what SQLite found
     } cases[] = {
         {pipe, db::BackupCheck::NotAFile, notAFile.arg(pipe, "管道")},
         {folder, db::BackupCheck::NotAFile, notAFile.arg(folder, "文件夹")},
@@ -178,19 +166,15 @@ TEST_F(AccountStoreTest, BothRestoresSayWhatIsWrongWithAFile)
         EXPECT_EQ(db::AccountSetStore::checkBackup(c.file, "ZT01"), c.reason);
         for (db::AccountSetStore *s : both.stores) {
             SCOPED_TRACE(both.name(s));
-            try {
-                s->restore("ZT01", c.file);
-                ADD_FAILURE() << "restored";
-            } catch (const db::BackupRefusedError &e) {
-                EXPECT_EQ(e.reason(), c.reason);
-                if (c.refusal.isEmpty()) {
-                    EXPECT_TRUE(e.message().startsWith("备份文件的格式已损坏（"))
-                        << e.message().toStdString();
-                    EXPECT_TRUE(e.message().endsWith("），不能恢复。帐套没有改变。"))
-                        << e.message().toStdString();
-                } else {
-                    EXPECT_EQ(e.message().toStdString(), c.refusal.toStdString());
-                }
+            const auto [reason, message] = refusalOf(*s, c.file);
+            EXPECT_EQ(reason, c.reason);
+            if (c.refusal.isEmpty()) {
+                // SQLite's own words on the line below.
+                EXPECT_TRUE(message.startsWith("备份文件的格式已损坏，不能恢复。帐套没有改变。\n"))
+                    << message.toStdString();
+                EXPECT_GT(message.section('\n', 1).size(), 0) << message.toStdString();
+            } else {
+                EXPECT_EQ(message.toStdString(), c.refusal.toStdString());
             }
             EXPECT_EQ(warehouses(*s), QStringList{"CK001"});
         }
@@ -202,7 +186,7 @@ TEST_F(AccountStoreTest, BothRestoresSayWhatIsWrongWithAFile)
 // it opened.
 TEST_F(AccountStoreTest, TheFileCheckedIsTheFileRestored)
 {
-    BothRestores both = bothRestores(*store, QDir(dir.path()).filePath("local"));
+    const Restores both = withAWarehouse(bothRestores());
     const QString bak = file("zt01.bak");
     const QString later = file("later.bak");
     {

@@ -47,11 +47,20 @@ void unbind(const QString &at)
     ::umount2(QFile::encodeName(at).constData(), MNT_DETACH);
 }
 
-// The sets' folder reached under a second name (a bind mount of the program's folder): a
-// backup aimed at a set's file there, at its logs and lock, or at a new file there is refused,
-// and the set keeps its file and its rows while it is open; a restore from that name is
-// refused as well. So is a set's file bound elsewhere on its own, where no folder of the sets
-// shows in its name at all.
+// Sets ZT01 and ZT02 in `local`.
+void twoSets(db::EmbeddedStore &local)
+{
+    local.createList();
+    local.createDatabase("ZT01");
+    local.createDatabase("ZT02");
+}
+
+// The sets' folder reached under a second name (a link to the program's folder, a second
+// mount of it as a share mounted twice): a backup aimed at a set's file there, at its logs
+// and lock, or at a new file there is refused, and the set keeps its file and its rows while
+// it is open; a restore from that name is refused as well. So is a set's file bound elsewhere
+// on its own, where no folder of the sets shows in its name at all. The mounts are skipped,
+// with the reason, where the test may not make them.
 TEST_F(AccountStoreTest, ASecondNameOfTheSetsFolderLeadsToTheSetsAllTheSame)
 {
     if (testsupport::testBackend() != db::Backend::Sqlite)
@@ -59,9 +68,7 @@ TEST_F(AccountStoreTest, ASecondNameOfTheSetsFolderLeadsToTheSetsAllTheSame)
     const QString app = file("app");
     const QString data = QDir(app).filePath("data");
     db::EmbeddedStore local(data);
-    local.createList();
-    local.createDatabase("ZT01");
-    local.createDatabase("ZT02");
+    twoSets(local);
     auto zt01 = local.openSet("ZT01");
     zt01->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
     const auto zt01File = identity(QDir(data).filePath("ZT01.db"));
@@ -69,6 +76,23 @@ TEST_F(AccountStoreTest, ASecondNameOfTheSetsFolderLeadsToTheSetsAllTheSame)
     const QString zt02Backup = file("zt02.bak");
     local.backup(*zt02, "ZT02", zt02Backup);
 
+    // Through a link to the program's folder, and through a link to a name not made yet in
+    // the sets' folder.
+    const QString linked = file("linked");
+    ASSERT_TRUE(QFile::link(app, linked));
+    const QString dangling = file("dangling.bak");
+    ASSERT_TRUE(QFile::link(QDir(linked).filePath("data/later.db"), dangling));
+    for (const QString &target :
+         {QDir(linked).filePath("data/ZT01.db"), QDir(linked).filePath("data/new.bak"),
+          QDir(linked).filePath("data/ZT01.lock"), dangling}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(db::EmbeddedStore::isDataFile(data, target));
+        EXPECT_THROW(local.backup(*zt02, "ZT02", target), db::BackupTargetError);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath("later.db")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath("new.bak")));
+
+    // Through a second mount of the program's folder.
     const QString second = file("second");
     ASSERT_TRUE(QDir().mkpath(second));
     if (const QString why = bind(app, second); !why.isEmpty())
@@ -133,35 +157,6 @@ TEST_F(AccountStoreTest, ASecondNameOfTheSetsFolderLeadsToTheSetsAllTheSame)
     EXPECT_TRUE(QFileInfo::exists(QDir(app).filePath("zt02.bak")));
     zt02.reset();
     local.restore("ZT02", beside);
-}
-
-// The same without a mount: the folder reached through a link to the program's folder, and a
-// set's file through a hard link made while it was open, without a second link to it.
-TEST_F(AccountStoreTest, ALinkToTheSetsFolderLeadsToTheSetsAllTheSame)
-{
-    if (testsupport::testBackend() != db::Backend::Sqlite)
-        GTEST_SKIP() << "files of the embedded database";
-    const QString app = file("app");
-    const QString data = QDir(app).filePath("data");
-    db::EmbeddedStore local(data);
-    local.createList();
-    local.createDatabase("ZT01");
-    local.createDatabase("ZT02");
-    auto zt02 = local.openSet("ZT02");
-    const QString linked = file("linked");
-    ASSERT_TRUE(QFile::link(app, linked));
-    // A link inside a link's folder, to a name not made yet.
-    const QString dangling = file("dangling.bak");
-    ASSERT_TRUE(QFile::link(QDir(linked).filePath("data/later.db"), dangling));
-    for (const QString &target :
-         {QDir(linked).filePath("data/ZT01.db"), QDir(linked).filePath("data/new.bak"),
-          QDir(linked).filePath("data/ZT01.lock"), dangling}) {
-        SCOPED_TRACE(target.toStdString());
-        EXPECT_TRUE(db::EmbeddedStore::isDataFile(data, target));
-        EXPECT_THROW(local.backup(*zt02, "ZT02", target), db::BackupTargetError);
-    }
-    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath("later.db")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath("new.bak")));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 namespace {
 
 using dbtest::AccountStoreTest;
+using dbtest::Restores;
 
 struct Measured
 {
@@ -50,23 +51,11 @@ Measured runMeasured(const QStringList &args, const QString &peakFile)
 // unchanged.
 TEST_F(AccountStoreTest, BothRestoresRefuseAHugeValueByItsLength)
 {
-    // The restores, each in a program of its own: this run's store, and beside a server the
-    // embedded one too.
+    const Restores restores = bothRestores();
+    // Each restore in a program of its own.
     QStringList stores{childStore()};
-    std::unique_ptr<db::EmbeddedStore> local;
-    const QString localFolder = QDir(dir.path()).filePath("local");
-    if (testsupport::testBackend() == db::Backend::Postgres) {
-        local = std::make_unique<db::EmbeddedStore>(localFolder);
-        stores << QStringLiteral("embedded:") + localFolder;
-    }
-    const std::vector<db::AccountSetStore *> opened{store.get(), local.get()};
-    for (db::AccountSetStore *s : opened) {
-        if (!s)
-            continue;
-        s->createList();
-        s->createDatabase("ZT01");
-        s->addToList("ZT01", "一");
-    }
+    if (restores.local)
+        stores << QStringLiteral("embedded:") + file("local");
     const QString good = file("good.bak");
     {
         auto conn = store->openSet("ZT01");
@@ -74,8 +63,8 @@ TEST_F(AccountStoreTest, BothRestoresRefuseAHugeValueByItsLength)
                       {QDate(2024, 1, 31)});
         store->backup(*conn, "ZT01", good);
     }
-    if (local)
-        local->restore("ZT01", good);
+    if (restores.local)
+        restores.local->restore("ZT01", good);
     QString templateKey;
     {
         auto conn = db::Connection::openSqlite(good, 1000, db::Connection::ReadOnly);
@@ -122,9 +111,8 @@ TEST_F(AccountStoreTest, BothRestoresRefuseAHugeValueByItsLength)
             EXPECT_LT(run.peakMb, 300);
         }
         QFile::remove(f);
-        for (db::AccountSetStore *s : opened) {
-            if (!s)
-                continue;
+        for (db::AccountSetStore *s : restores.stores) {
+            SCOPED_TRACE(restores.name(s));
             auto conn = s->openSet("ZT01");
             EXPECT_EQ(conn->scalar("SELECT zy FROM prindx").toString(), QStringLiteral("备注"));
         }

@@ -11,6 +11,7 @@
 namespace {
 
 using dbtest::AccountStoreTest;
+using dbtest::Restores;
 
 // One rule for the values of a backup on both backends: the same file is restored, or
 // refused with the same words, by the embedded restore and by the server's, each column
@@ -20,18 +21,7 @@ using dbtest::AccountStoreTest;
 // datetime in one form). A set restored on one can always move to the other.
 TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
 {
-    // The restores to compare: this run's store, and beside a server the embedded one too.
-    std::vector<db::AccountSetStore *> restores{store.get()};
-    std::unique_ptr<db::EmbeddedStore> local;
-    if (testsupport::testBackend() == db::Backend::Postgres) {
-        local = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("local"));
-        restores.push_back(local.get());
-    }
-    for (db::AccountSetStore *s : restores) {
-        s->createList();
-        s->createDatabase("ZT01");
-        s->addToList("ZT01", "一");
-    }
+    const Restores restores = bothRestores();
     const QString good = file("good.bak");
     {
         auto conn = store->openSet("ZT01");
@@ -146,8 +136,8 @@ TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
             conn->executeScript(step);
             conn->scalar("PRAGMA journal_mode=DELETE");
         }
-        for (db::AccountSetStore *s : restores) {
-            SCOPED_TRACE(s == local.get() ? "embedded beside the server" : "this run's store");
+        for (db::AccountSetStore *s : restores.stores) {
+            SCOPED_TRACE(restores.name(s));
             QString refused;
             try {
                 s->restore("ZT01", f);
