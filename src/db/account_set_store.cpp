@@ -2,6 +2,8 @@
 
 #include "db/account_template.h"
 #include "db/backup_checks.h"
+#include "db/backup_file.h"
+#include "db/failure_text.h"
 #include "db/schema.h"
 #include "db/schema_upgrade.h"
 
@@ -76,12 +78,13 @@ QSet<QString> formerIndexes()
     return names;
 }
 
-// Whether every object of the SQLite file `conn` is one the account schema has: its tables,
+// The first object of the SQLite file `conn` that the account schema does not have, as a
+// message names it ("视图 passwords"); empty when every object is the schema's: its tables,
 // its indexes (or those of an older version), the triggers it keeps by name and table (a
 // restore makes their bodies anew), and SQLite's own tables. A view, a virtual table, or any
 // other table, index or trigger makes the file no backup: it would come into the set with
 // the rows and act there. How each table and index is defined is foreignDefinition's.
-bool holdsOnlySchemaObjects(Connection &conn)
+QString foreignObject(Connection &conn)
 {
     QHash<QString, QString> triggers;  // name -> table, lower case
     static const QRegularExpression trigger(
@@ -101,31 +104,33 @@ bool holdsOnlySchemaObjects(Connection &conn)
     static const QRegularExpression virtualTable(QStringLiteral("^\\s*CREATE\\s+VIRTUAL\\s"),
                                                  QRegularExpression::CaseInsensitiveOption);
     KeptRows objects = conn.rows(
-        QStringLiteral("SELECT type, lower(name), lower(tbl_name), sql FROM sqlite_master"), {});
+        QStringLiteral("SELECT type, name, lower(tbl_name), sql FROM sqlite_master"), {});
     while (objects.next()) {
         const QString type = objects.value(0).toString();
-        const QString name = objects.value(1).toString();
+        const QString shownName = objects.value(1).toString();
+        const QString name = shownName.toLower();
         const QString table = objects.value(2).toString();
         if (type == QLatin1String("table")) {
             if (virtualTable.match(objects.value(3).toString()).hasMatch())
-                return false;
+                return QStringLiteral("虚拟表 %1").arg(shownName);
             if (own.match(name).hasMatch())
                 continue;
             if (!findAccountTable(name))
-                return false;
+                return QStringLiteral("表 %1").arg(shownName);
         } else if (type == QLatin1String("index")) {
-            if (!findAccountTable(table))
-                return false;
-            if (!indexes.contains(name) && !name.startsWith(QLatin1String("sqlite_autoindex_")))
-                return false;
+            if (!findAccountTable(table)
+                || (!indexes.contains(name) && !name.startsWith(QLatin1String("sqlite_autoindex_"))))
+                return QStringLiteral("索引 %1").arg(shownName);
         } else if (type == QLatin1String("trigger")) {
             if (triggers.value(name) != table || table.isEmpty())
-                return false;
+                return QStringLiteral("触发器 %1").arg(shownName);
+        } else if (type == QLatin1String("view")) {
+            return QStringLiteral("视图 %1").arg(shownName);
         } else {
-            return false;
+            return QStringLiteral("%1 %2").arg(type, shownName);
         }
     }
-    return true;
+    return {};
 }
 
 struct Examined
@@ -134,25 +139,20 @@ struct Examined
     QString message;  // where it names the cause (refusalNamesItsCause)
 };
 
-Examined examineBackup(const QString &file, const QString &code,
+Examined examineBackup(const BackupFile &file, const QString &code,
                        const CopyProgressReport &progress)
 {
-    QFile raw(file);
-    if (!QFileInfo(file).isFile() || !raw.open(QIODevice::ReadOnly))
-        return {BackupCheck::Unreadable, {}};
     // Every backup is an SQLite database file; anything else is some other file.
     static const QByteArray magic("SQLite format 3", 16);
-    const QByteArray head = raw.read(magic.size());
-    raw.close();
-    if (head != magic)
+    if (file.read(0, magic.size()) != magic)
         return {BackupCheck::NotABackup, {}};
-    // A backup is one file. Changes still in a log beside it would be read with it, or not,
-    // as the reader can: what is restored would be neither the backup nor the set.
-    const QString log = file + QStringLiteral("-wal");
-    if (QFileInfo(log).size() > 0)
+    // A backup is one file. Changes still in a log beside it (or beside the file a link
+    // leads to) would be read with it, or not, as the reader can: what is restored would be
+    // neither the backup nor the set. The file itself is read without them.
+    if (const QString log = file.logBeside(); !log.isEmpty())
         return {BackupCheck::LogBeside, unmergedLogMessage(log)};
     try {
-        auto conn = Connection::openSqlite(file, 1000, Connection::ReadOnly);
+        auto conn = file.open();
         QSet<QString> present;
         db::Rows q = conn->exec(conn->dialect().tableListSql());
         while (q.next())
@@ -171,15 +171,15 @@ Examined examineBackup(const QString &file, const QString &code,
                 && !later.contains(t.name, Qt::CaseInsensitive))
                 return {BackupCheck::NotABackup, {}};
         }
-        if (!holdsOnlySchemaObjects(*conn))
-            return {BackupCheck::NotABackup, {}};
+        if (const QString object = foreignObject(*conn); !object.isEmpty())
+            return {BackupCheck::ForeignObject, foreignObjectMessage(object)};
         // Only once every definition is the program's does anything read a row: SQLite's
         // check works out what a table defines for each of its rows.
         if (const QString why = foreignDefinition(*conn); !why.isEmpty())
             return {BackupCheck::Definition, why};
-        if (boundedQuickCheck(file, checkBudget(QFileInfo(file).size()), progress)
-            != QLatin1String("ok"))
-            return {BackupCheck::Unreadable, {}};
+        if (const QString found = boundedQuickCheck(file, checkBudget(file.size()), progress);
+            found != QLatin1String("ok"))
+            return {BackupCheck::Damaged, damagedBackupMessage(found)};
         const QVariant stamped = conn->scalar(QStringLiteral("SELECT code FROM ztxx"));
         if (stamped.isNull())
             return {BackupCheck::NotABackup, {}};
@@ -188,9 +188,20 @@ Examined examineBackup(const QString &file, const QString &code,
         return {};
     } catch (const BackupRefusedError &e) {
         return {e.reason(), e.message()};
-    } catch (const DbError &) {
-        return {BackupCheck::Unreadable, {}};
+    } catch (const DbError &e) {
+        // The file begins as SQLite's files do, and SQLite cannot read it as one.
+        const SplitMessage split = splitFailureMessage(e.message());
+        return {BackupCheck::Damaged,
+                damagedBackupMessage(split.details.isEmpty() ? split.said : split.details)};
     }
+}
+
+// The refusal of a file as a backup of set `code`, in the words of its reason.
+QString refusalMessage(const Examined &examined, const QString &file, const QString &code)
+{
+    if (refusalNamesItsCause(examined.check) || !examined.message.isEmpty())
+        return examined.message;
+    return QStringLiteral("“%1”不是帐套“%2”的备份。").arg(file, code);
 }
 
 } // namespace
@@ -202,22 +213,50 @@ QString unmergedLogMessage(const QString &log)
         .arg(QDir::toNativeSeparators(log));
 }
 
-BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &code,
+QString damagedBackupMessage(const QString &found)
+{
+    // What SQLite found, in its own words, on a line of its own below.
+    constexpr int Most = 120;
+    const QString first = found.section(QLatin1Char('\n'), 0, 0);
+    return QStringLiteral("备份文件的格式已损坏，不能恢复。帐套没有改变。\n%1")
+        .arg(first.size() > Most ? first.left(Most) + QStringLiteral("…") : first);
+}
+
+QString foreignObjectMessage(const QString &object)
+{
+    return QStringLiteral("备份文件中有本程序不会建立的%1，不能恢复。帐套没有改变。").arg(object);
+}
+
+BackupCheck AccountSetStore::checkBackup(const BackupFile &file, const QString &code,
                                          const CopyProgressReport &progress)
 {
     return examineBackup(file, code, progress).check;
 }
 
-void AccountSetStore::requireBackupOf(const QString &file, const QString &code,
+void AccountSetStore::requireBackupOf(const BackupFile &file, const QString &code,
                                       const CopyProgressReport &progress)
 {
     const Examined examined = examineBackup(file, code, progress);
-    if (examined.check == BackupCheck::Backup)
-        return;
-    throw BackupRefusedError(examined.check,
-                             refusalNamesItsCause(examined.check)
-                                 ? examined.message
-                                 : QStringLiteral("“%1”不是帐套“%2”的备份。").arg(file, code));
+    if (examined.check != BackupCheck::Backup)
+        throw BackupRefusedError(examined.check, refusalMessage(examined, file.name(), code));
+}
+
+BackupCheck AccountSetStore::checkBackup(const QString &file, const QString &code,
+                                         const CopyProgressReport &progress)
+{
+    try {
+        const BackupFile opened(file);
+        return checkBackup(opened, code, progress);
+    } catch (const BackupRefusedError &e) {
+        return e.reason();
+    }
+}
+
+void AccountSetStore::requireBackupOf(const QString &file, const QString &code,
+                                      const CopyProgressReport &progress)
+{
+    const BackupFile opened(file);
+    requireBackupOf(opened, code, progress);
 }
 
 void stampAccountSet(Connection &conn, const QString &code)

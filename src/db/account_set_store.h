@@ -15,6 +15,8 @@
 
 namespace db {
 
+class BackupFile;
+
 struct AccountSetInfo
 {
     int id = 0;
@@ -60,6 +62,9 @@ enum class BackupCheck {
     CheckTooLong,  // its check took more than a file of its size takes
     LogBeside,     // a log of changes not merged into it lies beside it
     DataFile,      // a file of the data folder: a set's, its log, the list, the template
+    NotAFile,      // no ordinary file: a folder, a pipe, a device
+    Damaged,       // an SQLite file whose pages or header SQLite finds damaged
+    ForeignObject, // a view, trigger, table or index the program never makes (the message names it)
 };
 
 // Whether the message of a refusal for `reason` says more than the reason: it is then what
@@ -68,11 +73,18 @@ inline bool refusalNamesItsCause(BackupCheck reason)
 {
     return reason == BackupCheck::BadValue || reason == BackupCheck::Definition
         || reason == BackupCheck::CheckTooLong || reason == BackupCheck::LogBeside
-        || reason == BackupCheck::DataFile;
+        || reason == BackupCheck::DataFile || reason == BackupCheck::NotAFile
+        || reason == BackupCheck::Damaged || reason == BackupCheck::ForeignObject;
 }
 
 // The refusal of a backup file with the log `log` of changes not merged into it beside it.
 QString unmergedLogMessage(const QString &log);
+// The refusal of a file that SQLite finds damaged, `found` what it found (in its own words,
+// on a line below the sentence).
+QString damagedBackupMessage(const QString &found);
+// The refusal of a file holding `object` (its kind and name: "视图 v") that the program never
+// makes.
+QString foreignObjectMessage(const QString &object);
 
 // A restore refused before anything was changed, with the reason.
 class BackupRefusedError : public DbError
@@ -155,6 +167,11 @@ public:
     // Throws BackupRefusedError unless `file` is a backup of set `code`, with a message that
     // names the cause where the reason alone does not (refusalNamesItsCause).
     static void requireBackupOf(const QString &file, const QString &code,
+                                const CopyProgressReport &progress = {});
+    // The same for a file opened once (BackupFile), which every check reads.
+    static BackupCheck checkBackup(const BackupFile &file, const QString &code,
+                                   const CopyProgressReport &progress = {});
+    static void requireBackupOf(const BackupFile &file, const QString &code,
                                 const CopyProgressReport &progress = {});
 };
 

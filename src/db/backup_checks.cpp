@@ -1,6 +1,7 @@
 #include "db/backup_checks.h"
 
 #include "db/account_set_store.h"
+#include "db/backup_file.h"
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/failure_text.h"
@@ -497,8 +498,13 @@ int checkStepped(void *data)
 
 QString boundedQuickCheck(const QString &path, qint64 budget, const CopyProgressReport &progress)
 {
-    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(
-        openSqliteFile(path, SQLITE_OPEN_READONLY), sqlite3_close);
+    const BackupFile file(path);
+    return boundedQuickCheck(file, budget, progress);
+}
+
+QString boundedQuickCheck(const BackupFile &file, qint64 budget, const CopyProgressReport &progress)
+{
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(file.openRaw(0), sqlite3_close);
     CheckWork work;
     work.budget = budget;
     work.progress = &progress;

@@ -6,6 +6,7 @@
 
 namespace db {
 
+class BackupFile;
 class Connection;
 
 // Why the tables and indexes of the SQLite file open as `conn` are not defined as this
@@ -26,6 +27,8 @@ qint64 checkBudget(qint64 bytes);
 // (BackupRefusedError); `progress` hears how far into that budget it is as it goes. Throws
 // DbError where the file cannot be read.
 QString boundedQuickCheck(const QString &path, qint64 budget, const CopyProgressReport &progress);
+// The same on a file opened once.
+QString boundedQuickCheck(const BackupFile &file, qint64 budget, const CopyProgressReport &progress);
 
 // The refusal of a file whose check went past its budget.
 extern const QString CheckTooLongMessage;

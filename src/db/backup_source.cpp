@@ -2,8 +2,12 @@
 
 #include "db/account_set_store.h"
 #include "db/account_template.h"
+#include "db/backup_file.h"
+#include "db/backup_values.h"
 #include "db/connection.h"
 #include "db/schema_upgrade.h"
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -34,24 +38,30 @@ BackupSource::BackupSource(const QString &file, const QString &code, const QStri
                            const QString &workName, const CopyProgressReport &progress)
     : m_file(file)
     , m_code(code)
+    , m_opened(std::make_unique<BackupFile>(file))
 {
-    AccountSetStore::requireBackupOf(file, code, progress);
-    QString from = file;
-    if (accountFileVersion(file) != AccountSchemaVersion) {
+    // The file opened here is the one checked, copied and read, whatever takes its name.
+    AccountSetStore::requireBackupOf(*m_opened, code, progress);
+    if (m_opened->schemaVersion() != AccountSchemaVersion) {
         m_upgraded = std::make_unique<WorkingFile>(workFolder, workName);
-        from = m_upgraded->path();
-        if (!copyPrivately(file, from))
+        if (!m_opened->copyTo(m_upgraded->path()))
             throw DbError(cannotCopyMessage(file));
         // The copy is checked again: what is restored is what was checked.
-        AccountSetStore::requireBackupOf(from, code, progress);
-        auto conn = Connection::openSqlite(from);
-        dropTriggers(*conn);
-        upgradeAccountSchema(*conn);
-        conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        AccountSetStore::requireBackupOf(m_upgraded->path(), code, progress);
+        {
+            auto conn = Connection::openSqlite(m_upgraded->path());
+            dropTriggers(*conn);
+            upgradeAccountSchema(*conn);
+            conn->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        // The copy brought up to date is read as the backup is: through one handle.
+        m_opened = std::make_unique<BackupFile>(m_upgraded->path());
     }
-    m_path = from;
-    m_reader = std::make_unique<SqliteReader>(from);
+    m_path = m_opened->uri();
+    m_reader = std::make_unique<SqliteReader>(m_path);
+    // No value is read whole that is longer than any the program writes.
+    sqlite3_limit(m_reader->handle(), SQLITE_LIMIT_LENGTH, int(MostValueBytes));
     m_reader->beginSnapshot();
     requireSameIn(m_reader->handle(), QStringLiteral("main"));
 }
@@ -74,6 +84,7 @@ BackupSource::~BackupSource()
 {
     // The reader goes before its file.
     m_reader.reset();
+    m_opened.reset();
 }
 
 } // namespace db

@@ -2,10 +2,14 @@
 
 #include "db/schema.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <cstddef>
+
+struct sqlite3;
 struct sqlite3_value;
 
 namespace db {
@@ -37,6 +41,53 @@ QVector<BackupTable> backupTables(const SqliteReader &backup, bool count);
 QString refusedBackupRow(sqlite3_value **values, const TableDef &table,
                          const QStringList &columns, const QVector<const ColumnDef *> &defs,
                          qint64 row);
+
+// The one form a datetime of a backup is restored in, by either backend: "yyyy-MM-dd
+// HH:mm:ss", as the program writes it and the server (timestamp(0)) writes it back. Taken: a
+// day alone (midnight), a time of day after a blank or a T, with or without seconds, a
+// fraction of a second of zeros alone. Empty for a text that is no such datetime (a
+// fraction of a second, which the server would round, perhaps into the next day, is none).
+QByteArray canonicalDateTime(const QByteArray &text);
+
+// Whether the `size` bytes at `text` are well-formed UTF-8 as the server takes it (no
+// overlong forms, no surrogates, nothing above U+10FFFF).
+bool isUtf8(const char *text, std::size_t size);
+
+// The most bytes one value of a backup may have (and one row): far above anything the
+// program writes, its largest being print templates of some hundred KB. Both restores read
+// a backup with this as SQLite's limit of a value's length, so that a larger value is
+// refused by its length, before it is read (oversizedBackupRow).
+constexpr qint64 MostValueBytes = 64LL * 1024 * 1024;
+
+// The most bytes a row of `table` with the columns `columns` may have in a backup: what
+// every value may have at most (a text of a width four bytes a character, a number or a
+// date a few bytes, a text without a width and bytes MostValueBytes, together), which a
+// restore sets as SQLite's limit of a value's length while it copies the table. A value
+// longer than that is refused by its length before it is read: a remark of 200 MB in a
+// column of 60 characters is never read whole.
+qint64 mostRowBytes(const TableDef &table, const QStringList &columns);
+
+// SQLite's limit of a value's length on `db` held at mostRowBytes of a table while this
+// lives, and put back after.
+class RowBytesLimit
+{
+public:
+    RowBytesLimit(sqlite3 *db, const TableDef &table, const QStringList &columns);
+    ~RowBytesLimit();
+    RowBytesLimit(const RowBytesLimit &) = delete;
+    RowBytesLimit &operator=(const RowBytesLimit &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_before;
+};
+
+// The message refusing a restore for row `row` (counted from 1 in the file's order) of the
+// table `table` (its columns `columns`) of the backup attached to `db` as `schema`, which
+// SQLite would not read for a value longer than mostRowBytes: names the column and its
+// length (against the column's width where it has one), read without reading the value.
+QString oversizedBackupRow(sqlite3 *db, const QString &schema, const TableDef &table,
+                           const QStringList &columns, qint64 row);
 
 // The message refusing a restore: the backup's table `table` holds at its row `row`
 // (counted from 1 in the file's order; `key` names it by its key where the table has one)

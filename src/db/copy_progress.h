@@ -16,6 +16,7 @@ struct CopyProgress
         Indexes,     // building the indexes of `table` after its rows
         Statistics,  // refreshing the server's planner statistics
         Check,       // checking a backup file before its rows are read
+        Committed,   // a restore is in place: whatever stops the program now, the set is the backup's
     };
     Step step = Step::Rows;
     QString table;
@@ -29,6 +30,22 @@ struct CopyProgress
 };
 
 using CopyProgressReport = std::function<void(const CopyProgress &)>;
+
+// Tells `progress` that a restore of `rows` rows in all is in place (Step::Committed): what
+// it does on hearing so stops nothing, the set has been replaced.
+inline void reportCommitted(const CopyProgressReport &progress, qint64 rows)
+{
+    if (!progress)
+        return;
+    CopyProgress p;
+    p.step = CopyProgress::Step::Committed;
+    p.allDone = p.allTotal = rows;
+    try {
+        progress(p);
+    } catch (...) {
+        // Done all the same.
+    }
+}
 
 // What a copy of table `table` (of `rows` rows, counted before, after `allBefore` rows of the
 // tables before it, `allTotal` in all) reports as its rows go: the rows copied so far, with

@@ -22,6 +22,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace db {
@@ -220,35 +222,96 @@ std::unique_ptr<Connection> EmbeddedStore::openSet(const QString &code)
     return conn;
 }
 
+namespace {
+
+// A file or folder as the system knows it, whatever name reaches it.
+struct FileId
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId &o) const { return dev == o.dev && ino == o.ino; }
+};
+
+// The identity of what `path` names (through links when `follow`), none when it is missing.
+std::optional<FileId> idOf(const QString &path, bool follow)
+{
+    struct stat st{};
+    const QByteArray native = QFile::encodeName(path);
+    if ((follow ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The data folder as identities: the folder and every folder below it, every file there
+// (the sets, their logs, shared memory, locks and upgrade locks, the list, the template, a
+// restore's working files) and every link there, each as itself.
+struct DataIdentities
+{
+    QVector<FileId> folders;
+    QVector<FileId> files;
+    bool holds(const std::optional<FileId> &id) const
+    {
+        return id && (folders.contains(*id) || files.contains(*id));
+    }
+};
+
+DataIdentities dataIdentities(const QString &dataDir)
+{
+    DataIdentities ids;
+    const std::optional<FileId> top = idOf(dataDir, true);
+    if (!top)
+        return ids;
+    ids.folders << *top;
+    QDirIterator it(dataDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st{};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        (S_ISDIR(st.st_mode) ? ids.folders : ids.files) << FileId{st.st_dev, st.st_ino};
+    }
+    return ids;
+}
+
+// Whether the folder `folder`, or any folder above it, is one of `ids`' folders: a name made
+// there would be in the data folder. Judged on the folder as the system finds it, so that a
+// link, a second mount or ".." lead nowhere else.
+bool inDataFolder(const DataIdentities &ids, const QString &folder)
+{
+    QString at = QDir(folder).canonicalPath();
+    if (at.isEmpty())
+        at = QDir::cleanPath(QDir(folder).absolutePath());
+    for (;;) {
+        if (ids.holds(idOf(at, true)))
+            return true;
+        const QString up = QFileInfo(at).path();
+        if (up == at || up.isEmpty())
+            return false;
+        at = up;
+    }
+}
+
+} // namespace
+
 bool EmbeddedStore::isDataFile(const QString &dataDir, const QString &file)
 {
-    const QString data = QDir(dataDir).canonicalPath();
-    if (data.isEmpty())
+    const DataIdentities ids = dataIdentities(dataDir);
+    if (ids.folders.isEmpty())
         return false;
-    const auto inside = [&data](const QString &path) {
-        return !path.isEmpty()
-            && (path == data || path.startsWith(data + QLatin1Char('/')));
-    };
-    const QFileInfo target(file);
-    // By its name in the folder or below it, whatever way leads there.
-    if (inside(target.absoluteDir().canonicalPath()))
+    const QFileInfo named(file);
+    const QString path = named.absoluteFilePath();
+    // The name itself (a link there, a second name of a file there), and what it leads to.
+    if (ids.holds(idOf(path, false)) || ids.holds(idOf(path, true)))
         return true;
-    // Through a link: the file it leads to.
-    if (target.isSymLink() && inside(QFileInfo(target.symLinkTarget()).absoluteDir().canonicalPath()))
+    // The folder the name is in, where a new file would be made.
+    if (inDataFolder(ids, named.absolutePath()))
         return true;
-    if (!target.exists())
-        return false;
-    if (inside(target.canonicalFilePath()))
-        return true;
-    // Another name of a file there.
-    struct stat named{};
-    if (::stat(QFile::encodeName(file).constData(), &named) != 0 || named.st_nlink < 2)
-        return false;
-    QDirIterator it(data, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        struct stat own{};
-        if (::stat(QFile::encodeName(it.next()).constData(), &own) == 0
-            && own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+    // Through a link, however many: the folder of the file it leads to, made or not.
+    if (named.isSymLink()) {
+        const QString resolved = named.canonicalFilePath();
+        const QString leadsTo = resolved.isEmpty() ? named.symLinkTarget() : resolved;
+        if (!leadsTo.isEmpty() && inDataFolder(ids, QFileInfo(leadsTo).absolutePath()))
             return true;
     }
     return false;
@@ -261,6 +324,10 @@ void EmbeddedStore::backup(Connection &conn, const QString &code, const QString 
     if (isDataFile(m_dataDir, file))
         throw BackupTargetError(DataFileMessage);
     replaceFileWith(file, [&](const QString &tmp) {
+        // The working file is where the backup goes, whatever the names led to meanwhile:
+        // it is judged again as made.
+        if (isDataFile(m_dataDir, tmp))
+            throw BackupTargetError(DataFileMessage);
         RawDb dest(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3 *src = handleOf(conn);
         // One snapshot of the set for every slice of the copy: a write of another program
@@ -308,12 +375,14 @@ void EmbeddedStore::restore(const QString &code, const QString &file,
         }
     }
     // A new set made from the schema, with the backup's rows, in place of the old one.
+    qint64 rows = 0;
     replaceFileWith(path, [&](const QString &tmp) {
-        writeRestoredSet(backup, tmp, progress);
+        rows = writeRestoredSet(backup, tmp, progress);
         // A life of its own from here: what it makes now never passes for what was made
         // after the backup, nor for what another set restored from it makes.
         beginRestoredLife(*Connection::openSqlite(tmp), before);
     });
+    reportCommitted(progress, rows);
 }
 
 } // namespace db

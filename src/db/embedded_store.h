@@ -25,9 +25,12 @@ public:
 
     // Whether `file` is in the data folder `dataDir`, which no backup may replace and no
     // restore read as a backup: the list master.db, the template SampleData, an account
-    // set's file (any "<code>.db", listed or not), its logs and lock file, the working files
-    // and folders of restores, or anything else there; by its name, through a link, or as
-    // another name of one of them.
+    // set's file (any "<code>.db", listed or not), its logs, shared memory, lock and upgrade
+    // lock, the working files and folders of restores, or anything else there, or the folder
+    // itself. Judged by what the files and folders are (their device and inode), not by
+    // their names: the file named, what a link leads to, and the folder a new file of that
+    // name would go into, reached by whatever name (a link, a second mount of a folder, a
+    // hard link).
     static bool isDataFile(const QString &dataDir, const QString &file);
     // What a person is told when a backup or a restore is asked to use such a file.
     static inline const QString DataFileMessage =

@@ -63,11 +63,29 @@ void checkRow(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_int(context, 1);
 }
 
+// jxc_backup_datetime(value): a datetime of the backup (checked before) in the one form both
+// restores store (canonicalDateTime).
+void restoredDateTime(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    const QByteArray form =
+        canonicalDateTime(QByteArray(text ? text : "", sqlite3_value_bytes(values[0])));
+    if (form.isEmpty()) {
+        sqlite3_result_error(context, "a datetime of the backup is none", -1);
+        return;
+    }
+    sqlite3_result_text(context, form.constData(), int(form.size()), SQLITE_TRANSIENT);
+}
+
 // Copies the rows of `table` (its columns `columns`) from the backup attached to `out` as
 // "backup" into the same, empty table of `out`, each row checked before it goes: one statement of
 // SQLite's own, through which the values pass as they are but bytes in a text column as
-// their text and a text in a bytes column as its bytes, as the server's restore stores
-// them. Returns the rows copied.
+// their text, a text in a bytes column as its bytes and a datetime in its one form, as the
+// server's restore stores them. Returns the rows copied.
 qint64 copyTableRows(SqliteWriter &out, const TableDef &table, const QStringList &columns,
                      const std::function<void(qint64)> &rowsCopied)
 {
@@ -80,7 +98,9 @@ qint64 copyTableRows(SqliteWriter &out, const TableDef &table, const QStringList
     for (const QString &c : columns) {
         const ColumnDef *def = table.column(c);
         check.defs << def;
-        if (isTextKind(def->kind))
+        if (def->kind == ColumnKind::DateTime)
+            values << QStringLiteral("jxc_backup_datetime(%1)").arg(c);
+        else if (isTextKind(def->kind))
             values << QStringLiteral("CAST(%1 AS TEXT)").arg(c);
         else if (def->kind == ColumnKind::Blob)
             values << QStringLiteral("CAST(%1 AS BLOB)").arg(c);
@@ -96,24 +116,39 @@ qint64 copyTableRows(SqliteWriter &out, const TableDef &table, const QStringList
         {
             sqlite3_create_function_v2(db, "jxc_backup_row", -1, SQLITE_UTF8, nullptr, nullptr,
                                        nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(db, "jxc_backup_datetime", 1, SQLITE_UTF8, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr);
         }
     };
     if (sqlite3_create_function_v2(dest, "jxc_backup_row", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                    &check, checkRow, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+            != SQLITE_OK
+        || sqlite3_create_function_v2(dest, "jxc_backup_datetime", 1,
+                                      SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC,
+                                      nullptr, restoredDateTime, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
         throw databaseFailure(Backend::Sqlite, QString::fromUtf8(sqlite3_errmsg(dest)), {},
                               QString::number(sqlite3_extended_errcode(dest)));
     const Registered registered{dest};
     // Names come from the program's schema, never from the file.
     const QString list = columns.join(QLatin1Char(','));
+    // A value longer than the table's values may be is refused unread (SQLITE_TOOBIG).
+    const RowBytesLimit limit(dest, table, columns);
     try {
+        // In the file's order (its rows' own), which a refusal counts the rows by.
         out.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM backup.%1 "
-                                   "WHERE jxc_backup_row(%2)")
+                                   "NOT INDEXED WHERE jxc_backup_row(%2)")
                         .arg(table.name, list, values.join(QLatin1Char(','))));
     } catch (const DbError &) {
         // A refusal ends the statement as SQLite's error: told in its own words instead.
         if (!check.refused.isEmpty())
             throw BackupRefusedError(BackupCheck::BadValue, check.refused);
+        // A value longer than any the program writes, refused by its length unread: the row
+        // after the last one checked.
+        if (sqlite3_errcode(dest) == SQLITE_TOOBIG)
+            throw BackupRefusedError(BackupCheck::BadValue,
+                                     oversizedBackupRow(dest, QStringLiteral("backup"), table,
+                                                        columns, check.rows + 1));
         throw;
     }
     if (rowsCopied)
@@ -123,7 +158,7 @@ qint64 copyTableRows(SqliteWriter &out, const TableDef &table, const QStringList
 
 } // namespace
 
-void writeRestoredSet(BackupSource &backup, const QString &path, const CopyProgressReport &progress)
+qint64 writeRestoredSet(BackupSource &backup, const QString &path, const CopyProgressReport &progress)
 {
     const auto sqlite = makeDialect(Backend::Sqlite);
     SqliteWriter out(path);
@@ -180,6 +215,7 @@ void writeRestoredSet(BackupSource &backup, const QString &path, const CopyProgr
     if (check != QLatin1String("ok"))
         throw DbError(QStringLiteral("恢复的帐套没有通过完整性检查：%1").arg(check));
     out.close();
+    return allDone;
 }
 
 } // namespace db

@@ -16,7 +16,8 @@ class BackupSource;
 // backup's own definitions or statistics comes over, whatever its page size. `progress`
 // hears each table's rows as they go and each table's indexes. Throws BackupRefusedError for
 // a value refused (with the house's message) and DbError for any other failure.
-void writeRestoredSet(BackupSource &backup, const QString &path,
-                      const CopyProgressReport &progress);
+// Returns the rows copied.
+qint64 writeRestoredSet(BackupSource &backup, const QString &path,
+                        const CopyProgressReport &progress);
 
 } // namespace db

@@ -13,9 +13,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,52 +27,6 @@
 namespace db {
 
 namespace {
-
-// Whether `p` holds well-formed UTF-8 as the server takes it (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-bool wellFormedUtf8(const unsigned char *p, std::size_t n)
-{
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf) {
-            len = 2;
-        } else if (c == 0xe0) {
-            len = 3;
-            lo = 0xa0;
-        } else if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef) {
-            len = 3;
-        } else if (c == 0xed) {
-            len = 3;
-            hi = 0x9f;
-        } else if (c == 0xf0) {
-            len = 4;
-            lo = 0x90;
-        } else if (c >= 0xf1 && c <= 0xf3) {
-            len = 4;
-        } else if (c == 0xf4) {
-            len = 4;
-            hi = 0x8f;
-        } else {
-            return false;
-        }
-        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (std::size_t k = 2; k < len; ++k) {
-            if ((p[i + k] & 0xc0) != 0x80)
-                return false;
-        }
-        i += len;
-    }
-    return true;
-}
 
 void appendEscaped(std::string &row, const char *text, std::size_t size)
 {
@@ -95,9 +51,14 @@ void appendEscaped(std::string &row, const char *text, std::size_t size)
     }
 }
 
+// A long value goes into a row a slice at a time, `spill` sending what the row holds after
+// each: it never stands whole in the row besides the value read.
+constexpr std::size_t ValueSlice = 1 << 20;
+
 // One value of the current row of `s`, as COPY's text format takes it for a column of
-// kind `kind`.
-void appendValue(std::string &row, sqlite3_stmt *s, int column, ColumnKind kind)
+// kind `kind`; `spill` sends the row so far on while a long value is appended.
+void appendValue(std::string &row, sqlite3_stmt *s, int column, ColumnKind kind,
+                 const std::function<void()> &spill)
 {
     char number[32];
     switch (sqlite3_column_type(s, column)) {
@@ -135,11 +96,28 @@ void appendValue(std::string &row, sqlite3_stmt *s, int column, ColumnKind kind)
         for (int i = 0; i < size; ++i) {
             row += hex[bytes[i] >> 4];
             row += hex[bytes[i] & 0x0f];
+            if ((std::size_t(i) + 1) % ValueSlice == 0)
+                spill();
         }
         return;
     }
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
-    appendCopyText(row, text, std::size_t(sqlite3_column_bytes(s, column)));
+    const std::size_t size = std::size_t(sqlite3_column_bytes(s, column));
+    if (kind == ColumnKind::DateTime) {
+        // In the one form both restores store (checked before: never empty).
+        const QByteArray form = canonicalDateTime(QByteArray(text ? text : "", qsizetype(size)));
+        row.append(form.constData(), std::size_t(form.size()));
+        return;
+    }
+    // The checks took only well-formed UTF-8 without a NUL: the text goes as it is, escaped.
+    if (size > ValueSlice && isUtf8(text, size) && !std::memchr(text, 0, size)) {
+        for (std::size_t at = 0; at < size; at += ValueSlice) {
+            appendEscaped(row, text + at, std::min(ValueSlice, size - at));
+            spill();
+        }
+        return;
+    }
+    appendCopyText(row, text, size);
 }
 
 struct StatementDeleter
@@ -370,7 +348,7 @@ void appendCopyText(std::string &row, const char *text, std::size_t size)
 {
     if (const void *nul = std::memchr(text, 0, size))
         size = std::size_t(static_cast<const char *>(nul) - text);
-    if (!wellFormedUtf8(reinterpret_cast<const unsigned char *>(text), size)) {
+    if (!isUtf8(text, size)) {
         const QByteArray mended = QString::fromUtf8(text, qsizetype(size)).toUtf8();
         appendEscaped(row, mended.constData(), std::size_t(mended.size()));
         return;
@@ -383,7 +361,11 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
                          const std::function<void(qint64)> &rowsCopied)
 {
     const QString list = columns.join(QLatin1Char(','));
-    Statement rows = prepare(src, QStringLiteral("SELECT %1 FROM %2").arg(list, table.name));
+    // A value longer than the table's values may be is refused unread (SQLITE_TOOBIG).
+    const RowBytesLimit limit(src, table, columns);
+    // In the file's order (its rows' own), which a refusal counts the rows by.
+    Statement rows =
+        prepare(src, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(list, table.name));
     QVector<ColumnKind> kinds;
     QVector<const ColumnDef *> defs;
     for (const QString &c : columns) {
@@ -403,7 +385,7 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
     std::string buffer;
     buffer.reserve(Chunk + 4096);
     QString failure;
-    const auto send = [&] {
+    const std::function<void()> send = [&] {
         if (failure.isEmpty() && !buffer.empty()
             && PQputCopyData(dest, buffer.data(), int(buffer.size())) != 1)
             failure = QString::fromUtf8(PQerrorMessage(dest)).trimmed();
@@ -428,7 +410,7 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
         for (int c = 0; c < n; ++c) {
             if (c > 0)
                 buffer += '\t';
-            appendValue(buffer, rows.get(), c, kinds[c]);
+            appendValue(buffer, rows.get(), c, kinds[c], send);
         }
         buffer += '\n';
         if (buffer.size() >= Chunk)
@@ -439,7 +421,11 @@ qint64 copyTableToServer(sqlite3 *src, PGconn *dest, const TableDef &table,
     // Where the failure came from: the server, or the backup file read.
     Backend side = Backend::Postgres;
     QString code;
-    if (failure.isEmpty() && rc != SQLITE_DONE) {
+    if (failure.isEmpty() && rc == SQLITE_TOOBIG) {
+        // A value longer than any the program writes, refused by its length unread.
+        failure = oversizedBackupRow(src, QStringLiteral("main"), table, columns, count + 1);
+        refused = true;
+    } else if (failure.isEmpty() && rc != SQLITE_DONE) {
         failure = QString::fromUtf8(sqlite3_errmsg(src));
         side = Backend::Sqlite;
         code = QString::number(sqlite3_extended_errcode(src));
@@ -541,7 +527,7 @@ qint64 copyTableFromServer(PGconn *src, sqlite3 *dest, const TableDef &table,
 }
 
 SqliteReader::SqliteReader(const QString &path)
-    : m_db(openSqliteFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
+    : m_db(openSqliteFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI))
 {
     sqlite3_busy_timeout(m_db, 1000);
 }
@@ -661,11 +647,12 @@ void SqliteWriter::execute(const QString &sql)
 
 void SqliteWriter::attachReadOnly(const QString &path, const QString &schema)
 {
-    // The file by its URI, so that it is opened for reading only; the schema name comes from
-    // the program, never from input.
+    // The file by its URI, so that it is opened for reading only (a URI given is taken as
+    // it is); the schema name comes from the program, never from input.
     Statement s = prepare(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema));
-    const QByteArray uri
-        = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
+    const QByteArray uri = path.startsWith(QLatin1String("file:"))
+        ? path.toUtf8()
+        : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
     sqlite3_bind_text(s.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
     nextRow(s.get());
 }

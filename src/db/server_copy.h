@@ -58,7 +58,8 @@ bool nextRow(sqlite3_stmt *statement);
 // The first column of the first row of `sql` on `db` as text; empty when it has no row.
 QString firstText(sqlite3 *db, const QString &sql);
 
-// An SQLite database file opened read-only through the library itself, for reading fast.
+// An SQLite database file opened read-only through the library itself, for reading fast
+// (`path` a file's name or an SQLite URI).
 class SqliteReader
 {
 public:
@@ -93,7 +94,8 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     void execute(const QString &sql);
-    // Attaches the SQLite file `path` as `schema`, opened for reading only.
+    // Attaches the SQLite file `path` (a name, or an SQLite URI) as `schema`, opened for
+    // reading only.
     void attachReadOnly(const QString &path, const QString &schema);
 
     struct Index

@@ -341,6 +341,7 @@ void ServerStore::restore(const QString &code, const QString &file,
     // would re-read the line tables thousands of times.
     refreshPlannerStatistics(*dest, tables);
     tx.commit();
+    reportCommitted(progress, allDone);
 }
 
 } // namespace db

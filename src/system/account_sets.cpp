@@ -169,6 +169,9 @@ QString refusalText(db::BackupCheck reason)
     case db::BackupCheck::CheckTooLong:
     case db::BackupCheck::LogBeside:
     case db::BackupCheck::DataFile:
+    case db::BackupCheck::NotAFile:
+    case db::BackupCheck::Damaged:
+    case db::BackupCheck::ForeignObject:
     case db::BackupCheck::Backup:
         break;
     }

@@ -20,6 +20,17 @@
 
 namespace dbtest {
 
+// The stores whose restores one rule binds, with the embedded one beside a server.
+struct Restores
+{
+    std::vector<db::AccountSetStore *> stores;
+    std::unique_ptr<db::EmbeddedStore> local;
+    const char *name(const db::AccountSetStore *s) const
+    {
+        return s == local.get() ? "embedded beside the server" : "this run's store";
+    }
+};
+
 // The same account-set life on this computer's folder and on the test server.
 class AccountStoreTest : public ::testing::Test
 {
@@ -68,8 +79,7 @@ protected:
 
     void createListed(const QString &code, const QString &name)
     {
-        store->createDatabase(code);
-        store->addToList(code, name);
+        createListedIn(*store, code, name);
     }
     // An embedded set ZT01 in a folder of its own beside the store, for a move between
     // the backends; `fill` writes its rows before it is backed up into `bak`.
@@ -81,6 +91,27 @@ protected:
         auto conn = local.openSet("ZT01");
         fill(*conn);
         local.backup(*conn, "ZT01", bak);
+    }
+    // The restores that one rule binds: this run's store, and beside a server the embedded
+    // store too (in the folder "local"), each with set ZT01 listed.
+    Restores bothRestores()
+    {
+        Restores both;
+        both.stores.push_back(store.get());
+        if (testsupport::testBackend() == db::Backend::Postgres) {
+            both.local = std::make_unique<db::EmbeddedStore>(file(QStringLiteral("local")));
+            both.stores.push_back(both.local.get());
+        }
+        for (db::AccountSetStore *s : both.stores) {
+            s->createList();
+            createListedIn(*s, QStringLiteral("ZT01"), QStringLiteral("一"));
+        }
+        return both;
+    }
+    static void createListedIn(db::AccountSetStore &s, const QString &code, const QString &name)
+    {
+        s.createDatabase(code);
+        s.addToList(code, name);
     }
     // A copy of backup `good` named `name` with `statements` applied.
     QString changedCopy(const QString &good, const QString &name, const QStringList &statements)

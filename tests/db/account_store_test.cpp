@@ -159,24 +159,35 @@ TEST_F(AccountStoreTest, RestoreRefusesObjectsTheSchemaDoesNotHave)
         conn->execute("INSERT INTO ckbm (ckbm, ckmc) VALUES ('CK001', '总仓')");
     }
     const QString wipe = "BEGIN UPDATE czyxx SET mm = ''; END";
+    // Each refusal names what the program would never have made.
+    const auto foreign = [](const QString &object) {
+        return QStringLiteral("备份文件中有本程序不会建立的%1，不能恢复。帐套没有改变。").arg(object);
+    };
     const struct
     {
         const char *name;
         QStringList statements;
         bool accepted;
+        QString refusal;
     } cases[] = {
-        {"a trigger", {"CREATE TRIGGER wipe AFTER INSERT ON czyxx " + wipe}, false},
-        {"a view", {"CREATE VIEW passwords AS SELECT name, mm FROM czyxx"}, false},
-        {"a table", {"CREATE TABLE notes (line TEXT)"}, false},
-        {"a virtual table", {"CREATE VIRTUAL TABLE found USING fts5(line)"}, false},
-        {"a column", {"ALTER TABLE czyxx ADD COLUMN note TEXT"}, false},
-        {"an index", {"CREATE INDEX ix_czyxx_mm ON czyxx (mm)"}, false},
+        {"a trigger", {"CREATE TRIGGER wipe AFTER INSERT ON czyxx " + wipe}, false,
+         foreign("触发器 wipe")},
+        {"a view", {"CREATE VIEW passwords AS SELECT name, mm FROM czyxx"}, false,
+         foreign("视图 passwords")},
+        {"a table", {"CREATE TABLE notes (line TEXT)"}, false, foreign("表 notes")},
+        {"a virtual table", {"CREATE VIRTUAL TABLE found USING fts5(line)"}, false,
+         foreign("虚拟表 found")},
+        {"a column", {"ALTER TABLE czyxx ADD COLUMN note TEXT"}, false,
+         "备份文件中表 czyxx 的定义有本程序的帐套所没有的内容（列 note 是本程序的帐套所没有的），"
+         "不能恢复。帐套没有改变。"},
+        {"an index", {"CREATE INDEX ix_czyxx_mm ON czyxx (mm)"}, false,
+         foreign("索引 ix_czyxx_mm")},
         {"a schema trigger on another table",
          {"DROP TRIGGER djbhjs_ins", "CREATE TRIGGER djbhjs_ins AFTER INSERT ON czyxx " + wipe},
-         false},
+         false, foreign("触发器 djbhjs_ins")},
         {"a schema trigger doing something else",
          {"DROP TRIGGER djbhjs_ins", "CREATE TRIGGER djbhjs_ins AFTER INSERT ON prindx " + wipe},
-         true},
+         true, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +202,8 @@ TEST_F(AccountStoreTest, RestoreRefusesObjectsTheSchemaDoesNotHave)
                 // A column of its own is a table defined otherwise, which is named.
                 EXPECT_EQ(e.reason(), QString::fromLatin1(c.name) == "a column"
                                           ? db::BackupCheck::Definition
-                                          : db::BackupCheck::NotABackup);
+                                          : db::BackupCheck::ForeignObject);
+                EXPECT_EQ(e.message().toStdString(), c.refusal.toStdString());
             }
             auto conn = store->openSet("ZT01");
             EXPECT_EQ(conn->scalar("SELECT count(*) FROM ckbm").toInt(), 1);
@@ -345,7 +357,7 @@ TEST_F(AccountStoreTest, RestoreRefusesFilesThatAreNoWholeBackup)
         db::BackupCheck reason;
     } files[] = {{text, db::BackupCheck::NotABackup},
                  {file("empty.bak"), db::BackupCheck::NotABackup},
-                 {damaged, db::BackupCheck::Unreadable},
+                 {damaged, db::BackupCheck::Damaged},
                  {file("missing.bak"), db::BackupCheck::Unreadable}};
     {
         QFile empty(files[1].file);
@@ -392,9 +404,16 @@ TEST_F(AccountStoreTest, RestoreRefusesValuesTheServerWouldNotHold)
         QString message;
     };
     const Case cases[] = {
+        // Longer than 60 characters can be in bytes: refused by its length, unread.
         {"a goods name of 1.4 MB", "UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'",
          {QString(1400000, QLatin1Char('x'))},
-         QStringLiteral("备份文件中表 spbm 的第 %1 行（spbm 为 SP02）的 spmc 有 1400000 个字，"
+         QStringLiteral("备份文件中表 spbm 的第 %1 行（spbm 为 SP02）的 spmc 有 1400000 个字节，"
+                        "超过 60 个字")
+                 .arg(rowOf("spbm", "spbm = 'SP02'"))
+             + tail},
+        {"a goods name of 61 characters", "UPDATE spbm SET spmc = ? WHERE spbm = 'SP02'",
+         {QString(61, QChar(0x5546))},
+         QStringLiteral("备份文件中表 spbm 的第 %1 行（spbm 为 SP02）的 spmc 有 61 个字，"
                         "超过 60 个字")
                  .arg(rowOf("spbm", "spbm = 'SP02'"))
              + tail},

@@ -2,6 +2,7 @@
 #include "db/account_store_fixture.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -10,26 +11,17 @@
 namespace {
 
 using dbtest::AccountStoreTest;
+using dbtest::Restores;
 
 // One rule for the values of a backup on both backends: the same file is restored, or
 // refused with the same words, by the embedded restore and by the server's, each column
 // holding what the server's type holds (Amount below 1e16, Decimal4 below 1e14, integers to
 // their true bounds, a REAL in an integer column only as the whole number it is, no NUL in
-// a text, a date without a time of day). A set restored on one can always move to the other.
+// a text and nothing but UTF-8, a date without a time of day and nothing but a date, a
+// datetime in one form). A set restored on one can always move to the other.
 TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
 {
-    // The restores to compare: this run's store, and beside a server the embedded one too.
-    std::vector<db::AccountSetStore *> restores{store.get()};
-    std::unique_ptr<db::EmbeddedStore> local;
-    if (testsupport::testBackend() == db::Backend::Postgres) {
-        local = std::make_unique<db::EmbeddedStore>(QDir(dir.path()).filePath("local"));
-        restores.push_back(local.get());
-    }
-    for (db::AccountSetStore *s : restores) {
-        s->createList();
-        s->createDatabase("ZT01");
-        s->addToList("ZT01", "一");
-    }
+    const Restores restores = bothRestores();
     const QString good = file("good.bak");
     {
         auto conn = store->openSet("ZT01");
@@ -37,6 +29,8 @@ TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
                       {QDate(2024, 1, 31)});
         conn->execute("INSERT INTO xsd (id, hh, spbm, sl, dj, je, sll) "
                       "VALUES (1, 1, 'SP01', 1, 10, 10, 0.17)");
+        conn->execute("INSERT INTO sjlog (id, czy, title, rq) VALUES (1, 'a', 'b', ?)",
+                      {QDateTime(QDate(2024, 1, 31), QTime(9, 30))});
         store->backup(*conn, "ZT01", good);
     }
     // A column of the file declared REAL, as an edited file may: it keeps a REAL as it is.
@@ -49,6 +43,7 @@ TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
     };
     const QString header = "备份文件中表 prindx 的第 1 行（id 为 1）的 ";
     const QString line = "备份文件中表 xsd 的第 1 行（id 为 1，hh 为 1）的 ";
+    const QString logLine = "备份文件中表 sjlog 的第 1 行（id 为 1）的 ";
     const QString tail = "，不能恢复。帐套没有改变。";
     struct Case
     {
@@ -96,6 +91,41 @@ TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
          line + "bz 含有空字符（\\0）" + tail, {}, {}},
         {"a time of day in a date", "UPDATE prindx SET rq = '2024-01-31 09:30:00'", {},
          header + "rq “2024-01-31 09:30:00”带有时刻，日期列只能存日期" + tail, {}, {}},
+        // A date column holds a day and nothing else: not the server's days beyond all others,
+        // nor anything after the day.
+        {"infinity in a date", "UPDATE prindx SET rq = 'infinity'", {},
+         header + "rq “infinity”不是日期" + tail, {}, {}},
+        {"-infinity in a date", "UPDATE prindx SET rq = '-infinity'", {},
+         header + "rq “-infinity”不是日期" + tail, {}, {}},
+        {"junk after a date", "UPDATE prindx SET rq = '2024-01-31junk'", {},
+         header + "rq “2024-01-31junk”不是日期" + tail, {}, {}},
+        {"infinity in a datetime", "UPDATE sjlog SET rq = 'infinity'", {},
+         logLine + "rq “infinity”不是日期" + tail, {}, {}},
+        // A text is UTF-8 on both: bytes of another encoding are refused, not kept as bytes
+        // by one and made into replacement characters by the other.
+        {"GBK bytes in a text", "UPDATE prindx SET zy = CAST(X'D6D0CEC4' AS TEXT)", {},
+         header + "zy 不是 UTF-8 文字（第 1 个字节起为 D6D0CEC4）" + tail, {}, {}},
+        {"GBK bytes after UTF-8 in a text", "UPDATE prindx SET zy = '中' || CAST(X'D6D0CEC4' AS TEXT)", {},
+         header + "zy 不是 UTF-8 文字（第 4 个字节起为 D6D0CEC4）" + tail, {}, {}},
+        {"GBK bytes as bytes in a text", "UPDATE prindx SET zy = X'D6D0CEC4'", {},
+         header + "zy 不是 UTF-8 文字（第 1 个字节起为 D6D0CEC4）" + tail, {}, {}},
+        // One form of a datetime on both, as the server writes it back.
+        {"a datetime with a T", "UPDATE sjlog SET rq = '2024-01-31T09:30:00'", {}, {},
+         "SELECT CAST(rq AS TEXT) FROM sjlog", QStringLiteral("2024-01-31 09:30:00")},
+        {"a datetime with a T and no fraction", "UPDATE sjlog SET rq = '2024-01-31T09:30:00.000'",
+         {}, {}, "SELECT CAST(rq AS TEXT) FROM sjlog", QStringLiteral("2024-01-31 09:30:00")},
+        {"a datetime to the minute", "UPDATE sjlog SET rq = '2024-01-31 09:30'", {}, {},
+         "SELECT CAST(rq AS TEXT) FROM sjlog", QStringLiteral("2024-01-31 09:30:00")},
+        {"a datetime of a day alone", "UPDATE sjlog SET rq = '2024-01-31'", {}, {},
+         "SELECT CAST(rq AS TEXT) FROM sjlog", QStringLiteral("2024-01-31 00:00:00")},
+        // The server keeps whole seconds, rounding a fraction, into the next day at its end.
+        {"a fraction of a second", "UPDATE sjlog SET rq = '2024-01-31 23:59:59.5'", {},
+         logLine + "rq “2024-01-31 23:59:59.5”有不足一秒的部分，日期时刻列只存到秒" + tail, {}, {}},
+        {"19 digits of a second", "UPDATE sjlog SET rq = '2024-01-31 09:30:00.9999999999999999999'",
+         {}, logLine + "rq “2024-01-31 09:30:00.9999999999…”有不足一秒的部分，日期时刻列只存到秒" + tail,
+         {}, {}},
+        {"a datetime with a zone", "UPDATE sjlog SET rq = '2024-01-31 09:30:00+08'", {},
+         logLine + "rq “2024-01-31 09:30:00+08”不是日期和时刻" + tail, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +136,8 @@ TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
             conn->executeScript(step);
             conn->scalar("PRAGMA journal_mode=DELETE");
         }
-        for (db::AccountSetStore *s : restores) {
-            SCOPED_TRACE(s == local.get() ? "embedded beside the server" : "this run's store");
+        for (db::AccountSetStore *s : restores.stores) {
+            SCOPED_TRACE(restores.name(s));
             QString refused;
             try {
                 s->restore("ZT01", f);
@@ -119,7 +149,9 @@ TEST_F(AccountStoreTest, BothRestoresTakeTheSameValues)
             auto conn = s->openSet("ZT01");
             if (c.refusal.isEmpty()) {
                 const QVariant got = conn->scalar(c.read);
-                if (c.expected.typeId() == QMetaType::Double)
+                if (c.expected.typeId() == QMetaType::QString)
+                    EXPECT_EQ(got.toString().toStdString(), c.expected.toString().toStdString());
+                else if (c.expected.typeId() == QMetaType::Double)
                     EXPECT_EQ(got.toDouble(), c.expected.toDouble());
                 else
                     EXPECT_EQ(got.toLongLong(), c.expected.toLongLong());

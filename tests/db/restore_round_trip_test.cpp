@@ -320,17 +320,21 @@ TEST_F(AccountStoreTest, BackupAndRestoreReportTheirProgress)
     EXPECT_EQ(std::prev(firstRow)->done, std::prev(firstRow)->total);
     EXPECT_TRUE(std::all_of(restored.begin(), firstRow,
                             [](const auto &p) { return p.step == Step::Check; }));
+    // Last of all, that the restored set is in place.
     if (testsupport::testBackend() == db::Backend::Postgres) {
         EXPECT_EQ(after, (std::vector<QString>{QString::number(int(Step::Indexes)) + "prindx",
-                                               QString::number(int(Step::Statistics))}));
+                                               QString::number(int(Step::Statistics)),
+                                               QString::number(int(Step::Committed))}));
     } else {
         std::vector<QString> indexed;
         for (const db::TableDef &t : db::accountTables()) {
             if (!t.indexes.isEmpty())
                 indexed.push_back(QString::number(int(Step::Indexes)) + t.name);
         }
+        indexed.push_back(QString::number(int(Step::Committed)));
         EXPECT_EQ(after, indexed);
     }
+    EXPECT_EQ(restored.back().allDone, restored.back().allTotal);
     auto conn = store->openSet("ZT01");
     EXPECT_EQ(conn->scalar("SELECT count(*) FROM prindx").toInt(), 20000);
 }

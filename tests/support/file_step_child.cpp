@@ -15,7 +15,8 @@
 //
 // <store> is "embedded:<data folder>" or "server:<master database>:<database prefix>" (the
 // server of JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER, JXC_PG_PASSWORD). JXC_KILL_AT_REPORT=K
-// kills the job at its Kth progress report. Exit status 0: done; 2: the job failed (its
+// kills the job at its Kth progress report; JXC_PEAK_FILE=F has it write into F the most
+// memory it held at once (kB). Exit status 0: done; 2: the job failed (its
 // error on stderr).
 #include "core/grid_export.h"
 #include "db/account_template.h"
@@ -24,6 +25,7 @@
 #include "ui/report_store.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringListModel>
 
 #include <csignal>
@@ -123,15 +125,34 @@ int run(const QStringList &args)
     return 1;
 }
 
+// Writes the most memory this process held at once (the kernel's VmHWM line, in kB) into the
+// file JXC_PEAK_FILE names, when it names one.
+void notePeak()
+{
+    const QString to = qEnvironmentVariable("JXC_PEAK_FILE");
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (to.isEmpty() || !status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith("VmHWM:"))
+            continue;
+        QFile out(to);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(line.mid(6).trimmed());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    int status = 2;
     try {
-        return run(app.arguments());
+        status = run(app.arguments());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 2;
     }
+    notePeak();
+    return status;
 }

@@ -625,6 +625,9 @@ private Q_SLOTS:
              QStringLiteral("正在更新统计信息"), 1000},
             {Work::Restore, {Step::Check, QString(), 30, 120, 0, 0},
              QStringLiteral("正在检查备份文件"), 250},
+            // A restore in place says so, whatever comes after it.
+            {Work::Restore, {Step::Committed, QString(), 0, 0, 80000, 80000},
+             QStringLiteral("帐套已恢复，正在重新打开"), 1000},
         };
         core::forms::Tjdt wait;
         QVERIFY(wait.stepLabel()->isHidden());

@@ -49,6 +49,8 @@ QString Tjdt::stepText(Work work, const db::CopyProgress &p)
         return QStringLiteral("正在更新统计信息");
     case db::CopyProgress::Step::Check:
         return QStringLiteral("正在检查备份文件");
+    case db::CopyProgress::Step::Committed:
+        return QStringLiteral("帐套已恢复，正在重新打开");
     }
     return {};
 }
