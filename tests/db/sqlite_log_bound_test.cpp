@@ -25,9 +25,8 @@ TEST_F(SqliteLogBoundTest, SaversAloneKeepTheLogShort)
     if (c.backend() != db::Backend::Sqlite)
         GTEST_SKIP() << "a server keeps no log of the set's file";
     constexpr int Savers = 4;
-    c.execute(QStringLiteral("CREATE TABLE log_filler (id INTEGER PRIMARY KEY, body BLOB)"));
-    for (int s = 1; s <= Savers; ++s)
-        c.execute(QStringLiteral("INSERT INTO log_filler (id, body) VALUES (?, x'')"), {s});
+    c.execute(QStringLiteral("CREATE TABLE log_filler (id INTEGER PRIMARY KEY, k INTEGER, body BLOB)"));
+    c.execute(QStringLiteral("CREATE INDEX ix_log_filler_k ON log_filler (k)"));
     const QString wal = accountSet().path() + QStringLiteral("-wal");
     constexpr qint64 Body = 64 * 1024;
     constexpr qint64 Bound = 4 * db::SqliteLogBound::LongLogBytes;
@@ -40,14 +39,16 @@ TEST_F(SqliteLogBoundTest, SaversAloneKeepTheLogShort)
         savers.emplace_back([&, s] {
             try {
                 auto other = accountSet().openAnother();
-                // Each save a transaction of a few statements, its row rewritten whole: the
-                // set stays small while the log takes every page.
+                // Each save a transaction of a few rows, as a document's lines, the
+                // set's pages spread by an index.
+                qint64 n = s;
                 while (!stop) {
                     db::Transaction tx(*other);
-                    other->scalar(QStringLiteral("SELECT length(body) FROM log_filler WHERE id = ?"),
-                                  {s});
-                    other->execute(QStringLiteral("UPDATE log_filler SET body = ? WHERE id = ?"),
-                                   {QByteArray(Body, char('a' + s)), s});
+                    for (int line = 0; line < 4; ++line) {
+                        n = (n * 1103515245 + 12345) % 2147483648LL;
+                        other->execute(QStringLiteral("INSERT INTO log_filler (k, body) VALUES (?, ?)"),
+                                       {n, QByteArray(Body / 4, char('a' + s))});
+                    }
                     tx.commit();
                     written += Body;
                 }
