@@ -1,6 +1,7 @@
 // What importing a large POS data file costs in memory: a 50 MB file of valid sales is
 // verified and imported into a fresh SQLite account set by a child process of its own, whose
-// peak resident size it reports from the kernel's count. A measurement to read, not a test.
+// resident sizes it reports from the kernel's count: before the import, at its peak, after
+// it and once the allocator gave its free memory back. A measurement to read, not a test.
 //
 // And what a till that exchanges only by file costs each day after years: its file of 200,000
 // sales (3 lines each) of which the set holds all but 500, verified and imported, on SQLite
@@ -16,6 +17,7 @@
 // but the 500, with this program, as a till that exchanges by file has it every day.
 // JXC_BENCH_TILL_DOCUMENTS sets the files' sales instead.
 #include "bench_shop.h"
+#include "core/free_memory.h"
 #include "db/connection.h"
 #include "documents/received_documents.h"
 #include "pos/exchange/pos_data_file.h"
@@ -68,36 +70,51 @@ qint64 tillDocuments()
 // The largest resident size of this process since it started, in kB, as the kernel keeps
 // it for its own memory (the parent's size at the spawn does not count here, unlike in the
 // child's rusage).
-long peakResidentKb()
+long residentKb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
+long peakResidentKb()
+{
+    return residentKb("VmHWM:");
+}
 
-// The child: verifies and imports `file` into a fresh account set and writes its peak
-// resident size (kB) to `report`; exit code 0 on success.
+// The child: verifies and imports `file` into a fresh account set and writes to `report`
+// its resident sizes (kB): before the import, at its peak, after it (the importer gone) and
+// once the allocator has given its free memory back; exit code 0 on success.
 int importChild(const QString &file, const QString &report)
 {
     testsupport::AccountSet set;
     bench::insertTillMasters(set.conn());
-    pos::TPosDataInExport importer(file);
-    const pos::TPosDataInExport::Verification v = importer.VerifyDataFile();
-    if (!v.passed) {
-        fprintf(stderr, "%s\n", qPrintable(v.message));
-        return 2;
+    const long before = residentKb("VmRSS:");
+    pos::TPosDataInExport::ImportResult r;
+    {
+        pos::TPosDataInExport importer(file);
+        const pos::TPosDataInExport::Verification v = importer.VerifyDataFile();
+        if (!v.passed) {
+            fprintf(stderr, "%s\n", qPrintable(v.message));
+            return 2;
+        }
+        r = importer.ImportInvoices(set.conn());
     }
-    const pos::TPosDataInExport::ImportResult r = importer.ImportInvoices(set.conn());
     if (!r.refused.isEmpty())
         fprintf(stderr, "%s\n", qPrintable(r.refused));
+    const long after = residentKb("VmRSS:");
+    core::releaseFreeMemory();
+    const long released = residentKb("VmRSS:");
     QFile out(report);
     if (out.open(QIODevice::WriteOnly))
-        out.write(QByteArray::number(qlonglong(peakResidentKb())));
+        out.write(QByteArray::number(qlonglong(before)) + ' '
+                  + QByteArray::number(qlonglong(peakResidentKb())) + ' '
+                  + QByteArray::number(qlonglong(after)) + ' '
+                  + QByteArray::number(qlonglong(released)));
     return r.inserted > 0 && r.stampError.isEmpty() ? 0 : 3;
 }
 
@@ -141,9 +158,13 @@ void BM_ImportPeakMemory(benchmark::State &state)
             return;
         }
         state.counters["file_MB"] = double(QFile(file).size()) / (1024 * 1024);
-        QFile peak(reportFile);
-        peak.open(QIODevice::ReadOnly);
-        state.counters["peak_MB"] = peak.readAll().toDouble() / 1024;
+        QFile sizes(reportFile);
+        sizes.open(QIODevice::ReadOnly);
+        const QList<QByteArray> kb = sizes.readAll().split(' ');
+        state.counters["before_MB"] = kb.value(0).toDouble() / 1024;
+        state.counters["peak_MB"] = kb.value(1).toDouble() / 1024;
+        state.counters["after_MB"] = kb.value(2).toDouble() / 1024;
+        state.counters["released_MB"] = kb.value(3).toDouble() / 1024;
     }
 }
 BENCHMARK(BM_ImportPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);

@@ -7,6 +7,7 @@
 //     failed, log largest <MB> MB, at the end <MB> MB; set <MB> MB
 // The length is JXC_BENCH_SECONDS (60 by default); the set first holds
 // JXC_BENCH_SALES sales (2000 by default), dated in the year the statistic reads.
+// JXC_BENCH_SAVES_ONLY=1 runs the workstations alone, nobody reading.
 #include "bench_shop.h"
 #include "db/db_error.h"
 #include "generated_sets.h"
@@ -112,7 +113,12 @@ void statisticsBesideSaves(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         int runs = 0;
         QString failure;
+        const bool savesOnly = qEnvironmentVariableIntValue("JXC_BENCH_SAVES_ONLY") == 1;
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+            if (savesOnly) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
             try {
                 const auto s = statistics::MonthlySalesStatistics::read(
                     set.conn(), year, {}, ledgers::GroupStrategy::Logic);

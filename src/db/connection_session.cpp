@@ -6,6 +6,7 @@
 #include "db/decimal_rounding.h"
 #include "db/server_limits.h"
 #include "db/sqlite_functions.h"
+#include "db/sqlite_log_bound.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -92,10 +93,15 @@ int busyWait(void *timeoutMs, int tries)
 void setBusyWait(const QSqlDatabase &db, int timeoutMs)
 {
     if (sqlite3 *h = sqliteHandle(db))
-        sqlite3_busy_handler(h, busyWait, reinterpret_cast<void *>(std::intptr_t(timeoutMs)));
+        setSqliteBusyWait(h, timeoutMs);
 }
 
 } // namespace
+
+void setSqliteBusyWait(sqlite3 *handle, int timeoutMs)
+{
+    sqlite3_busy_handler(handle, busyWait, reinterpret_cast<void *>(std::intptr_t(timeoutMs)));
+}
 
 sqlite3 *openSqliteFile(const QString &path, int flags)
 {
@@ -168,6 +174,9 @@ std::unique_ptr<Connection> Connection::openSqlite(const QString &path, int busy
     // committed save on disk even through a power cut.
     conn->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
     conn->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Saves fold the log back too, not only reads.
+    if (sqlite3 *h = sqliteHandle(conn->database()))
+        SqliteLogBound::install(h, busyTimeoutMs);
     return conn;
 }
 

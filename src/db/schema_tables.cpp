@@ -388,7 +388,8 @@ QVector<TableDef> buildAccountTables()
     // Every identity the set had in its lives, with the first document id made under it: a
     // restore gives the set a new identity while the documents it holds keep theirs, so that
     // an own document's identity is the one whose range holds its id (see set_identity.h).
-    // gy marks a life the set took from another set's backup, which went on in that set.
+    // gy marks a life the set took from another set's backup, which went on in that set. A
+    // restored backup's life that holds none of its documents is kept under a qsid below 1.
     tables << TableDef{QStringLiteral("ztbs"),
                        {num("qsid", K::BigInt), key("ztid", 32), flag("gy")},
                        {QStringLiteral("qsid")}, {}};

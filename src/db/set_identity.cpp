@@ -17,6 +17,12 @@ QString newSetIdentity()
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
+// The id after the highest the set holds: where a life begun now starts.
+qint64 nextDocumentId(Connection &conn)
+{
+    return conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong() + 1;
+}
+
 void beginLife(Connection &conn)
 {
     const QString identity = newSetIdentity();
@@ -24,13 +30,32 @@ void beginLife(Connection &conn)
     if (conn.execute(QStringLiteral("UPDATE ztxx SET ztid = ?"), {identity}) == 0)
         conn.execute(QStringLiteral("INSERT INTO ztxx (code, ztid) VALUES ('', ?)"), {identity});
     // Lives that hold no document any more (every id from theirs on is gone: a reset, a
-    // cleanup, a restore of an earlier backup) end here.
-    const qint64 next = conn.scalar(QStringLiteral("SELECT max(id) FROM prindx")).toLongLong() + 1;
+    // cleanup) end here. A restore has moved those of its backup out of the way first.
+    const qint64 next = nextDocumentId(conn);
     conn.execute(QStringLiteral("DELETE FROM ztbs WHERE qsid >= ?"), {next});
     // The first life covers whatever the set made before it kept its lives.
-    const bool earlier = conn.scalar(QStringLiteral("SELECT count(*) FROM ztbs")).toInt() > 0;
+    const bool earlier =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM ztbs WHERE qsid > 0")).toInt() > 0;
     conn.execute(QStringLiteral("INSERT INTO ztbs (qsid, ztid) VALUES (?, ?)"),
                  {earlier ? next : qint64(1), identity});
+}
+
+// The lives of a backup just restored that hold none of its documents (begun after the
+// backup's last one, or the backup of a set that had made none yet) still made documents
+// after the backup, and lost them with the restore: they stay the set's, each under a first
+// id below 1, where they cover no document and no life begun later takes their place.
+void keepLivesWithoutDocuments(Connection &conn)
+{
+    const qint64 next = nextDocumentId(conn);
+    std::vector<qint64> empty;
+    db::Rows q = conn.exec(QStringLiteral("SELECT qsid FROM ztbs WHERE qsid >= ? ORDER BY qsid"),
+                           {next});
+    while (q.next())
+        empty.push_back(q.value(0).toLongLong());
+    qint64 below = std::min<qint64>(
+        0, conn.scalar(QStringLiteral("SELECT min(qsid) FROM ztbs")).toLongLong());
+    for (const qint64 first : empty)
+        conn.execute(QStringLiteral("UPDATE ztbs SET qsid = ? WHERE qsid = ?"), {--below, first});
 }
 
 } // namespace
@@ -58,12 +83,18 @@ QString accountSetIdentity(Connection &conn)
 
 void renewAccountSetIdentity(Connection &conn)
 {
-    if (conn.inTransaction()) {
+    const auto renew = [&] {
+        // The documents were thrown away (a reset, a cleanup), not lost: the lives a restore
+        // kept without documents end with the others.
+        conn.execute(QStringLiteral("DELETE FROM ztbs WHERE qsid < 1"));
         beginLife(conn);
+    };
+    if (conn.inTransaction()) {
+        renew();
         return;
     }
     Transaction tx(conn);
-    beginLife(conn);
+    renew();
     tx.commit();
 }
 
@@ -104,6 +135,7 @@ void beginRestoredLife(Connection &conn, const std::optional<QStringList> &befor
                 conn.execute(QStringLiteral("UPDATE ztbs SET gy = ? WHERE qsid = ?"),
                              {shared ? 1 : 0, first});
         }
+        keepLivesWithoutDocuments(conn);
         beginLife(conn);
     };
     if (conn.inTransaction()) {

@@ -23,7 +23,8 @@ class Connection;
 QString accountSetIdentity(Connection &conn);
 // Begins a new life of the set: a new identity, shared with no set before, for the
 // documents it makes from now on (from the id after its highest); the documents it holds
-// keep theirs. Inside the caller's transaction, or in one of its own.
+// keep theirs, and the lives that hold none end (a reset, a cleanup: what they made was
+// thrown away). Inside the caller's transaction, or in one of its own.
 void renewAccountSetIdentity(Connection &conn);
 
 // The identities of the lives the set made itself, read from the set a restore is about to
@@ -34,7 +35,9 @@ std::optional<QStringList> lifeIdentitiesMadeHere(Connection &conn);
 // backup's lives that the set did not make itself (`before`, lifeIdentitiesMadeHere; all
 // of them for another set's backup) went on in the set that made them: documents made
 // there after the backup are that set's, not lost documents of this one. Nothing is
-// changed in the backup's lives where `before` is not known.
+// changed in the backup's lives where `before` is not known. The backup's lives that hold
+// none of its documents are kept all the same (under a first id below 1, covering no id):
+// what the set made in them after the backup is its own, lost with the restore.
 void beginRestoredLife(Connection &conn, const std::optional<QStringList> &before);
 
 // The identities of the set's lives, read once.

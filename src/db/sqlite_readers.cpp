@@ -4,14 +4,13 @@
 #include "db/db_error.h"
 #include "db/server_copy.h"
 #include "db/sqlite_functions.h"
+#include "db/sqlite_log_bound.h"
 #include "db/sqlite_statements.h"
 
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <thread>
 
 namespace db {
 
@@ -20,21 +19,6 @@ namespace {
 // The busy time of a reader: a reader of a file in WAL mode waits only while a connection
 // recovers the log.
 constexpr int ReaderBusyMs = 10000;
-
-// The keeper's wait: another try each millisecond (a writer's lock is let go between saves
-// for moments only) until SqliteReaders::LogWaitMs have passed.
-int keeperWait(void *, int tries)
-{
-    using Clock = std::chrono::steady_clock;
-    static thread_local Clock::time_point since;
-    const Clock::time_point now = Clock::now();
-    if (tries == 0)
-        since = now;
-    if (now - since >= std::chrono::milliseconds(SqliteReaders::LogWaitMs))
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
-}
 
 } // namespace
 
@@ -114,7 +98,7 @@ void SqliteReaders::shortenLongLog() noexcept
             // A file this process may only read: its log is left to its writers.
             return;
         }
-        sqlite3_busy_handler(m_keeper, keeperWait, nullptr);
+        sqlite3_busy_handler(m_keeper, SqliteLogBound::checkpointWait, nullptr);
         // A first read finds the file's log: before it the connection knows of none, and a
         // checkpoint does nothing.
         if (sqlite3_exec(m_keeper, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/sqlite_log_bound.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -39,8 +41,9 @@ class SqliteReaders
 {
 public:
     // The log's size from which a snapshot starts it over first, and how long it waits.
-    static constexpr qint64 LongLogBytes = 16 * 1024 * 1024;
-    static constexpr int LogWaitMs = 300;
+    // (as after a commit: SqliteLogBound).
+    static constexpr qint64 LongLogBytes = SqliteLogBound::LongLogBytes;
+    static constexpr int LogWaitMs = SqliteLogBound::LogWaitMs;
 
     struct Reader
     {

@@ -2,6 +2,7 @@
 
 #include "core/account_session.h"
 #include "system/account_set_code.h"
+#include "core/free_memory.h"
 #include "core/message_boxes.h"
 #include "core/program_folder.h"
 #include "core/prompt_port.h"
@@ -134,6 +135,7 @@ bool backupAccountSet(db::AccountSetStore &store, db::Connection &conn, const QS
                       const QString &file, QString *why, const db::CopyProgressReport &progress)
 {
     const QString dataFile = db::EmbeddedStore::DataFileMessage;
+    const core::ReleaseFreeMemoryAfter release;
     if (why)
         why->clear();
     try {
@@ -193,6 +195,7 @@ bool restoreAccountSet(AccountSession &session, const QString &file, QString *wh
         return false;
     }
     session.closeSet();
+    const core::ReleaseFreeMemoryAfter release;
     bool restored = true;
     QString reason;
     try {

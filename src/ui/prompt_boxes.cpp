@@ -4,11 +4,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -47,7 +52,60 @@ private:
     QPointer<QWidget> m_widget;
 };
 
+// A list's heading line ("1 张单据需要核对：", "20000 张单据按本账套的单据编号重新编号：").
+bool isListHeading(const QString &line)
+{
+    return line.endsWith(QChar(0xFF1A));
+}
+
+// Puts `list` in a scrolling box between the text of `box` and its buttons, as high as its
+// lines but leaving the screen room for the text, the buttons and the title bar.
+void addScrollingList(QMessageBox &box, const QString &list)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *buttons = box.findChild<QDialogButtonBox *>();
+    if (!grid || !buttons)
+        return;
+    auto *view = new QPlainTextEdit(&box);
+    view->setObjectName(QStringLiteral("messageList"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setPlainText(list);
+    const QScreen *screen = QApplication::activeWindow() ? QApplication::activeWindow()->screen()
+                                                         : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QFontMetrics metrics(view->font());
+    const int frame = 2 * view->frameWidth() + 8;
+    const int lines = int(list.count(QLatin1Char('\n'))) + 1;
+    view->setFixedHeight(std::clamp(lines * metrics.lineSpacing() + frame,
+                                    6 * metrics.lineSpacing() + frame, room.height() / 2));
+    view->setMinimumWidth(std::min(40 * metrics.averageCharWidth(), room.width() * 2 / 3));
+    grid->removeWidget(buttons);
+    const int row = grid->rowCount();
+    grid->addWidget(view, row, 0, 1, grid->columnCount());
+    grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+}
+
 } // namespace
+
+MessageParts splitLongMessage(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() <= LongMessageLines)
+        return {text, {}};
+    // The lines before the first list, with each list's heading: its count.
+    int first = 1;
+    while (first < lines.size() && !isListHeading(lines.at(first)))
+        ++first;
+    if (first >= LongMessageLines)
+        first = 1;
+    QStringList head = lines.mid(0, first);
+    for (int i = first; i < lines.size(); ++i) {
+        if (isListHeading(lines.at(i)))
+            head << lines.at(i);
+    }
+    return {head.join(QLatin1Char('\n')), lines.mid(first).join(QLatin1Char('\n'))};
+}
 
 void fitToCaption(QMessageBox &box)
 {
@@ -73,12 +131,18 @@ void MessageBoxPrompts::message(const QString &caption, const QString &text, Ico
     }
     // The database's own words are for whoever looks further, never the message itself.
     const db::SplitMessage split = db::splitFailureMessage(text);
-    QMessageBox box(boxIcon, shownCaption(caption), split.said, QMessageBox::Ok,
+    // A long text (an import's summary of thousands of renumbered documents) says its
+    // counts above and lists the rest in a scrolling box: the box fits on the screen, and its
+    // 确定 with it.
+    const MessageParts parts = splitLongMessage(split.said);
+    QMessageBox box(boxIcon, shownCaption(caption), parts.head, QMessageBox::Ok,
                     QApplication::activeWindow());
     if (!split.details.isEmpty()) {
         box.setDetailedText(split.details);
         core::recordFailureDetails(split.details);
     }
+    if (!parts.list.isEmpty())
+        addScrollingList(box, parts.list);
     fitToCaption(box);
     box.exec();
 }

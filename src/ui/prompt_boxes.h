@@ -2,9 +2,22 @@
 
 #include "core/prompt_port.h"
 
+#include <QString>
+
 class QMessageBox;
 
 namespace ui {
+
+// A message of more than LongMessageLines lines, as a box shows it: `head`, its lines
+// before the first list with the heading of each list (a line ending in "："), above; the
+// lists, from the first heading on, in a scrolling box under it. A shorter text is all head.
+inline constexpr int LongMessageLines = 20;
+struct MessageParts
+{
+    QString head;
+    QString list;
+};
+MessageParts splitLongMessage(const QString &text);
 
 // Widens `box` so that its caption is never cut ("提…息"): a box is at least as wide as its
 // caption with the title bar's buttons beside it.

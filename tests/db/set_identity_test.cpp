@@ -74,8 +74,8 @@ TEST_F(SetLives, DocumentsKeepTheIdentityTheyWereMadeUnder)
         EXPECT_FALSE(identities.isOwn(QString()));
     }
 
-    // Back to before document 4 (as a restore of an earlier backup leaves it): the second
-    // life holds nothing any more, and the next begins where it did.
+    // Document 4 gone again: the second life holds nothing any more, and the next begins
+    // where it did.
     conn().execute(QStringLiteral("DELETE FROM prindx WHERE id = 4"));
     db::renewAccountSetIdentity(conn());
     const QString third = db::accountSetIdentity(conn());
@@ -88,6 +88,44 @@ TEST_F(SetLives, DocumentsKeepTheIdentityTheyWereMadeUnder)
     db::renewAccountSetIdentity(conn());
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM ztbs")).toInt(), 1);
     EXPECT_EQ(db::SetIdentities(conn()).of(1), db::accountSetIdentity(conn()));
+}
+
+// A restore of a backup whose last life holds none of its documents (a backup taken before
+// the set's first sale, or right after a restore) keeps that life: what the set made in it
+// after the backup is its own, lost, and covered by no life; the documents made since under
+// the same ids are the new life's. Restored again, the set keeps it still; a reset (every
+// document thrown away) ends it with the others.
+TEST_F(SetLives, RestoreKeepsTheBackupsLivesThatHoldNoDocument)
+{
+    const QString beforeFirstSale = db::accountSetIdentity(conn());
+    db::beginRestoredLife(conn(), QStringList{beforeFirstSale});
+    const QString restored = db::accountSetIdentity(conn());
+    EXPECT_NE(restored, beforeFirstSale);
+    addDocument(conn(), 1);
+    {
+        const db::SetIdentities identities(conn());
+        EXPECT_TRUE(identities.claims(beforeFirstSale, 1));
+        EXPECT_FALSE(identities.covers(beforeFirstSale, 1));
+        EXPECT_EQ(identities.of(1), restored);
+        EXPECT_TRUE(identities.covers(restored, 1));
+    }
+
+    db::beginRestoredLife(conn(), QStringList{beforeFirstSale, restored});
+    const QString again = db::accountSetIdentity(conn());
+    addDocument(conn(), 2);
+    {
+        const db::SetIdentities identities(conn());
+        EXPECT_TRUE(identities.claims(beforeFirstSale, 2));
+        EXPECT_EQ(livesOf(conn(), {1, 2}), QStringLiteral("AB"));
+        EXPECT_EQ(identities.of(2), again);
+    }
+
+    conn().execute(QStringLiteral("DELETE FROM prindx"));
+    db::renewAccountSetIdentity(conn());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM ztbs")).toInt(), 1);
+    const db::SetIdentities identities(conn());
+    EXPECT_FALSE(identities.isOwn(beforeFirstSale));
+    EXPECT_FALSE(identities.claims(beforeFirstSale, 1));
 }
 
 // Every restore begins a new life of the set, whoever's backup it is: the documents of the

@@ -149,6 +149,48 @@ TEST_F(PosLives, SetThatLostASaleItSentHasItPassedOverAndTheRestStored)
     }
 }
 
+// A set backed up before its first sale, restored from that backup after it had sent the
+// sale: the sale comes back in its own file, in a shop's file relaying it, or in the shop's
+// upload, and is passed over and named each time as the set's own lost sale, never stored as
+// another site's; the sale the set makes since under the lost one's id and number is left
+// alone.
+TEST_F(PosLives, SetRestoredFromABackupBeforeItsFirstSaleHasTheSaleItLostPassedOver)
+{
+    enum class Way { OwnFile, ShopsFile, ShopsUpload };
+    for (const Way way : {Way::OwnFile, Way::ShopsFile, Way::ShopsUpload}) {
+        SCOPED_TRACE(int(way));
+        testsupport::StoredSets sets;
+        auto central = storedSet(sets, QStringLiteral("ZT01"));
+        const QString backup = sets.backup(*central, QStringLiteral("ZT01"));
+        postest::localSale(*central, QStringLiteral("C1 丢失"));
+        const QString own = exportFrom(*central, QStringLiteral("BG01"));
+        auto shop = newSet();
+        importInto(shop->conn(), QStringLiteral("MD0A"), own);
+
+        central = sets.restore(std::move(central), QStringLiteral("ZT01"), backup);
+        postest::localSale(*central, QStringLiteral("C1 恢复后"));
+        const QString passedOver = QStringLiteral("销售单 XS-2026-12-01-1 (2026-12-01) "
+                                                  "注明产生于本账套, 但本账套没有这张单据, 未导入");
+        Delivered r;
+        if (way == Way::OwnFile) {
+            const auto imported = importInto(*central, QStringLiteral("BG01"), own);
+            r = {imported.inserted, imported.skipped, imported.passedOver};
+        } else {
+            r = deliver(way == Way::ShopsUpload, shop->conn(), QStringLiteral("MD0A"), *central);
+            EXPECT_EQ(r.attention, QStringList({QStringLiteral("1 张单据需要核对："), passedOver}));
+        }
+        EXPECT_EQ(r.inserted, 0);
+        EXPECT_EQ(r.skipped, 0);
+        if (way == Way::OwnFile) {
+            EXPECT_EQ(r.attention, QStringList(passedOver));
+        }
+        EXPECT_EQ(held(*central), QStringList(QStringLiteral("C1 恢复后 ×1")));
+        EXPECT_EQ(postest::rowCount(*central, QStringLiteral("djly")), 0);
+        EXPECT_EQ(logged(*central, passedOver), 1);
+        EXPECT_EQ(postest::numberFaults(*central), QStringList());
+    }
+}
+
 // A reinstalled till given the site code of another (or two tills given one code) sells:
 // the central set stores its sales beside the other's, names those that repeat a site, id
 // and number held under the other set, and names the site once in the summary and the

@@ -3,6 +3,7 @@
 #include "pos/exchange/sync_settings.h"
 
 #include "core/window_registry.h"
+#include "db/failure_text.h"
 #include "pos_test_documents.h"
 #include "support/account_fixture.h"
 #include "support/qt_test_registry.h"
@@ -363,6 +364,40 @@ private Q_SLOTS:
         QCOMPARE(dialog.lblHint->text(), QStringLiteral("同步商品数据, 请稍等..."));
         QVERIFY2(prompts.lastText().startsWith(QStringLiteral("同步商品数据失败: ")),
                  qPrintable(prompts.lastText()));
+    }
+
+    // An upload that the central set stops after its first chunk: the window no longer
+    // says it is waiting for it nor shows its last progress; it says the failure's sentence,
+    // and that the library's connections are gone.
+    void failedUploadEndsInTheWindow()
+    {
+        testsupport::ScriptedPrompts prompts;
+        testsupport::AccountSet site;
+        testsupport::AccountSet central;
+        postest::insertMasters(central.conn());
+        for (const qint64 id : {1, 2, 3})
+            postest::insertSale(site.conn(), id);
+        central.conn().execute(QStringLiteral(
+            "CREATE TRIGGER stop_second BEFORE INSERT ON prindx WHEN (SELECT count(*) FROM "
+            "prindx) > 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+
+        pos::SyncDialogContext context;
+        context.connection = &site.conn();
+        context.libraryFolder = QStringLiteral(JXC_SYNC_LIBRARY_DIR);
+        context.librarySettings = pos::syncLibrarySettings(site.conn(), central.conn())
+                                  + QStringLiteral("\nupload.chunk=1");
+        TFrm_Sync dialog(context);
+        showActive(dialog);
+        dialog.acConnectionRemote->trigger();
+        QCOMPARE(dialog.SBPanel0->text(), QStringLiteral("已连接"));
+        press(dialog, Qt::Key_B);
+        QCOMPARE(postest::rowCount(central.conn(), QStringLiteral("prindx")), 1);
+        QVERIFY2(prompts.lastText().startsWith(QStringLiteral("上传销售数据失败: ")),
+                 qPrintable(prompts.lastText()));
+        QCOMPARE(dialog.lblHint->text(), db::splitFailureMessage(prompts.lastText()).said);
+        QVERIFY2(dialog.SBPanel1->text().isEmpty(), qPrintable(dialog.SBPanel1->text()));
+        QCOMPARE(dialog.progBar->value(), 0);
+        QCOMPARE(dialog.SBPanel0->text(), QStringLiteral("未连接"));
     }
 
     // A file of many documents: the bar moves and is painted while the export and the

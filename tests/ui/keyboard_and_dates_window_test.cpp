@@ -19,7 +19,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -339,6 +341,52 @@ private Q_SLOTS:
         ui::MessageBoxPrompts boxes;
         boxes.message(caption, QStringLiteral("好"), core::PromptPort::Icon::Information);
         QVERIFY(width >= QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    }
+
+    // An import's summary of 20,000 renumbered documents: the box says the counts above
+    // (the lines before the list and the list's heading), lists the documents in a scrolling
+    // box, and fits on the screen with its 确定, which Enter presses.
+    void longSummaryFitsOnTheScreenWithItsOk()
+    {
+        constexpr int Renumbered = 20000;
+        QStringList lines{QStringLiteral("\"a.xml\" 导入完成!"),
+                          QStringLiteral("新增单据 %1 张, 已有而跳过 0 张。").arg(Renumbered),
+                          QStringLiteral("%1 张单据按本账套的单据编号重新编号：").arg(Renumbered)};
+        for (int i = 1; i <= Renumbered; ++i)
+            lines << QStringLiteral("XS-2026-12-01-%1 → XS-2026-12-01-%2").arg(i).arg(i + Renumbered);
+        QRect screen, frame, ok;
+        QString head, listed;
+        bool okShown = false;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            screen = box->screen()->availableGeometry();
+            frame = box->frameGeometry();
+            QAbstractButton *button = box->button(QMessageBox::Ok);
+            okShown = button->isVisible()
+                      && button->text().remove(QLatin1Char('&')) == QStringLiteral("确定");
+            ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            head = box->text();
+            if (auto *list = box->findChild<QPlainTextEdit *>(QStringLiteral("messageList")))
+                listed = list->toPlainText();
+            QTest::keyClick(box, Qt::Key_Return);
+            closed = true;
+        });
+        ui::MessageBoxPrompts boxes;
+        boxes.message(QStringLiteral("提示"), lines.join(QLatin1Char('\n')),
+                      core::PromptPort::Icon::Information);
+        QVERIFY(closed);
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())
+                                                        .arg(screen.width())
+                                                        .arg(screen.height())));
+        QVERIFY(okShown);
+        QVERIFY(frame.contains(ok));
+        QCOMPARE(head, lines.mid(0, 3).join(QLatin1Char('\n')));
+        QCOMPARE(listed, lines.mid(2).join(QLatin1Char('\n')));
     }
 
     // A database failure's box says the house's sentence; the driver's own words are under

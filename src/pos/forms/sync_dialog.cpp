@@ -1,7 +1,9 @@
 #include "pos/forms/sync_dialog.h"
 
+#include "core/free_memory.h"
 #include "core/prompt_port.h"
 #include "db/db_error.h"
+#include "db/failure_text.h"
 #include "pos/exchange/document_origins.h"
 #include "pos/exchange/pos_data_file.h"
 #include "pos/exchange/sync_library.h"
@@ -215,8 +217,20 @@ void TFrm_Sync::runOperation(Operation op, const QString &subject)
     case Operation::Members: done = m_library->downloadMembers(progress); break;
     case Operation::Upload: done = m_library->uploadSales(progress); break;
     }
+    // A library whose operation failed lets its connections go: the status bar says so.
+    showConnection();
     if (!done) {
-        plainMessage(m_library->lastError(), core::PromptPort::Icon::Error);
+        const QString failure = m_library->lastError();
+        if (op == Operation::Upload) {
+            // The upload ended there: nothing of it runs on, and its last progress is no
+            // longer what is happening; the window says how it ended.
+            m_lastProgress.clear();
+            SBPanel1->clear();
+            SBPanel1->setToolTip(QString());
+            progBar->setValue(0);
+            lblHint->setText(db::splitFailureMessage(failure).said);
+        }
+        plainMessage(failure, core::PromptPort::Icon::Error);
         return;
     }
     lblHint->setText(QStringLiteral("%1 已完成 用时: %2 秒")
@@ -227,17 +241,23 @@ void TFrm_Sync::runOperation(Operation op, const QString &subject)
         showMsg(m_lastProgress);
 }
 
+void TFrm_Sync::showConnection()
+{
+    const bool now = m_library->connected();
+    if (now == (m_connected != 0))
+        return;
+    m_connected = now ? 1 : 0;
+    SBPanel0->setText(now ? QStringLiteral("已连接") : QStringLiteral("未连接"));
+}
+
 void TFrm_Sync::connectRemote()
 {
     if (!m_library)
         return;
     m_library->connect();
-    if (m_library->connected()) {
-        m_connected = 1;
-        SBPanel0->setText(QStringLiteral("已连接"));
-    } else {
+    showConnection();
+    if (!m_connected)
         plainMessage(m_library->lastError(), core::PromptPort::Icon::Error);
-    }
 }
 
 void TFrm_Sync::downGoods() { runOperation(Operation::Goods, QStringLiteral("同步商品数据")); }
@@ -260,6 +280,7 @@ void TFrm_Sync::upLoadInvoice()
         plainMessage(e.message(), core::PromptPort::Icon::Error);
         return;
     }
+    const core::ReleaseFreeMemoryAfter release;
     runOperation(Operation::Upload, QStringLiteral("上传销售数据"));
 }
 
@@ -275,6 +296,7 @@ void TFrm_Sync::exportFile()
 {
     if (!m_context.connection)
         return;
+    const core::ReleaseFreeMemoryAfter release;
     try {
         if (TPosDataInExport::countUnexported(*m_context.connection) == 0) {
             showMsg(QStringLiteral("没有可以导出的数据!"));
@@ -310,6 +332,8 @@ void TFrm_Sync::importFile()
     const QString file = chooseFile(false);
     if (file.isEmpty())
         return;
+    // Released once the importer is gone with what it read.
+    const core::ReleaseFreeMemoryAfter release;
     TPosDataInExport importer(file, m_context.integrityKey);
     importer.setProgress([this](const TPosDataInExport::Progress &p) {
         const bool reading = p.stage == TPosDataInExport::Progress::Stage::Reading;

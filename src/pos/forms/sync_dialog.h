@@ -83,9 +83,12 @@ private:
 
     enum class Operation { Goods, Employees, Members, Upload };
     // The waiting text, the library's operation with the progress callback, the done text
-    // with the seconds it took; a failure is shown and leaves the waiting text.
+    // with the seconds it took; a failure is shown and leaves the waiting text, but for the
+    // upload's, which ends it: its progress is cleared and the failure's sentence stands.
     void runOperation(Operation op, const QString &subject);
     void showProgress(const QString &text, int position);
+    // The connected flag and status panel 0 as the library's connections are now.
+    void showConnection();
     // The bar at `done` of `total` and the status line's text, painted at once while a file
     // is exported, verified or imported on this thread.
     void showFileWork(const QString &text, qint64 done, qint64 total);
