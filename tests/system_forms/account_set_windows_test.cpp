@@ -592,9 +592,11 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastText(), QStringLiteral("恢复完成！   "));
         QVERIFY(!shown.isEmpty());
         // The check of the file first, then the rows of each table, then the indexes after
-        // them.
+        // them, and at most the word that the set is restored and being opened again.
         QCOMPARE(shown.first(), QStringLiteral("正在检查备份文件"));
         QVERIFY2(shown.value(1).startsWith(QStringLiteral("正在恢复 ")), qPrintable(shown.value(1)));
+        if (shown.last() == QStringLiteral("帐套已恢复，正在重新打开"))
+            shown.removeLast();
         QVERIFY2(shown.last().startsWith(QStringLiteral("正在建立索引 ")), qPrintable(shown.last()));
         QVERIFY(fullBars > 0);
     }
