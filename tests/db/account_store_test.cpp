@@ -115,7 +115,7 @@ TEST_F(AccountStoreTest, RestoreOntoASetOfAnOlderVersion)
     EXPECT_EQ(db::storedSchemaVersion(*conn), db::AccountSchemaVersion);
     const QString after = db::accountSetIdentity(*conn);
     EXPECT_NE(after, before);
-    EXPECT_EQ(conn->scalar("SELECT max(ztid) FROM ztbs").toString(), after);
+    EXPECT_EQ(conn->scalar("SELECT count(*) FROM ztbs WHERE ztid = ?", {after}).toInt(), 1);
 }
 
 TEST_F(AccountStoreTest, RestoreRefusesForeignOrBrokenFiles)

@@ -377,9 +377,20 @@ private Q_SLOTS:
         postest::insertMasters(central.conn());
         for (const qint64 id : {1, 2, 3})
             postest::insertSale(site.conn(), id);
-        central.conn().execute(QStringLiteral(
-            "CREATE TRIGGER stop_second BEFORE INSERT ON prindx WHEN (SELECT count(*) FROM "
-            "prindx) > 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        // The central set refuses its second document, as a full disk would.
+        if (central.conn().backend() == db::Backend::Postgres) {
+            central.conn().execute(QStringLiteral(
+                "CREATE FUNCTION stop_second() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF (SELECT count(*) FROM prindx) > 0 THEN RAISE EXCEPTION 'disk full'; END IF; "
+                "RETURN NEW; END $$"));
+            central.conn().execute(QStringLiteral(
+                "CREATE TRIGGER stop_second BEFORE INSERT ON prindx FOR EACH ROW "
+                "EXECUTE FUNCTION stop_second()"));
+        } else {
+            central.conn().execute(QStringLiteral(
+                "CREATE TRIGGER stop_second BEFORE INSERT ON prindx WHEN (SELECT count(*) FROM "
+                "prindx) > 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        }
 
         pos::SyncDialogContext context;
         context.connection = &site.conn();
