@@ -11,6 +11,7 @@
 #include "core/message_boxes.h"
 #include "db/connection.h"
 #include "core/prompt_port.h"
+#include "ui/answer_wait_notice.h"
 #include "ui/application_setup.h"
 #include "ui/prompt_boxes.h"
 #include "ui/upgrade_wait_notice.h"
@@ -81,6 +82,7 @@ int ProgramMain(int argc, char **argv)
     db::setCutWriteReport([](const QString &text) {
         QTimer::singleShot(0, qApp, [text] { core::ShowInfo(text); });
     });
+    ui::installAnswerWaitNotice();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -106,6 +108,7 @@ int ProgramMain(int argc, char **argv)
     core::setFailureRecorder(nullptr);
     db::setCutWriteReport({});
     ui::uninstallUpgradeWaitNotice();
+    ui::uninstallAnswerWaitNotice();
     return result;
 }
 

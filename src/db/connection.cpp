@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/answer_wait.h"
 #include "db/connection_driver.h"
 #include "db/db_error.h"
 #include "db/sqlite_statements.h"
@@ -452,11 +453,13 @@ Rows Connection::execOnce(const QString &sql, const QVariantList &params)
     QSqlQuery q(m_db);
     if (params.isEmpty()) {
         q.setForwardOnly(true);
+        const AnswerDeadline deadline(boundedSocket());
         if (!q.exec(sql))
             throw failure(q.lastError(), sql);
         return Rows(std::move(q), *this);
     }
     prepareAndBind(q, sql, params);
+    const AnswerDeadline deadline(boundedSocket());
     if (!q.exec())
         throw failure(q.lastError(), sql);
     return Rows(std::move(q), *this);
@@ -485,6 +488,7 @@ QSqlQuery &Connection::runKeptOnce(const QString &sql, const QVariantList &param
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, m_dialect->toDb(params.at(i)));
     // A failed run leaves the statement prepared: the next call binds and runs it again.
+    const AnswerDeadline deadline(boundedSocket());
     if (!q.exec())
         throw failure(q.lastError(), sql);
     return q;
@@ -561,8 +565,18 @@ QSqlError Connection::sendOnDriver(const QString &sql)
         finishCopy();
     } catch (const DbError &) {
     }
+    // Not while this thread's connection is at work elsewhere (a wait telling its notice).
+    if (answerWaitTelling())
+        return QSqlError(QString(), QStringLiteral("connection at work"),
+                         QSqlError::ConnectionError);
     QSqlQuery q(m_db);
+    const AnswerDeadline deadline(boundedSocket());
     return q.exec(sql) ? QSqlError() : q.lastError();
+}
+
+int Connection::boundedSocket() const
+{
+    return answersBounded() ? serverSocket(m_db) : -1;
 }
 
 bool Connection::identifySession(const QSqlDatabase &db, QSqlError *error)

@@ -465,6 +465,9 @@ private:
     // Runs `sql` on the driver as it is, outside the kept statements: the end of a
     // transaction or a snapshot. Its failure, or an invalid error.
     QSqlError sendOnDriver(const QString &sql);
+    // The server connection's socket while a bound on answers is at work on this thread
+    // (db::BoundedAnswers); -1 otherwise.
+    int boundedSocket() const;
     // A new mark for the write transaction begun (none where the database keeps none).
     void startMark();
     // Settles the write outside a transaction whose COMMIT was cut (m_unsettledWrite) as

@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 
+#include "db/answer_wait.h"
 #include "db/connection_driver.h"
 #include "db/db_error.h"
 #include "db/sqlite_readers.h"
@@ -122,6 +123,7 @@ void Connection::commit()
         // The driver reads the server's answer: a COMMIT that the server turned into a
         // ROLLBACK (a transaction it had aborted) fails here instead of passing silently.
         m_inTransaction = false;
+        const AnswerDeadline deadline(boundedSocket());
         if (!m_db.commit()) {
             const DbError e = failure(m_db.lastError(), QStringLiteral("COMMIT"));
             if (!e.isConnectionLost())

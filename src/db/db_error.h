@@ -32,11 +32,12 @@ public:
         return m_code == QLatin1String("40P01") || m_code == QLatin1String("40001");
     }
     // The connection to the server is gone: its SQLSTATE is of class 08 (connection
-    // exception) or one of 57P01 to 57P05 (the server ended the session, is shutting down or
-    // starting, the database is gone, the session was idle too long).
+    // exception), one of 57P01 to 57P05 (the server ended the session, is shutting down or
+    // starting, the database is gone, the session was idle too long) or 25P03 (the session
+    // sat idle inside its transaction too long, and the server ended it).
     bool isConnectionLost() const
     {
-        return m_code.startsWith(QLatin1String("08"))
+        return m_code.startsWith(QLatin1String("08")) || m_code == QLatin1String("25P03")
                || (m_code.size() == 5 && m_code.startsWith(QLatin1String("57P"))
                    && m_code.at(3) == QLatin1Char('0') && m_code.at(4) >= QLatin1Char('1')
                    && m_code.at(4) <= QLatin1Char('5'));

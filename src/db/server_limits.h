@@ -31,6 +31,10 @@ struct ServerLimits
     // The settling of a cut save waits this long for the cut transaction to end, then says
     // it cannot tell yet.
     int settleWaitMs = 15000;
+    // A save's round trip whose answer has not come (db::BoundedAnswers): its id lock may
+    // have waited the lock limit above; past half a minute more the server is taken as lost,
+    // and the save is settled by its mark.
+    int saveAnswerWaitMs = 105000;
 };
 
 ServerLimits serverLimits();

@@ -1,5 +1,6 @@
 #include "db/server_pipeline.h"
 
+#include "db/answer_wait.h"
 #include "db/failure_text.h"
 #include "db/server_copy.h"
 
@@ -33,6 +34,12 @@ PGconn *serverHandle(const QSqlDatabase &database)
             && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
+}
+
+int serverSocket(const QSqlDatabase &database)
+{
+    PGconn *conn = serverHandle(database);
+    return conn ? PQsocket(conn) : -1;
 }
 
 std::size_t SqlTextHash::operator()(const QString &sql) const noexcept
@@ -643,47 +650,50 @@ void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedState
         if (error.isEmpty())
             error = QStringLiteral("statement skipped after an earlier failure");
     };
-    for (const Sent &s : sent) {
-        // A statement's answer: one result, or one per row and a last one without rows when
-        // the driver left single-row mode switched on.
-        while (PGresult *raw = PQgetResult(conn)) {
-            const Result r(raw);
-            const ExecStatusType status = PQresultStatus(r.get());
-            if (s.preparation) {
-                if (status == PGRES_COMMAND_OK)
-                    m_prepared.emplace(statements[size_t(s.statement)].sql, s.name);
-                else
-                    fail(r.get(), s.statement);
-                continue;
-            }
-            if (status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
-                if (statements[size_t(s.statement)].wantsRows) {
-                    auto &out = rows[size_t(s.statement)];
-                    const int n = PQntuples(r.get());
-                    const int columns = PQnfields(r.get());
-                    for (int row = 0; row < n; ++row) {
-                        QVariantList values;
-                        values.reserve(columns);
-                        for (int c = 0; c < columns; ++c)
-                            values << valueOf(r.get(), row, c);
-                        out.push_back(std::move(values));
-                    }
+    // Within a save's bound, an answer that does not come ends the wait as a lost connection.
+    readAnswersBounded(PQsocket(conn), [&] {
+        for (const Sent &s : sent) {
+            // A statement's answer: one result, or one per row and a last one without rows
+            // when the driver left single-row mode switched on.
+            while (PGresult *raw = PQgetResult(conn)) {
+                const Result r(raw);
+                const ExecStatusType status = PQresultStatus(r.get());
+                if (s.preparation) {
+                    if (status == PGRES_COMMAND_OK)
+                        m_prepared.emplace(statements[size_t(s.statement)].sql, s.name);
+                    else
+                        fail(r.get(), s.statement);
+                    continue;
                 }
-            } else if (status != PGRES_COMMAND_OK) {
-                fail(r.get(), s.statement);
+                if (status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
+                    if (statements[size_t(s.statement)].wantsRows) {
+                        auto &out = rows[size_t(s.statement)];
+                        const int n = PQntuples(r.get());
+                        const int columns = PQnfields(r.get());
+                        for (int row = 0; row < n; ++row) {
+                            QVariantList values;
+                            values.reserve(columns);
+                            for (int c = 0; c < columns; ++c)
+                                values << valueOf(r.get(), row, c);
+                            out.push_back(std::move(values));
+                        }
+                    }
+                } else if (status != PGRES_COMMAND_OK) {
+                    fail(r.get(), s.statement);
+                }
+                if (commandTags && status != PGRES_SINGLE_TUPLE)
+                    (*commandTags)[size_t(s.statement)] = PQcmdStatus(r.get());
             }
-            if (commandTags && status != PGRES_SINGLE_TUPLE)
-                (*commandTags)[size_t(s.statement)] = PQcmdStatus(r.get());
         }
-    }
-    if (sendError.isEmpty()) {
-        // The end of the pipeline.
-        while (PGresult *raw = PQgetResult(conn)) {
-            const Result r(raw);
-            if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
-                break;
+        if (sendError.isEmpty()) {
+            // The end of the pipeline.
+            while (PGresult *raw = PQgetResult(conn)) {
+                const Result r(raw);
+                if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+                    break;
+            }
         }
-    }
+    });
     PQexitPipelineMode(conn);
     if (!sendError.isEmpty())
         throw serverFailure(conn, sendError);

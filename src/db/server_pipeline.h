@@ -21,6 +21,8 @@ namespace db {
 
 // The server library's connection behind a Qt PostgreSQL connection; nullptr for any other.
 pg_conn *serverHandle(const QSqlDatabase &database);
+// The socket of that connection; -1 for any other.
+int serverSocket(const QSqlDatabase &database);
 
 // The failure of a statement on the server connection `conn` (db::databaseFailure): with the
 // server's SQLSTATE `code`, or, when there is none and the client library has found the

@@ -4,10 +4,12 @@
 #include "core/document_types.h"
 #include "core/numeric.h"
 #include "core/rights_cache.h"
+#include "db/answer_wait.h"
 #include "db/connection.h"
 #include "db/db_error.h"
 #include "db/failure_text.h"
 #include "db/movement_summary.h"
+#include "db/server_limits.h"
 #include "documents/document_inputs.h"
 #include "documents/document_store.h"
 #include "documents/order_policies.h"
@@ -55,6 +57,8 @@ std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bo
                                     const SaveResult &refusal, db::SaveMark *unsettled = nullptr)
 {
     try {
+        const db::BoundedAnswers bounded(db::serverLimits().saveAnswerWaitMs,
+                                         QStringLiteral("保存单据"));
         if (!db::runInWriteTransaction(conn, body))
             return refusal;
     } catch (const db::CommitUnresolvedError &e) {

@@ -42,6 +42,10 @@ const Case Cases[] = {
      "server closed the connection unexpectedly\n\tThis probably means the server terminated "
      "abnormally\n\tbefore or while processing the request.",
      FailureKind::ServerGone},
+    // The server ended a session left idle inside its transaction (a frozen workstation's).
+    {Backend::Postgres, "25P03",
+     "FATAL:  terminating connection due to idle-in-transaction timeout",
+     FailureKind::ServerGone},
     {Backend::Postgres, "57P01", "FATAL:  terminating connection due to administrator command",
      FailureKind::ServerGone},
     {Backend::Postgres, "57P03", "FATAL:  the database system is starting up",

@@ -1,7 +1,9 @@
 // Saves whose answer the server sent but the workstation never got.
 #include "document_fixture.h"
 
+#include "db/answer_wait.h"
 #include "support/answer_cutter_fixture.h"
+#include "support/limits_change.h"
 
 namespace {
 
@@ -41,6 +43,39 @@ TEST_F(SaveAnswerLost, ASaveWhoseCommitAnswerWasLostIsToldSavedOnce)
     conn().setCommitHook({});
     ASSERT_TRUE(r.saved()) << r.message.toStdString();
     EXPECT_TRUE(cutter().hasCut());
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
+                       {r.id, r.djbh}),
+              1);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), 1);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")), 97);
+}
+
+// The answer to a save's COMMIT is held back on its way, the connection left open and
+// silent: the save gives up waiting after the answer limit, takes the connection as lost,
+// and is settled by its mark: told saved, once. Meanwhile the wait is told, by the save's
+// name, and its end.
+TEST_F(SaveAnswerLost, ASaveWhoseCommitAnswerIsHeldBackGivesUpAndIsSettled)
+{
+    testsupport::LimitsChange limits([](db::ServerLimits &l) { l.saveAnswerWaitMs = 1000; });
+    QStringList told;
+    db::setAnswerWaitNotice([&told](const QString &operation, int waitedMs) {
+        const QString said = waitedMs < 0 ? QStringLiteral("end") : operation;
+        if (told.isEmpty() || told.back() != said)
+            told << said;
+    });
+    conn().setCommitHook([this](db::Connection::CommitStage stage) {
+        if (stage == db::Connection::CommitStage::BeforeSend)
+            cutter().holdAnswerTo(conn().saveMark().token.toUtf8());
+    });
+    documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
+    const documents::SaveResult r = service().save(sale);
+    conn().setCommitHook({});
+    db::setAnswerWaitNotice(nullptr);
+    ASSERT_TRUE(r.saved()) << r.message.toStdString();
+    EXPECT_TRUE(cutter().hasCut());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.contains(QStringLiteral("保存单据"))) << told.join(' ').toStdString();
+    EXPECT_EQ(told.back(), QStringLiteral("end"));
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
                        {r.id, r.djbh}),
               1);

@@ -14,14 +14,17 @@
 #include "ui/date_box.h"
 #include "masterdata/forms/number_box.h"
 #include "support/qt_test_registry.h"
+#include "ui/answer_wait_notice.h"
 #include "ui/grid_footer.h"
 #include "support/answer_cutter.h"
 #include "support/answered_boxes.h"
+#include "support/limits_change.h"
 #include "support/own_server.h"
 #include "support/scripted_prompts.h"
 #include "../ui/window_test_support.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,18 +136,14 @@ void correctAfterACutSave(ServerAway &a)
     pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
 }
 
-// The number of documents in the set, asked again while the network refuses connections.
-double documentsOnceReachable(db::Connection &conn)
+// Whether the window that tells a wait for the server's answer is on the screen.
+bool answerWaitShown()
 {
-    for (int attempt = 0;; ++attempt) {
-        try {
-            return number(conn, "SELECT count(*) FROM prindx");
-        } catch (const db::DbError &) {
-            if (attempt > 100)
-                throw;
-            QTest::qWait(100);
-        }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("answerWait") && top->isVisible())
+            return true;
     }
+    return false;
 }
 
 // Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
@@ -290,11 +289,70 @@ private Q_SLOTS:
                 a.prompts.answer(true);
                 a.w.button(QStringLiteral("exit"))->click();
                 QVERIFY(!a.w.isVisible());
-                QCOMPARE(documentsOnceReachable(a.conn), 1.0);
+                QCOMPARE(testsupport::scalarOnceReachable(a.conn, QStringLiteral("SELECT count(*) FROM prindx"))
+                             .toInt(),
+                         1);
                 QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
                          typedNumber);
                 QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
                          97.0);
+            },
+            true);
+    }
+
+    // 保存 whose COMMIT's answer is held back on its way, the connection left open and
+    // silent: after a moment a wait window says what waits, the program's events are served
+    // meanwhile, and past the answer limit the save gives the connection up and is settled by
+    // its mark: saved once, under its number, and the window goes on to a new sale.
+    void saveWhoseAnswerIsHeldBackShowsItsWaitAndIsSettled()
+    {
+        typedSaleOnOwnServer(
+            testsupport::OwnServer::Durability::Fast,
+            [&](ServerAway &a) {
+                const QString typedNumber = a.w.numberEdit()->text();
+                testsupport::LimitsChange limits(
+                    [](db::ServerLimits &l) { l.saveAnswerWaitMs = 3000; });
+                ui::installAnswerWaitNotice();
+                bool armed = false;
+                a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
+                    if (stage != db::Connection::CommitStage::BeforeSend || armed)
+                        return;
+                    armed = true;
+                    a.cutter->holdAnswerTo(a.conn.saveMark().token.toUtf8());
+                });
+                // What the screen shows while the save waits, looked at by a timer of the
+                // program's own.
+                QStringList waitTexts;
+                bool saleShown = true;
+                QTimer look;
+                look.setInterval(100);
+                QObject::connect(&look, &QTimer::timeout, [&] {
+                    for (QWidget *top : QApplication::topLevelWidgets()) {
+                        auto *label = qobject_cast<QLabel *>(top);
+                        if (label && top->objectName() == QLatin1String("answerWait")
+                            && top->isVisible() && !waitTexts.contains(label->text()))
+                            waitTexts << label->text();
+                    }
+                    saleShown = saleShown && a.w.isVisible();
+                });
+                look.start();
+                a.prompts.clear();
+                a.prompts.answer(true);
+                a.w.button(QStringLiteral("save"))->click();
+                look.stop();
+                a.conn.setCommitHook({});
+                QVERIFY(a.cutter->hasCut());
+                QCOMPARE(waitTexts, QStringList{ui::answerWaitText(QStringLiteral("保存单据"))});
+                QVERIFY(saleShown);
+                QVERIFY(!answerWaitShown());
+                QCOMPARE(a.prompts.texts(), QStringList{documents::SaveQuestion});
+                QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
+                QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
+                         typedNumber);
+                QCOMPARE(number(a.conn, "SELECT sl FROM sptz WHERE spbm = 'SP01' AND ckbm = 'CK001'"),
+                         97.0);
+                QVERIFY(a.w.document().lines.at(0).isBlank());
+                QVERIFY(a.shown.isEmpty());
             },
             true);
     }

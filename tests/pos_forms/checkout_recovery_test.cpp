@@ -156,15 +156,9 @@ private Q_SLOTS:
         QVERIFY(!w.engine().HasLines());
 
         db::Connection &c = set->conn();
-        for (int attempt = 0;; ++attempt) {
-            try {
-                QCOMPARE(scalar(c, "SELECT count(*) FROM prindx").toInt(), 1);
-                break;
-            } catch (const db::DbError &) {
-                QVERIFY(attempt < 100);
-                QTest::qWait(100);
-            }
-        }
+        QCOMPARE(testsupport::scalarOnceReachable(c, QStringLiteral("SELECT count(*) FROM prindx"))
+                     .toInt(),
+                 1);
         QCOMPARE(scalar(c, "SELECT kcsl FROM spbm WHERE spbm = 'A'").toDouble(), 9.0);
         QCOMPARE(documents::checkInvariants(c), QStringList());
     }

@@ -355,15 +355,9 @@ private Q_SLOTS:
                             [](const documents::DocumentLine &l) { return l.isBlank(); }));
 
         key(Qt::Key_F9);
-        for (int attempt = 0;; ++attempt) {
-            try {
-                QCOMPARE(count(conn, "prindx"), 1);
-                break;
-            } catch (const db::DbError &) {
-                QVERIFY(attempt < 100);
-                QTest::qWait(100);
-            }
-        }
+        QCOMPARE(testsupport::scalarOnceReachable(conn, QStringLiteral("SELECT count(*) FROM prindx"))
+                     .toInt(),
+                 1);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(), shownNumber);
         QCOMPARE(documents::checkInvariants(conn), QStringList());
     }

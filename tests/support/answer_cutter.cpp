@@ -1,5 +1,7 @@
 #include "support/answer_cutter.h"
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -44,6 +46,20 @@ bool sendAll(int s, const char *data, ssize_t size)
 const QByteArray ReadyForQuery("Z\0\0\0\x05", 5);
 
 } // namespace
+
+QVariant scalarOnceReachable(db::Connection &conn, const QString &sql)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return conn.scalar(sql);
+        } catch (const db::DbError &) {
+            if (attempt >= 100)
+                throw;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
 
 AnswerCutter::AnswerCutter(int serverPort)
     : m_serverPort(serverPort)
@@ -91,6 +107,7 @@ void AnswerCutter::cutAnswerTo(const QByteArray &pattern, bool holdServerSide)
     m_pattern = pattern;
     m_holdServerSide = holdServerSide;
     m_dropAfter = false;
+    m_keepClient = false;
     m_cut = false;
 }
 
@@ -101,7 +118,18 @@ void AnswerCutter::dropAfterAnswerTo(const QByteArray &pattern,
     m_pattern = pattern;
     m_holdServerSide = false;
     m_dropAfter = true;
+    m_keepClient = false;
     m_refuseFor = refuseFor;
+    m_cut = false;
+}
+
+void AnswerCutter::holdAnswerTo(const QByteArray &pattern)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pattern = pattern;
+    m_holdServerSide = false;
+    m_dropAfter = false;
+    m_keepClient = true;
     m_cut = false;
 }
 
@@ -201,6 +229,16 @@ void AnswerCutter::run()
                 if (p.awaiting) {
                     // Dropped up to the end of the answer; then the client's connection goes.
                     p.dropped.append(buffer.data(), qsizetype(n));
+                    bool keepClient = false;
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        keepClient = m_keepClient;
+                    }
+                    if (keepClient) {
+                        // Everything the server sends from now on is held back.
+                        m_cut = true;
+                        continue;
+                    }
                     if (p.dropped.contains(ReadyForQuery)) {
                         bool hold = false;
                         {

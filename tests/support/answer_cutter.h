@@ -21,6 +21,13 @@ namespace testsupport {
 // it (up to its ready-for-query) is dropped, and the client's connection is closed. The
 // server has then done what it was sent (a COMMIT committed) and the client never hears it:
 // an answer lost on its way back. New connections pass as before.
+class AnswerCutter;
+
+// The first value of `sql` on `conn`, asked again every tenth of a second, the program's
+// events served between, while the connection cannot be made (a proxy refusing connections
+// for a while after dropAfterAnswerTo); the last failure is thrown after ten seconds.
+QVariant scalarOnceReachable(db::Connection &conn, const QString &sql);
+
 class AnswerCutter
 {
 public:
@@ -43,7 +50,12 @@ public:
     // once for `refuseFor`: a network that drops right after a COMMIT was answered, and
     // flaps for a while.
     void dropAfterAnswerTo(const QByteArray &pattern, std::chrono::milliseconds refuseFor);
-    // Whether the armed cut has happened.
+    // Arms the proxy to hold the answer back instead: the first round trip whose bytes hold
+    // `pattern` reaches the server whole, and nothing the server sends on that connection
+    // afterwards reaches the client, whose connection stays open and silent, as behind a
+    // network device that stopped passing one way.
+    void holdAnswerTo(const QByteArray &pattern);
+    // Whether the armed cut has happened (for a held answer: whether it was held back).
     bool hasCut() const { return m_cut.load(); }
 
 private:
@@ -70,6 +82,7 @@ private:
     bool m_dropAfter = false;
     std::chrono::milliseconds m_refuseFor{0};
     std::chrono::steady_clock::time_point m_refuseUntil;
+    bool m_keepClient = false;
     std::vector<Pair> m_pairs;
     std::vector<int> m_held;
     std::thread m_thread;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// How long a round trip waits unseen before the program says what it waits for.
+constexpr int AnswerWaitShownAfterMs = 1500;
+
+// What the wait window says while `operation` ("保存单据") waits for the server.
+QString answerWaitText(const QString &operation);
+
+// Shows answerWaitText in a small window of its own once a bounded round trip
+// (db::BoundedAnswers) has waited AnswerWaitShownAfterMs for its answer, painted while it
+// waits, until the wait ends, from the program's start to its end; uninstall() takes it away.
+void installAnswerWaitNotice();
+void uninstallAnswerWaitNotice();
+
+// The notice itself, as the database layer calls it (see db::AnswerWaitNotice).
+void answerWaitNotice(const QString &operation, int waitedMs);
+
+} // namespace ui
