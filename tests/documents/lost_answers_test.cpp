@@ -7,7 +7,11 @@
 
 namespace {
 
-using SaveAnswerLost = testsupport::ThroughCutter<testsupport::DocumentTest>;
+class SaveAnswerLost : public testsupport::ThroughCutter<testsupport::DocumentTest>
+{
+protected:
+    documents::SaveResult saveHeldBack(const QByteArray &pattern, QStringList *told);
+};
 
 // The answer to a save's first round trip (the one that takes the id lock) is lost while the
 // server's session goes on, holding the lock, as after a network cut the server has not
@@ -16,8 +20,7 @@ using SaveAnswerLost = testsupport::ThroughCutter<testsupport::DocumentTest>;
 TEST_F(SaveAnswerLost, AFirstRoundTripSentAgainEndsTheOldSessionFirst)
 {
     // A wait on the old session's lock fails within seconds rather than for good.
-    conn().execute(QStringLiteral("ALTER DATABASE %1 SET lock_timeout = '5s'")
-                       .arg(accountSet().path()));
+    testsupport::LimitsChange limits([](db::ServerLimits &l) { l.tableLockWaitMs = 5000; });
     documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
     cutter().cutAnswerTo("LOCK TABLE", true);
     const documents::SaveResult r = service().save(sale);
@@ -50,37 +53,68 @@ TEST_F(SaveAnswerLost, ASaveWhoseCommitAnswerWasLostIsToldSavedOnce)
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")), 97);
 }
 
-// The answer to a save's COMMIT is held back on its way, the connection left open and
-// silent: the save gives up waiting after the answer limit, takes the connection as lost,
-// and is settled by its mark: told saved, once. Meanwhile the wait is told, by the save's
-// name, and its end.
-TEST_F(SaveAnswerLost, ASaveWhoseCommitAnswerIsHeldBackGivesUpAndIsSettled)
+// A save whose answer to the round trip carrying `pattern` (its mark: the COMMIT's; "LOCK
+// TABLE": the first one's) is held back on its way, the connection left open and silent,
+// with the answer limit short. With `told`, the wait is told on this thread, as the program
+// does on its own: the answers are then read on a thread of their own.
+documents::SaveResult SaveAnswerLost::saveHeldBack(const QByteArray &pattern, QStringList *told)
 {
     testsupport::LimitsChange limits([](db::ServerLimits &l) { l.saveAnswerWaitMs = 1000; });
-    QStringList told;
-    db::setAnswerWaitNotice([&told](const QString &operation, int waitedMs) {
-        const QString said = waitedMs < 0 ? QStringLiteral("end") : operation;
-        if (told.isEmpty() || told.back() != said)
-            told << said;
-    });
-    conn().setCommitHook([this](db::Connection::CommitStage stage) {
-        if (stage == db::Connection::CommitStage::BeforeSend)
+    if (told) {
+        db::setAnswerWaitNotice([told](const QString &operation, int waitedMs) {
+            const QString said = waitedMs < 0 ? QStringLiteral("end") : operation;
+            if (told->isEmpty() || told->back() != said)
+                *told << said;
+        });
+    }
+    conn().setCommitHook([this, pattern](db::Connection::CommitStage stage) {
+        if (stage == db::Connection::CommitStage::BeforeSend && pattern.isEmpty())
             cutter().holdAnswerTo(conn().saveMark().token.toUtf8());
     });
+    if (!pattern.isEmpty())
+        cutter().holdAnswerTo(pattern);
     documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
     const documents::SaveResult r = service().save(sale);
     conn().setCommitHook({});
     db::setAnswerWaitNotice(nullptr);
-    ASSERT_TRUE(r.saved()) << r.message.toStdString();
-    EXPECT_TRUE(cutter().hasCut());
-    ASSERT_FALSE(told.isEmpty());
-    EXPECT_TRUE(told.contains(QStringLiteral("保存单据"))) << told.join(' ').toStdString();
-    EXPECT_EQ(told.back(), QStringLiteral("end"));
-    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
-                       {r.id, r.djbh}),
-              1);
-    EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), 1);
-    EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")), 97);
+    return r;
+}
+
+// The answer held back, to the COMMIT or to the round trip that takes the id lock, with the
+// wait told or not: the save gives up waiting after the answer limit and takes the
+// connection as lost. A COMMIT is settled by its mark, a first round trip sent again on a new
+// session once the old one is ended: told saved, once, either way. A told wait names the
+// save, and its end is told.
+TEST_F(SaveAnswerLost, ASaveWhoseAnswerIsHeldBackGivesUpAndIsSavedOnce)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray pattern;  // empty: the save's own mark
+        bool told;
+    } cases[] = {
+        {"COMMIT, told", {}, true},
+        {"COMMIT, untold", {}, false},
+        {"id lock, untold", "LOCK TABLE", false},
+    };
+    int saved = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList told;
+        const documents::SaveResult r = saveHeldBack(c.pattern, c.told ? &told : nullptr);
+        ASSERT_TRUE(r.saved()) << r.message.toStdString();
+        ++saved;
+        EXPECT_TRUE(cutter().hasCut());
+        if (c.told) {
+            EXPECT_EQ(told, (QStringList{QStringLiteral("保存单据"), QStringLiteral("end")}));
+        }
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
+                           {r.id, r.djbh}),
+                  1);
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx")), saved);
+        EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")),
+                  100 - 3 * saved);
+    }
 }
 
 } // namespace
