@@ -88,7 +88,8 @@ long peakResidentKb()
 
 // The child: verifies and imports `file` into a fresh account set and writes to `report`
 // its resident sizes (kB): before the import, at its peak, after it (the importer gone) and
-// once the allocator has given its free memory back; exit code 0 on success.
+// once the allocator has given its free memory back, then the last two without the set's
+// file mapped; exit code 0 on success.
 int importChild(const QString &file, const QString &report)
 {
     testsupport::AccountSet set;
@@ -107,14 +108,18 @@ int importChild(const QString &file, const QString &report)
     if (!r.refused.isEmpty())
         fprintf(stderr, "%s\n", qPrintable(r.refused));
     const long after = residentKb("VmRSS:");
+    const long afterAnon = residentKb("RssAnon:");
     core::releaseFreeMemory();
     const long released = residentKb("VmRSS:");
+    const long releasedAnon = residentKb("RssAnon:");
     QFile out(report);
     if (out.open(QIODevice::WriteOnly))
         out.write(QByteArray::number(qlonglong(before)) + ' '
                   + QByteArray::number(qlonglong(peakResidentKb())) + ' '
                   + QByteArray::number(qlonglong(after)) + ' '
-                  + QByteArray::number(qlonglong(released)));
+                  + QByteArray::number(qlonglong(released)) + ' '
+                  + QByteArray::number(qlonglong(afterAnon)) + ' '
+                  + QByteArray::number(qlonglong(releasedAnon)));
     return r.inserted > 0 && r.stampError.isEmpty() ? 0 : 3;
 }
 
@@ -165,6 +170,9 @@ void BM_ImportPeakMemory(benchmark::State &state)
         state.counters["peak_MB"] = kb.value(1).toDouble() / 1024;
         state.counters["after_MB"] = kb.value(2).toDouble() / 1024;
         state.counters["released_MB"] = kb.value(3).toDouble() / 1024;
+        // Of those two, the memory of the process's own (not the set's file mapped).
+        state.counters["after_anon_MB"] = kb.value(4).toDouble() / 1024;
+        state.counters["released_anon_MB"] = kb.value(5).toDouble() / 1024;
     }
 }
 BENCHMARK(BM_ImportPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
