@@ -10,8 +10,10 @@
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -83,7 +85,7 @@ public:
         return id;
     }
 
-    // While armed, the socket stays open: shutting it happens under the lock this takes.
+    // Shutting a socket happens under the lock this takes: once it returns, nothing is shut.
     void disarm(quint64 id)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -310,14 +312,21 @@ AnswerDeadline::AnswerDeadline(int socket)
     if (t_limitMs <= 0 || socket < 0)
         return;
     refuseWhileTelling();
-    m_id = Watchdog::instance().arm(socket, Clock::now() + std::chrono::milliseconds(t_limitMs));
-    m_armed = true;
+    // The watchdog shuts a descriptor of its own for the socket: the client library closes
+    // its own when it finds the connection gone, and that number may be another file's by
+    // the time the deadline passes.
+    m_socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (m_socket < 0)
+        return;
+    m_id = Watchdog::instance().arm(m_socket, Clock::now() + std::chrono::milliseconds(t_limitMs));
 }
 
 AnswerDeadline::~AnswerDeadline()
 {
-    if (m_armed)
-        Watchdog::instance().disarm(m_id);
+    if (m_socket < 0)
+        return;
+    Watchdog::instance().disarm(m_id);
+    ::close(m_socket);
 }
 
 } // namespace db

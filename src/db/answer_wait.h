@@ -59,7 +59,7 @@ public:
     AnswerDeadline &operator=(const AnswerDeadline &) = delete;
 
 private:
-    bool m_armed = false;
+    int m_socket = -1;  // a descriptor of its own for the socket while armed
     unsigned long long m_id = 0;
 };
 
