@@ -2,6 +2,7 @@
 #include "core/prompt_port.h"
 #include "core/row_changes.h"
 #include "core/shared_state.h"
+#include "masterdata/forms/code_name_picker.h"
 #include "masterdata/forms/goods_editor.h"
 #include "masterdata/forms/goods_filter_dialog.h"
 #include "masterdata/forms/goods_list_window.h"
@@ -12,6 +13,7 @@
 #include "masterdata/goods_store.h"
 #include "masterdata/master_texts.h"
 #include "support/export_dialog.h"
+#include "support/own_server.h"
 #include "support/qt_test_registry.h"
 #include "support/scripted_prompts.h"
 #include "ui/data_grid.h"
@@ -364,6 +366,42 @@ private Q_SLOTS:
         QCOMPARE(lines.value(0), captions.join(QLatin1Char(',')));
         QVERIFY2(lines.value(1).startsWith(QStringLiteral("SP00001,螺丝")),
                  qPrintable(lines.value(1)));
+    }
+
+    // A picker opened while the server is away tells why and lists nothing; once the server
+    // is back, a search (Enter in its search box) reads the rows again, the goods picker's
+    // as the code and name picker's.
+    void pickerOpenedWhileTheServerWasAwayReadsAgainOnSearch()
+    {
+        QString skip;
+        const auto own = testsupport::ownServerForTheTests(&skip);
+        if (!own)
+            QSKIP(qPrintable(skip));
+        MD_OPEN_SET(conn)
+        addCategories(conn);
+        addGoods(conn, "SP00001", "螺丝", "01", "6901");
+        testsupport::ScriptedPrompts prompts;
+        core::SharedState &s = core::shared();
+        s.Param1.clear();
+        s.Param2.clear();
+        Tspbmcx goods(conn);
+        CodeNamePicker codes(conn, QStringLiteral("仓库"),
+                             QStringLiteral("SELECT 'CK001' AS ckbm, '总仓' AS ckmc"), 10, 20);
+        QVERIFY(own->stop());
+        goods.show();
+        codes.show();
+        QCOMPARE(goods.grid()->gridModel()->rowCount(), 0);
+        QVERIFY(codes.rows().empty());
+        QVERIFY(!prompts.texts().isEmpty());
+
+        QVERIFY2(own->start(), qPrintable(own->why()));
+        prompts.clear();
+        QTest::keyClick(goods.searchBox(), Qt::Key_Return);
+        QCOMPARE(goods.grid()->gridModel()->rowCount(), 1);
+        QVERIFY(goods.tree()->topLevelItemCount() > 0);
+        QTest::keyClick(codes.searchBox(), Qt::Key_Return);
+        QCOMPARE(codes.rows().size(), 1);
+        QCOMPARE(prompts.texts(), QStringList());
     }
 
     void pickerFindsByBarcodeShowsWarehouseStockAndKeepsItsSearch()

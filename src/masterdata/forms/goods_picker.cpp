@@ -197,6 +197,7 @@ void Tspbmcx::reload()
     // The quantities are read once and matched in memory, so that no statement is sent
     // per goods row.
     std::vector<ui::GridModel::Row> rows;
+    m_readFailed = false;
     try {
         const std::optional<QHash<QString, double>> quantities = readQuantities();
         db::Rows q = m_conn.exec(goodsPickerSql());
@@ -214,6 +215,8 @@ void Tspbmcx::reload()
         }
     } catch (const db::DbError &e) {
         showDbError(e);
+        rows.clear();
+        m_readFailed = true;
     }
     m_grid->gridModel()->setData(fields(), std::move(rows));
     m_grid->setColumnVisible(QStringLiteral("fl"), false);
@@ -324,6 +327,13 @@ bool Tspbmcx::eventFilter(QObject *watched, QEvent *event)
 
 void Tspbmcx::search()
 {
+    // Goods that could not be read (the server away when the picker opened) are read again:
+    // the search is the clerk asking for them.
+    if (m_readFailed) {
+        reload();
+        if (!m_readFailed)
+            m_tree->reload();
+    }
     Filter &f = filter();
     f.searchText = m_search->text();
     // While no goods are listed the search changes nothing.

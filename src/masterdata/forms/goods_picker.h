@@ -117,6 +117,7 @@ private:
     QComboBox *m_mode = nullptr;
     ui::DataGrid *m_grid;
     MasterTreeView *m_tree;
+    bool m_readFailed = false;  // the last read of the goods failed
     QLineEdit *m_search;
     QToolButton *m_searchButton;
     QPushButton *m_choose;

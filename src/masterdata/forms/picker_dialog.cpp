@@ -103,6 +103,18 @@ void PickerDialog::reload()
     }
 }
 
+void PickerDialog::readRows()
+{
+    try {
+        reload();
+        m_readFailed = false;
+    } catch (const db::DbError &e) {
+        showDbError(e);
+        m_rows.clear();
+        m_readFailed = true;
+    }
+}
+
 void PickerDialog::applyFilter(const QString &filter)
 {
     m_filter = filter;
@@ -115,12 +127,7 @@ void PickerDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     core::shared().DialogResult = 0;
-    try {
-        reload();
-    } catch (const db::DbError &e) {
-        showDbError(e);
-        m_rows.clear();
-    }
+    readRows();
     m_keep = {};
     const PickerOpening opening = openPicker(m_spec, m_rows, core::shared().Param1);
     m_search->setText(opening.searchText);
@@ -133,6 +140,10 @@ void PickerDialog::showEvent(QShowEvent *event)
 
 void PickerDialog::search()
 {
+    // Rows that could not be read (the server away when the picker opened) are read again:
+    // the search is the clerk asking for them.
+    if (m_readFailed)
+        readRows();
     m_keep = {};
     applyFilter(searchFilter(m_search->text()));
     if (m_rowsTakeFocus)
@@ -160,11 +171,7 @@ void PickerDialog::addRows()
         const QString code = m_addEditor();
         if (code.isEmpty())
             return;
-        try {
-            reload();
-        } catch (const db::DbError &e) {
-            showDbError(e);
-        }
+        readRows();
         showRows();
         const QVector<int> shown = shownRows();
         int row = shown.isEmpty() ? -1 : shown.first();
@@ -177,11 +184,7 @@ void PickerDialog::addRows()
     }
     if (m_addOpener)
         m_addOpener();
-    try {
-        reload();
-    } catch (const db::DbError &e) {
-        showDbError(e);
-    }
+    readRows();
     // The search in force stays; the cursor goes to the first row shown.
     applyFilter(m_filter);
 }

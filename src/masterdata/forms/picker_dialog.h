@@ -84,6 +84,8 @@ protected:
 
 private:
     void reload();
+    // reload(), its failure told and the rows left empty.
+    void readRows();
     void applyFilter(const QString &filter);
 
     db::Connection &m_conn;
@@ -96,6 +98,7 @@ private:
     std::function<QString()> m_addEditor;
     std::function<bool(const QStringList &row)> m_keep;
     bool m_rowsTakeFocus = true;
+    bool m_readFailed = false;  // the last read of the rows failed
 
     QLineEdit *m_search;
     QToolButton *m_searchButton;
