@@ -78,9 +78,9 @@ int ProgramMain(int argc, char **argv)
     core::setFailureRecorder(core::LogFailureDetails);
     ui::installUpgradeWaitNotice();
     // How a write cut with the connection ended is told once the server answers again, in a
-    // box of its own after the statement that found it out.
+    // box of its own after the statement that found it out (and after any save's wait).
     db::setCutWriteReport([](const QString &text) {
-        QTimer::singleShot(0, qApp, [text] { core::ShowInfo(text); });
+        QTimer::singleShot(0, qApp, [text] { ui::tellOutsideAnswerWaits(text); });
     });
     ui::installAnswerWaitNotice();
 

@@ -148,33 +148,60 @@ private:
 class Reader
 {
 public:
+    Reader()
+    {
+        // A process forked from a thread whose reader runs has none: the child makes its own
+        // (the parent's thread and its wait on the condition are left behind).
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            pthread_atfork([] { reader().m_mutex.lock(); }, [] { reader().m_mutex.unlock(); },
+                           [] {
+                               Reader &r = reader();
+                               r.m_thread = nullptr;
+                               r.m_changed = new std::condition_variable;
+                               r.m_job = nullptr;
+                               r.m_done = true;
+                               r.m_mutex.unlock();
+                           });
+        });
+    }
+
     ~Reader()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_changed->notify_all();
+        if (m_thread) {
+            m_thread->join();
+            delete m_thread;
+        }
+        delete m_changed;
+    }
+
+    static Reader &reader()
+    {
+        thread_local Reader r;
+        return r;
     }
 
     void start(const std::function<void()> &job)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        if (!m_thread)
+            m_thread = new std::thread([this] { run(); });
         m_job = &job;
         m_done = false;
         m_error = nullptr;
-        m_changed.notify_all();
+        m_changed->notify_all();
     }
 
     // True once the job has ended.
     bool waitFor(Clock::duration d)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, d, [this] { return m_done; });
+        return m_changed->wait_for(lock, d, [this] { return m_done; });
     }
 
     // What the job threw.
@@ -185,7 +212,7 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_stop || m_job; });
+            m_changed->wait(lock, [this] { return m_stop || m_job; });
             if (m_stop)
                 return;
             const std::function<void()> *job = m_job;
@@ -200,24 +227,18 @@ private:
             lock.lock();
             m_error = error;
             m_done = true;
-            m_changed.notify_all();
+            m_changed->notify_all();
         }
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable *m_changed = new std::condition_variable;
     const std::function<void()> *m_job = nullptr;
     bool m_done = true;
     bool m_stop = false;
     std::exception_ptr m_error;
-    std::thread m_thread;
+    std::thread *m_thread = nullptr;
 };
-
-Reader &reader()
-{
-    thread_local Reader r;
-    return r;
-}
 
 // The notice, when it is told on this thread.
 AnswerWaitNotice noticeHere()
@@ -227,12 +248,6 @@ AnswerWaitNotice noticeHere()
     if (!n.notice || n.thread != std::this_thread::get_id())
         return {};
     return n.notice;
-}
-
-void refuseWhileTelling()
-{
-    if (t_telling)
-        throw DbError(ConnectionAtWorkMessage);
 }
 
 } // namespace
@@ -269,21 +284,32 @@ void setAnswerWaitNotice(AnswerWaitNotice told)
     n.thread = std::this_thread::get_id();
 }
 
-void readAnswersBounded(int socket, const std::function<void()> &read)
+void refuseWhileAnswerWait()
 {
-    if (t_limitMs <= 0 || socket < 0) {
-        read();
-        return;
-    }
-    const AnswerDeadline deadline(socket);
-    const AnswerWaitNotice told = noticeHere();
+    if (t_telling)
+        throw DbError(ConnectionAtWorkMessage);
+}
+
+void readAnswersBounded(AnswerDeadline &deadline, const std::function<void()> &read)
+{
+    const AnswerWaitNotice told = deadline.armed() ? noticeHere() : AnswerWaitNotice();
     if (!told) {
         read();
         return;
     }
-    Reader &r = reader();
+    // The bound ends with the answers, not with the notice's last turn.
+    const std::function<void()> job = [&deadline, &read] {
+        try {
+            read();
+        } catch (...) {
+            deadline.disarm();
+            throw;
+        }
+        deadline.disarm();
+    };
+    Reader &r = Reader::reader();
     const Clock::time_point start = Clock::now();
-    r.start(read);
+    r.start(job);
     bool said = false;
     t_telling = true;
     while (!r.waitFor(NoticeSlice)) {
@@ -311,22 +337,35 @@ AnswerDeadline::AnswerDeadline(int socket)
 {
     if (t_limitMs <= 0 || socket < 0)
         return;
-    refuseWhileTelling();
+    refuseWhileAnswerWait();
     // The watchdog shuts a descriptor of its own for the socket: the client library closes
     // its own when it finds the connection gone, and that number may be another file's by
     // the time the deadline passes.
-    m_socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
-    if (m_socket < 0)
+    const int own = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
         return;
-    m_id = Watchdog::instance().arm(m_socket, Clock::now() + std::chrono::milliseconds(t_limitMs));
+    try {
+        m_id = Watchdog::instance().arm(own, Clock::now() + std::chrono::milliseconds(t_limitMs));
+    } catch (...) {
+        // No thread for the watchdog: the round trip goes unbounded, as before there was one.
+        ::close(own);
+        return;
+    }
+    m_socket = own;
 }
 
 AnswerDeadline::~AnswerDeadline()
 {
     if (m_socket < 0)
         return;
-    Watchdog::instance().disarm(m_id);
+    disarm();
     ::close(m_socket);
+}
+
+void AnswerDeadline::disarm()
+{
+    if (m_socket >= 0)
+        Watchdog::instance().disarm(m_id);
 }
 
 } // namespace db

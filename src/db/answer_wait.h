@@ -36,20 +36,13 @@ bool answersBounded();
 using AnswerWaitNotice = std::function<void(const QString &operation, int waitedMs)>;
 void setAnswerWaitNotice(AnswerWaitNotice notice);
 
-// Runs `read`, the client library's reading of a round trip's answers on the connection
-// whose socket is `socket`, within the bound at work on this thread: on a thread of the
-// bound's own while this one tells the wait notice, so that the program stays painted; past
-// the limit the socket is shut and `read` ends as on a lost connection. Without a bound,
-// `read` simply runs here. Nothing else may use the connection meanwhile: a round trip
-// asked for on this thread while the wait tells its notice is refused (DbError).
-void readAnswersBounded(int socket, const std::function<void()> &read);
-
 // Whether this thread's bounded wait is telling its notice, its connection at work elsewhere.
 bool answerWaitTelling();
 
-// Holds the bound over a round trip that this thread waits for inside the client library
-// (Qt's driver): the socket is shut when the limit passes, without a notice. Does nothing
-// without a bound or without a socket; refused (DbError) while answerWaitTelling().
+// Holds the bound over a round trip on the connection whose socket is `socket`, from its
+// sending to its last answer: the socket is shut when the limit passes, and the client
+// library's wait (or send) ends as on a lost connection. Does nothing without a bound or
+// without a socket; refused (DbError) while answerWaitTelling().
 class AnswerDeadline
 {
 public:
@@ -58,9 +51,25 @@ public:
     AnswerDeadline(const AnswerDeadline &) = delete;
     AnswerDeadline &operator=(const AnswerDeadline &) = delete;
 
+    bool armed() const { return m_socket >= 0; }
+    // Ends the bound before the scope does (the answers are in); from any thread.
+    void disarm();
+
 private:
     int m_socket = -1;  // a descriptor of its own for the socket while armed
     unsigned long long m_id = 0;
 };
+
+// Runs `read`, the client library's reading of the answers of the round trip `deadline`
+// bounds: on a thread of the bound's own while this one tells the wait notice, so that the
+// program stays painted; past the limit the socket is shut and `read` ends as on a lost
+// connection. Without a notice told on this thread, or without a bound, `read` simply runs
+// here. Nothing else may use a connection of this thread meanwhile (refuseWhileAnswerWait).
+void readAnswersBounded(AnswerDeadline &deadline, const std::function<void()> &read);
+
+// Throws (DbError, "正在等候数据库服务器的回答……") while this thread's bounded wait tells its
+// notice: whatever the notice let run (a queued call, a timer) may not touch a connection
+// whose answers another thread is reading. Called before anything reaches the client library.
+void refuseWhileAnswerWait();
 
 } // namespace db

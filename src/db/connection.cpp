@@ -109,6 +109,7 @@ DbError Connection::failure(const QSqlError &error, const QString &sql)
 
 void Connection::readAhead(std::vector<PipelinedStatement> statements)
 {
+    refuseWhileAnswerWait();
     dropReadAhead();
     if (!m_pipeline || !m_inTransaction)
         return;
@@ -132,6 +133,7 @@ bool Connection::takeReadAhead(const QString &sql, const QVariantList &params,
 
 void Connection::defer(const QString &sql, const QVariantList &params)
 {
+    refuseWhileAnswerWait();
     gatherWrites();
     // The reads still to be sent go after this write, as they would run after it.
     dropRowsReadAhead();
@@ -152,6 +154,7 @@ void Connection::defer(const QString &sql, const QVariantList &params)
 
 void Connection::deferCopy(const QString &copy, std::string rows)
 {
+    refuseWhileAnswerWait();
     if (!takesCopy())
         throw DbError(QStringLiteral("只有服务器上的事务中才能成批写入。"), copy);
     gatherWrites();
@@ -206,6 +209,7 @@ bool Connection::copyOpen(quint64 opened) const
 
 void Connection::finishCopy()
 {
+    refuseWhileAnswerWait();
     if (m_pipeline && m_pipeline->copyInFlight())
         notingServerFailure([this] { m_pipeline->finishCopy(); });
 }
@@ -214,6 +218,7 @@ std::vector<std::vector<QVariantList>> Connection::runPipeline(
     const std::vector<PipelinedStatement> &statements, std::vector<QByteArray> *commandTags,
     const std::function<void()> &afterSend)
 {
+    refuseWhileAnswerWait();
     // The round trip that carries the BEGIN.
     const bool opening = m_firstRoundTrip && m_inTransaction;
     m_firstRoundTrip = false;
@@ -260,6 +265,7 @@ void Connection::flushDeferred()
 std::vector<std::vector<QVariantList>> Connection::runTogether(
     const std::vector<PipelinedStatement> &statements)
 {
+    refuseWhileAnswerWait();
     if (!m_inTransaction)
         throw DbError(QStringLiteral("只有事务中的语句才能一起发送。"));
     gatherWrites();
@@ -530,6 +536,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 QVariantList Connection::firstRow(const QString &sql, const QVariantList &params)
 {
+    refuseWhileAnswerWait();
     if (!m_readAhead.empty()) {
         std::vector<QVariantList> rows;
         if (takeReadAhead(sql, params, &rows))
@@ -565,7 +572,7 @@ QSqlError Connection::sendOnDriver(const QString &sql)
         finishCopy();
     } catch (const DbError &) {
     }
-    // Not while this thread's connection is at work elsewhere (a wait telling its notice).
+    // Not while a connection of this thread is at work elsewhere (a wait telling its notice).
     if (answerWaitTelling())
         return QSqlError(QString(), QStringLiteral("connection at work"),
                          QSqlError::ConnectionError);

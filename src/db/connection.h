@@ -4,6 +4,7 @@
 #include "db/dialect.h"
 #include "db/failure_text.h"
 #include "db/save_mark.h"
+#include "db/answer_wait.h"
 #include "db/server_pipeline.h"
 
 #include <QSqlDatabase>
@@ -426,6 +427,7 @@ public:
     template <typename Run>
     decltype(auto) retryIfLost(Run &&run, const QString *statement = nullptr)
     {
+        refuseWhileAnswerWait();
         if (mayOpenAgain()) {
             // A connection the server or the network closed since the last statement is
             // made again before this one is sent, not by failing it.

@@ -587,6 +587,9 @@ void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedState
                                   std::vector<QByteArray> *commandTags,
                                   const std::function<void()> &afterSend)
 {
+    // Within a save's bound, a round trip whose answer does not come (or whose statements the
+    // server stops taking) ends as on a lost connection.
+    AnswerDeadline deadline(PQsocket(conn));
     if (PQenterPipelineMode(conn) != 1)
         throw serverFailure(conn, errorText(conn));
 
@@ -650,8 +653,7 @@ void ServerPipeline::runPipelined(PGconn *conn, const std::vector<PipelinedState
         if (error.isEmpty())
             error = QStringLiteral("statement skipped after an earlier failure");
     };
-    // Within a save's bound, an answer that does not come ends the wait as a lost connection.
-    readAnswersBounded(PQsocket(conn), [&] {
+    readAnswersBounded(deadline, [&] {
         for (const Sent &s : sent) {
             // A statement's answer: one result, or one per row and a last one without rows
             // when the driver left single-row mode switched on.

@@ -1,11 +1,13 @@
 #include "ui/answer_wait_notice.h"
 
+#include "core/message_boxes.h"
 #include "db/answer_wait.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 namespace ui {
 
@@ -50,6 +52,15 @@ void answerWaitNotice(const QString &operation, int waitedMs)
     shown()->repaint();
     // Painted while the program's thread waits; what a person types waits for the answer.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void tellOutsideAnswerWaits(const QString &text)
+{
+    if (db::answerWaitTelling()) {
+        QTimer::singleShot(200, qApp, [text] { tellOutsideAnswerWaits(text); });
+        return;
+    }
+    core::ShowInfo(text);
 }
 
 void installAnswerWaitNotice()

@@ -16,6 +16,11 @@ QString answerWaitText(const QString &operation);
 void installAnswerWaitNotice();
 void uninstallAnswerWaitNotice();
 
+// Tells `text` in a box of its own (core::ShowInfo) once no save of this thread waits for
+// the server's answer: opened inside that wait, a box would hold the save, its transaction
+// open on the server, for as long as the clerk leaves it there. Called from a queued call.
+void tellOutsideAnswerWaits(const QString &text);
+
 // The notice itself, as the database layer calls it (see db::AnswerWaitNotice).
 void answerWaitNotice(const QString &operation, int waitedMs);
 

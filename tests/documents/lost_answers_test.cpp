@@ -5,6 +5,10 @@
 #include "support/answer_cutter_fixture.h"
 #include "support/limits_change.h"
 
+#include <QScopeGuard>
+
+#include <functional>
+
 namespace {
 
 class SaveAnswerLost : public testsupport::ThroughCutter<testsupport::DocumentTest>
@@ -53,15 +57,44 @@ TEST_F(SaveAnswerLost, ASaveWhoseCommitAnswerWasLostIsToldSavedOnce)
     EXPECT_EQ(scalarOf(QStringLiteral("SELECT kcsl FROM spbm WHERE spbm = 'SP01'")), 97);
 }
 
+// What a connection of the waiting thread says when it is used while a save's wait is told.
+const QString AtWork = QStringLiteral("正在等候数据库服务器的回答，请等这一步完成后再做。");
+
 // A save whose answer to the round trip carrying `pattern` (its mark: the COMMIT's; "LOCK
 // TABLE": the first one's) is held back on its way, the connection left open and silent,
 // with the answer limit short. With `told`, the wait is told on this thread, as the program
-// does on its own: the answers are then read on a thread of their own.
+// does on its own: the answers are then read on a thread of their own, and the notice, as
+// whatever it lets run might, tries the connection once in several ways; `told` receives
+// what each try said, then the operation named and "end".
 documents::SaveResult SaveAnswerLost::saveHeldBack(const QByteArray &pattern, QStringList *told)
 {
     testsupport::LimitsChange limits([](db::ServerLimits &l) { l.saveAnswerWaitMs = 1000; });
+    const auto reset = qScopeGuard([this] {
+        db::setAnswerWaitNotice(nullptr);
+        conn().setCommitHook({});
+    });
     if (told) {
-        db::setAnswerWaitNotice([told](const QString &operation, int waitedMs) {
+        db::setAnswerWaitNotice([this, told, tried = false](const QString &operation,
+                                                           int waitedMs) mutable {
+            if (!tried) {
+                tried = true;
+                db::Connection &c = conn();
+                const std::function<void()> uses[] = {
+                    [&] { c.scalar(QStringLiteral("SELECT 1")); },
+                    [&] { c.scalar(QStringLiteral("SELECT CAST(? AS integer) + 2"), {1}); },
+                    [&] { c.execute(QStringLiteral("UPDATE spbm SET kcsl = kcsl WHERE spbm = ?"),
+                                    {QStringLiteral("SP01")}); },
+                    [&] { c.runTogether({{QStringLiteral("SELECT 3"), {}, true}}); },
+                };
+                for (const auto &use : uses) {
+                    try {
+                        use();
+                        *told << QStringLiteral("used");
+                    } catch (const db::DbError &e) {
+                        *told << e.message();
+                    }
+                }
+            }
             const QString said = waitedMs < 0 ? QStringLiteral("end") : operation;
             if (told->isEmpty() || told->back() != said)
                 *told << said;
@@ -74,17 +107,15 @@ documents::SaveResult SaveAnswerLost::saveHeldBack(const QByteArray &pattern, QS
     if (!pattern.isEmpty())
         cutter().holdAnswerTo(pattern);
     documents::Document sale = document(4, {line(QStringLiteral("SP01"), 3, 9, 5)}, 27);
-    const documents::SaveResult r = service().save(sale);
-    conn().setCommitHook({});
-    db::setAnswerWaitNotice(nullptr);
-    return r;
+    return service().save(sale);
 }
 
 // The answer held back, to the COMMIT or to the round trip that takes the id lock, with the
 // wait told or not: the save gives up waiting after the answer limit and takes the
 // connection as lost. A COMMIT is settled by its mark, a first round trip sent again on a new
 // session once the old one is ended: told saved, once, either way. A told wait names the
-// save, and its end is told.
+// save, and its end is told; the connection is refused to whatever runs meanwhile, before
+// anything reaches the server or the save's transaction.
 TEST_F(SaveAnswerLost, ASaveWhoseAnswerIsHeldBackGivesUpAndIsSavedOnce)
 {
     const struct
@@ -93,7 +124,10 @@ TEST_F(SaveAnswerLost, ASaveWhoseAnswerIsHeldBackGivesUpAndIsSavedOnce)
         QByteArray pattern;  // empty: the save's own mark
         bool told;
     } cases[] = {
+        // Each id lock case follows a COMMIT's: its give-up leaves a new session, on which the
+        // lock's statement is prepared afresh, its text in the round trip held back.
         {"COMMIT, told", {}, true},
+        {"id lock, told", "LOCK TABLE", true},
         {"COMMIT, untold", {}, false},
         {"id lock, untold", "LOCK TABLE", false},
     };
@@ -106,7 +140,12 @@ TEST_F(SaveAnswerLost, ASaveWhoseAnswerIsHeldBackGivesUpAndIsSavedOnce)
         ++saved;
         EXPECT_TRUE(cutter().hasCut());
         if (c.told) {
-            EXPECT_EQ(told, (QStringList{QStringLiteral("保存单据"), QStringLiteral("end")}));
+            // The settling or the round trip sent again may wait long enough to be told too.
+            const QStringList wait{QStringLiteral("保存单据"), QStringLiteral("end")};
+            EXPECT_EQ(told.mid(0, 6), (QStringList{AtWork, AtWork, AtWork, AtWork} + wait))
+                << told.join(QLatin1Char('|')).toStdString();
+            for (int i = 6; i < told.size(); i += 2)
+                EXPECT_EQ(told.mid(i, 2), wait) << told.join(QLatin1Char('|')).toStdString();
         }
         EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
                            {r.id, r.djbh}),

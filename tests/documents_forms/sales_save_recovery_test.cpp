@@ -312,7 +312,6 @@ private Q_SLOTS:
                 const QString typedNumber = a.w.numberEdit()->text();
                 testsupport::LimitsChange limits(
                     [](db::ServerLimits &l) { l.saveAnswerWaitMs = 3000; });
-                ui::installAnswerWaitNotice();
                 bool armed = false;
                 a.conn.setCommitHook([&](db::Connection::CommitStage stage) {
                     if (stage != db::Connection::CommitStage::BeforeSend || armed)
@@ -324,6 +323,11 @@ private Q_SLOTS:
                 // program's own.
                 QStringList waitTexts;
                 bool saleShown = true;
+                // A box asked for meanwhile (a cut write's report) waits for the save's end:
+                // opened inside the wait it would hold the save.
+                const QString report = QStringLiteral("那次改动已经保存，不要再做一次。");
+                bool reported = false;
+                QStringList toldDuringTheWait;
                 QTimer look;
                 look.setInterval(100);
                 QObject::connect(&look, &QTimer::timeout, [&] {
@@ -334,6 +338,12 @@ private Q_SLOTS:
                             waitTexts << label->text();
                     }
                     saleShown = saleShown && a.w.isVisible();
+                    if (!waitTexts.isEmpty()) {
+                        if (!reported)
+                            ui::tellOutsideAnswerWaits(report);
+                        reported = true;
+                        toldDuringTheWait = a.prompts.texts();
+                    }
                 });
                 look.start();
                 a.prompts.clear();
@@ -346,6 +356,9 @@ private Q_SLOTS:
                 QVERIFY(saleShown);
                 QVERIFY(!answerWaitShown());
                 QCOMPARE(a.prompts.texts(), QStringList{documents::SaveQuestion});
+                QVERIFY(reported);
+                QCOMPARE(toldDuringTheWait, QStringList{documents::SaveQuestion});
+                QTRY_COMPARE(a.prompts.texts(), (QStringList{documents::SaveQuestion, report}));
                 QCOMPARE(number(a.conn, "SELECT count(*) FROM prindx"), 1.0);
                 QCOMPARE(a.conn.scalar(QStringLiteral("SELECT djbh FROM prindx")).toString(),
                          typedNumber);
