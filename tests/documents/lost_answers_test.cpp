@@ -64,8 +64,8 @@ const QString AtWork = QStringLiteral("正在等候数据库服务器的回答�
 // TABLE": the first one's) is held back on its way, the connection left open and silent,
 // with the answer limit short. With `told`, the wait is told on this thread, as the program
 // does on its own: the answers are then read on a thread of their own, and the notice, as
-// whatever it lets run might, tries the connection once in several ways; `told` receives
-// what each try said, then the operation named and "end".
+// whatever it lets run might, tries the connection in several ways at the start of each
+// told wait; `told` receives what each try said, then the operation named and "end".
 documents::SaveResult SaveAnswerLost::saveHeldBack(const QByteArray &pattern, QStringList *told)
 {
     testsupport::LimitsChange limits([](db::ServerLimits &l) { l.saveAnswerWaitMs = 1000; });
@@ -76,6 +76,7 @@ documents::SaveResult SaveAnswerLost::saveHeldBack(const QByteArray &pattern, QS
     if (told) {
         db::setAnswerWaitNotice([this, told, tried = false](const QString &operation,
                                                            int waitedMs) mutable {
+            // Each wait tells a copy of the notice taken as it begins: tried once a wait.
             if (!tried) {
                 tried = true;
                 db::Connection &c = conn();
@@ -140,12 +141,15 @@ TEST_F(SaveAnswerLost, ASaveWhoseAnswerIsHeldBackGivesUpAndIsSavedOnce)
         ++saved;
         EXPECT_TRUE(cutter().hasCut());
         if (c.told) {
-            // The settling or the round trip sent again may wait long enough to be told too.
-            const QStringList wait{QStringLiteral("保存单据"), QStringLiteral("end")};
-            EXPECT_EQ(told.mid(0, 6), (QStringList{AtWork, AtWork, AtWork, AtWork} + wait))
-                << told.join(QLatin1Char('|')).toStdString();
-            for (int i = 6; i < told.size(); i += 2)
-                EXPECT_EQ(told.mid(i, 2), wait) << told.join(QLatin1Char('|')).toStdString();
+            // The settling or the round trip sent again may wait long enough to be told too,
+            // each told wait the same way.
+            const QStringList wait{AtWork, AtWork, AtWork, AtWork, QStringLiteral("保存单据"),
+                                   QStringLiteral("end")};
+            EXPECT_FALSE(told.isEmpty());
+            EXPECT_EQ(told.size() % wait.size(), 0) << told.join(QLatin1Char('|')).toStdString();
+            for (int i = 0; i < told.size(); i += int(wait.size()))
+                EXPECT_EQ(told.mid(i, wait.size()), wait)
+                    << told.join(QLatin1Char('|')).toStdString();
         }
         EXPECT_EQ(scalarOf(QStringLiteral("SELECT count(*) FROM prindx WHERE id = ? AND djbh = ?"),
                            {r.id, r.djbh}),
