@@ -290,6 +290,17 @@ std::optional<int> documentType(db::Connection &conn, qint64 id)
     return v.toInt();
 }
 
+std::optional<qint64> neighbourId(db::Connection &conn, const char *table, int type, qint64 id,
+                                  bool after)
+{
+    const QVariant v = conn.scalar(
+        QStringLiteral("SELECT %1(id) FROM %2 WHERE djlx = ? AND id %3 ?")
+            .arg(after ? QStringLiteral("min") : QStringLiteral("max"),
+                 QString::fromLatin1(table), after ? QStringLiteral(">") : QStringLiteral("<")),
+        {type, id});
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
 bool importedFromTill(db::Connection &conn, qint64 id)
 {
     return conn.scalar(QStringLiteral("SELECT 1 FROM prindx p WHERE p.id = ? AND ")

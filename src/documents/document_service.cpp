@@ -3,86 +3,21 @@
 #include "core/bill_numbering.h"
 #include "core/document_types.h"
 #include "core/numeric.h"
-#include "core/rights_cache.h"
-#include "db/answer_wait.h"
 #include "db/connection.h"
-#include "db/db_error.h"
-#include "db/failure_text.h"
 #include "db/movement_summary.h"
-#include "db/server_limits.h"
 #include "documents/document_inputs.h"
+#include "documents/document_saving.h"
 #include "documents/document_store.h"
-#include "documents/order_policies.h"
 
 namespace documents {
 
+using saving::failed;
+using saving::refused;
+using saving::runSaving;
+using saving::takeSaved;
+using saving::withGoods;
+
 namespace {
-
-SaveResult refused(const QString &message, int line = -1)
-{
-    SaveResult r;
-    r.status = SaveResult::Status::Refused;
-    r.message = message;
-    r.line = line;
-    return r;
-}
-
-SaveResult failed(const QString &message)
-{
-    SaveResult r;
-    r.status = SaveResult::Status::Failed;
-    r.message = message;
-    return r;
-}
-
-// After a committed save: the entered document takes the id, number and numbered lines it
-// was saved with.
-SaveResult takeSaved(Document &doc, const Document &saved)
-{
-    doc.header = saved.header;
-    doc.lines = saved.lines;
-    SaveResult r;
-    r.status = SaveResult::Status::Saved;
-    r.id = saved.header.id;
-    r.djbh = saved.header.djbh;
-    return r;
-}
-
-// Runs a saving transaction. Nothing when it committed; otherwise how it ended: `refusal`
-// (filled in by the body) when the body refused, or a failure for a value that cannot be
-// stored or a database error.
-// `unsettled`, when given, receives the mark of a COMMIT cut off with the connection whose
-// outcome could not be found out (an invalid one otherwise).
-std::optional<SaveResult> runSaving(db::Connection &conn, const std::function<bool()> &body,
-                                    const SaveResult &refusal, db::SaveMark *unsettled = nullptr)
-{
-    try {
-        const db::BoundedAnswers bounded(db::serverLimits().saveAnswerWaitMs,
-                                         QStringLiteral("保存单据"));
-        if (!db::runInWriteTransaction(conn, body))
-            return refusal;
-    } catch (const db::CommitUnresolvedError &e) {
-        if (unsettled)
-            *unsettled = e.mark();
-        return failed(UnsettledSaveMessage);
-    } catch (const PostingRefused &e) {
-        return refused(e.message());
-    } catch (const BadValueError &) {
-        return failed(BadNumberMessage);
-    } catch (const core::InvalidNumber &) {
-        return failed(BadNumberMessage);
-    } catch (const db::DbError &e) {
-        // A value the server finds beyond its column (a derived one, such as an average
-        // cost) is the refusal the program's own rounding gives it.
-        if (e.code() == QLatin1String("22003"))
-            return failed(BadNumberMessage);
-        // Another workstation's save held the id lock longer than the wait limit.
-        if (db::failureKind(conn.backend(), e.code(), e.message()) == db::FailureKind::Busy)
-            return failed(BusySaveMessage);
-        return failed(NotSavedMessage);
-    }
-    return std::nullopt;
-}
 
 bool sameLine(const DocumentLine &a, const DocumentLine &b)
 {
@@ -124,16 +59,6 @@ QString lineTableOf(int djlx)
     return info ? info->lineTable : QString();
 }
 
-QVector<DocumentLine> withGoods(const QVector<DocumentLine> &lines)
-{
-    QVector<DocumentLine> kept;
-    for (const DocumentLine &line : lines) {
-        if (!line.isBlank())
-            kept << line;
-    }
-    return kept;
-}
-
 // The index in `lines` of the line that is number `k` (from 0) among the lines with goods.
 int indexWithBlanks(const QVector<DocumentLine> &lines, int k)
 {
@@ -142,26 +67,6 @@ int indexWithBlanks(const QVector<DocumentLine> &lines, int k)
             return i;
     }
     return -1;
-}
-
-// Why `rights` do not allow a reversal or re-settlement of a document of type `djlx`: the
-// type's own right or the opener's enables those commands.
-std::optional<QString> rightRefusal(const core::RightsCache &rights, int djlx,
-                                    const QString &openerRight)
-{
-    const core::DocumentTypeInfo *info = core::documentTypeInfo(djlx);
-    if (const std::optional<QString> name =
-            rights.refusedOfAny({info ? info->right : QString(), openerRight}))
-        return core::rightRefusalText(*name);
-    return std::nullopt;
-}
-
-// Why `rights` do not allow writing an order of `orderType`.
-std::optional<QString> orderRightRefusal(const core::RightsCache &rights, int orderType)
-{
-    if (const std::optional<QString> name = rights.refusedOfAny(orderRights(orderType)))
-        return core::rightRefusalText(*name);
-    return std::nullopt;
 }
 
 } // namespace
@@ -465,264 +370,6 @@ SaveResult DocumentService::save(Document &doc, const DocumentPolicy &typePolicy
     return takeSaved(doc, work);
 }
 
-SaveResult DocumentService::reverse(qint64 id, const core::RightsCache &rights,
-                                    const QString &openerRight)
-{
-    const std::optional<int> djlx = documentType(m_conn, id);
-    if (!djlx)
-        return refused(DocumentMissingMessage);
-    if (const std::optional<QString> refusal = rightRefusal(rights, *djlx, openerRight))
-        return refused(*refusal);
-    // Nothing of it was posted here: nothing is posted against it.
-    if (importedFromTill(m_conn, id))
-        return refused(ImportedDocumentMessage);
-    const DocumentPolicy *policy = policyFor(*djlx);
-    if (!policy)
-        return failed(NoPolicyMessage);
-
-    PolicyContext ctx{m_conn, m_settings};
-    const QString lineTable = policy->lineTable();
-    Document reversal;
-    SaveResult result;
-    const auto body = [&]() -> bool {
-        // The id first: from here on no other workstation saves or reverses until we end,
-        // so the flags read below are the final word.
-        const qint64 newId = core::NextBillId(m_conn);
-        const std::optional<Document> saved = loadDocument(m_conn, id, lineTable);
-        if (!saved) {
-            result = refused(DocumentMissingMessage);
-            return false;
-        }
-        if (saved->header.hcd) {
-            result = refused(ReversalNotReversibleMessage);
-            return false;
-        }
-        if (saved->header.hcbz) {
-            result = refused(AlreadyReversedMessage);
-            return false;
-        }
-        reversal = Document{};
-        reversal.header = policy->reversalHeader(saved->header, m_settings);
-        reversal.header.id = newId;
-        for (const DocumentLine &line : withGoods(saved->lines))
-            reversal.lines << policy->reversalLine(line);
-        if (const std::optional<int> bad =
-                policy->postLines(ctx, reversal.header, reversal.lines, Direction::Reversal)) {
-            result = refused(policy->refusalMessage(reversal.lines.at(*bad)), *bad);
-            return false;
-        }
-        policy->postHeader(ctx, reversal.header, Direction::Reversal);
-        if (const std::optional<QString> refusal = policy->postOtherLines(
-                ctx, reversal.header, saved->lines, Direction::Reversal)) {
-            result = refused(*refusal);
-            return false;
-        }
-        if (!markReversed(m_conn, id)) {
-            result = refused(AlreadyReversedMessage);
-            return false;
-        }
-        insertHeader(m_conn, reversal.header);
-        insertLines(m_conn, lineTable, newId, reversal.lines);
-        db::addDocumentToSummary(m_conn, lineTable, newId, reversal.header.rq, +1);
-        return true;
-    };
-    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
-        return *ended;
-    result.status = SaveResult::Status::Saved;
-    result.id = reversal.header.id;
-    result.djbh = reversal.header.djbh;
-    return result;
-}
-
-SaveResult DocumentService::resettle(qint64 id, const QVector<DocumentLine> &lines,
-                                     const core::RightsCache &rights,
-                                     const QString &openerRight)
-{
-    const std::optional<int> djlx = documentType(m_conn, id);
-    if (!djlx)
-        return refused(DocumentMissingMessage);
-    if (const std::optional<QString> refusal = rightRefusal(rights, *djlx, openerRight))
-        return refused(*refusal);
-    // Nothing of it was posted here: nothing is posted against it.
-    if (importedFromTill(m_conn, id))
-        return refused(ImportedDocumentMessage);
-    const DocumentPolicy *policy = policyFor(*djlx);
-    if (!policy)
-        return failed(NoPolicyMessage);
-    PolicyContext ctx{m_conn, m_settings};
-    SaveResult result;
-    const auto body = [&]() -> bool {
-        // The id lock first, as every save: the flags and lines read below stay as read.
-        core::NextBillId(m_conn);
-        const std::optional<Document> saved = loadDocument(m_conn, id, policy->lineTable());
-        if (!saved) {
-            result = refused(DocumentMissingMessage);
-            return false;
-        }
-        if (saved->header.hcd || saved->header.hcbz) {
-            result = refused(NotResettlableMessage);
-            return false;
-        }
-        if (const std::optional<QString> refusal =
-                policy->withdrawOtherLines(ctx, saved->header, saved->lines)) {
-            result = refused(*refusal);
-            return false;
-        }
-        if (const std::optional<QString> refusal =
-                policy->postOtherLines(ctx, saved->header, lines, Direction::Save)) {
-            result = refused(*refusal);
-            return false;
-        }
-        return true;
-    };
-    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
-        return *ended;
-    result.status = SaveResult::Status::Saved;
-    result.id = id;
-    return result;
-}
-
-Document DocumentService::newOrder(int orderType)
-{
-    Document order;
-    DocumentHeader &h = order.header;
-    h.djlx = orderType;
-    h.rq = m_settings.businessDate;
-    h.zdr = m_settings.operatorName;
-    h.dwbm = h.jsr = QStringLiteral("");
-    h.extra.insert(QStringLiteral("jhrq"), m_settings.businessDate);
-    h.extra.insert(QStringLiteral("wcbz"), 0);
-    h.extra.insert(QStringLiteral("yzxbz"), 0);
-    if (core::orderTypeInfo(orderType) && m_settings.businessDate.isValid())
-        h.djbh = core::NewOrderNo(m_conn, orderType, m_settings.businessDate);
-    return order;
-}
-
-std::optional<Document> DocumentService::loadOrder(qint64 id)
-{
-    const QVariant type =
-        m_conn.scalar(QStringLiteral("SELECT djlx FROM prindxdd WHERE id = ?"), {id});
-    const OrderPolicy *policy = type.isNull() ? nullptr : orderPolicy(type.toInt());
-    if (!policy)
-        return std::nullopt;
-    std::optional<Document> order =
-        loadDocument(m_conn, id, policy->lineTable(), QStringLiteral("prindxdd"));
-    if (order)
-        fillGoodsCache(m_conn, *order);
-    return order;
-}
-
-std::optional<CheckFailure> DocumentService::checkOrder(Document &order)
-{
-    const OrderPolicy *policy = orderPolicy(order.header.djlx);
-    if (!policy)
-        return CheckFailure{NoPolicyMessage, Field::None, -1};
-    return check(order, *policy);
-}
-
-namespace {
-
-// Rewrites the header of a saved order that is still open; the number of rows changed
-// (0: taken over, stopped or gone).
-int updateOpenOrder(db::Connection &conn, const DocumentHeader &h)
-{
-    const QDate jhrq = h.dateExtra(QStringLiteral("jhrq"));
-    return conn.execute(
-        QStringLiteral("UPDATE prindxdd SET rq = ?, jhrq = ?, dwbm = ?, jsr = ?, zy = ?, je = ?, "
-                       "wcbz = ? WHERE id = ? AND wcbz = 0 AND yzxbz = 0"),
-        {h.rq, jhrq.isValid() ? QVariant(jhrq) : QVariant(QMetaType(QMetaType::QDate)), h.dwbm,
-         h.jsr.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(h.jsr), h.zy,
-         core::roundAmount(h.je), orderComplete(h) ? 1 : 0, h.id});
-}
-
-} // namespace
-
-SaveResult DocumentService::saveOrder(Document &order, const core::RightsCache &rights)
-{
-    const OrderPolicy *policy = orderPolicy(order.header.djlx);
-    if (!policy)
-        return failed(NoPolicyMessage);
-    if (const std::optional<QString> refusal = orderRightRefusal(rights, order.header.djlx))
-        return refused(*refusal);
-    try {
-        requireStorableNumbers(order);
-    } catch (const BadValueError &) {
-        return failed(BadNumberMessage);
-    }
-    const QString lineTable = policy->lineTable();
-    Document work;
-    SaveResult result;
-    const auto body = [&]() -> bool {
-        work = order;
-        work.lines = withGoods(order.lines);
-        DocumentHeader &h = work.header;
-        policy->numberLines(work.lines);
-        if (h.id <= 0) {
-            h.id = core::NextOrderId(m_conn);
-            h.djbh = core::NewOrderNo(m_conn, h.djlx, h.rq);
-            h.extra.insert(QStringLiteral("yzxbz"), 0);
-            insertHeader(m_conn, h, QStringLiteral("prindxdd"));
-        } else {
-            // The flags as they are now, not as the window read them: this update waits for
-            // a delivery that is being saved and then finds the order taken over.
-            if (updateOpenOrder(m_conn, h) != 1) {
-                result = refused(OrderTakenOverMessage);
-                return false;
-            }
-            m_conn.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(lineTable), {h.id});
-        }
-        insertLines(m_conn, lineTable, h.id, work.lines);
-        return true;
-    };
-    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
-        return *ended;
-    order.header.extra = work.header.extra;
-    return takeSaved(order, work);
-}
-
-SaveResult DocumentService::stopOrder(qint64 id, const core::RightsCache &rights)
-{
-    const QVariant djlx =
-        m_conn.scalar(QStringLiteral("SELECT djlx FROM prindxdd WHERE id = ?"), {id});
-    if (djlx.isNull())
-        return refused(OrderMissingMessage);
-    if (const std::optional<QString> refusal = orderRightRefusal(rights, djlx.toInt()))
-        return refused(*refusal);
-    SaveResult result;
-    const auto body = [&]() -> bool {
-        if (m_conn.execute(QStringLiteral("UPDATE prindxdd SET wcbz = 1 WHERE id = ? AND wcbz = 0"),
-                           {id})
-            == 1)
-            return true;
-        const bool exists =
-            !m_conn.scalar(QStringLiteral("SELECT id FROM prindxdd WHERE id = ?"), {id}).isNull();
-        result = refused(exists ? OrderAlreadyCompleteMessage : OrderMissingMessage);
-        return false;
-    };
-    if (const std::optional<SaveResult> ended = runSaving(m_conn, body, result))
-        return *ended;
-    result.status = SaveResult::Status::Saved;
-    result.id = id;
-    return result;
-}
-
-namespace {
-
-// The id of the header of type `type` in `table` ("prindx" or "prindxdd") right before or
-// after `id`; nothing at either end.
-std::optional<qint64> neighbourId(db::Connection &conn, const char *table, int type, qint64 id,
-                                  bool after)
-{
-    const QVariant v = conn.scalar(
-        QStringLiteral("SELECT %1(id) FROM %2 WHERE djlx = ? AND id %3 ?")
-            .arg(after ? QStringLiteral("min") : QStringLiteral("max"),
-                 QString::fromLatin1(table), after ? QStringLiteral(">") : QStringLiteral("<")),
-        {type, id});
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
-} // namespace
-
 std::optional<qint64> DocumentService::previousId(int djlx, qint64 id)
 {
     return neighbourId(m_conn, "prindx", djlx, id, false);
@@ -731,24 +378,6 @@ std::optional<qint64> DocumentService::previousId(int djlx, qint64 id)
 std::optional<qint64> DocumentService::nextId(int djlx, qint64 id)
 {
     return neighbourId(m_conn, "prindx", djlx, id, true);
-}
-
-std::optional<qint64> DocumentService::previousOrderId(int orderType, qint64 id)
-{
-    return neighbourId(m_conn, "prindxdd", orderType, id, false);
-}
-
-std::optional<qint64> DocumentService::nextOrderId(int orderType, qint64 id)
-{
-    return neighbourId(m_conn, "prindxdd", orderType, id, true);
-}
-
-bool reversalAllowed(const DocumentHeader &header, int openMode, const core::RightsCache &rights,
-                     const QString &openerRight)
-{
-    if (openMode != 2 || header.hcbz || header.hcd || header.id <= 0)
-        return false;
-    return !rightRefusal(rights, header.djlx, openerRight);
 }
 
 } // namespace documents

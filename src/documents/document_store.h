@@ -60,6 +60,11 @@ bool loadLinesWithGoods(db::Connection &conn, Document &doc, const QString &line
 // The header's type, nothing when there is no document `id`.
 std::optional<int> documentType(db::Connection &conn, qint64 id);
 
+// The id of the header of type `type` in `table` ("prindx" or "prindxdd") right before or
+// after `id`; nothing at either end.
+std::optional<qint64> neighbourId(db::Connection &conn, const char *table, int type, qint64 id,
+                                  bool after);
+
 // Whether document `id` was stored by a till's data-file import or upload: a copy that
 // posted nothing here, so nothing may post against it (reversal, resettlement, a change
 // of its header or lines).
