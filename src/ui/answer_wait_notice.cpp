@@ -54,6 +54,12 @@ void answerWaitNotice(const QString &operation, int waitedMs)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QLabel *answerWaitWindow()
+{
+    QLabel *label = shown().data();
+    return label && label->isVisible() ? label : nullptr;
+}
+
 void tellOutsideAnswerWaits(const QString &text)
 {
     if (db::answerWaitTelling()) {

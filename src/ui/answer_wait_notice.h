@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QLabel;
+
 namespace ui {
 
 // How long a round trip waits unseen before the program says what it waits for.
@@ -20,6 +22,9 @@ void uninstallAnswerWaitNotice();
 // the server's answer: opened inside that wait, a box would hold the save, its transaction
 // open on the server, for as long as the clerk leaves it there. Called from a queued call.
 void tellOutsideAnswerWaits(const QString &text);
+
+// The wait window on the screen now; none while no wait is shown.
+QLabel *answerWaitWindow();
 
 // The notice itself, as the database layer calls it (see db::AnswerWaitNotice).
 void answerWaitNotice(const QString &operation, int waitedMs);

@@ -24,7 +24,6 @@
 #include "../ui/window_test_support.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,16 +133,6 @@ void correctAfterACutSave(ServerAway &a)
     QCOMPARE(a.w.document().lines[0].sl, 5.0);
     QVERIFY2(a.server.start(), qPrintable(a.server.why()));
     pressSave(a.prompts, a.w, documents::EarlierSaveKeptMessage.arg(typedNumber));
-}
-
-// Whether the window that tells a wait for the server's answer is on the screen.
-bool answerWaitShown()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String("answerWait") && top->isVisible())
-            return true;
-    }
-    return false;
 }
 
 // Runs `away` on a typed sale (it stops the server and presses 保存), starts the server
@@ -331,12 +320,9 @@ private Q_SLOTS:
                 QTimer look;
                 look.setInterval(100);
                 QObject::connect(&look, &QTimer::timeout, [&] {
-                    for (QWidget *top : QApplication::topLevelWidgets()) {
-                        auto *label = qobject_cast<QLabel *>(top);
-                        if (label && top->objectName() == QLatin1String("answerWait")
-                            && top->isVisible() && !waitTexts.contains(label->text()))
-                            waitTexts << label->text();
-                    }
+                    const QLabel *label = ui::answerWaitWindow();
+                    if (label && !waitTexts.contains(label->text()))
+                        waitTexts << label->text();
                     saleShown = saleShown && a.w.isVisible();
                     if (!waitTexts.isEmpty()) {
                         if (!reported)
@@ -354,7 +340,7 @@ private Q_SLOTS:
                 QVERIFY(a.cutter->hasCut());
                 QCOMPARE(waitTexts, QStringList{ui::answerWaitText(QStringLiteral("保存单据"))});
                 QVERIFY(saleShown);
-                QVERIFY(!answerWaitShown());
+                QVERIFY(!ui::answerWaitWindow());
                 QCOMPARE(a.prompts.texts(), QStringList{documents::SaveQuestion});
                 QVERIFY(reported);
                 QCOMPARE(toldDuringTheWait, QStringList{documents::SaveQuestion});

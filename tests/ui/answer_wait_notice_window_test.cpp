@@ -2,20 +2,10 @@
 
 #include "ui/answer_wait_notice.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
 namespace {
-
-QLabel *waitWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("answerWait") && w->isVisible())
-            return qobject_cast<QLabel *>(w);
-    }
-    return nullptr;
-}
 
 // The window a person sees while a save waits for the server's answer.
 class AnswerWaitNoticeWindowTest : public QObject
@@ -29,18 +19,18 @@ private Q_SLOTS:
     {
         ui::installAnswerWaitNotice();
         ui::answerWaitNotice(QStringLiteral("保存单据"), 250);
-        QVERIFY(!waitWindow());
+        QVERIFY(!ui::answerWaitWindow());
         ui::answerWaitNotice(QStringLiteral("保存单据"), ui::AnswerWaitShownAfterMs);
-        QLabel *shown = waitWindow();
+        QLabel *shown = ui::answerWaitWindow();
         QVERIFY(shown);
         QCOMPARE(shown->text(),
                  QStringLiteral("正在保存单据，正在等候数据库服务器的回答，请稍候……"));
         ui::answerWaitNotice(QStringLiteral("保存单据"), ui::AnswerWaitShownAfterMs + 250);
-        QCOMPARE(waitWindow(), shown);
+        QCOMPARE(ui::answerWaitWindow(), shown);
         ui::answerWaitNotice(QStringLiteral("保存单据"), -1);
-        QVERIFY(!waitWindow());
+        QVERIFY(!ui::answerWaitWindow());
         ui::uninstallAnswerWaitNotice();
-        QVERIFY(!waitWindow());
+        QVERIFY(!ui::answerWaitWindow());
         ui::installAnswerWaitNotice();
     }
 };
